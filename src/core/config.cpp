@@ -1,0 +1,85 @@
+#include "core/config.h"
+
+#include "platform/profile.h"
+
+#include <QDir>
+
+#include <filesystem>
+
+namespace kestrune::config {
+
+namespace {
+
+QString joined(const QString &base, std::initializer_list<const char *> names)
+{
+    QString path = base;
+    for (const char *name : names)
+        path += QLatin1Char('/') + QString::fromUtf8(name);
+    return path;
+}
+
+QString dataFolderFor(platform::PlatformProfile profile)
+{
+    const QString home = QDir::homePath();
+    switch (profile) {
+    case platform::PlatformProfile::mac:
+        return joined(home, {"Library", "Application Support", APP_NAME});
+    case platform::PlatformProfile::windows: {
+        const QString appData = qEnvironmentVariable("APPDATA");
+        if (!appData.isEmpty())
+            return joined(QDir::fromNativeSeparators(appData), {APP_NAME});
+        break;
+    }
+    case platform::PlatformProfile::linux:
+        break;
+    }
+    QString xdgData = qEnvironmentVariable("XDG_DATA_HOME");
+    if (xdgData.isEmpty() || !QDir::isAbsolutePath(xdgData))
+        xdgData = joined(home, {".local", "share"});
+    return joined(xdgData, {APP_NAME});
+}
+
+QString ensureFolder(const QString &path)
+{
+    // create_directories treats an existing folder as success and throws
+    // when a file stands in the way or permission is missing.
+    std::filesystem::create_directories(std::filesystem::path(path.toStdString()));
+    return path;
+}
+
+} // namespace
+
+const QSet<QString> &protected_system_paths()
+{
+    static const QSet<QString> paths = [] {
+        const QString home = QDir::homePath();
+        return QSet<QString>{
+            QStringLiteral("/System"),
+            QStringLiteral("/Library"),
+            QStringLiteral("/usr"),
+            QStringLiteral("/bin"),
+            QStringLiteral("/sbin"),
+            QStringLiteral("/Volumes/Recovery"),
+            home + QStringLiteral("/Library"),
+            home + QStringLiteral("/.Trash"),
+        };
+    }();
+    return paths;
+}
+
+QString get_app_data_dir()
+{
+    return ensureFolder(dataFolderFor(platform::current_profile()));
+}
+
+QString get_default_db_path()
+{
+    return get_app_data_dir() + QStringLiteral("/kestrune.db");
+}
+
+QString get_logs_dir()
+{
+    return ensureFolder(get_app_data_dir() + QStringLiteral("/logs"));
+}
+
+} // namespace kestrune::config
