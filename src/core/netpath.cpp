@@ -1,0 +1,114 @@
+#include "core/netpath.h"
+
+#include "core/textnum.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+namespace kestrune::core {
+
+namespace {
+
+const QChar kBackslash = QLatin1Char('\\');
+
+// Counts code points rather than UTF-16 units, so a host such as "😀:" is
+// two characters long like any other drive-letter look-alike.
+qsizetype codePointCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+// The part after "file:" (separators already turned into backslashes).
+bool isRemoteFileUrl(const QString &rest)
+{
+    // "file:////server/share" and "file://///server/share" name a share.
+    if (rest.startsWith(QLatin1String("\\\\\\\\")))
+        return true;
+    // "file:/C:/a.txt", "file:C:\a.txt" and a bare "file:" are local.
+    if (!rest.startsWith(QLatin1String("\\\\")))
+        return false;
+
+    const qsizetype hostEnd = rest.indexOf(kBackslash, 2);
+    const QString host = textnum::lower(textnum::strip(rest.mid(2, hostEnd < 0 ? -1 : hostEnd - 2)));
+    if (host.isEmpty())
+        return false;
+    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"))
+        return false;
+    // A drive letter written where the host belongs ("file://C:/Users/a.txt").
+    if (codePointCount(host) == 2 && host.endsWith(QLatin1Char(':')))
+        return false;
+    return true;
+}
+
+bool isNetworkText(const QString &text)
+{
+    // Forward slashes and backslashes are interchangeable from here on, and
+    // surrounding blanks never matter.
+    QString s = textnum::strip(text);
+    s.replace(QLatin1Char('/'), kBackslash);
+    const QString low = textnum::lower(s);
+
+    if (low.startsWith(QLatin1String("file:")))
+        return isRemoteFileUrl(s.mid(5));
+    // The NT object namespace can reach any device, local drives included;
+    // nothing behind it is trusted to be local.
+    if (low.startsWith(QLatin1String("\\??\\")))
+        return true;
+    // UNC paths, and with them the extended-length and device forms.
+    return s.startsWith(QLatin1String("\\\\"));
+}
+
+} // namespace
+
+bool is_network_path(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.typeId() != QMetaType::QString)
+        return true;
+    return isNetworkText(value.toString());
+}
+
+bool is_network_path(const QString &text)
+{
+    return isNetworkText(text);
+}
+
+bool is_network_path(const std::optional<QString> &text)
+{
+    return text.has_value() && isNetworkText(*text);
+}
+
+bool is_network_path(const char *utf8)
+{
+    return utf8 != nullptr && isNetworkText(QString::fromUtf8(utf8));
+}
+
+bool _is_unc_or_network_path(const QVariant &value)
+{
+    return is_network_path(value);
+}
+
+bool _is_unc_or_network_path(const QString &path_str)
+{
+    return is_network_path(path_str);
+}
+
+bool _is_unc_or_network_path(const std::optional<QString> &path_str)
+{
+    return is_network_path(path_str);
+}
+
+bool _is_unc_or_network_path(const char *utf8)
+{
+    return is_network_path(utf8);
+}
+
+} // namespace kestrune::core
