@@ -1,0 +1,87 @@
+#include "platform/windows.h"
+
+#include "core/netpath.h"
+#include "core/textnum.h"
+#include "platform/native/store_apps.h"
+#include "platform/native/win32_files.h"
+#include "platform/profile.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcWindows, "kestrune.platform.windows")
+
+namespace kestrune::platform::windows {
+
+namespace {
+
+// The application user model id of a Store target, absent when the target
+// names none.
+std::optional<QString> storeAumid(const QString &target_path)
+{
+    QString raw = textnum::strip(target_path);
+    static const QString explorerPrefix = QStringLiteral("explorer.exe ");
+    static const QString storePrefix = QStringLiteral("shell:appsfolder\\");
+    if (textnum::lower(raw).startsWith(explorerPrefix)) {
+        raw = textnum::strip(QStringView(raw).mid(explorerPrefix.size()));
+        while (raw.startsWith(u'"'))
+            raw.remove(0, 1);
+        while (raw.endsWith(u'"'))
+            raw.chop(1);
+    }
+    if (!textnum::lower(raw).startsWith(storePrefix))
+        return std::nullopt;
+    const QString aumid = textnum::strip(QStringView(raw).mid(storePrefix.size()));
+    if (aumid.isEmpty())
+        return std::nullopt;
+    return aumid;
+}
+
+// "C:\x", "c:/x", "C:" give the root "C:\"; anything without a leading drive
+// letter gives nothing.
+std::optional<QString> driveRootOf(const QString &path)
+{
+    if (path.size() < 2 || path[1] != u':')
+        return std::nullopt;
+    const QChar letter = path[0].toUpper();
+    if (letter < u'A' || letter > u'Z')
+        return std::nullopt;
+    return QString(letter) + QStringLiteral(":\\");
+}
+
+} // namespace
+
+std::optional<bool> is_store_app_installed(const QString &target_path)
+{
+    const std::optional<QString> aumid = storeAumid(target_path);
+    if (!aumid || takes_mac_branch())
+        return std::nullopt;
+    try {
+        return native::store_apps_api()->is_installed(*aumid);
+    } catch (const std::exception &error) {
+        qCWarning(lcWindows) << "Store installation query failed:" << error.what();
+        return std::nullopt;
+    }
+}
+
+bool is_removable_or_network_drive(const std::optional<QString> &path_str)
+{
+    const QString trimmed = textnum::strip(path_str.value_or(QString()));
+    if (trimmed.isEmpty())
+        return false;
+    if (core::is_network_path(trimmed))
+        return true;
+    if (takes_mac_branch())
+        return false;
+    const std::optional<QString> root = driveRootOf(trimmed);
+    if (!root)
+        return false;
+    try {
+        const unsigned type = native::win32_file_api()->get_drive_type(*root);
+        return type == native::drive_type::removable || type == native::drive_type::remote;
+    } catch (const std::exception &error) {
+        qCWarning(lcWindows) << "Drive type query failed:" << error.what();
+        return false;
+    }
+}
+
+} // namespace kestrune::platform::windows
