@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/blackbox.h"
+
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -24,6 +26,8 @@ int main(int argc, char **argv)
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // Keep the flight log's development copy out of the source tree.
+    kestrune::core::BlackboxLogger::set_development_root(std::nullopt);
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

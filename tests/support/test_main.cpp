@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/blackbox.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -45,6 +47,9 @@ int main(int argc, char **argv)
 {
     const std::string sandbox = makeSandbox();
     prepareEnvironment(sandbox);
+    // A development build would copy every flight-log line into the source
+    // tree; tests must leave that tree alone.
+    kestrune::core::BlackboxLogger::set_development_root(std::nullopt);
 
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
