@@ -1,0 +1,499 @@
+#include "core/fingerprint.h"
+
+#include "core/fsname.h"
+#include "core/netpath.h"
+#include "core/textnum.h"
+#include "platform/profile.h"
+#include "platform/windows.h"
+
+#include <QCryptographicHash>
+#include <QSet>
+#include <QVariant>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace kestrune::core {
+
+namespace {
+
+constexpr size_t kStoredTokenLimit = 50;
+constexpr double kTimeTolerance = 2.0;
+
+// ---- reading stored values ---------------------------------------------
+// Stored records may be old or damaged, so every key is read with a default
+// and with the lenient number rules the stored text has always been read
+// with (numeric text counts, a fraction is dropped for whole numbers).
+
+bool truthy(const DnaRecord &value)
+{
+    switch (value.type()) {
+    case DnaRecord::value_t::boolean:
+        return value.get<bool>();
+    case DnaRecord::value_t::number_integer:
+        return value.get<std::int64_t>() != 0;
+    case DnaRecord::value_t::number_unsigned:
+        return value.get<std::uint64_t>() != 0;
+    case DnaRecord::value_t::number_float:
+        return value.get<double>() != 0.0;
+    case DnaRecord::value_t::string:
+        return !value.get_ref<const std::string &>().empty();
+    case DnaRecord::value_t::binary:
+        return !value.get_binary().empty();
+    case DnaRecord::value_t::array:
+    case DnaRecord::value_t::object:
+        return !value.empty();
+    default:
+        return false;
+    }
+}
+
+const DnaRecord &member(const DnaRecord &record, const char *key)
+{
+    static const DnaRecord absent;
+    const auto found = record.find(key);
+    return found == record.end() ? absent : *found;
+}
+
+// A stored value as text, the way the record's values have always been
+// turned into text for comparing (null, booleans and numbers by their
+// literal forms; containers by their JSON text, which only ever compares
+// equal to the same container).
+QString as_text(const DnaRecord &value)
+{
+    switch (value.type()) {
+    case DnaRecord::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    case DnaRecord::value_t::null:
+        return QStringLiteral("None");
+    case DnaRecord::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+    case DnaRecord::value_t::number_integer:
+        return QString::number(value.get<std::int64_t>());
+    case DnaRecord::value_t::number_unsigned:
+        return QString::number(value.get<std::uint64_t>());
+    case DnaRecord::value_t::number_float:
+        return QString::fromStdString(textnum::shortest_double(value.get<double>()));
+    default:
+        return QString::fromStdString(value.dump(-1, ' ', false, DnaRecord::error_handler_t::replace));
+    }
+}
+
+QString name_text(const DnaRecord &value)
+{
+    return truthy(value) ? as_text(value) : QString();
+}
+
+[[noreturn]] void refuse(const char *key)
+{
+    throw DnaValueError(std::string("fingerprint value is not a number: ") + key);
+}
+
+long long whole_from_double(double value, const char *key)
+{
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(value) || std::trunc(value) >= limit || std::trunc(value) < -limit)
+        refuse(key);
+    return static_cast<long long>(std::trunc(value));
+}
+
+long long as_whole(const DnaRecord &value, const char *key)
+{
+    switch (value.type()) {
+    case DnaRecord::value_t::boolean:
+        return value.get<bool>() ? 1 : 0;
+    case DnaRecord::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case DnaRecord::value_t::number_unsigned: {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()))
+            refuse(key);
+        return static_cast<long long>(number);
+    }
+    case DnaRecord::value_t::number_float:
+        return whole_from_double(value.get<double>(), key);
+    case DnaRecord::value_t::string:
+        if (const auto parsed = textnum::parse_int(QString::fromStdString(value.get_ref<const std::string &>())))
+            return *parsed;
+        refuse(key);
+    default:
+        refuse(key);
+    }
+}
+
+double as_real(const DnaRecord &value, const char *key)
+{
+    switch (value.type()) {
+    case DnaRecord::value_t::boolean:
+        return value.get<bool>() ? 1.0 : 0.0;
+    case DnaRecord::value_t::number_integer:
+        return static_cast<double>(value.get<std::int64_t>());
+    case DnaRecord::value_t::number_unsigned:
+        return static_cast<double>(value.get<std::uint64_t>());
+    case DnaRecord::value_t::number_float:
+        return value.get<double>();
+    case DnaRecord::value_t::string:
+        if (const auto parsed = textnum::parse_float(QString::fromStdString(value.get_ref<const std::string &>())))
+            return *parsed;
+        refuse(key);
+    default:
+        refuse(key);
+    }
+}
+
+// The normalised child tokens of a record as a set. A list gives its items;
+// an object its keys and a text its characters (the record was damaged, but
+// those can still be walked); any other non-empty value cannot be.
+QSet<QString> token_set(const DnaRecord &children)
+{
+    QSet<QString> tokens;
+    if (!truthy(children))
+        return tokens;
+    if (children.is_array()) {
+        tokens.reserve(static_cast<qsizetype>(children.size()));
+        for (const auto &item : children)
+            tokens.insert(norm_entry(as_text(item)));
+    } else if (children.is_object()) {
+        for (auto it = children.begin(); it != children.end(); ++it)
+            tokens.insert(norm_entry(QString::fromStdString(it.key())));
+    } else if (children.is_string()) {
+        const QString text = QString::fromStdString(children.get_ref<const std::string &>());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            tokens.insert(norm_entry(text.mid(i, pair ? 2 : 1)));
+            i += pair ? 1 : 0;
+        }
+    } else {
+        throw DnaValueError("fingerprint value is not a list: children");
+    }
+    return tokens;
+}
+
+int folder_score(const DnaRecord &stored, const DnaRecord &candidate, bool namesMatch)
+{
+    const DnaRecord &count1 = member(stored, "child_count");
+    const DnaRecord &count2 = member(candidate, "child_count");
+    const long long c1 = truthy(count1) ? as_whole(count1, "child_count") : 0;
+    const long long c2 = truthy(count2) ? as_whole(count2, "child_count") : 0;
+
+    // The names of all entries are equal: the same folder, moved or renamed,
+    // whatever happened to the files inside.
+    const DnaRecord &hash1 = member(stored, "children_hash");
+    if (truthy(hash1) && hash1 == member(candidate, "children_hash") && c1 > 0)
+        return 100;
+
+    int score = namesMatch ? 25 : 0;
+    const QSet<QString> a = token_set(member(stored, "children"));
+    const QSet<QString> b = token_set(member(candidate, "children"));
+    if (!a.isEmpty() && !b.isEmpty()) {
+        qsizetype common = 0;
+        for (const QString &token : a)
+            common += b.contains(token) ? 1 : 0;
+        const qsizetype all = a.size() + b.size() - common;
+        score += static_cast<int>(textnum::round_half_even_to_int(65.0 * static_cast<double>(common) / static_cast<double>(all)));
+    }
+    const long long maxCount = std::max(c1, c2);
+    if (maxCount > 0) {
+        const double allowed = std::max(1.0, 0.1 * static_cast<double>(maxCount));
+        if (static_cast<double>(std::llabs(c1 - c2)) <= allowed)
+            score += 10;
+    }
+    return std::clamp(score, 0, 100);
+}
+
+int file_score(const DnaRecord &stored, const DnaRecord &candidate, bool namesMatch)
+{
+    const DnaRecord &size1 = member(stored, "size");
+    const DnaRecord &size2 = member(candidate, "size");
+    const long long s1 = size1.is_null() ? -1 : as_whole(size1, "size");
+    const long long s2 = size2.is_null() ? -2 : as_whole(size2, "size");
+    const DnaRecord &time1 = member(stored, "mtime");
+    const DnaRecord &time2 = member(candidate, "mtime");
+    const double m1 = truthy(time1) ? as_real(time1, "mtime") : 0.0;
+    const double m2 = truthy(time2) ? as_real(time2, "mtime") : -9999.0;
+
+    const bool sizesMatch = s1 >= 0 && s1 == s2;
+    const bool timesMatch = std::fabs(m1 - m2) <= kTimeTolerance;
+    if (namesMatch && sizesMatch)
+        return timesMatch ? 100 : 85;
+    if (namesMatch)
+        return 25;
+    // A renamed file stays below the threshold; an empty one says nothing.
+    if (sizesMatch && timesMatch && s1 > 0)
+        return 70;
+    return 0;
+}
+
+// ---- writing -------------------------------------------------------------
+
+// Writes a value as compact JSON. Text, integers and literals go through the
+// JSON library (its escaping is what we need); floating-point numbers are
+// written in their shortest round-trip form with a fraction
+// ("1700000000.0"), which differs from the library's own number output.
+bool write_compact(const DnaRecord &value, std::string &out)
+{
+    constexpr auto strict = DnaRecord::error_handler_t::strict;
+    switch (value.type()) {
+    case DnaRecord::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += DnaRecord(it.key()).dump(-1, ' ', false, strict);
+            out += ':';
+            if (!write_compact(it.value(), out))
+                return false;
+        }
+        out += '}';
+        return true;
+    }
+    case DnaRecord::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const auto &item : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (!write_compact(item, out))
+                return false;
+        }
+        out += ']';
+        return true;
+    }
+    case DnaRecord::value_t::number_float: {
+        const double number = value.get<double>();
+        if (!std::isfinite(number))
+            return false; // JSON has no spelling for it
+        out += textnum::shortest_double(number);
+        return true;
+    }
+    case DnaRecord::value_t::binary:
+    case DnaRecord::value_t::discarded:
+        return false;
+    default:
+        out += value.dump(-1, ' ', false, strict);
+        return true;
+    }
+}
+
+// ---- taking a fingerprint ----------------------------------------------
+
+// The last component of the path text, as a path object names it: trailing
+// separators and "." steps do not count, a root has no name.
+QString final_component(const QString &raw)
+{
+    const bool windows = platform::is_windows_profile();
+    qsizetype end = raw.size();
+    while (end > 0) {
+        qsizetype start = end;
+        while (start > 0 && raw[start - 1] != u'/' && !(windows && raw[start - 1] == u'\\'))
+            --start;
+        const QStringView part = QStringView(raw).mid(start, end - start);
+        if (!part.isEmpty() && part != u".")
+            return part.toString();
+        end = start - 1;
+    }
+    return QString();
+}
+
+struct DirCloser
+{
+    void operator()(DIR *dir) const { closedir(dir); }
+};
+
+// One entry's token: "name/" for a sub-folder (links not followed),
+// "name|size" with the entry's own size for anything else, the bare name
+// when its type or size cannot be read.
+QString child_token(int folderFd, const dirent &entry, const QString &name)
+{
+    if (entry.d_type == DT_DIR)
+        return name + QLatin1Char('/');
+    struct stat info {};
+    if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return name;
+    if (entry.d_type == DT_UNKNOWN && S_ISDIR(info.st_mode))
+        return name + QLatin1Char('/');
+    return name + QLatin1Char('|') + QString::number(static_cast<long long>(info.st_size));
+}
+
+std::optional<DnaRecord> folder_record(const std::string &native, const QString &name)
+{
+    const std::unique_ptr<DIR, DirCloser> folder(opendir(native.c_str()));
+    if (!folder)
+        return std::nullopt;
+    const int folderFd = dirfd(folder.get());
+
+    std::vector<QString> names;
+    std::vector<QString> tokens;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = readdir(folder.get());
+        if (!entry) {
+            if (errno != 0)
+                return std::nullopt;
+            break;
+        }
+        const std::string_view rawName(entry->d_name);
+        if (rawName == "." || rawName == "..")
+            continue;
+        const QString entryName = decode_fs_name(rawName);
+        names.push_back(norm_entry(entryName));
+        tokens.push_back(child_token(folderFd, *entry, entryName));
+    }
+
+    std::sort(names.begin(), names.end(), textnum::code_point_less);
+
+    std::vector<QString> keys;
+    keys.reserve(tokens.size());
+    for (const QString &token : tokens)
+        keys.push_back(textnum::lower(token));
+    std::vector<size_t> order(tokens.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](size_t a, size_t b) { return textnum::code_point_less(keys[a], keys[b]); });
+
+    QString joined;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            joined += QLatin1Char('\n');
+        joined += names[i];
+    }
+    const std::string hashInput = to_utf8_replacing(joined);
+    const QByteArray digest = QCryptographicHash::hash(QByteArrayView(hashInput.data(), static_cast<qsizetype>(hashInput.size())),
+                                                       QCryptographicHash::Sha256).toHex();
+
+    DnaRecord children = DnaRecord::array();
+    for (size_t i = 0; i < order.size() && i < kStoredTokenLimit; ++i)
+        children.push_back(to_utf8_replacing(tokens[order[i]]));
+
+    DnaRecord record = DnaRecord::object();
+    record["kind"] = "folder";
+    record["name"] = to_utf8_replacing(name);
+    record["child_count"] = static_cast<std::int64_t>(names.size());
+    record["children"] = std::move(children);
+    record["children_hash"] = digest.toStdString();
+    return record;
+}
+
+DnaRecord file_record(const struct stat &info, const QString &name)
+{
+    // Seconds plus nanoseconds as one double, the way the modification time
+    // has always been read, then two decimals.
+    const double seconds = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) * 1e-9;
+    DnaRecord record = DnaRecord::object();
+    record["kind"] = "file";
+    record["name"] = to_utf8_replacing(name);
+    record["size"] = static_cast<std::int64_t>(info.st_size);
+    record["mtime"] = textnum::round_to(seconds, 2);
+    return record;
+}
+
+} // namespace
+
+QString norm_entry(const QString &token)
+{
+    if (platform::is_windows_profile())
+        return textnum::lower(token);
+    return token;
+}
+
+std::optional<DnaRecord> compute_dna(const std::optional<QString> &path)
+{
+    const QString raw = textnum::strip(path.value_or(QString()));
+    if (raw.isEmpty())
+        return std::nullopt;
+    // Nothing on another machine or a removable drive is ever listed or read.
+    if (is_network_path(raw) || platform::windows::is_removable_or_network_drive(raw))
+        return std::nullopt;
+
+    const std::string native = encode_fs_name(raw);
+    if (native.find('\0') != std::string::npos)
+        return std::nullopt; // no file-system object can have such a name
+
+    struct stat info {};
+    if (::stat(native.c_str(), &info) != 0)
+        return std::nullopt;
+    if (S_ISDIR(info.st_mode))
+        return folder_record(native, final_component(raw));
+    if (S_ISREG(info.st_mode))
+        return file_record(info, final_component(raw));
+    return std::nullopt;
+}
+
+std::optional<QString> serialize_dna(const std::optional<DnaRecord> &dna)
+{
+    if (!dna || !truthy(*dna))
+        return std::nullopt;
+    std::string out;
+    try {
+        if (!write_compact(*dna, out))
+            return std::nullopt;
+    } catch (const nlohmann::json::exception &) {
+        return std::nullopt; // text that is not valid UTF-8
+    }
+    return QString::fromStdString(out);
+}
+
+std::optional<DnaRecord> parse_dna(const QString &raw)
+{
+    if (raw.isEmpty())
+        return std::nullopt;
+    const std::string utf8 = to_utf8_replacing(raw);
+    DnaRecord parsed = DnaRecord::parse(utf8, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<DnaRecord> parse_dna(const std::optional<QString> &raw)
+{
+    return raw ? parse_dna(*raw) : std::nullopt;
+}
+
+std::optional<DnaRecord> parse_dna(const QVariant &raw)
+{
+    if (raw.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return parse_dna(raw.toString());
+}
+
+int score_dna(const DnaRecord &stored, const DnaRecord &candidate)
+{
+    if (!stored.is_object() || !candidate.is_object())
+        return 0;
+    const DnaRecord &kind = member(stored, "kind");
+    if (!truthy(kind) || kind != member(candidate, "kind"))
+        return 0;
+
+    const QString name1 = norm_entry(name_text(member(stored, "name")));
+    const QString name2 = norm_entry(name_text(member(candidate, "name")));
+    const bool namesMatch = !name1.isEmpty() && name1 == name2;
+
+    if (kind == "folder")
+        return folder_score(stored, candidate, namesMatch);
+    if (kind == "file")
+        return file_score(stored, candidate, namesMatch);
+    return 0;
+}
+
+int score_dna(const std::optional<DnaRecord> &stored, const std::optional<DnaRecord> &candidate)
+{
+    if (!stored || !candidate)
+        return 0;
+    return score_dna(*stored, *candidate);
+}
+
+} // namespace kestrune::core
