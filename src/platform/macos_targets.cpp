@@ -1,0 +1,176 @@
+#include "platform/macos.h"
+
+#include "core/netpath.h"
+#include "core/textnum.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QString>
+
+#include <sys/stat.h>
+
+namespace kestrune::platform::macos {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMacos, "kestrune.platform.macos")
+
+const QLatin1String kComputerClassId("::{20d04fe0-3aea-1069-a2d8-08002b30309d}");
+const QLatin1String kRecycleBinClassId("::{645ff040-5081-101b-9f08-00aa002f954e}");
+const QLatin1String kNetworkClassId("::{f02c1a0d-be21-4350-88b0-7367fc96ef3c}");
+const QLatin1String kExplorer("explorer.exe");
+
+bool exists(const QString &path)
+{
+    if (path.contains(QChar(u'\0')))
+        return false;
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Pieces split on runs of white space, each with every double quote at its
+// two ends removed. Splitting comes first, so a quoted name with a blank in
+// it falls apart.
+QStringList explorerArguments(const QString &rest)
+{
+    QStringList pieces;
+    qsizetype i = 0;
+    const qsizetype n = rest.size();
+    while (i < n) {
+        while (i < n && textnum::is_space(rest.at(i).unicode()))
+            ++i;
+        qsizetype end = i;
+        while (end < n && !textnum::is_space(rest.at(end).unicode()))
+            ++end;
+        if (end > i) {
+            QString piece = rest.mid(i, end - i);
+            qsizetype first = 0;
+            qsizetype last = piece.size();
+            while (first < last && piece.at(first) == QLatin1Char('"'))
+                ++first;
+            while (last > first && piece.at(last - 1) == QLatin1Char('"'))
+                --last;
+            pieces.append(piece.mid(first, last - first));
+        }
+        i = end;
+    }
+    return pieces;
+}
+
+// Line breaks in a logged value would let a crafted target forge log lines.
+QString escapedForLog(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return text;
+}
+
+// The executable name: the text after the last separator of either kind.
+QString executableName(const QString &low)
+{
+    QString text = low;
+    text.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return text.mid(text.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+std::optional<QString> toolApplication(const QString &exe)
+{
+    if (exe == QLatin1String("calc.exe"))
+        return system_app(QStringLiteral("Calculator"));
+    if (exe == QLatin1String("cmd.exe") || exe == QLatin1String("powershell.exe")
+        || exe == QLatin1String("pwsh.exe") || exe == QLatin1String("wt.exe"))
+        return system_app(QStringLiteral("Utilities/Terminal"));
+    if (exe == QLatin1String("taskmgr.exe"))
+        return system_app(QStringLiteral("Utilities/Activity Monitor"));
+    if (exe == QLatin1String("notepad.exe"))
+        return system_app(QStringLiteral("TextEdit"));
+    return std::nullopt;
+}
+
+// The translation table, first match wins. `low` is the lower-cased target
+// (or first explorer argument); `stripped` is what comes back when no rule
+// applies.
+QString applyTable(const QString &low, const QString &stripped)
+{
+    if (low.contains(QLatin1String("shell:mycomputerfolder")) || low == kComputerClassId)
+        return QString::fromLatin1(MAC_COMPUTER);
+    if (low.contains(QLatin1String("shell:recyclebinfolder")) || low == kRecycleBinClassId)
+        return QString::fromLatin1(MAC_TRASH);
+    if (low.contains(QLatin1String("shell:networkplacesfolder")) || low.contains(QLatin1String("ncpa.cpl"))
+        || low == kNetworkClassId)
+        return QString::fromLatin1(MAC_NETWORK);
+    if (low.startsWith(QLatin1String("ms-settings:")) || low == QLatin1String("control.exe")
+        || low.endsWith(QLatin1String("\\control.exe")))
+        return system_settings_app();
+    if (std::optional<QString> app = toolApplication(executableName(low)))
+        return *app;
+    if (low.startsWith(QLatin1String("shell:")))
+        return QDir::homePath();
+    return stripped;
+}
+
+} // namespace
+
+QString translate_windows_target(const std::optional<QString> &target)
+{
+    const QString stripped = textnum::strip(target.value_or(QString()));
+    QString low = textnum::lower(stripped);
+    if (low.isEmpty())
+        return stripped;
+
+    if (low.startsWith(kExplorer)) {
+        const QString rest = textnum::strip(stripped.mid(kExplorer.size()));
+        if (rest.isEmpty())
+            return QDir::homePath();
+        const QStringList args = explorerArguments(rest);
+        for (const QString &arg : args) {
+            if (!textnum::lower(arg).startsWith(QLatin1String("shell:"))) {
+                qCWarning(lcMacos).noquote()
+                    << QStringLiteral("Blocked unsafe explorer.exe arguments: ") + escapedForLog(stripped);
+                return stripped;
+            }
+        }
+        low = textnum::lower(args.first());
+    }
+    return applyTable(low, stripped);
+}
+
+bool is_network_target(const std::optional<QString> &target)
+{
+    const QString orig = textnum::strip(target.value_or(QString()));
+    const QString low = textnum::lower(orig);
+    if (core::is_network_path(orig))
+        return true;
+    if (low.startsWith(QLatin1String("file://")) && !low.startsWith(QLatin1String("file:///"))
+        && !low.startsWith(QLatin1String("file://localhost/")))
+        return true;
+    return std::any_of(NETWORK_SCHEMES.begin(), NETWORK_SCHEMES.end(),
+                       [&low](const char *scheme) { return low.startsWith(QLatin1String(scheme)); });
+}
+
+QString system_settings_app()
+{
+    const QStringList candidates{QStringLiteral("/System/Applications/System Settings.app"),
+                                 QStringLiteral("/System/Applications/System Preferences.app"),
+                                 QStringLiteral("/Applications/System Preferences.app")};
+    return _first_existing(candidates).value_or(candidates.first());
+}
+
+QString system_app(const QString &name)
+{
+    const QStringList candidates{QStringLiteral("/System/Applications/") + name + QStringLiteral(".app"),
+                                 QStringLiteral("/Applications/") + name + QStringLiteral(".app")};
+    return _first_existing(candidates).value_or(candidates.first());
+}
+
+std::optional<QString> _first_existing(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (!path.isEmpty() && exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace kestrune::platform::macos
