@@ -1,0 +1,230 @@
+#include "platform/macos.h"
+#include "platform/profile.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+using namespace kestrune::platform;
+using namespace kestrune::platform::macos;
+
+namespace {
+
+// Collects the warnings of the module's logger while alive.
+class WarningLog
+{
+public:
+    WarningLog()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&WarningLog::record);
+    }
+    ~WarningLog() { qInstallMessageHandler(m_previous); }
+    WarningLog(const WarningLog &) = delete;
+    WarningLog &operator=(const WarningLog &) = delete;
+
+    const QStringList &lines() const { return s_lines; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("kestrune.platform.macos"))
+            s_lines.append(message);
+    }
+
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// This host has no macOS application folders, so every application resolves
+// to its first candidate.
+const QString kCalculator = QStringLiteral("/System/Applications/Calculator.app");
+const QString kTerminal = QStringLiteral("/System/Applications/Utilities/Terminal.app");
+const QString kActivityMonitor = QStringLiteral("/System/Applications/Utilities/Activity Monitor.app");
+const QString kTextEdit = QStringLiteral("/System/Applications/TextEdit.app");
+const QString kSettings = QStringLiteral("/System/Applications/System Settings.app");
+const QString kHome = QStringLiteral("<home>");
+const QString kSame = QStringLiteral("<same, trimmed>");
+
+struct Row
+{
+    const char *name;
+    const char *target;
+    QString expected; // kHome: the home folder; kSame: the trimmed target
+    bool refused = false;
+};
+
+const Row kRows[] = {
+    {"empty", "", QString()},
+    {"blanks only", " \t\u00a0", QString()},
+    {"explorer computer folder", "explorer.exe shell:MyComputerFolder", "mac:computer"},
+    {"explorer computer folder in capitals", "EXPLORER.EXE SHELL:MYCOMPUTERFOLDER", "mac:computer"},
+    {"computer folder alone", "shell:MyComputerFolder", "mac:computer"},
+    {"computer class id in capitals", "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}", "mac:computer"},
+    {"explorer recycle bin", "explorer.exe shell:RecycleBinFolder", "mac:trash"},
+    {"explorer recycle bin quoted", "explorer.exe \"shell:RecycleBinFolder\"", "mac:trash"},
+    {"only the first explorer piece counts", "explorer.exe shell:RecycleBinFolder shell:personal", "mac:trash"},
+    {"recycle bin class id", "::{645ff040-5081-101b-9f08-00aa002f954e}", "mac:trash"},
+    {"bare explorer", "explorer.exe", kHome},
+    {"bare explorer with blanks", "  explorer.exe \t", kHome},
+    {"explorer personal folder", "explorer.exe shell:personal", kHome},
+    {"explorer without a blank before its argument", "explorer.exeshell:Downloads", kHome},
+    {"explorer selection is refused", "explorer.exe /select,C:\\Users\\a.txt", kSame, true},
+    {"explorer class id is refused", "explorer.exe ::{20D04FE0-3AEA-1069-A2D8-08002B30309D}", kSame, true},
+    {"quoted shell name with a blank is refused", "explorer.exe \"shell:My Folder\"", kSame, true},
+    {"empty quoted piece is refused", "explorer.exe \"\"", kSame, true},
+    {"refused with blanks around comes back trimmed", "  explorer.exe C:\\Temp  ", kSame, true},
+    {"shell followed by a class id", "shell:::{20D04FE0-3AEA-1069-A2D8-08002B30309D}", kHome},
+    {"other shell location", "Shell:Downloads", kHome},
+    {"network connections control panel", "control.exe ncpa.cpl", "mac:network"},
+    {"network places", "shell:NetworkPlacesFolder", "mac:network"},
+    {"network class id", "::{F02C1A0D-BE21-4350-88B0-7367FC96EF3C}", "mac:network"},
+    {"control panel by full path", "C:\\Windows\\System32\\control.exe", kSettings},
+    {"control panel bare", "control.exe", kSettings},
+    {"settings scheme alone", "ms-settings:", kSettings},
+    {"settings page", "ms-settings:startupapps", kSettings},
+    {"control panel by forward-slash path", "C:/Windows/System32/control.exe", kSame},
+    {"control panel with another argument", "control.exe /name Microsoft.Mouse", kSame},
+    {"calculator by full path", "C:\\Windows\\System32\\calc.exe", kCalculator},
+    {"calculator by forward-slash path", "C:/Windows/System32/calc.exe", kCalculator},
+    {"calculator in capitals", "C:\\WINDOWS\\SYSTEM32\\CALC.EXE", kCalculator},
+    {"calculator bare", "calc.exe", kCalculator},
+    {"powershell by full path", "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe", kTerminal},
+    {"windows terminal", "wt.exe", kTerminal},
+    {"powershell core", "pwsh.exe", kTerminal},
+    {"command prompt", "cmd.exe", kTerminal},
+    {"task manager", "C:\\Windows\\System32\\Taskmgr.exe", kActivityMonitor},
+    {"notepad", "notepad.exe", kTextEdit},
+    {"notepad with a file", "notepad.exe C:\\a.txt", kSame},
+    {"command prompt with a switch", "cmd.exe /k", kSame},
+    {"mac special target", "mac:computer", kSame},
+    {"mac path", "/Users/a/Documents", kSame},
+    {"web address", "https://example.com/page", kSame},
+    {"mac path with blanks around", "  /Users/a/f.txt  ", kSame},
+};
+
+QString expectedFor(const Row &row)
+{
+    if (row.expected == kHome)
+        return QDir::homePath();
+    if (row.expected == kSame)
+        return QString::fromUtf8(row.target).trimmed();
+    return row.expected;
+}
+
+TEST(TranslateWindowsTarget, TableRowsUnderEveryProfile)
+{
+    for (PlatformProfile profile : {PlatformProfile::mac, PlatformProfile::windows, PlatformProfile::linux}) {
+        ScopedProfile scoped(profile);
+        for (const Row &row : kRows) {
+            SCOPED_TRACE(std::string(row.name) + " [" + profile_name(profile).toStdString() + "]");
+            WarningLog log;
+            EXPECT_EQ(translate_windows_target(QString::fromUtf8(row.target)), expectedFor(row));
+            if (row.refused) {
+                ASSERT_EQ(log.lines().size(), 1);
+                EXPECT_EQ(log.lines().first(),
+                          QStringLiteral("Blocked unsafe explorer.exe arguments: ") + expectedFor(row));
+            } else {
+                EXPECT_TRUE(log.lines().isEmpty());
+            }
+        }
+    }
+}
+
+TEST(TranslateWindowsTarget, AbsentGivesEmptyText)
+{
+    EXPECT_EQ(translate_windows_target(std::nullopt), QString());
+}
+
+// A target is stored text from files and other people; a line break in it
+// must not be able to start a forged log line.
+TEST(TranslateWindowsTarget, LineBreaksInRefusedTargetAreEscapedInTheLog)
+{
+    WarningLog log;
+    const QString target = QStringLiteral("explorer.exe C:\\a\r\nFAKE LINE");
+    EXPECT_EQ(translate_windows_target(target), target);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines().first(),
+              QStringLiteral("Blocked unsafe explorer.exe arguments: explorer.exe C:\\a\\r\\nFAKE LINE"));
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(SystemApplications, FirstExistingCandidateAsGiven)
+{
+    const QString root = kestrune::test::makeTempDir(QStringLiteral("apps"));
+    ASSERT_TRUE(QDir().mkpath(root + "/Second.app"));
+    ASSERT_TRUE(kestrune::test::writeFile(root + "/third.txt", "x"));
+    ASSERT_TRUE(QFile::link(root + "/Second.app", root + "/link.app"));
+    ASSERT_TRUE(QFile::link(root + "/nowhere", root + "/dangling.app"));
+
+    struct FirstRow
+    {
+        const char *name;
+        QStringList candidates;
+        std::optional<QString> expected;
+    };
+    const FirstRow rows[] = {
+        {"skips empty and missing", {QString(), root + "/First.app", root + "/Second.app", root + "/third.txt"},
+         root + "/Second.app"},
+        {"a plain file counts", {root + "/third.txt", root + "/Second.app"}, root + "/third.txt"},
+        {"a link is returned unresolved", {root + "/link.app"}, root + "/link.app"},
+        {"a dangling link does not exist", {root + "/dangling.app"}, std::nullopt},
+        {"nothing exists", {root + "/a", root + "/b"}, std::nullopt},
+        {"no candidates", {}, std::nullopt},
+    };
+    for (const FirstRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(_first_existing(row.candidates), row.expected);
+    }
+}
+
+TEST(SystemApplications, FallBackToTheFirstCandidate)
+{
+    if (QFileInfo::exists(QStringLiteral("/System/Applications")) || QFileInfo::exists(QStringLiteral("/Applications")))
+        GTEST_SKIP() << "this host has macOS application folders";
+    EXPECT_EQ(system_app(QStringLiteral("Utilities/Terminal")), kTerminal);
+    EXPECT_EQ(system_app(QStringLiteral("Calculator")), kCalculator);
+    EXPECT_EQ(system_settings_app(), kSettings);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(NetworkTarget, SharesRemoteFilesAndNetworkSchemes)
+{
+    struct NetRow
+    {
+        const char *name;
+        std::optional<QString> target;
+        bool remote;
+    };
+    const NetRow rows[] = {
+        {"absent", std::nullopt, false},
+        {"empty", QString(), false},
+        {"blanks only", QStringLiteral("   "), false},
+        {"smb share", QStringLiteral("smb://server/share"), true},
+        {"smb share in capitals", QStringLiteral("SMB://SERVER/share"), true},
+        {"afp share", QStringLiteral("afp://server/vol"), true},
+        {"davs address", QStringLiteral("davs://host/dav"), true},
+        {"file address with a host", QStringLiteral("file://server/share/f.txt"), true},
+        {"file address of a local path", QStringLiteral("file:///Users/a/f.txt"), false},
+        {"file address of localhost", QStringLiteral("FILE://LOCALHOST/Users/a"), false},
+        {"file scheme and slashes alone", QStringLiteral("file://"), true},
+        {"localhost without trailing slash", QStringLiteral("file://localhost"), true},
+        {"unc path", QStringLiteral("  \\\\server\\share  "), true},
+        {"local path", QStringLiteral("/Users/a/f.txt"), false},
+        {"web address", QStringLiteral("https://example.com"), false},
+    };
+    for (const NetRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(is_network_target(row.target), row.remote);
+    }
+}
+
+} // namespace
