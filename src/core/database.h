@@ -1,0 +1,123 @@
+#pragma once
+
+// The one owner of the program's SQLite database. Every block of work gets
+// a fresh connection of its own; a write block commits whole or rolls back
+// whole; settings are read through a whole-table cache that is trusted only
+// while the database file and its write-ahead log look unchanged.
+
+#include "core/sqlite.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace kestrune::core {
+
+class DatabaseManager
+{
+public:
+    // mtime of the database file (ns), its size, mtime of its "-wal" file
+    // (ns), that file's size. The log pair is (0, 0) when there is no log.
+    using FileSignature = std::array<qint64, 4>;
+
+    explicit DatabaseManager(const QString &db_path = QStringLiteral(":memory:"));
+    explicit DatabaseManager(const char *db_path);
+    explicit DatabaseManager(const std::filesystem::path &db_path);
+    ~DatabaseManager();
+
+    DatabaseManager(const DatabaseManager &) = delete;
+    DatabaseManager &operator=(const DatabaseManager &) = delete;
+
+    // The database file's path, or ":memory:" for the shared in-memory database.
+    const QString &db_path() const;
+
+    // A new, prepared connection owned by the caller.
+    Connection create_connection() const;
+
+    // Read block: runs work(Connection&) on a fresh connection and closes it
+    // afterwards without a commit; returns what work returns. Errors pass
+    // through unchanged and nothing is logged.
+    template<class F>
+    auto connection(F &&work) -> std::invoke_result_t<F, Connection &>
+    {
+        Connection conn = create_connection();
+        return std::invoke(std::forward<F>(work), conn);
+    }
+
+    // Write block: runs work(Connection&) on a fresh connection, commits at
+    // a normal end, rolls back (and logs) on any error, including a failed
+    // commit, and rethrows it. Always closes the connection, then drops the
+    // settings cache.
+    template<class F>
+    auto transaction(F &&work) -> std::invoke_result_t<F, Connection &>
+    {
+        Connection conn = create_connection();
+        WriteBlockEnd end{*this, conn};
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F, Connection &>>) {
+                std::invoke(std::forward<F>(work), conn);
+                conn.commit();
+            } else {
+                auto result = std::invoke(std::forward<F>(work), conn);
+                conn.commit();
+                return result;
+            }
+        } catch (...) {
+            roll_back_after_error(conn, std::current_exception());
+            throw;
+        }
+    }
+
+    std::optional<QString> get_setting(const QString &key, std::optional<QString> default_value = std::nullopt);
+    // Stores the text form of value ("77" for 77; strings as they stand).
+    void set_setting(const QString &key, const QVariant &value);
+    // True when a row was removed.
+    bool delete_setting(const QString &key);
+
+    // Brings the database to the current schema (creating it when new).
+    void initialize_schema();
+
+    void _ensure_parent_dir();
+    std::optional<FileSignature> _db_file_sig() const;
+    void _invalidate_settings_cache();
+
+    // Test hook: called by get_setting after it has read the whole settings
+    // table and before it takes the second file signature.
+    void _set_after_settings_read_hook(std::function<void()> hook);
+
+private:
+    // Closes the write block's connection, then drops the settings cache,
+    // in that order, on every way out of transaction().
+    struct WriteBlockEnd
+    {
+        DatabaseManager &manager;
+        Connection &conn;
+        ~WriteBlockEnd();
+    };
+
+    void roll_back_after_error(Connection &conn, std::exception_ptr error);
+    bool is_memory() const;
+    // A NULL value reads as nothing, as a missing row's default does not.
+    using SettingsMap = QHash<QString, std::optional<QString>>;
+
+    bool read_from_keep_alive(const QString &key, std::optional<QString> &result);
+    SettingsMap read_all_settings();
+
+    QString m_dbPath;
+    std::optional<Connection> m_sharedConn;
+    std::mutex m_settingsLock;
+    std::optional<SettingsMap> m_settingsCache;
+    std::optional<FileSignature> m_settingsCacheSig;
+    std::function<void()> m_afterSettingsRead;
+};
+
+} // namespace kestrune::core

@@ -1,0 +1,422 @@
+#include "core/database.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+using kestrune::core::Connection;
+using kestrune::core::DatabaseError;
+using kestrune::core::DatabaseManager;
+
+namespace {
+
+const QString kRollbackLine = QStringLiteral("Transaction rolled back due to error");
+
+QString freshDbPath()
+{
+    return kestrune::test::makeTempDir(QStringLiteral("db")) + QStringLiteral("/kestrune.db");
+}
+
+// Collects the log lines of the database category while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { s_lines.clear(), m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+
+    int count(QtMsgType type, const QString &prefix) const
+    {
+        int n = 0;
+        for (const auto &[lineType, text] : s_lines)
+            n += (lineType == type && text.startsWith(prefix)) ? 1 : 0;
+        return n;
+    }
+    int total() const { return int(s_lines.size()); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (QString::fromUtf8(context.category) == QStringLiteral("kestrune.core.database"))
+            s_lines.append({type, message});
+    }
+
+    static inline QList<std::pair<QtMsgType, QString>> s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Counts how often get_setting had to read the table (a cache miss).
+struct ReadCounter
+{
+    explicit ReadCounter(DatabaseManager &db) { db._set_after_settings_read_hook([this] { ++reads; }); }
+    int reads = 0;
+};
+
+qlonglong countSettings(DatabaseManager &db)
+{
+    return db.connection([](Connection &conn) {
+        return conn.query_one(QStringLiteral("SELECT COUNT(*) AS n FROM user_settings"))->value(u"n").toLongLong();
+    });
+}
+
+} // namespace
+
+TEST(DatabaseManager, MissingKeyGivesTheDefaultOrNothing)
+{
+    for (const QString &path : {freshDbPath(), QStringLiteral(":memory:")}) {
+        SCOPED_TRACE(path.toStdString());
+        DatabaseManager db(path);
+        EXPECT_EQ(db.get_setting(QStringLiteral("absent")), std::nullopt);
+        EXPECT_EQ(db.get_setting(QStringLiteral("absent"), QStringLiteral("false")), QStringLiteral("false"));
+        EXPECT_EQ(db.get_setting(QStringLiteral("absent"), QString()), QString());
+    }
+}
+
+TEST(DatabaseManager, SetSettingStoresTheTextForm)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"integer", 77, QStringLiteral("77")},
+        {"negative integer", qlonglong(-5), QStringLiteral("-5")},
+        {"flag text", QStringLiteral("true"), QStringLiteral("true")},
+        {"fraction", 0.5, QStringLiteral("0.5")},
+        {"integral double", 1.0, QStringLiteral("1.0")},
+        {"empty text", QString(), QString()},
+        {"json text", QStringLiteral("[]"), QStringLiteral("[]")},
+    };
+    for (const QString &path : {freshDbPath(), QStringLiteral(":memory:")}) {
+        DatabaseManager db(path);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on " + path.toStdString());
+            db.set_setting(QStringLiteral("fence_opacity"), c.value);
+            EXPECT_EQ(db.get_setting(QStringLiteral("fence_opacity")), c.stored);
+        }
+    }
+}
+
+TEST(DatabaseManager, SecondSetReplacesValueAndRefreshesUpdatedAt)
+{
+    DatabaseManager db(freshDbPath());
+    db.set_setting(QStringLiteral("mode"), QStringLiteral("grid"));
+    db.transaction([](Connection &conn) {
+        conn.execute(QStringLiteral("UPDATE user_settings SET updated_at = '2001-01-01 00:00:00'"));
+    });
+    db.set_setting(QStringLiteral("mode"), QStringLiteral("list"));
+    EXPECT_EQ(db.get_setting(QStringLiteral("mode")), QStringLiteral("list"));
+    EXPECT_EQ(countSettings(db), 1);
+    const QDateTime updated = db.connection([](Connection &conn) {
+        return conn.query_one(QStringLiteral("SELECT updated_at FROM user_settings"))->value(u"updated_at").toDateTime();
+    });
+    EXPECT_GT(updated, QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC));
+}
+
+TEST(DatabaseManager, CommitByAnotherConnectionIsSeenDespiteTheCache)
+{
+    const QString path = freshDbPath();
+    DatabaseManager db(path);
+    db.set_setting(QStringLiteral("theme"), QStringLiteral("dark"));
+    ASSERT_EQ(db.get_setting(QStringLiteral("theme")), QStringLiteral("dark"));
+
+    DatabaseManager other(path);
+    other.set_setting(QStringLiteral("theme"), QStringLiteral("light"));
+    EXPECT_EQ(db.get_setting(QStringLiteral("theme")), QStringLiteral("light"));
+
+    // A read block that commits on its own is seen just the same.
+    db.connection([](Connection &conn) {
+        conn.execute(QStringLiteral("UPDATE user_settings SET value = 'sepia' WHERE key = 'theme'"));
+        conn.commit();
+    });
+    EXPECT_EQ(db.get_setting(QStringLiteral("theme")), QStringLiteral("sepia"));
+}
+
+TEST(DatabaseManager, SignatureWithoutLogEndsInZerosAndTheCacheHits)
+{
+    const QString path = freshDbPath();
+    DatabaseManager db(path);
+    db.set_setting(QStringLiteral("k"), QStringLiteral("v"));
+    ReadCounter counter(db);
+
+    EXPECT_EQ(db.get_setting(QStringLiteral("k")), QStringLiteral("v"));
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    const auto signature = db._db_file_sig();
+    ASSERT_TRUE(signature);
+    EXPECT_EQ((*signature)[1], QFileInfo(path).size());
+    EXPECT_EQ((*signature)[2], 0);
+    EXPECT_EQ((*signature)[3], 0);
+
+    EXPECT_EQ(db.get_setting(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(db.get_setting(QStringLiteral("other"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(counter.reads, 1);
+}
+
+TEST(DatabaseManager, SignatureCoversTheWriteAheadLog)
+{
+    const QString path = freshDbPath();
+    DatabaseManager db(path);
+    Connection holder = db.create_connection(); // keeps the log file alive
+    holder.execute(QStringLiteral("INSERT INTO user_settings (key, value) VALUES ('a', '1')"));
+    holder.commit();
+    const auto signature = db._db_file_sig();
+    ASSERT_TRUE(signature);
+    EXPECT_EQ((*signature)[3], QFileInfo(path + QStringLiteral("-wal")).size());
+    EXPECT_GT((*signature)[3], 0);
+    EXPECT_GT((*signature)[2], 0);
+}
+
+TEST(DatabaseManager, NoSignatureForMemoryOrAMissingFile)
+{
+    DatabaseManager memory;
+    EXPECT_FALSE(memory._db_file_sig());
+
+    const QString path = freshDbPath();
+    DatabaseManager db(path);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(db._db_file_sig());
+}
+
+TEST(DatabaseManager, StaleReadIsNotCachedWhenACommitLandsDuringIt)
+{
+    const QString path = freshDbPath();
+    DatabaseManager db(path);
+    DatabaseManager writer(path);
+    db.set_setting(QStringLiteral("lang"), QStringLiteral("en"));
+
+    bool committed = false;
+    db._set_after_settings_read_hook([&] {
+        if (!committed) {
+            committed = true;
+            writer.set_setting(QStringLiteral("lang"), QStringLiteral("sv"));
+        }
+    });
+    // This read saw the table before the other manager's commit.
+    EXPECT_EQ(db.get_setting(QStringLiteral("lang")), QStringLiteral("en"));
+    ASSERT_TRUE(committed);
+    // The map it read must not be served under the newer signature.
+    EXPECT_EQ(db.get_setting(QStringLiteral("lang")), QStringLiteral("sv"));
+}
+
+TEST(DatabaseManager, FailedWriteBlockUndoesLogsOnceAndRethrows)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Connection &)> work;
+        QString errorText;
+    };
+    const Case cases[] = {
+        {"error thrown by the block",
+         [](Connection &conn) {
+             conn.execute(QStringLiteral("INSERT INTO user_settings (key, value) VALUES ('x', '1')"));
+             throw std::runtime_error("boom");
+         },
+         QStringLiteral("boom")},
+        {"failing statement",
+         [](Connection &conn) {
+             conn.execute(QStringLiteral("INSERT INTO user_settings (key, value) VALUES ('x', '1')"));
+             conn.execute(QStringLiteral("INSERT INTO user_settings (key, value) VALUES ('x', '2')"));
+         },
+         QStringLiteral("UNIQUE constraint failed: user_settings.key")},
+        {"failing commit",
+         [](Connection &conn) {
+             conn.execute(QStringLiteral("INSERT INTO user_settings (key, value) VALUES ('x', '1')"));
+             conn.execute(QStringLiteral("INSERT INTO child (parent_id) VALUES (42)"));
+         },
+         QStringLiteral("FOREIGN KEY constraint failed")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DatabaseManager db(freshDbPath());
+        db.connection([](Connection &conn) {
+            // Checked only at commit, so the commit is what fails.
+            conn.execute(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+            conn.execute(QStringLiteral("CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) "
+                                        "DEFERRABLE INITIALLY DEFERRED)"));
+        });
+        ASSERT_EQ(db.get_setting(QStringLiteral("x"), QStringLiteral("none")), QStringLiteral("none"));
+        ReadCounter counter(db);
+
+        LogCapture log;
+        try {
+            db.transaction(c.work);
+            ADD_FAILURE() << "expected the block's error";
+        } catch (const std::exception &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), c.errorText);
+        }
+        EXPECT_EQ(log.count(QtCriticalMsg, kRollbackLine), 1);
+        EXPECT_EQ(log.total(), 1);
+        EXPECT_EQ(countSettings(db), 0);
+        EXPECT_EQ(db.get_setting(QStringLiteral("x"), QStringLiteral("none")), QStringLiteral("none"));
+        EXPECT_EQ(counter.reads, 1) << "the cache should have been dropped";
+    }
+}
+
+TEST(DatabaseManager, ReadOnlyWriteBlockCommitsAndDropsTheCache)
+{
+    DatabaseManager db(freshDbPath());
+    db.set_setting(QStringLiteral("k"), QStringLiteral("v"));
+    ASSERT_EQ(db.get_setting(QStringLiteral("k")), QStringLiteral("v"));
+    ReadCounter counter(db);
+
+    LogCapture log;
+    const QString value = db.transaction([](Connection &conn) {
+        return conn.query_one(QStringLiteral("SELECT value FROM user_settings WHERE key = 'k'"))->value(u"value").toString();
+    });
+    EXPECT_EQ(value, QStringLiteral("v"));
+    EXPECT_EQ(log.total(), 0);
+    EXPECT_EQ(db.get_setting(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(counter.reads, 1);
+}
+
+TEST(DatabaseManager, WriteBlockCommitsItsChanges)
+{
+    const QString path = freshDbPath();
+    DatabaseManager db(path);
+    const qint64 rowId = db.transaction([](Connection &conn) {
+        conn.execute(QStringLiteral("INSERT INTO user_settings (key, value) VALUES ('a', '1')"));
+        return conn.last_insert_rowid();
+    });
+    EXPECT_GT(rowId, 0);
+    DatabaseManager other(path);
+    EXPECT_EQ(other.get_setting(QStringLiteral("a")), QStringLiteral("1"));
+}
+
+TEST(DatabaseManager, ReadBlockDiscardsUncommittedChangesWithoutLogging)
+{
+    for (const QString &path : {freshDbPath(), QStringLiteral(":memory:")}) {
+        SCOPED_TRACE(path.toStdString());
+        DatabaseManager db(path);
+        LogCapture log;
+        db.connection([](Connection &conn) {
+            conn.execute(QStringLiteral("INSERT INTO user_settings (key, value) VALUES ('a', '1')"));
+        });
+        EXPECT_EQ(countSettings(db), 0);
+        EXPECT_THROW(db.connection([](Connection &conn) { conn.execute(QStringLiteral("SELEC")); }), DatabaseError);
+        EXPECT_EQ(log.total(), 0);
+    }
+}
+
+TEST(DatabaseManager, DeleteSettingReportsWhetherARowWent)
+{
+    for (const QString &path : {freshDbPath(), QStringLiteral(":memory:")}) {
+        SCOPED_TRACE(path.toStdString());
+        DatabaseManager db(path);
+        db.set_setting(QStringLiteral("gone"), QStringLiteral("1"));
+        ASSERT_EQ(db.get_setting(QStringLiteral("gone")), QStringLiteral("1"));
+        EXPECT_TRUE(db.delete_setting(QStringLiteral("gone")));
+        EXPECT_FALSE(db.delete_setting(QStringLiteral("gone")));
+        EXPECT_FALSE(db.delete_setting(QStringLiteral("never")));
+        EXPECT_EQ(db.get_setting(QStringLiteral("gone"), QStringLiteral("default")), QStringLiteral("default"));
+    }
+}
+
+TEST(DatabaseManager, PathObjectIsStoredAsTextAndDefaultIsMemory)
+{
+    const QString path = freshDbPath();
+    DatabaseManager fromPath(std::filesystem::path(path.toStdString()));
+    EXPECT_EQ(fromPath.db_path(), path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    const QStringList before = QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    DatabaseManager memory;
+    EXPECT_EQ(memory.db_path(), QStringLiteral(":memory:"));
+    EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+TEST(DatabaseManager, MemoryManagersShareOneDatabaseAndKeepTimestampsAsText)
+{
+    DatabaseManager first;
+    DatabaseManager second;
+    first.set_setting(QStringLiteral("shared"), QStringLiteral("yes"));
+    EXPECT_EQ(second.get_setting(QStringLiteral("shared")), QStringLiteral("yes"));
+
+    const QVariant memoryStamp = second.connection([](Connection &conn) {
+        return conn.query_one(QStringLiteral("SELECT updated_at FROM user_settings"))->value(u"updated_at");
+    });
+    EXPECT_EQ(memoryStamp.typeId(), QMetaType::QString);
+
+    DatabaseManager file(freshDbPath());
+    file.set_setting(QStringLiteral("shared"), QStringLiteral("yes"));
+    const QVariant fileStamp = file.connection([](Connection &conn) {
+        return conn.query_one(QStringLiteral("SELECT updated_at FROM user_settings"))->value(u"updated_at");
+    });
+    EXPECT_EQ(fileStamp.typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(fileStamp.toDateTime().timeSpec(), Qt::UTC);
+}
+
+TEST(DatabaseManager, MemorySettingsReadFromAnotherThreadFallBackToABlock)
+{
+    DatabaseManager db;
+    db.set_setting(QStringLiteral("k"), QStringLiteral("v"));
+    std::optional<QString> seen;
+    std::thread worker([&] { seen = db.get_setting(QStringLiteral("k")); });
+    worker.join();
+    EXPECT_EQ(seen, QStringLiteral("v"));
+}
+
+TEST(DatabaseManager, MissingFoldersAreCreatedBeforeTheSchema)
+{
+    const QString path = kestrune::test::makeTempDir() + QStringLiteral("/a/b/c/kestrune.db");
+    DatabaseManager db(path);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(db.get_setting(QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST(DatabaseManager, FolderThatCannotBeCreatedFailsTheConstructor)
+{
+    const QString blocker = kestrune::test::makeTempDir() + QStringLiteral("/file");
+    ASSERT_TRUE(kestrune::test::writeFile(blocker, "x"));
+    EXPECT_THROW(DatabaseManager(blocker + QStringLiteral("/sub/kestrune.db")), std::filesystem::filesystem_error);
+}
+
+TEST(DatabaseManager, SettingsErrorsOnAFileReachTheCaller)
+{
+    DatabaseManager db(freshDbPath());
+    db.set_setting(QStringLiteral("k"), QStringLiteral("v"));
+    db.connection([](Connection &conn) { conn.execute(QStringLiteral("DROP TABLE user_settings")); });
+    LogCapture log;
+    EXPECT_THROW(db.get_setting(QStringLiteral("k")), DatabaseError);
+    EXPECT_EQ(log.total(), 0);
+    EXPECT_THROW(db.set_setting(QStringLiteral("k"), QStringLiteral("w")), DatabaseError);
+    EXPECT_EQ(log.count(QtCriticalMsg, kRollbackLine), 1);
+}
+
+TEST(DatabaseManager, ConnectionsAreConfiguredPerBackend)
+{
+    struct Case
+    {
+        const char *pragma;
+        QVariant fileValue;
+    };
+    const Case cases[] = {
+        {"foreign_keys", qlonglong(1)},
+        {"journal_mode", QStringLiteral("wal")},
+        {"synchronous", qlonglong(1)},
+        {"busy_timeout", qlonglong(2500)},
+    };
+    DatabaseManager file(freshDbPath());
+    Connection conn = file.create_connection();
+    EXPECT_FALSE(conn.in_transaction());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pragma);
+        EXPECT_EQ(conn.query_one(QStringLiteral("PRAGMA %1").arg(QString::fromUtf8(c.pragma)))->at(0), c.fileValue);
+    }
+
+    DatabaseManager memory;
+    Connection memConn = memory.create_connection();
+    EXPECT_EQ(memConn.query_one(QStringLiteral("PRAGMA foreign_keys"))->at(0), QVariant(qlonglong(1)));
+    EXPECT_EQ(memConn.query_one(QStringLiteral("PRAGMA journal_mode"))->at(0), QVariant(QStringLiteral("memory")));
+}
