@@ -38,10 +38,10 @@ Connection openMemory()
     return conn;
 }
 
-std::optional<std::pair<qint64, qint64>> statFile(const QString &path)
+std::optional<std::pair<qint64, qint64>> statFile(const QByteArray &fileName)
 {
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(fileName.constData(), &info) != 0)
         return std::nullopt;
     const qint64 mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000LL + qint64(info.st_mtim.tv_nsec);
     return std::make_pair(mtimeNs, qint64(info.st_size));
@@ -88,6 +88,8 @@ std::optional<QString> textOrNothing(const QVariant &value)
 
 DatabaseManager::DatabaseManager(const QString &db_path)
     : m_dbPath(db_path)
+    , m_fileName(QFile::encodeName(db_path))
+    , m_logFileName(QFile::encodeName(db_path + QStringLiteral("-wal")))
 {
     if (is_memory())
         m_sharedConn.emplace(openMemory());
@@ -163,10 +165,10 @@ std::optional<DatabaseManager::FileSignature> DatabaseManager::_db_file_sig() co
 {
     if (is_memory())
         return std::nullopt;
-    const auto database = statFile(m_dbPath);
+    const auto database = statFile(m_fileName);
     if (!database)
         return std::nullopt;
-    const auto log = statFile(m_dbPath + QStringLiteral("-wal")).value_or(std::make_pair(qint64(0), qint64(0)));
+    const auto log = statFile(m_logFileName).value_or(std::make_pair(qint64(0), qint64(0)));
     return FileSignature{database->first, database->second, log.first, log.second};
 }
 

@@ -113,6 +113,10 @@ private:
     SettingsMap read_all_settings();
 
     QString m_dbPath;
+    // File-system names for the signature, encoded once: a cache hit costs
+    // only the two status queries.
+    QByteArray m_fileName;
+    QByteArray m_logFileName;
     std::optional<Connection> m_sharedConn;
     std::mutex m_settingsLock;
     std::optional<SettingsMap> m_settingsCache;

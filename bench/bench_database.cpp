@@ -1,0 +1,33 @@
+#include "core/config.h"
+#include "core/database.h"
+
+#include <benchmark/benchmark.h>
+
+using kestrune::core::Connection;
+using kestrune::core::DatabaseManager;
+
+namespace {
+
+// A cache hit: no connection, only two file-status queries.
+void BM_GetSettingCached(benchmark::State &state)
+{
+    DatabaseManager db(kestrune::config::get_default_db_path());
+    db.set_setting(QStringLiteral("fence_opacity"), 77);
+    db.get_setting(QStringLiteral("fence_opacity"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.get_setting(QStringLiteral("fence_opacity")));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetSettingCached)->Iterations(100000);
+
+// The floor of every block: open, the four set-up statements, close.
+void BM_ConnectionBlock(benchmark::State &state)
+{
+    DatabaseManager db(kestrune::config::get_default_db_path());
+    for (auto _ : state)
+        db.connection([](Connection &conn) { benchmark::DoNotOptimize(conn.handle()); });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConnectionBlock)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
