@@ -52,21 +52,6 @@ QString renderStamp(std::chrono::system_clock::time_point when)
     return QString::fromLatin1(text);
 }
 
-// Line breaks inside a message or value are written as the two characters
-// "\r" and "\n": names and paths come from outside, and a raw line feed in
-// one of them could forge a whole log line.
-void appendEscaped(QString &out, QStringView text)
-{
-    for (const QChar c : text) {
-        if (c == u'\n')
-            out += QLatin1String("\\n");
-        else if (c == u'\r')
-            out += QLatin1String("\\r");
-        else
-            out += c;
-    }
-}
-
 QString lineEnd()
 {
     return platform::is_windows_profile() ? QStringLiteral("\r\n") : QStringLiteral("\n");
@@ -80,18 +65,18 @@ QString eventLine(const QString &stamp, QStringView category, const QString &mes
     line += u'[';
     line += stamp;
     line += QLatin1String("] [");
-    appendEscaped(line, category);
+    append_escaping_line_breaks(line, category);
     for (qsizetype pad = category.size(); pad < CATEGORY_WIDTH; ++pad)
         line += u' ';
     line += QLatin1String("] ");
-    appendEscaped(line, message);
+    append_escaping_line_breaks(line, message);
     bool first = true;
     for (const BbField &field : fields) {
         line += first ? QLatin1String(" | ") : QLatin1String(" ");
         first = false;
-        appendEscaped(line, QString::fromUtf8(field.name));
+        append_escaping_line_breaks(line, QString::fromUtf8(field.name));
         line += u'=';
-        appendEscaped(line, plain_text(field.value));
+        append_escaping_line_breaks(line, plain_text(field.value));
     }
     line += lineEnd();
     return line;
@@ -101,7 +86,7 @@ QString alarmLine(const QString &stamp, QStringView category, int count)
 {
     QString line = u'[' + stamp + QLatin1String("] [ALERT] THRASHING DETECTED: ") + QString::number(count)
         + QLatin1String(" events/sec in [");
-    appendEscaped(line, category);
+    append_escaping_line_breaks(line, category);
     line += QLatin1String("]!") + lineEnd();
     return line;
 }

@@ -34,4 +34,24 @@ QString plain_text(const QVariant &value)
     }
 }
 
+void append_escaping_line_breaks(QString &out, QStringView text)
+{
+    for (const QChar c : text) {
+        if (c == u'\n')
+            out += QLatin1String("\\n");
+        else if (c == u'\r')
+            out += QLatin1String("\\r");
+        else
+            out += c;
+    }
+}
+
+QString escape_line_breaks(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    append_escaping_line_breaks(out, text);
+    return out;
+}
+
 } // namespace kestrune::core

@@ -6,11 +6,18 @@
 // "None" and other numbers in their shortest round-trip form.
 
 #include <QString>
+#include <QStringView>
 
 class QVariant;
 
 namespace kestrune::core {
 
 QString plain_text(const QVariant &value);
+
+// Writes carriage returns and line feeds as the two characters "\r" and
+// "\n": text from outside (file names, paths) must not be able to start a
+// forged line in a log.
+void append_escaping_line_breaks(QString &out, QStringView text);
+QString escape_line_breaks(QStringView text);
 
 } // namespace kestrune::core
