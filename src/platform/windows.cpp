@@ -6,10 +6,6 @@
 #include "platform/native/win32_files.h"
 #include "platform/profile.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcWindows, "kestrune.platform.windows")
-
 namespace kestrune::platform::windows {
 
 namespace {
@@ -57,8 +53,8 @@ std::optional<bool> is_store_app_installed(const QString &target_path)
         return std::nullopt;
     try {
         return native::store_apps_api()->is_installed(*aumid);
-    } catch (const std::exception &error) {
-        qCWarning(lcWindows) << "Store installation query failed:" << error.what();
+    } catch (...) {
+        // Both questions answer and never log: a failed query cannot tell.
         return std::nullopt;
     }
 }
@@ -78,8 +74,7 @@ bool is_removable_or_network_drive(const std::optional<QString> &path_str)
     try {
         const unsigned type = native::win32_file_api()->get_drive_type(*root);
         return type == native::drive_type::removable || type == native::drive_type::remote;
-    } catch (const std::exception &error) {
-        qCWarning(lcWindows) << "Drive type query failed:" << error.what();
+    } catch (...) {
         return false;
     }
 }

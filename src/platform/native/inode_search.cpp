@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -50,16 +51,19 @@ std::optional<InodeMatch> walk(const std::string &root, Search &search)
                 ::closedir(dir);
                 return std::nullopt;
             }
-            const std::string child = folder.back() == '/' ? folder + name : folder + '/' + name;
+            // Relative to the open folder: no walk down the whole path per entry.
             struct stat info {};
-            if (::lstat(child.c_str(), &info) != 0)
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
+            const bool descend = S_ISDIR(info.st_mode) && static_cast<std::uint64_t>(info.st_dev) == search.device;
+            if (!matches(info, search) && !descend)
+                continue;
+            const std::string child = folder.back() == '/' ? folder + name : folder + '/' + name;
             if (matches(info, search)) {
                 ::closedir(dir);
                 return InodeMatch{QFile::decodeName(child.c_str()), S_ISDIR(info.st_mode)};
             }
-            if (S_ISDIR(info.st_mode) && static_cast<std::uint64_t>(info.st_dev) == search.device)
-                pending.push_back(child);
+            pending.push_back(child);
         }
         ::closedir(dir);
     }
