@@ -4,33 +4,12 @@
 #include "core/textnum.h"
 #include "platform/native/store_apps.h"
 #include "platform/native/win32_files.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 namespace kestrune::platform::windows {
 
 namespace {
-
-// The application user model id of a Store target, absent when the target
-// names none.
-std::optional<QString> storeAumid(const QString &target_path)
-{
-    QString raw = textnum::strip(target_path);
-    static const QString explorerPrefix = QStringLiteral("explorer.exe ");
-    static const QString storePrefix = QStringLiteral("shell:appsfolder\\");
-    if (textnum::lower(raw).startsWith(explorerPrefix)) {
-        raw = textnum::strip(QStringView(raw).mid(explorerPrefix.size()));
-        while (raw.startsWith(u'"'))
-            raw.remove(0, 1);
-        while (raw.endsWith(u'"'))
-            raw.chop(1);
-    }
-    if (!textnum::lower(raw).startsWith(storePrefix))
-        return std::nullopt;
-    const QString aumid = textnum::strip(QStringView(raw).mid(storePrefix.size()));
-    if (aumid.isEmpty())
-        return std::nullopt;
-    return aumid;
-}
 
 // "C:\x", "c:/x", "C:" give the root "C:\"; anything without a leading drive
 // letter gives nothing.
@@ -48,7 +27,7 @@ std::optional<QString> driveRootOf(const QString &path)
 
 std::optional<bool> is_store_app_installed(const QString &target_path)
 {
-    const std::optional<QString> aumid = storeAumid(target_path);
+    const std::optional<QString> aumid = paths::extract_store_app_aumid(target_path);
     if (!aumid || takes_mac_branch())
         return std::nullopt;
     try {
