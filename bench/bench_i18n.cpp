@@ -1,0 +1,71 @@
+// Costs of the per-text and per-event paths: a flight-log line (open,
+// append, close under the lock) and a translation with Mac wording.
+
+#include "core/blackbox.h"
+#include "core/i18n.h"
+#include "core/mac_wording.h"
+#include "platform/profile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QStringList>
+
+namespace core = kestrune::core;
+
+namespace {
+
+void BM_bb_log(benchmark::State &state)
+{
+    int n = 0;
+    for (auto _ : state)
+        core::bb_log(core::BB_EVENT, QStringLiteral("Notice raised"), {{"id", ++n}, {"toast_closed", true}});
+}
+BENCHMARK(BM_bb_log)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_bb_log)->Threads(4)->Iterations(2500)->Unit(benchmark::kMicrosecond);
+
+const QStringList &sampleTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("Reveal in Windows Explorer"),
+        QStringLiteral("Start Kestrune automatically when Windows starts"),
+        QStringLiteral("Restart Kestrune (Ctrl+Shift+F5)"),
+        QStringLiteral("Move the selected items to the Recycle Bin"),
+        QStringLiteral("{count} items are missing from this workspace"),
+        QStringLiteral("Open the settings window"),
+    };
+    return texts;
+}
+
+// 10 000 look-ups per iteration over a mix of present and absent keys.
+void BM_translate_10k(benchmark::State &state)
+{
+    const kestrune::platform::ScopedProfile profile(state.range(0) ? kestrune::platform::PlatformProfile::mac
+                                                                   : kestrune::platform::PlatformProfile::windows);
+    core::get_i18n()->set_language(QStringLiteral("sv"), false);
+    const QStringList keys = {QStringLiteral("common.cancel"), QStringLiteral("common.close"),
+                              QStringLiteral("dock.exit"), QStringLiteral("sync.missing_msg"),
+                              QStringLiteral("settings.general.start_with_windows"), QStringLiteral("common.warning")};
+    const QStringList &texts = sampleTexts();
+    const QVariantMap values{{QStringLiteral("count"), 3}};
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            const int k = i % 6;
+            benchmark::DoNotOptimize(core::t(keys[k], texts[k], k == 4 ? values : QVariantMap()));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_translate_10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_macify_10k(benchmark::State &state)
+{
+    const QStringList &texts = sampleTexts();
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i)
+            benchmark::DoNotOptimize(core::macify(texts[i % texts.size()]));
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_macify_10k)->Unit(benchmark::kMillisecond);
+
+} // namespace
