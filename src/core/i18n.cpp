@@ -1,5 +1,6 @@
 #include "core/i18n.h"
 
+#include "core/database.h"
 #include "core/mac_wording.h"
 #include "core/placeholders.h"
 #include "core/plain_text.h"
@@ -268,7 +269,15 @@ bool I18nManager::set_language(const QString &lang_code, bool save_to_db)
         load_all_locales();
     const QString previous = m_current_lang;
     m_current_lang = lang_code;
-    Q_UNUSED(save_to_db)
+    if (save_to_db && m_db_manager) {
+        // The switch stands even when it cannot be remembered.
+        try {
+            m_db_manager->set_setting(QStringLiteral("app_language"), lang_code);
+        } catch (const std::exception &error) {
+            warn(QStringLiteral("[i18n] Failed to persist app_language to database: %1")
+                     .arg(QString::fromUtf8(error.what())));
+        }
+    }
     if (lang_code != previous)
         Q_EMIT language_changed(lang_code);
     return true;
@@ -277,6 +286,12 @@ bool I18nManager::set_language(const QString &lang_code, bool save_to_db)
 void I18nManager::set_database_manager(DatabaseManager *db_manager)
 {
     m_db_manager = db_manager;
+    if (!db_manager)
+        return;
+    // An unsupported stored code is ignored without a word.
+    const QString stored = db_manager->get_setting(QStringLiteral("app_language"), QString()).value_or(QString());
+    if (!stored.isEmpty() && is_supported_language(stored))
+        set_language(stored, false);
 }
 
 QString I18nManager::locales_dir() const

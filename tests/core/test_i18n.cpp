@@ -1,5 +1,6 @@
 #include "core/i18n.h"
 
+#include "core/database.h"
 #include "platform/native/ui_language_standin.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
@@ -393,4 +394,98 @@ TEST(I18nDetection, WindowsAsksTheUserInterfaceLanguageFirst)
         EXPECT_EQ(manager.detect_system_language().toStdString(), std::string(row.expected)) << row.name;
     }
     native::set_ui_language_api(nullptr);
+}
+
+namespace {
+
+struct PersistenceFixture : ::testing::Test
+{
+    QString dbPath = test::makeTempDir(QStringLiteral("db")) + QStringLiteral("/kestrune.db");
+    core::DatabaseManager db{dbPath};
+    I18nManager manager{writeLocales({{"en", EN_JSON}, {"sv", SV_JSON}})};
+    QStringList changes;
+
+    void SetUp() override
+    {
+        QObject::connect(&manager, &I18nManager::language_changed, [this](const QString &code) { changes.append(code); });
+    }
+    void dropSettingsTable()
+    {
+        db.transaction([](core::Connection &conn) { conn.execute(QStringLiteral("DROP TABLE user_settings")); });
+    }
+};
+
+using I18nPersistence = PersistenceFixture;
+
+} // namespace
+
+TEST_F(I18nPersistence, SavedChoiceIsStoredAndOnlyWhenAsked)
+{
+    manager.set_database_manager(&db);
+    EXPECT_EQ(db.get_setting(QStringLiteral("app_language")), std::nullopt);
+    EXPECT_TRUE(manager.set_language(QStringLiteral("sv")));
+    EXPECT_EQ(db.get_setting(QStringLiteral("app_language")), QStringLiteral("sv"));
+    EXPECT_TRUE(manager.set_language(QStringLiteral("de"), false));
+    EXPECT_EQ(db.get_setting(QStringLiteral("app_language")), QStringLiteral("sv"));
+
+    // Choosing the current language again still writes, but emits nothing.
+    db.set_setting(QStringLiteral("app_language"), QStringLiteral("fr"));
+    EXPECT_TRUE(manager.set_language(QStringLiteral("de")));
+    EXPECT_EQ(db.get_setting(QStringLiteral("app_language")), QStringLiteral("de"));
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("sv"), QStringLiteral("de")}));
+}
+
+TEST_F(I18nPersistence, FailedWriteIsLoggedAndTheSwitchStands)
+{
+    manager.set_database_manager(&db);
+    dropSettingsTable();
+    const CapturedWarnings warnings;
+    EXPECT_TRUE(manager.set_language(QStringLiteral("sv")));
+    EXPECT_EQ(manager.get_current_language(), QStringLiteral("sv"));
+    EXPECT_EQ(changes, QStringList{QStringLiteral("sv")});
+    ASSERT_EQ(warnings.lines().size(), 1);
+    EXPECT_TRUE(warnings.lines()[0].startsWith(QStringLiteral("[i18n] Failed to persist app_language to database: ")))
+        << warnings.lines()[0].toStdString();
+    EXPECT_TRUE(warnings.lines()[0].contains(QStringLiteral("user_settings"))) << warnings.lines()[0].toStdString();
+}
+
+TEST_F(I18nPersistence, AttachingAppliesASupportedStoredLanguage)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<QString> stored;
+        QString expected;
+    };
+    const std::vector<Row> rows = {
+        {"supported code", QStringLiteral("sv"), QStringLiteral("sv")},
+        {"unsupported code ignored", QStringLiteral("pt"), QStringLiteral("en")},
+        {"wrong case ignored", QStringLiteral("SV"), QStringLiteral("en")},
+        {"empty text ignored", QString(), QStringLiteral("en")},
+        {"no row", std::nullopt, QStringLiteral("en")},
+    };
+    for (const Row &row : rows) {
+        if (row.stored)
+            db.set_setting(QStringLiteral("app_language"), *row.stored);
+        else
+            db.delete_setting(QStringLiteral("app_language"));
+        manager.set_language(QStringLiteral("en"), false);
+        const CapturedWarnings warnings;
+        manager.set_database_manager(&db);
+        EXPECT_EQ(manager.get_current_language().toStdString(), row.expected.toStdString()) << row.name;
+        EXPECT_TRUE(warnings.lines().isEmpty()) << row.name;
+        // Applying the stored language does not write it back.
+        EXPECT_EQ(db.get_setting(QStringLiteral("app_language")), row.stored) << row.name;
+    }
+}
+
+TEST_F(I18nPersistence, DetachingAndReadErrors)
+{
+    manager.set_database_manager(&db);
+    manager.set_database_manager(nullptr);
+    EXPECT_TRUE(manager.set_language(QStringLiteral("sv")));
+    EXPECT_EQ(db.get_setting(QStringLiteral("app_language")), std::nullopt);
+
+    dropSettingsTable();
+    EXPECT_THROW(manager.set_database_manager(&db), core::DatabaseError);
 }
