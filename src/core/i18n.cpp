@@ -195,10 +195,10 @@ std::optional<QString> I18nManager::lookup(QStringView lang_code, const QString 
     size_t start = 0;
     while (true) {
         const size_t dot = whole.find('.', start);
-        const std::string_view piece = whole.substr(start, dot == std::string_view::npos ? whole.npos : dot - start);
+        const std::string_view segment = whole.substr(start, dot == std::string_view::npos ? whole.npos : dot - start);
         if (!node->is_object())
             return std::nullopt;
-        const auto member = node->find(std::string(piece));
+        const auto member = node->find(std::string(segment));
         if (member == node->end())
             return std::nullopt;
         node = &*member;

@@ -3,7 +3,7 @@
 // Fills named placeholders in a translated text: "{name}" takes the plain
 // text of the value given under that name, "{{" and "}}" stand for single
 // braces. Only bare names are understood; positional fields, attribute or
-// index access, conversions and format specifications are refused, so a text
+// index access, conversions and format options are refused, so a text
 // from a locale file can never reach into the values beyond their text.
 
 #include <QString>

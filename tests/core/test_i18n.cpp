@@ -137,7 +137,7 @@ TEST(I18nTranslate, FillsNamedPlaceholdersOnly)
         {"empty field refused", "{} missing", {{"count", 1}}, "{} missing"},
         {"attribute refused", "{count.real}", {{"count", 1}}, "{count.real}"},
         {"index refused", "{count[0]}", {{"count", 1}}, "{count[0]}"},
-        {"format spec refused", "{count:>5}", {{"count", 1}}, "{count:>5}"},
+        {"format options refused", "{count:>5}", {{"count", 1}}, "{count:>5}"},
         {"conversion refused", "{count!r}", {{"count", 1}}, "{count!r}"},
         {"lone closing brace", "a } {count}", {{"count", 1}}, "a } {count}"},
         {"unclosed field", "{count", {{"count", 1}}, "{count"},
