@@ -7,7 +7,6 @@
 #include "platform/windows.h"
 
 #include <QCryptographicHash>
-#include <QSet>
 #include <QVariant>
 
 #include <algorithm>
@@ -152,32 +151,61 @@ double as_real(const DnaRecord &value, const char *key)
     }
 }
 
-// The normalised child tokens of a record as a set. A list gives its items;
-// an object its keys and a text its characters (the record was damaged, but
-// those can still be walked); any other non-empty value cannot be.
-QSet<QString> token_set(const DnaRecord &children)
+// The normalised child tokens of a record as a sorted set of UTF-8 texts
+// (kept as bytes: comparing them needs no decoding, and the sets are small).
+// A list gives its items; an object its keys and a text its characters (the
+// record was damaged, but those can still be walked); any other non-empty
+// value cannot be walked.
+std::vector<std::string> token_set(const DnaRecord &children)
 {
-    QSet<QString> tokens;
+    std::vector<std::string> tokens;
+    const bool folds = platform::is_windows_profile();
+    const auto add = [&tokens, folds](std::string token) {
+        if (folds)
+            token = to_utf8_replacing(norm_entry(QString::fromStdString(token)));
+        tokens.push_back(std::move(token));
+    };
     if (!truthy(children))
         return tokens;
     if (children.is_array()) {
-        tokens.reserve(static_cast<qsizetype>(children.size()));
+        tokens.reserve(children.size());
         for (const auto &item : children)
-            tokens.insert(norm_entry(as_text(item)));
+            add(item.is_string() ? item.get<std::string>() : to_utf8_replacing(as_text(item)));
     } else if (children.is_object()) {
         for (auto it = children.begin(); it != children.end(); ++it)
-            tokens.insert(norm_entry(QString::fromStdString(it.key())));
+            add(it.key());
     } else if (children.is_string()) {
         const QString text = QString::fromStdString(children.get_ref<const std::string &>());
         for (qsizetype i = 0; i < text.size(); ++i) {
             const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-            tokens.insert(norm_entry(text.mid(i, pair ? 2 : 1)));
+            add(to_utf8_replacing(text.mid(i, pair ? 2 : 1)));
             i += pair ? 1 : 0;
         }
     } else {
         throw DnaValueError("fingerprint value is not a list: children");
     }
+    std::sort(tokens.begin(), tokens.end());
+    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
     return tokens;
+}
+
+size_t common_count(const std::vector<std::string> &a, const std::vector<std::string> &b)
+{
+    size_t common = 0;
+    auto left = a.begin();
+    auto right = b.begin();
+    while (left != a.end() && right != b.end()) {
+        if (*left < *right) {
+            ++left;
+        } else if (*right < *left) {
+            ++right;
+        } else {
+            ++common;
+            ++left;
+            ++right;
+        }
+    }
+    return common;
 }
 
 int folder_score(const DnaRecord &stored, const DnaRecord &candidate, bool namesMatch)
@@ -194,13 +222,11 @@ int folder_score(const DnaRecord &stored, const DnaRecord &candidate, bool names
         return 100;
 
     int score = namesMatch ? 25 : 0;
-    const QSet<QString> a = token_set(member(stored, "children"));
-    const QSet<QString> b = token_set(member(candidate, "children"));
-    if (!a.isEmpty() && !b.isEmpty()) {
-        qsizetype common = 0;
-        for (const QString &token : a)
-            common += b.contains(token) ? 1 : 0;
-        const qsizetype all = a.size() + b.size() - common;
+    const std::vector<std::string> a = token_set(member(stored, "children"));
+    const std::vector<std::string> b = token_set(member(candidate, "children"));
+    if (!a.empty() && !b.empty()) {
+        const size_t common = common_count(a, b);
+        const size_t all = a.size() + b.size() - common;
         score += static_cast<int>(textnum::round_half_even_to_int(65.0 * static_cast<double>(common) / static_cast<double>(all)));
     }
     const long long maxCount = std::max(c1, c2);
