@@ -1,17 +1,14 @@
 #include "core/database.h"
 
+#include "core/schema_setup.h"
+
 namespace kestrune::core {
 
-// Minimal set-up until the full schema lands: only the settings table.
+// Runs on a read block's connection: the set-up commits by itself once all
+// of it has succeeded, and a failure closes the connection uncommitted.
 void DatabaseManager::initialize_schema()
 {
-    connection([](Connection &conn) {
-        conn.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS user_settings ("
-                                    "key TEXT PRIMARY KEY, "
-                                    "value TEXT, "
-                                    "updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP)"));
-        conn.commit();
-    });
+    connection([](Connection &conn) { run_schema_setup(conn); });
 }
 
 } // namespace kestrune::core
