@@ -1,0 +1,65 @@
+#pragma once
+
+// A blocking HTTP(S) GET for worker threads. It never runs on the GUI
+// thread: every call waits for the network, bounded by the request's
+// time-outs and its byte cap.
+//
+// What it guarantees, whatever the caller asks for:
+// - certificate and host-name checks stay on;
+// - no proxy is used, so the peer is the host of the address;
+// - only http and https are spoken;
+// - redirects are followed by this code, one hop at a time, each hop
+//   checked again; an https address never leads to a plain http one;
+// - the body is read up to the cap and a longer body is refused, however
+//   the server announced its length;
+// - a status of 400 or above is a failure.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+class QHostAddress;
+class QUrl;
+
+namespace kestrune::core {
+
+struct HttpRequest {
+    QString url;
+    // Sent in this order. Only these are added to what libcurl always sends
+    // (Host, and Accept).
+    QList<QPair<QByteArray, QByteArray>> headers;
+    std::chrono::milliseconds connect_timeout{4000};
+    // Bounds the whole request, redirects included.
+    std::chrono::milliseconds total_timeout{4000};
+    // Longest body accepted; one byte more fails the request.
+    qint64 max_body_bytes = 0;
+    int max_redirects = 5;
+    // Asked with the peer's address before each connection is opened; a
+    // false answer refuses the connection. Empty: every peer is allowed.
+    std::function<bool(const QHostAddress &)> socket_check;
+};
+
+struct HttpResponse {
+    bool ok = false;
+    long status = 0;   // the last status received, 0 when none arrived
+    QByteArray body;   // empty unless ok
+    QString error;     // why the request failed; empty when ok
+    QString final_url; // the address the body came from
+};
+
+// Performs the request on the calling thread.
+HttpResponse http_get(const HttpRequest &request);
+
+// Whether a redirect from one address to the next may be followed: the
+// target must be an http or https address, and https may not lead to http.
+bool redirect_allowed(const QUrl &from, const QUrl &to);
+
+// The address as it may appear in a log line: any user name or password in
+// it is cut out.
+QString loggable_url(const QString &url);
+
+} // namespace kestrune::core
