@@ -327,7 +327,7 @@ void paint_columns(QPainter &painter, const Palette &p, Rng &rng)
         painter.setPen(QPen(QBrush(beam), 6.0));
         painter.drawLine(QPointF(vanish.x() + strip * 360, -20), vanish);
     }
-    soft_glow(painter, vanish, 720, p.accent, 0.55);
+    soft_glow(painter, vanish, 720, p.accent, 0.45);
     paint_cabinet_wall(painter, p, rng, vanish, -1);
     paint_cabinet_wall(painter, p, rng, vanish, +1);
 
@@ -341,6 +341,16 @@ void paint_columns(QPainter &painter, const Palette &p, Rng &rng)
     painter.setPen(Qt::NoPen);
     painter.setBrush(sheen);
     painter.drawPolygon(floor);
+
+    // Seams of the floor tiles, running to the vanishing point.
+    for (int seam = -6; seam <= 6; ++seam) {
+        const QPointF foot(vanish.x() + seam * 300, kCanvasHeight + 40);
+        QLinearGradient fade(foot, vanish);
+        fade.setColorAt(0.0, with_alpha(p.light, 0.14));
+        fade.setColorAt(1.0, with_alpha(p.light, 0.0));
+        painter.setPen(QPen(QBrush(fade), 1.5));
+        painter.drawLine(foot, QPointF(vanish.x() + seam * 6, vanish.y() + 40));
+    }
     vignette(painter, 0.5);
 }
 
