@@ -1,7 +1,7 @@
 #include "platform/native/shell_links.h"
 
 #include <cstdio>
-#include <mutex>
+#include "platform/native/api_slot.h"
 
 namespace kestrune::platform::native {
 
@@ -17,22 +17,11 @@ public:
     }
 };
 
-struct Slot
+ApiSlot<ShellLinkApi> &slot()
 {
-    std::mutex mutex;
-    std::shared_ptr<ShellLinkApi> api;
-};
-
-Slot &slot()
-{
-    static Slot instance;
+    static ApiSlot<ShellLinkApi> instance(
+        []() -> std::shared_ptr<ShellLinkApi> { return std::make_shared<LinuxShellLinkApi>(); });
     return instance;
-}
-
-std::shared_ptr<ShellLinkApi> defaultApi()
-{
-    static const auto api = std::make_shared<LinuxShellLinkApi>();
-    return api;
 }
 
 } // namespace
@@ -50,18 +39,12 @@ std::string format_hresult(HResult hr)
 
 std::shared_ptr<ShellLinkApi> shell_link_api()
 {
-    Slot &s = slot();
-    std::lock_guard lock(s.mutex);
-    if (!s.api)
-        s.api = defaultApi();
-    return s.api;
+    return slot().get();
 }
 
 void set_shell_link_api(std::shared_ptr<ShellLinkApi> api)
 {
-    Slot &s = slot();
-    std::lock_guard lock(s.mutex);
-    s.api = api ? std::move(api) : defaultApi();
+    slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

@@ -1,6 +1,6 @@
 #include "platform/native/store_apps.h"
 
-#include <mutex>
+#include "platform/native/api_slot.h"
 
 namespace kestrune::platform::native {
 
@@ -12,40 +12,23 @@ public:
     std::optional<bool> is_installed(const QString &) override { return std::nullopt; }
 };
 
-struct Slot
+ApiSlot<StoreAppsApi> &slot()
 {
-    std::mutex mutex;
-    std::shared_ptr<StoreAppsApi> api;
-};
-
-Slot &slot()
-{
-    static Slot instance;
+    static ApiSlot<StoreAppsApi> instance(
+        []() -> std::shared_ptr<StoreAppsApi> { return std::make_shared<LinuxStoreAppsApi>(); });
     return instance;
-}
-
-std::shared_ptr<StoreAppsApi> defaultApi()
-{
-    static const auto api = std::make_shared<LinuxStoreAppsApi>();
-    return api;
 }
 
 } // namespace
 
 std::shared_ptr<StoreAppsApi> store_apps_api()
 {
-    Slot &s = slot();
-    std::lock_guard lock(s.mutex);
-    if (!s.api)
-        s.api = defaultApi();
-    return s.api;
+    return slot().get();
 }
 
 void set_store_apps_api(std::shared_ptr<StoreAppsApi> api)
 {
-    Slot &s = slot();
-    std::lock_guard lock(s.mutex);
-    s.api = api ? std::move(api) : defaultApi();
+    slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

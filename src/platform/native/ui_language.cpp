@@ -1,6 +1,6 @@
 #include "platform/native/ui_language.h"
 
-#include <mutex>
+#include "platform/native/api_slot.h"
 
 namespace kestrune::platform::native {
 
@@ -12,15 +12,10 @@ public:
     std::optional<quint16> user_default_ui_language() override { return std::nullopt; }
 };
 
-struct Slot
+ApiSlot<UiLanguageApi> &slot()
 {
-    std::mutex mutex;
-    std::shared_ptr<UiLanguageApi> api;
-};
-
-Slot &slot()
-{
-    static Slot instance;
+    static ApiSlot<UiLanguageApi> instance(
+        []() -> std::shared_ptr<UiLanguageApi> { return std::make_shared<LinuxUiLanguageApi>(); });
     return instance;
 }
 
@@ -28,18 +23,12 @@ Slot &slot()
 
 std::shared_ptr<UiLanguageApi> ui_language_api()
 {
-    Slot &s = slot();
-    const std::lock_guard lock(s.mutex);
-    if (!s.api)
-        s.api = std::make_shared<LinuxUiLanguageApi>();
-    return s.api;
+    return slot().get();
 }
 
 void set_ui_language_api(std::shared_ptr<UiLanguageApi> api)
 {
-    Slot &s = slot();
-    const std::lock_guard lock(s.mutex);
-    s.api = std::move(api);
+    slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

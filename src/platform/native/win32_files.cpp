@@ -1,6 +1,6 @@
 #include "platform/native/win32_files.h"
 
-#include <mutex>
+#include "platform/native/api_slot.h"
 
 namespace kestrune::platform::native {
 
@@ -21,40 +21,23 @@ public:
     std::uint32_t get_logical_drives() override { return 0; }
 };
 
-struct Slot
+ApiSlot<Win32FileApi> &slot()
 {
-    std::mutex mutex;
-    std::shared_ptr<Win32FileApi> api;
-};
-
-Slot &slot()
-{
-    static Slot instance;
+    static ApiSlot<Win32FileApi> instance(
+        []() -> std::shared_ptr<Win32FileApi> { return std::make_shared<LinuxWin32FileApi>(); });
     return instance;
-}
-
-std::shared_ptr<Win32FileApi> defaultApi()
-{
-    static const auto api = std::make_shared<LinuxWin32FileApi>();
-    return api;
 }
 
 } // namespace
 
 std::shared_ptr<Win32FileApi> win32_file_api()
 {
-    Slot &s = slot();
-    std::lock_guard lock(s.mutex);
-    if (!s.api)
-        s.api = defaultApi();
-    return s.api;
+    return slot().get();
 }
 
 void set_win32_file_api(std::shared_ptr<Win32FileApi> api)
 {
-    Slot &s = slot();
-    std::lock_guard lock(s.mutex);
-    s.api = api ? std::move(api) : defaultApi();
+    slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native
