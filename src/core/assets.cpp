@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 // Our layout against the look-up order the program has always used:
 //  - a packaged build has a single asset folder, `<bundle>/assets`; it
@@ -89,10 +92,39 @@ QString folderUnder(const QString &root, const QString &sub)
     return root.isEmpty() ? QString() : root + QLatin1Char('/') + sub;
 }
 
+QMutex &overrideMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::optional<AssetFolders> &overrideFolders()
+{
+    static std::optional<AssetFolders> folders;
+    return folders;
+}
+
 } // namespace
+
+ScopedAssetFolders::ScopedAssetFolders(AssetFolders folders)
+{
+    QMutexLocker lock(&overrideMutex());
+    m_previous = std::exchange(overrideFolders(), std::move(folders));
+}
+
+ScopedAssetFolders::~ScopedAssetFolders()
+{
+    QMutexLocker lock(&overrideMutex());
+    overrideFolders() = std::move(m_previous);
+}
 
 AssetFolders AssetFolders::current()
 {
+    {
+        QMutexLocker lock(&overrideMutex());
+        if (overrideFolders())
+            return *overrideFolders();
+    }
     AssetFolders folders;
     folders.bundle = runtime::get_bundle_dir();
     folders.source_root = runtime::get_source_root();

@@ -24,7 +24,22 @@ struct AssetFolders
     QString generated_wallpapers;      // development runs; may be empty
     QString windows_theme_folder;      // asked under the windows profile only
 
+    // The folders of the running build, or those a ScopedAssetFolders set.
     static AssetFolders current();
+};
+
+// Points every look-up of this process at other folders for the object's
+// lifetime (tests that need a shipped picture of their own).
+class ScopedAssetFolders
+{
+public:
+    explicit ScopedAssetFolders(AssetFolders folders);
+    ~ScopedAssetFolders();
+    ScopedAssetFolders(const ScopedAssetFolders &) = delete;
+    ScopedAssetFolders &operator=(const ScopedAssetFolders &) = delete;
+
+private:
+    std::optional<AssetFolders> m_previous;
 };
 
 class AssetLocator
