@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
-  qt6-base-dev qt6-svg-dev
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins
   libsqlite3-dev sqlite3
   nlohmann-json3-dev
   libcurl4-openssl-dev
