@@ -1,0 +1,79 @@
+#include "core/engine.h"
+
+#include "core/engine_log.h"
+#include "core/sqlite.h"
+
+#include <QMetaType>
+
+#include <utility>
+
+namespace kestrune::core {
+
+Q_LOGGING_CATEGORY(lcEngine, "kestrune.core.engine")
+
+namespace {
+
+// A stored 0 (or NULL) is inactive; anything else, a text included, is
+// active, so an odd value written by another tool never hides a workspace's
+// flag.
+bool activeFlag(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return value.toLongLong() != 0;
+    case QMetaType::Double:
+        return value.toDouble() != 0.0;
+    default:
+        return true;
+    }
+}
+
+std::optional<qint64> optionalInteger(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+// NULL stays a null QString: the record's default must not stand in for it.
+QString textAsStored(const QVariant &value)
+{
+    return value.isValid() ? value.toString() : QString();
+}
+
+} // namespace
+
+VirtualEngine::VirtualEngine(std::shared_ptr<DatabaseManager> db_manager)
+    : m_db(std::move(db_manager))
+{
+}
+
+Workspace VirtualEngine::_row_to_workspace(const Row &row)
+{
+    // Row::value throws for a column the row lacks, which is the failure
+    // the nine required columns must produce; the three later additions to
+    // the table are looked up first so older rows still convert.
+    Workspace ws;
+    ws.id = optionalInteger(row.value(u"id"));
+    ws.name = textAsStored(row.value(u"name"));
+    ws.description = textAsStored(row.value(u"description"));
+    ws.icon = textAsStored(row.value(u"icon"));
+    ws.color = textAsStored(row.value(u"color"));
+    ws.is_active = activeFlag(row.value(u"is_active"));
+    ws.display_order = row.value(u"display_order").toLongLong();
+    ws.wallpaper_type = row.contains(u"wallpaper_type") ? textAsStored(row.value(u"wallpaper_type"))
+                                                        : QStringLiteral("COLOR");
+    ws.wallpaper_value = row.contains(u"wallpaper_value") ? textAsStored(row.value(u"wallpaper_value"))
+                                                          : QStringLiteral("#0D0F18");
+    const QVariant uuid = row.contains(u"uuid") ? row.value(u"uuid") : QVariant();
+    ws.uuid = (uuid.isValid() && !uuid.toString().isEmpty()) ? uuid.toString() : QStringLiteral("");
+    ws.created_at = timestamp_from_value(row.value(u"created_at"));
+    ws.updated_at = timestamp_from_value(row.value(u"updated_at"));
+    return ws;
+}
+
+} // namespace kestrune::core
