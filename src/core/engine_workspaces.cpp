@@ -1,0 +1,349 @@
+// Workspace queries, lifecycle and deletion of VirtualEngine.
+
+#include "core/engine.h"
+
+#include "core/database.h"
+#include "core/engine_log.h"
+#include "core/sqlite.h"
+#include "core/textnum.h"
+#include "core/wallpaper_refs.h"
+
+#include <QMetaType>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kestrune::core {
+
+namespace {
+
+const QString kWorkspaceColumns = QStringLiteral(
+    "id, uuid, name, description, icon, color, is_active, display_order, "
+    "wallpaper_type, wallpaper_value, created_at, updated_at");
+
+const QString kStartupModeKey = QStringLiteral("startup_workspace_mode");
+const QString kStartupIdKey = QStringLiteral("startup_workspace_id");
+const QString kLastUsed = QStringLiteral("last_used");
+
+QString selectWorkspaces(const QString &tail)
+{
+    return QStringLiteral("SELECT ") + kWorkspaceColumns + QStringLiteral(" FROM workspaces") + tail;
+}
+
+// Binds an empty text as '' and never as NULL, whatever its null-ness.
+QVariant textParam(const QString &text)
+{
+    return QVariant(text.isNull() ? QStringLiteral("") : text);
+}
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Optional sign, ASCII decimal digits, white space around: the only text
+// that names an id. Other scripts' digits are refused on purpose, so an id
+// typed or stored elsewhere means exactly what it shows.
+std::optional<qint64> parseAsciiInteger(const QString &text)
+{
+    const QString body = textnum::strip(text);
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < body.size() && (body[pos] == u'+' || body[pos] == u'-')) {
+        negative = body[pos] == u'-';
+        ++pos;
+    }
+    if (pos == body.size())
+        return std::nullopt;
+    qint64 number = 0;
+    for (; pos < body.size(); ++pos) {
+        const char16_t c = body[pos].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (number > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return std::nullopt; // no workspace can carry such an id
+        number = number * 10 + digit;
+    }
+    return negative ? -number : number;
+}
+
+bool isAsciiDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    }
+    return true;
+}
+
+// An entry of a reorder request as an id. Booleans are no ids and are
+// skipped; a fractional number is cut toward zero.
+std::optional<qint64> entryAsId(const QVariant &entry)
+{
+    if (!entry.isValid() || entry.isNull())
+        return std::nullopt;
+    switch (entry.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return entry.toLongLong();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong number = entry.toULongLong();
+        if (number > qulonglong(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(number);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = std::trunc(entry.toDouble());
+        if (!std::isfinite(number) || number < -9.2e18 || number > 9.2e18)
+            return std::nullopt;
+        return qint64(number);
+    }
+    case QMetaType::QString:
+        return parseAsciiInteger(entry.toString());
+    case QMetaType::QByteArray:
+        return parseAsciiInteger(QString::fromUtf8(entry.toByteArray()));
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+Workspace VirtualEngine::create_workspace(const QString &name, const QString &description, const QString &icon,
+                                          const QString &color, const QString &wallpaper_type,
+                                          const QString &wallpaper_value, const std::optional<QString> &ws_uuid) const
+{
+    const QString cleanName = textnum::strip(name);
+    const QString cleanDescription = textnum::strip(description);
+    const QString uuid = (ws_uuid && !textnum::is_blank(*ws_uuid)) ? textnum::strip(*ws_uuid) : newUuid();
+    const QString storedWallpaper = normalize_wallpaper_value(wallpaper_type, wallpaper_value);
+
+    const qint64 newId = m_db->transaction([&](Connection &conn) {
+        conn.execute(QStringLiteral("INSERT INTO workspaces (uuid, name, description, icon, color, wallpaper_type, "
+                                    "wallpaper_value, is_active, display_order) VALUES (?, ?, ?, ?, ?, ?, ?, 0, "
+                                    "(SELECT COALESCE(MAX(display_order), 0) + 1 FROM workspaces))"),
+                     {textParam(uuid), textParam(cleanName), textParam(cleanDescription), textParam(icon),
+                      textParam(color), textParam(wallpaper_type), textParam(storedWallpaper)});
+        return conn.last_insert_rowid();
+    });
+
+    // Read back on a new connection: the insert is visible only after commit.
+    if (auto created = get_workspace(newId))
+        return *created;
+    throw DatabaseError(SQLITE_INTERNAL,
+                        QStringLiteral("Workspace %1 was not found after it was created").arg(newId));
+}
+
+std::optional<Workspace> VirtualEngine::get_workspace(qint64 workspace_id) const
+{
+    const auto row = m_db->connection([&](Connection &conn) {
+        return conn.query_one(selectWorkspaces(QStringLiteral(" WHERE id = ?")), {workspace_id});
+    });
+    if (!row)
+        return std::nullopt;
+    return _row_to_workspace(*row);
+}
+
+std::optional<Workspace> VirtualEngine::get_workspace_by_uuid(const QString &ws_uuid) const
+{
+    if (ws_uuid.isEmpty())
+        return std::nullopt;
+    const auto row = m_db->connection([&](Connection &conn) {
+        return conn.query_one(selectWorkspaces(QStringLiteral(" WHERE uuid = ?")), {ws_uuid});
+    });
+    if (!row)
+        return std::nullopt;
+    return _row_to_workspace(*row);
+}
+
+Workspace VirtualEngine::get_active_workspace() const
+{
+    const auto row = m_db->connection([&](Connection &conn) {
+        auto found = conn.query_one(selectWorkspaces(QStringLiteral(" WHERE is_active = 1 LIMIT 1")));
+        if (!found)
+            found = conn.query_one(selectWorkspaces(QStringLiteral(" ORDER BY display_order ASC LIMIT 1")));
+        return found;
+    });
+    if (row)
+        return _row_to_workspace(*row);
+    // An empty table is repaired here, on the first read of the active
+    // workspace. The fallback is left inactive; later reads find it by order.
+    return create_workspace(QStringLiteral("Admin"), QStringLiteral("Primary admin workspace"),
+                            QStringLiteral("admin_shield"));
+}
+
+QSet<QString> VirtualEngine::workspace_names(std::optional<qint64> exclude_id) const
+{
+    QSet<QString> names;
+    for (const Workspace &ws : list_workspaces()) {
+        if (exclude_id && ws.id == exclude_id)
+            continue;
+        names.insert(textnum::lower(ws.name));
+    }
+    return names;
+}
+
+void VirtualEngine::set_active_workspace(qint64 workspace_id) const
+{
+    m_db->transaction([&](Connection &conn) {
+        conn.execute(QStringLiteral("UPDATE workspaces SET is_active = 0"));
+        conn.execute(QStringLiteral("UPDATE workspaces SET is_active = 1 WHERE id = ?"), {workspace_id});
+    });
+}
+
+QList<Workspace> VirtualEngine::list_workspaces() const
+{
+    const QList<Row> rows = m_db->connection([](Connection &conn) {
+        return conn.query_all(selectWorkspaces(QStringLiteral(" ORDER BY display_order ASC")));
+    });
+    QList<Workspace> workspaces;
+    workspaces.reserve(rows.size());
+    for (const Row &row : rows)
+        workspaces.append(_row_to_workspace(row));
+    return workspaces;
+}
+
+bool VirtualEngine::update_workspace_wallpaper(qint64 workspace_id, const QString &wallpaper_type,
+                                               const QString &wallpaper_value) const
+{
+    const QString storedWallpaper = normalize_wallpaper_value(wallpaper_type, wallpaper_value);
+    const int changed = m_db->transaction([&](Connection &conn) {
+        return conn.execute(QStringLiteral("UPDATE workspaces SET wallpaper_type = ?, wallpaper_value = ?, "
+                                           "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                            {textParam(wallpaper_type), textParam(storedWallpaper), workspace_id});
+    });
+    return changed > 0;
+}
+
+bool VirtualEngine::reorder_workspaces(const QVariantList &ordered_workspace_ids) const
+{
+    QList<qint64> current;
+    for (const Workspace &ws : list_workspaces())
+        current.append(ws.id.value_or(0));
+    if (current.isEmpty())
+        return false;
+
+    QList<qint64> order;
+    order.reserve(current.size());
+    for (const QVariant &entry : ordered_workspace_ids) {
+        const auto id = entryAsId(entry);
+        if (id && current.contains(*id) && !order.contains(*id))
+            order.append(*id);
+    }
+    for (const qint64 id : std::as_const(current)) {
+        if (!order.contains(id))
+            order.append(id);
+    }
+
+    QList<QVariantList> positions;
+    positions.reserve(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        positions.append({qint64(i), order[i]});
+    m_db->transaction([&](Connection &conn) {
+        conn.execute_many(QStringLiteral("UPDATE workspaces SET display_order = ?, updated_at = CURRENT_TIMESTAMP "
+                                         "WHERE id = ?"),
+                          positions);
+    });
+    return true;
+}
+
+bool VirtualEngine::reorder_workspaces(const QList<qint64> &ordered_workspace_ids) const
+{
+    QVariantList entries;
+    entries.reserve(ordered_workspace_ids.size());
+    for (const qint64 id : ordered_workspace_ids)
+        entries.append(id);
+    return reorder_workspaces(entries);
+}
+
+Workspace VirtualEngine::resolve_startup_workspace() const
+{
+    const QString mode = m_db->get_setting(kStartupModeKey, kLastUsed).value_or(QString());
+    const QString idText = textnum::strip(m_db->get_setting(kStartupIdKey, QStringLiteral("")).value_or(QString()));
+
+    if (mode == QStringLiteral("specific") && isAsciiDigits(idText)) {
+        // Too many digits for an id names no workspace, like any other
+        // stale choice.
+        if (const auto id = parseAsciiInteger(idText); id && get_workspace(*id)) {
+            set_active_workspace(*id);
+            if (auto chosen = get_workspace(*id))
+                return *chosen;
+        }
+        m_db->set_setting(kStartupModeKey, kLastUsed);
+        m_db->set_setting(kStartupIdKey, QStringLiteral(""));
+    }
+    return get_active_workspace();
+}
+
+bool VirtualEngine::delete_workspace(qint64 workspace_id) const
+{
+    const QString idText = QString::number(workspace_id);
+    return m_db->transaction([&](Connection &conn) {
+        const qint64 count = conn.query_one(QStringLiteral("SELECT COUNT(*) FROM workspaces"))->at(0).toLongLong();
+        if (count <= 1) {
+            qCWarning(lcEngine, "Refusing to delete the only remaining workspace.");
+            return false;
+        }
+
+        // Shortcuts to the workspace and to any of its folders may sit on
+        // any desktop; the schema's cascades do not reach them.
+        QList<QVariantList> targets{{QStringLiteral("workspace://") + idText}};
+        const QList<Row> folders = conn.query_all(QStringLiteral("SELECT id FROM virtual_folders WHERE workspace_id = ?"),
+                                                  {workspace_id});
+        for (const Row &folder : folders)
+            targets.append({QStringLiteral("virtual://") + QString::number(folder.at(0).toLongLong())});
+        conn.execute_many(QStringLiteral("DELETE FROM workspace_desktop_items WHERE target_path = ?"), targets);
+
+        conn.execute_many(QStringLiteral("DELETE FROM user_settings WHERE key = ?"),
+                          {{QStringLiteral("ws_seeded_") + idText},
+                           {QStringLiteral("ws_sort_by_") + idText},
+                           {QStringLiteral("ws_auto_sort_") + idText}});
+
+        // Items, folders, their entries and rules go by the cascades.
+        conn.execute(QStringLiteral("DELETE FROM workspaces WHERE id = ?"), {workspace_id});
+
+        const auto startup = conn.query_one(
+            QStringLiteral("SELECT value FROM user_settings WHERE key = 'startup_workspace_id'"));
+        if (startup && textnum::strip(startup->at(0).toString()) == idText) {
+            conn.execute(QStringLiteral("INSERT OR REPLACE INTO user_settings (key, value) "
+                                        "VALUES ('startup_workspace_mode', 'last_used')"));
+            conn.execute(QStringLiteral("INSERT OR REPLACE INTO user_settings (key, value) "
+                                        "VALUES ('startup_workspace_id', '')"));
+        }
+
+        const qint64 active =
+            conn.query_one(QStringLiteral("SELECT COUNT(*) FROM workspaces WHERE is_active = 1"))->at(0).toLongLong();
+        if (active == 0) {
+            conn.execute(QStringLiteral("UPDATE workspaces SET is_active = 1 "
+                                        "WHERE id = (SELECT MIN(id) FROM workspaces)"));
+        }
+        return true;
+    });
+}
+
+bool VirtualEngine::rename_workspace(qint64 workspace_id, const QString &new_name) const
+{
+    const QString cleanName = textnum::strip(new_name);
+    if (cleanName.isEmpty())
+        return false;
+    const int changed = m_db->transaction([&](Connection &conn) {
+        return conn.execute(QStringLiteral("UPDATE workspaces SET name = ?, updated_at = CURRENT_TIMESTAMP "
+                                           "WHERE id = ?"),
+                            {cleanName, workspace_id});
+    });
+    return changed > 0;
+}
+
+} // namespace kestrune::core
