@@ -425,6 +425,24 @@ TEST_F(EngineWorkspaces, UpdateWallpaperReportsWhetherARowChanged)
     EXPECT_FALSE(engine().update_workspace_wallpaper(2, QStringLiteral("COLOR"), QStringLiteral("#123456")));
 }
 
+TEST_F(EngineWorkspaces, WallpapersAreStoredInTheirOneForm)
+{
+    // A program picture picked from any folder is stored by its bare name;
+    // the type is stored as given.
+    const QString picked = QStringLiteral("/x/Wallpapers/kestrune_aurora.jpg");
+    const Workspace created = engine().create_workspace(QStringLiteral("A"), {}, QStringLiteral("workspace_default"),
+                                                        QStringLiteral("#4A90E2"), QStringLiteral("image"), picked);
+    EXPECT_EQ(created.wallpaper_type, QStringLiteral("image"));
+    EXPECT_EQ(created.wallpaper_value, QStringLiteral("builtin://kestrune_aurora.jpg"));
+
+    EXPECT_TRUE(engine().update_workspace_wallpaper(*created.id, QStringLiteral("IMAGE"), picked));
+    EXPECT_EQ(engine().get_workspace(*created.id)->wallpaper_value, QStringLiteral("builtin://kestrune_aurora.jpg"));
+
+    const QString own = QStringLiteral("/home/me/Pictures/beach.jpg");
+    EXPECT_TRUE(engine().update_workspace_wallpaper(*created.id, QStringLiteral("IMAGE"), own));
+    EXPECT_EQ(engine().get_workspace(*created.id)->wallpaper_value, own);
+}
+
 // ---- reorder ---------------------------------------------------------------
 
 TEST_F(EngineWorkspaces, ReorderTakesValidIdsFirstThenTheRest)
