@@ -12,19 +12,6 @@ namespace {
 
 const QChar kBackslash = QLatin1Char('\\');
 
-// Counts code points rather than UTF-16 units, so a host such as "😀:" is
-// two characters long like any other drive-letter look-alike.
-qsizetype codePointCount(const QString &text)
-{
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
-}
-
 // The part after "file:" (separators already turned into backslashes).
 bool isRemoteFileUrl(const QString &rest)
 {
@@ -41,8 +28,9 @@ bool isRemoteFileUrl(const QString &rest)
         return false;
     if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"))
         return false;
-    // A drive letter written where the host belongs ("file://C:/Users/a.txt").
-    if (codePointCount(host) == 2 && host.endsWith(QLatin1Char(':')))
+    // A drive letter written where the host belongs ("file://C:/Users/a.txt");
+    // counted in code points, so "😀:" is as long as any other look-alike.
+    if (textnum::code_point_count(host) == 2 && host.endsWith(QLatin1Char(':')))
         return false;
     return true;
 }

@@ -269,6 +269,17 @@ int compare_code_points(QStringView a, QStringView b)
     return 0;
 }
 
+qsizetype code_point_count(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
 std::string shortest_double(double value)
 {
     if (std::isnan(value))

@@ -59,6 +59,9 @@ QString format_fixed(double value, int width, int decimals);
 int compare_code_points(QStringView a, QStringView b);
 inline bool code_point_less(QStringView a, QStringView b) { return compare_code_points(a, b) < 0; }
 
+// The number of Unicode code points (a surrogate pair counts once).
+qsizetype code_point_count(QStringView text);
+
 // The shortest text that reads back as the same double, written with a
 // decimal point when it is integral ("1700000000.0", "0.5", "1e+16",
 // "1e-05", "inf", "nan").

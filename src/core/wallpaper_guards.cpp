@@ -54,17 +54,6 @@ const ContentServerAddresses &loadedAddresses()
     return addresses;
 }
 
-qsizetype codePointCount(const QString &text)
-{
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
-}
-
 bool hasControlCharacter(const QString &text)
 {
     for (const QChar c : text) {
@@ -187,7 +176,7 @@ bool _is_safe_wallpaper_filename(const QString &fname)
         return false;
     if (name.endsWith(QLatin1Char('.')))
         return false;
-    if (codePointCount(name) > kMaxNameCharacters)
+    if (textnum::code_point_count(name) > kMaxNameCharacters)
         return false;
     for (const auto *forbidden : {"/", "\\", ":", ".."}) {
         if (name.contains(QLatin1String(forbidden)))

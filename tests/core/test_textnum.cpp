@@ -104,3 +104,11 @@ TEST(TextNumShortest, RoundTripTexts)
     for (const auto &row : rows)
         EXPECT_EQ(shortest_double(row.value), row.text);
 }
+
+TEST(TextNumOrder, CodePointCountCountsASurrogatePairOnce)
+{
+    EXPECT_EQ(code_point_count(u""), 0);
+    EXPECT_EQ(code_point_count(u"C:"), 2);
+    EXPECT_EQ(code_point_count(QString::fromUcs4(U"\U0001F600:")), 2);
+    EXPECT_EQ(code_point_count(QStringView(u"\xD800x")), 2); // a lone surrogate still counts
+}
