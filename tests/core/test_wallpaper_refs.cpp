@@ -283,10 +283,12 @@ TEST(ResolveWallpaperFile, ProgramReferenceTable)
         ShippedPictures shipped;
         const QString name = QStringLiteral("kestrune_r%1.jpg").arg(&row - kResolveRows);
         QString expected;
-        if (row.smallBytes)
+        if (row.smallBytes) {
             ASSERT_TRUE(writeFile(cacheFile(QStringLiteral("small"), name), bytesOf(row.smallBytes)));
-        if (row.bigBytes)
+        }
+        if (row.bigBytes) {
             ASSERT_TRUE(writeFile(cacheFile(QStringLiteral("big"), name), bytesOf(row.bigBytes)));
+        }
         if (row.shipped) {
             const QString path = shipped.add(name);
             if (row.expected == QLatin1String("shipped"))

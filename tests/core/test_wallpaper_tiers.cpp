@@ -102,8 +102,9 @@ TEST(DetectScreenTier, Table)
         publish_screen_snapshot(row.snapshot);
         EXPECT_EQ(detect_screen_tier(), row.tier) << row.name;
         EXPECT_EQ(DebugCapture::lines().size(), row.debugLines) << row.name;
-        if (row.debugLines)
+        if (row.debugLines) {
             EXPECT_EQ(DebugCapture::lines().constFirst(), QStringLiteral("Screen tier detection fallback: no display"));
+        }
     }
 }
 
