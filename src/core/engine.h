@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -213,11 +214,19 @@ public:
     // calling thread.
     QList<DesktopItem> add_desktop_items_batch(const QList<DesktopItemSpec> &items_spec,
                                                bool defer_metadata = true) const;
+    // The same from loose key-value maps (DesktopItemSpec::from_variant_map):
+    // every map is converted before any database work, so one bad map
+    // stores nothing.
+    QList<DesktopItem> add_desktop_items_batch(const QList<QVariantMap> &items_spec,
+                                               bool defer_metadata = true) const;
 
     // The back-fill's body: captures every job and stores what it found in
     // one write block on `db_ref`. Reports to nobody and throws nothing.
+    // `stop_requested`, when given, is asked between captures; once it
+    // answers true the back-fill ends without writing.
     static void _backfill_metadata(const QList<BackfillJob> &jobs,
-                                   const std::shared_ptr<DatabaseManager> &db_ref);
+                                   const std::shared_ptr<DatabaseManager> &db_ref,
+                                   const std::function<bool()> &stop_requested = {});
 
     // 18. The record of one `workspace_desktop_items` row.
     static DesktopItem _row_to_desktop_item(const Row &row);
@@ -227,6 +236,8 @@ public:
 
     // 20. Puts a removed item back (with a new id) and reads it back.
     std::optional<DesktopItem> restore_desktop_item(const DesktopItem &item) const;
+    // Nothing given, nothing restored.
+    std::optional<DesktopItem> restore_desktop_item(const std::optional<DesktopItem> &item) const;
 
     // 21. True when a row changed.
     bool update_desktop_item_pos(qint64 item_id, qint64 pos_x, qint64 pos_y) const;
