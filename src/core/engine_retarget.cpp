@@ -1,0 +1,484 @@
+// Following a moved or renamed file or folder: everything that pointed at
+// the old path, or lies under it, points at the new one afterwards, in one
+// write block.
+//
+// How stored paths are matched follows the profile. macOS and Windows file
+// systems ignore letter case, so there a whole path matches with SQLite's
+// NOCASE and a path under a folder by lower-casing both sides; Linux file
+// systems do not, so there two paths match only as spelled (otherwise a
+// rename of "Report.txt" would drag its sibling "report.txt" along). Under
+// Windows the folder prefix also uses "\" and both sides are compared with
+// "/" read as "\", because the watcher reports Windows paths with
+// backslashes and items inside a moved folder must follow.
+
+#include "core/engine.h"
+
+#include "core/database.h"
+#include "core/textnum.h"
+#include "platform/file_identity.h"
+#include "platform/path_rules.h"
+#include "platform/profile.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <filesystem>
+#include <system_error>
+
+namespace kestrune::core {
+
+namespace {
+
+using platform::PlatformProfile;
+namespace path_rules = platform::path_rules;
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// File-system questions answer false when they cannot be answered.
+bool isExistingFolder(const QString &path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(fsPath(path), error) && !error;
+}
+
+bool isExistingRegularFile(const QString &path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(fsPath(path), error) && !error;
+}
+
+QString textOrEmpty(const QVariant &value)
+{
+    return value.isValid() ? value.toString() : QStringLiteral("");
+}
+
+// How stored paths are compared under the profile of this call.
+class PathMatch
+{
+public:
+    explicit PathMatch(PlatformProfile profile)
+        : m_windows(profile == PlatformProfile::windows)
+        , m_ignoreCase(platform::paths_case_insensitive(profile))
+    {
+    }
+
+    // The comparison of a whole stored path with a bound parameter.
+    QString equals() const
+    {
+        return m_ignoreCase ? QStringLiteral("= ? COLLATE NOCASE") : QStringLiteral("= ?");
+    }
+
+    QChar separator() const { return m_windows ? u'\\' : u'/'; }
+
+    // The path without any trailing separators, followed by one separator.
+    QString folderPrefix(const QString &path) const
+    {
+        qsizetype end = path.size();
+        while (end > 0 && (path.at(end - 1) == u'/' || path.at(end - 1) == u'\\'))
+            --end;
+        return path.left(end) + separator();
+    }
+
+    // The form in which a stored path and a folder prefix are compared.
+    QString key(const QString &path) const
+    {
+        if (!m_ignoreCase)
+            return path;
+        QString folded = textnum::lower(path);
+        if (m_windows)
+            folded.replace(u'/', u'\\');
+        return folded;
+    }
+
+private:
+    bool m_windows;
+    bool m_ignoreCase;
+};
+
+// Names listed once, compared ignoring case, in the spelling first met.
+class UniqueNames
+{
+public:
+    void add(const QString &name)
+    {
+        if (name.isEmpty())
+            return;
+        const QString folded = textnum::lower(name);
+        if (m_seen.contains(folded))
+            return;
+        m_seen.insert(folded);
+        m_names.append(name);
+    }
+    const QStringList &names() const { return m_names; }
+
+private:
+    QSet<QString> m_seen;
+    QStringList m_names;
+};
+
+struct NameParts
+{
+    QString name;
+    QString stem;
+    QString suffix; // with its dot, as spelled
+};
+
+NameParts nameParts(const QString &path, PlatformProfile profile)
+{
+    NameParts parts;
+    parts.name = path_rules::final_component(path, profile);
+    parts.suffix = path_rules::suffix(path, profile);
+    parts.stem = parts.name.left(parts.name.size() - parts.suffix.size());
+    return parts;
+}
+
+// A label stays when it is none of the names the rename is about, and only
+// when the name itself changed (a move keeps every label silently).
+bool keepsOwnLabel(const QString &label, const QStringList &known_names, const QString &renamed_to,
+                   const QString &old_name)
+{
+    if (label.isEmpty() || textnum::lower(renamed_to) == textnum::lower(old_name))
+        return false;
+    const QString folded = textnum::lower(label);
+    for (const QString &known : known_names) {
+        if (folded == textnum::lower(known))
+            return false;
+    }
+    return true;
+}
+
+struct OldEntry
+{
+    qint64 id = 0;
+    QString filename;
+    QString extension;
+    QVariant item_uuid;
+};
+
+class Retarget
+{
+public:
+    Retarget(const QString &old_path, const QString &new_path)
+        : m_profile(platform::current_profile())
+        , m_match(m_profile)
+        , m_oldPath(old_path)
+        , m_newPath(new_path)
+        , m_old(nameParts(old_path, m_profile))
+        , m_new(nameParts(new_path, m_profile))
+        , m_oldPrefix(m_match.folderPrefix(old_path))
+        , m_newPrefix(m_match.folderPrefix(new_path))
+        , m_oldPrefixKey(m_match.key(m_oldPrefix))
+    {
+        m_result.old_ext = isExistingFolder(old_path) ? QString() : textnum::lower(m_old.suffix);
+        m_result.new_ext = isExistingFolder(new_path) ? QString() : textnum::lower(m_new.suffix);
+        m_tracking = VirtualEngine::_capture_local_metadata(new_path, QStringLiteral("FILE"), QString(), false);
+    }
+
+    void run(Connection &conn)
+    {
+        readWorkspaceNames(conn);
+        relinkDirectItems(conn);
+        readEntries(conn);
+        if (m_oldEntry) {
+            listFoldersOf(conn, m_oldEntry->id);
+            reportEntryLabel();
+        }
+        relinkEntry(conn);
+        relinkNestedItems(conn);
+        relinkNestedEntries(conn);
+        rewriteShortcuts();
+    }
+
+    RetargetResult finish()
+    {
+        m_result.affected_workspaces = m_workspaces.names();
+        m_result.affected_virtual_folders = m_folders.names();
+        m_result.extension_changed = extensionChanged();
+        return m_result;
+    }
+
+private:
+    void readWorkspaceNames(Connection &conn)
+    {
+        for (const Row &row : conn.query_all(QStringLiteral("SELECT id, name FROM workspaces")))
+            m_workspaceNames.insert(row.value(u"id").toLongLong(), textOrEmpty(row.value(u"name")));
+    }
+
+    void listWorkspaceOf(const Row &row)
+    {
+        m_workspaces.add(m_workspaceNames.value(row.value(u"workspace_id").toLongLong()));
+    }
+
+    QString suggestedItemName() const
+    {
+        const QString suffix = textnum::lower(m_new.suffix);
+        return suffix == u".lnk" || suffix == u".app" ? m_new.stem : m_new.name;
+    }
+
+    void relinkDirectItems(Connection &conn)
+    {
+        m_directRows = conn.query_all(QStringLiteral("SELECT id, workspace_id, item_type, name, target_path, item_uuid "
+                                                     "FROM workspace_desktop_items WHERE target_path %1")
+                                          .arg(m_match.equals()),
+                                      {m_oldPath});
+        const QStringList known{m_old.name, m_old.stem, m_new.name, m_new.stem};
+        for (const Row &row : m_directRows) {
+            listWorkspaceOf(row);
+            const QString label = textnum::strip(textOrEmpty(row.value(u"name")));
+            if (keepsOwnLabel(label, known, m_new.name, m_old.name))
+                keep(QStringLiteral("workspace_desktop_items"), row.value(u"id").toLongLong(), label,
+                     suggestedItemName());
+        }
+        m_result.changed += conn.execute(
+            QStringLiteral("UPDATE workspace_desktop_items SET target_path = ?, "
+                           "name = CASE WHEN lower(name) = lower(?) THEN ? WHEN lower(name) = lower(?) THEN ? "
+                           "ELSE name END, "
+                           "vol_serial = COALESCE(?, vol_serial), file_index = COALESCE(?, file_index), "
+                           "dna = COALESCE(?, dna), missing_silenced_path = NULL WHERE target_path %1")
+                .arg(m_match.equals()),
+            {m_newPath, m_old.name, m_new.name, m_old.stem, m_new.stem, trackingValue(m_tracking.vol_serial),
+             trackingValue(m_tracking.file_index), trackingValue(m_tracking.dna), m_oldPath});
+    }
+
+    void readEntries(Connection &conn)
+    {
+        if (const auto row = conn.query_one(
+                QStringLiteral("SELECT id, filename, extension, item_uuid FROM indexed_files WHERE original_path %1")
+                    .arg(m_match.equals()),
+                {m_oldPath})) {
+            m_oldEntry = OldEntry{row->value(u"id").toLongLong(), textOrEmpty(row->value(u"filename")),
+                                  textOrEmpty(row->value(u"extension")), row->value(u"item_uuid")};
+        }
+        m_destinationId = entryIdAt(conn, m_newPath);
+        m_kind = entryKind();
+        m_newFilename = m_kind == u"app" || m_kind == u"lnk" ? m_new.stem : m_new.name;
+    }
+
+    std::optional<qint64> entryIdAt(Connection &conn, const QString &path) const
+    {
+        const auto row = conn.query_one(
+            QStringLiteral("SELECT id FROM indexed_files WHERE original_path %1").arg(m_match.equals()), {path});
+        return row ? std::optional<qint64>(row->value(u"id").toLongLong()) : std::nullopt;
+    }
+
+    // What the entry's extension column holds for the new path.
+    QString entryKind() const
+    {
+        const QString suffix = textnum::lower(m_new.suffix);
+        if (suffix == u".app")
+            return QStringLiteral("app");
+        if (isExistingFolder(m_newPath) || (m_oldEntry && textnum::lower(m_oldEntry->extension) == u"folder"))
+            return QStringLiteral("folder");
+        return suffix.mid(1);
+    }
+
+    void listFoldersOf(Connection &conn, qint64 file_id)
+    {
+        const QList<Row> rows = conn.query_all(QStringLiteral("SELECT vf.name FROM virtual_folder_items vfi "
+                                                              "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
+                                                              "WHERE vfi.file_id = ?"),
+                                               {file_id});
+        for (const Row &row : rows)
+            m_folders.add(textOrEmpty(row.value(u"name")));
+    }
+
+    void reportEntryLabel()
+    {
+        const QString label = textnum::strip(m_oldEntry->filename);
+        const QStringList known{m_old.name, m_old.stem, m_newFilename, m_new.stem};
+        if (keepsOwnLabel(label, known, m_newFilename, m_old.name))
+            keep(QStringLiteral("indexed_files"), m_oldEntry->id, label, m_newFilename);
+    }
+
+    void relinkEntry(Connection &conn)
+    {
+        if (!m_oldEntry)
+            return; // a destination entry alone stays untouched
+        const QString assignments = QStringLiteral(
+            "filename = CASE WHEN lower(filename) = lower(?) OR lower(filename) = lower(?) THEN ? ELSE filename END, "
+            "extension = ?, status = 'ACTIVE', vol_serial = COALESCE(?, vol_serial), "
+            "file_index = COALESCE(?, file_index), dna = COALESCE(?, dna), missing_silenced_path = NULL");
+        const QVariantList values{m_old.name,
+                                  m_old.stem,
+                                  m_newFilename,
+                                  m_kind,
+                                  trackingValue(m_tracking.vol_serial),
+                                  trackingValue(m_tracking.file_index),
+                                  trackingValue(m_tracking.dna)};
+        if (m_destinationId && *m_destinationId != m_oldEntry->id) {
+            // Two entries would stand for one path: the destination keeps
+            // its own links and gains the old entry's, then the old goes.
+            VirtualEngine::_migrate_vf_links(conn, m_oldEntry->id, *m_destinationId);
+            conn.execute(QStringLiteral("UPDATE indexed_files SET %1 WHERE id = ?").arg(assignments),
+                         values + QVariantList{*m_destinationId});
+            m_result.changed +=
+                conn.execute(QStringLiteral("DELETE FROM indexed_files WHERE id = ?"), {m_oldEntry->id});
+            return;
+        }
+        m_result.changed +=
+            conn.execute(QStringLiteral("UPDATE indexed_files SET original_path = ?, %1 WHERE id = ?").arg(assignments),
+                         QVariantList{m_newPath} + values + QVariantList{m_oldEntry->id});
+    }
+
+    bool liesUnderOldPath(const QString &path) const
+    {
+        return m_match.key(path).startsWith(m_oldPrefixKey);
+    }
+
+    QString movedPath(const QString &path) const
+    {
+        return m_newPrefix + path.mid(m_oldPrefix.size());
+    }
+
+    // Labels and tracking data of nested items stay as they are.
+    void relinkNestedItems(Connection &conn)
+    {
+        QList<QVariantList> updates;
+        const QList<Row> rows =
+            conn.query_all(QStringLiteral("SELECT id, workspace_id, target_path FROM workspace_desktop_items"));
+        for (const Row &row : rows) {
+            const QString target = textOrEmpty(row.value(u"target_path"));
+            if (!liesUnderOldPath(target))
+                continue;
+            listWorkspaceOf(row);
+            updates.append({movedPath(target), row.value(u"id")});
+        }
+        const int relinked = conn.execute_many(
+            QStringLiteral("UPDATE workspace_desktop_items SET target_path = ?, missing_silenced_path = NULL WHERE id = ?"),
+            updates);
+        m_result.changed += relinked;
+        m_result.nested_count += relinked;
+    }
+
+    void relinkNestedEntries(Connection &conn)
+    {
+        const QList<Row> rows = conn.query_all(QStringLiteral("SELECT id, original_path FROM indexed_files"));
+        for (const Row &row : rows) {
+            const QString path = textOrEmpty(row.value(u"original_path"));
+            if (!liesUnderOldPath(path))
+                continue;
+            const qint64 id = row.value(u"id").toLongLong();
+            const int relinked = relinkNestedEntry(conn, id, movedPath(path));
+            m_result.changed += relinked;
+            m_result.nested_count += relinked;
+        }
+    }
+
+    int relinkNestedEntry(Connection &conn, qint64 id, const QString &moved_path)
+    {
+        listFoldersOf(conn, id);
+        const auto duplicate = entryIdAt(conn, moved_path);
+        if (duplicate && *duplicate != id) {
+            VirtualEngine::_migrate_vf_links(conn, id, *duplicate);
+            conn.execute(
+                QStringLiteral("UPDATE indexed_files SET status = 'ACTIVE', missing_silenced_path = NULL WHERE id = ?"),
+                {*duplicate});
+            return conn.execute(QStringLiteral("DELETE FROM indexed_files WHERE id = ?"), {id});
+        }
+        return conn.execute(QStringLiteral("UPDATE indexed_files SET original_path = ?, status = 'ACTIVE', "
+                                           "missing_silenced_path = NULL WHERE id = ?"),
+                            {moved_path, id});
+    }
+
+    // The shortcuts of the directly matched items and of the old entry now
+    // point at the new path. Nothing here may undo the relink.
+    void rewriteShortcuts() const
+    {
+        try {
+            platform::windows::get_tracking_links_dir();
+            for (const Row &row : m_directRows)
+                writeShortcut(textOrEmpty(row.value(u"item_uuid")));
+            if (m_oldEntry)
+                writeShortcut(textOrEmpty(m_oldEntry->item_uuid));
+        } catch (...) {
+        }
+    }
+
+    void writeShortcut(const QString &item_uuid) const
+    {
+        if (textnum::is_blank(item_uuid))
+            return;
+        // Only a canonical uuid may name a file in the links folder.
+        if (const auto lnk_path = platform::windows::tracking_lnk_path(item_uuid))
+            platform::windows::create_tracking_lnk(m_newPath, *lnk_path);
+    }
+
+    bool extensionChanged() const
+    {
+        const bool suffixesDiffer =
+            !m_result.old_ext.isEmpty() && !m_result.new_ext.isEmpty() && m_result.old_ext != m_result.new_ext;
+        if (!suffixesDiffer)
+            return false;
+        if (!m_oldEntry && isExistingRegularFile(m_newPath))
+            return true;
+        return m_kind != u"folder";
+    }
+
+    void keep(const QString &table, qint64 id, const QString &label, const QString &suggested)
+    {
+        m_result.custom_label_kept.append(KeptLabel{table, id, label, suggested, m_newPath});
+    }
+
+    template<class T>
+    static QVariant trackingValue(const std::optional<T> &value)
+    {
+        return value ? QVariant::fromValue(*value) : QVariant();
+    }
+
+    PlatformProfile m_profile;
+    PathMatch m_match;
+    QString m_oldPath;
+    QString m_newPath;
+    NameParts m_old;
+    NameParts m_new;
+    QString m_oldPrefix;
+    QString m_newPrefix;
+    QString m_oldPrefixKey;
+    TrackingMetadata m_tracking;
+    RetargetResult m_result;
+    QHash<qint64, QString> m_workspaceNames;
+    UniqueNames m_workspaces;
+    UniqueNames m_folders;
+    QList<Row> m_directRows;
+    std::optional<OldEntry> m_oldEntry;
+    std::optional<qint64> m_destinationId;
+    QString m_kind;
+    QString m_newFilename;
+};
+
+} // namespace
+
+void VirtualEngine::_migrate_vf_links(Connection &conn, qint64 from_file_id, qint64 to_file_id)
+{
+    const QList<Row> links = conn.query_all(
+        QStringLiteral("SELECT virtual_folder_id, manual_order FROM virtual_folder_items WHERE file_id = ?"),
+        {from_file_id});
+    QList<QVariantList> copies;
+    copies.reserve(links.size());
+    for (const Row &link : links)
+        copies.append({link.value(u"virtual_folder_id"), to_file_id, link.value(u"manual_order")});
+    // A folder that already links the destination keeps its own link.
+    conn.execute_many(QStringLiteral("INSERT OR IGNORE INTO virtual_folder_items (virtual_folder_id, file_id, "
+                                     "manual_order) VALUES (?, ?, ?)"),
+                      copies);
+}
+
+RetargetResult VirtualEngine::retarget_path_detailed(const QString &old_path, const QString &new_path) const
+{
+    // Path facts and the new target's tracking data are gathered before
+    // the write block opens, so the disk is never read while it is held.
+    Retarget retarget(old_path, new_path);
+    m_db->transaction([&retarget](Connection &conn) { retarget.run(conn); });
+    return retarget.finish();
+}
+
+qint64 VirtualEngine::retarget_path(const QString &old_path, const QString &new_path) const
+{
+    return retarget_path_detailed(old_path, new_path).changed;
+}
+
+} // namespace kestrune::core
