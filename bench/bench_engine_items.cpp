@@ -1,0 +1,101 @@
+#include "core/config.h"
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/metadata_backfill.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using kestrune::core::Connection;
+using kestrune::core::DatabaseManager;
+using kestrune::core::DesktopItemSpec;
+using kestrune::core::MetadataBackfillService;
+using kestrune::core::VirtualEngine;
+
+namespace {
+
+struct Desk
+{
+    std::shared_ptr<DatabaseManager> db;
+    qint64 workspace_id = 0;
+};
+
+// A fresh database file with one empty workspace of our own.
+Desk freshDesk()
+{
+    Desk desk;
+    desk.db = std::make_shared<DatabaseManager>(kestrune::config::get_default_db_path());
+    desk.workspace_id = desk.db->transaction([](Connection &conn) {
+        conn.execute(QStringLiteral("DELETE FROM workspace_desktop_items"));
+        conn.execute(QStringLiteral("DELETE FROM indexed_files"));
+        conn.execute(QStringLiteral("INSERT OR IGNORE INTO workspaces (name) VALUES ('Bench')"));
+        return conn.query_one(QStringLiteral("SELECT id FROM workspaces WHERE name = 'Bench'"))->at(0).toLongLong();
+    });
+    return desk;
+}
+
+QList<DesktopItemSpec> specsUnder(qint64 workspace_id, const QString &folder, int count)
+{
+    QList<DesktopItemSpec> specs;
+    specs.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("file_%1.txt").arg(i);
+        specs.append({workspace_id, QStringLiteral("FILE"), name, folder + QStringLiteral("/sub%1/").arg(i % 50) + name,
+                      40 + (i % 20) * 90, 40 + (i / 20) * 90});
+    }
+    return specs;
+}
+
+// A drop of many files: the calling thread only inserts, in one write
+// block; the back-fill (nothing on disk here) runs afterwards, untimed.
+void BM_AddDesktopItemsBatch10000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Desk desk = freshDesk();
+        const VirtualEngine engine(desk.db);
+        const QList<DesktopItemSpec> specs = specsUnder(desk.workspace_id, QStringLiteral("/bench/missing"), 10000);
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(engine.add_desktop_items_batch(specs));
+
+        state.PauseTiming();
+        MetadataBackfillService::instance().wait_for_idle(60000);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_AddDesktopItemsBatch10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Renaming a folder that holds 10 000 tracked items: both tables are read
+// whole and every nested item is rewritten in the one write block.
+void BM_RetargetFolder10000Nested(benchmark::State &state)
+{
+    const Desk desk = freshDesk();
+    const VirtualEngine engine(desk.db);
+    engine.add_desktop_items_batch(specsUnder(desk.workspace_id, QStringLiteral("/bench/Old"), 10000), false);
+    bool forward = true;
+    for (auto _ : state) {
+        const auto result = forward ? engine.retarget_path_detailed(QStringLiteral("/bench/Old"), QStringLiteral("/bench/New"))
+                                    : engine.retarget_path_detailed(QStringLiteral("/bench/New"), QStringLiteral("/bench/Old"));
+        benchmark::DoNotOptimize(result.changed);
+        forward = !forward;
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_RetargetFolder10000Nested)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Every canvas reload and drop reads the whole workspace.
+void BM_GetDesktopItems5000(benchmark::State &state)
+{
+    const Desk desk = freshDesk();
+    const VirtualEngine engine(desk.db);
+    engine.add_desktop_items_batch(specsUnder(desk.workspace_id, QStringLiteral("/bench/read"), 5000), false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.get_desktop_items(desk.workspace_id));
+    state.SetItemsProcessed(state.iterations() * 5000);
+}
+BENCHMARK(BM_GetDesktopItems5000)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+} // namespace
