@@ -173,8 +173,9 @@ public:
         , m_newPrefix(m_match.folderPrefix(new_path))
         , m_oldPrefixKey(m_match.key(m_oldPrefix))
     {
+        m_newIsFolder = isExistingFolder(new_path);
         m_result.old_ext = isExistingFolder(old_path) ? QString() : textnum::lower(m_old.suffix);
-        m_result.new_ext = isExistingFolder(new_path) ? QString() : textnum::lower(m_new.suffix);
+        m_result.new_ext = m_newIsFolder ? QString() : textnum::lower(m_new.suffix);
         m_tracking = VirtualEngine::_capture_local_metadata(new_path, QStringLiteral("FILE"), QString(), false);
     }
 
@@ -271,7 +272,7 @@ private:
         const QString suffix = textnum::lower(m_new.suffix);
         if (suffix == u".app")
             return QStringLiteral("app");
-        if (isExistingFolder(m_newPath) || (m_oldEntry && textnum::lower(m_oldEntry->extension) == u"folder"))
+        if (m_newIsFolder || (m_oldEntry && textnum::lower(m_oldEntry->extension) == u"folder"))
             return QStringLiteral("folder");
         return suffix.mid(1);
     }
@@ -438,6 +439,7 @@ private:
     QString m_oldPrefix;
     QString m_newPrefix;
     QString m_oldPrefixKey;
+    bool m_newIsFolder = false;
     TrackingMetadata m_tracking;
     RetargetResult m_result;
     QHash<qint64, QString> m_workspaceNames;
