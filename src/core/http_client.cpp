@@ -146,9 +146,10 @@ Hop perform_hop(const HttpRequest &request, const QString &url, std::chrono::mil
     return hop;
 }
 
-HttpResponse failure(long status, const QString &url, const QString &error)
+HttpResponse failure(long status, const QString &url, const QString &error, bool too_large = false)
 {
     HttpResponse response;
+    response.body_too_large = too_large;
     response.status = status;
     response.final_url = url;
     response.error = error;
@@ -191,7 +192,7 @@ HttpResponse http_get(const HttpRequest &request)
             return failure(0, current, QStringLiteral("timed out"));
         Hop hop = perform_hop(request, current, remaining);
         if (!hop.error.isEmpty())
-            return failure(hop.status, current, hop.error);
+            return failure(hop.status, current, hop.error, hop.sink.over_cap);
         if (hop.status >= 400)
             return failure(hop.status, current, QStringLiteral("HTTP status %1").arg(hop.status));
         if (hop.status >= 300) {

@@ -48,6 +48,9 @@ struct HttpResponse {
     long status = 0;   // the last status received, 0 when none arrived
     QByteArray body;   // empty unless ok
     QString error;     // why the request failed; empty when ok
+    // The body went past max_body_bytes; reading stopped there. Callers
+    // that drop oversized bodies silently tell this failure from others.
+    bool body_too_large = false;
     QString final_url; // the address the body came from
 };
 

@@ -68,6 +68,7 @@ TEST(HttpClient, BodySizeAgainstTheCap)
         server.route("/body", 200, QByteArray(row.body_size, 'a'));
         const auto response = http_get(request_for(server, "/body", 4096));
         EXPECT_EQ(response.ok, row.accepted) << row.name;
+        EXPECT_EQ(response.body_too_large, !row.accepted) << row.name;
         EXPECT_EQ(response.body.size(), row.accepted ? row.body_size : 0) << row.name;
     }
 }
