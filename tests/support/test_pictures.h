@@ -1,0 +1,19 @@
+#pragma once
+
+// Real, decodable pictures of a chosen size for tests of downloads and
+// caches.
+
+#include <QByteArray>
+
+namespace kestrune::test {
+
+// A PNG of `width` x `height` noisy pixels (noise keeps it from compressing
+// to almost nothing). With `exact_size` > 0 the file is padded after its
+// end marker to exactly that many bytes; decoders ignore the padding. The
+// picture must then fit: the function aborts the test run if it does not.
+QByteArray png_bytes(int width, int height, qint64 exact_size = 0);
+
+// A JPEG of the given size.
+QByteArray jpeg_bytes(int width, int height);
+
+} // namespace kestrune::test
