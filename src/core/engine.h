@@ -262,6 +262,99 @@ public:
     // 27. Every item of the workspace in ascending id order.
     QList<DesktopItem> get_desktop_items(qint64 workspace_id) const;
 
+    // ---- virtual folders and their entries (engine_folders.cpp,
+    //      engine_links.cpp, engine_link_targets.cpp) --------------------
+
+    // Inserts a folder after every other folder of the workspace (its
+    // sub-folders included) with the trimmed name. The record carries the new
+    // id and the values passed; the row is not read back. A clash with a
+    // sibling's name or an unknown workspace or parent throws the constraint
+    // error.
+    VirtualFolder create_virtual_folder(qint64 workspace_id, const QString &name,
+                                        std::optional<qint64> parent_id = std::nullopt,
+                                        FolderType folder_type = FolderType::MANUAL,
+                                        const QString &icon = QStringLiteral("folder_default"),
+                                        const QString &color = QStringLiteral("#607D8B")) const;
+
+    // The record of one `virtual_folders` row. is_expanded, fence_width and
+    // fence_height may be missing (false, 360, 270); a stored size of 0 reads
+    // as the default too. Any other missing column, or a folder type that is
+    // no FolderType, throws.
+    static VirtualFolder _row_to_virtual_folder(const Row &row);
+
+    // The folder with that id, or nothing.
+    std::optional<VirtualFolder> get_virtual_folder(qint64 virtual_folder_id) const;
+
+    // Every folder of the workspace at every level, by display order, then
+    // name in binary order.
+    QList<VirtualFolder> get_virtual_folders(qint64 workspace_id) const;
+
+    // Removes the folder, its whole subtree, their links and every desktop
+    // shortcut "virtual://<id>" of the subtree in any workspace, in one write
+    // block. Indexed entries stay. True, also for an unknown id.
+    bool delete_virtual_folder(qint64 virtual_folder_id) const;
+
+    // Desktop items in any workspace whose target equals the trimmed text
+    // exactly; 0 without a query for a blank target.
+    qint64 count_desktop_items_for_target(const QString &target_path) const;
+
+    // Renames the folder and every shortcut "virtual://<id>" to the trimmed
+    // name. False for a blank name (nothing written) or an unknown folder.
+    bool rename_virtual_folder(qint64 virtual_folder_id, const QString &new_name) const;
+
+    // Stores the given parts of the fence state; the size is clamped to
+    // 240..1200 by 170..900. False when nothing is given (no connection is
+    // opened) or the folder does not exist.
+    bool set_virtual_folder_fence_state(qint64 virtual_folder_id, std::optional<bool> is_expanded = std::nullopt,
+                                        std::optional<qint64> fence_width = std::nullopt,
+                                        std::optional<qint64> fence_height = std::nullopt) const;
+
+    // Flips the expanded flag; the new state, or nothing for an unknown folder.
+    std::optional<bool> toggle_virtual_folder_fence(qint64 virtual_folder_id) const;
+
+    // Links an existing indexed entry at the end of the folder. False for an
+    // id below 1 (no connection), an existing link, or a folder or entry that
+    // does not exist.
+    bool add_file_to_virtual_folder(qint64 virtual_folder_id, qint64 file_id) const;
+
+    // True when the link existed and was removed; the entry itself stays.
+    bool remove_file_from_virtual_folder(qint64 virtual_folder_id, qint64 file_id) const;
+
+    // Renumbers the folder's links from 0: first the listed ids that are
+    // linked here (first occurrence wins; entries that are no integer are
+    // skipped), then the others in their current order. False when the
+    // folder has no links.
+    bool reorder_virtual_folder_items(qint64 virtual_folder_id, const QVariantList &ordered_file_ids = {}) const;
+    bool reorder_virtual_folder_items(qint64 virtual_folder_id, const QList<qint64> &ordered_file_ids) const;
+
+    // The folder's ACTIVE entries by manual order, then binary name order.
+    QList<FileRecord> get_files_in_virtual_folder(qint64 virtual_folder_id) const;
+
+    // Every folder, in any workspace, that links the entry, by binary name.
+    QList<VirtualFolder> get_virtual_folders_for_file(qint64 file_id) const;
+
+    // Links one target of any kind (path, web address, Store or shell
+    // target, web-shortcut file); the entry's id, or nothing when the target
+    // was refused or the link failed.
+    std::optional<qint64> link_path_to_virtual_folder(qint64 virtual_folder_id, const QString &path_str,
+                                                      const std::optional<QString> &display_name = std::nullopt) const;
+
+    // Links one http or https address after checking it.
+    std::optional<qint64> link_url_to_virtual_folder(qint64 virtual_folder_id, const QString &url,
+                                                     const std::optional<QString> &display_name = std::nullopt) const;
+
+    // Writes the indexed entry (insert, or refresh of the entry with the
+    // same original_path) and the link in one write block. Never throws:
+    // every failure is logged and gives nothing.
+    std::optional<qint64> _link_indexed_entry(qint64 virtual_folder_id, const QString &original_path,
+                                              const QString &filename, const QString &extension, qint64 size_bytes,
+                                              double mtime, double ctime,
+                                              const QString &explicit_display_name = QString()) const;
+
+    // Renames a web-link entry everywhere it is linked. False for a blank
+    // name (no write block) or an entry that is no web link.
+    bool rename_virtual_folder_item(qint64 file_id, const QString &new_name) const;
+
 private:
     std::shared_ptr<DatabaseManager> m_db;
 };

@@ -1,0 +1,255 @@
+// The links between virtual folders and indexed entries: adding an existing
+// entry, removing a link, storing a new manual order, and reading a folder's
+// entries or an entry's folders. Indexed entries themselves are written by
+// the linking of targets (engine_link_targets.cpp).
+
+#include "core/engine.h"
+
+#include "core/database.h"
+#include "core/sqlite.h"
+#include "core/textnum.h"
+
+#include <QMetaType>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kestrune::core {
+
+namespace {
+
+const QString kFileColumns = QStringLiteral(
+    "f.id, f.original_path, f.filename, f.extension, f.size_bytes, f.mtime, f.ctime, f.last_verified_at, "
+    "f.status, f.content_hash, f.item_uuid, f.vol_serial, f.file_index, f.dna, f.missing_silenced_path");
+
+const QString kFolderColumns = QStringLiteral(
+    "vf.id, vf.workspace_id, vf.parent_id, vf.name, vf.folder_type, vf.icon, vf.color, vf.display_order, "
+    "vf.is_expanded, vf.fence_width, vf.fence_height, vf.created_at");
+
+std::optional<qint64> optionalInteger(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+std::optional<QString> optionalText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+FileRecord rowToFileRecord(const Row &row)
+{
+    FileRecord record;
+    record.id = optionalInteger(row.value(u"id"));
+    record.original_path = row.value(u"original_path").toString();
+    record.filename = row.value(u"filename").toString();
+    record.extension = row.value(u"extension").toString();
+    record.size_bytes = row.value(u"size_bytes").toLongLong();
+    record.mtime = row.value(u"mtime").toDouble();
+    record.ctime = row.value(u"ctime").toDouble();
+    record.last_verified_at = timestamp_from_value(row.value(u"last_verified_at"));
+    record.status = require_from_text<FileStatus>(row.value(u"status").toString());
+    record.content_hash = optionalText(row.value(u"content_hash"));
+    record.item_uuid = optionalText(row.value(u"item_uuid")).value_or(QStringLiteral(""));
+    record.vol_serial = optionalInteger(row.value(u"vol_serial"));
+    record.file_index = optionalInteger(row.value(u"file_index"));
+    record.dna = optionalText(row.value(u"dna"));
+    record.missing_silenced_path = optionalText(row.value(u"missing_silenced_path"));
+    return record;
+}
+
+// Optional sign and ASCII decimal digits with white space around: what a
+// file id written as text may look like. Digits of other scripts are
+// refused so an id means exactly what it shows.
+std::optional<qint64> parseIdText(const QString &text)
+{
+    const QString body = textnum::strip(text);
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < body.size() && (body[pos] == u'+' || body[pos] == u'-')) {
+        negative = body[pos] == u'-';
+        ++pos;
+    }
+    if (pos == body.size())
+        return std::nullopt;
+    qint64 number = 0;
+    for (; pos < body.size(); ++pos) {
+        const char16_t c = body[pos].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (number > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return std::nullopt;
+        number = number * 10 + digit;
+    }
+    return negative ? -number : number;
+}
+
+// One entry of a reorder request as a file id; a fractional number is cut
+// toward zero, anything that is no integer (booleans included) is skipped.
+std::optional<qint64> entryAsId(const QVariant &entry)
+{
+    if (!entry.isValid() || entry.isNull())
+        return std::nullopt;
+    switch (entry.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return entry.toLongLong();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong number = entry.toULongLong();
+        if (number > qulonglong(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(number);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = std::trunc(entry.toDouble());
+        if (!std::isfinite(number) || number < -9.2e18 || number > 9.2e18)
+            return std::nullopt;
+        return qint64(number);
+    }
+    case QMetaType::QString:
+        return parseIdText(entry.toString());
+    case QMetaType::QByteArray:
+        return parseIdText(QString::fromUtf8(entry.toByteArray()));
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isConstraintError(const DatabaseError &error)
+{
+    return (error.code() & 0xff) == SQLITE_CONSTRAINT;
+}
+
+} // namespace
+
+bool VirtualEngine::add_file_to_virtual_folder(qint64 virtual_folder_id, qint64 file_id) const
+{
+    if (virtual_folder_id < 1 || file_id < 1)
+        return false;
+    try {
+        return m_db->transaction([&](Connection &conn) {
+            // OR IGNORE covers the existing pair only; a missing folder or
+            // entry still fails its foreign key and lands below.
+            return conn.execute(QStringLiteral("INSERT OR IGNORE INTO virtual_folder_items "
+                                               "(virtual_folder_id, file_id, manual_order) VALUES (?, ?, "
+                                               "(SELECT COALESCE(MAX(manual_order), 0) + 1 FROM virtual_folder_items "
+                                               "WHERE virtual_folder_id = ?))"),
+                                {virtual_folder_id, file_id, virtual_folder_id}) > 0;
+        });
+    } catch (const DatabaseError &error) {
+        if (isConstraintError(error))
+            return false;
+        throw;
+    }
+}
+
+bool VirtualEngine::remove_file_from_virtual_folder(qint64 virtual_folder_id, qint64 file_id) const
+{
+    return m_db->transaction([&](Connection &conn) {
+        return conn.execute(
+                   QStringLiteral("DELETE FROM virtual_folder_items WHERE virtual_folder_id = ? AND file_id = ?"),
+                   {virtual_folder_id, file_id}) > 0;
+    });
+}
+
+bool VirtualEngine::reorder_virtual_folder_items(qint64 virtual_folder_id,
+                                                 const QVariantList &ordered_file_ids) const
+{
+    return m_db->transaction([&](Connection &conn) {
+        const QList<Row> rows = conn.query_all(QStringLiteral("SELECT file_id FROM virtual_folder_items "
+                                                              "WHERE virtual_folder_id = ? "
+                                                              "ORDER BY manual_order ASC, file_id ASC"),
+                                               {virtual_folder_id});
+        if (rows.isEmpty())
+            return false;
+
+        QList<qint64> current;
+        current.reserve(rows.size());
+        for (const Row &row : rows)
+            current.append(row.value(u"file_id").toLongLong());
+        const QSet<qint64> linked(current.cbegin(), current.cend());
+
+        QList<qint64> order;
+        order.reserve(current.size());
+        QSet<qint64> kept;
+        for (const QVariant &entry : ordered_file_ids) {
+            const auto id = entryAsId(entry);
+            if (id && linked.contains(*id) && !kept.contains(*id)) {
+                order.append(*id);
+                kept.insert(*id);
+            }
+        }
+        for (const qint64 id : current) {
+            if (!kept.contains(id))
+                order.append(id);
+        }
+
+        QList<QVariantList> params;
+        params.reserve(order.size());
+        for (qsizetype position = 0; position < order.size(); ++position)
+            params.append({qint64(position), virtual_folder_id, order[position]});
+        conn.execute_many(QStringLiteral("UPDATE virtual_folder_items SET manual_order = ? "
+                                         "WHERE virtual_folder_id = ? AND file_id = ?"),
+                          params);
+        return true;
+    });
+}
+
+bool VirtualEngine::reorder_virtual_folder_items(qint64 virtual_folder_id,
+                                                 const QList<qint64> &ordered_file_ids) const
+{
+    QVariantList entries;
+    entries.reserve(ordered_file_ids.size());
+    for (const qint64 id : ordered_file_ids)
+        entries.append(id);
+    return reorder_virtual_folder_items(virtual_folder_id, entries);
+}
+
+QList<FileRecord> VirtualEngine::get_files_in_virtual_folder(qint64 virtual_folder_id) const
+{
+    const QList<Row> rows = m_db->connection([&](Connection &conn) {
+        return conn.query_all(QStringLiteral("SELECT ") + kFileColumns +
+                                  QStringLiteral(" FROM indexed_files f"
+                                                 " JOIN virtual_folder_items vfi ON vfi.file_id = f.id"
+                                                 " WHERE vfi.virtual_folder_id = ? AND f.status = 'ACTIVE'"
+                                                 " ORDER BY vfi.manual_order ASC, f.filename ASC"),
+                              {virtual_folder_id});
+    });
+    QList<FileRecord> records;
+    records.reserve(rows.size());
+    for (const Row &row : rows)
+        records.append(rowToFileRecord(row));
+    return records;
+}
+
+QList<VirtualFolder> VirtualEngine::get_virtual_folders_for_file(qint64 file_id) const
+{
+    const QList<Row> rows = m_db->connection([&](Connection &conn) {
+        return conn.query_all(QStringLiteral("SELECT ") + kFolderColumns +
+                                  QStringLiteral(" FROM virtual_folders vf"
+                                                 " JOIN virtual_folder_items vfi ON vfi.virtual_folder_id = vf.id"
+                                                 " WHERE vfi.file_id = ?"
+                                                 " ORDER BY vf.name ASC"),
+                              {file_id});
+    });
+    QList<VirtualFolder> folders;
+    folders.reserve(rows.size());
+    for (const Row &row : rows)
+        folders.append(_row_to_virtual_folder(row));
+    return folders;
+}
+
+} // namespace kestrune::core
