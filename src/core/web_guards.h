@@ -1,0 +1,49 @@
+#pragma once
+
+// The host guard of web links: which host names and address literals must
+// never be contacted nor shown as a web site's domain. It refuses names that
+// only make sense on the local machine or network and address literals in
+// the blocks that are not globally reachable, however the literal is
+// written (short IPv4 forms, hexadecimal, octal, one whole number, IPv4
+// carried inside IPv6). Pure functions over text: no resolver, no I/O.
+
+#include <array>
+#include <optional>
+
+#include <QtGlobal>
+
+class QString;
+
+namespace kestrune::core {
+
+// An IPv4 or IPv6 address. The zone of a scoped IPv6 literal plays no part
+// in any test and is not kept.
+struct IpAddress
+{
+    bool is_v6 = false;
+    // IPv4 uses the first four bytes, in network order.
+    std::array<quint8, 16> bytes{};
+
+    bool operator==(const IpAddress &) const = default;
+};
+
+// True when the address must not be contacted: private, loopback,
+// link-local, multicast, reserved, unspecified, the shared address space,
+// and IPv6 addresses that carry a refused IPv4 address (mapped, 6to4,
+// Teredo).
+bool _is_disallowed_ip(const IpAddress &ip);
+
+// The address a host token denotes: the strict dotted IPv4 and RFC 4291
+// IPv6 forms (with an optional zone), else the classic inet_aton forms
+// (one to four parts, decimal, octal with a leading 0, hexadecimal with
+// 0x). Anything else gives nothing.
+std::optional<IpAddress> _parse_ip_literal(const QString &host_token);
+
+// True when a host (no scheme, user-info or port) must not be contacted:
+// empty, holding control characters or white space, local-only names and
+// endings, a single label, a name IDNA cannot encode, or an address literal
+// that _is_disallowed_ip refuses. Checked both as written (after NFKC) and
+// in its IDNA ASCII form.
+bool _is_disallowed_host(const QString &hostname);
+
+} // namespace kestrune::core
