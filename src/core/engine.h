@@ -15,6 +15,7 @@
 // The records returned are the value types of core/models.h, which every
 // caller needs in full anyway.
 
+#include "core/engine_undo_types.h"
 #include "core/models.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -354,6 +355,85 @@ public:
     // Renames a web-link entry everywhere it is linked. False for a blank
     // name (no write block) or an entry that is no web link.
     bool rename_virtual_folder_item(qint64 file_id, const QString &new_name) const;
+
+    // ---- folder links and snapshots for undo, labels and silencing, the
+    //      file-change history (engine_undo.cpp, engine_labels.cpp,
+    //      engine_history.cpp) ---------------------------------------------
+
+    // Every folder link whose entry has this path (trimmed, matched whole),
+    // whatever the entry's status; by folder id, then order. A blank path
+    // gives an empty list without opening the database.
+    QList<VirtualFolderLink> get_virtual_folder_links_for_path(const QString &target_path) const;
+
+    // Links the entries of the list again in one write block and marks each
+    // found entry ACTIVE with its silenced marker cleared. An entry is found
+    // by its id first, by its path only when the id is gone; records whose
+    // folder or entry no longer exists are skipped. Returns the number of
+    // links added (an existing link keeps its own order).
+    qint64 restore_virtual_folder_links(const QList<VirtualFolderLink> &vf_links) const;
+    // The same for a list read back from a history payload: a JSON array of
+    // objects with the keys of VirtualFolderLink::to_json(), missing or null
+    // values taken as 0 or empty. A value that is no integer throws
+    // std::invalid_argument and nothing of the list is restored.
+    qint64 restore_virtual_folder_links(const nlohmann::ordered_json &vf_links) const;
+
+    // The folder with its links, or nothing when there is no such folder.
+    std::optional<VirtualFolderSnapshot> capture_virtual_folder_snapshot(qint64 virtual_folder_id) const;
+
+    // Re-creates the folder (under its old id while that is free) and its
+    // links in ONE write block, so an undo either brings the folder back
+    // whole or changes nothing. Nothing when the snapshot is empty or its
+    // workspace is gone; a name clash under the same parent, or an item
+    // value that is no integer, throws and leaves the database unchanged.
+    std::optional<qint64> restore_virtual_folder_snapshot(const VirtualFolderSnapshot &snapshot) const;
+    // The same for a loose mapping: missing keys take the folder defaults
+    // ("Virtual Folder", "MANUAL", "folder_default", "#607D8B", 360 x 270).
+    std::optional<qint64> restore_virtual_folder_snapshot(const nlohmann::ordered_json &snapshot) const;
+
+    // Gives every desktop item and indexed entry of the path the trimmed
+    // label, in one write block. 0 for a blank path or label.
+    qint64 apply_suggested_label(const QString &target_path, const QString &new_label) const;
+
+    // Stores the trimmed path as the silenced marker of every desktop item
+    // and indexed entry of the path, then resolves the path's open history
+    // entries. Returns the number of rows marked; 0 for a blank path.
+    qint64 silence_missing_item(const QString &target_path) const;
+
+    // Stores one history entry and, in the same write block, keeps only the
+    // 50 newest resolved entries. The lists and the payload are stored as
+    // JSON text with ", " and ": " and raw non-ASCII; an empty or absent
+    // one gives "[]" / "{}". Returns the new id, 0 when none was reported.
+    qint64 record_file_change_event(const QString &kind, const QString &old_path,
+                                    const QString &new_path = QString(), const QString &title = QString(),
+                                    const QString &message = QString(),
+                                    const QStringList &workspaces = QStringList(),
+                                    const QStringList &virtual_folders = QStringList(),
+                                    const nlohmann::ordered_json *payload = nullptr,
+                                    bool is_resolved = true) const;
+
+    // Whether an open "missing", "app_uninstalled" or "relink_offer" entry
+    // has this old path. False for a blank path without a read.
+    bool has_unresolved_missing_event(const QString &old_path) const;
+
+    // Resolves and marks read every open entry whose old or new path is
+    // this one; returns how many. 0 for a blank path without a write.
+    qint64 resolve_file_change_events_for_path(const QString &path) const;
+
+    // Resolves and marks read one entry; true when it exists.
+    bool resolve_file_change_event(qint64 event_id) const;
+
+    // Open entries first, then settled ones, each newest first; at least
+    // one entry is asked for whatever the limit.
+    QList<FileChangeEvent> list_file_change_events(qint64 limit = 50) const;
+
+    // Entries that are open or unread: the bell's badge.
+    qint64 get_unread_or_unresolved_count() const;
+
+    // Marks every entry read; open entries stay open.
+    void mark_all_file_change_events_read() const;
+
+    // Deletes every resolved entry; returns how many.
+    qint64 clear_resolved_file_change_events() const;
 
 private:
     std::shared_ptr<DatabaseManager> m_db;

@@ -1,0 +1,211 @@
+// The stored file-change history of VirtualEngine: what happened to the
+// targets of items, recorded by the notifier and target sync, listed by the
+// history popover and counted for the dock's bell.
+
+#include "core/engine.h"
+
+#include "core/database.h"
+#include "core/engine_path_match.h"
+#include "core/sqlite.h"
+#include "core/textnum.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QVariant>
+
+#include <algorithm>
+#include <string>
+
+namespace kestrune::core {
+
+namespace {
+
+// Settled entries beyond this many (by insertion order) go with each insert.
+constexpr int kKeptResolvedEvents = 50;
+
+// The columns of a listed entry. created_at is read as the stored text:
+// the list hands it on as text, and a conversion to a date-time and back
+// could only lose what was stored.
+const QString kEventColumns = QStringLiteral(
+    "id, kind, old_path, new_path, title, message, workspaces_json, virtual_folders_json, "
+    "payload_json, is_resolved, is_read, CAST(created_at AS TEXT) AS created_at");
+
+// An empty text binds as '' and never as NULL, whatever its null-ness.
+QVariant textParam(const QString &text)
+{
+    return QVariant(text.isNull() ? QStringLiteral("") : text);
+}
+
+// The history's JSON style: ", " between elements, ": " after keys,
+// characters outside ASCII as themselves. The library writes that style
+// only when it breaks lines, so it is asked for lines with no indent and
+// the breaks are taken out again: a raw line break can only stand between
+// tokens, since every one inside a string is written escaped.
+QString historyJsonText(const nlohmann::ordered_json &value)
+{
+    const std::string lined = value.dump(0);
+    std::string text;
+    text.reserve(lined.size());
+    for (const char c : lined) {
+        if (c != '\n')
+            text.push_back(c);
+        else if (!text.empty() && text.back() == ',')
+            text.push_back(' ');
+    }
+    return QString::fromStdString(text);
+}
+
+QString namesJsonText(const QStringList &names)
+{
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const QString &name : names)
+        array.push_back(name.toStdString());
+    return historyJsonText(array);
+}
+
+// A payload that is absent, null or an empty container is stored as "{}".
+QString payloadJsonText(const nlohmann::ordered_json *payload)
+{
+    if (!payload || payload->is_null() || (payload->is_structured() && payload->empty()))
+        return QStringLiteral("{}");
+    return historyJsonText(*payload);
+}
+
+bool flagSet(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() && value.toLongLong() != 0;
+}
+
+FileChangeEvent rowToEvent(const Row &row)
+{
+    FileChangeEvent event;
+    event.id = row.value(u"id").toLongLong();
+    event.kind = row.value(u"kind").toString();
+    event.old_path = row.value(u"old_path").toString();
+    event.new_path = row.value(u"new_path").toString();
+    event.title = row.value(u"title").toString();
+    event.message = row.value(u"message").toString();
+    event.workspaces_json = row.value(u"workspaces_json").toString();
+    event.virtual_folders_json = row.value(u"virtual_folders_json").toString();
+    event.payload_json = row.value(u"payload_json").toString();
+    event.is_resolved = flagSet(row.value(u"is_resolved"));
+    event.is_read = flagSet(row.value(u"is_read"));
+    const QVariant created = row.value(u"created_at");
+    if (created.isValid() && !created.isNull())
+        event.created_at = created.toString();
+    return event;
+}
+
+} // namespace
+
+qint64 VirtualEngine::record_file_change_event(const QString &kind, const QString &old_path,
+                                               const QString &new_path, const QString &title,
+                                               const QString &message, const QStringList &workspaces,
+                                               const QStringList &virtual_folders,
+                                               const nlohmann::ordered_json *payload, bool is_resolved) const
+{
+    return m_db->transaction([&](Connection &conn) {
+        // Encoded inside the block: a payload that cannot be written as
+        // JSON fails the call like any other error of the block.
+        const QString workspacesJson = namesJsonText(workspaces);
+        const QString foldersJson = namesJsonText(virtual_folders);
+        const QString payloadJson = payloadJsonText(payload);
+
+        conn.execute(QStringLiteral("INSERT INTO file_change_events "
+                                    "(kind, old_path, new_path, title, message, workspaces_json, "
+                                    "virtual_folders_json, payload_json, is_resolved, is_read) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                     {textParam(kind), textParam(old_path), textParam(new_path), textParam(title),
+                      textParam(message), workspacesJson, foldersJson, payloadJson, is_resolved ? 1 : 0});
+        const qint64 newId = conn.last_insert_rowid();
+
+        // Pruned by id, the order of insertion: the history keeps the
+        // newest settled entries, not the most recently settled ones.
+        conn.execute(QStringLiteral("DELETE FROM file_change_events WHERE is_resolved = 1 AND id NOT IN "
+                                    "(SELECT id FROM file_change_events WHERE is_resolved = 1 "
+                                    "ORDER BY id DESC LIMIT ?)"),
+                     {kKeptResolvedEvents});
+        return newId;
+    });
+}
+
+bool VirtualEngine::has_unresolved_missing_event(const QString &old_path) const
+{
+    const QString path = textnum::strip(old_path);
+    if (path.isEmpty())
+        return false;
+    return m_db->connection([&](Connection &conn) {
+        return conn
+            .query_one(QStringLiteral("SELECT 1 FROM file_change_events WHERE is_resolved = 0 "
+                                      "AND kind IN ('missing', 'app_uninstalled', 'relink_offer') "
+                                      "AND old_path ")
+                           + stored_path_equals() + QStringLiteral(" LIMIT 1"),
+                       {path})
+            .has_value();
+    });
+}
+
+qint64 VirtualEngine::resolve_file_change_events_for_path(const QString &path) const
+{
+    const QString stripped = textnum::strip(path);
+    if (stripped.isEmpty())
+        return 0;
+    const QString equals = stored_path_equals();
+    return m_db->transaction([&](Connection &conn) -> qint64 {
+        return conn.execute(QStringLiteral("UPDATE file_change_events SET is_resolved = 1, is_read = 1 "
+                                           "WHERE is_resolved = 0 AND (old_path ")
+                                + equals + QStringLiteral(" OR new_path ") + equals + QStringLiteral(")"),
+                            {stripped, stripped});
+    });
+}
+
+bool VirtualEngine::resolve_file_change_event(qint64 event_id) const
+{
+    return m_db->transaction([&](Connection &conn) {
+        return conn.execute(QStringLiteral("UPDATE file_change_events SET is_resolved = 1, is_read = 1 WHERE id = ?"),
+                            {event_id})
+            > 0;
+    });
+}
+
+QList<FileChangeEvent> VirtualEngine::list_file_change_events(qint64 limit) const
+{
+    const qint64 effectiveLimit = std::max<qint64>(1, limit);
+    return m_db->connection([&](Connection &conn) {
+        const QList<Row> rows = conn.query_all(QStringLiteral("SELECT ") + kEventColumns
+                                                   + QStringLiteral(" FROM file_change_events "
+                                                                    "ORDER BY is_resolved ASC, id DESC LIMIT ?"),
+                                               {effectiveLimit});
+        QList<FileChangeEvent> events;
+        events.reserve(rows.size());
+        for (const Row &row : rows)
+            events.append(rowToEvent(row));
+        return events;
+    });
+}
+
+qint64 VirtualEngine::get_unread_or_unresolved_count() const
+{
+    return m_db->connection([](Connection &conn) -> qint64 {
+        const auto row = conn.query_one(
+            QStringLiteral("SELECT COUNT(*) AS n FROM file_change_events WHERE is_resolved = 0 OR is_read = 0"));
+        return row ? row->value(u"n").toLongLong() : 0;
+    });
+}
+
+void VirtualEngine::mark_all_file_change_events_read() const
+{
+    // Rows already read are left alone: same outcome, a smaller write.
+    m_db->transaction([](Connection &conn) {
+        conn.execute(QStringLiteral("UPDATE file_change_events SET is_read = 1 WHERE is_read IS NOT 1"));
+    });
+}
+
+qint64 VirtualEngine::clear_resolved_file_change_events() const
+{
+    return m_db->transaction([](Connection &conn) -> qint64 {
+        return conn.execute(QStringLiteral("DELETE FROM file_change_events WHERE is_resolved = 1"));
+    });
+}
+
+} // namespace kestrune::core
