@@ -172,10 +172,15 @@ QList<FileChangeEvent> VirtualEngine::list_file_change_events(qint64 limit) cons
 {
     const qint64 effectiveLimit = std::max<qint64>(1, limit);
     return m_db->connection([&](Connection &conn) {
-        const QList<Row> rows = conn.query_all(QStringLiteral("SELECT ") + kEventColumns
-                                                   + QStringLiteral(" FROM file_change_events "
-                                                                    "ORDER BY is_resolved ASC, id DESC LIMIT ?"),
-                                               {effectiveLimit});
+        // The ids are chosen first, so the sort over the whole history
+        // handles (is_resolved, id) pairs from the index instead of whole
+        // rows; only the chosen rows are then read in full.
+        const QList<Row> rows = conn.query_all(
+            QStringLiteral("SELECT ") + kEventColumns
+                + QStringLiteral(" FROM file_change_events WHERE id IN "
+                                 "(SELECT id FROM file_change_events ORDER BY is_resolved ASC, id DESC LIMIT ?) "
+                                 "ORDER BY is_resolved ASC, id DESC"),
+            {effectiveLimit});
         QList<FileChangeEvent> events;
         events.reserve(rows.size());
         for (const Row &row : rows)
