@@ -1,0 +1,106 @@
+#include "app/kestrune_app.h"
+
+#include "app/start_at_login.h"
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/i18n.h"
+#include "core/runtime.h"
+#include "ui/desktop/canvas.h"
+#include "ui/smooth_menu.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcApp, "kestrune.app.kestrune_app")
+
+namespace kestrune::app {
+
+KestruneApp::Options::Options()
+    : packaged(runtime::is_frozen())
+{
+}
+
+KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Options options)
+    : m_options(std::move(options))
+{
+    // Closing windows hides the program to the tray; only Exit quits.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_db_manager = std::move(db_manager);
+
+    apply_language();
+    if (m_options.packaged)
+        mirror_start_at_login();
+
+    // Only the effect counts: a stale start-up choice is reset and a chosen
+    // start-up workspace becomes the active one, which the canvas then reads.
+    core::VirtualEngine(m_db_manager).resolve_startup_workspace();
+
+    m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db_manager);
+    _setup_tray_icon();
+
+    // The dock's Store-update signal is connected here once the canvas has
+    // a dock to emit it.
+
+    // The language was set above, before this handler exists, so the start
+    // itself never rebuilds the tray.
+    connect(core::get_i18n(), &core::I18nManager::language_changed, this,
+            [this](const QString &) { _setup_tray_icon(); });
+}
+
+KestruneApp::~KestruneApp()
+{
+    // The tray icon goes before the menu it shows and the canvas its
+    // message clicks reach.
+    m_tray.reset();
+    m_tray_menu.reset();
+}
+
+void KestruneApp::apply_language()
+{
+    core::I18nManager *i18n = core::get_i18n();
+    const QString stored =
+        m_db_manager->get_setting(QStringLiteral("app_language"), QString()).value_or(QString());
+    bool supported = false;
+    for (const auto &[code, name] : i18n->get_supported_languages())
+        supported = supported || (!stored.isEmpty() && code == stored);
+    // The detected language is used for this run only; it is not stored.
+    i18n->set_language(supported ? stored : i18n->detect_system_language(), false);
+    i18n->set_database_manager(m_db_manager.get());
+}
+
+void KestruneApp::mirror_start_at_login()
+{
+    auto start_at_login = m_options.start_at_login ? m_options.start_at_login : make_default_start_at_login();
+    const bool enabled = start_at_login->is_autostart_enabled();
+    if (enabled)
+        start_at_login->refresh_autostart_path();
+    m_db_manager->set_setting(QStringLiteral("dock_autostart"),
+                              enabled ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+ui::KestruneDock *KestruneApp::dock() const
+{
+    return m_canvas ? m_canvas->dock() : nullptr;
+}
+
+void KestruneApp::show()
+{
+    m_canvas->show();
+    m_canvas->raise();
+    m_canvas->activateWindow();
+    // The dock is shown and raised here once the canvas has one.
+    m_canvas->_pin_canvas_and_dock();
+}
+
+void KestruneApp::_toggle_desktop()
+{
+    m_canvas->toggle_desktop();
+}
+
+void KestruneApp::_on_tray_activated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        _toggle_desktop();
+}
+
+} // namespace kestrune::app

@@ -1,0 +1,100 @@
+#pragma once
+
+// The program's application object: made once by the start-up after the
+// database is open, kept until the event loop ends. It owns the canvas (and
+// through it the dock), the tray icon with its menu and the server end of
+// the single-instance channel.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QMenu;
+class QWidget;
+
+namespace kestrune::core {
+class DatabaseManager;
+}
+
+namespace kestrune::ui {
+class KestruneDock;
+class SmoothMenu;
+namespace desktop {
+class KestruneCanvas;
+}
+} // namespace kestrune::ui
+
+namespace kestrune::app {
+
+class StartAtLogin;
+
+class KestruneApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Makes the update dialog over `parent`; the tray's update entry is
+    // offered only when the program has one.
+    using UpdateDialogFactory = std::function<QDialog *(QWidget *parent)>;
+
+    struct Options
+    {
+        // A packaged build mirrors the start-at-login state at start.
+        bool packaged;
+        // The start-at-login registration; the desktop's own when empty.
+        std::shared_ptr<StartAtLogin> start_at_login;
+        // Whether the desktop offers a system tray; Qt's answer when empty.
+        std::function<bool()> tray_available;
+        UpdateDialogFactory update_dialog;
+
+        Options();
+    };
+
+    explicit KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Options options = Options());
+    ~KestruneApp() override;
+
+    KestruneApp(const KestruneApp &) = delete;
+    KestruneApp &operator=(const KestruneApp &) = delete;
+
+    const std::shared_ptr<core::DatabaseManager> &db_manager() const { return m_db_manager; }
+    ui::desktop::KestruneCanvas *canvas() const { return m_canvas.get(); }
+    // The canvas's dock, read at each call.
+    ui::KestruneDock *dock() const;
+    // The tray icon; null on a desktop without a system tray.
+    QSystemTrayIcon *tray() const { return m_tray.get(); }
+    // The menu the tray icon shows.
+    ui::SmoothMenu *tray_menu() const { return m_tray_menu.get(); }
+
+    // Shows and raises the canvas (and the dock) and pins them to their
+    // window layers.
+    void show();
+
+    // Builds the tray icon once, and its tooltip and menu every time.
+    void _setup_tray_icon();
+    void _show_update_dialog();
+    void _show_about_dialog();
+    void _on_store_update_available();
+
+    // Switches between the virtual and the native desktop.
+    void _toggle_desktop();
+    // A single or double click on the tray icon toggles the desktop; other
+    // activations do nothing.
+    void _on_tray_activated(QSystemTrayIcon::ActivationReason reason);
+
+private:
+    void apply_language();
+    void mirror_start_at_login();
+
+    std::shared_ptr<core::DatabaseManager> m_db_manager;
+    Options m_options;
+    std::unique_ptr<ui::desktop::KestruneCanvas> m_canvas;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<ui::SmoothMenu> m_tray_menu;
+};
+
+} // namespace kestrune::app

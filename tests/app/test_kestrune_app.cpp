@@ -1,0 +1,397 @@
+#include "app/kestrune_app.h"
+#include "app/start_at_login.h"
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/i18n.h"
+#include "platform/profile.h"
+#include "support/test_env.h"
+#include "ui/desktop/canvas.h"
+#include "ui/smooth_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+#include <ostream>
+#include <optional>
+
+using kestrune::app::KestruneApp;
+using kestrune::app::StartAtLogin;
+using kestrune::core::DatabaseManager;
+using kestrune::core::VirtualEngine;
+using kestrune::core::get_i18n;
+using kestrune::core::t;
+
+namespace {
+
+// Records what the application object asks of the start-at-login service,
+// in order, into one shared list with the settings writes seen so far.
+class FakeStartAtLogin : public StartAtLogin
+{
+public:
+    FakeStartAtLogin(bool enabled, std::shared_ptr<DatabaseManager> db)
+        : m_enabled(enabled)
+        , m_db(std::move(db))
+    {
+    }
+
+    bool is_autostart_enabled() override
+    {
+        calls << QStringLiteral("is_enabled");
+        return m_enabled;
+    }
+    bool refresh_autostart_path() override
+    {
+        // The setting must not be written yet when the entry is refreshed.
+        calls << QStringLiteral("refresh:") + m_db->get_setting(QStringLiteral("dock_autostart"), QStringLiteral("unset")).value_or(QString());
+        return true;
+    }
+
+    QStringList calls;
+
+private:
+    bool m_enabled;
+    std::shared_ptr<DatabaseManager> m_db;
+};
+
+class KestruneAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = kestrune::test::makeTempDir(QStringLiteral("app")) + QStringLiteral("/kestrune.db");
+        m_db = std::make_shared<DatabaseManager>(path);
+    }
+
+    KestruneApp::Options options(bool tray) const
+    {
+        KestruneApp::Options opts;
+        opts.packaged = false;
+        opts.tray_available = [tray] { return tray; };
+        return opts;
+    }
+
+    std::optional<QString> setting(const QString &key) const { return m_db->get_setting(key); }
+
+    static QStringList menuTexts(const KestruneApp &app)
+    {
+        QStringList texts;
+        for (QAction *action : app.tray_menu()->actions())
+            texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+        return texts;
+    }
+
+    std::shared_ptr<DatabaseManager> m_db;
+};
+
+TEST_F(KestruneAppTest, ConstructorSwitchesQuitOnLastWindowClosedOff)
+{
+    QApplication::setQuitOnLastWindowClosed(true);
+    KestruneApp app(m_db, options(false));
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+}
+
+struct LanguageRow
+{
+    const char *name;
+    std::optional<QString> stored;
+    bool expectStored; // the stored code is used; otherwise the detected one
+};
+
+void PrintTo(const LanguageRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class KestruneAppLanguage : public KestruneAppTest, public ::testing::WithParamInterface<LanguageRow>
+{
+};
+
+TEST_P(KestruneAppLanguage, UsesASupportedStoredLanguageElseTheDetectedOneAndWritesNothing)
+{
+    const LanguageRow &row = GetParam();
+    if (row.stored)
+        m_db->set_setting(QStringLiteral("app_language"), *row.stored);
+
+    KestruneApp app(m_db, options(false));
+
+    const QString expected = row.expectStored ? *row.stored : get_i18n()->detect_system_language();
+    EXPECT_EQ(get_i18n()->get_current_language(), expected);
+    EXPECT_EQ(setting(QStringLiteral("app_language")), row.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KestruneAppLanguage,
+                         ::testing::Values(LanguageRow{"none", std::nullopt, false},
+                                           LanguageRow{"empty", QStringLiteral(""), false},
+                                           LanguageRow{"unsupported", QStringLiteral("xx"), false},
+                                           LanguageRow{"swedish", QStringLiteral("sv"), true},
+                                           LanguageRow{"german", QStringLiteral("de"), true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(KestruneAppTest, DevelopmentRunLeavesStartAtLoginAlone)
+{
+    auto fake = std::make_shared<FakeStartAtLogin>(true, m_db);
+    KestruneApp::Options opts = options(false);
+    opts.start_at_login = fake;
+    KestruneApp app(m_db, opts);
+    EXPECT_TRUE(fake->calls.isEmpty());
+    EXPECT_EQ(setting(QStringLiteral("dock_autostart")), std::nullopt);
+}
+
+struct AutostartRow
+{
+    const char *name;
+    bool enabled;
+    QStringList calls;
+    QString stored;
+};
+
+void PrintTo(const AutostartRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class KestruneAppAutostart : public KestruneAppTest, public ::testing::WithParamInterface<AutostartRow>
+{
+};
+
+TEST_P(KestruneAppAutostart, PackagedBuildMirrorsTheStateAfterRefreshingAnEnabledEntry)
+{
+    const AutostartRow &row = GetParam();
+    auto fake = std::make_shared<FakeStartAtLogin>(row.enabled, m_db);
+    KestruneApp::Options opts = options(false);
+    opts.packaged = true;
+    opts.start_at_login = fake;
+    KestruneApp app(m_db, opts);
+    EXPECT_EQ(fake->calls, row.calls);
+    EXPECT_EQ(setting(QStringLiteral("dock_autostart")), row.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KestruneAppAutostart,
+    ::testing::Values(AutostartRow{"on", true, {QStringLiteral("is_enabled"), QStringLiteral("refresh:unset")}, QStringLiteral("true")},
+                      AutostartRow{"off", false, {QStringLiteral("is_enabled")}, QStringLiteral("false")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(KestruneAppTest, SpecificStartupWorkspaceBecomesTheCanvasWorkspace)
+{
+    VirtualEngine engine(m_db);
+    const auto workspaces = engine.list_workspaces();
+    ASSERT_GE(workspaces.size(), 2);
+    const qint64 chosen = *workspaces.last().id;
+    m_db->set_setting(QStringLiteral("startup_workspace_mode"), QStringLiteral("specific"));
+    m_db->set_setting(QStringLiteral("startup_workspace_id"), QString::number(chosen));
+
+    KestruneApp app(m_db, options(false));
+
+    EXPECT_EQ(engine.get_active_workspace().id, chosen);
+    ASSERT_NE(app.canvas(), nullptr);
+    EXPECT_EQ(app.canvas()->active_workspace().id, chosen);
+}
+
+TEST_F(KestruneAppTest, StaleStartupWorkspaceIsResetAndTheActiveOneShown)
+{
+    m_db->set_setting(QStringLiteral("startup_workspace_mode"), QStringLiteral("specific"));
+    m_db->set_setting(QStringLiteral("startup_workspace_id"), QStringLiteral("9999"));
+
+    KestruneApp app(m_db, options(false));
+
+    EXPECT_EQ(setting(QStringLiteral("startup_workspace_mode")), QStringLiteral("last_used"));
+    EXPECT_EQ(setting(QStringLiteral("startup_workspace_id")), QStringLiteral(""));
+    EXPECT_EQ(app.canvas()->active_workspace().id, VirtualEngine(m_db).get_active_workspace().id);
+}
+
+TEST_F(KestruneAppTest, CanvasIsBuiltHiddenAndShowBringsItUp)
+{
+    KestruneApp app(m_db, options(false));
+    ASSERT_NE(app.canvas(), nullptr);
+    EXPECT_FALSE(app.canvas()->isVisible());
+    EXPECT_EQ(app.dock(), nullptr);
+
+    app.show();
+    EXPECT_TRUE(app.canvas()->isVisible());
+}
+
+TEST_F(KestruneAppTest, NoSystemTrayMeansNoIconAndAQuietStoreMessage)
+{
+    KestruneApp app(m_db, options(false));
+    EXPECT_EQ(app.tray(), nullptr);
+    EXPECT_EQ(app.tray_menu(), nullptr);
+    EXPECT_EQ(app.canvas()->tray_icon(), nullptr);
+    app._on_store_update_available(); // nothing to show it through
+}
+
+TEST_F(KestruneAppTest, TrayIconCarriesTooltipMenuAndIsHandedToTheCanvas)
+{
+    KestruneApp app(m_db, options(true));
+    ASSERT_NE(app.tray(), nullptr);
+    EXPECT_EQ(app.tray()->toolTip(), QStringLiteral("Kestrune \u2014 Virtual Workspace Manager"));
+    EXPECT_TRUE(app.tray()->isVisible());
+    EXPECT_FALSE(app.tray()->icon().isNull());
+    EXPECT_EQ(app.tray()->contextMenu(), app.tray_menu());
+    EXPECT_EQ(app.canvas()->tray_icon(), app.tray());
+    EXPECT_EQ(app.tray_menu()->look().fill, QStringLiteral("#1E1E28"));
+    EXPECT_EQ(app.tray_menu()->look().border, QStringLiteral("#374151"));
+    EXPECT_EQ(app.tray_menu()->look().radius, 8.0);
+}
+
+TEST_F(KestruneAppTest, TrayMenuListsTheEntriesInOrder)
+{
+    kestrune::platform::ScopedProfile windows(kestrune::platform::PlatformProfile::windows);
+    m_db->set_setting(QStringLiteral("app_language"), QStringLiteral("en"));
+    KestruneApp app(m_db, options(true));
+    const QStringList expected{
+        QStringLiteral("\U0001F5A5\uFE0F Show / Toggle Kestrune"),
+        QStringLiteral("\U0001FA9F Switch to Native Desktop (Esc)"),
+        QStringLiteral("\U0001F4CC Toggle Dock Always On Top (Ctrl+Shift+T)"),
+        QStringLiteral("\U0001F504 Restart Kestrune (Ctrl+Shift+F5)"),
+        QStringLiteral("---"),
+        QStringLiteral("\u2B06\uFE0F Check for Updates..."),
+        QStringLiteral("\u2139\uFE0F About Kestrune..."),
+        QStringLiteral("---"),
+        QStringLiteral("\u2715 Exit Kestrune"),
+    };
+    EXPECT_EQ(menuTexts(app), expected);
+    for (QAction *action : app.tray_menu()->actions())
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+}
+
+TEST_F(KestruneAppTest, UpdateEntryIsOfferedOnlyWithAnUpdateDialog)
+{
+    {
+        KestruneApp app(m_db, options(true));
+        QAction *update = app.tray_menu()->actions().at(5);
+        EXPECT_FALSE(update->isEnabled());
+        EXPECT_FALSE(update->toolTip().isEmpty());
+    }
+    int opened = 0;
+    KestruneApp::Options opts = options(true);
+    opts.update_dialog = [&opened](QWidget *parent) {
+        ++opened;
+        auto *dialog = new QDialog(parent);
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+        return dialog;
+    };
+    KestruneApp app(m_db, opts);
+    QAction *update = app.tray_menu()->actions().at(5);
+    EXPECT_TRUE(update->isEnabled());
+    update->trigger();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(KestruneAppTest, LanguageChangeRebuildsTheMenuOnceAndKeepsTheIcon)
+{
+    KestruneApp app(m_db, options(true));
+    get_i18n()->set_language(QStringLiteral("en"), false);
+    QSystemTrayIcon *icon = app.tray();
+    const QStringList before = menuTexts(app);
+
+    for (const char *code : {"de", "sv"}) {
+        const QObject *previousMenu = app.tray_menu();
+        get_i18n()->set_language(QString::fromLatin1(code), false);
+        EXPECT_NE(app.tray_menu(), previousMenu) << code;
+        EXPECT_EQ(app.tray(), icon) << code;
+        EXPECT_EQ(app.tray()->contextMenu(), app.tray_menu()) << code;
+    }
+
+    const QStringList after = menuTexts(app);
+    EXPECT_EQ(after.mid(0, 5), before.mid(0, 5));
+    EXPECT_EQ(after.at(5), QStringLiteral("\u2B06\uFE0F ") + t(QStringLiteral("dock.check_updates")));
+    EXPECT_EQ(after.at(6), QStringLiteral("\u2139\uFE0F ") + t(QStringLiteral("dock.about")));
+    EXPECT_EQ(after.at(8), QStringLiteral("\u2715 ") + t(QStringLiteral("dock.exit")));
+    EXPECT_NE(after.at(8), before.at(8));
+
+    // The same language again changes nothing.
+    const QObject *menu = app.tray_menu();
+    get_i18n()->set_language(QStringLiteral("sv"), false);
+    EXPECT_EQ(app.tray_menu(), menu);
+
+    // One click after the rebuilds still toggles once.
+    app.show();
+    Q_EMIT app.tray()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(app.canvas()->isVisible());
+}
+
+TEST_F(KestruneAppTest, LanguageChangeShowsAHiddenIconAgain)
+{
+    KestruneApp app(m_db, options(true));
+    get_i18n()->set_language(QStringLiteral("en"), false);
+    app.tray()->hide();
+    get_i18n()->set_language(QStringLiteral("fr"), false);
+    EXPECT_TRUE(app.tray()->isVisible());
+}
+
+struct ActivationRow
+{
+    const char *name;
+    QSystemTrayIcon::ActivationReason reason;
+    bool toggles;
+};
+
+void PrintTo(const ActivationRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class KestruneAppActivation : public KestruneAppTest, public ::testing::WithParamInterface<ActivationRow>
+{
+};
+
+TEST_P(KestruneAppActivation, OnlyClicksToggleTheDesktop)
+{
+    const ActivationRow &row = GetParam();
+    KestruneApp app(m_db, options(false));
+    app.show();
+    int visibilityChanges = 0;
+    QObject::connect(app.canvas(), &kestrune::ui::desktop::KestruneCanvas::desktop_visibility_changed,
+                     [&visibilityChanges](bool) { ++visibilityChanges; });
+
+    app._on_tray_activated(row.reason);
+    EXPECT_EQ(app.canvas()->isVisible(), !row.toggles);
+
+    app._on_tray_activated(row.reason);
+    EXPECT_TRUE(app.canvas()->isVisible());
+    EXPECT_EQ(visibilityChanges == 0, !row.toggles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KestruneAppActivation,
+                         ::testing::Values(ActivationRow{"trigger", QSystemTrayIcon::Trigger, true},
+                                           ActivationRow{"double_click", QSystemTrayIcon::DoubleClick, true},
+                                           ActivationRow{"context", QSystemTrayIcon::Context, false},
+                                           ActivationRow{"middle_click", QSystemTrayIcon::MiddleClick, false},
+                                           ActivationRow{"unknown", QSystemTrayIcon::Unknown, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(KestruneAppTest, MenuEntriesReachTheCanvas)
+{
+    KestruneApp app(m_db, options(true));
+    app.show();
+    const auto actions = app.tray_menu()->actions();
+
+    actions.at(1)->trigger(); // native desktop
+    EXPECT_FALSE(app.canvas()->isVisible());
+    EXPECT_FALSE(app.canvas()->virtual_desktop_shown());
+
+    actions.at(0)->trigger(); // show / toggle
+    EXPECT_TRUE(app.canvas()->isVisible());
+    EXPECT_TRUE(app.canvas()->virtual_desktop_shown());
+
+    actions.at(2)->trigger(); // no dock: nothing to flip, nothing breaks
+    EXPECT_TRUE(app.canvas()->isVisible());
+}
+
+TEST_F(KestruneAppTest, TrayMessageClickBringsTheVirtualDesktopBack)
+{
+    KestruneApp app(m_db, options(true));
+    app.show();
+    app.canvas()->switch_to_native_desktop();
+    Q_EMIT app.tray()->messageClicked();
+    EXPECT_TRUE(app.canvas()->isVisible());
+    EXPECT_TRUE(app.canvas()->virtual_desktop_shown());
+}
+
+} // namespace
