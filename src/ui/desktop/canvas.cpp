@@ -151,7 +151,7 @@ void KestruneCanvas::load_workspace()
 
 QString KestruneCanvas::toast_text() const
 {
-    return m_toast->isVisible() ? m_toast->text() : QString();
+    return m_toast->isHidden() ? QString() : m_toast->text();
 }
 
 void KestruneCanvas::show_toast(const QString &title, const QString &message, int duration_ms)

@@ -1,0 +1,204 @@
+#include "core/database.h"
+#include "core/engine.h"
+#include "platform/profile.h"
+#include "support/test_env.h"
+#include "ui/desktop/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <ostream>
+
+using kestrune::core::DatabaseManager;
+using kestrune::core::VirtualEngine;
+using kestrune::ui::desktop::KestruneCanvas;
+using kestrune::ui::desktop::next_free_grid_slot;
+
+namespace {
+
+struct SlotRow
+{
+    const char *name;
+    QList<QPoint> occupied;
+    QPoint expected;
+};
+
+void PrintTo(const SlotRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class GridSlot : public ::testing::TestWithParam<SlotRow>
+{
+};
+
+TEST_P(GridSlot, FirstSlotNoPositionBlocks)
+{
+    EXPECT_EQ(next_free_grid_slot(GetParam().occupied), GetParam().expected);
+}
+
+QList<QPoint> firstColumn()
+{
+    QList<QPoint> points;
+    for (int row = 0; row < 8; ++row)
+        points << QPoint(40, 80 + 96 * row);
+    return points;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GridSlot,
+    ::testing::Values(SlotRow{"empty", {}, {40, 80}},
+                      SlotRow{"two_taken", {{40, 80}, {40, 176}}, {40, 272}},
+                      SlotRow{"near_on_both_axes", {{79, 119}}, {40, 176}},
+                      SlotRow{"forty_away_horizontally", {{80, 80}}, {40, 80}},
+                      SlotRow{"forty_away_vertically", {{40, 120}}, {40, 80}},
+                      SlotRow{"first_column_full", firstColumn(), {130, 80}},
+                      SlotRow{"far_from_origin", {{500, 500}}, {40, 80}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class CanvasTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = kestrune::test::makeTempDir(QStringLiteral("canvas"));
+        m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_workspace = *m_canvas->active_workspace().id;
+    }
+
+    QString file(const QString &name)
+    {
+        const QString path = QDir(m_dir).filePath(name);
+        kestrune::test::writeFile(path, "x");
+        return path;
+    }
+
+    QList<kestrune::core::DesktopItem> items() const { return VirtualEngine(m_db).get_desktop_items(m_workspace); }
+
+    QString m_dir;
+    std::shared_ptr<DatabaseManager> m_db;
+    std::unique_ptr<KestruneCanvas> m_canvas;
+    qint64 m_workspace = 0;
+};
+
+TEST_F(CanvasTest, ShowsTheActiveWorkspace)
+{
+    EXPECT_EQ(m_canvas->active_workspace(), VirtualEngine(m_db).get_active_workspace());
+    EXPECT_TRUE(m_canvas->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(m_canvas->dock(), nullptr);
+}
+
+TEST_F(CanvasTest, AddsAFileAtTheFirstFreeSlot)
+{
+    const QString path = file(QStringLiteral("report.pdf"));
+    const auto item = m_canvas->add_external_item_to_workspace(m_workspace, path);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->item_type, QStringLiteral("FILE"));
+    EXPECT_EQ(item->name, QStringLiteral("report.pdf"));
+    EXPECT_EQ(item->target_path, QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(QPoint(int(item->pos_x), int(item->pos_y)), QPoint(40, 80));
+
+    const auto second = m_canvas->add_external_item_to_workspace(m_workspace, file(QStringLiteral("b.txt")));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(QPoint(int(second->pos_x), int(second->pos_y)), QPoint(40, 176));
+}
+
+TEST_F(CanvasTest, AddsAFolderAsFolder)
+{
+    const QString folder = kestrune::test::makeTempDir(QStringLiteral("projects"));
+    const auto item = m_canvas->add_external_item_to_workspace(m_workspace, folder);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->item_type, QStringLiteral("FOLDER"));
+}
+
+struct RefusedRow
+{
+    const char *name;
+    QString path;
+};
+
+void PrintTo(const RefusedRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class CanvasRefuses : public CanvasTest, public ::testing::WithParamInterface<RefusedRow>
+{
+};
+
+TEST_P(CanvasRefuses, AddsNothing)
+{
+    EXPECT_FALSE(m_canvas->add_external_item_to_workspace(m_workspace, GetParam().path).has_value());
+    EXPECT_TRUE(items().isEmpty());
+    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CanvasRefuses,
+                         ::testing::Values(RefusedRow{"missing", QStringLiteral("/nonexistent/kestrune/file.txt")},
+                                           RefusedRow{"blank", QStringLiteral("   ")},
+                                           RefusedRow{"unc", QStringLiteral("\\\\server\\share\\file.txt")},
+                                           RefusedRow{"smb_url", QStringLiteral("smb://server/share/file.txt")}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CanvasTest, ATargetAlreadyOnTheWorkspaceThroughALinkIsReportedNotAdded)
+{
+    const QString path = file(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(m_canvas->add_external_item_to_workspace(m_workspace, path).has_value());
+    const QString link = QDir(m_dir).filePath(QStringLiteral("notes-link.txt"));
+    ASSERT_TRUE(QFile::link(path, link));
+
+    m_canvas->resize(800, 600);
+    EXPECT_FALSE(m_canvas->add_external_item_to_workspace(m_workspace, link).has_value());
+    EXPECT_EQ(items().size(), 1);
+    const QString workspaceName = m_canvas->active_workspace().name;
+    EXPECT_EQ(m_canvas->toast_text(),
+              QStringLiteral("Already Exists\n'notes.txt' is already on '%1'.").arg(workspaceName));
+}
+
+TEST_F(CanvasTest, PathCaseCountsOnLinuxButNotUnderMacOrWindows)
+{
+    const QString lower = file(QStringLiteral("case.txt"));
+    const QString upper = file(QStringLiteral("CASE.txt"));
+    ASSERT_TRUE(m_canvas->add_external_item_to_workspace(m_workspace, lower).has_value());
+    {
+        kestrune::platform::ScopedProfile mac(kestrune::platform::PlatformProfile::mac);
+        EXPECT_FALSE(m_canvas->add_external_item_to_workspace(m_workspace, upper).has_value());
+    }
+    kestrune::platform::ScopedProfile linux(kestrune::platform::PlatformProfile::linux);
+    EXPECT_TRUE(m_canvas->add_external_item_to_workspace(m_workspace, upper).has_value());
+}
+
+TEST_F(CanvasTest, ToggleMovesBetweenVirtualAndNativeDesktop)
+{
+    QList<bool> changes;
+    QObject::connect(m_canvas.get(), &KestruneCanvas::desktop_visibility_changed,
+                     [&changes](bool visible) { changes << visible; });
+
+    m_canvas->toggle_desktop(); // not shown yet: shows
+    EXPECT_TRUE(m_canvas->isVisible());
+    m_canvas->toggle_desktop();
+    EXPECT_FALSE(m_canvas->isVisible());
+    EXPECT_FALSE(m_canvas->virtual_desktop_shown());
+    m_canvas->toggle_desktop();
+    EXPECT_TRUE(m_canvas->isVisible());
+    EXPECT_TRUE(changes.contains(false));
+    EXPECT_EQ(changes.last(), true);
+}
+
+TEST_F(CanvasTest, SwitchingToAnExistingWorkspaceShowsIt)
+{
+    const auto workspaces = VirtualEngine(m_db).list_workspaces();
+    ASSERT_GE(workspaces.size(), 2);
+    m_canvas->switch_to_virtual_desktop(*workspaces.last().id);
+    EXPECT_EQ(m_canvas->active_workspace().id, workspaces.last().id);
+
+    m_canvas->switch_to_virtual_desktop(99999); // unknown: stays
+    EXPECT_EQ(m_canvas->active_workspace().id, workspaces.last().id);
+    EXPECT_TRUE(m_canvas->isVisible());
+}
+
+} // namespace
