@@ -1,0 +1,111 @@
+#include "app/offline_send.h"
+
+#include "app/console.h"
+#include "core/config.h"
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/netpath.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+namespace kestrune::app {
+
+namespace {
+
+// Absolute (against the current folder) with symbolic links resolved as far
+// as the path exists.
+QString resolved_absolute(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool same_path(const QString &a, const QString &b)
+{
+    const Qt::CaseSensitivity cs = platform::paths_case_insensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    return QString::compare(a, b, cs) == 0;
+}
+
+bool blocks(const GridPosition &occupied, qint64 x, qint64 y)
+{
+    return qAbs(occupied.first - x) < OFFLINE_BLOCK_DISTANCE && qAbs(occupied.second - y) < OFFLINE_BLOCK_DISTANCE;
+}
+
+} // namespace
+
+GridPosition find_offline_slot(const QList<GridPosition> &occupied)
+{
+    // One occupied position blocks at most one slot, so this ends after at
+    // most occupied.size() + 1 slots.
+    for (qint64 index = 0;; ++index) {
+        const qint64 column = index / OFFLINE_GRID_ROWS;
+        const qint64 row = index % OFFLINE_GRID_ROWS;
+        const qint64 x = OFFLINE_GRID_LEFT + OFFLINE_GRID_DX * column;
+        const qint64 y = OFFLINE_GRID_TOP + OFFLINE_GRID_DY * row;
+        bool blocked = false;
+        for (const GridPosition &position : occupied) {
+            if (blocks(position, x, y)) {
+                blocked = true;
+                break;
+            }
+        }
+        if (!blocked)
+            return {x, y};
+    }
+}
+
+void send_to_workspace_offline(qint64 workspace_id, const QString &path)
+{
+    send_to_workspace_offline(workspace_id, path, QString());
+}
+
+void send_to_workspace_offline(qint64 workspace_id, const QString &path, const QString &db_path)
+{
+    try {
+        // A target on another machine is never examined: resolving it could
+        // reach out to that machine.
+        if (core::is_network_path(path))
+            return;
+        auto db = std::make_shared<core::DatabaseManager>(db_path.isEmpty() ? config::get_default_db_path() : db_path);
+        const core::VirtualEngine engine(db);
+
+        const QString target = resolved_absolute(path);
+        if (!QFileInfo::exists(target))
+            return;
+        const QString item_type = platform::paths::classify_path(target);
+
+        const QList<core::DesktopItem> items = engine.get_desktop_items(workspace_id);
+        QSet<GridPosition> seen;
+        QList<GridPosition> occupied;
+        for (const core::DesktopItem &item : items) {
+            if (!core::is_network_path(item.target_path) && same_path(resolved_absolute(item.target_path), target))
+                return;
+            const GridPosition position{item.pos_x, item.pos_y};
+            if (!seen.contains(position)) {
+                seen.insert(position);
+                occupied.append(position);
+            }
+        }
+
+        const auto [x, y] = find_offline_slot(occupied);
+        const QString name = QFileInfo(target).fileName();
+        engine.add_desktop_item(workspace_id, item_type, name, target, x, y);
+        print_console_line(QStringLiteral("Added '%1' to workspace %2 in database.").arg(name).arg(workspace_id));
+    } catch (const std::exception &e) {
+        print_console_line(QStringLiteral("Failed to save item to database: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        print_console_line(QStringLiteral("Failed to save item to database: unknown error"));
+    }
+}
+
+} // namespace kestrune::app
