@@ -1,0 +1,159 @@
+// The offline send-to-workspace: the fixed grid and the write into a real
+// database file.
+
+#include "app/offline_send.h"
+
+#include "core/config.h"
+#include "core/database.h"
+#include "core/engine.h"
+
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+using namespace kestrune;
+using app::GridPosition;
+
+namespace {
+
+struct Fixture
+{
+    Fixture()
+        : db_path(test::makeTempDir("db") + "/kestrune.db")
+        , db(std::make_shared<core::DatabaseManager>(db_path))
+        , engine(db)
+        , workspace_id(*engine.list_workspaces().first().id)
+        , files(test::makeTempDir("files"))
+    {
+    }
+
+    std::string send(qint64 workspace, const QString &path)
+    {
+        testing::internal::CaptureStdout();
+        app::send_to_workspace_offline(workspace, path, db_path);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    QString db_path;
+    std::shared_ptr<core::DatabaseManager> db;
+    core::VirtualEngine engine;
+    qint64 workspace_id;
+    QString files;
+};
+
+} // namespace
+
+TEST(OfflineGrid, FirstFreeSlotDownTheColumns)
+{
+    QList<GridPosition> full_column;
+    for (int row = 0; row < 8; ++row)
+        full_column.append({40, 80 + 96 * row});
+    struct Row
+    {
+        const char *name;
+        QList<GridPosition> occupied;
+        GridPosition expected;
+    };
+    const QList<Row> rows{
+        {"empty workspace", {}, {40, 80}},
+        {"two taken", {{40, 80}, {40, 176}}, {40, 272}},
+        {"39 pixels away blocks", {{79, 119}}, {40, 176}},
+        {"40 pixels across does not block", {{80, 80}}, {40, 80}},
+        {"40 pixels down does not block", {{40, 120}}, {40, 80}},
+        {"full first column", full_column, {130, 80}},
+        {"far away", {{500, 500}}, {40, 80}},
+        {"negative neighbour", {{1, 41}}, {40, 176}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(app::find_offline_slot(row.occupied), row.expected);
+    }
+}
+
+TEST(OfflineSend, AddsTheItemOnTheGridAndSaysSo)
+{
+    Fixture f;
+    test::writeFile(f.files + "/report.pdf", "x");
+    f.engine.add_desktop_item(f.workspace_id, "FILE", "other", f.files + "/nothing", 40, 80);
+    EXPECT_EQ(f.send(f.workspace_id, f.files + "/report.pdf"),
+              QStringLiteral("[Kestrune] Added 'report.pdf' to workspace %1 in database.\n").arg(f.workspace_id).toStdString());
+    const QList<core::DesktopItem> items = f.engine.get_desktop_items(f.workspace_id);
+    ASSERT_EQ(items.size(), 2);
+    const core::DesktopItem &added = items.last();
+    EXPECT_EQ(added.name, "report.pdf");
+    EXPECT_EQ(added.item_type, "FILE");
+    EXPECT_EQ(added.target_path, QFileInfo(f.files + "/report.pdf").canonicalFilePath());
+    EXPECT_EQ(added.pos_x, 40);
+    EXPECT_EQ(added.pos_y, 176);
+}
+
+TEST(OfflineSend, ItemTypeFollowsTheTarget)
+{
+    Fixture f;
+    QDir(f.files).mkpath("Folder");
+    QDir(f.files).mkpath("Tool.app");
+    test::writeFile(f.files + "/plain.txt", "x");
+    const QList<std::pair<QString, QString>> rows{{"Folder", "FOLDER"}, {"Tool.app", "APP"}, {"plain.txt", "FILE"}};
+    for (const auto &[name, type] : rows) {
+        SCOPED_TRACE(name.toStdString());
+        f.send(f.workspace_id, f.files + "/" + name);
+        const core::DesktopItem added = f.engine.get_desktop_items(f.workspace_id).last();
+        EXPECT_EQ(added.name, name);
+        EXPECT_EQ(added.item_type, type);
+    }
+}
+
+TEST(OfflineSend, DuplicatesAndMissingTargetsWriteNothing)
+{
+    Fixture f;
+    test::writeFile(f.files + "/a.txt", "x");
+    QFile::link(f.files + "/a.txt", f.files + "/link-to-a");
+    f.send(f.workspace_id, f.files + "/a.txt");
+    EXPECT_EQ(f.send(f.workspace_id, f.files + "/a.txt"), "");
+    EXPECT_EQ(f.send(f.workspace_id, f.files + "/link-to-a"), "");
+    EXPECT_EQ(f.send(f.workspace_id, f.files + "/missing.txt"), "");
+    EXPECT_EQ(f.send(f.workspace_id, "//server/share/a.txt"), "");
+    EXPECT_EQ(f.engine.get_desktop_items(f.workspace_id).size(), 1);
+}
+
+TEST(OfflineSend, RelativePathIsTakenFromTheCurrentFolder)
+{
+    Fixture f;
+    test::writeFile(f.files + "/rel.txt", "x");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(f.files);
+    f.send(f.workspace_id, "rel.txt");
+    QDir::setCurrent(previous);
+    EXPECT_EQ(f.engine.get_desktop_items(f.workspace_id).last().target_path, QFileInfo(f.files + "/rel.txt").canonicalFilePath());
+}
+
+TEST(OfflineSend, UnknownWorkspacePrintsTheFailureAndWritesNothing)
+{
+    Fixture f;
+    test::writeFile(f.files + "/a.txt", "x");
+    const std::string out = f.send(987654, f.files + "/a.txt");
+    EXPECT_EQ(out.rfind("[Kestrune] Failed to save item to database: ", 0), 0u) << out;
+    EXPECT_TRUE(f.engine.get_desktop_items(987654).isEmpty());
+}
+
+TEST(OfflineSend, CreatesTheDefaultDatabaseWhenThereIsNone)
+{
+    const QString file = test::makeTempDir("files") + "/first.txt";
+    test::writeFile(file, "x");
+    ASSERT_FALSE(QFileInfo::exists(config::get_default_db_path()));
+    testing::internal::CaptureStdout();
+    {
+        // The default workspaces get ids from 1 in a new database.
+        app::send_to_workspace_offline(1, file);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "[Kestrune] Added 'first.txt' to workspace 1 in database.\n");
+    auto db = std::make_shared<core::DatabaseManager>(config::get_default_db_path());
+    EXPECT_EQ(core::VirtualEngine(db).get_desktop_items(1).size(), 1);
+}
