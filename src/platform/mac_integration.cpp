@@ -2,6 +2,7 @@
 
 #include "core/netpath.h"
 #include "core/runtime.h"
+#include "core/web_shortcuts.h"
 #include "platform/macos.h"
 #include "platform/profile.h"
 
@@ -473,7 +474,11 @@ ShortcutTarget MacIntegration::resolve_shortcut(const QString &lnk_path)
         return {lnk_path, name};
     if (info.isSymLink())
         return {resolve_link_chain(lnk_path), name};
-    // WEBLOC_STEP
+    if (suffix == QLatin1String("webloc")) {
+        const QString url = core::_extract_web_shortcut_url(lnk_path);
+        if (!url.isEmpty())
+            return {url, name};
+    }
     return {lnk_path, name};
 }
 

@@ -255,6 +255,11 @@ TEST(MacShortcuts, ResolvesLinksAndNamesByTheRules)
     test::writeFile(dir + "/.app", "d");
     QFile::link(dir + "/Projects", dir + "/to-projects");
     QFile::link(dir + "/gone", dir + "/dangling.webloc");
+    test::writeFile(dir + "/Site.webloc",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                    "<key>URL</key><string>https://example.org/a</string></dict></plist>\n");
+    test::writeFile(dir + "/NoUrl.webloc", "<plist version=\"1.0\"><dict><key>Other</key><string>x</string></dict></plist>");
+    test::writeFile(dir + "/Broken.webloc", "not a property list");
 
     struct Row
     {
@@ -270,6 +275,9 @@ TEST(MacShortcuts, ResolvesLinksAndNamesByTheRules)
         {"link to folder", dir + "/to-projects", QFileInfo(dir + "/Projects").canonicalFilePath(), "to-projects"},
         {"dangling link", dir + "/dangling.webloc", dir + "/gone", "dangling"},
         {"dot name", dir + "/.app", dir + "/.app", ".app"},
+        {"web location", dir + "/Site.webloc", "https://example.org/a", "Site"},
+        {"web location without address", dir + "/NoUrl.webloc", dir + "/NoUrl.webloc", "NoUrl"},
+        {"web location that is no property list", dir + "/Broken.webloc", dir + "/Broken.webloc", "Broken"},
         {"network path", "//server/share/x.app", "//server/share/x.app", "x"},
     };
     platform::MacIntegration integration;
