@@ -1,5 +1,6 @@
 #include "app/kestrune_app.h"
 
+#include "app/single_instance.h"
 #include "app/start_at_login.h"
 #include "core/database.h"
 #include "core/engine.h"
@@ -45,6 +46,8 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     // itself never rebuilds the tray.
     connect(core::get_i18n(), &core::I18nManager::language_changed, this,
             [this](const QString &) { _setup_tray_icon(); });
+
+    setup_ipc_server();
 }
 
 KestruneApp::~KestruneApp()

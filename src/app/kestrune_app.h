@@ -31,6 +31,7 @@ class KestruneCanvas;
 
 namespace kestrune::app {
 
+class SingleInstanceServer;
 class StartAtLogin;
 
 class KestruneApp : public QObject
@@ -51,6 +52,8 @@ public:
         // Whether the desktop offers a system tray; Qt's answer when empty.
         std::function<bool()> tray_available;
         UpdateDialogFactory update_dialog;
+        // The single-instance channel's name; the per-user default when empty.
+        QString ipc_name;
 
         Options();
     };
@@ -70,6 +73,10 @@ public:
     // The menu the tray icon shows.
     ui::SmoothMenu *tray_menu() const { return m_tray_menu.get(); }
 
+    // The listening end of the single-instance channel, a child of the
+    // canvas; null when the canvas is gone.
+    SingleInstanceServer *ipc_server() const;
+
     // Shows and raises the canvas (and the dock) and pins them to their
     // window layers.
     void show();
@@ -86,8 +93,15 @@ public:
     // activations do nothing.
     void _on_tray_activated(QSystemTrayIcon::ActivationReason reason);
 
+    // Requests of later launches (channel.cpp).
+    void _on_ipc_activate();
+    void _on_ipc_import(const QString &path);
+    void _on_ipc_add_item(int workspace_id, const QString &path);
+
 private:
     void apply_language();
+    void setup_ipc_server();
+    void bring_canvas_forward();
     void mirror_start_at_login();
 
     std::shared_ptr<core::DatabaseManager> m_db_manager;
@@ -95,6 +109,7 @@ private:
     std::unique_ptr<ui::desktop::KestruneCanvas> m_canvas;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<ui::SmoothMenu> m_tray_menu;
+    QPointer<SingleInstanceServer> m_ipc_server;
 };
 
 } // namespace kestrune::app

@@ -1,4 +1,5 @@
 #include "app/kestrune_app.h"
+#include "app/single_instance.h"
 #include "app/start_at_login.h"
 #include "core/database.h"
 #include "core/engine.h"
@@ -12,7 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QStringList>
 
 #include <memory>
@@ -392,6 +397,73 @@ TEST_F(KestruneAppTest, TrayMessageClickBringsTheVirtualDesktopBack)
     Q_EMIT app.tray()->messageClicked();
     EXPECT_TRUE(app.canvas()->isVisible());
     EXPECT_TRUE(app.canvas()->virtual_desktop_shown());
+}
+
+// Sends bytes over the channel the way a later launch does and lets the
+// event loop deliver them until `done` holds (or a generous deadline passes).
+template<class Done>
+bool sendAndWait(const KestruneApp &app, const QByteArray &bytes, Done done)
+{
+    QLocalSocket socket;
+    socket.connectToServer(app.ipc_server()->socket_path());
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.write(bytes);
+    socket.flush();
+    socket.waitForBytesWritten(2000);
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    socket.disconnectFromServer();
+    return done();
+}
+
+TEST_F(KestruneAppTest, ServerListensInAPrivateFolder)
+{
+    KestruneApp app(m_db, options(false));
+    ASSERT_NE(app.ipc_server(), nullptr);
+    EXPECT_TRUE(app.ipc_server()->is_listening());
+    EXPECT_EQ(app.ipc_server()->parent(), app.canvas());
+    const auto perms = QFileInfo(QFileInfo(app.ipc_server()->socket_path()).path()).permissions();
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                          | QFile::WriteOther | QFile::ExeOther));
+}
+
+TEST_F(KestruneAppTest, ActivateBringsTheVirtualDesktopBack)
+{
+    KestruneApp app(m_db, options(false));
+    app.show();
+    app.canvas()->switch_to_native_desktop();
+    ASSERT_FALSE(app.canvas()->isVisible());
+    EXPECT_TRUE(sendAndWait(app, "ACTIVATE\n", [&] { return app.canvas()->isVisible(); }));
+    EXPECT_TRUE(app.canvas()->virtual_desktop_shown());
+}
+
+TEST_F(KestruneAppTest, AddItemPutsTheFileOnThatWorkspace)
+{
+    KestruneApp app(m_db, options(false));
+    const qint64 workspace = *VirtualEngine(m_db).list_workspaces().last().id;
+    const QString path = kestrune::test::makeTempDir(QStringLiteral("drop")) + QStringLiteral("/a|b.txt");
+    ASSERT_TRUE(kestrune::test::writeFile(path, "x"));
+    const QByteArray line = "ADD_ITEM|" + QByteArray::number(workspace) + "|" + path.toUtf8() + "\n";
+    EXPECT_TRUE(sendAndWait(app, line, [&] { return !VirtualEngine(m_db).get_desktop_items(workspace).isEmpty(); }));
+    const auto items = VirtualEngine(m_db).get_desktop_items(workspace);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().name, QStringLiteral("a|b.txt"));
+    EXPECT_FALSE(app.canvas()->isVisible()); // adding brings no window forward
+}
+
+TEST_F(KestruneAppTest, ImportOfANetworkPathIsIgnored)
+{
+    KestruneApp app(m_db, options(false));
+    bool activated = false;
+    // An ACTIVATE after the import shows that the import line was handled
+    // first and left the canvas alone.
+    QObject::connect(app.ipc_server(), &kestrune::app::SingleInstanceServer::import_requested,
+                     [&](const QString &) { activated = app.canvas()->isVisible(); });
+    EXPECT_TRUE(sendAndWait(app, "IMPORT|\\\\server\\share\\w.kestrune\nACTIVATE\n",
+                            [&] { return app.canvas()->isVisible(); }));
+    EXPECT_FALSE(activated);
 }
 
 } // namespace
