@@ -5,6 +5,8 @@
 
 #include "app/single_instance.h"
 #include "core/netpath.h"
+#include "platform/mac_window.h"
+#include "platform/profile.h"
 #include "ui/desktop/canvas.h"
 
 #include <QLoggingCategory>
@@ -46,6 +48,8 @@ void KestruneApp::bring_canvas_forward()
 
 void KestruneApp::_on_ipc_activate()
 {
+    if (platform::takes_mac_branch())
+        platform::mac_window::activate_app();
     bring_canvas_forward();
 }
 

@@ -1,11 +1,13 @@
 #include "app/kestrune_app.h"
 
 #include "app/single_instance.h"
-#include "app/start_at_login.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/i18n.h"
 #include "core/runtime.h"
+#include "platform/integration.h"
+#include "platform/mac_window.h"
+#include "platform/profile.h"
 #include "ui/desktop/canvas.h"
 #include "ui/smooth_menu.h"
 
@@ -73,10 +75,12 @@ void KestruneApp::apply_language()
 
 void KestruneApp::mirror_start_at_login()
 {
-    auto start_at_login = m_options.start_at_login ? m_options.start_at_login : make_default_start_at_login();
-    const bool enabled = start_at_login->is_autostart_enabled();
+    std::shared_ptr<platform::WindowsIntegration> integration = m_options.platform;
+    if (!integration)
+        integration = platform::create_platform_integration();
+    const bool enabled = integration->is_autostart_enabled();
     if (enabled)
-        start_at_login->refresh_autostart_path();
+        integration->refresh_autostart_path();
     m_db_manager->set_setting(QStringLiteral("dock_autostart"),
                               enabled ? QStringLiteral("true") : QStringLiteral("false"));
 }
@@ -93,6 +97,10 @@ void KestruneApp::show()
     m_canvas->activateWindow();
     // The dock is shown and raised here once the canvas has one.
     m_canvas->_pin_canvas_and_dock();
+    // macOS brings the whole application forward; on the Linux desktop the
+    // same call asks the window manager to focus the shown windows.
+    if (platform::takes_mac_branch())
+        platform::mac_window::activate_app();
 }
 
 void KestruneApp::_toggle_desktop()

@@ -21,6 +21,10 @@ namespace kestrune::core {
 class DatabaseManager;
 }
 
+namespace kestrune::platform {
+class WindowsIntegration;
+}
+
 namespace kestrune::ui {
 class KestruneDock;
 class SmoothMenu;
@@ -32,7 +36,6 @@ class KestruneCanvas;
 namespace kestrune::app {
 
 class SingleInstanceServer;
-class StartAtLogin;
 
 class KestruneApp : public QObject
 {
@@ -47,8 +50,9 @@ public:
     {
         // A packaged build mirrors the start-at-login state at start.
         bool packaged;
-        // The start-at-login registration; the desktop's own when empty.
-        std::shared_ptr<StartAtLogin> start_at_login;
+        // The platform object that reports start at login; the one of the
+        // current profile when empty.
+        std::shared_ptr<platform::WindowsIntegration> platform;
         // Whether the desktop offers a system tray; Qt's answer when empty.
         std::function<bool()> tray_available;
         UpdateDialogFactory update_dialog;

@@ -1,9 +1,9 @@
 #include "app/kestrune_app.h"
 #include "app/single_instance.h"
-#include "app/start_at_login.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/i18n.h"
+#include "platform/integration.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
@@ -25,7 +25,6 @@
 #include <optional>
 
 using kestrune::app::KestruneApp;
-using kestrune::app::StartAtLogin;
 using kestrune::core::DatabaseManager;
 using kestrune::core::VirtualEngine;
 using kestrune::core::get_i18n;
@@ -35,7 +34,7 @@ namespace {
 
 // Records what the application object asks of the start-at-login service,
 // in order, into one shared list with the settings writes seen so far.
-class FakeStartAtLogin : public StartAtLogin
+class FakeStartAtLogin : public kestrune::platform::WindowsIntegration
 {
 public:
     FakeStartAtLogin(bool enabled, std::shared_ptr<DatabaseManager> db)
@@ -141,7 +140,7 @@ TEST_F(KestruneAppTest, DevelopmentRunLeavesStartAtLoginAlone)
 {
     auto fake = std::make_shared<FakeStartAtLogin>(true, m_db);
     KestruneApp::Options opts = options(false);
-    opts.start_at_login = fake;
+    opts.platform = fake;
     KestruneApp app(m_db, opts);
     EXPECT_TRUE(fake->calls.isEmpty());
     EXPECT_EQ(setting(QStringLiteral("dock_autostart")), std::nullopt);
@@ -170,7 +169,7 @@ TEST_P(KestruneAppAutostart, PackagedBuildMirrorsTheStateAfterRefreshingAnEnable
     auto fake = std::make_shared<FakeStartAtLogin>(row.enabled, m_db);
     KestruneApp::Options opts = options(false);
     opts.packaged = true;
-    opts.start_at_login = fake;
+    opts.platform = fake;
     KestruneApp app(m_db, opts);
     EXPECT_EQ(fake->calls, row.calls);
     EXPECT_EQ(setting(QStringLiteral("dock_autostart")), row.stored);
