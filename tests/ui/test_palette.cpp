@@ -8,6 +8,7 @@
 #include <QColor>
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,8 @@ TEST(Palette, GlassThemesLeaveColoursAloneOutsideWindowsGlass)
             expectMapped(styles::_map_rgba(theme, {31, 41, 55}), {31, 41, 55, 1.0});
             EXPECT_FALSE(styles::theme_has_transform(theme));
         }
+        EXPECT_EQ(*styles::theme_css(QStringLiteral("#1E1E24"), styles::LIQUID_GLASS),
+            row.liquidRecolours ? QStringLiteral("rgba(255, 255, 255, 15)") : QStringLiteral("#1E1E24"));
         // The three dark themes recolour everywhere.
         EXPECT_TRUE(styles::theme_has_transform(u"mica_dark"));
         expectMapped(styles::_map_rgba(u"mica_dark", {31, 41, 55}), {48, 48, 48, 1.0});
@@ -281,6 +284,35 @@ TEST(Palette, CacheIsBoundedAndDropsTheLeastRecentlyUsed)
     EXPECT_EQ(styles::_map_rgba(u"oled_black", colours[0]), first);
     const MappedColor again = styles::_map_rgba(u"oled_black", colours[1]);
     EXPECT_EQ(again, styles::_map_rgba(u"oled_black", colours[1]));
+    EXPECT_EQ(styles::map_rgba_cache_size(), styles::MAP_RGBA_CACHE_CAPACITY);
+}
+
+TEST(Palette, ConcurrentCallersGetTheSameAnswers)
+{
+    // Paint code on several threads shares one cache; more colours than it
+    // holds keep it evicting while the threads run.
+    const QString themes[] = {QStringLiteral("frosted_smoke"), QStringLiteral("mica_dark"), QStringLiteral("oled_black")};
+    std::vector<std::vector<MappedColor>> expected(3);
+    for (int t = 0; t < 3; ++t) {
+        for (int k = 0; k < 3000; ++k)
+            expected[t].push_back(styles::_map_rgba(themes[t], {k % 40, (k / 40) % 40, 20}));
+    }
+    std::vector<int> mismatches(6, 0);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w) {
+        workers.emplace_back([&, w] {
+            const int t = w % 3;
+            for (int pass = 0; pass < 3; ++pass) {
+                for (int k = 0; k < 3000; ++k) {
+                    if (!(styles::_map_rgba(themes[t], {k % 40, (k / 40) % 40, 20}) == expected[t][k]))
+                        ++mismatches[w];
+                }
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    EXPECT_EQ(mismatches, std::vector<int>(6, 0));
     EXPECT_EQ(styles::map_rgba_cache_size(), styles::MAP_RGBA_CACHE_CAPACITY);
 }
 
