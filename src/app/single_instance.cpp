@@ -427,6 +427,7 @@ void SingleInstanceServer::handle_line(const QString &raw_line)
     if (line.isEmpty())
         return;
     if (line == QLatin1String("ACTIVATE")) {
+        qCInfo(lcSingleInstance) << "Received channel request: ACTIVATE";
         Q_EMIT activate_requested();
         return;
     }
@@ -436,6 +437,7 @@ void SingleInstanceServer::handle_line(const QString &raw_line)
             qCWarning(lcSingleInstance).noquote() << "Refused a network path for import:" << path;
             return;
         }
+        qCInfo(lcSingleInstance).noquote() << "Received channel request: IMPORT" << path;
         Q_EMIT import_requested(path);
         return;
     }
@@ -452,6 +454,7 @@ void SingleInstanceServer::handle_line(const QString &raw_line)
         qCWarning(lcSingleInstance).noquote() << "Refused a network path for workspace" << *id << ":" << path;
         return;
     }
+    qCInfo(lcSingleInstance).noquote() << "Received channel request: ADD_ITEM" << *id << path;
     Q_EMIT add_item_requested(static_cast<int>(*id), path);
 }
 
