@@ -30,4 +30,15 @@ void BM_ConnectionBlock(benchmark::State &state)
 }
 BENCHMARK(BM_ConnectionBlock)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
+// One small write block: what every engine write and set_setting pays.
+void BM_SmallWriteBlock(benchmark::State &state)
+{
+    DatabaseManager db(kestrune::config::get_default_db_path());
+    int counter = 0;
+    for (auto _ : state)
+        db.set_setting(QStringLiteral("bench_key"), ++counter);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SmallWriteBlock)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
