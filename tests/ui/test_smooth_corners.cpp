@@ -20,6 +20,8 @@
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
@@ -931,9 +933,23 @@ QWidget *build_showcase()
     return window;
 }
 
+// Lets the window be mapped and painted; on a real display that takes a few
+// round trips to the server, offscreen it is immediate.
+void settle(QWidget *window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000 && !(window->windowHandle() && window->windowHandle()->isExposed()))
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer paint;
+    paint.start();
+    while (paint.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 QImage capture(QWidget *window)
 {
-    QApplication::processEvents();
+    settle(window);
     if (QGuiApplication::platformName() == u"xcb" && window->windowHandle()) {
         if (QScreen *screen = window->screen()) {
             const QPixmap shot = screen->grabWindow(window->winId());
