@@ -16,11 +16,14 @@
 // caller needs in full anyway.
 
 #include "core/engine_undo_types.h"
+
+#include "core/engine_tracking_types.h"
 #include "core/models.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -434,6 +437,63 @@ public:
 
     // Deletes every resolved entry; returns how many.
     qint64 clear_resolved_file_change_events() const;
+
+    // ---- Removing deleted and missing targets; tracked items, tracking
+    //      metadata and item locations (engine_removal.cpp,
+    //      engine_tracked_items.cpp) ------------------------------------
+    //
+    // Paths given here are trimmed and compared whole with the stored
+    // targets: without regard to ASCII letter case under mac and windows,
+    // as spelled under linux (see core/tracked_path_match.h).
+
+    // Removes the desktop items and folder links of one workspace whose
+    // local targets no longer exist, in one write block. Targets on an
+    // external volume or drive that is not attached now stay.
+    MissingRemoval remove_missing_items_in_workspace(qint64 workspace_id) const;
+
+    // Removes the desktop items and folder links of a deleted path and of
+    // everything below it, in every workspace, marking matching indexed
+    // entries "MISSING"; answers the display names of what went.
+    DeletedPathRemoval remove_deleted_path(const QString &deleted_path) const;
+
+    // Tracked items whose local target is gone and that carry a fingerprint
+    // object, in the order of get_all_tracked_items().
+    QList<MissingTrackedItem> get_missing_items_with_dna() const;
+
+    // Folder id -> number of its active entries whose target is missing, for
+    // the folders of one workspace that have any. Web links never count.
+    QMap<qint64, qint64> get_virtual_folder_missing_counts(qint64 workspace_id) const;
+
+    // Every desktop item (ascending id), then every active indexed entry
+    // linked into a folder (in the order of its first link).
+    QList<TrackedItemEntry> get_all_tracked_items() const;
+
+    // The distinct local targets worth watching; programs, program folders,
+    // removable and network drives are left out. The first entry of a
+    // target wins.
+    QList<WatchableTarget> get_watchable_local_targets() const;
+
+    // The local file-system targets of desktop items and active folder
+    // links, exactly as stored.
+    QSet<QString> get_all_watched_local_targets() const;
+
+    // Fills in the tracking columns of one row of `table`
+    // ("workspace_desktop_items" or "indexed_files"; anything else throws
+    // std::invalid_argument "Unsupported table: <table>" before the database
+    // is opened). Absent values, and an empty uuid, keep what is stored.
+    void update_item_tracking_metadata(qint64 item_id, std::optional<qint64> vol_serial,
+                                       std::optional<qint64> file_index,
+                                       const std::optional<QString> &dna_json,
+                                       const std::optional<QString> &item_uuid = std::nullopt,
+                                       const QString &table = QStringLiteral("workspace_desktop_items")) const;
+
+    // Fingerprints an existing local target again and stores the result on
+    // every desktop item and indexed entry with that path, in one write block.
+    void refresh_item_dna(const QString &target_path) const;
+
+    // Where the target is used, under which name and type, and whether its
+    // absence was silenced. Read only.
+    ItemLocations get_item_locations(const QString &target_path) const;
 
 private:
     std::shared_ptr<DatabaseManager> m_db;
