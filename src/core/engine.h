@@ -15,9 +15,8 @@
 // The records returned are the value types of core/models.h, which every
 // caller needs in full anyway.
 
-#include "core/engine_undo_types.h"
-
 #include "core/engine_tracking_types.h"
+#include "core/engine_undo_types.h"
 #include "core/models.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -442,9 +441,16 @@ public:
     //      metadata and item locations (engine_removal.cpp,
     //      engine_tracked_items.cpp) ------------------------------------
     //
-    // Paths given here are trimmed and compared whole with the stored
-    // targets: without regard to ASCII letter case under mac and windows,
-    // as spelled under linux (see core/tracked_path_match.h).
+    // Paths given here are trimmed and compared with the stored targets
+    // without regard to letter case under mac and windows, as spelled under
+    // linux (see core/tracked_path_match.h).
+
+    // Removes every desktop item whose target is `target_path` and every
+    // folder link of the indexed entry with that path (marked "MISSING",
+    // never deleted), in one write block; then deletes the removed items'
+    // tracking shortcuts and resolves the path's open history events. A
+    // blank path does nothing at all.
+    PathRemoval remove_items_by_path(const QString &target_path) const;
 
     // Removes the desktop items and folder links of one workspace whose
     // local targets no longer exist, in one write block. Targets on an

@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "core/textnum.h"
 #include "core/tracked_path_match.h"
+#include "platform/file_identity.h"
 #include "platform/path_rules.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -81,6 +82,55 @@ QString nameOrLastComponent(const QString &name, const QString &path)
 }
 
 } // namespace
+
+PathRemoval VirtualEngine::remove_items_by_path(const QString &target_path) const
+{
+    const QString path = textnum::strip(target_path);
+    if (path.isEmpty())
+        return {};
+
+    const TrackedPathMatch match;
+    const QString sameTarget = QStringLiteral(" WHERE target_path ") + match.sql_equals();
+    PathRemoval removal = m_db->transaction([&](Connection &conn) {
+        PathRemoval result;
+        const QList<Row> rows = conn.query_all(
+            QStringLiteral("SELECT id, workspace_id, item_type, name, target_path, pos_x, pos_y, icon_path, created_at, "
+                           "item_uuid, vol_serial, file_index, dna, source_lnk_path, missing_silenced_path "
+                           "FROM workspace_desktop_items")
+                + sameTarget + QStringLiteral(" ORDER BY id"),
+            {path});
+        for (const Row &row : rows)
+            result.removed_items.append(_row_to_desktop_item(row));
+        result.desktop_count = conn.execute(QStringLiteral("DELETE FROM workspace_desktop_items") + sameTarget, {path});
+
+        // Where several entries differ only in letter case, the one spelled
+        // exactly as asked goes first, then the oldest.
+        const std::optional<Row> entry = conn.query_one(
+            QStringLiteral("SELECT id FROM indexed_files WHERE original_path ") + match.sql_equals()
+                + QStringLiteral(" ORDER BY (original_path = ?) DESC, id LIMIT 1"),
+            {path, path});
+        if (entry) {
+            const qint64 fileId = entry->value(u"id").toLongLong();
+            result.link_count =
+                conn.execute(QStringLiteral("DELETE FROM virtual_folder_items WHERE file_id = ?"), {fileId});
+            markEntryMissing(conn, fileId);
+        }
+        return result;
+    });
+
+    // Only after the commit: a rolled-back removal must keep its shortcuts.
+    for (const DesktopItem &item : removal.removed_items) {
+        if (item.item_uuid.isEmpty())
+            continue;
+        try {
+            platform::windows::delete_tracking_lnk(item.item_uuid);
+        } catch (...) {
+            // One shortcut that cannot go must not keep the others.
+        }
+    }
+    resolve_file_change_events_for_path(path);
+    return removal;
+}
 
 MissingRemoval VirtualEngine::remove_missing_items_in_workspace(qint64 workspace_id) const
 {

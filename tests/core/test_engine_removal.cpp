@@ -1,5 +1,6 @@
 #include "core/database.h"
 #include "core/engine.h"
+#include "platform/file_identity.h"
 #include "platform/native/win32_files.h"
 #include "platform/native/win32_files_standin.h"
 #include "platform/profile.h"
@@ -7,6 +8,8 @@
 #include "support/tracking_db.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <memory>
 
@@ -32,6 +35,129 @@ class Removal : public kestrune::test::TrackingDb
 protected:
     QString gone(const QString &name) const { return dir() + QStringLiteral("/gone/") + name; }
 };
+
+// ---- remove_items_by_path -------------------------------------------------
+
+TEST_F(Removal, ItemsOfAPathGoFromEveryWorkspace)
+{
+    const QString path = QStringLiteral("/data/Plan.pdf");
+    const qint64 ws1 = addWorkspace(QStringLiteral("A"));
+    const qint64 ws2 = addWorkspace(QStringLiteral("B"));
+    const qint64 a = addItem(ws1, Item{.item_type = QStringLiteral("APP"), .name = QStringLiteral("Plan"),
+                                       .target_path = path, .dna = QStringLiteral("{}"),
+                                       .missing_silenced_path = path, .vol_serial = 3, .file_index = 4});
+    const qint64 b = addItem(ws2, QStringLiteral("FILE"), QStringLiteral("Plan too"), path);
+    const qint64 other = addItem(ws2, QStringLiteral("FILE"), QStringLiteral("Other"), QStringLiteral("/data/Plan.pdf.bak"));
+    const qint64 f1 = addFolder(ws1, QStringLiteral("F1"));
+    const qint64 f2 = addFolder(ws2, QStringLiteral("F2"));
+    const qint64 entry = addEntry(path, QStringLiteral("Plan.pdf"), QStringLiteral("pdf"));
+    link(f1, entry);
+    link(f2, entry);
+
+    const kestrune::core::PathRemoval removal = engine().remove_items_by_path(QStringLiteral("  ") + path);
+    EXPECT_EQ(removal.desktop_count, 2);
+    EXPECT_EQ(removal.link_count, 2);
+    ASSERT_EQ(removal.removed_items.size(), 2);
+    EXPECT_EQ(removal.removed_items[0].id, a);
+    EXPECT_EQ(removal.removed_items[0].workspace_id, ws1);
+    EXPECT_EQ(removal.removed_items[0].item_type, QStringLiteral("APP"));
+    EXPECT_EQ(removal.removed_items[0].missing_silenced_path, path);
+    EXPECT_EQ(removal.removed_items[0].vol_serial, 3);
+    EXPECT_EQ(removal.removed_items[1].id, b);
+    EXPECT_TRUE(itemExists(other));
+    EXPECT_EQ(entryStatus(entry), QStringLiteral("MISSING"));
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 1);
+}
+
+TEST_F(Removal, ItemsOfAPathMatchByTheProfilesCaseRule)
+{
+    struct Row
+    {
+        const char *label;
+        PlatformProfile profile;
+        QString stored;
+        QString asked;
+        bool removed;
+    };
+    const Row rows[] = {
+        {"linux: same spelling", PlatformProfile::linux, QStringLiteral("/d/Report.txt"), QStringLiteral("/d/Report.txt"), true},
+        {"linux: other case is another file", PlatformProfile::linux, QStringLiteral("/d/Report.txt"),
+         QStringLiteral("/d/report.txt"), false},
+        {"mac: ASCII case folds", PlatformProfile::mac, QStringLiteral("/d/Report.txt"), QStringLiteral("/D/REPORT.TXT"), true},
+        {"mac: non-ASCII case does not", PlatformProfile::mac, QStringLiteral("/d/Été.txt"), QStringLiteral("/d/été.txt"), false},
+        {"windows: ASCII case folds", PlatformProfile::windows, QStringLiteral("C:\\D\\R.txt"), QStringLiteral("c:\\d\\r.TXT"), true},
+        {"folder shortcut target", PlatformProfile::linux, QStringLiteral("virtual://7"), QStringLiteral("virtual://7"), true},
+        {"stored blanks are not trimmed", PlatformProfile::linux, QStringLiteral("/d/x "), QStringLiteral("/d/x"), false},
+    };
+    const qint64 ws = addWorkspace(QStringLiteral("W"));
+    const qint64 folder = addFolder(ws, QStringLiteral("F"));
+    for (const Row &row : rows) {
+        exec(QStringLiteral("DELETE FROM workspace_desktop_items"));
+        exec(QStringLiteral("DELETE FROM indexed_files"));
+        const qint64 item = addItem(ws, QStringLiteral("FILE"), QStringLiteral("i"), row.stored);
+        const qint64 entry = addEntry(row.stored, QStringLiteral("e"), QStringLiteral("txt"));
+        link(folder, entry);
+        const ScopedProfile profile(row.profile);
+        const kestrune::core::PathRemoval removal = engine().remove_items_by_path(row.asked);
+        EXPECT_EQ(removal.desktop_count, row.removed ? 1 : 0) << row.label;
+        EXPECT_EQ(removal.link_count, row.removed ? 1 : 0) << row.label;
+        EXPECT_EQ(itemExists(item), !row.removed) << row.label;
+    }
+}
+
+TEST_F(Removal, ItemsOfAPathPreferTheEntrySpelledAsAsked)
+{
+    const ScopedProfile mac(PlatformProfile::mac);
+    const qint64 folder = addFolder(addWorkspace(QStringLiteral("W")), QStringLiteral("F"));
+    const qint64 upper = addEntry(QStringLiteral("/d/A.txt"), QStringLiteral("A"), QStringLiteral("txt"));
+    const qint64 lower = addEntry(QStringLiteral("/d/a.txt"), QStringLiteral("a"), QStringLiteral("txt"));
+    link(folder, upper);
+    link(folder, lower);
+    EXPECT_EQ(engine().remove_items_by_path(QStringLiteral("/d/a.txt")).link_count, 1);
+    EXPECT_EQ(entryStatus(lower), QStringLiteral("MISSING"));
+    EXPECT_EQ(entryStatus(upper), QStringLiteral("ACTIVE"));
+}
+
+TEST_F(Removal, UnlinkedEntryIsMarkedAndHistoryResolvedEvenWithNothingRemoved)
+{
+    const QString path = QStringLiteral("/d/old.txt");
+    const qint64 entry = addEntry(path, QStringLiteral("old"), QStringLiteral("txt"));
+    exec(QStringLiteral("INSERT INTO file_change_events (kind, old_path) VALUES ('missing', ?)"), {path});
+    exec(QStringLiteral("INSERT INTO file_change_events (kind, new_path) VALUES ('missing', '/d/other.txt')"));
+
+    EXPECT_EQ(engine().remove_items_by_path(path), (kestrune::core::PathRemoval{}));
+    EXPECT_EQ(entryStatus(entry), QStringLiteral("MISSING"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT is_resolved + is_read FROM file_change_events WHERE old_path = ?"), {path})
+                  .toLongLong(),
+              2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT is_resolved FROM file_change_events WHERE new_path = '/d/other.txt'"))
+                  .toLongLong(),
+              0);
+
+    exec(QStringLiteral("INSERT INTO file_change_events (kind) VALUES ('missing')"));
+    EXPECT_EQ(engine().remove_items_by_path(QStringLiteral(" \t")), (kestrune::core::PathRemoval{}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM file_change_events WHERE is_resolved = 0")).toLongLong(), 2)
+        << "a blank path resolves nothing";
+}
+
+TEST_F(Removal, RemovedItemsLoseTheirTrackingShortcuts)
+{
+    const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const QString keptUuid = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    const QString links = kestrune::platform::windows::get_tracking_links_dir();
+    const QString shortcut = links + u'/' + uuid + QStringLiteral(".lnk");
+    const QString keptShortcut = links + u'/' + keptUuid + QStringLiteral(".lnk");
+    ASSERT_TRUE(kestrune::test::writeFile(shortcut, QByteArrayLiteral("lnk")));
+    ASSERT_TRUE(kestrune::test::writeFile(keptShortcut, QByteArrayLiteral("lnk")));
+    const qint64 ws = addWorkspace(QStringLiteral("W"));
+    addItem(ws, Item{.name = QStringLiteral("a"), .target_path = QStringLiteral("/a"), .item_uuid = uuid});
+    addItem(ws, Item{.name = QStringLiteral("b"), .target_path = QStringLiteral("/a"), .item_uuid = QStringLiteral("")});
+    addItem(ws, Item{.name = QStringLiteral("c"), .target_path = QStringLiteral("/c"), .item_uuid = keptUuid});
+
+    EXPECT_EQ(engine().remove_items_by_path(QStringLiteral("/a")).desktop_count, 2);
+    EXPECT_FALSE(QFile::exists(shortcut));
+    EXPECT_TRUE(QFile::exists(keptShortcut));
+}
 
 // ---- remove_missing_items_in_workspace ------------------------------------
 
