@@ -4,6 +4,7 @@
 // the linking of targets (engine_link_targets.cpp).
 
 #include "core/engine.h"
+#include "core/engine_ids.h"
 
 #include "core/database.h"
 #include "core/sqlite.h"
@@ -67,66 +68,7 @@ FileRecord rowToFileRecord(const Row &row)
 // Optional sign and ASCII decimal digits with white space around: what a
 // file id written as text may look like. Digits of other scripts are
 // refused so an id means exactly what it shows.
-std::optional<qint64> parseIdText(const QString &text)
-{
-    const QString body = textnum::strip(text);
-    qsizetype pos = 0;
-    bool negative = false;
-    if (pos < body.size() && (body[pos] == u'+' || body[pos] == u'-')) {
-        negative = body[pos] == u'-';
-        ++pos;
-    }
-    if (pos == body.size())
-        return std::nullopt;
-    qint64 number = 0;
-    for (; pos < body.size(); ++pos) {
-        const char16_t c = body[pos].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c - u'0';
-        if (number > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return std::nullopt;
-        number = number * 10 + digit;
-    }
-    return negative ? -number : number;
-}
 
-// One entry of a reorder request as a file id; a fractional number is cut
-// toward zero, anything that is no integer (booleans included) is skipped.
-std::optional<qint64> entryAsId(const QVariant &entry)
-{
-    if (!entry.isValid() || entry.isNull())
-        return std::nullopt;
-    switch (entry.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return entry.toLongLong();
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong number = entry.toULongLong();
-        if (number > qulonglong(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(number);
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = std::trunc(entry.toDouble());
-        if (!std::isfinite(number) || number < -9.2e18 || number > 9.2e18)
-            return std::nullopt;
-        return qint64(number);
-    }
-    case QMetaType::QString:
-        return parseIdText(entry.toString());
-    case QMetaType::QByteArray:
-        return parseIdText(QString::fromUtf8(entry.toByteArray()));
-    default:
-        return std::nullopt;
-    }
-}
 
 bool isConstraintError(const DatabaseError &error)
 {
@@ -186,7 +128,7 @@ bool VirtualEngine::reorder_virtual_folder_items(qint64 virtual_folder_id,
         order.reserve(current.size());
         QSet<qint64> kept;
         for (const QVariant &entry : ordered_file_ids) {
-            const auto id = entryAsId(entry);
+            const auto id = reorder_entry_as_id(entry);
             if (id && linked.contains(*id) && !kept.contains(*id)) {
                 order.append(*id);
                 kept.insert(*id);

@@ -1,6 +1,7 @@
 // Workspace queries, lifecycle and deletion of VirtualEngine.
 
 #include "core/engine.h"
+#include "core/engine_ids.h"
 
 #include "core/database.h"
 #include "core/engine_log.h"
@@ -47,29 +48,6 @@ QString newUuid()
 // Optional sign, ASCII decimal digits, white space around: the only text
 // that names an id. Other scripts' digits are refused on purpose, so an id
 // typed or stored elsewhere means exactly what it shows.
-std::optional<qint64> parseAsciiInteger(const QString &text)
-{
-    const QString body = textnum::strip(text);
-    qsizetype pos = 0;
-    bool negative = false;
-    if (pos < body.size() && (body[pos] == u'+' || body[pos] == u'-')) {
-        negative = body[pos] == u'-';
-        ++pos;
-    }
-    if (pos == body.size())
-        return std::nullopt;
-    qint64 number = 0;
-    for (; pos < body.size(); ++pos) {
-        const char16_t c = body[pos].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c - u'0';
-        if (number > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return std::nullopt; // no workspace can carry such an id
-        number = number * 10 + digit;
-    }
-    return negative ? -number : number;
-}
 
 bool isAsciiDigits(const QString &text)
 {
@@ -82,42 +60,6 @@ bool isAsciiDigits(const QString &text)
     return true;
 }
 
-// An entry of a reorder request as an id. Booleans are no ids and are
-// skipped; a fractional number is cut toward zero.
-std::optional<qint64> entryAsId(const QVariant &entry)
-{
-    if (!entry.isValid() || entry.isNull())
-        return std::nullopt;
-    switch (entry.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return entry.toLongLong();
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong number = entry.toULongLong();
-        if (number > qulonglong(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(number);
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = std::trunc(entry.toDouble());
-        if (!std::isfinite(number) || number < -9.2e18 || number > 9.2e18)
-            return std::nullopt;
-        return qint64(number);
-    }
-    case QMetaType::QString:
-        return parseAsciiInteger(entry.toString());
-    case QMetaType::QByteArray:
-        return parseAsciiInteger(QString::fromUtf8(entry.toByteArray()));
-    default:
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -238,7 +180,7 @@ bool VirtualEngine::reorder_workspaces(const QVariantList &ordered_workspace_ids
     QList<qint64> order;
     order.reserve(current.size());
     for (const QVariant &entry : ordered_workspace_ids) {
-        const auto id = entryAsId(entry);
+        const auto id = reorder_entry_as_id(entry);
         if (id && current.contains(*id) && !order.contains(*id))
             order.append(*id);
     }
@@ -276,7 +218,7 @@ Workspace VirtualEngine::resolve_startup_workspace() const
     if (mode == QStringLiteral("specific") && isAsciiDigits(idText)) {
         // Too many digits for an id names no workspace, like any other
         // stale choice.
-        if (const auto id = parseAsciiInteger(idText); id && get_workspace(*id)) {
+        if (const auto id = parse_ascii_id(idText); id && get_workspace(*id)) {
             set_active_workspace(*id);
             if (auto chosen = get_workspace(*id))
                 return *chosen;
