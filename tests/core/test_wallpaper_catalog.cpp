@@ -2,6 +2,7 @@
 #include "core/wallpaper_catalog_fetch.h"
 #include "core/wallpaper_guards.h"
 #include "core/wallpaper_tiers.h"
+#include "support/catalog_log.h"
 #include "support/http_test_server.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
@@ -25,47 +26,13 @@ using test::HttpTestServer;
 
 namespace {
 
+using kestrune::test::CatalogLog;
+
 const QByteArray kCatalogPath = "/_kz_cdn/w/catalog.json";
 const QByteArray kLiveCatalog = R"({"wallpapers": [ {"filename": "kestrune_dawn.jpg", "title": "Dawn \u00e9"},
   {"filename": "kestrune_dusk.jpg", "small": {"bytes": 12}} ], "extra": 1}
 )";
 const QByteArray kOldCatalog = R"({"wallpapers":[{"filename":"kestrune_old.jpg"}]})";
-
-class CatalogLog {
-public:
-    CatalogLog()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("kestrune.core.wallpaper_catalog.debug=true"));
-        lines().clear();
-        m_previous = qInstallMessageHandler(&CatalogLog::handle);
-    }
-    ~CatalogLog() { qInstallMessageHandler(m_previous); }
-    QStringList captured() const
-    {
-        QMutexLocker lock(&mutex());
-        return lines();
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (QString::fromUtf8(context.category) == QLatin1String("kestrune.core.wallpaper_catalog")) {
-            QMutexLocker lock(&mutex());
-            lines().append(message);
-        }
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 QString wallpaper_base(const HttpTestServer &server)
 {

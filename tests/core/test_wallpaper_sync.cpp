@@ -1,5 +1,6 @@
 #include "core/wallpaper_sync.h"
 #include "core/wallpaper_tiers.h"
+#include "support/catalog_log.h"
 #include "support/http_test_server.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
@@ -24,43 +25,9 @@ using test::HttpTestServer;
 
 namespace {
 
+using kestrune::test::CatalogLog;
+
 const QByteArray kCatalogPath = "/_kz_cdn/w/catalog.json";
-
-class SyncLog {
-public:
-    SyncLog()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("kestrune.core.wallpaper_catalog.debug=true"));
-        lines().clear();
-        m_previous = qInstallMessageHandler(&SyncLog::handle);
-    }
-    ~SyncLog() { qInstallMessageHandler(m_previous); }
-    QStringList captured() const
-    {
-        QMutexLocker lock(&mutex());
-        return lines();
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (QString::fromUtf8(context.category) == QLatin1String("kestrune.core.wallpaper_catalog")) {
-            QMutexLocker lock(&mutex());
-            lines().append(message);
-        }
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 // A content server, a clock the test moves by hand, and helpers for the
 // wallpaper cache.
@@ -348,7 +315,7 @@ TEST(CatalogSyncBackground, FailureIsLoggedAndReportedAsNoChange)
     // A file where the wallpaper cache folder belongs.
     ASSERT_TRUE(QDir(f.cache).removeRecursively());
     ASSERT_TRUE(test::writeFile(f.cache, "in the way"));
-    SyncLog log;
+    CatalogLog log;
 
     const Delivery delivery = run_background_sync(true);
 

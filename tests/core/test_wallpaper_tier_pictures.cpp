@@ -2,6 +2,7 @@
 #include "core/wallpaper_guards.h"
 #include "core/wallpaper_tier_pictures.h"
 #include "core/wallpaper_tiers.h"
+#include "support/catalog_log.h"
 #include "support/http_test_server.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
@@ -27,41 +28,7 @@ using test::HttpTestServer;
 
 namespace {
 
-class CatalogLog {
-public:
-    CatalogLog()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("kestrune.core.wallpaper_catalog.debug=true"));
-        lines().clear();
-        m_previous = qInstallMessageHandler(&CatalogLog::handle);
-    }
-    ~CatalogLog() { qInstallMessageHandler(m_previous); }
-    QStringList captured() const
-    {
-        QMutexLocker lock(&mutex());
-        return lines();
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (QString::fromUtf8(context.category) == QLatin1String("kestrune.core.wallpaper_catalog")) {
-            QMutexLocker lock(&mutex());
-            lines().append(message);
-        }
-    }
-    QtMessageHandler m_previous = nullptr;
-};
+using kestrune::test::CatalogLog;
 
 // Everything a tier-picture test needs: a content server, a folder of
 // shipped pictures of its own, and a working folder without a development
