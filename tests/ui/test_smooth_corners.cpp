@@ -1,6 +1,3 @@
-// The meta-object compiler predefines `linux`, which the platform profile
-// uses as a name; moc reads this file for the test widget classes.
-#undef linux
 
 // Smooth corners: the sheet analysis, widget preparation and painting, the
 // window walk, and re-theming of open and hidden windows.
