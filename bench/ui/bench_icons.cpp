@@ -34,85 +34,67 @@ const QStringList &allKeys()
     return keys;
 }
 
-void renderAllPixmaps(const QString &color)
+// One pass over the whole set at every size: pixmaps at `ratio`, or icons
+// when `icons` is set.
+void renderAll(const QString &color, double ratio, bool icons)
 {
     for (const QString &key : allKeys()) {
-        for (const int size : kSizes)
-            benchmark::DoNotOptimize(render_svg_pixmap(key, color, size));
+        for (const int size : kSizes) {
+            if (icons)
+                benchmark::DoNotOptimize(render_svg_icon(key, color, size));
+            else
+                benchmark::DoNotOptimize(render_svg_pixmap(key, color, size, ratio));
+        }
     }
 }
 
-void BM_IconPixmapsCold(benchmark::State &state)
+void runCold(benchmark::State &state, const QString &color, double ratio, bool icons)
 {
-    const QString color = QStringLiteral("#60A5FA");
     for (auto _ : state) {
         state.PauseTiming();
         _reset_icon_caches();
         state.ResumeTiming();
-        renderAllPixmaps(color);
+        renderAll(color, ratio, icons);
     }
     state.SetItemsProcessed(state.iterations() * allKeys().size() * std::size(kSizes));
+}
+
+void runWarm(benchmark::State &state, const QString &color, double ratio, bool icons)
+{
+    _reset_icon_caches();
+    renderAll(color, ratio, icons);
+    for (auto _ : state)
+        renderAll(color, ratio, icons);
+    state.SetItemsProcessed(state.iterations() * allKeys().size() * std::size(kSizes));
+}
+
+void BM_IconPixmapsCold(benchmark::State &state)
+{
+    runCold(state, QStringLiteral("#60A5FA"), 1.0, false);
 }
 BENCHMARK(BM_IconPixmapsCold)->Unit(benchmark::kMillisecond);
 
 void BM_IconPixmapsWarm(benchmark::State &state)
 {
-    const QString color = QStringLiteral("#60A5FA");
-    _reset_icon_caches();
-    renderAllPixmaps(color);
-    for (auto _ : state)
-        renderAllPixmaps(color);
-    state.SetItemsProcessed(state.iterations() * allKeys().size() * std::size(kSizes));
+    runWarm(state, QStringLiteral("#60A5FA"), 1.0, false);
 }
 BENCHMARK(BM_IconPixmapsWarm)->Unit(benchmark::kMicrosecond);
 
 void BM_IconPixmapsHiDpiCold(benchmark::State &state)
 {
-    const QString color = QStringLiteral("#F3F4F6");
-    for (auto _ : state) {
-        state.PauseTiming();
-        _reset_icon_caches();
-        state.ResumeTiming();
-        for (const QString &key : allKeys()) {
-            for (const int size : kSizes)
-                benchmark::DoNotOptimize(render_svg_pixmap(key, color, size, 2.0));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * allKeys().size() * std::size(kSizes));
+    runCold(state, QStringLiteral("#F3F4F6"), 2.0, false);
 }
 BENCHMARK(BM_IconPixmapsHiDpiCold)->Unit(benchmark::kMillisecond);
 
 void BM_IconsCold(benchmark::State &state)
 {
-    const QString color = QStringLiteral("#FFFFFF");
-    for (auto _ : state) {
-        state.PauseTiming();
-        _reset_icon_caches();
-        state.ResumeTiming();
-        for (const QString &key : allKeys()) {
-            for (const int size : kSizes)
-                benchmark::DoNotOptimize(render_svg_icon(key, color, size));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * allKeys().size() * std::size(kSizes));
+    runCold(state, QStringLiteral("#FFFFFF"), 1.0, true);
 }
 BENCHMARK(BM_IconsCold)->Unit(benchmark::kMillisecond);
 
 void BM_IconsWarm(benchmark::State &state)
 {
-    const QString color = QStringLiteral("#FFFFFF");
-    _reset_icon_caches();
-    for (const QString &key : allKeys()) {
-        for (const int size : kSizes)
-            render_svg_icon(key, color, size);
-    }
-    for (auto _ : state) {
-        for (const QString &key : allKeys()) {
-            for (const int size : kSizes)
-                benchmark::DoNotOptimize(render_svg_icon(key, color, size));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * allKeys().size() * std::size(kSizes));
+    runWarm(state, QStringLiteral("#FFFFFF"), 1.0, true);
 }
 BENCHMARK(BM_IconsWarm)->Unit(benchmark::kMicrosecond);
 

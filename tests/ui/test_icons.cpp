@@ -35,6 +35,13 @@ bool hasVisiblePixels(const QImage &image)
     return false;
 }
 
+QImage transparentImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 QImage imageOf(const QPixmap &pixmap)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -361,8 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 QImage paintedEmblem(bool withShadow)
 {
-    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = transparentImage(200, 200);
     QPainter painter(&image);
     paint_kestrune_ribbon_k(painter, QRectF(0, 0, 200, 200), withShadow);
     painter.end();
@@ -385,8 +391,7 @@ TEST(BrandEmblem, ShadowShowsOnlyBelowTheStrokes)
 
 TEST(BrandEmblem, EmptyRectanglePaintsNothingAndKeepsThePainter)
 {
-    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = transparentImage(40, 40);
     QPainter painter(&image);
     painter.setPen(QPen(Qt::red, 3));
     painter.setBrush(Qt::green);
@@ -403,8 +408,7 @@ TEST(BrandEmblem, EmptyRectanglePaintsNothingAndKeepsThePainter)
 
 TEST(BrandEmblem, PainterStateIsRestoredAfterPainting)
 {
-    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = transparentImage(40, 40);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::red, 3));
@@ -420,8 +424,7 @@ TEST(BrandEmblem, PainterStateIsRestoredAfterPainting)
 
 TEST(BrandEmblem, WideRectangleStretchesTheEmblem)
 {
-    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = transparentImage(200, 100);
     QPainter painter(&image);
     paint_kestrune_ribbon_k(painter, QRectF(0, 0, 200, 100), false);
     painter.end();
