@@ -3,6 +3,7 @@
 // identity and by shortcut against the stand-ins over a real folder tree.
 
 #include "platform/file_identity.h"
+#include "platform/native/com_runtime_standin.h"
 #include "platform/native/shell_links_standin.h"
 #include "platform/native/win32_files_standin.h"
 #include "platform/profile.h"
@@ -43,6 +44,7 @@ struct Tree
         native::set_win32_file_api(api);
         links->set_search_roots({dir.path()});
         native::set_shell_link_api(links);
+        native::set_com_runtime_api(std::make_shared<native::StandInComRuntime>());
     }
 
     QTemporaryDir dir;

@@ -6,7 +6,7 @@
 #include "core/netpath.h"
 #include "core/runtime.h"
 #include "core/textnum.h"
-#include "platform/integration.h"
+#include "platform/windows.h"
 #include "platform/profile.h"
 
 #include <QCoreApplication>

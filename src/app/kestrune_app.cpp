@@ -5,7 +5,7 @@
 #include "core/engine.h"
 #include "core/i18n.h"
 #include "core/runtime.h"
-#include "platform/integration.h"
+#include "platform/windows.h"
 #include "platform/mac_window.h"
 #include "platform/profile.h"
 #include "ui/desktop/canvas.h"

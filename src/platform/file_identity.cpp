@@ -5,6 +5,7 @@
 #include "core/textnum.h"
 #include "core/uuid_text.h"
 #include "platform/native/shell_links.h"
+#include "platform/windows_com.h"
 #include "platform/native/win32_files.h"
 #include "platform/profile.h"
 
@@ -183,7 +184,8 @@ bool create_tracking_lnk(const QString &target_path, const QString &lnk_path)
     try {
         if (!isTrackingLnkPath(lnk_path))
             return false;
-        const auto link = native::shell_link_api()->create_shell_link();
+        const ShellLinkObjects objects = _create_shell_link_natcall();
+        const auto &link = objects.link;
         if (native::hresult_failed(link->set_path(target_path)))
             return false;
         return link->save(lnk_path) == native::kS_OK;
@@ -227,7 +229,8 @@ std::optional<QString> resolve_lnk_target_strict(const QString &lnk_path)
     if (path.isEmpty() || core::is_network_path(path))
         return std::nullopt;
     try {
-        const auto link = native::shell_link_api()->create_shell_link();
+        const ShellLinkObjects objects = _create_shell_link_natcall();
+        const auto &link = objects.link;
         if (link->load(path) != native::kS_OK)
             return std::nullopt;
         QString buffer;
@@ -298,8 +301,9 @@ std::uint32_t lnk_resolve_flags(int timeout_ms)
 std::optional<QString> _com_resolve_lnk(const QString &lnk_path, int timeout_ms,
                                         const std::function<bool(const QString &)> &should_save)
 {
-    // The link object releases its interfaces and balances COM on every way out.
-    const std::unique_ptr<native::ShellLink> link = native::shell_link_api()->create_shell_link();
+    // The link objects release their interfaces and balance COM on every way out.
+    const ShellLinkObjects objects = _create_shell_link_natcall();
+    const auto &link = objects.link;
     if (link->load(lnk_path) != native::kS_OK)
         return std::nullopt;
 

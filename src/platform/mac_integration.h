@@ -6,7 +6,7 @@
 // file type through Launch Services; the Linux bodies use an XDG autostart
 // entry and the user's own MIME and desktop-entry files.
 
-#include "platform/integration.h"
+#include "platform/windows.h"
 
 #include <QStringList>
 

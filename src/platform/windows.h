@@ -1,16 +1,277 @@
 #pragma once
 
+// The Windows module of the platform layer.
+//
+// WindowsIntegration is the platform object: the one class through which
+// the rest of the program reaches the system's shell (launching, reveal,
+// the shell's context menu, shortcuts, icons, wallpaper and accent colour,
+// installed programs, known folders, start at login, the file manager's
+// send-to menu and the workspace file type). It holds the Windows bodies,
+// which reach the system only through the interfaces in platform/native/
+// (stand-ins in tests). MacIntegration derives from it and answers for
+// macOS and, under the linux profile, for the Linux desktop.
+//
+// There is no singleton: every holder makes its own object. Operations that
+// are asked "of the class" (start at login, the send-to menu, the file
+// association, the wallpaper list, the current wallpaper) are virtual, so
+// they go through an object; platform_class() gives the process-wide object
+// of the class that fits the profile for callers that hold none. State that
+// every holder shares (the application lists, the wallpaper list) lives on
+// the class; icon caches live on the object.
+//
+// Each operation asks is_windows() at run time, so the subclass runs the
+// other-system branch of every operation it does not override.
+//
+// The bodies are spread over concern-named sources: windows_integration.cpp
+// (object, class state, binding, program lists, known folders, start at
+// login, registrations), windows_launch.cpp, windows_reveal.cpp,
+// windows_context_menu.cpp, windows_shortcuts.cpp, windows_icons.cpp and
+// windows_wallpaper.cpp.
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QAbstractFileIconProvider;
+class QPoint;
+template <typename T> class QSet;
+
+namespace kestrune::core {
+struct Workspace;
+}
+
+namespace kestrune::platform {
+
+// (target, display name) of a shortcut-like file.
+using ShortcutTarget = std::pair<QString, QString>;
+// (name, target) of an installed program.
+using ApplicationEntry = std::pair<QString, QString>;
+// (title, picture path) of a built-in wallpaper.
+using WallpaperEntry = std::pair<QString, QString>;
+
+// One place or tool of the system that the user may add as an item.
+struct SystemIconDescriptor
+{
+    QString id;
+    QString name;
+    QString target;
+    QString icon_type;
+    QString category;
+
+    bool operator==(const SystemIconDescriptor &) const = default;
+};
+
+// Which lists get_installed_applications merges.
+struct InstalledApplicationsOptions
+{
+    bool include_store_apps = true;
+    // Take the Store list only from the class cache (empty while it is not
+    // filled) instead of asking the system.
+    bool cached_store_only = false;
+};
+
+// Called with the resolved path when the user picks "rename" in the shell's
+// context menu; empty when the shell should rename by itself.
+using RenameHandler = std::function<void(const QString &)>;
+
+// Registry places of the Windows bodies, relative to the current user's hive.
+inline constexpr auto REG_RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr auto REG_STARTUP_APPROVED_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+inline constexpr auto REG_APP_NAME = "Kestrune";
+inline constexpr auto REG_EXTENSION_KEY = "Software\\Classes\\.kestrune";
+inline constexpr auto REG_PROGID_KEY = "Software\\Classes\\Kestrune.Workspace";
+// The file manager's send-to-workspace menu: folders, folder backgrounds,
+// all files.
+inline constexpr const char *CONTEXT_MENU_ROOTS[] = {
+    "Software\\Classes\\Directory\\shell\\Kestrune",
+    "Software\\Classes\\Directory\\Background\\shell\\Kestrune",
+    "Software\\Classes\\*\\shell\\Kestrune",
+};
+
+// The target that opens the recycle bin in the file manager.
+inline constexpr auto RECYCLE_BIN_TARGET = "explorer.exe shell:RecycleBinFolder";
+
+class WindowsIntegration
+{
+public:
+    // ---- class state -----------------------------------------------------
+    // Time-to-live of the two application lists, in seconds of the
+    // monotonic clock.
+    static constexpr double _start_menu_apps_cache_ttl = 300.0;
+    static constexpr double _store_apps_cache_ttl = 300.0;
+
+    // Copies of the class caches; absent until filled.
+    static std::optional<QList<ApplicationEntry>> _start_menu_apps_cache();
+    static double _start_menu_apps_cache_ts();
+    static QHash<QString, QString> _start_menu_lnk_map_cache();
+    static std::optional<QList<ApplicationEntry>> _store_apps_cache();
+    static double _store_apps_cache_ts();
+    static std::optional<QList<WallpaperEntry>> _cached_built_in_wallpapers();
+    static std::optional<QString> _msix_startup_cache();
+    static double _msix_startup_cache_ts();
+    static bool _msix_startup_inflight();
+    // Set once shortcut resolution has logged its one warning.
+    static bool _lnk_resolve_warned();
+    static void set_lnk_resolve_warned();
+
+    // Seconds of the monotonic clock the class caches are stamped with.
+    static double monotonic_seconds();
+    // Replaces that clock (tests); an empty function restores it.
+    static void set_monotonic_clock(std::function<double()> clock);
+    // Empties every class cache (tests, which share one process per case).
+    static void reset_class_state();
+
+    // ---- module-level questions about packaged builds -----------------------
+    // True when the program runs as an installed Windows package (MSIX);
+    // always false outside the windows profile.
+    static bool is_msix_packaged();
+    // The running package's family name; empty when not packaged.
+    static QString _get_msix_pfn();
+
+    // ---- the operation set, in the order of its contract -------------------
+    // 1
+    WindowsIntegration();
+    virtual ~WindowsIntegration();
+    WindowsIntegration(const WindowsIntegration &) = delete;
+    WindowsIntegration &operator=(const WindowsIntegration &) = delete;
+
+    // 2: true only for the Windows class; every operation branches on it.
+    virtual bool is_windows() const { return true; }
+
+    // 3: true when the target was handed to the shell, the web browser or a
+    // started process (windows_launch.cpp).
+    virtual bool open_file(const QString &path);
+    // 4: true when the file manager was asked to show the item
+    // (windows_reveal.cpp).
+    virtual bool reveal_in_explorer(const QString &path);
+    // 5: true when the shell's menu was shown (windows_context_menu.cpp).
+    virtual bool show_native_context_menu(const QString &path, const QPoint &global_pos,
+                                          std::intptr_t parent_hwnd = 0, const RenameHandler &on_rename = {});
+    // 6: the file-system target of an existing .lnk file, or empty; never
+    // throws (windows_shortcuts.cpp).
+    static QString _resolve_lnk_natcall(const QString &path_str);
+    // 7: the shell icon of a shortcut without the arrow overlay; null when
+    // unavailable (windows_icons.cpp).
+    static QIcon _extract_no_overlay_shell_icon(const QString &path_str);
+    // Whether this object offers the overlay-free shell icon of a shortcut.
+    virtual bool offers_no_overlay_shell_icon() const { return true; }
+    // 8: always a pair; anything that is no shortcut answers itself and its
+    // name (windows_shortcuts.cpp).
+    virtual ShortcutTarget resolve_shortcut(const QString &lnk_path);
+    // 9: the icon of a Store application; null when unavailable
+    // (windows_icons.cpp).
+    static QIcon _extract_appsfolder_icon(const QString &aumid);
+    // 10: icon `index` of a module or icon file; null off Windows or when
+    // nothing was extracted (windows_icons.cpp).
+    virtual QIcon _extract_shell_icon(const QString &dll_path, int index);
+    // 11: the icon of the desktop, kept by the object once found
+    // (windows_icons.cpp).
+    virtual QIcon get_desktop_icon();
+    // 12: an icon for any item target, possibly null, kept per object
+    // (windows_icons.cpp).
+    virtual QIcon get_icon_for_file(const QString &path);
+    // 13: the current desktop picture, absent when unknown
+    // (windows_wallpaper.cpp).
+    virtual std::optional<QString> get_current_windows_wallpaper();
+
+    // 14: "#RRGGBB"; a fixed default when the system's cannot be read.
+    virtual QString get_windows_accent_color() const;
+    // 15, 16: the built-in wallpaper list, computed once and kept on the
+    // class until cleared.
+    virtual void clear_wallpaper_cache();
+    virtual QList<WallpaperEntry> discover_built_in_wallpapers();
+    // 17: the registered web browsers not already in the two sets.
+    static QList<ApplicationEntry> _discover_registered_browsers(const QSet<QString> &seen_names_low,
+                                                                 const QSet<QString> &seen_targets_norm);
+    // 18, 19: the Start Menu programs and the Store applications, reused
+    // from the class cache for 300 s unless `use_cache` is false.
+    virtual QList<ApplicationEntry> get_start_menu_applications(bool use_cache = true);
+    virtual QList<ApplicationEntry> get_store_applications(bool use_cache = true);
+    // 20: both lists merged without duplicates, sorted by name; remembers
+    // the Start Menu shortcut of each program for find_start_menu_lnk.
+    virtual QList<ApplicationEntry> get_installed_applications(const InstalledApplicationsOptions &options = {});
+    // 21
+    virtual std::optional<QString> find_start_menu_lnk(const QString &target_path) const;
+    // 22
+    virtual bool open_recycle_bin();
+    // 23: "documents", "pictures", "music", "videos" or "downloads".
+    virtual QString get_known_folder_path(const QString &folder_key) const;
+    // 24
+    virtual QList<SystemIconDescriptor> get_windows_system_icons() const;
+    // 25: the command that starts the program at login.
+    virtual QString get_autostart_command() const;
+    // 26 to 28: the packaged build's start-up task.
+    static void _refresh_msix_startup_cache_async();
+    static std::optional<QString> _msix_query_startup_task_state();
+    static bool _msix_set_startup_task(bool enabled);
+    // 29
+    virtual bool is_autostart_enabled();
+    // 30: set_autostart on a pool thread, so the GUI thread never waits.
+    virtual void set_autostart_async(bool enabled);
+    // 31: true when start at login is now in the requested state.
+    virtual bool set_autostart(bool enabled);
+    // 32: brings a registered start command up to date with where the
+    // program lives now; false when nothing is registered or it cannot be
+    // updated.
+    virtual bool refresh_autostart_path();
+    // 33
+    virtual bool sync_explorer_context_menu(const QList<core::Workspace> &workspaces, bool enabled = true);
+    // 34: true when the menu is gone afterwards (also when there was none).
+    virtual bool remove_explorer_context_menu();
+    // 35
+    virtual bool register_kestrune_file_association();
+    // 36: true when the association is gone afterwards (also when there was
+    // none); a package's own association is left alone and answers true.
+    virtual bool remove_kestrune_file_association();
+
+    // The system icon source of this object.
+    QAbstractFileIconProvider &_icon_provider() const { return *m_icon_provider; }
+
+protected:
+    // Where the lists behind the class caches are computed; the caches
+    // decide when to ask.
+    virtual QList<ApplicationEntry> scan_start_menu_applications(QHash<QString, QString> *lnk_map);
+    virtual QList<ApplicationEntry> scan_store_applications();
+    virtual QList<WallpaperEntry> scan_built_in_wallpapers();
+
+    QIcon cached_icon(const QString &key, const std::function<QIcon()> &make);
+
+    std::unique_ptr<QAbstractFileIconProvider> m_icon_provider;
+    QHash<QString, QIcon> m_icon_cache;
+    QHash<QString, QString> m_app_target_to_lnk;
+    std::optional<QIcon> m_desktop_icon;
+};
+
+// The platform object for the current profile: MacIntegration under mac and
+// linux, WindowsIntegration under windows.
+std::unique_ptr<WindowsIntegration> create_platform_integration();
+
+// The process-wide object of the class that fits the current profile, for
+// operations asked of the class by callers that hold no object. Never
+// destroyed.
+WindowsIntegration &platform_class();
+
+// A file name without its last suffix ("report.final.pdf" -> "report.final");
+// a name that starts with its only dot, or ends in a dot, stays whole.
+QString path_stem(const QString &file_name);
+
+// The running program's executable, absolute, symbolic links resolved.
+QString running_executable_path();
+
+} // namespace kestrune::platform
+
 // Windows-only questions the rest of the program asks on every system: the
 // drive test and the Store installation query. Under the mac and linux
 // profiles they give the macOS answers; under the windows profile they ask
-// the native layer (src/platform/native), which tests replace with stand-ins.
-// The file identity and tracking-shortcut operations of the same module live
-// in platform/file_identity.h.
-
-#include <QString>
-
-#include <optional>
-
+// the native layer. The file identity and tracking-shortcut operations of
+// the same module live in platform/file_identity.h.
 namespace kestrune::platform::windows {
 
 // Whether the Store application named by a target ("shell:AppsFolder\<aumid>",

@@ -3,7 +3,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/i18n.h"
-#include "platform/integration.h"
+#include "platform/windows.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"

@@ -3,6 +3,7 @@
 #include "core/metadata_backfill.h"
 #include "core/uuid_text.h"
 #include "platform/file_identity.h"
+#include "platform/native/com_runtime_standin.h"
 #include "platform/native/shell_links_standin.h"
 #include "platform/native/win32_files_standin.h"
 #include "platform/profile.h"
@@ -64,11 +65,13 @@ struct WindowsStandIns
     {
         native::set_win32_file_api(files);
         native::set_shell_link_api(links);
+        native::set_com_runtime_api(std::make_shared<native::StandInComRuntime>());
     }
     ~WindowsStandIns()
     {
         native::set_win32_file_api(nullptr);
         native::set_shell_link_api(nullptr);
+        native::set_com_runtime_api(nullptr);
     }
 
     ScopedProfile profile;

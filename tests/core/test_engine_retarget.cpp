@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/fingerprint.h"
+#include "platform/native/com_runtime_standin.h"
 #include "platform/native/shell_links_standin.h"
 #include "platform/native/win32_files_standin.h"
 #include "platform/profile.h"
@@ -508,6 +509,7 @@ TEST_F(Retarget, TrackingShortcutsFollowTheNewPath)
     ScopedProfile windows(PlatformProfile::windows);
     auto links = std::make_shared<native::StandInShellLinkApi>();
     native::set_shell_link_api(links);
+    native::set_com_runtime_api(std::make_shared<native::StandInComRuntime>());
     const QString dir = test::makeTempDir(QStringLiteral("lnk"));
     const QString newFile = dir + QStringLiteral("/b.txt");
     ASSERT_TRUE(test::writeFile(newFile, "b"));
@@ -519,6 +521,7 @@ TEST_F(Retarget, TrackingShortcutsFollowTheNewPath)
     const QString lnk = config::get_app_data_dir() + QStringLiteral("/links/") + uuid + QStringLiteral(".lnk");
     EXPECT_TRUE(test::readFile(lnk).contains(QFile::encodeName(QStringLiteral("b.txt"))));
     native::set_shell_link_api(nullptr);
+    native::set_com_runtime_api(nullptr);
 }
 
 // ---- failure and result form ---------------------------------------------------

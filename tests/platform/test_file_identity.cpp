@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "platform/file_identity.h"
+#include "platform/native/com_runtime_standin.h"
 #include "platform/native/shell_links_standin.h"
 #include "platform/native/win32_files_standin.h"
 #include "platform/profile.h"
@@ -60,6 +61,7 @@ struct WindowsStandIns
         native::set_win32_file_api(files);
         links->set_search_roots({driveRoot});
         native::set_shell_link_api(links);
+        native::set_com_runtime_api(std::make_shared<native::StandInComRuntime>());
     }
 
     static constexpr std::uint32_t kSerial = 0xA1B2C3D4u;

@@ -2,7 +2,7 @@
 // under each profile: the Linux desktop's real files, the macOS launch
 // agent, and the Windows bodies against the file-backed registry stand-in.
 
-#include "platform/integration.h"
+#include "platform/windows.h"
 #include "platform/mac_integration.h"
 #include "platform/mac_window.h"
 #include "platform/native/package_identity.h"

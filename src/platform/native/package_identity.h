@@ -20,6 +20,8 @@ public:
     // Turns the package's start-up task on or off; false with `error` set
     // when that cannot be done.
     virtual bool set_startup_task_enabled(bool enabled, QString *error) = 0;
+    // The package family name; empty when not packaged.
+    virtual QString package_family_name() { return QString(); }
 };
 
 // The implementation in use; on this desktop the program is never a
@@ -34,6 +36,7 @@ class StandInPackageIdentity final : public PackageIdentityApi
 public:
     explicit StandInPackageIdentity(bool packaged) : m_packaged(packaged) {}
     bool is_packaged() override { return m_packaged; }
+    QString package_family_name() override { return m_packaged ? QStringLiteral("Kestrune_standin") : QString(); }
     std::optional<bool> is_startup_task_enabled() override { return m_packaged ? std::optional(m_enabled) : std::nullopt; }
     bool set_startup_task_enabled(bool enabled, QString *error) override;
     int startup_task_changes() const { return m_changes; }

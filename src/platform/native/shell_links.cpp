@@ -1,6 +1,5 @@
 #include "platform/native/shell_links.h"
 
-#include <cstdio>
 #include "platform/native/api_slot.h"
 
 namespace kestrune::platform::native {
@@ -10,10 +9,9 @@ namespace {
 class LinuxShellLinkApi final : public ShellLinkApi
 {
 public:
-    std::unique_ptr<ShellLink> create_shell_link() override
+    HResult co_create_instance(std::unique_ptr<ShellLink> *) override
     {
-        throw NativeError("CoCreateInstance(CLSID_ShellLink) failed: hr="
-                          + format_hresult(kREGDB_E_CLASSNOTREG));
+        return kREGDB_E_CLASSNOTREG;
     }
 };
 
@@ -25,17 +23,6 @@ ApiSlot<ShellLinkApi> &slot()
 }
 
 } // namespace
-
-std::string format_hresult(HResult hr)
-{
-    const std::int64_t value = hr;
-    const std::uint64_t magnitude = value < 0 ? static_cast<std::uint64_t>(-value)
-                                              : static_cast<std::uint64_t>(value);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s0x%llx", value < 0 ? "-" : "",
-                  static_cast<unsigned long long>(magnitude));
-    return buffer;
-}
 
 std::shared_ptr<ShellLinkApi> shell_link_api()
 {

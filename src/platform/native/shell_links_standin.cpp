@@ -37,6 +37,23 @@ public:
     {
     }
 
+    ~StandInShellLink() override
+    {
+        if (m_hasPersistFile)
+            m_api->call_log()->append(QStringLiteral("Release(IPersistFile)"));
+        m_api->call_log()->append(QStringLiteral("Release(IShellLinkW)"));
+        m_api->object_released();
+    }
+
+    HResult query_persist_file(bool *obtained) override
+    {
+        m_api->call_log()->append(QStringLiteral("QueryInterface(IPersistFile)"));
+        const std::optional<HResult> failure = m_api->query_failure();
+        m_hasPersistFile = !failure;
+        *obtained = m_hasPersistFile;
+        return failure.value_or(kS_OK);
+    }
+
     HResult load(const QString &lnk_path) override
     {
         QFile file(lnk_path);
@@ -111,6 +128,7 @@ public:
 private:
     std::shared_ptr<StandInShellLinkApi> m_api;
     LinkData m_data;
+    bool m_hasPersistFile = false;
 };
 
 } // namespace
@@ -157,16 +175,59 @@ void StandInShellLinkApi::record_resolve_flags(std::uint32_t flags)
     m_lastFlags = flags;
 }
 
-std::unique_ptr<ShellLink> StandInShellLinkApi::create_shell_link()
+void StandInShellLinkApi::set_creation_gives_null(bool null_object)
 {
-    std::optional<HResult> failure;
-    {
-        std::lock_guard lock(m_mutex);
-        failure = m_creationFailure;
-    }
-    if (failure)
-        throw NativeError("CoCreateInstance(CLSID_ShellLink) failed: hr=" + format_hresult(*failure));
-    return std::make_unique<StandInShellLink>(shared_from_this());
+    std::lock_guard lock(m_mutex);
+    m_creationGivesNull = null_object;
+}
+
+void StandInShellLinkApi::set_query_failure(std::optional<HResult> hr)
+{
+    std::lock_guard lock(m_mutex);
+    m_queryFailure = hr;
+}
+
+std::optional<HResult> StandInShellLinkApi::query_failure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queryFailure;
+}
+
+void StandInShellLinkApi::set_call_log(std::shared_ptr<CallLog> log)
+{
+    std::lock_guard lock(m_mutex);
+    m_log = std::move(log);
+}
+
+std::shared_ptr<CallLog> StandInShellLinkApi::call_log() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_log;
+}
+
+int StandInShellLinkApi::live_objects() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_liveObjects;
+}
+
+void StandInShellLinkApi::object_released()
+{
+    std::lock_guard lock(m_mutex);
+    --m_liveObjects;
+}
+
+HResult StandInShellLinkApi::co_create_instance(std::unique_ptr<ShellLink> *link)
+{
+    call_log()->append(QStringLiteral("CoCreateInstance"));
+    std::lock_guard lock(m_mutex);
+    if (m_creationFailure)
+        return *m_creationFailure;
+    if (m_creationGivesNull)
+        return kS_OK;
+    ++m_liveObjects;
+    *link = std::make_unique<StandInShellLink>(shared_from_this());
+    return kS_OK;
 }
 
 } // namespace kestrune::platform::native

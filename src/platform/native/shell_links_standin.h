@@ -7,6 +7,7 @@
 // the device and inode up under the search roots (bounded) and takes the
 // path found there, the way the link-tracking service follows a move.
 
+#include "platform/native/call_log.h"
 #include "platform/native/shell_links.h"
 
 #include <QStringList>
@@ -27,20 +28,38 @@ public:
     void set_forced_resolve_result(std::optional<HResult> hr);
     std::optional<HResult> forced_resolve_result() const;
 
-    // Makes create_shell_link fail as the COM factory would.
+    // Makes co_create_instance fail as the COM factory would.
     void set_creation_failure(std::optional<HResult> hr);
+    // Makes co_create_instance report success without an object.
+    void set_creation_gives_null(bool null_object);
+    // Makes query_persist_file fail with `hr`; with kS_OK it reports success
+    // without an interface.
+    void set_query_failure(std::optional<HResult> hr);
+    std::optional<HResult> query_failure() const;
+
+    // Where the objects record "CoCreateInstance", "QueryInterface(IPersistFile)",
+    // "Release(IPersistFile)" and "Release(IShellLinkW)".
+    void set_call_log(std::shared_ptr<CallLog> log);
+    std::shared_ptr<CallLog> call_log() const;
+    // Shell-link objects made and not yet released.
+    int live_objects() const;
+    void object_released();
 
     // The flags of the last Resolve, for tests.
     std::uint32_t last_resolve_flags() const;
     void record_resolve_flags(std::uint32_t flags);
 
-    std::unique_ptr<ShellLink> create_shell_link() override;
+    HResult co_create_instance(std::unique_ptr<ShellLink> *link) override;
 
 private:
     mutable std::mutex m_mutex;
     QStringList m_searchRoots;
     std::optional<HResult> m_forcedResolve;
     std::optional<HResult> m_creationFailure;
+    bool m_creationGivesNull = false;
+    std::optional<HResult> m_queryFailure;
+    std::shared_ptr<CallLog> m_log = std::make_shared<CallLog>();
+    int m_liveObjects = 0;
     std::uint32_t m_lastFlags = 0;
 };
 

@@ -1,0 +1,663 @@
+// The platform object itself: its class state, construction, the binding
+// of the profile's class, the program lists with their class caches, known
+// folders, the accent colour, the built-in wallpaper list, start at login
+// and the registrations with the file manager.
+
+#include "platform/windows.h"
+
+#include "core/models.h"
+#include "platform/mac_integration.h"
+#include "platform/native/package_identity.h"
+#include "platform/native/registry.h"
+#include "platform/path_rules.h"
+#include "platform/profile.h"
+
+#include <QAbstractFileIconProvider>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcPlatformWindows, "kestrune.platform.windows")
+
+namespace kestrune::platform {
+
+using native::RegistryHive;
+using native::RegistryStatus;
+
+namespace {
+
+// Everything the class shares between its objects. Worker threads fill the
+// program lists while the GUI thread reads them, so every access holds the
+// mutex and every write replaces a whole list, its time stamp after it.
+struct ClassState
+{
+    std::mutex mutex;
+    bool lnk_resolve_warned = false;
+    std::optional<QList<WallpaperEntry>> built_in_wallpapers;
+    std::optional<QList<ApplicationEntry>> start_menu_apps;
+    double start_menu_apps_ts = 0.0;
+    QHash<QString, QString> start_menu_lnk_map;
+    std::optional<QList<ApplicationEntry>> store_apps;
+    double store_apps_ts = 0.0;
+    std::optional<QString> msix_startup;
+    double msix_startup_ts = 0.0;
+    bool msix_startup_inflight = false;
+    std::function<double()> clock;
+};
+
+ClassState &class_state()
+{
+    static ClassState state;
+    return state;
+}
+
+template <class T>
+T read_state(T ClassState::*member)
+{
+    ClassState &state = class_state();
+    const std::lock_guard lock(state.mutex);
+    return state.*member;
+}
+
+bool is_fresh(double stamp, double ttl)
+{
+    return WindowsIntegration::monotonic_seconds() - stamp < ttl;
+}
+
+// The enabled mark of Windows's own start-up management: 0x02 and eleven
+// zero bytes.
+QByteArray startup_approved_enabled_mark()
+{
+    QByteArray mark(12, '\0');
+    mark[0] = 0x02;
+    return mark;
+}
+
+bool marked_disabled(const QByteArray &mark)
+{
+    return !mark.isEmpty() && (static_cast<unsigned char>(mark.at(0)) & 0x01) != 0;
+}
+
+// Deletes `key` with everything below it, children first. Registry errors
+// end the walk for that key quietly. A child that cannot be deleted stays
+// in place; the walk steps past it instead of asking for it again and
+// again. True when the key is gone.
+bool delete_key_recursive(native::RegistryApi &registry, RegistryHive hive, const QString &key, int depth = 0)
+{
+    // Far deeper than any key the program writes; bounds a stand-in gone
+    // wrong as much as a real registry.
+    if (depth > 64)
+        return false;
+    int index = 0;
+    QString child;
+    while (!registry.subkey_at(hive, key, index, &child)) {
+        if (!delete_key_recursive(registry, hive, key + QLatin1Char('\\') + child, depth + 1))
+            ++index;
+    }
+    return !registry.delete_key(hive, key);
+}
+
+// Deletes the keys with everything below them; true when none is left.
+bool delete_keys(const QStringList &keys)
+{
+    auto registry = native::registry_api();
+    bool all_gone = true;
+    for (const QString &key : keys) {
+        QString ignored;
+        delete_key_recursive(*registry, RegistryHive::current_user, key);
+        // A key that is still there (access refused) means the registration
+        // still holds; a key that never existed is no failure.
+        const RegistryStatus left = registry->subkey_at(RegistryHive::current_user, key, 0, &ignored);
+        if (!left || left->code != native::REG_ERROR_FILE_NOT_FOUND)
+            all_gone = false;
+    }
+    return all_gone;
+}
+
+// A program target as the merged list compares it: separators and case
+// under the rules of the profile.
+QString normalised_target(const QString &target)
+{
+    return path_rules::apply_case_rule(target.trimmed(), current_profile());
+}
+
+} // namespace
+
+// ---- class state ---------------------------------------------------------
+
+std::optional<QList<ApplicationEntry>> WindowsIntegration::_start_menu_apps_cache()
+{
+    return read_state(&ClassState::start_menu_apps);
+}
+
+double WindowsIntegration::_start_menu_apps_cache_ts()
+{
+    return read_state(&ClassState::start_menu_apps_ts);
+}
+
+QHash<QString, QString> WindowsIntegration::_start_menu_lnk_map_cache()
+{
+    return read_state(&ClassState::start_menu_lnk_map);
+}
+
+std::optional<QList<ApplicationEntry>> WindowsIntegration::_store_apps_cache()
+{
+    return read_state(&ClassState::store_apps);
+}
+
+double WindowsIntegration::_store_apps_cache_ts()
+{
+    return read_state(&ClassState::store_apps_ts);
+}
+
+std::optional<QList<WallpaperEntry>> WindowsIntegration::_cached_built_in_wallpapers()
+{
+    return read_state(&ClassState::built_in_wallpapers);
+}
+
+std::optional<QString> WindowsIntegration::_msix_startup_cache()
+{
+    return read_state(&ClassState::msix_startup);
+}
+
+double WindowsIntegration::_msix_startup_cache_ts()
+{
+    return read_state(&ClassState::msix_startup_ts);
+}
+
+bool WindowsIntegration::_msix_startup_inflight()
+{
+    return read_state(&ClassState::msix_startup_inflight);
+}
+
+bool WindowsIntegration::_lnk_resolve_warned()
+{
+    return read_state(&ClassState::lnk_resolve_warned);
+}
+
+void WindowsIntegration::set_lnk_resolve_warned()
+{
+    ClassState &state = class_state();
+    const std::lock_guard lock(state.mutex);
+    state.lnk_resolve_warned = true;
+}
+
+double WindowsIntegration::monotonic_seconds()
+{
+    std::function<double()> clock = read_state(&ClassState::clock);
+    if (clock)
+        return clock();
+    static QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    // Offset so that a cache stamped 0.0 at start counts as old.
+    return 1.0e6 + timer.nsecsElapsed() / 1.0e9;
+}
+
+void WindowsIntegration::set_monotonic_clock(std::function<double()> clock)
+{
+    ClassState &state = class_state();
+    const std::lock_guard lock(state.mutex);
+    state.clock = std::move(clock);
+}
+
+void WindowsIntegration::reset_class_state()
+{
+    ClassState &state = class_state();
+    const std::lock_guard lock(state.mutex);
+    state.lnk_resolve_warned = false;
+    state.built_in_wallpapers.reset();
+    state.start_menu_apps.reset();
+    state.start_menu_apps_ts = 0.0;
+    state.start_menu_lnk_map.clear();
+    state.store_apps.reset();
+    state.store_apps_ts = 0.0;
+    state.msix_startup.reset();
+    state.msix_startup_ts = 0.0;
+    state.msix_startup_inflight = false;
+    state.clock = {};
+}
+
+// ---- packaged builds -----------------------------------------------------
+
+bool WindowsIntegration::is_msix_packaged()
+{
+    if (!is_windows_profile())
+        return false;
+    return native::package_identity_api()->is_packaged();
+}
+
+QString WindowsIntegration::_get_msix_pfn()
+{
+    if (!is_msix_packaged())
+        return QString();
+    return native::package_identity_api()->package_family_name();
+}
+
+// ---- construction and binding ----------------------------------------------
+
+WindowsIntegration::WindowsIntegration()
+    : m_icon_provider(std::make_unique<QAbstractFileIconProvider>())
+{
+}
+
+WindowsIntegration::~WindowsIntegration() = default;
+
+std::unique_ptr<WindowsIntegration> create_platform_integration()
+{
+    if (is_windows_profile())
+        return std::make_unique<WindowsIntegration>();
+    return std::make_unique<MacIntegration>();
+}
+
+WindowsIntegration &platform_class()
+{
+    // Kept for the whole process: class operations may be asked from any
+    // thread until the very end, so the objects are never destroyed.
+    static WindowsIntegration *const windows_class = new WindowsIntegration;
+    static WindowsIntegration *const mac_class = new MacIntegration;
+    return is_windows_profile() ? *windows_class : *mac_class;
+}
+
+QIcon WindowsIntegration::cached_icon(const QString &key, const std::function<QIcon()> &make)
+{
+    const auto it = m_icon_cache.constFind(key);
+    if (it != m_icon_cache.constEnd())
+        return *it;
+    QIcon icon = make();
+    m_icon_cache.insert(key, icon);
+    return icon;
+}
+
+// ---- accent colour and built-in wallpapers ---------------------------------
+
+QString WindowsIntegration::get_windows_accent_color() const
+{
+    // No accent colour can be read from this build's system interfaces, so
+    // the fixed default answers.
+    return QStringLiteral("#007AFF");
+}
+
+void WindowsIntegration::clear_wallpaper_cache()
+{
+    ClassState &state = class_state();
+    const std::lock_guard lock(state.mutex);
+    state.built_in_wallpapers.reset();
+}
+
+QList<WallpaperEntry> WindowsIntegration::discover_built_in_wallpapers()
+{
+    if (const auto cached = _cached_built_in_wallpapers())
+        return *cached;
+    const QList<WallpaperEntry> wallpapers = scan_built_in_wallpapers();
+    ClassState &state = class_state();
+    const std::lock_guard lock(state.mutex);
+    state.built_in_wallpapers = wallpapers;
+    return wallpapers;
+}
+
+QList<WallpaperEntry> WindowsIntegration::scan_built_in_wallpapers()
+{
+    // The shipped pictures are listed by the wallpaper catalog's owner; the
+    // platform adds none of its own here.
+    return {};
+}
+
+// ---- program lists ----------------------------------------------------------
+
+QList<ApplicationEntry> WindowsIntegration::_discover_registered_browsers(const QSet<QString> &, const QSet<QString> &)
+{
+    // Registered browsers are read from the registry's client list, which
+    // this build does not enumerate.
+    return {};
+}
+
+QList<ApplicationEntry> WindowsIntegration::get_start_menu_applications(bool use_cache)
+{
+    if (!is_windows())
+        return {};
+    if (use_cache) {
+        const std::optional<QList<ApplicationEntry>> cached = _start_menu_apps_cache();
+        if (cached && is_fresh(_start_menu_apps_cache_ts(), _start_menu_apps_cache_ttl))
+            return *cached;
+    }
+    QHash<QString, QString> lnk_map;
+    const QList<ApplicationEntry> apps = scan_start_menu_applications(&lnk_map);
+    const double now = monotonic_seconds();
+    ClassState &state = class_state();
+    const std::lock_guard lock(state.mutex);
+    state.start_menu_apps = apps;
+    state.start_menu_lnk_map = lnk_map;
+    state.start_menu_apps_ts = now;
+    return apps;
+}
+
+QList<ApplicationEntry> WindowsIntegration::scan_start_menu_applications(QHash<QString, QString> *)
+{
+    // The Start Menu folders are not walked by this build: no shortcut
+    // reader for their programs is available.
+    return {};
+}
+
+QList<ApplicationEntry> WindowsIntegration::get_store_applications(bool use_cache)
+{
+    if (!is_windows())
+        return {};
+    if (use_cache) {
+        const std::optional<QList<ApplicationEntry>> cached = _store_apps_cache();
+        if (cached && is_fresh(_store_apps_cache_ts(), _store_apps_cache_ttl))
+            return *cached;
+    }
+    QList<ApplicationEntry> apps;
+    try {
+        apps = scan_store_applications();
+    } catch (const std::exception &error) {
+        qCWarning(lcPlatformWindows).noquote() << "Failed to enumerate Store applications:" << error.what();
+    }
+    const double now = monotonic_seconds();
+    ClassState &state = class_state();
+    const std::lock_guard lock(state.mutex);
+    state.store_apps = apps;
+    state.store_apps_ts = now;
+    return apps;
+}
+
+QList<ApplicationEntry> WindowsIntegration::scan_store_applications()
+{
+    // The AppsFolder enumeration is not available to this build.
+    return {};
+}
+
+QList<ApplicationEntry> WindowsIntegration::get_installed_applications(const InstalledApplicationsOptions &options)
+{
+    if (!is_windows())
+        return {};
+    QList<ApplicationEntry> merged = get_start_menu_applications();
+    const QHash<QString, QString> lnk_map = _start_menu_lnk_map_cache();
+    if (options.include_store_apps) {
+        const QList<ApplicationEntry> store = options.cached_store_only
+            ? _store_apps_cache().value_or(QList<ApplicationEntry>{})
+            : get_store_applications();
+        merged += store;
+    }
+    QSet<QString> seen_targets;
+    QList<ApplicationEntry> unique;
+    for (const ApplicationEntry &entry : std::as_const(merged)) {
+        const QString key = normalised_target(entry.second);
+        if (seen_targets.contains(key))
+            continue;
+        seen_targets.insert(key);
+        unique.append(entry);
+    }
+    std::stable_sort(unique.begin(), unique.end(), [](const ApplicationEntry &a, const ApplicationEntry &b) {
+        return a.first.toLower() < b.first.toLower();
+    });
+    QHash<QString, QString> target_to_lnk;
+    for (auto it = lnk_map.constBegin(); it != lnk_map.constEnd(); ++it)
+        target_to_lnk.insert(normalised_target(it.key()), it.value());
+    m_app_target_to_lnk = target_to_lnk;
+    return unique;
+}
+
+std::optional<QString> WindowsIntegration::find_start_menu_lnk(const QString &target_path) const
+{
+    const auto it = m_app_target_to_lnk.constFind(normalised_target(target_path));
+    if (it == m_app_target_to_lnk.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+// ---- places ------------------------------------------------------------------
+
+bool WindowsIntegration::open_recycle_bin()
+{
+    if (is_windows())
+        return open_file(QLatin1String(RECYCLE_BIN_TARGET));
+    // The Linux desktop keeps trashed files in the XDG trash, macOS in the
+    // home folder's .Trash.
+    if (current_profile() == PlatformProfile::linux) {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        return open_file(data + QStringLiteral("/Trash/files"));
+    }
+    return open_file(QDir::homePath() + QStringLiteral("/.Trash"));
+}
+
+QString WindowsIntegration::get_known_folder_path(const QString &folder_key) const
+{
+    static const QHash<QString, QStandardPaths::StandardLocation> locations = {
+        {QStringLiteral("documents"), QStandardPaths::DocumentsLocation},
+        {QStringLiteral("pictures"), QStandardPaths::PicturesLocation},
+        {QStringLiteral("music"), QStandardPaths::MusicLocation},
+        {QStringLiteral("videos"), QStandardPaths::MoviesLocation},
+        {QStringLiteral("downloads"), QStandardPaths::DownloadLocation},
+    };
+    const auto it = locations.constFind(folder_key);
+    if (it == locations.constEnd())
+        return QDir::homePath();
+    return QStandardPaths::writableLocation(*it);
+}
+
+QList<SystemIconDescriptor> WindowsIntegration::get_windows_system_icons() const
+{
+    // The catalogue of system places is owned by the system-icons dialog's
+    // data; the platform itself offers none here.
+    return {};
+}
+
+// ---- start at login ----------------------------------------------------------
+
+QString WindowsIntegration::get_autostart_command() const
+{
+    return QLatin1Char('"') + QString(running_executable_path()).replace(QLatin1Char('/'), QLatin1Char('\\'))
+        + QLatin1Char('"');
+}
+
+std::optional<QString> WindowsIntegration::_msix_query_startup_task_state()
+{
+    if (!is_msix_packaged())
+        return std::nullopt;
+    const std::optional<bool> state = native::package_identity_api()->is_startup_task_enabled();
+    if (!state)
+        return std::nullopt;
+    return *state ? QStringLiteral("enabled") : QStringLiteral("disabled");
+}
+
+bool WindowsIntegration::_msix_set_startup_task(bool enabled)
+{
+    if (!is_msix_packaged())
+        return false;
+    QString error;
+    if (native::package_identity_api()->set_startup_task_enabled(enabled, &error))
+        return true;
+    qCDebug(lcPlatformWindows).noquote() << "WinRT StartupTask toggle failed:" << error;
+    return false;
+}
+
+void WindowsIntegration::_refresh_msix_startup_cache_async()
+{
+    if (!is_msix_packaged())
+        return;
+    {
+        ClassState &state = class_state();
+        const std::lock_guard lock(state.mutex);
+        if (state.msix_startup_inflight)
+            return;
+        state.msix_startup_inflight = true;
+    }
+    QThreadPool::globalInstance()->start([] {
+        std::optional<QString> answer;
+        try {
+            answer = _msix_query_startup_task_state();
+        } catch (const std::exception &error) {
+            qCDebug(lcPlatformWindows).noquote() << "StartupTask state query failed:" << error.what();
+        }
+        const double now = monotonic_seconds();
+        ClassState &state = class_state();
+        const std::lock_guard lock(state.mutex);
+        state.msix_startup = answer;
+        state.msix_startup_ts = now;
+        state.msix_startup_inflight = false;
+    });
+}
+
+bool WindowsIntegration::is_autostart_enabled()
+{
+    if (is_msix_packaged()) {
+        const std::optional<bool> state = native::package_identity_api()->is_startup_task_enabled();
+        return state.value_or(false);
+    }
+    auto registry = native::registry_api();
+    QByteArray mark;
+    if (!registry->read_binary(RegistryHive::current_user, QLatin1String(REG_STARTUP_APPROVED_KEY),
+                               QLatin1String(REG_APP_NAME), &mark)
+        && marked_disabled(mark))
+        return false;
+    for (const RegistryHive hive : {RegistryHive::current_user, RegistryHive::local_machine}) {
+        QString command;
+        if (!registry->read_string(hive, QLatin1String(REG_RUN_KEY), QLatin1String(REG_APP_NAME), &command)
+            && !command.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void WindowsIntegration::set_autostart_async(bool enabled)
+{
+    // The pool is joined at shut-down, so the switch is never cut off.
+    // The class operation runs on the process-wide object, which outlives
+    // this holder.
+    WindowsIntegration *target = &platform_class();
+    QThreadPool::globalInstance()->start([target, enabled] {
+        try {
+            target->set_autostart(enabled);
+        } catch (const std::exception &error) {
+            qCCritical(lcPlatformWindows).noquote() << "Failed to update autostart setting:" << error.what();
+        }
+    });
+}
+
+bool WindowsIntegration::refresh_autostart_path()
+{
+    if (is_msix_packaged())
+        return false;
+    auto registry = native::registry_api();
+    QString stored;
+    if (registry->read_string(RegistryHive::current_user, QLatin1String(REG_RUN_KEY), QLatin1String(REG_APP_NAME), &stored))
+        return false;
+    const QString command = get_autostart_command();
+    if (stored == command)
+        return true;
+    if (registry->write_string(RegistryHive::current_user, QLatin1String(REG_RUN_KEY), QLatin1String(REG_APP_NAME), command))
+        return false;
+    qCInfo(lcPlatformWindows).noquote() << "Updated autostart path:" << command;
+    return true;
+}
+
+bool WindowsIntegration::set_autostart(bool enabled)
+{
+    if (is_msix_packaged())
+        return _msix_set_startup_task(enabled);
+    auto registry = native::registry_api();
+    const QString run_key = QLatin1String(REG_RUN_KEY);
+    const QString name = QLatin1String(REG_APP_NAME);
+    const auto failed = [](const native::RegistryError &error) {
+        qCCritical(lcPlatformWindows).noquote() << "Failed to update autostart setting in registry:" << error.message;
+        return false;
+    };
+    if (enabled) {
+        const QString command = get_autostart_command();
+        if (RegistryStatus status = registry->write_string(RegistryHive::current_user, run_key, name, command))
+            return failed(*status);
+        // Replaces a "disabled" mark the user set in Windows; its failure
+        // does not undo the registration.
+        registry->write_binary(RegistryHive::current_user, QLatin1String(REG_STARTUP_APPROVED_KEY), name,
+                               startup_approved_enabled_mark());
+        qCInfo(lcPlatformWindows).noquote() << "Registered autostart:" << command;
+        return true;
+    }
+    const RegistryStatus status = registry->delete_value(RegistryHive::current_user, run_key, name);
+    if (status && status->code != native::REG_ERROR_FILE_NOT_FOUND)
+        return failed(*status);
+    if (!status)
+        qCInfo(lcPlatformWindows).noquote() << "Unregistered autostart entry:" << name;
+    registry->delete_value(RegistryHive::current_user, QLatin1String(REG_STARTUP_APPROVED_KEY), name);
+    return true;
+}
+
+// ---- registrations with the file manager ---------------------------------------
+
+bool WindowsIntegration::sync_explorer_context_menu(const QList<core::Workspace> &, bool)
+{
+    // This build does not write the send-to-workspace menu; nothing is done.
+    return false;
+}
+
+bool WindowsIntegration::remove_explorer_context_menu()
+{
+    try {
+        QStringList keys;
+        for (const char *root : CONTEXT_MENU_ROOTS)
+            keys.append(QLatin1String(root));
+        const bool all_gone = delete_keys(keys);
+        if (!all_gone)
+            qCCritical(lcPlatformWindows) << "Failed to remove explorer context menu: a menu key could not be deleted";
+        return all_gone;
+    } catch (const std::exception &e) {
+        qCCritical(lcPlatformWindows) << "Failed to remove explorer context menu:" << e.what();
+        return false;
+    }
+}
+
+bool WindowsIntegration::register_kestrune_file_association()
+{
+    // This build does not register the workspace file type; nothing is done.
+    return false;
+}
+
+bool WindowsIntegration::remove_kestrune_file_association()
+{
+    if (is_msix_packaged())
+        return true;
+    try {
+        const bool all_gone = delete_keys({QLatin1String(REG_EXTENSION_KEY), QLatin1String(REG_PROGID_KEY)});
+        if (!all_gone)
+            qCCritical(lcPlatformWindows) << "Failed to remove .kestrune file association: a key could not be deleted";
+        return all_gone;
+    } catch (const std::exception &e) {
+        qCCritical(lcPlatformWindows) << "Failed to remove .kestrune file association:" << e.what();
+        return false;
+    }
+}
+
+// ---- small helpers ---------------------------------------------------------------
+
+QString path_stem(const QString &file_name)
+{
+    const qsizetype dot = file_name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == file_name.size() - 1)
+        return file_name;
+    return file_name.left(dot);
+}
+
+QString running_executable_path()
+{
+    if (QCoreApplication::instance()) {
+        const QString path = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        if (!path.isEmpty())
+            return path;
+    }
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+} // namespace kestrune::platform
