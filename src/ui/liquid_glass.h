@@ -1,13 +1,52 @@
 #pragma once
 
-// Window glass: the translucent system backdrop that the liquid-glass theme
-// asks for. Only Windows 11 draws it; everywhere else switching it is a no-op.
+// Liquid glass: the translucent look of the default theme. Window glass is
+// the system backdrop that theme asks for (only Windows 11 draws it;
+// everywhere else switching it is a no-op). The glass painters draw glass
+// surfaces (popup menus, glass buttons) over a backdrop of what lies behind
+// them, see ui/glass_backdrop.h.
+
+#include <QLatin1StringView>
 
 #include <functional>
+#include <optional>
 
+class QPainter;
+class QRectF;
+class QString;
 class QWidget;
 
 namespace kestrune::ui {
+
+class Backdrop;
+
+// The theme under which glass surfaces are painted.
+inline constexpr QLatin1StringView THEME_KEY("liquid_glass");
+// The band a glass surface keeps free below its body for its shadow.
+inline constexpr int SHADOW_SPACE = 14;
+// Text colours on glass over a light and over a dark (or no) backdrop.
+inline constexpr char TEXT_ON_LIGHT[] = "#111827";
+inline constexpr char TEXT_ON_DARK[] = "#F3F4F6";
+// Mean luminance (0..1) above which a backdrop counts as light.
+inline constexpr double LIGHT_ABOVE = 0.6;
+
+// The soft shadow of a glass body `rect` with corner `radius`, painted in the
+// `SHADOW_SPACE` band below the body, tinted by the backdrop when there is
+// one. Leaves the painter's state as it found it.
+void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, const Backdrop *backdrop);
+
+// A glass panel filling the rounded `rect`: the backdrop's softened image
+// under a faint veil (a translucent dark tint without a backdrop), a sheen,
+// an inner shade, rims and corner glints. Leaves the painter's state as it
+// found it.
+void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, const Backdrop *backdrop = nullptr,
+                        bool four_corners = false);
+
+// The background of a small glass button: a white veil (denser when
+// `strong`), a glow of `accent` when given, a sheen and a rim, corner radius
+// 8. Leaves the painter's state as it found it.
+void paint_glass_pill(QPainter &painter, const QRectF &rect, const std::optional<QString> &accent = std::nullopt,
+                      bool strong = false);
 
 // Set on a window when window glass was installed on it.
 inline constexpr char WINDOW_GLASS_HOOKED_PROP[] = "_window_glass_hooked";

@@ -1,20 +1,36 @@
 #pragma once
 
-// The program's popup menu: a frameless QMenu that paints its own rounded
-// panel and lets Qt's style sheet draw only the items on top of it.
+// The program's popup menu: a frameless QMenu that paints its own panel and
+// lets Qt's style sheet draw only the items on top of it.
 //
 // Callers style it like any QMenu: one sheet with a `QMenu` rule and
 // `QMenu::item` rules. The panel's fill, outline colour and corner radius are
 // read from the `QMenu` rule; the panel background and border Qt would draw
 // from that rule are switched off by a rule appended after the caller's.
 //
-// The look drawn here is the plain one. The glass look and the per-theme
-// colour transform belong to the theme engine and join this class with it.
+// Under the liquid-glass theme the panel is glass over what lies behind the
+// menu, with a shadow band below it and text colours chosen for a light or a
+// dark backdrop. Under every other theme it is a rounded panel in the fill
+// and outline colours, recoloured through the theme at every paint.
+//
+// setStyleSheet, setWindowFlags and addMenu hide QMenu's functions of the
+// same names: callers hold the menu as a SmoothMenu to reach them.
 
+#include <QMargins>
 #include <QMenu>
+#include <QPixmap>
 #include <QString>
 
+#include <memory>
+#include <optional>
+#include <tuple>
+
+class QRect;
+class QRectF;
+
 namespace kestrune::ui {
+
+class Backdrop;
 
 class SmoothMenu : public QMenu
 {
@@ -36,8 +52,8 @@ public:
     SmoothMenu(const QString &title, QWidget *parent, Look look);
 
     // Reads fill, border and radius from the sheet's first `QMenu` rule,
-    // then applies the sheet followed by PANEL_OFF. A radius written as
-    // digits and points that is no number throws std::invalid_argument
+    // then applies the themed sheet followed by PANEL_OFF. A radius written
+    // as digits and points that is no number throws std::invalid_argument
     // after fill and border were taken; the applied sheet is then unchanged.
     void setStyleSheet(const QString &styleSheet);
 
@@ -52,18 +68,45 @@ public:
     SmoothMenu *addMenu(const QIcon &icon, const QString &title);
 
     const Look &look() const { return m_look; }
-    // The caller's sheet followed by PANEL_OFF: what Qt holds.
+    // The caller's sheet, themed, followed by PANEL_OFF.
     const QString &baseStyleSheet() const { return m_base_qss; }
+    // The contents margins the current look asked for.
+    QMargins glass_margins() const { return m_glass_margins; }
+    // The menu's rectangle inside its margins, moved in by half a pixel.
+    QRectF _glass_rect() const;
+    // What lay behind the menu at its last show under the glass theme.
+    const Backdrop *backdrop() const { return m_backdrop.get(); }
+    // The glass painted for the current show; null before the first paint.
+    QPixmap cached_glass_pixmap() const { return m_cached_glass_pm; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
+    // The wallpaper behind `global_rect`, else the screen under it.
+    virtual std::shared_ptr<Backdrop> take_backdrop(const QRect &global_rect) const;
+
 private:
+    using GlassKey = std::tuple<int, int, quint64, double>;
+
     void applyWindowTraits();
+    void set_glass_margins(const QMargins &margins);
+    // Brings margins and sheet in line with the active theme before Qt
+    // sizes the popup, so a menu kept across a theme switch opens at the
+    // right size and with readable text.
+    void follow_theme();
+    void apply_glass_colours();
+    void paint_glass(QPainter &painter);
+    void paint_plain(QPainter &painter) const;
 
     Look m_look;
+    QString m_caller_qss;
+    QString m_base_theme;
     QString m_base_qss;
+    std::shared_ptr<Backdrop> m_backdrop;
+    QMargins m_glass_margins;
+    QPixmap m_cached_glass_pm;
+    std::optional<GlassKey> m_cached_glass_key;
 };
 
 } // namespace kestrune::ui
