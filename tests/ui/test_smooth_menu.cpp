@@ -370,7 +370,7 @@ TEST(SmoothMenu, AKeptPlainMenuOpensWithTheShadowBandAfterASwitchToGlass)
     EXPECT_EQ(menu.size(), menu.sizeHint());
     EXPECT_EQ(menu.height(), plain.height() + 1 + kestrune::ui::SHADOW_SPACE);
     EXPECT_TRUE(screen.contains(menu.geometry()))
-        << menu.geometry().bottom() << " below " << screen.bottom() << " geo " << menu.geometry().y() << "+" << menu.height() << " plain " << plain.height() << " full " << QGuiApplication::primaryScreen()->geometry().bottom();
+        << "menu bottom " << menu.geometry().bottom() << ", screen bottom " << screen.bottom();
 }
 
 TEST(SmoothMenu, ASubmenuWithAnIconTakesTheParentsLook)
