@@ -6,6 +6,7 @@
 #include "platform/windows.h"
 
 #include "core/models.h"
+#include "platform/icon_sources.h"
 #include "platform/mac_integration.h"
 #include "platform/native/package_identity.h"
 #include "platform/native/registry.h"
@@ -248,7 +249,7 @@ QString WindowsIntegration::_get_msix_pfn()
 // ---- construction and binding ----------------------------------------------
 
 WindowsIntegration::WindowsIntegration()
-    : m_icon_provider(std::make_unique<QAbstractFileIconProvider>())
+    : m_icon_provider(make_file_icon_provider())
 {
 }
 
