@@ -13,10 +13,11 @@
 
 namespace kestrune::core {
 
-// Where the look-up starts. Packaged builds carry one asset folder beside
-// the executable (`<bundle>/assets`); development runs use the source tree's
-// `assets` folder and, for wallpapers, the folder the build generates them
-// into.
+// Where the look-up starts. A packaged build looks below its bundle folder
+// (`kestrune/ui/assets`, then `assets`, then `src/kestrune/ui/assets`); a
+// development run looks in the source tree (`src/ui/assets`, then the
+// top-level `assets`) and, for wallpapers, in the folder the build paints
+// them into.
 struct AssetFolders
 {
     std::optional<QString> bundle;     // packaged builds only
@@ -52,6 +53,7 @@ public:
     QString builtin_wallpaper_path(const QString &filename) const;
 
 private:
+    QStringList assetFolders() const;
     QStringList wallpaperFolders() const;
 
     AssetFolders m_folders;

@@ -38,8 +38,10 @@ struct Layout
 TEST(Assets, CheckmarkOfAPackagedBuild)
 {
     Layout layout;
-    const QString file = layout.bundle + QStringLiteral("/assets/checkmark.svg");
+    const QString file = layout.bundle + QStringLiteral("/kestrune/ui/assets/checkmark.svg");
     ASSERT_TRUE(writeFile(file, "<svg/>"));
+    // A copy in the bundle's plain `assets` is not where the package keeps it.
+    ASSERT_TRUE(writeFile(layout.bundle + QStringLiteral("/assets/checkmark.svg"), "<svg/>"));
     const QString path = AssetLocator(layout.packaged()).checkmark_svg_path();
     EXPECT_EQ(path, real(file));
     EXPECT_FALSE(path.contains(QLatin1Char('\\')));
@@ -49,21 +51,64 @@ TEST(Assets, CheckmarkIsNeverEmptyEvenWhenMissing)
 {
     Layout layout;
     EXPECT_EQ(AssetLocator(layout.packaged()).checkmark_svg_path(),
-              real(layout.bundle) + QStringLiteral("/assets/checkmark.svg"));
+              real(layout.bundle) + QStringLiteral("/src/kestrune/ui/assets/checkmark.svg"));
     EXPECT_EQ(AssetLocator(layout.development()).checkmark_svg_path(),
-              real(layout.source) + QStringLiteral("/assets/checkmark.svg"));
+              real(layout.source) + QStringLiteral("/src/ui/assets/checkmark.svg"));
 }
 
-TEST(Assets, MonogramAndLogo)
+TEST(Assets, CheckmarkShipsWithTheSources)
 {
-    Layout layout;
-    const QString logo = layout.source + QStringLiteral("/assets/kestrune_brand_logo.png");
-    ASSERT_TRUE(writeFile(logo, "png"));
-    const AssetLocator development(layout.development());
-    EXPECT_EQ(development.asset_path(QStringLiteral("kestrune_brand_logo.png")), real(logo));
-    EXPECT_EQ(development.asset_path(QStringLiteral("kestrune_k_monogram.png")), QString());
-    // A packaged build never reaches into the source tree.
-    EXPECT_EQ(AssetLocator(layout.packaged()).asset_path(QStringLiteral("kestrune_brand_logo.png")), QString());
+    const QString path = get_checkmark_svg_path();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/checkmark.svg"))) << qPrintable(path);
+    EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+}
+
+struct PictureRow
+{
+    const char *name;
+    bool packaged;
+    QStringList present;   // "bundle:..." or "source:..." relative paths
+    QString request;
+    QString expected;      // same notation, empty for no result
+};
+
+const PictureRow kPictureRows[] = {
+    {"package folder first", true,
+     {"bundle:kestrune/ui/assets/kestrune_k_monogram.png", "bundle:assets/kestrune_k_monogram.png"},
+     "kestrune_k_monogram.png", "bundle:kestrune/ui/assets/kestrune_k_monogram.png"},
+    {"bundle assets second", true,
+     {"bundle:assets/kestrune_k_monogram.png", "bundle:src/kestrune/ui/assets/kestrune_k_monogram.png"},
+     "kestrune_k_monogram.png", "bundle:assets/kestrune_k_monogram.png"},
+    {"copied source tree last", true, {"bundle:src/kestrune/ui/assets/kestrune_brand_logo.png"},
+     "kestrune_brand_logo.png", "bundle:src/kestrune/ui/assets/kestrune_brand_logo.png"},
+    {"packaged build never reaches into the source tree", true, {"source:assets/kestrune_brand_logo.png"},
+     "kestrune_brand_logo.png", ""},
+    {"module folder before project folder", false,
+     {"source:src/ui/assets/kestrune_brand_logo.png", "source:assets/kestrune_brand_logo.png"},
+     "kestrune_brand_logo.png", "source:src/ui/assets/kestrune_brand_logo.png"},
+    {"project folder when the module folder has none", false, {"source:assets/kestrune_brand_logo.png"},
+     "kestrune_brand_logo.png", "source:assets/kestrune_brand_logo.png"},
+    {"missing", false, {}, "kestrune_k_monogram.png", ""},
+    {"separator refused", false, {"source:assets/sub/kestrune_k_monogram.png"}, "sub/kestrune_k_monogram.png", ""},
+};
+
+QString placePicture(const Layout &layout, const QString &spec)
+{
+    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+    const QString root = spec.left(colon) == QLatin1String("bundle") ? layout.bundle : layout.source;
+    return root + QLatin1Char('/') + spec.mid(colon + 1);
+}
+
+TEST(Assets, MonogramAndLogoTable)
+{
+    for (const PictureRow &row : kPictureRows) {
+        Layout layout;
+        for (const QString &file : row.present)
+            ASSERT_TRUE(writeFile(placePicture(layout, file), "png")) << row.name;
+        const AssetLocator locator(row.packaged ? layout.packaged() : layout.development());
+        const QString expected = row.expected.isEmpty() ? QString() : real(placePicture(layout, row.expected));
+        EXPECT_EQ(locator.asset_path(row.request), expected) << row.name;
+    }
 }
 
 struct WallpaperRow
@@ -96,9 +141,21 @@ const WallpaperRow kWallpaperRows[] = {
      {"generated:kestrune_a.jpg"}, "kestrune_a.jpg", "generated:kestrune_a.jpg"},
     {"shipped thumbnail", false, PlatformProfile::linux, {"generated:thumbs/kestrune_a.jpg"},
      "thumbs/kestrune_a.jpg", "generated:thumbs/kestrune_a.jpg"},
+    {"development asks the module folder first", false, PlatformProfile::linux,
+     {"source:src/ui/assets/wallpapers/kestrune_a.jpg", "source:assets/wallpapers/kestrune_a.jpg"},
+     "kestrune_a.jpg", "source:src/ui/assets/wallpapers/kestrune_a.jpg"},
     {"packaged build", true, PlatformProfile::linux,
      {"bundle:assets/wallpapers/kestrune_a.jpg", "source:assets/wallpapers/kestrune_a.jpg"}, "kestrune_a.jpg",
      "bundle:assets/wallpapers/kestrune_a.jpg"},
+    {"packaged build asks its package folder first", true, PlatformProfile::linux,
+     {"bundle:kestrune/ui/assets/wallpapers/kestrune_a.jpg", "bundle:assets/wallpapers/kestrune_a.jpg"},
+     "kestrune_a.jpg", "bundle:kestrune/ui/assets/wallpapers/kestrune_a.jpg"},
+    {"packaged build finds a copied source tree", true, PlatformProfile::linux,
+     {"bundle:src/kestrune/ui/assets/wallpapers/thumbs/kestrune_a.jpg"}, "thumbs/kestrune_a.jpg",
+     "bundle:src/kestrune/ui/assets/wallpapers/thumbs/kestrune_a.jpg"},
+    {"packaged build asks the theme folder last under windows", true, PlatformProfile::windows,
+     {"theme:img1.jpg"}, "img1.jpg", "theme:img1.jpg"},
+    {"drive letter refused", false, PlatformProfile::windows, {"theme:img1.jpg"}, "C:img1.jpg", ""},
     {"packaged build ignores the source tree", true, PlatformProfile::linux,
      {"source:assets/wallpapers/kestrune_a.jpg", "generated:kestrune_a.jpg"}, "kestrune_a.jpg", ""},
     {"found nowhere", false, PlatformProfile::linux, {}, "kestrune_none.jpg", ""},
