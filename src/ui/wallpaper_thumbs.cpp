@@ -1,0 +1,197 @@
+// The on-demand wallpaper thumbnails of the GUI thread: master thumbnails
+// and previews with their memory caches, and the image cache the pre-warm
+// worker fills.
+
+#include "ui/wallpaper_thumbs.h"
+
+#include "core/netpath.h"
+#include "core/textnum.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHashFunctions>
+#include <QMutexLocker>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
+
+namespace kestrune::ui {
+
+namespace {
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Both pixmap caches belong to the GUI thread alone; QPixmap may not be
+// made anywhere else.
+QHash<QString, QPixmap> &masterPixmaps()
+{
+    Q_ASSERT(onGuiThread());
+    static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
+QHash<WallpaperPreviewKey, QPixmap> &previewPixmaps()
+{
+    Q_ASSERT(onGuiThread());
+    static QHash<WallpaperPreviewKey, QPixmap> cache;
+    return cache;
+}
+
+double effectivePixelRatio(std::optional<double> requested)
+{
+    double ratio = WP_PIXEL_RATIO_FLOOR;
+    if (requested) {
+        ratio = *requested;
+    } else if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            ratio = screen->devicePixelRatio();
+    }
+    return std::max(WP_PIXEL_RATIO_FLOOR, ratio);
+}
+
+QPixmap remember(const QString &key, const QImage &image)
+{
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    if (!pixmap.isNull())
+        masterPixmaps().insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+bool WallpaperPreviewKey::operator==(const WallpaperPreviewKey &other) const
+{
+    return path_key == other.path_key && width == other.width && height == other.height && ratio == other.ratio;
+}
+
+size_t qHash(const WallpaperPreviewKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.path_key, key.width, key.height, key.ratio);
+}
+
+WallpaperPreviewKey wallpaper_preview_key(const QString &file_path, int width, int height, double ratio)
+{
+    return {wallpaper_path_key(file_path), width, height, textnum::round_to(ratio, 2)};
+}
+
+bool WallpaperImageCache::contains(const WallpaperPreviewKey &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_images.contains(key);
+}
+
+QImage WallpaperImageCache::value(const WallpaperPreviewKey &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_images.value(key);
+}
+
+void WallpaperImageCache::insert(const WallpaperPreviewKey &key, const QImage &image)
+{
+    QMutexLocker lock(&m_mutex);
+    m_images.insert(key, image);
+}
+
+qsizetype WallpaperImageCache::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_images.size();
+}
+
+void WallpaperImageCache::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_images.clear();
+}
+
+WallpaperImageCache &scaled_wallpaper_image_cache()
+{
+    static WallpaperImageCache cache;
+    return cache;
+}
+
+QPixmap get_wallpaper_master_pixmap(const QString &file_path)
+{
+    // Displaying a stored or imported wallpaper value must never make the
+    // system contact another machine, so such a path is refused before any
+    // look at the disk.
+    if (file_path.isEmpty() || core::is_network_path(file_path))
+        return {};
+    const QString key = wallpaper_path_key(file_path);
+    const auto cached = masterPixmaps().constFind(key);
+    if (cached != masterPixmaps().constEnd())
+        return *cached;
+    if (!QFileInfo::exists(file_path))
+        return {};
+
+    const QString shipped = shipped_wallpaper_thumbnail(file_path);
+    if (!shipped.isEmpty()) {
+        const QPixmap pixmap = remember(key, read_picture_limited(shipped));
+        if (!pixmap.isNull())
+            return pixmap;
+    }
+
+    const QString cacheFile = _get_user_thumb_cache_dir() + QLatin1Char('/') + wallpaper_cache_file_name(file_path);
+    if (QFileInfo::exists(cacheFile)) {
+        const QPixmap pixmap = remember(key, read_picture_limited(cacheFile));
+        if (!pixmap.isNull())
+            return pixmap;
+        // A damaged cache file is overwritten by the fresh decode below.
+    }
+
+    const QImage master = decode_wallpaper_master(file_path);
+    if (master.isNull())
+        return {};
+    _save_thumb_atomic(master, cacheFile);
+    return remember(key, master);
+}
+
+QPixmap get_wallpaper_preview_pixmap(const QString &file_path, int width, int height,
+                                     std::optional<double> device_pixel_ratio)
+{
+    if (core::is_network_path(file_path))
+        return {};
+    const double ratio = effectivePixelRatio(device_pixel_ratio);
+    const WallpaperPreviewKey key = wallpaper_preview_key(file_path, width, height, ratio);
+
+    const auto cached = previewPixmaps().constFind(key);
+    if (cached != previewPixmaps().constEnd())
+        return *cached;
+
+    const QImage prepared = scaled_wallpaper_image_cache().value(key);
+    if (!prepared.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(prepared);
+        pixmap.setDevicePixelRatio(ratio);
+        previewPixmaps().insert(key, pixmap);
+        return pixmap;
+    }
+
+    const QPixmap master = get_wallpaper_master_pixmap(file_path);
+    if (master.isNull())
+        return {};
+    QPixmap preview = cover_and_cut(master, wallpaper_device_pixels(width, ratio), wallpaper_device_pixels(height, ratio));
+    preview.setDevicePixelRatio(ratio);
+    previewPixmaps().insert(key, preview);
+    return preview;
+}
+
+WallpaperThumbCacheCounts _wallpaper_thumb_cache_counts()
+{
+    return {masterPixmaps().size(), previewPixmaps().size(), scaled_wallpaper_image_cache().size()};
+}
+
+void _clear_wallpaper_thumb_memory_caches()
+{
+    masterPixmaps().clear();
+    previewPixmaps().clear();
+    scaled_wallpaper_image_cache().clear();
+}
+
+} // namespace kestrune::ui

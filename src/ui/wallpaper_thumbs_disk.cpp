@@ -1,0 +1,162 @@
+// The file side of the wallpaper thumbnails: the per-user cache folder and
+// its file names, the shipped thumbnails, the reduced decode of a wallpaper
+// file and the atomic JPEG save. Everything here works on QImage only and
+// may run on any thread.
+
+#include "ui/wallpaper_thumbs.h"
+
+#include "core/assets.h"
+#include "core/atomic_file.h"
+#include "core/config.h"
+#include "core/textnum.h"
+#include "platform/integration.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace kestrune::ui {
+
+namespace {
+
+constexpr qint64 kBytesPerPixel = 4;
+
+// Refuses a picture whose full decode would pass the limit before any pixel
+// is read: not every image handler can scale while decoding, and those that
+// cannot would otherwise allocate the whole picture first.
+bool declaresTooManyPixels(const QSize &size)
+{
+    const qint64 bytes = qint64(size.width()) * qint64(size.height()) * kBytesPerPixel;
+    return bytes > qint64(WP_DECODE_LIMIT_MB) * 1024 * 1024;
+}
+
+void limitReader(QImageReader &reader)
+{
+    reader.setAllocationLimit(WP_DECODE_LIMIT_MB);
+}
+
+QString fileStem(const QString &file_path)
+{
+    return platform::path_stem(QFileInfo(file_path).fileName());
+}
+
+} // namespace
+
+QString wallpaper_path_key(const QString &file_path)
+{
+    QString key = textnum::strip(file_path);
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return textnum::lower(key);
+}
+
+QString _get_user_thumb_cache_dir()
+{
+    // Two threads may both compute it; they compute the same path, and the
+    // once-flag makes the answer itself safe to share.
+    static std::once_flag once;
+    static QString folder;
+    std::call_once(once, [] {
+        const QString path = config::get_app_data_dir() + QStringLiteral("/thumbs");
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path.toStdString()), ignored);
+        folder = path;
+    });
+    return folder;
+}
+
+QString wallpaper_cache_file_name(const QString &file_path)
+{
+    const QString key = wallpaper_path_key(file_path);
+    const QFileInfo info(file_path);
+    QString content = key;
+    if (info.exists()) {
+        content += QLatin1Char(':') + QString::number(info.size()) + QLatin1Char(':')
+                   + QString::number(info.lastModified().toSecsSinceEpoch());
+    }
+    const QByteArray digest = QCryptographicHash::hash(content.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return fileStem(file_path) + QLatin1Char('_') + QString::fromLatin1(digest.left(WP_HASH_LENGTH))
+           + QStringLiteral(".jpg");
+}
+
+QString shipped_wallpaper_thumbnail(const QString &file_path)
+{
+    const QFileInfo info(file_path);
+    const QString stem = fileStem(file_path);
+    const QString beside = info.path() + QStringLiteral("/thumbs/") + stem + QStringLiteral(".jpg");
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString builtIn = core::get_builtin_wallpaper_path(QStringLiteral("thumbs/") + stem + QStringLiteral(".jpg"));
+    if (!builtIn.isEmpty() && QFileInfo::exists(builtIn))
+        return builtIn;
+    return {};
+}
+
+QSize wallpaper_decode_size(const QSize &source)
+{
+    const int w = source.width();
+    const int h = source.height();
+    const double scale = std::max(double(WP_MASTER_WIDTH) / w, double(WP_MASTER_HEIGHT) / h);
+    const int decode_w = std::min(w, std::max(WP_MASTER_WIDTH, static_cast<int>(w * scale * WP_DECODE_FACTOR)));
+    const int decode_h = std::min(h, std::max(WP_MASTER_HEIGHT, static_cast<int>(h * scale * WP_DECODE_FACTOR)));
+    return {decode_w, decode_h};
+}
+
+QImage decode_wallpaper_master(const QString &file_path)
+{
+    QImageReader reader(file_path);
+    limitReader(reader);
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() > 0 && size.height() > 0) {
+        if (declaresTooManyPixels(size))
+            return {};
+        reader.setScaledSize(wallpaper_decode_size(size));
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return cover_and_cut(image, WP_MASTER_WIDTH, WP_MASTER_HEIGHT);
+}
+
+QImage read_picture_limited(const QString &file_path)
+{
+    QImageReader reader(file_path);
+    limitReader(reader);
+    const QSize size = reader.size();
+    if (size.isValid() && declaresTooManyPixels(size))
+        return {};
+    return reader.read();
+}
+
+int wallpaper_device_pixels(int logical, double ratio)
+{
+    return static_cast<int>(std::max<long long>(1, textnum::round_half_even_to_int(logical * ratio)));
+}
+
+bool _save_thumb_atomic(const QImage &img, const QString &dest)
+{
+    // Encoded in memory first, so the shared writer puts the bytes in a
+    // private temporary file beside `dest` and renames it into place: two
+    // writers of one thumbnail never share a temporary file, and a reader
+    // finds either the old file, no file or a complete one.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&buffer, "JPG");
+    writer.setQuality(WP_JPEG_QUALITY);
+    if (!writer.write(img))
+        return false;
+    buffer.close();
+    return core::write_file_atomically(dest, bytes);
+}
+
+} // namespace kestrune::ui

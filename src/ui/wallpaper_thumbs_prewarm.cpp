@@ -1,0 +1,206 @@
+// The thumbnail pre-warm: once per run, a worker thread makes sure every
+// built-in wallpaper has a master thumbnail on disk and prepares its two
+// card images, so the first opening of a wallpaper dialog only converts
+// them. The worker works on QImage alone and shares nothing with the GUI
+// thread but the image cache (locked per operation) and the cache files
+// (written by atomic rename).
+
+#include "ui/wallpaper_thumbs.h"
+
+#include "core/assets.h"
+#include "core/netpath.h"
+#include "core/textnum.h"
+#include "platform/integration.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace kestrune::ui {
+
+namespace {
+
+struct CardSize
+{
+    int width;
+    int height;
+};
+
+constexpr CardSize kCardSizes[] = {{70, 36}, {132, 74}};
+
+// Long enough for the item in progress (one reduced decode) to finish; a
+// worker that still runs after it is left alone rather than destroyed.
+constexpr int kStopWaitMs = 5000;
+
+// The program's own wallpapers. The platform object will list these
+// together with the cached catalog thumbnails and the system's pictures.
+const char *const kOwnWallpapers[] = {
+    "kestrune_work_sculptural.jpg", "kestrune_office.jpg", "kestrune_media.jpg",
+    "kestrune_home_2.jpg",          "kestrune_server_room.jpg", "kestrune_work_focus.jpg",
+};
+
+QList<BuiltInWallpaper> ownWallpapers()
+{
+    QList<BuiltInWallpaper> list;
+    for (const char *name : kOwnWallpapers) {
+        const QString path = core::get_builtin_wallpaper_path(QString::fromLatin1(name));
+        if (!path.isEmpty())
+            list.append({platform::path_stem(QString::fromLatin1(name)), path});
+    }
+    return list;
+}
+
+QMutex &sourceMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+BuiltInWallpaperSource &sourceOverride()
+{
+    static BuiltInWallpaperSource source;
+    return source;
+}
+
+// GUI thread only.
+bool g_prewarmStarted = false;
+QPointer<QThread> g_prewarmThread;
+
+void stopPrewarm()
+{
+    QThread *thread = g_prewarmThread.data();
+    if (!thread)
+        return;
+    thread->requestInterruption();
+    if (thread->wait(kStopWaitMs))
+        delete thread;
+    // Otherwise it is left running: destroying a running QThread aborts
+    // the process.
+    g_prewarmThread.clear();
+}
+
+// The master image of one wallpaper: its shipped thumbnail or cache file
+// when there is one (a file that does not load gives nothing, and is left
+// for the on-demand path to repair), else a fresh decode written to the
+// cache file.
+QImage masterImage(const QString &path, const QString &cache_dir)
+{
+    QString chosen = shipped_wallpaper_thumbnail(path);
+    if (chosen.isEmpty())
+        chosen = cache_dir + QLatin1Char('/') + wallpaper_cache_file_name(path);
+    if (QFileInfo::exists(chosen))
+        return read_picture_limited(chosen);
+    const QImage master = decode_wallpaper_master(path);
+    if (!master.isNull())
+        _save_thumb_atomic(master, chosen);
+    return master;
+}
+
+void ensureDiskThumb(const BuiltInWallpaper &item, const QString &cache_dir, double dpr, double dpr_key)
+{
+    const QString &path = item.path;
+    if (core::is_network_path(path) || !QFileInfo::exists(path))
+        return;
+    const QString key = wallpaper_path_key(path);
+    const QImage master = masterImage(path, cache_dir);
+    if (master.isNull())
+        return;
+    WallpaperImageCache &cache = scaled_wallpaper_image_cache();
+    for (const CardSize &card : kCardSizes) {
+        const WallpaperPreviewKey preview{key, card.width, card.height, dpr_key};
+        if (cache.contains(preview))
+            continue;
+        cache.insert(preview, cover_and_cut(master, wallpaper_device_pixels(card.width, dpr),
+                                            wallpaper_device_pixels(card.height, dpr)));
+    }
+}
+
+double passPixelRatio()
+{
+    double dpr = WP_PIXEL_RATIO_FLOOR;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            dpr = std::max(WP_PIXEL_RATIO_FLOOR, screen->devicePixelRatio());
+    }
+    return dpr;
+}
+
+} // namespace
+
+BuiltInWallpaperSource _set_built_in_wallpaper_source(BuiltInWallpaperSource source)
+{
+    QMutexLocker lock(&sourceMutex());
+    return std::exchange(sourceOverride(), std::move(source));
+}
+
+QList<BuiltInWallpaper> built_in_wallpapers()
+{
+    BuiltInWallpaperSource source;
+    {
+        QMutexLocker lock(&sourceMutex());
+        source = sourceOverride();
+    }
+    return source ? source() : ownWallpapers();
+}
+
+void _prewarm_pass(double dpr, const std::function<bool()> &stop_requested)
+{
+    // A failure anywhere ends the pass quietly: the dialogs still build
+    // every thumbnail on demand.
+    try {
+        const double dpr_key = textnum::round_to(dpr, 2);
+        const QList<BuiltInWallpaper> items = built_in_wallpapers();
+        const QString cache_dir = _get_user_thumb_cache_dir();
+        for (const BuiltInWallpaper &item : items) {
+            if (stop_requested && stop_requested())
+                return;
+            ensureDiskThumb(item, cache_dir, dpr, dpr_key);
+        }
+    } catch (const std::exception &) {
+    } catch (...) {
+    }
+}
+
+void prewarm_wallpaper_thumbnails_async()
+{
+    if (g_prewarmStarted)
+        return;
+    g_prewarmStarted = true;
+
+    const double dpr = passPixelRatio();
+    // Loads the image plugins here on the GUI thread, before the worker
+    // decodes with them.
+    (void)QImageReader::supportedImageFormats();
+
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QThread *thread = QThread::create([dpr] {
+        _prewarm_pass(dpr, [] { return QThread::currentThread()->isInterruptionRequested(); });
+    });
+    thread->setObjectName(QStringLiteral("Kestrune-ThumbPrewarm"));
+    g_prewarmThread = thread;
+    // The worker must be finished before the application object (and the
+    // image plugins with it) goes away; aboutToQuit covers a normal quit,
+    // the post routine an application object destroyed without one.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, &stopPrewarm);
+    qAddPostRoutine(&stopPrewarm);
+    thread->start(QThread::LowPriority);
+}
+
+bool _wait_for_wallpaper_prewarm(int timeout_ms)
+{
+    QThread *thread = g_prewarmThread.data();
+    return !thread || thread->wait(timeout_ms);
+}
+
+} // namespace kestrune::ui
