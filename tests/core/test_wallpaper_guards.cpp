@@ -1,5 +1,7 @@
 #include "core/wallpaper_guards.h"
 
+#include "support/test_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -141,35 +143,6 @@ QByteArray stripPng(int width)
     return encoded(image, "PNG");
 }
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= static_cast<unsigned char>(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void putBigEndian(QByteArray &bytes, int offset, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = char((value >> (24 - 8 * i)) & 0xff);
-}
-
-// A real PNG whose header claims far larger dimensions than its data holds:
-// a decoder that trusted it would try to allocate gigabytes.
-QByteArray pngDeclaring(quint32 width, quint32 height)
-{
-    QByteArray bytes = smallPng();
-    // Signature (8), chunk length (4), "IHDR" (4), then width and height.
-    putBigEndian(bytes, 16, width);
-    putBigEndian(bytes, 20, height);
-    putBigEndian(bytes, 29, crc32(bytes.mid(12, 17)));
-    return bytes;
-}
-
 QByteArray htmlPage(int length)
 {
     QByteArray page = "<!DOCTYPE html><html><head><title>404 Not Found</title></head><body>";
@@ -212,7 +185,7 @@ std::vector<BytesRow> bytesRows()
         {"short html page", htmlPage(300), 100, false},
         {"long html page", htmlPage(200000), 1024, false},
         {"svg document", svg, 100, false},
-        {"png header claiming huge dimensions", pngDeclaring(100000, 100000), 100, false},
+        {"png header claiming huge dimensions", kestrune::test::png_declaring(100000, 100000), 100, false},
         {"widest accepted strip", stripPng(IMAGE_MAX_SIDE_PIXELS), 100, true},
         {"strip wider than accepted", stripPng(IMAGE_MAX_SIDE_PIXELS + 1), 100, false},
         {"truncated png", png.left(png.size() / 2), 10, false},

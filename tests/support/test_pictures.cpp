@@ -30,6 +30,23 @@ QByteArray encode(const QImage &image, const char *format)
     return bytes;
 }
 
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(QByteArray &bytes, int offset, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = char((value >> (24 - 8 * i)) & 0xff);
+}
+
 } // namespace
 
 QByteArray png_bytes(int width, int height, qint64 exact_size)
@@ -46,6 +63,17 @@ QByteArray png_bytes(int width, int height, qint64 exact_size)
 QByteArray jpeg_bytes(int width, int height)
 {
     return encode(noisy_image(width, height), "JPG");
+}
+
+QByteArray png_declaring(quint32 width, quint32 height)
+{
+    QByteArray bytes = png_bytes(7, 7);
+    // Signature (8), chunk length (4), "IHDR" (4), then width and height;
+    // the chunk's checksum follows its 13 data bytes.
+    putBigEndian(bytes, 16, width);
+    putBigEndian(bytes, 20, height);
+    putBigEndian(bytes, 29, crc32(bytes.mid(12, 17)));
+    return bytes;
 }
 
 } // namespace kestrune::test

@@ -16,4 +16,8 @@ QByteArray png_bytes(int width, int height, qint64 exact_size = 0);
 // A JPEG of the given size.
 QByteArray jpeg_bytes(int width, int height);
 
+// A real 7 x 7 PNG whose header claims `width` x `height`: a decoder that
+// trusted it would try to allocate the claimed size.
+QByteArray png_declaring(quint32 width, quint32 height);
+
 } // namespace kestrune::test

@@ -17,7 +17,6 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QThread>
-#include <QtEndian>
 
 #include <atomic>
 #include <cmath>
@@ -29,6 +28,7 @@
 using namespace kestrune::ui;
 using kestrune::test::jpeg_bytes;
 using kestrune::test::makeTempDir;
+using kestrune::test::png_declaring;
 using kestrune::test::readFile;
 using kestrune::test::writeFile;
 
@@ -89,31 +89,6 @@ bool isMostlyRed(const QImage &image)
 {
     const QRgb pixel = image.pixel(image.width() / 2, image.height() / 2);
     return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
-}
-
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : data) {
-        crc ^= static_cast<unsigned char>(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A valid PNG whose header declares a huge picture; its pixels are never
-// there, so only a decoder that allocates first would notice.
-QByteArray oversizePng(quint32 width, quint32 height)
-{
-    QByteArray bytes = encode(solid(1, 1, Qt::red), "PNG");
-    // The header chunk follows the 8-byte signature: length, "IHDR", 13
-    // bytes of data starting with width and height, then its checksum.
-    uchar *data = reinterpret_cast<uchar *>(bytes.data());
-    qToBigEndian<quint32>(width, data + 16);
-    qToBigEndian<quint32>(height, data + 20);
-    qToBigEndian<quint32>(crc32(bytes.mid(12, 17)), data + 29);
-    return bytes;
 }
 
 QtMessageHandler g_previousHandler = nullptr;
@@ -329,7 +304,7 @@ TEST(WallpaperThumbs, NetworkPathIsRefusedBeforeAnyFileAccess)
 TEST(WallpaperThumbs, OversizePictureIsRefusedNotDecoded)
 {
     const QString folder = makeTempDir();
-    const QString path = picture(folder, QStringLiteral("bomb.png"), oversizePng(40000, 40000));
+    const QString path = picture(folder, QStringLiteral("bomb.png"), png_declaring(40000, 40000));
     ASSERT_EQ(QImageReader(path).size(), QSize(40000, 40000));
     // Refused from its header: no decoder ever starts on it, so none
     // complains about the missing pixels.
@@ -345,7 +320,7 @@ TEST(WallpaperThumbs, OversizePictureIsRefusedNotDecoded)
     EXPECT_TRUE(cacheFiles().isEmpty());
     // A shipped thumbnail is read under the same limit.
     const QString wall = picture(folder, QStringLiteral("calm.jpg"), jpeg_bytes(1280, 720));
-    picture(folder, QStringLiteral("thumbs/calm.jpg"), oversizePng(40000, 40000));
+    picture(folder, QStringLiteral("thumbs/calm.jpg"), png_declaring(40000, 40000));
     EXPECT_EQ(get_wallpaper_master_pixmap(wall).size(), QSize(640, 360));
 }
 
