@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QPixmap;
 
@@ -141,15 +142,11 @@ WallpaperImageCache &scaled_wallpaper_image_cache();
 
 // -- the pre-warm ------------------------------------------------------------
 
-struct BuiltInWallpaper
-{
-    QString title;
-    QString path;
-};
+// (title, picture path) of a wallpaper the pre-warm walks.
+using BuiltInWallpaper = std::pair<QString, QString>;
 
-// The wallpapers the pre-warm walks. Until the platform object lists the
-// built-in wallpapers itself, this is the program's own wallpapers that can
-// be found on disk; tests swap it for their own list.
+// The wallpapers the pre-warm walks: by default the platform object's list
+// of built-in wallpapers; tests swap it for their own list.
 using BuiltInWallpaperSource = std::function<QList<BuiltInWallpaper>()>;
 // Sets the source (an empty function restores the default) and returns the
 // previous one.

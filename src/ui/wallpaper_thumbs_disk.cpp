@@ -9,7 +9,7 @@
 #include "core/atomic_file.h"
 #include "core/config.h"
 #include "core/textnum.h"
-#include "platform/integration.h"
+#include "platform/windows.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -7,10 +7,9 @@
 
 #include "ui/wallpaper_thumbs.h"
 
-#include "core/assets.h"
 #include "core/netpath.h"
 #include "core/textnum.h"
-#include "platform/integration.h"
+#include "platform/windows.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -40,24 +39,6 @@ constexpr CardSize kCardSizes[] = {{70, 36}, {132, 74}};
 // Long enough for the item in progress (one reduced decode) to finish; a
 // worker that still runs after it is left alone rather than destroyed.
 constexpr int kStopWaitMs = 5000;
-
-// The program's own wallpapers. The platform object will list these
-// together with the cached catalog thumbnails and the system's pictures.
-const char *const kOwnWallpapers[] = {
-    "kestrune_work_sculptural.jpg", "kestrune_office.jpg", "kestrune_media.jpg",
-    "kestrune_home_2.jpg",          "kestrune_server_room.jpg", "kestrune_work_focus.jpg",
-};
-
-QList<BuiltInWallpaper> ownWallpapers()
-{
-    QList<BuiltInWallpaper> list;
-    for (const char *name : kOwnWallpapers) {
-        const QString path = core::get_builtin_wallpaper_path(QString::fromLatin1(name));
-        if (!path.isEmpty())
-            list.append({platform::path_stem(QString::fromLatin1(name)), path});
-    }
-    return list;
-}
 
 QMutex &sourceMutex()
 {
@@ -107,7 +88,7 @@ QImage masterImage(const QString &path, const QString &cache_dir)
 
 void ensureDiskThumb(const BuiltInWallpaper &item, const QString &cache_dir, double dpr, double dpr_key)
 {
-    const QString &path = item.path;
+    const QString &path = item.second;
     if (core::is_network_path(path) || !QFileInfo::exists(path))
         return;
     const QString key = wallpaper_path_key(path);
@@ -149,7 +130,7 @@ QList<BuiltInWallpaper> built_in_wallpapers()
         QMutexLocker lock(&sourceMutex());
         source = sourceOverride();
     }
-    return source ? source() : ownWallpapers();
+    return source ? source() : platform::platform_class().discover_built_in_wallpapers();
 }
 
 void _prewarm_pass(double dpr, const std::function<bool()> &stop_requested)

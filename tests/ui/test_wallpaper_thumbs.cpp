@@ -1,6 +1,7 @@
 #include "ui/wallpaper_thumbs.h"
 
 #include "core/config.h"
+#include "platform/windows.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
 
@@ -580,14 +581,15 @@ TEST(WallpaperPrewarm, StopsBetweenItemsWhenAsked)
     EXPECT_EQ(scaled_wallpaper_image_cache().size(), 2);
 }
 
-TEST(WallpaperPrewarm, DefaultListHoldsTheProgramsOwnWallpapers)
+TEST(WallpaperPrewarm, WalksThePlatformsListByDefault)
 {
-    const QList<BuiltInWallpaper> list = built_in_wallpapers();
-    ASSERT_FALSE(list.isEmpty());
-    for (const BuiltInWallpaper &item : list) {
-        EXPECT_TRUE(QFileInfo::exists(item.path)) << qPrintable(item.path);
-        EXPECT_TRUE(item.path.endsWith(item.title + QStringLiteral(".jpg"))) << qPrintable(item.path);
-    }
+    EXPECT_EQ(built_in_wallpapers(), kestrune::platform::platform_class().discover_built_in_wallpapers());
+    const QString folder = makeTempDir();
+    const BuiltInWallpaperSource previous =
+        _set_built_in_wallpaper_source([&] { return QList<BuiltInWallpaper>{{QStringLiteral("A"), folder}}; });
+    EXPECT_EQ(built_in_wallpapers().size(), 1);
+    _set_built_in_wallpaper_source(previous);
+    EXPECT_EQ(built_in_wallpapers(), kestrune::platform::platform_class().discover_built_in_wallpapers());
 }
 
 } // namespace
