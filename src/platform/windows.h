@@ -285,4 +285,12 @@ std::optional<bool> is_store_app_installed(const QString &target_path);
 // the windows profile only the network test counts. Never throws.
 bool is_removable_or_network_drive(const std::optional<QString> &path_str);
 
+// The program a registered shell command starts (such as a browser's
+// "shell\open\command" value): the quoted program, else everything up to a
+// first ".exe" that ends a word, else the whole command without its outer
+// quotes; %NAME% references to existing environment variables expanded,
+// separators normalised, letter case kept. Empty when there is none. Never
+// looks at the file system.
+QString _extract_exe_from_shell_command(const std::optional<QString> &raw_cmd);
+
 } // namespace kestrune::platform::windows

@@ -12,13 +12,13 @@
 #include "platform/native/registry.h"
 #include "platform/path_rules.h"
 #include "platform/profile.h"
+#include "platform/windows_log.h"
 
 #include <QAbstractFileIconProvider>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -27,7 +27,6 @@
 #include <exception>
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcPlatformWindows, "kestrune.platform.windows")
 
 namespace kestrune::platform {
 
