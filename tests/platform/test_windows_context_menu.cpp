@@ -8,6 +8,7 @@
 #include "platform/windows.h"
 
 #include "support/test_env.h"
+#include "support/windows_log.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +23,6 @@ using platform::PlatformProfile;
 using platform::ScopedProfile;
 
 namespace {
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    const QStringList &lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        static const char *const levels[] = {"debug", "warning", "critical", "fatal", "info"};
-        s_lines.append(QString::fromLatin1(levels[type]) + QStringLiteral(": ") + message);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 struct MenuWorld
 {
@@ -122,11 +102,11 @@ TEST(WindowsContextMenu, ChoicesAndTheirResults)
                 EXPECT_EQ(world.menu->live_menus(), 0);
                 renamed.append(path);
             };
-        LogCapture log;
+        test::WindowsLog log;
         EXPECT_TRUE(platform::WindowsIntegration().show_native_context_menu(world.file, QPoint(10, 20), 77, handler));
         EXPECT_EQ(world.menu->log()->calls(), world.expected(kShown + row.after));
         EXPECT_EQ(renamed, row.handler_called ? QStringList{world.resolved} : QStringList{});
-        EXPECT_EQ(log.lines(), row.log);
+        EXPECT_EQ(log.lines_seen(), row.log);
         EXPECT_EQ(world.menu->live_menus(), 0);
         EXPECT_EQ(world.menu->live_context_menus(), 0);
     }
@@ -156,11 +136,11 @@ TEST(WindowsContextMenu, RefusedBeforeAnythingIsTouched)
         MenuWorld world;
         ScopedProfile scoped(row.profile);
         const auto object = platform::create_platform_integration();
-        LogCapture log;
+        test::WindowsLog log;
         const QString path = QString(row.path).replace("<file>", world.file);
         EXPECT_FALSE(object->show_native_context_menu(path, QPoint(1, 2)));
         EXPECT_TRUE(world.menu->log()->calls().isEmpty());
-        EXPECT_EQ(log.lines(), row.log);
+        EXPECT_EQ(log.lines_seen(), row.log);
     }
 }
 
@@ -188,13 +168,13 @@ TEST(WindowsContextMenu, FailuresAreLoggedAndEverythingReleased)
         SCOPED_TRACE(row.name);
         MenuWorld world;
         row.script(*world.menu);
-        LogCapture log;
+        test::WindowsLog log;
         const platform::RenameHandler handler = [&row](const QString &) {
             if (row.handler_throws)
                 throw std::runtime_error("cannot rename");
         };
         EXPECT_FALSE(platform::WindowsIntegration().show_native_context_menu(world.file, QPoint(), 0, handler));
-        EXPECT_EQ(log.lines(), QStringList{"critical: Failed to display native Windows context menu for '" + world.file
+        EXPECT_EQ(log.lines_seen(), QStringList{"critical: Failed to display native Windows context menu for '" + world.file
                                            + "': " + row.error});
         EXPECT_EQ(world.menu->live_menus(), 0);
         EXPECT_EQ(world.menu->live_context_menus(), 0);

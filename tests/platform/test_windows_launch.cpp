@@ -11,6 +11,7 @@
 #include "platform/windows_command_line.h"
 
 #include "support/test_env.h"
+#include "support/windows_log.h"
 
 #include <gtest/gtest.h>
 
@@ -23,27 +24,6 @@ using platform::PlatformProfile;
 using platform::ScopedProfile;
 
 namespace {
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    const QStringList &lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        static const char *const levels[] = {"debug", "warning", "critical", "fatal", "info"};
-        s_lines.append(QString::fromLatin1(levels[type]) + QStringLiteral(": ") + message);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 struct LaunchWorld
 {
@@ -140,11 +120,11 @@ TEST(WindowsLaunch, TargetFormsInTheirOrder)
     for (const FormRow &row : rows) {
         SCOPED_TRACE(row.name);
         LaunchWorld world;
-        LogCapture log;
+        test::WindowsLog log;
         platform::WindowsIntegration object;
         EXPECT_EQ(object.open_file(row.target), row.result);
         EXPECT_EQ(world.shell->log()->calls(), row.calls);
-        EXPECT_EQ(log.lines(), row.log);
+        EXPECT_EQ(log.lines_seen(), row.log);
         EXPECT_TRUE(world.launcher->starts().isEmpty());
     }
 }
@@ -177,9 +157,9 @@ TEST(WindowsLaunch, FailedHandOffsAreReported)
         SCOPED_TRACE(row.name);
         LaunchWorld world;
         row.script(*world.shell);
-        LogCapture log;
+        test::WindowsLog log;
         EXPECT_FALSE(platform::WindowsIntegration().open_file(row.target));
-        EXPECT_EQ(log.lines(), QStringList{row.log});
+        EXPECT_EQ(log.lines_seen(), QStringList{row.log});
     }
 }
 
@@ -224,9 +204,9 @@ TEST(WindowsLaunch, FilesAndFoldersGoToTheShellOnWindows)
                            "ShellExecuteW(" + folder + ", 1)", "ShellExecuteW(" + canonical + ", 1)"}));
 
     world.shell->set_shell_execute_result(5);
-    LogCapture log;
+    test::WindowsLog log;
     EXPECT_FALSE(object.open_file("report.txt"));
-    EXPECT_EQ(log.lines(), QStringList{"critical: Failed to open file natively " + canonical
+    EXPECT_EQ(log.lines_seen(), QStringList{"critical: Failed to open file natively " + canonical
                                        + ": ShellExecuteW failed with code 5"});
 }
 
@@ -247,10 +227,10 @@ TEST(WindowsLaunch, OtherSystemsOpenThroughXdgOpen)
     EXPECT_TRUE(world.shell->log()->calls().isEmpty());
 
     world.launcher->set_failure(QStringLiteral("not found"));
-    LogCapture log;
+    test::WindowsLog log;
     EXPECT_FALSE(object->open_file(dir + "/a b.txt"));
     EXPECT_FALSE(object->open_file("https://example.com"));
-    EXPECT_EQ(log.lines(), QStringList({"critical: Failed to open file natively " + canonical + ": not found",
+    EXPECT_EQ(log.lines_seen(), QStringList({"critical: Failed to open file natively " + canonical + ": not found",
                                         "warning: Error launching web URI https://example.com: not found"}));
 }
 

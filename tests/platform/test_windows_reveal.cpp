@@ -9,6 +9,7 @@
 #include "platform/windows.h"
 
 #include "support/test_env.h"
+#include "support/windows_log.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +21,6 @@ using platform::PlatformProfile;
 using platform::ScopedProfile;
 
 namespace {
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    const QStringList &lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        static const char *const levels[] = {"debug", "warning", "critical", "fatal", "info"};
-        s_lines.append(QString::fromLatin1(levels[type]) + QStringLiteral(": ") + message);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 struct RevealWorld
 {
@@ -95,9 +75,9 @@ TEST(WindowsReveal, RefusedTargets)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         RevealWorld world;
-        LogCapture log;
+        test::WindowsLog log;
         EXPECT_FALSE(platform::WindowsIntegration().reveal_in_explorer(row.target));
-        EXPECT_EQ(log.lines(), row.log);
+        EXPECT_EQ(log.lines_seen(), row.log);
         EXPECT_TRUE(world.log->calls().isEmpty());
     }
 }
@@ -106,9 +86,9 @@ TEST(WindowsReveal, MissingFileIsNamedByItsAbsolutePath)
 {
     RevealWorld world;
     ASSERT_TRUE(QDir::setCurrent(world.dir));
-    LogCapture log;
+    test::WindowsLog log;
     EXPECT_FALSE(platform::WindowsIntegration().reveal_in_explorer("gone.txt"));
-    EXPECT_EQ(log.lines(),
+    EXPECT_EQ(log.lines_seen(),
               QStringList{"critical: Cannot reveal non-existent file: " + QFileInfo(world.dir).canonicalFilePath() + "/gone.txt"});
 }
 
@@ -161,7 +141,7 @@ TEST(WindowsReveal, TheShellSelectsTheItem)
         const QString target = world.dir + "/My Folder";
         ASSERT_TRUE(QDir().mkpath(target));
         const QString resolved = QFileInfo(target).canonicalFilePath();
-        LogCapture log;
+        test::WindowsLog log;
         const bool failing = !row.log.isEmpty() && row.log.first().startsWith("critical");
         EXPECT_EQ(platform::WindowsIntegration().reveal_in_explorer(target), !failing);
         QStringList expected_calls;
@@ -171,7 +151,7 @@ TEST(WindowsReveal, TheShellSelectsTheItem)
         for (const QString &line : row.log)
             expected_log.append(QString(line).replace("<path>", resolved));
         EXPECT_EQ(world.log->calls(), expected_calls);
-        EXPECT_EQ(log.lines(), expected_log);
+        EXPECT_EQ(log.lines_seen(), expected_log);
     }
 }
 
@@ -196,8 +176,8 @@ TEST(WindowsReveal, OtherSystemsOpenTheParentFolder)
     EXPECT_TRUE(world.log->calls().isEmpty());
 
     world.launcher->set_failure(QStringLiteral("not found"));
-    LogCapture log;
+    test::WindowsLog log;
     EXPECT_FALSE(object->reveal_in_explorer(world.dir + "/a.txt"));
-    EXPECT_EQ(log.lines(), QStringList{"critical: Failed to reveal file in explorer "
+    EXPECT_EQ(log.lines_seen(), QStringList{"critical: Failed to reveal file in explorer "
                                        + QFileInfo(world.dir + "/a.txt").canonicalFilePath() + ": not found"});
 }

@@ -9,6 +9,7 @@
 #include "platform/windows.h"
 
 #include "support/test_env.h"
+#include "support/windows_log.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +23,6 @@ using platform::ScopedProfile;
 using platform::WindowsIntegration;
 
 namespace {
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    const QStringList &lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        static const char *const levels[] = {"debug", "warning", "critical", "fatal", "info"};
-        s_lines.append(QString::fromLatin1(levels[type]) + QStringLiteral(": ") + message);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 struct LinkWorld
 {
@@ -99,10 +79,10 @@ TEST(WindowsShortcuts, AnythingElseAnswersItselfAndItsStem)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         LinkWorld world;
-        LogCapture log;
+        test::WindowsLog log;
         EXPECT_EQ(WindowsIntegration().resolve_shortcut(row.path), platform::ShortcutTarget(row.path, row.stem));
         EXPECT_TRUE(world.log->calls().isEmpty());
-        EXPECT_TRUE(log.lines().isEmpty());
+        EXPECT_TRUE(log.lines_seen().isEmpty());
     }
 }
 
@@ -152,7 +132,7 @@ TEST(WindowsShortcuts, ResolutionOrder)
         SCOPED_TRACE(row.name);
         LinkWorld world;
         const auto [lnk, target] = row.make(world);
-        LogCapture log;
+        test::WindowsLog log;
         const platform::ShortcutTarget answer = WindowsIntegration().resolve_shortcut(lnk);
         EXPECT_EQ(answer.first, target);
         EXPECT_EQ(answer.second, QFileInfo(lnk).completeBaseName());
@@ -162,7 +142,7 @@ TEST(WindowsShortcuts, ResolutionOrder)
         QStringList expected;
         for (const QString &line : row.log)
             expected.append(QString(line).replace("<lnk>", lnk));
-        EXPECT_EQ(log.lines(), expected);
+        EXPECT_EQ(log.lines_seen(), expected);
     }
 }
 
@@ -206,13 +186,13 @@ TEST(WindowsShortcuts, UnreadableShortcutsWarnOnce)
     const QString broken = world.dir + "/Broken.lnk";
     test::writeFile(broken, "not a shortcut");
     world.links->set_creation_failure(platform::native::kREGDB_E_CLASSNOTREG);
-    LogCapture log;
+    test::WindowsLog log;
     EXPECT_EQ(WindowsIntegration::_resolve_lnk_natcall(broken), QString());
     EXPECT_TRUE(WindowsIntegration::_lnk_resolve_warned());
     EXPECT_EQ(WindowsIntegration::_resolve_lnk_natcall(broken), QString());
     world.links->set_creation_failure(std::nullopt);
     EXPECT_EQ(WindowsIntegration::_resolve_lnk_natcall(broken), QString());
-    EXPECT_EQ(log.lines(), QStringList{"warning: Could not read shortcut '" + broken
+    EXPECT_EQ(log.lines_seen(), QStringList{"warning: Could not read shortcut '" + broken
                                        + "': CoCreateInstance(CLSID_ShellLink) failed: hr=-0x7ffbfeac"});
     EXPECT_EQ(world.links->live_objects(), 0);
 }
