@@ -20,7 +20,9 @@
 #include <QLocalSocket>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <tuple>
 #include <ostream>
 #include <optional>
 
@@ -369,6 +371,55 @@ INSTANTIATE_TEST_SUITE_P(Rows, KestruneAppActivation,
                                            ActivationRow{"middle_click", QSystemTrayIcon::MiddleClick, false},
                                            ActivationRow{"unknown", QSystemTrayIcon::Unknown, false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// One toggle from each state the canvas can be in, by each way the tray
+// offers: a click, a double click and the menu's show-or-toggle entry.
+struct ToggleState
+{
+    const char *name;
+    std::function<void(kestrune::ui::desktop::KestruneCanvas *)> enter;
+    bool virtual_after;
+};
+
+struct ToggleSource
+{
+    const char *name;
+    std::function<void(KestruneApp &)> toggle;
+};
+
+class KestruneAppToggle : public KestruneAppTest,
+                          public ::testing::WithParamInterface<std::tuple<ToggleState, ToggleSource>>
+{
+};
+
+TEST_P(KestruneAppToggle, MovesBetweenVirtualAndNativeDesktop)
+{
+    const auto &[state, source] = GetParam();
+    KestruneApp app(m_db, options(true));
+    app.show();
+    state.enter(app.canvas());
+
+    source.toggle(app);
+    EXPECT_EQ(app.canvas()->virtual_desktop_shown(), state.virtual_after);
+    EXPECT_EQ(app.canvas()->isVisible(), state.virtual_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KestruneAppToggle,
+    ::testing::Combine(
+        ::testing::Values(
+            ToggleState{"virtual_shown", [](auto *) {}, false},
+            ToggleState{"native", [](auto *canvas) { canvas->switch_to_native_desktop(); }, true},
+            // Hidden without going to the native desktop: the tray state.
+            ToggleState{"in_tray", [](auto *canvas) { canvas->hide(); }, true}),
+        ::testing::Values(
+            ToggleSource{"click", [](KestruneApp &app) { Q_EMIT app.tray()->activated(QSystemTrayIcon::Trigger); }},
+            ToggleSource{"double_click",
+                         [](KestruneApp &app) { Q_EMIT app.tray()->activated(QSystemTrayIcon::DoubleClick); }},
+            ToggleSource{"menu_entry", [](KestruneApp &app) { app.tray_menu()->actions().at(0)->trigger(); }})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) + "_by_" + std::get<1>(info.param).name;
+    });
 
 TEST_F(KestruneAppTest, MenuEntriesReachTheCanvas)
 {

@@ -1,0 +1,331 @@
+#include "app/startup.h"
+
+#include "app/cli.h"
+#include "app/console.h"
+#include "app/file_open_filter.h"
+#include "app/single_instance.h"
+#include "core/blackbox.h"
+#include "core/config.h"
+#include "core/database.h"
+#include "core/factory_reset.h"
+#include "core/screen_facts.h"
+#include "platform/profile.h"
+#include "ui/common.h"
+#include "ui/mac_terminology.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <exception>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcStartup, "kestrune.app.startup")
+
+namespace kestrune::app {
+
+namespace {
+
+QStringList arguments_of(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// There is no AppKit to ask on this desktop, so there is no Dock icon to
+// hide: the request changes nothing and says so.
+bool no_activation_policy(bool)
+{
+    return false;
+}
+
+// Deferred tasks run from the event loop, which no exception may reach.
+template<class F>
+void run_guarded(const char *what, F &&work)
+{
+    try {
+        work();
+    } catch (const std::exception &error) {
+        qCCritical(lcStartup) << what << "failed:" << error.what();
+    }
+}
+
+} // namespace
+
+StartupServices::StartupServices()
+    : probe([](bool activate) { return check_already_running(QString(), activate); })
+    , sleep([](std::chrono::milliseconds pause) { QThread::msleep(static_cast<unsigned long>(pause.count())); })
+    , now([] { return Clock::now(); })
+    , set_activation_policy(no_activation_policy)
+    , apply_pending_factory_reset([] { return core::apply_pending_factory_reset(); })
+    , information([](const QString &title, const QString &text) { QMessageBox::information(nullptr, title, text); })
+    , critical([](const QString &title, const QString &text) { QMessageBox::critical(nullptr, title, text); })
+{
+}
+
+DockActions dock_actions_of(const KestruneApp &app)
+{
+    DockActions actions;
+    actions.available = [&app] { return app.dock() != nullptr; };
+    // The program has no dock window yet, so nothing can open the import
+    // dialog or the presets chooser; a task that finds no dock says so.
+    actions.open_import = [](const QString &path) {
+        qCWarning(lcStartup).noquote() << "No dock to open the workspace import for" << path;
+    };
+    actions.open_presets = [] { qCWarning(lcStartup) << "No dock to open the workspace presets chooser"; };
+    return actions;
+}
+
+std::optional<int> handle_command_line_step(const QStringList &args)
+{
+    return handle_cli_commands(args);
+}
+
+bool keeps_dock_icon(const std::optional<QString> &show_dock_icon)
+{
+    return show_dock_icon && *show_dock_icon == QLatin1String("1");
+}
+
+void apply_activation_policy(const StartupServices &services)
+{
+    std::optional<QString> value;
+    if (qEnvironmentVariableIsSet(SHOW_DOCK_ICON_ENV))
+        value = qEnvironmentVariable(SHOW_DOCK_ICON_ENV);
+    // The result is not looked at: a refused policy leaves the icon shown.
+    if (!keeps_dock_icon(value))
+        services.set_activation_policy(true);
+}
+
+QList<std::pair<QString, QString>> font_substitutions(const QString &general_family)
+{
+    return {
+        {QStringLiteral("Segoe UI"), general_family},
+        {QStringLiteral("Segoe UI Variable"), general_family},
+        {QStringLiteral("Segoe UI Semibold"), general_family},
+        {QStringLiteral("Segoe UI Variable Display"), general_family},
+        {QStringLiteral("Segoe UI Emoji"), QStringLiteral("Apple Color Emoji")},
+        {QStringLiteral("Consolas"), QStringLiteral("Menlo")},
+    };
+}
+
+void install_font_substitutions()
+{
+    // Style sheets name the Windows families; they resolve to the system's
+    // own general font, read once before the first substitution.
+    const QString general = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    for (const auto &[family, substitute] : font_substitutions(general))
+        QFont::insertSubstitution(family, substitute);
+}
+
+void apply_application_settings(QApplication &app)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QString::fromLatin1(config::APP_NAME));
+    QApplication::setOrganizationName(QString::fromLatin1(config::APP_NAME));
+    QApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
+    QApplication::setWindowIcon(ui::get_app_icon());
+}
+
+bool another_instance_running(bool restarting, const StartupServices &services)
+{
+    if (!restarting)
+        return services.probe(true);
+
+    // The old instance is quitting; it is not told anything while it goes.
+    const auto deadline = services.now() + RESTART_WAIT;
+    bool running = services.probe(false);
+    while (running && services.now() < deadline) {
+        services.sleep(RESTART_PAUSE);
+        running = services.probe(false);
+    }
+    return running ? services.probe(true) : false;
+}
+
+void report_another_instance(const StartupServices &services)
+{
+    print_console_line(QStringLiteral("Another instance of Kestrune is already running. Foregrounding."));
+    services.information(QStringLiteral("Kestrune"),
+                         QStringLiteral("Kestrune is already running.\n\n"
+                                        "The active workspace has been brought to the foreground."));
+}
+
+void apply_factory_reset_step(const StartupServices &services)
+{
+    try {
+        if (services.apply_pending_factory_reset())
+            print_console_line(QStringLiteral("Factory reset applied: starting with default settings."));
+    } catch (const std::exception &error) {
+        // The old data stays; the program starts on it as usual.
+        print_console_line(QStringLiteral("Factory reset failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+std::shared_ptr<core::DatabaseManager> open_database_step(const StartupServices &services)
+{
+    QString path;
+    try {
+        path = config::get_default_db_path();
+        return std::make_shared<core::DatabaseManager>(path);
+    } catch (const std::exception &error) {
+        const QString message = QString::fromUtf8(error.what());
+        // The logs folder may still be writable when the database is not:
+        // keep a trace of why this start ended.
+        qCCritical(lcStartup).noquote() << "Failed to open workspace database" << path << ":" << message;
+        core::bb_log(core::BB_ERROR, QStringLiteral("Workspace database could not be opened"),
+                     {{"path", path}, {"error", message}});
+        print_console_line(QStringLiteral("Failed to open workspace database '%1': %2").arg(path, message));
+        services.critical(QStringLiteral("Kestrune \u2014 Database Error"),
+                          QStringLiteral("Kestrune could not open its workspace database:\n\n%1\n\nError: %2\n\n"
+                                         "Check file permissions or restore a backup before restarting.")
+                              .arg(path, message));
+        return nullptr;
+    }
+}
+
+QString flight_log_line(const QStringList &paths)
+{
+    QStringList quoted;
+    for (const QString &path : paths)
+        quoted << QLatin1Char('\'') + path + QLatin1Char('\'');
+    return QStringLiteral("[Kestrune Blackbox] Recording flight log at: [") + quoted.join(QStringLiteral(", "))
+           + QLatin1Char(']');
+}
+
+void record_start()
+{
+    print_raw_line(flight_log_line(core::BlackboxLogger::get_instance().get_log_paths()));
+    core::bb_log(core::BB_EVENT, QStringLiteral("Kestrune application initialized"),
+                 {{"version", QString::fromLatin1(APP_VERSION)}});
+}
+
+namespace {
+
+// Counts the desktop items of every workspace; the chooser is offered only
+// on data without any.
+qint64 count_desktop_items(core::DatabaseManager &db)
+{
+    return db.transaction([](core::Connection &conn) {
+        const auto row = conn.query_one(QStringLiteral("SELECT COUNT(*) as cnt FROM workspace_desktop_items"));
+        return row ? row->value(u"cnt").toLongLong() : 0;
+    });
+}
+
+FirstAction first_run_check(core::DatabaseManager &db, const DockActions &dock, QObject *context)
+{
+    const QString setting = QString::fromLatin1(PRESETS_CONFIGURED_SETTING);
+    if (db.get_setting(setting, QString()).value_or(QString()) == QLatin1String("true"))
+        return FirstAction::Nothing;
+    if (!dock.available())
+        return FirstAction::Nothing;
+
+    if (count_desktop_items(db) == 0) {
+        // The chooser writes the setting itself when the user decides.
+        QTimer::singleShot(PRESETS_DELAY_MS, context, [open = dock.open_presets] {
+            run_guarded("Opening the workspace presets", open);
+        });
+        return FirstAction::PresetsChooser;
+    }
+    db.set_setting(setting, QStringLiteral("true"));
+    return FirstAction::MarkedConfigured;
+}
+
+} // namespace
+
+FirstAction schedule_first_action(const QStringList &args, core::DatabaseManager &db, const DockActions &dock,
+                                  QObject *context)
+{
+    if (const std::optional<QString> file = find_cli_kestrune_file(args); file && dock.available()) {
+        QTimer::singleShot(IMPORT_DELAY_MS, context, [open = dock.open_import, path = *file] {
+            run_guarded("Opening the workspace import", [&] { open(path); });
+        });
+        return FirstAction::ImportFile;
+    }
+    try {
+        return first_run_check(db, dock, context);
+    } catch (const std::exception &error) {
+        // The chooser is a convenience; a database that refuses the check
+        // must not stop the program from coming up. The next start asks again.
+        qCWarning(lcStartup) << "First-run check failed:" << error.what();
+        return FirstAction::Nothing;
+    }
+}
+
+OpenShared make_open_shared(const DockActions &dock, QObject *context)
+{
+    return [open = dock.open_import, context = QPointer<QObject>(context)](const QString &path) {
+        if (!context)
+            return;
+        QTimer::singleShot(IMPORT_DELAY_MS, context.data(), [open, path] {
+            run_guarded("Opening the workspace import", [&] { open(path); });
+        });
+    };
+}
+
+void start_file_open_handler(MacFileOpenFilter &filter, const OpenShared &open_shared)
+{
+    filter.handler = open_shared;
+    const QStringList waiting = std::exchange(filter.pending, QStringList());
+    for (const QString &path : waiting)
+        open_shared(path);
+}
+
+int run(int &argc, char **argv, StartupServices services)
+{
+    const QStringList args = arguments_of(argc, argv);
+    // One-off jobs end the launch before any window exists.
+    if (const std::optional<int> status = handle_command_line_step(args))
+        return *status;
+
+    std::unique_ptr<QApplication> owned;
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app) {
+        owned = std::make_unique<QApplication>(argc, argv);
+        app = owned.get();
+    }
+    // Worker threads read the screens from a snapshot the GUI thread keeps.
+    core::ScreenFactsWatcher::install();
+
+    if (platform::takes_mac_branch())
+        apply_activation_policy(services);
+
+    // Installed first, so that a file opened while the program is still
+    // starting is held rather than lost.
+    const auto file_open_filter = std::make_unique<MacFileOpenFilter>();
+    app->installEventFilter(file_open_filter.get());
+    ui::install_mac_terminology(app);
+    install_font_substitutions();
+    apply_application_settings(*app);
+
+    if (another_instance_running(args.contains(QLatin1String(RESTART_ARGUMENT)), services)) {
+        report_another_instance(services);
+        return 0;
+    }
+
+    apply_factory_reset_step(services);
+
+    const std::shared_ptr<core::DatabaseManager> db = open_database_step(services);
+    if (!db)
+        return DATABASE_FAILURE_STATUS;
+
+    record_start();
+
+    KestruneApp kestrune(db, services.app_options);
+    kestrune.show();
+
+    const DockActions dock = dock_actions_of(kestrune);
+    schedule_first_action(args, *db, dock, &kestrune);
+    start_file_open_handler(*file_open_filter, make_open_shared(dock, &kestrune));
+
+    const int status = QApplication::exec();
+    app->removeEventFilter(file_open_filter.get());
+    return status;
+}
+
+} // namespace kestrune::app
