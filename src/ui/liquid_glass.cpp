@@ -3,6 +3,11 @@
 #include "ui/styles/palette.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -15,6 +20,61 @@ WindowGlassSwitch &glass_switch()
 {
     static WindowGlassSwitch current;
     return current;
+}
+
+// Asks for the native glass of one window, wanted exactly while the active
+// theme is the liquid glass; without native glass there is nothing to ask.
+void switch_window_glass(QWidget *window)
+{
+    const WindowGlassSwitch toggle = glass_switch();
+    if (!styles::windows_glass_supported() || !toggle)
+        return;
+    toggle(window, styles::active_theme() == styles::LIQUID_GLASS);
+}
+
+class WindowGlassHook final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWidget *>(obj);
+        if (!window)
+            return false;
+        if (event->type() == QEvent::Show) {
+            // The native window must exist and be mapped before the system
+            // accepts a backdrop, so the request waits one turn.
+            QTimer::singleShot(0, window, [window] {
+                if (window->isVisible())
+                    switch_window_glass(window);
+            });
+        } else if (event->type() == QEvent::Paint && window->property(WINDOW_GLASS_PROP).toBool()) {
+            paint_background(window);
+        }
+        return false;
+    }
+
+private:
+    static void paint_background(QWidget *window)
+    {
+        QPainter painter(window);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (styles::active_theme() == styles::LIQUID_GLASS)
+            painter.fillRect(window->rect(), Qt::transparent);
+        else
+            painter.fillRect(window->rect(), styles::theme_qcolor(QColor(QLatin1StringView(WINDOW_BACKGROUND))));
+    }
+};
+
+WindowGlassHook *shared_hook()
+{
+    // One hook serves every window and ends with the application; a window
+    // that goes away simply stops sending it events.
+    static QPointer<WindowGlassHook> hook;
+    if (!hook)
+        hook = new WindowGlassHook(QCoreApplication::instance());
+    return hook;
 }
 
 } // namespace
@@ -39,6 +99,17 @@ void refresh_window_glass()
         if (window->isVisible() && window->property(WINDOW_GLASS_HOOKED_PROP).toBool())
             toggle(window, on);
     }
+}
+
+void install_window_glass(QWidget *window)
+{
+    if (!window)
+        return;
+    WindowGlassHook *hook = shared_hook();
+    window->setProperty(WINDOW_GLASS_HOOKED_PROP, true);
+    // Qt moves a filter installed twice to the front instead of adding it
+    // again, so a second installation is harmless.
+    window->installEventFilter(hook);
 }
 
 } // namespace kestrune::ui

@@ -63,3 +63,22 @@ void set_window_glass_switch(WindowGlassSwitch glassSwitch);
 void refresh_window_glass();
 
 } // namespace kestrune::ui
+
+namespace kestrune::ui {
+
+// Set (by the glass switch) on a window whose native glass is in effect;
+// while it is true the window hook paints the window's background itself.
+inline constexpr char WINDOW_GLASS_PROP[] = "_window_glass";
+
+// The plain window background in the dark base palette, used when glass is
+// in effect on a window but the active theme no longer wants it.
+inline constexpr char WINDOW_BACKGROUND[] = "#12141F";
+
+// Hooks `window` for window glass: at every show the glass is switched on,
+// on the next turn of the event loop and only if the window is still
+// visible, exactly when the active theme is the liquid glass. Marks the
+// window with `WINDOW_GLASS_HOOKED_PROP` so later theme switches reach it.
+// Installing it twice on one window has the effect of installing it once.
+void install_window_glass(QWidget *window);
+
+} // namespace kestrune::ui

@@ -1,0 +1,119 @@
+#include "ui/common.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetrics>
+
+#include <vector>
+
+using kestrune::ui::_wrap_caption;
+using kestrune::ui::escape_mnemonic;
+
+namespace {
+
+// A measure in which every character is 6 pixels wide, and an ellipsis that
+// counts as one character: the figures the caption rules are stated in.
+constexpr int kCharWidth = 6;
+
+int width_of(const QString &text)
+{
+    return static_cast<int>(text.toUcs4().size()) * kCharWidth;
+}
+
+QString elide_right(const QString &text, int max_width)
+{
+    if (width_of(text) <= max_width)
+        return text;
+    const int keep = max_width / kCharWidth - 1;
+    return text.left(std::max(0, keep)) + QChar(0x2026);
+}
+
+QString caption(const QString &text, int max_width = 90, int max_lines = 2)
+{
+    return _wrap_caption(text, width_of, elide_right, max_width, max_lines);
+}
+
+struct CaptionRow
+{
+    const char *name;
+    QString text;
+    int max_width;
+    int max_lines;
+    QString expected;
+};
+
+TEST(DesktopLabel, WrapsCutsAndElidesByTheLineRules)
+{
+    const QString ell(QChar(0x2026));
+    const std::vector<CaptionRow> rows = {
+        {"fits unchanged", "Notes.txt", 90, 2, "Notes.txt"},
+        {"trimmed then wrapped", "  Project Plan.docx ", 90, 2, "Project\nPlan.docx"},
+        {"third line folded and elided", "Meeting notes for the board.txt", 90, 2,
+         "Meeting notes\nfor the board." + ell},
+        {"one word cut into pieces", "Documentation_Archive_Old.zip", 90, 2, "Documentation_A\nrchive_Old.zip"},
+        {"wide first word, remainder continues", "Documentation_Archive notes.txt", 90, 2,
+         "Documentation_A\nrchive notes.t" + ell},
+        {"empty", "", 90, 2, ""},
+        {"white space only", " \t  ", 90, 2, ""},
+        {"fitting name keeps inner spaces", "  a  b ", 90, 2, "a  b"},
+        {"wrapped name gets single spaces", "Quarterly    report   summary", 90, 3, "Quarterly\nreport summary"},
+        {"tab does not separate words", "aaaaaaaa\tbbbbbbbb", 90, 3, "aaaaaaaa\tbbbbbb\nbb"},
+        {"wide word after others gets own lines", "ab cdefghijklmnopqrstu vw", 60, 4,
+         "ab\ncdefghijkl\nmnopqrstu\nvw"},
+        {"remainder of a wide word joins next word", "ab cdefghijklm no", 60, 4, "ab\ncdefghijkl\nm no"},
+        {"one character wider than the line", "W x", 5, 4, "W\nx"},
+        {"one line: everything folded into it", "alpha beta gamma delta", 60, 1, "alpha bet" + ell},
+        {"more pieces than lines", "abcdefghijklmnopqrstuvwxyz", 60, 2, "abcdefghij\nklmnopqrs" + ell},
+        {"emoji never split", QString::fromUtf8("\xF0\x9F\x93\x81\xF0\x9F\x93\x81\xF0\x9F\x93\x81"), 12, 3,
+         QString::fromUtf8("\xF0\x9F\x93\x81\xF0\x9F\x93\x81\n\xF0\x9F\x93\x81")},
+    };
+    for (const CaptionRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString got = caption(row.text, row.max_width, row.max_lines);
+        EXPECT_EQ(got, row.expected);
+        EXPECT_FALSE(got.endsWith(u'\n'));
+    }
+}
+
+TEST(DesktopLabel, MeasuresWithTheGivenFontMetrics)
+{
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics fm(font);
+    const QString name = QStringLiteral("A rather long file name that wraps somewhere.txt");
+    const QString label = kestrune::ui::format_desktop_label(name, fm, 78, 2);
+    const QStringList lines = label.split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString &line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line), 78) << line.toStdString();
+    EXPECT_EQ(kestrune::ui::format_desktop_label(QStringLiteral(" ok "), fm), QStringLiteral("ok"));
+}
+
+struct MnemonicRow
+{
+    const char *name;
+    QString text;
+    QString expected;
+};
+
+TEST(EscapeMnemonic, DoublesEveryAmpersandOnce)
+{
+    const std::vector<MnemonicRow> rows = {
+        {"empty", "", ""},
+        {"no ampersand", "Settings", "Settings"},
+        {"single", "Save & Close", "Save && Close"},
+        {"already doubled", "Save && Close", "Save && Close"},
+        {"three", "A&&&B", "A&&&&B"},
+        {"four", "A&&&&B", "A&&&&B"},
+        {"leading and trailing", "&x&", "&&x&&"},
+        {"menu text", "Backup & Restore...", "Backup && Restore..."},
+    };
+    for (const MnemonicRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(escape_mnemonic(row.text), row.expected);
+        EXPECT_EQ(escape_mnemonic(escape_mnemonic(row.text)), row.expected);
+    }
+}
+
+} // namespace
