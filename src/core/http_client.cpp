@@ -36,6 +36,7 @@ struct BodySink {
     QByteArray bytes;
     qint64 cap = 0;
     bool over_cap = false;
+    bool cut_at_cap = false;
 };
 
 size_t write_body(char *data, size_t size, size_t count, void *user)
@@ -46,6 +47,8 @@ size_t write_body(char *data, size_t size, size_t count, void *user)
         // Returning short makes libcurl stop reading: the rest of an
         // oversized body never reaches memory.
         sink->over_cap = true;
+        if (sink->cut_at_cap)
+            sink->bytes.append(data, sink->cap - sink->bytes.size());
         return 0;
     }
     sink->bytes.append(data, incoming);
@@ -98,6 +101,7 @@ Hop perform_hop(const HttpRequest &request, const QString &url, std::chrono::mil
 {
     Hop hop;
     hop.sink.cap = request.max_body_bytes;
+    hop.sink.cut_at_cap = request.cut_body_at_cap;
     EasyHandle easy(curl_easy_init());
     if (!easy) {
         hop.code = CURLE_FAILED_INIT;
@@ -133,7 +137,8 @@ Hop perform_hop(const HttpRequest &request, const QString &url, std::chrono::mil
     hop.code = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
     if (hop.sink.over_cap) {
-        hop.error = QStringLiteral("reply body exceeds %1 bytes").arg(request.max_body_bytes);
+        if (!request.cut_body_at_cap)
+            hop.error = QStringLiteral("reply body exceeds %1 bytes").arg(request.max_body_bytes);
         return hop;
     }
     if (hop.code != CURLE_OK) {
@@ -196,6 +201,11 @@ HttpResponse http_get(const HttpRequest &request)
         if (hop.status >= 400)
             return failure(hop.status, current, QStringLiteral("HTTP status %1").arg(hop.status));
         if (hop.status >= 300) {
+            if (!request.follow_redirects && is_redirect_status(hop.status) && !hop.location.isEmpty()) {
+                HttpResponse answer = failure(hop.status, current, QStringLiteral("redirect not followed"));
+                answer.redirect_location = hop.location;
+                return answer;
+            }
             if (!is_redirect_status(hop.status) || hop.location.isEmpty())
                 return failure(hop.status, current, QStringLiteral("HTTP status %1 without a usable location").arg(hop.status));
             if (hops >= request.max_redirects)
@@ -209,6 +219,7 @@ HttpResponse http_get(const HttpRequest &request)
             return failure(hop.status, current, QStringLiteral("no HTTP reply"));
         HttpResponse response;
         response.ok = true;
+        response.body_too_large = hop.sink.over_cap;
         response.status = hop.status;
         response.body = std::move(hop.sink.bytes);
         response.final_url = current;

@@ -38,6 +38,12 @@ struct HttpRequest {
     // Longest body accepted; one byte more fails the request.
     qint64 max_body_bytes = 0;
     int max_redirects = 5;
+    // Off: a redirect answer is handed back as it is (see
+    // HttpResponse::redirect_location) so the caller can judge each hop.
+    bool follow_redirects = true;
+    // On: a body longer than max_body_bytes is cut at the cap and the
+    // request still succeeds (body_too_large is set); nothing more is read.
+    bool cut_body_at_cap = false;
     // Asked with the peer's address before each connection is opened; a
     // false answer refuses the connection. Empty: every peer is allowed.
     std::function<bool(const QHostAddress &)> socket_check;
@@ -52,6 +58,9 @@ struct HttpResponse {
     // that drop oversized bodies silently tell this failure from others.
     bool body_too_large = false;
     QString final_url; // the address the body came from
+    // With follow_redirects off: the absolute target of a redirect answer
+    // (its Location joined to the address asked for); ok is false then.
+    QString redirect_location;
 };
 
 // Performs the request on the calling thread.

@@ -1,6 +1,8 @@
 #include "core/web_guards.h"
 
 #include "core/textnum.h"
+#include "core/url_split.h"
+#include "core/web_outbound.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@
 #include <idna.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace kestrune::core {
@@ -328,6 +331,46 @@ bool holdsControlOrSpace(const QString &text)
     return false;
 }
 
+// The port text of a network location: after the closing bracket of an IPv6
+// literal, else after the first ":" of the host part. Empty when none.
+QString portText(const QString &netloc)
+{
+    const QString hostPart = netloc.section(u'@', -1);
+    const qsizetype open = hostPart.indexOf(u'[');
+    if (open >= 0) {
+        const QString afterBracket = hostPart.mid(open + 1).section(u']', 1);
+        const qsizetype colon = afterBracket.indexOf(u':');
+        return colon < 0 ? QString() : afterBracket.mid(colon + 1);
+    }
+    const qsizetype colon = hostPart.indexOf(u':');
+    return colon < 0 ? QString() : hostPart.mid(colon + 1);
+}
+
+quint16 portToResolve(const QString &scheme, const QString &netloc)
+{
+    const QString text = portText(netloc);
+    const quint16 fallback = scheme == QLatin1String("https") ? 443 : 80;
+    if (text.isEmpty())
+        return fallback;
+    quint32 port = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            throw std::invalid_argument("Port could not be cast to integer value");
+        port = port * 10 + quint32(c.unicode() - u'0');
+        if (port > 65535)
+            throw std::invalid_argument("Port out of range 0-65535");
+    }
+    return port == 0 ? fallback : quint16(port);
+}
+
+bool resolvedAddressAllowed(const QString &address)
+{
+    if (address.isEmpty())
+        return false;
+    const auto ip = _parse_ip_literal(address.section(u'%', 0, 0));
+    return ip && !_is_disallowed_ip(*ip);
+}
+
 } // namespace
 
 bool _is_disallowed_ip(const IpAddress &ip)
@@ -376,6 +419,52 @@ bool _is_disallowed_host(const QString &hostname)
             return _is_disallowed_ip(*ip);
     }
     return !ascii.contains(u'.');
+}
+
+bool _validate_resolved_url(const QString &url, const OutboundNetwork &network)
+{
+    const auto parts = split_url(url);
+    if (!parts || (parts->scheme != QLatin1String("http") && parts->scheme != QLatin1String("https")))
+        return false;
+    const auto hostname = url_hostname(*parts);
+    if (!hostname)
+        return false;
+    const QString host = textnum::strip(*hostname);
+    if (host.isEmpty() || _is_disallowed_host(host))
+        return false;
+    const auto ascii = idnaToAscii(removeBrackets(host).normalized(QString::NormalizationForm_KC));
+    if (!ascii)
+        return false;
+    const quint16 port = portToResolve(parts->scheme, parts->netloc);
+
+    const auto addresses = network.resolve(ascii->toLatin1(), port);
+    if (!addresses || addresses->isEmpty())
+        return false;
+    // One refused address is enough: the connection may pick any of them.
+    for (const QString &address : *addresses) {
+        if (!resolvedAddressAllowed(address))
+            return false;
+    }
+    return true;
+}
+
+_SafeRedirectHandler::_SafeRedirectHandler(const OutboundNetwork &network)
+    : m_network(network)
+{
+}
+
+std::optional<QString> _SafeRedirectHandler::redirect_request(long status, const QString &target)
+{
+    try {
+        if (!_validate_resolved_url(target, m_network))
+            return QStringLiteral("Blocked unsafe favicon redirect to ") + target;
+    } catch (const std::invalid_argument &error) {
+        return QString::fromUtf8(error.what());
+    }
+    if (m_visited.value(target) >= max_repeats || m_visited.size() >= max_redirections)
+        return QStringLiteral("HTTP Error %1: redirect loop").arg(status);
+    ++m_visited[target];
+    return std::nullopt;
 }
 
 } // namespace kestrune::core

@@ -5,16 +5,19 @@
 // only make sense on the local machine or network and address literals in
 // the blocks that are not globally reachable, however the literal is
 // written (short IPv4 forms, hexadecimal, octal, one whole number, IPv4
-// carried inside IPv6). Pure functions over text: no resolver, no I/O.
+// carried inside IPv6). The host and address rules are pure functions over
+// text; only the whole-address check asks a resolver.
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
 
 #include <array>
 #include <optional>
 
-#include <QtGlobal>
-
-class QString;
-
 namespace kestrune::core {
+
+class OutboundNetwork;
 
 // An IPv4 or IPv6 address. The zone of a scoped IPv6 literal plays no part
 // in any test and is not kept.
@@ -45,5 +48,33 @@ std::optional<IpAddress> _parse_ip_literal(const QString &host_token);
 // that _is_disallowed_ip refuses. Checked both as written (after NFKC) and
 // in its IDNA ASCII form.
 bool _is_disallowed_host(const QString &hostname);
+
+// True when a whole address may be requested: http or https, a host the
+// host guard allows, and every address the name resolves to allowed. A
+// resolver failure or an empty answer refuses. The port (443 or 80 when
+// absent or 0) must be ASCII digits up to 65535, otherwise
+// std::invalid_argument is thrown.
+bool _validate_resolved_url(const QString &url, const OutboundNetwork &network);
+
+// Redirect policy of one request: each target is checked like the first
+// address, then the chain is cut when a target has already been reached
+// max_repeats times or max_redirections distinct targets have been reached.
+class _SafeRedirectHandler
+{
+public:
+    static constexpr int max_redirections = 4;
+    static constexpr int max_repeats = 4;
+
+    explicit _SafeRedirectHandler(const OutboundNetwork &network);
+
+    // Judges a redirect answer (its status and its target, already joined
+    // to the current address). Nothing when it may be followed, else why
+    // the request fails.
+    std::optional<QString> redirect_request(long status, const QString &target);
+
+private:
+    const OutboundNetwork &m_network;
+    QHash<QString, int> m_visited;
+};
 
 } // namespace kestrune::core

@@ -1,17 +1,24 @@
 #pragma once
 
-// Web addresses of web-link items: the stored form of an address, the domain
-// under which its favicon is kept, and a suggested display title. Pure text
-// functions: no network, no disk, no shared state, and no input makes them
-// throw. A refusal is always the empty text.
+// Web links: the stored form of an address, the domain under which its
+// favicon is kept, a suggested display title, the popular websites the
+// add-website dialog offers, and the favicon cache on disk with the switch
+// that allows fetching favicons online.
+//
+// The address functions are pure text functions: no network, no disk, no
+// shared state, and no input makes them throw. A refusal is always the empty
+// text. The guards live in web_guards.h, the fetching in
+// web_favicon_fetch.h and web_favicon_worker.h.
 
 #include <QLatin1String>
+#include <QList>
+#include <QString>
 
 #include <array>
 #include <optional>
 #include <utility>
 
-class QString;
+class QImage;
 
 namespace kestrune::core {
 
@@ -37,5 +44,66 @@ QString extract_domain(const QString &url);
 // else the capitalised first label of the domain. Empty when there is no
 // domain.
 QString suggest_title_from_url(const QString &url);
+
+// ---- popular websites ---------------------------------------------------------
+
+struct PopularWebsite
+{
+    QLatin1String name;
+    QLatin1String url;
+    QLatin1String category;
+};
+
+// The websites the add-website dialog offers, in display order.
+extern const std::array<PopularWebsite, 22> POPULAR_WEBSITES;
+
+struct WebsiteSuggestion
+{
+    QString name;
+    QString url;
+    QString category;
+
+    bool operator==(const WebsiteSuggestion &) const = default;
+};
+
+// The rows whose name, address or category holds the trimmed, lower-cased
+// query (at least two characters), in table order. `timeout` is accepted for
+// callers that pass one; the search never touches the network.
+QList<WebsiteSuggestion> search_website_suggestions(const QString &query, double timeout = 3.0);
+
+// The live website search is wired but inert: it returns at once and starts
+// and emits nothing.
+void async_search_websites(const QString &query);
+
+// ---- favicon cache --------------------------------------------------------------
+
+// The domain a favicon is kept under: extract_domain of text holding a dot,
+// else the text lower-cased and trimmed.
+QString favicon_domain(const QString &url_or_domain);
+
+// <data folder>/favicons_v2, created with its parents on every call; throws
+// std::filesystem::filesystem_error when it cannot be made.
+QString get_favicons_dir();
+
+// The cache file of a domain, whether or not it exists: characters outside
+// A-Z, a-z, 0-9, "_", "-" and "." become "_", a name of more than 120
+// characters is cut to 80 plus "_" and 16 hex digits of the domain's SHA-1,
+// and ".png" is added whatever the picture's format.
+QString _favicon_cache_path(const QString &domain);
+
+// The cached favicon file of an address or domain when it exists and holds
+// more than 100 bytes.
+std::optional<QString> get_cached_favicon_path(const QString &url_or_domain);
+
+// Loads a cached favicon as a raster picture; a null image when it cannot
+// be loaded. Such a file (damaged, cut short, not a raster format) is
+// deleted, so that the next request fetches the favicon again instead of
+// trusting the broken file for ever.
+QImage load_cached_favicon(const QString &path);
+
+// The process-wide switch for fetching favicons online; on at start. While
+// off nothing is downloaded, but cached favicons are still used.
+void set_favicon_fetching_enabled(bool enabled);
+bool is_favicon_fetching_enabled();
 
 } // namespace kestrune::core
