@@ -108,7 +108,7 @@ TEST(FaviconCache, AnAddressAndItsDomainFindTheSameFile)
 {
     const QString path = _favicon_cache_path(QStringLiteral("example.com"));
     ASSERT_TRUE(test::writeFile(path, QByteArray(200, 'x')));
-    for (const QString arg : {QStringLiteral("example.com"), QStringLiteral("https://WWW.Example.com/a/b?c"),
+    for (const QString &arg : {QStringLiteral("example.com"), QStringLiteral("https://WWW.Example.com/a/b?c"),
                               QStringLiteral("  www.example.com  ")})
         EXPECT_EQ(get_cached_favicon_path(arg), path) << arg.toStdString();
 

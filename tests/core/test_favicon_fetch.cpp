@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -103,7 +104,7 @@ TEST_F(FaviconFetch, UnusableAnswersPassToTheNextSource)
         bool logged;
     };
     const Row rows[] = {
-        {"body_of_80_bytes", 200, test::png_bytes(1, 1, 80), false},
+        {"body_of_80_bytes", 200, test::png_bytes(16, 16).left(80), false},
         {"not_a_picture", 200, QByteArray(500, 'x'), false},
         {"svg_refused", 200,
          "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='16' height='16'/></svg>" +
@@ -116,9 +117,8 @@ TEST_F(FaviconFetch, UnusableAnswersPassToTheNextSource)
     const QByteArray png = test::png_bytes(16, 16);
     for (const Row &row : rows) {
         HttpTestServer local;
-        LoopbackNetwork::Peers peers = LoopbackNetwork::Peers::loopback_allowed;
         FaviconFetchConfig rowConfig = config;
-        rowConfig.network = std::make_shared<LoopbackNetwork>(local, peers);
+        rowConfig.network = std::make_shared<LoopbackNetwork>(local);
         local.route(kService1, row.status, row.body, "image/png");
         local.route(kService2, 200, png, "image/png");
         QFile::remove(cachePath());
@@ -130,8 +130,9 @@ TEST_F(FaviconFetch, UnusableAnswersPassToTheNextSource)
         const QString failLine =
             QStringLiteral("[web_icons] Favicon candidate https://s2.favicons.example") + QString::fromLatin1(kService1) +
             QStringLiteral(" failed: ");
-        const bool logged = std::any_of(log.captured().begin(), log.captured().end(),
-                                        [&](const QString &line) { return line.startsWith(failLine); });
+        const QStringList lines = log.captured();
+        const bool logged =
+            std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(failLine); });
         EXPECT_EQ(logged, row.logged) << row.name;
     }
 }
@@ -245,7 +246,7 @@ TEST_F(FaviconFetch, WhenNothingResolvesNothingIsRequestedOrLogged)
 
 TEST_F(FaviconFetch, RefusedOrDotlessNamesAreNeverFetched)
 {
-    for (const QString arg : {QStringLiteral("localhost"), QStringLiteral("Intranet"), QStringLiteral("https://10.1.1.1/"),
+    for (const QString &arg : {QStringLiteral("localhost"), QStringLiteral("Intranet"), QStringLiteral("https://10.1.1.1/"),
                               QStringLiteral("printer.local"), QStringLiteral("mailto:x@example.com"), QString()})
         EXPECT_FALSE(fetch_favicon(arg, config)) << arg.toStdString();
     EXPECT_TRUE(network->lookups().isEmpty());
@@ -254,7 +255,7 @@ TEST_F(FaviconFetch, RefusedOrDotlessNamesAreNeverFetched)
 
 TEST_F(FaviconFetch, ACachedFaviconIsReturnedWithoutARequestEvenWhenSwitchedOff)
 {
-    const QByteArray png = test::png_bytes(8, 8, 101);
+    const QByteArray png = test::png_bytes(1, 1, 101);
     ASSERT_TRUE(test::writeFile(cachePath(), png));
     set_favicon_fetching_enabled(false);
     EXPECT_EQ(fetch_favicon(QStringLiteral("https://example.com/"), config), cachePath());

@@ -158,7 +158,7 @@ TEST(ValidateResolvedUrl, AnUnreadablePortThrowsInsteadOfRefusing)
 {
     TableResolver resolver;
     resolver.table.insert(QStringLiteral("example.com"), {QStringLiteral("93.184.216.34")});
-    for (const QString url : {QStringLiteral("https://example.com:65536/"), QStringLiteral("https://example.com:8a/"),
+    for (const QString &url : {QStringLiteral("https://example.com:65536/"), QStringLiteral("https://example.com:8a/"),
                               QStringLiteral("https://example.com:-1/")})
         EXPECT_THROW(_validate_resolved_url(url, resolver), std::invalid_argument) << url.toStdString();
     EXPECT_TRUE(_validate_resolved_url(QStringLiteral("https://example.com:65535/"), resolver));

@@ -58,7 +58,7 @@ TEST(WebsiteSuggestionsAll, EveryPartOfHttpsMatchesAllRowsInOrder)
     QStringList all;
     for (const PopularWebsite &site : POPULAR_WEBSITES)
         all.append(QString(site.name));
-    for (const QString query : {QStringLiteral("https"), QStringLiteral("ht"), QStringLiteral("ps")})
+    for (const QString &query : {QStringLiteral("https"), QStringLiteral("ht"), QStringLiteral("ps")})
         EXPECT_EQ(names(search_website_suggestions(query)), all) << query.toStdString();
     EXPECT_EQ(search_website_suggestions(QStringLiteral("cloud")), search_website_suggestions(QStringLiteral("cloud")));
 }

@@ -120,7 +120,7 @@ TEST_F(WebTiles, TheFaviconIsFittedCentredWithTheBadgeInTheCorner)
         {"wide_in_44", 44, {32, 16}, {6, 14, 31, 15}, {29, 29, 14, 14}},
     };
     for (const Row &row : rows) {
-        const QString domain = QStringLiteral("%1.example").arg(QLatin1String(row.name).replace(u'_', u'-'));
+        const QString domain = QString::fromLatin1(row.name).replace(u'_', u'-') + QStringLiteral(".example");
         cacheFavicon(domain, solidPng(row.favicon.width(), row.favicon.height(), Qt::red));
         const auto tile = get_web_icon_pixmap(domain, row.size);
         ASSERT_TRUE(tile) << row.name;
@@ -146,11 +146,12 @@ TEST_F(WebTiles, TheGlobeTileIsCachedPerSizeWithTheGlobeCentred)
         EXPECT_EQ(tile.size(), QSize(row.size, row.size));
         EXPECT_EQ(create_fallback_web_pixmap(row.size).cacheKey(), tile.cacheKey());
         const QImage image = tile.toImage();
-        // Leave out the outline (also sky blue) around the edge.
-        const QImage inner = image.copy(3, 3, row.size - 6, row.size - 6);
-        const QRect globe = boundsOf(inner, isSkyBlue).translated(3, 3);
+        // Leave out the outline (also sky blue), rounded corners included.
+        const QImage inner = image.copy(5, 5, row.size - 10, row.size - 10);
+        const QRect globe = boundsOf(inner, isSkyBlue).translated(5, 5);
         EXPECT_FALSE(globe.isEmpty());
-        EXPECT_TRUE(row.globe.contains(globe)) << row.size;
+        EXPECT_TRUE(row.globe.contains(globe)) << row.size << " globe drawn in " << globe.x() << "," << globe.y()
+                                               << " " << globe.width() << "x" << globe.height();
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
         const QColor fill = image.pixelColor(row.size / 2, 2);
         EXPECT_GT(fill.alpha(), 200);
@@ -171,7 +172,7 @@ TEST_F(WebTiles, AnUnloadableCacheFileGivesNothingAndIsRemoved)
 
 TEST_F(WebTiles, NoDomainGivesNothing)
 {
-    for (const QString arg : {QString(), QStringLiteral("   "), QStringLiteral("http://localhost.localdomain/"),
+    for (const QString &arg : {QString(), QStringLiteral("   "), QStringLiteral("http://localhost.localdomain/"),
                               QStringLiteral("https://10.0.0.1")})
         EXPECT_FALSE(get_web_icon_pixmap(arg)) << arg.toStdString();
 }
