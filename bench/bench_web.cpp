@@ -87,9 +87,8 @@ void BM_FaviconPool200(benchmark::State &state)
         domains.append(domain);
         server.route("/s2/favicons?domain_url=https%3A%2F%2F" + domain.toLatin1() + "&sz=128", 200, png, "image/png");
     }
-    core::FaviconFetchConfig config;
-    config.network = std::make_shared<test::LoopbackNetwork>(server);
-    config.sources.favicon_service = QStringLiteral("https://s2.favicons.example");
+    const core::FaviconFetchConfig config =
+        test::loopback_favicon_config(std::make_shared<test::LoopbackNetwork>(server));
 
     int peak = 0;
     for (auto _ : state) {

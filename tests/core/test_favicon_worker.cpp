@@ -57,12 +57,8 @@ class FaviconWorker : public ::testing::Test
 protected:
     FaviconWorker()
         : network(std::make_shared<LoopbackNetwork>(server))
+        , config(test::loopback_favicon_config(network))
     {
-        config.network = network;
-        config.sources.favicon_service = QStringLiteral("https://s2.favicons.example");
-        config.sources.static_favicon_service = QStringLiteral("https://static.favicons.example");
-        config.sources.icon_service = QStringLiteral("https://icons.search.example");
-        config.timeout = 3.0;
     }
     void TearDown() override { set_favicon_fetching_enabled(true); }
 

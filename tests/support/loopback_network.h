@@ -8,6 +8,7 @@
 // mapped back to the public address the request asked for.
 
 #include "core/http_client.h"
+#include "core/web_favicon_fetch.h"
 #include "core/web_outbound.h"
 #include "support/http_test_server.h"
 
@@ -17,6 +18,8 @@
 #include <QMutexLocker>
 #include <QStringList>
 #include <QUrl>
+
+#include <memory>
 
 namespace kestrune::test {
 
@@ -104,5 +107,18 @@ private:
     mutable QStringList m_lookups;
     mutable QStringList m_peers_seen;
 };
+
+// A favicon configuration whose three services have public-looking names
+// (the requests all reach the loopback server through `network`).
+inline core::FaviconFetchConfig loopback_favicon_config(std::shared_ptr<const LoopbackNetwork> network)
+{
+    core::FaviconFetchConfig config;
+    config.network = std::move(network);
+    config.sources.favicon_service = QStringLiteral("https://s2.favicons.example");
+    config.sources.static_favicon_service = QStringLiteral("https://static.favicons.example");
+    config.sources.icon_service = QStringLiteral("https://icons.search.example");
+    config.timeout = 3.0;
+    return config;
+}
 
 } // namespace kestrune::test
