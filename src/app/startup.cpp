@@ -9,12 +9,16 @@
 #include "core/database.h"
 #include "core/factory_reset.h"
 #include "core/screen_facts.h"
+#include "platform/icon_sources.h"
 #include "platform/profile.h"
+#include "ui/attention_blink.h"
 #include "ui/common.h"
+#include "ui/icons.h"
 #include "ui/mac_terminology.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QFileIconProvider>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -23,6 +27,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcStartup, "kestrune.app.startup")
@@ -124,6 +129,16 @@ void install_font_substitutions()
         QFont::insertSubstitution(family, substitute);
 }
 
+// The platform object lives below the widgets; it draws file icons with the
+// widget style's provider and settings glyphs with the icon set.
+void install_platform_icon_sources()
+{
+    platform::set_file_icon_provider_factory([] { return std::make_unique<QFileIconProvider>(); });
+    platform::set_glyph_icon_provider([](const QString &name, const QString &color, int size) {
+        return ui::render_svg_icon(name, color, size);
+    });
+}
+
 void apply_application_settings(QApplication &app)
 {
     QApplication::setQuitOnLastWindowClosed(false);
@@ -131,6 +146,10 @@ void apply_application_settings(QApplication &app)
     QApplication::setOrganizationName(QString::fromLatin1(config::APP_NAME));
     QApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
     QApplication::setWindowIcon(ui::get_app_icon());
+    app.setStyleSheet(ui::FLUENT_TOOLTIP_STYLESHEET);
+    ui::ensure_messagebox_polish_installed();
+    ui::install_modal_attention_filter();
+    install_platform_icon_sources();
 }
 
 bool another_instance_running(bool restarting, const StartupServices &services)

@@ -99,7 +99,8 @@ QList<std::pair<QString, QString>> font_substitutions(const QString &general_fam
 void install_font_substitutions();
 
 // Step 7: quit-on-last-window off, names, icon, application style sheet and
-// message-box polish.
+// message-box polish, and the platform object's icon sources.
+void install_platform_icon_sources();
 void apply_application_settings(QApplication &app);
 
 // Step 8: whether another instance answered. With `restarting` the old
