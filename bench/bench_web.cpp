@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QStringList>
 
+#include <memory>
+
 namespace {
 
 using namespace kestrune;
@@ -76,33 +78,51 @@ QByteArray faviconPng()
     return bytes;
 }
 
+// One server per round: the loopback test server serves a bounded number of
+// connections in its lifetime.
+struct FaviconServer
+{
+    explicit FaviconServer(const QStringList &domains, const QByteArray &png)
+    {
+        for (const QString &domain : domains)
+            server.route("/s2/favicons?domain_url=https%3A%2F%2F" + domain.toLatin1() + "&sz=128", 200, png,
+                         "image/png");
+    }
+    test::HttpTestServer server;
+};
+
 void BM_FaviconPool200(benchmark::State &state)
 {
     constexpr int kDomains = 200;
-    test::HttpTestServer server;
     const QByteArray png = faviconPng();
     QStringList domains;
-    for (int i = 0; i < kDomains; ++i) {
-        const QString domain = QStringLiteral("site%1.example").arg(i);
-        domains.append(domain);
-        server.route("/s2/favicons?domain_url=https%3A%2F%2F" + domain.toLatin1() + "&sz=128", 200, png, "image/png");
-    }
-    const core::FaviconFetchConfig config =
-        test::loopback_favicon_config(std::make_shared<test::LoopbackNetwork>(server));
+    for (int i = 0; i < kDomains; ++i)
+        domains.append(QStringLiteral("site%1.example").arg(i));
 
     int peak = 0;
+    qsizetype stored = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(core::get_favicons_dir()).removeRecursively();
+        auto favicons = std::make_unique<FaviconServer>(domains, png);
+        const core::FaviconFetchConfig config =
+            test::loopback_favicon_config(std::make_shared<test::LoopbackNetwork>(favicons->server));
         state.ResumeTiming();
+
         core::FaviconFetchService service(config, static_cast<int>(state.range(0)));
         for (const QString &domain : domains)
             service.async_fetch_favicon(domain);
         service.wait_for_done();
+
+        state.PauseTiming();
         peak = std::max(peak, service.peak_workers());
+        stored = QDir(core::get_favicons_dir()).entryList(QDir::Files).size();
+        favicons.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kDomains);
     state.counters["peak_threads"] = peak;
+    state.counters["stored"] = double(stored);
 }
 BENCHMARK(BM_FaviconPool200)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
