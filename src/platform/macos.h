@@ -1,18 +1,32 @@
 #pragma once
 
-// macOS side of the platform layer. Targets are stored as text and travel
+// macOS side of the platform layer, which also answers for the Linux
+// desktop (the linux profile takes the macOS branch).
+//
+// MacIntegration is the platform object for macOS: it derives from
+// WindowsIntegration, overrides every operation that touches the system,
+// answers the Windows-only ones with constants and inherits the rest.
+// Callers hold it as a WindowsIntegration made by
+// create_platform_integration(). Its bodies live in concern-named sources:
+// macos_integration.cpp (object, constant operations), macos_shortcuts.cpp,
+// macos_icons.cpp and macos_login.cpp (start at login, file type).
+//
+// Targets are stored as text and travel
 // between systems (backups, shared workspace files, starter items), so a
 // target written for Windows must still mean something here; the free
 // functions below give its macOS counterpart. They keep no state.
+
+#include "platform/windows.h"
 
 #include <QStringList>
 
 #include <array>
 #include <optional>
 
-class QString;
-
 namespace kestrune::platform::macos {
+
+// The folder where the system keeps its standard icon files.
+inline constexpr auto CORE_TYPES = "/System/Library/CoreServices/CoreTypes.bundle/Contents/Resources";
 
 // The special targets for the computer, the Trash and the network browser.
 inline constexpr auto MAC_COMPUTER = "mac:computer";
@@ -45,8 +59,87 @@ QString system_settings_app();
 // ("Utilities/Terminal").
 QString system_app(const QString &name);
 
+// The fully resolved absolute path of an existing file or folder, or
+// nothing. The text is used as given (not stripped); a leading "~" stands for
+// the home folder. A relative text is refused: resolving it against the
+// process's working folder would open whatever happens to sit there.
+std::optional<QString> _existing_absolute(const std::optional<QString> &path_str);
+
 // The first candidate that is not empty and exists (links followed), as
 // given; nothing when none exists.
 std::optional<QString> _first_existing(const QStringList &paths);
 
 } // namespace kestrune::platform::macos
+
+namespace kestrune::platform {
+
+inline constexpr auto LAUNCH_AGENT_LABEL = "app.kestrune.Kestrune";
+inline constexpr auto LSREGISTER =
+    "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/lsregister";
+// File names of the Linux desktop's entries.
+inline constexpr auto LINUX_DESKTOP_ENTRY = "kestrune.desktop";
+inline constexpr auto LINUX_MIME_PACKAGE = "kestrune.xml";
+
+class MacIntegration : public WindowsIntegration
+{
+public:
+    MacIntegration();
+    ~MacIntegration() override;
+
+    bool is_windows() const override { return false; }
+    static bool is_macos() { return true; }
+
+    // reveal_in_explorer under its macOS name.
+    bool reveal_in_finder(const QString &path) { return reveal_in_explorer(path); }
+
+    // macOS offers the program no shell context menu: shows nothing, never
+    // calls `on_rename`, and answers false.
+    bool show_native_context_menu(const QString &path, const QPoint &global_pos, std::intptr_t parent_hwnd = 0,
+                                  const RenameHandler &on_rename = {}) override;
+    ShortcutTarget resolve_shortcut(const QString &lnk_path) override;
+    QIcon get_icon_for_file(const QString &path) override;
+
+    // get_current_windows_wallpaper and get_windows_accent_color under their
+    // macOS names.
+    std::optional<QString> get_current_wallpaper() { return get_current_windows_wallpaper(); }
+    QString get_accent_color() const { return get_windows_accent_color(); }
+
+    QList<ApplicationEntry> get_start_menu_applications(bool use_cache = true) override;
+
+    // The launch agent (mac) or the autostart entry (linux), whether or not
+    // it exists.
+    static QString _launch_agent_path();
+    static QString linux_autostart_path();
+    // The application bundle around the running executable of a packaged
+    // build, or empty.
+    static QString _bundle_path();
+    // The start command as separate arguments.
+    static QStringList _program_arguments();
+    QString get_autostart_command() const override;
+    bool is_autostart_enabled() override;
+    bool set_autostart(bool enabled) override;
+    bool refresh_autostart_path() override;
+
+    // There is no file-manager menu to keep in step with the workspaces:
+    // touches nothing and answers false.
+    bool sync_explorer_context_menu(const QList<core::Workspace> &workspaces, bool enabled = true) override;
+    // Nothing to remove: answers true.
+    bool remove_explorer_context_menu() override;
+    bool remove_kestrune_file_association() override;
+
+    // Exec= value of a desktop entry for these arguments: each argument
+    // quoted where the desktop-entry rules ask for it, "%" doubled, and the
+    // result escaped as a desktop-entry string.
+    static QString desktop_exec_value(const QStringList &arguments);
+
+private:
+    bool set_linux_autostart(bool enabled);
+    bool set_launch_agent(bool enabled);
+};
+
+namespace macos {
+// The macOS platform object under its second name.
+using MacOSIntegration = MacIntegration;
+} // namespace macos
+
+} // namespace kestrune::platform

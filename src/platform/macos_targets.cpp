@@ -1,10 +1,12 @@
 #include "platform/macos.h"
+#include "platform/macos_log.h"
 
 #include "core/netpath.h"
 #include "core/textnum.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QString>
 
@@ -13,8 +15,6 @@
 namespace kestrune::platform::macos {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMacos, "kestrune.platform.macos")
 
 const QLatin1String kComputerClassId("::{20d04fe0-3aea-1069-a2d8-08002b30309d}");
 const QLatin1String kRecycleBinClassId("::{645ff040-5081-101b-9f08-00aa002f954e}");
@@ -171,6 +171,23 @@ std::optional<QString> _first_existing(const QStringList &paths)
             return path;
     }
     return std::nullopt;
+}
+
+std::optional<QString> _existing_absolute(const std::optional<QString> &path_str)
+{
+    if (!path_str || textnum::is_blank(*path_str) || path_str->contains(QChar(u'\0')))
+        return std::nullopt;
+    QString path = *path_str;
+    if (path == QLatin1String("~"))
+        path = QDir::homePath();
+    else if (path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    if (!QDir::isAbsolutePath(path) || !exists(path))
+        return std::nullopt;
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (resolved.isEmpty())
+        return std::nullopt;
+    return resolved;
 }
 
 } // namespace kestrune::platform::macos

@@ -7,7 +7,7 @@
 
 #include "core/models.h"
 #include "platform/icon_sources.h"
-#include "platform/mac_integration.h"
+#include "platform/macos.h"
 #include "platform/native/package_identity.h"
 #include "platform/native/registry.h"
 #include "platform/path_rules.h"

@@ -8,7 +8,7 @@
 #include "core/config.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "platform/mac_integration.h"
+#include "platform/macos.h"
 #include "platform/native/package_identity.h"
 #include "platform/profile.h"
 

@@ -3,7 +3,7 @@
 // agent, and the Windows bodies against the file-backed registry stand-in.
 
 #include "platform/windows.h"
-#include "platform/mac_integration.h"
+#include "platform/macos.h"
 #include "platform/mac_window.h"
 #include "platform/native/package_identity.h"
 #include "platform/native/registry_standin.h"

@@ -228,3 +228,37 @@ TEST(NetworkTarget, SharesRemoteFilesAndNetworkSchemes)
 }
 
 } // namespace
+
+TEST(ExistingAbsolute, ResolvesExistingAbsolutePathsOnly)
+{
+    const QString root = QFileInfo(kestrune::test::makeTempDir()).canonicalFilePath();
+    kestrune::test::writeFile(root + "/real/file.txt", "x");
+    ASSERT_TRUE(QFile::link(root + "/real", root + "/link"));
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + "/Desktop"));
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    ASSERT_TRUE(QDir::setCurrent(root + "/real"));
+
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> input;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, std::nullopt},
+        {"empty", QString(), std::nullopt},
+        {"blanks only", QStringLiteral("  \t"), std::nullopt},
+        {"existing file", root + "/real/file.txt", root + "/real/file.txt"},
+        {"relative step resolved", root + "/real/../real/file.txt", root + "/real/file.txt"},
+        {"through a link", root + "/link/file.txt", root + "/real/file.txt"},
+        {"home folder with a tilde", QStringLiteral("~/Desktop"), home + "/Desktop"},
+        {"the tilde alone", QStringLiteral("~"), home},
+        {"missing path", root + "/real/missing.txt", std::nullopt},
+        {"blanks around are not stripped", " " + root + "/real/file.txt", std::nullopt},
+        // A relative text would name whatever sits in the working folder.
+        {"relative text is refused", QStringLiteral("file.txt"), std::nullopt},
+        {"dot-relative text is refused", QStringLiteral("./file.txt"), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(_existing_absolute(c.input), c.expected) << c.name;
+}

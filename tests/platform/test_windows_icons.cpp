@@ -1,5 +1,5 @@
 #include "platform/icon_sources.h"
-#include "platform/mac_integration.h"
+#include "platform/macos.h"
 #include "platform/native/gdi_standin.h"
 #include "platform/native/shell_icons_standin.h"
 #include "platform/profile.h"

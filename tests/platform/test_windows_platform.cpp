@@ -3,7 +3,7 @@
 // their time-to-live, and the operations whose answers are fixed here.
 
 #include "core/models.h"
-#include "platform/mac_integration.h"
+#include "platform/macos.h"
 #include "platform/native/package_identity.h"
 #include "platform/profile.h"
 #include "platform/windows.h"

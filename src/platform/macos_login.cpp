@@ -1,18 +1,19 @@
-#include "platform/mac_integration.h"
+// Start at login and the workspace file type on macOS and on the Linux
+// desktop. The macOS bodies keep start at login in a per-user launch agent
+// (no login-item service can be reached from here) and forget the workspace
+// file type through Launch Services; the Linux bodies use an XDG autostart
+// entry and the user's own MIME and desktop-entry files.
 
-#include "core/netpath.h"
-#include "core/runtime.h"
-#include "core/web_shortcuts.h"
 #include "platform/macos.h"
+#include "platform/macos_log.h"
+
+#include "core/runtime.h"
 #include "platform/profile.h"
 
-#include <QAbstractFileIconProvider>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QLoggingCategory>
+#include <QHash>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -21,20 +22,18 @@
 
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcMacIntegration, "kestrune.platform.macos")
-
 namespace kestrune::platform {
 
 namespace {
-
-// Own files that the program reads back (launch agent, autostart entry)
-// are tiny; anything larger is not ours.
-constexpr qint64 MAX_OWN_FILE_BYTES = 64 * 1024;
 
 bool is_linux()
 {
     return current_profile() == PlatformProfile::linux;
 }
+
+// Own files that the program reads back (launch agent, autostart entry)
+// are tiny; anything larger is not ours.
+constexpr qint64 MAX_OWN_FILE_BYTES = 64 * 1024;
 
 QString home_folder()
 {
@@ -222,27 +221,7 @@ QByteArray launch_agent_xml(const QStringList &arguments)
     return bytes;
 }
 
-// A symbolic link followed as far as it leads; a link whose target is
-// missing still gives the path it points to.
-QString resolve_link_chain(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    QString current = QFileInfo(path).absoluteFilePath();
-    for (int hop = 0; hop < 40; ++hop) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            break;
-        current = QDir::cleanPath(info.symLinkTarget());
-    }
-    return current;
-}
-
 } // namespace
-
-MacIntegration::MacIntegration() = default;
-MacIntegration::~MacIntegration() = default;
 
 QString MacIntegration::_launch_agent_path()
 {
@@ -350,20 +329,20 @@ bool MacIntegration::set_linux_autostart(bool enabled)
     if (enabled) {
         QString error;
         if (!write_file_atomically(path, autostart_entry(get_autostart_command()), &error)) {
-            qCCritical(lcMacIntegration).noquote() << "Failed to update login item:" << error;
+            qCCritical(macos::lcMacos).noquote() << "Failed to update login item:" << error;
             return false;
         }
-        qCInfo(lcMacIntegration).noquote() << "Registered login item:" << path;
+        qCInfo(macos::lcMacos).noquote() << "Registered login item:" << path;
         return true;
     }
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
         return true;
     QFile file(path);
     if (!file.remove()) {
-        qCCritical(lcMacIntegration).noquote() << "Failed to update login item:" << file.errorString();
+        qCCritical(macos::lcMacos).noquote() << "Failed to update login item:" << file.errorString();
         return false;
     }
-    qCInfo(lcMacIntegration).noquote() << "Removed login item:" << path;
+    qCInfo(macos::lcMacos).noquote() << "Removed login item:" << path;
     return true;
 }
 
@@ -375,25 +354,20 @@ bool MacIntegration::set_launch_agent(bool enabled)
     if (enabled) {
         QString error;
         if (!write_file_atomically(path, launch_agent_xml(_program_arguments()), &error)) {
-            qCCritical(lcMacIntegration).noquote() << "Failed to update login item:" << error;
+            qCCritical(macos::lcMacos).noquote() << "Failed to update login item:" << error;
             return false;
         }
-        qCInfo(lcMacIntegration).noquote() << "Registered login item:" << path;
+        qCInfo(macos::lcMacos).noquote() << "Registered login item:" << path;
         return true;
     }
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
         return true;
     QFile file(path);
     if (!file.remove()) {
-        qCCritical(lcMacIntegration).noquote() << "Failed to update login item:" << file.errorString();
+        qCCritical(macos::lcMacos).noquote() << "Failed to update login item:" << file.errorString();
         return false;
     }
-    qCInfo(lcMacIntegration).noquote() << "Removed login item:" << path;
-    return true;
-}
-
-bool MacIntegration::remove_explorer_context_menu()
-{
+    qCInfo(macos::lcMacos).noquote() << "Removed login item:" << path;
     return true;
 }
 
@@ -456,51 +430,8 @@ bool MacIntegration::remove_kestrune_file_association()
             QProcess::startDetached(update_desktop, {applications});
     }
     if (!ok)
-        qCCritical(lcMacIntegration) << "Failed to remove .kestrune file association";
+        qCCritical(macos::lcMacos) << "Failed to remove .kestrune file association";
     return ok;
-}
-
-ShortcutTarget MacIntegration::resolve_shortcut(const QString &lnk_path)
-{
-    const QFileInfo info(lnk_path);
-    const QString file_name = info.fileName();
-    const QString suffix = info.suffix().toLower();
-    const bool named_by_stem = !info.suffix().isEmpty() && file_name.size() > suffix.size() + 1
-        && (suffix == QLatin1String("app") || suffix == QLatin1String("webloc") || suffix == QLatin1String("lnk"));
-    const QString name = named_by_stem ? path_stem(file_name) : file_name;
-
-    // A path on another machine is named, never opened.
-    if (core::is_network_path(lnk_path))
-        return {lnk_path, name};
-    if (info.isSymLink())
-        return {resolve_link_chain(lnk_path), name};
-    if (suffix == QLatin1String("webloc")) {
-        const QString url = core::_extract_web_shortcut_url(lnk_path);
-        if (!url.isEmpty())
-            return {url, name};
-    }
-    return {lnk_path, name};
-}
-
-QIcon MacIntegration::get_icon_for_file(const QString &path)
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || core::is_network_path(path))
-        return QIcon();
-    return cached_icon(path, [&path] {
-        QAbstractFileIconProvider provider;
-        if (path == QLatin1String(macos::MAC_COMPUTER))
-            return provider.icon(QAbstractFileIconProvider::Computer);
-        if (path == QLatin1String(macos::MAC_TRASH))
-            return provider.icon(QAbstractFileIconProvider::Trashcan);
-        if (path == QLatin1String(macos::MAC_NETWORK))
-            return provider.icon(QAbstractFileIconProvider::Network);
-        return provider.icon(QFileInfo(path));
-    });
-}
-
-QList<ApplicationEntry> MacIntegration::get_start_menu_applications(bool)
-{
-    return {};
 }
 
 } // namespace kestrune::platform

@@ -1,0 +1,10 @@
+#pragma once
+
+// The one logging category of the macOS platform module, shared by its
+// sources.
+
+#include <QLoggingCategory>
+
+namespace kestrune::platform::macos {
+Q_DECLARE_LOGGING_CATEGORY(lcMacos)
+}
