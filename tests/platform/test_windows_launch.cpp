@@ -3,7 +3,7 @@
 // forms in their order, the file manager's argument whitelist, the system
 // tools, files and folders, and every refusal with its one log line.
 
-#include "platform/mac_integration.h"
+#include "platform/macos.h"
 #include "platform/native/process_launcher.h"
 #include "platform/native/shell_execute_standin.h"
 #include "platform/profile.h"
