@@ -11,6 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libidn-dev libgmp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxcb1-dev libxcb-xtest0-dev
   xvfb xauth openbox x11-utils xdg-utils
 )
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Captures the lines one logging category writes (debug included) for the
-// lifetime of the object, so tests can check what a failure logged. Lines
-// written on worker threads are captured too.
+// Captures the lines one logging category writes (every level, debug
+// included) for the lifetime of the object. Lines written on worker threads
+// are captured too. `captured()` gives the bare messages, `lines()` gives
+// them as "<level>: <message>" with level debug, info, warning or critical.
 
 #include <QLoggingCategory>
 #include <QMutex>
@@ -14,14 +15,14 @@ namespace kestrune::test {
 class CategoryLog
 {
 public:
-    explicit CategoryLog(const char *category)
+    explicit CategoryLog(const QString &category)
     {
-        QLoggingCategory::setFilterRules(QString::fromLatin1(category) + QStringLiteral(".debug=true"));
+        QLoggingCategory::setFilterRules(category + QStringLiteral(".debug=true"));
         QMutexLocker lock(&mutex());
-        lines().clear();
-        watched() = QString::fromLatin1(category);
+        state() = State{category, {}, {}};
         m_previous = qInstallMessageHandler(&CategoryLog::handle);
     }
+    explicit CategoryLog(const char *category) : CategoryLog(QString::fromLatin1(category)) {}
     ~CategoryLog() { qInstallMessageHandler(m_previous); }
     CategoryLog(const CategoryLog &) = delete;
     CategoryLog &operator=(const CategoryLog &) = delete;
@@ -29,30 +30,54 @@ public:
     QStringList captured() const
     {
         QMutexLocker lock(&mutex());
-        return lines();
+        return state().messages;
+    }
+
+    QStringList lines() const
+    {
+        QMutexLocker lock(&mutex());
+        return state().lines;
     }
 
 private:
+    struct State
+    {
+        QString category;
+        QStringList messages;
+        QStringList lines;
+    };
     static QMutex &mutex()
     {
         static QMutex m;
         return m;
     }
-    static QStringList &lines()
+    static State &state()
     {
-        static QStringList l;
-        return l;
+        static State s;
+        return s;
     }
-    static QString &watched()
+    static QString level(QtMsgType type)
     {
-        static QString category;
-        return category;
+        switch (type) {
+        case QtDebugMsg:
+            return QStringLiteral("debug");
+        case QtInfoMsg:
+            return QStringLiteral("info");
+        case QtWarningMsg:
+            return QStringLiteral("warning");
+        case QtCriticalMsg:
+        case QtFatalMsg:
+            break;
+        }
+        return QStringLiteral("critical");
     }
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         QMutexLocker lock(&mutex());
-        if (QString::fromUtf8(context.category) == watched())
-            lines().append(message);
+        if (QString::fromUtf8(context.category) != state().category)
+            return;
+        state().messages.append(message);
+        state().lines.append(level(type) + QStringLiteral(": ") + message);
     }
     QtMessageHandler m_previous = nullptr;
 };

@@ -1,0 +1,172 @@
+#include "platform/native/x11_window_layer.h"
+
+#include "platform/native/x11_connection.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace kestrune::platform::native::x11 {
+
+namespace {
+
+// EWMH source indications: an ordinary application, and a pager (which the
+// manager requires for restacking requests).
+constexpr std::uint32_t SOURCE_APPLICATION = 1;
+constexpr std::uint32_t SOURCE_PAGER = 2;
+constexpr std::uint32_t ALL_DESKTOPS = 0xFFFFFFFF;
+
+struct Atoms
+{
+    xcb_atom_t state;
+    xcb_atom_t above;
+    xcb_atom_t below;
+    xcb_atom_t sticky;
+    xcb_atom_t skip_taskbar;
+    xcb_atom_t skip_pager;
+    xcb_atom_t desktop;
+    xcb_atom_t restack;
+    xcb_atom_t wm_state;
+};
+
+Atoms atoms_of(xcb_connection_t *connection)
+{
+    const auto atoms = intern_atoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
+                                                 "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                                                 "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP",
+                                                 "_NET_RESTACK_WINDOW", "WM_STATE"});
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8]};
+}
+
+// One of our windows as the X server sees it.
+struct Target
+{
+    xcb_connection_t *connection;
+    xcb_window_t window;
+    xcb_window_t root;
+    Atoms atoms;
+    // The window manager has taken the window on (ICCCM's WM_STATE is set):
+    // from then on only client messages change its state.
+    bool managed;
+};
+
+std::optional<Target> target_for(QWindow *window)
+{
+    xcb_connection_t *connection = qt_x11_connection();
+    if (!connection || !window)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const std::optional<xcb_window_t> root = root_of(connection, id);
+    if (!root)
+        return std::nullopt;
+    const Atoms atoms = atoms_of(connection);
+    const bool managed = has_property(connection, id, atoms.wm_state);
+    return Target{connection, id, *root, atoms, managed};
+}
+
+void send_to_root(const Target &target, xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data)
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::memcpy(event.data.data32, data.data(), sizeof event.data.data32);
+    xcb_send_event(target.connection, 0, target.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+}
+
+// Before the manager takes the window on, it reads the property once; so
+// an unmanaged window gets the property written. The messages go out in
+// any case: a window that is being taken on right now would otherwise miss
+// both, and a manager ignores messages about windows it does not manage.
+void set_states(const Target &target, std::initializer_list<std::pair<xcb_atom_t, bool>> changes)
+{
+    if (!target.managed) {
+        std::vector<xcb_atom_t> states = atom_list_property(target.connection, target.window, target.atoms.state);
+        for (const auto &[atom, on] : changes) {
+            std::erase(states, atom);
+            if (on)
+                states.push_back(atom);
+        }
+        xcb_change_property(target.connection, XCB_PROP_MODE_REPLACE, target.window, target.atoms.state,
+                            XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()), states.data());
+    }
+    for (const auto &[atom, on] : changes)
+        send_to_root(target, target.window, target.atoms.state, {on ? 1u : 0u, atom, 0, SOURCE_APPLICATION, 0});
+}
+
+void put_on_all_desktops(const Target &target)
+{
+    if (!target.managed) {
+        xcb_change_property(target.connection, XCB_PROP_MODE_REPLACE, target.window, target.atoms.desktop,
+                            XCB_ATOM_CARDINAL, 32, 1, &ALL_DESKTOPS);
+    }
+    send_to_root(target, target.window, target.atoms.desktop, {ALL_DESKTOPS, SOURCE_APPLICATION, 0, 0, 0});
+}
+
+QPointer<QWindow> &desktop_layer_window()
+{
+    static QPointer<QWindow> window;
+    return window;
+}
+
+void restack_above_desktop_layer(const Target &target)
+{
+    QWindow *desktop = desktop_layer_window();
+    if (!desktop || !desktop->handle() || !target.managed)
+        return;
+    const auto sibling = static_cast<xcb_window_t>(desktop->winId());
+    if (sibling == target.window)
+        return;
+    send_to_root(target, target.window, target.atoms.restack,
+                 {SOURCE_PAGER, sibling, XCB_STACK_MODE_ABOVE, 0, 0});
+}
+
+} // namespace
+
+bool window_layer_available()
+{
+    return qt_x11_connection() != nullptr;
+}
+
+bool set_desktop_layer(QWindow *window)
+{
+    const std::optional<Target> target = target_for(window);
+    if (!target)
+        return false;
+    const Atoms &a = target->atoms;
+    set_states(*target, {{a.above, false}, {a.below, true}, {a.sticky, true}, {a.skip_taskbar, true},
+                         {a.skip_pager, true}});
+    put_on_all_desktops(*target);
+    xcb_flush(target->connection);
+    desktop_layer_window() = window;
+    return true;
+}
+
+bool set_floating_panel(QWindow *window, bool always_on_top)
+{
+    const std::optional<Target> target = target_for(window);
+    if (!target)
+        return false;
+    const Atoms &a = target->atoms;
+    set_states(*target, {{a.above, always_on_top}, {a.below, !always_on_top}, {a.sticky, true},
+                         {a.skip_taskbar, true}, {a.skip_pager, true}});
+    put_on_all_desktops(*target);
+    if (!always_on_top)
+        restack_above_desktop_layer(*target);
+    xcb_flush(target->connection);
+    return true;
+}
+
+} // namespace kestrune::platform::native::x11

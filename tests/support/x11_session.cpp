@@ -1,0 +1,142 @@
+#include "support/x11_session.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kestrune::test {
+
+namespace {
+
+const QString SERVER_PROGRAM = QStringLiteral("/usr/bin/Xvfb");
+const QString WINDOW_MANAGER_PROGRAM = QStringLiteral("/usr/bin/openbox");
+constexpr int START_TIMEOUT_MS = 20000;
+
+X11Session *current_session = nullptr;
+
+// Whether an EWMH window manager has announced itself on the display.
+bool window_manager_ready(const QByteArray &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    bool ready = false;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const char *name = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t *property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            ready = property && xcb_get_property_value_length(property) == 4;
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return ready;
+}
+
+} // namespace
+
+X11Session::X11Session()
+{
+    start();
+}
+
+X11Session::~X11Session()
+{
+    stop(m_window_manager);
+    stop(m_server);
+}
+
+void X11Session::start()
+{
+    for (const QString &program : {SERVER_PROGRAM, WINDOW_MANAGER_PROGRAM}) {
+        if (!QFileInfo(program).isExecutable()) {
+            m_skip_reason = program + QStringLiteral(" is not installed; the X11 tests need Xvfb and openbox");
+            return;
+        }
+    }
+    if (!start_server())
+        return;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+    m_window_manager.setProcessEnvironment(environment);
+    m_window_manager.setStandardOutputFile(QProcess::nullDevice());
+    m_window_manager.setStandardErrorFile(QProcess::nullDevice());
+    m_window_manager.start(WINDOW_MANAGER_PROGRAM, {QStringLiteral("--sm-disable")});
+    if (!m_window_manager.waitForStarted(START_TIMEOUT_MS)) {
+        m_failure = QStringLiteral("openbox did not start: ") + m_window_manager.errorString();
+        return;
+    }
+    if (!wait_for_window_manager())
+        m_failure = QStringLiteral("openbox did not take over display ") + QString::fromLatin1(m_display);
+}
+
+bool X11Session::start_server()
+{
+    // -displayfd: the server picks a free display and writes its number to
+    // standard output, so parallel tests never fight over one.
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    m_server.start(SERVER_PROGRAM, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                    QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                    QStringLiteral("tcp")});
+    if (!m_server.waitForStarted(START_TIMEOUT_MS)) {
+        m_failure = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
+        return false;
+    }
+    QByteArray output;
+    const QDeadlineTimer deadline(START_TIMEOUT_MS);
+    while (!output.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
+        if (m_server.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            output += m_server.readAllStandardOutput();
+    }
+    bool number = false;
+    output.trimmed().toInt(&number);
+    if (!number) {
+        m_failure = QStringLiteral("Xvfb did not report its display");
+        return false;
+    }
+    m_display = ':' + output.trimmed();
+    return true;
+}
+
+bool X11Session::wait_for_window_manager()
+{
+    const QDeadlineTimer deadline(START_TIMEOUT_MS);
+    while (!deadline.hasExpired() && m_window_manager.state() == QProcess::Running) {
+        if (window_manager_ready(m_display))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+void X11Session::stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+X11Session *x11_session()
+{
+    return current_session;
+}
+
+void set_x11_session(X11Session *session)
+{
+    current_session = session;
+}
+
+} // namespace kestrune::test
