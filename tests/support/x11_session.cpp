@@ -1,5 +1,6 @@
 #include "support/x11_session.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -20,6 +21,36 @@ constexpr int START_TIMEOUT_MS = 20000;
 
 X11Session *current_session = nullptr;
 
+// The manager has announced itself before its event loop runs; a window
+// mapped now is taken on only once it does. Maps a probe window and waits
+// until the manager has taken it on (ICCCM's WM_STATE appears).
+bool probe_window_managed(xcb_connection_t *connection, xcb_window_t root)
+{
+    const char *name = "WM_STATE";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t wm_state = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(atom);
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection, probe);
+    xcb_flush(connection);
+    bool managed = false;
+    const QDeadlineTimer deadline(5000);
+    while (!managed && !deadline.hasExpired()) {
+        xcb_get_property_reply_t *property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, probe, wm_state, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
+        managed = property && property->type != XCB_ATOM_NONE;
+        std::free(property);
+        if (!managed)
+            QThread::msleep(20);
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
+    return managed;
+}
+
 // Whether an EWMH window manager has announced itself on the display.
 bool window_manager_ready(const QByteArray &display)
 {
@@ -37,6 +68,8 @@ bool window_manager_ready(const QByteArray &display)
             std::free(property);
         }
         std::free(atom);
+        if (ready)
+            ready = probe_window_managed(connection, root);
     }
     xcb_disconnect(connection);
     return ready;
@@ -81,30 +114,35 @@ void X11Session::start()
 
 bool X11Session::start_server()
 {
-    // -displayfd: the server picks a free display and writes its number to
-    // standard output, so parallel tests never fight over one.
-    m_server.setStandardErrorFile(QProcess::nullDevice());
-    m_server.start(SERVER_PROGRAM, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                    QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                    QStringLiteral("tcp")});
-    if (!m_server.waitForStarted(START_TIMEOUT_MS)) {
-        m_failure = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
-        return false;
+    // Displays far from the usual :0 and :99, different per process, so
+    // parallel tests and other servers on the machine are left alone; a
+    // display in use makes the server exit, and the next one is tried.
+    // With -displayfd the server writes the number once it accepts clients.
+    const qint64 base = QCoreApplication::applicationPid();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QByteArray display = QByteArray::number(200 + (base * 7 + attempt * 131) % 3000);
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(SERVER_PROGRAM, {QStringLiteral(":") + QString::fromLatin1(display), QStringLiteral("-displayfd"),
+                                        QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(START_TIMEOUT_MS)) {
+            m_failure = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
+            return false;
+        }
+        QByteArray output;
+        const QDeadlineTimer deadline(START_TIMEOUT_MS);
+        while (!output.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
+            if (m_server.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+                output += m_server.readAllStandardOutput();
+        }
+        if (output.trimmed() == display && m_server.state() == QProcess::Running) {
+            m_display = ':' + display;
+            return true;
+        }
+        stop(m_server);
     }
-    QByteArray output;
-    const QDeadlineTimer deadline(START_TIMEOUT_MS);
-    while (!output.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
-        if (m_server.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            output += m_server.readAllStandardOutput();
-    }
-    bool number = false;
-    output.trimmed().toInt(&number);
-    if (!number) {
-        m_failure = QStringLiteral("Xvfb did not report its display");
-        return false;
-    }
-    m_display = ':' + output.trimmed();
-    return true;
+    m_failure = QStringLiteral("Xvfb found no free display");
+    return false;
 }
 
 bool X11Session::wait_for_window_manager()
