@@ -101,15 +101,18 @@ void X11Session::start()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
     m_window_manager.setProcessEnvironment(environment);
-    m_window_manager.setStandardOutputFile(QProcess::nullDevice());
-    m_window_manager.setStandardErrorFile(QProcess::nullDevice());
+    // Its few lines of output are kept to explain a failed start.
+    m_window_manager.setProcessChannelMode(QProcess::MergedChannels);
     m_window_manager.start(WINDOW_MANAGER_PROGRAM, {QStringLiteral("--sm-disable")});
     if (!m_window_manager.waitForStarted(START_TIMEOUT_MS)) {
         m_failure = QStringLiteral("openbox did not start: ") + m_window_manager.errorString();
         return;
     }
     if (!wait_for_window_manager())
-        m_failure = QStringLiteral("openbox did not take over display ") + QString::fromLatin1(m_display);
+        m_failure = QStringLiteral("openbox did not take over display ") + QString::fromLatin1(m_display) +
+                    QStringLiteral(" (server running: %1; openbox said: %2)")
+                        .arg(m_server.state() == QProcess::Running ? QStringLiteral("yes") : QStringLiteral("no"),
+                             QString::fromLocal8Bit(m_window_manager.readAll()).trimmed());
 }
 
 bool X11Session::start_server()
@@ -118,13 +121,17 @@ bool X11Session::start_server()
     // parallel tests and other servers on the machine are left alone; a
     // display in use makes the server exit, and the next one is tried.
     // With -displayfd the server writes the number once it accepts clients.
+    // -noreset: by default the server resets when its last client leaves,
+    // and a client connecting during that reset is turned away; the
+    // readiness probes below come and go while openbox is still connecting.
     const qint64 base = QCoreApplication::applicationPid();
     for (int attempt = 0; attempt < 20; ++attempt) {
         const QByteArray display = QByteArray::number(200 + (base * 7 + attempt * 131) % 3000);
         m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start(SERVER_PROGRAM, {QStringLiteral(":") + QString::fromLatin1(display), QStringLiteral("-displayfd"),
                                         QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                        QStringLiteral("-noreset")});
         if (!m_server.waitForStarted(START_TIMEOUT_MS)) {
             m_failure = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
             return false;
@@ -151,7 +158,9 @@ bool X11Session::wait_for_window_manager()
     while (!deadline.hasExpired() && m_window_manager.state() == QProcess::Running) {
         if (window_manager_ready(m_display))
             return true;
-        QThread::msleep(20);
+        // Waits on the process rather than sleeping, so an early exit is
+        // seen at once.
+        m_window_manager.waitForFinished(20);
     }
     return false;
 }
