@@ -1,40 +1,21 @@
-// Benchmark entry point: a private sandbox home, like the tests, so a
+// Benchmark entry point: the private sandbox home of the tests, so a
 // benchmark never writes into the real account.
 
 #include <benchmark/benchmark.h>
 
-#include "core/blackbox.h"
+#include "support/test_sandbox.h"
 
 #include <QCoreApplication>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 int main(int argc, char **argv)
 {
-    std::string root = (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
-    if (!mkdtemp(root.data()))
-        return 1;
-    const std::string home = root + "/home";
-    const std::string runtime = root + "/runtime";
-    std::filesystem::create_directories(home);
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    setenv("KESTRUNE_TEST_SANDBOX", root.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    // Keep the flight log's development copy out of the source tree.
-    kestrune::core::BlackboxLogger::set_development_root(std::nullopt);
-
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    const std::string sandbox = kestrune::test::enterSandbox();
+    {
+        QCoreApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    kestrune::test::leaveSandbox(sandbox);
     return 0;
 }

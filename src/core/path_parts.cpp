@@ -17,7 +17,7 @@ qsizetype suffixStart(QStringView name)
 QString path_name(QStringView path)
 {
     qsizetype end = path.size();
-    while (end > 0 && (path[end - 1] == u'/'))
+    while (end > 0 && path[end - 1] == u'/')
         --end;
     const QStringView trimmed = path.left(end);
     const qsizetype slash = trimmed.lastIndexOf(u'/');

@@ -10,7 +10,8 @@
 
 namespace kestrune::core {
 
-// The last component after either separator ("" for a root or empty path).
+// The last component after the last "/" ("" for a root or empty path);
+// trailing slashes are ignored.
 QString path_name(QStringView path);
 
 // ".gz" for "a.tar.gz"; "" when there is none.
