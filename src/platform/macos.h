@@ -104,8 +104,6 @@ public:
     std::optional<QString> get_current_wallpaper() { return get_current_windows_wallpaper(); }
     QString get_accent_color() const { return get_windows_accent_color(); }
 
-    QList<ApplicationEntry> get_start_menu_applications(bool use_cache = true) override;
-
     // The launch agent (mac) or the autostart entry (linux), whether or not
     // it exists.
     static QString _launch_agent_path();

@@ -25,9 +25,4 @@ bool MacIntegration::remove_explorer_context_menu()
     return true;
 }
 
-QList<ApplicationEntry> MacIntegration::get_start_menu_applications(bool)
-{
-    return {};
-}
-
 } // namespace kestrune::platform

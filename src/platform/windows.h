@@ -23,10 +23,11 @@
 // other-system branch of every operation it does not override.
 //
 // The bodies are spread over concern-named sources: windows_integration.cpp
-// (object, class state, binding, program lists, known folders, start at
-// login, registrations), windows_launch.cpp, windows_reveal.cpp,
-// windows_context_menu.cpp, windows_shortcuts.cpp, windows_icons.cpp and
-// windows_wallpaper.cpp.
+// (object, class state, binding, known folders, start at login,
+// registrations), windows_programs.cpp (Start Menu, browsers, the merged
+// list), windows_store_apps.cpp, windows_recycle_bin.cpp,
+// windows_launch.cpp, windows_reveal.cpp, windows_context_menu.cpp,
+// windows_shortcuts.cpp, windows_icons.cpp and windows_wallpaper.cpp.
 
 #include <QHash>
 #include <QIcon>
@@ -36,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -187,9 +189,10 @@ public:
     // class until cleared.
     virtual void clear_wallpaper_cache();
     virtual QList<WallpaperEntry> discover_built_in_wallpapers();
-    // 17: the registered web browsers not already in the two sets.
-    static QList<ApplicationEntry> _discover_registered_browsers(const QSet<QString> &seen_names_low,
-                                                                 const QSet<QString> &seen_targets_norm);
+    // 17: the registered web browsers not already in the two sets; adds the
+    // lower-cased name and normalised executable of each one it gives.
+    static QList<ApplicationEntry> _discover_registered_browsers(QSet<QString> &seen_names_low,
+                                                                 QSet<QString> &seen_targets_norm);
     // 18, 19: the Start Menu programs and the Store applications, reused
     // from the class cache for 300 s unless `use_cache` is false.
     virtual QList<ApplicationEntry> get_start_menu_applications(bool use_cache = true);
@@ -199,7 +202,7 @@ public:
     virtual QList<ApplicationEntry> get_installed_applications(const InstalledApplicationsOptions &options = {});
     // 21
     virtual std::optional<QString> find_start_menu_lnk(const QString &target_path) const;
-    // 22
+    // 22: true once the file manager or the opener was started on it.
     virtual bool open_recycle_bin();
     // 23: "documents", "pictures", "music", "videos" or "downloads".
     virtual QString get_known_folder_path(const QString &folder_key) const;
@@ -231,20 +234,30 @@ public:
     // none); a package's own association is left alone and answers true.
     virtual bool remove_kestrune_file_association();
 
+    // The two program-list caches of the class this object belongs to (the
+    // static readers above give the Windows class's; the macOS class keeps
+    // its own).
+    std::optional<QList<ApplicationEntry>> class_start_menu_apps_cache() const;
+    std::optional<QList<ApplicationEntry>> class_store_apps_cache() const;
+
     // The system icon source of this object.
     QAbstractFileIconProvider &_icon_provider() const { return *m_icon_provider; }
 
 protected:
     // Where the lists behind the class caches are computed; the caches
-    // decide when to ask.
+    // decide when to ask. The Store walk sets `completed` when it reached
+    // the end of the folder; what it gathered before a failure still counts.
     virtual QList<ApplicationEntry> scan_start_menu_applications(QHash<QString, QString> *lnk_map);
-    virtual QList<ApplicationEntry> scan_store_applications();
+    virtual QList<ApplicationEntry> scan_store_applications(bool *completed);
     virtual QList<WallpaperEntry> scan_built_in_wallpapers();
 
     QIcon cached_icon(const QString &key, const std::function<QIcon()> &make);
 
     std::unique_ptr<QAbstractFileIconProvider> m_icon_provider;
     QHash<QString, QIcon> m_icon_cache;
+    // Filled by get_installed_applications, read by find_start_menu_lnk,
+    // possibly on different threads.
+    mutable std::mutex m_app_target_to_lnk_mutex;
     QHash<QString, QString> m_app_target_to_lnk;
     std::optional<QIcon> m_desktop_icon;
 };
@@ -264,6 +277,10 @@ QString path_stem(const QString &file_name);
 
 // The running program's executable, absolute, symbolic links resolved.
 QString running_executable_path();
+
+// Where the user's deleted files wait outside Windows: the home folder's
+// .Trash under mac, the XDG trash's files folder under linux.
+QString trash_folder_path();
 
 } // namespace kestrune::platform
 

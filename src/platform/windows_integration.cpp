@@ -1,6 +1,5 @@
 // The platform object itself: its class state, construction, the binding
-// of the profile's class, the program lists with their class caches, known
-// folders, the accent colour, the built-in wallpaper list, start at login
+// of the profile's class, known folders, the accent colour, the built-in wallpaper list, start at login
 // and the registrations with the file manager.
 
 #include "platform/windows.h"
@@ -10,20 +9,18 @@
 #include "platform/macos.h"
 #include "platform/native/package_identity.h"
 #include "platform/native/registry.h"
-#include "platform/path_rules.h"
 #include "platform/profile.h"
 #include "platform/windows_log.h"
+#include "platform/windows_program_lists.h"
 
 #include <QAbstractFileIconProvider>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSet>
 #include <QStandardPaths>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <exception>
 #include <mutex>
 
@@ -35,19 +32,14 @@ using native::RegistryStatus;
 
 namespace {
 
-// Everything the class shares between its objects. Worker threads fill the
-// program lists while the GUI thread reads them, so every access holds the
-// mutex and every write replaces a whole list, its time stamp after it.
+// Everything the class shares between its objects but the program lists
+// (windows_program_lists.h). Worker threads write while the GUI thread
+// reads, so every access holds the mutex.
 struct ClassState
 {
     std::mutex mutex;
     bool lnk_resolve_warned = false;
     std::optional<QList<WallpaperEntry>> built_in_wallpapers;
-    std::optional<QList<ApplicationEntry>> start_menu_apps;
-    double start_menu_apps_ts = 0.0;
-    QHash<QString, QString> start_menu_lnk_map;
-    std::optional<QList<ApplicationEntry>> store_apps;
-    double store_apps_ts = 0.0;
     std::optional<QString> msix_startup;
     double msix_startup_ts = 0.0;
     bool msix_startup_inflight = false;
@@ -66,11 +58,6 @@ T read_state(T ClassState::*member)
     ClassState &state = class_state();
     const std::lock_guard lock(state.mutex);
     return state.*member;
-}
-
-bool is_fresh(double stamp, double ttl)
-{
-    return WindowsIntegration::monotonic_seconds() - stamp < ttl;
 }
 
 // The enabled mark of Windows's own start-up management: 0x02 and eleven
@@ -123,41 +110,9 @@ bool delete_keys(const QStringList &keys)
     return all_gone;
 }
 
-// A program target as the merged list compares it: separators and case
-// under the rules of the profile.
-QString normalised_target(const QString &target)
-{
-    return path_rules::apply_case_rule(target.trimmed(), current_profile());
-}
-
 } // namespace
 
 // ---- class state ---------------------------------------------------------
-
-std::optional<QList<ApplicationEntry>> WindowsIntegration::_start_menu_apps_cache()
-{
-    return read_state(&ClassState::start_menu_apps);
-}
-
-double WindowsIntegration::_start_menu_apps_cache_ts()
-{
-    return read_state(&ClassState::start_menu_apps_ts);
-}
-
-QHash<QString, QString> WindowsIntegration::_start_menu_lnk_map_cache()
-{
-    return read_state(&ClassState::start_menu_lnk_map);
-}
-
-std::optional<QList<ApplicationEntry>> WindowsIntegration::_store_apps_cache()
-{
-    return read_state(&ClassState::store_apps);
-}
-
-double WindowsIntegration::_store_apps_cache_ts()
-{
-    return read_state(&ClassState::store_apps_ts);
-}
 
 std::optional<QList<WallpaperEntry>> WindowsIntegration::_cached_built_in_wallpapers()
 {
@@ -218,15 +173,11 @@ void WindowsIntegration::reset_class_state()
     const std::lock_guard lock(state.mutex);
     state.lnk_resolve_warned = false;
     state.built_in_wallpapers.reset();
-    state.start_menu_apps.reset();
-    state.start_menu_apps_ts = 0.0;
-    state.start_menu_lnk_map.clear();
-    state.store_apps.reset();
-    state.store_apps_ts = 0.0;
     state.msix_startup.reset();
     state.msix_startup_ts = 0.0;
     state.msix_startup_inflight = false;
     state.clock = {};
+    windows::detail::reset_program_lists();
 }
 
 // ---- packaged builds -----------------------------------------------------
@@ -314,124 +265,7 @@ QList<WallpaperEntry> WindowsIntegration::scan_built_in_wallpapers()
     return {};
 }
 
-// ---- program lists ----------------------------------------------------------
-
-QList<ApplicationEntry> WindowsIntegration::_discover_registered_browsers(const QSet<QString> &, const QSet<QString> &)
-{
-    // Registered browsers are read from the registry's client list, which
-    // this build does not enumerate.
-    return {};
-}
-
-QList<ApplicationEntry> WindowsIntegration::get_start_menu_applications(bool use_cache)
-{
-    if (!is_windows())
-        return {};
-    if (use_cache) {
-        const std::optional<QList<ApplicationEntry>> cached = _start_menu_apps_cache();
-        if (cached && is_fresh(_start_menu_apps_cache_ts(), _start_menu_apps_cache_ttl))
-            return *cached;
-    }
-    QHash<QString, QString> lnk_map;
-    const QList<ApplicationEntry> apps = scan_start_menu_applications(&lnk_map);
-    const double now = monotonic_seconds();
-    ClassState &state = class_state();
-    const std::lock_guard lock(state.mutex);
-    state.start_menu_apps = apps;
-    state.start_menu_lnk_map = lnk_map;
-    state.start_menu_apps_ts = now;
-    return apps;
-}
-
-QList<ApplicationEntry> WindowsIntegration::scan_start_menu_applications(QHash<QString, QString> *)
-{
-    // The Start Menu folders are not walked by this build: no shortcut
-    // reader for their programs is available.
-    return {};
-}
-
-QList<ApplicationEntry> WindowsIntegration::get_store_applications(bool use_cache)
-{
-    if (!is_windows())
-        return {};
-    if (use_cache) {
-        const std::optional<QList<ApplicationEntry>> cached = _store_apps_cache();
-        if (cached && is_fresh(_store_apps_cache_ts(), _store_apps_cache_ttl))
-            return *cached;
-    }
-    QList<ApplicationEntry> apps;
-    try {
-        apps = scan_store_applications();
-    } catch (const std::exception &error) {
-        qCWarning(lcPlatformWindows).noquote() << "Failed to enumerate Store applications:" << error.what();
-    }
-    const double now = monotonic_seconds();
-    ClassState &state = class_state();
-    const std::lock_guard lock(state.mutex);
-    state.store_apps = apps;
-    state.store_apps_ts = now;
-    return apps;
-}
-
-QList<ApplicationEntry> WindowsIntegration::scan_store_applications()
-{
-    // The AppsFolder enumeration is not available to this build.
-    return {};
-}
-
-QList<ApplicationEntry> WindowsIntegration::get_installed_applications(const InstalledApplicationsOptions &options)
-{
-    if (!is_windows())
-        return {};
-    QList<ApplicationEntry> merged = get_start_menu_applications();
-    const QHash<QString, QString> lnk_map = _start_menu_lnk_map_cache();
-    if (options.include_store_apps) {
-        const QList<ApplicationEntry> store = options.cached_store_only
-            ? _store_apps_cache().value_or(QList<ApplicationEntry>{})
-            : get_store_applications();
-        merged += store;
-    }
-    QSet<QString> seen_targets;
-    QList<ApplicationEntry> unique;
-    for (const ApplicationEntry &entry : std::as_const(merged)) {
-        const QString key = normalised_target(entry.second);
-        if (seen_targets.contains(key))
-            continue;
-        seen_targets.insert(key);
-        unique.append(entry);
-    }
-    std::stable_sort(unique.begin(), unique.end(), [](const ApplicationEntry &a, const ApplicationEntry &b) {
-        return a.first.toLower() < b.first.toLower();
-    });
-    QHash<QString, QString> target_to_lnk;
-    for (auto it = lnk_map.constBegin(); it != lnk_map.constEnd(); ++it)
-        target_to_lnk.insert(normalised_target(it.key()), it.value());
-    m_app_target_to_lnk = target_to_lnk;
-    return unique;
-}
-
-std::optional<QString> WindowsIntegration::find_start_menu_lnk(const QString &target_path) const
-{
-    const auto it = m_app_target_to_lnk.constFind(normalised_target(target_path));
-    if (it == m_app_target_to_lnk.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
 // ---- places ------------------------------------------------------------------
-
-bool WindowsIntegration::open_recycle_bin()
-{
-    if (is_windows())
-        return open_file(QLatin1String(RECYCLE_BIN_TARGET));
-    // The Linux desktop keeps trashed files in the XDG trash, macOS in the
-    // home folder's .Trash.
-    if (current_profile() == PlatformProfile::linux) {
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        return open_file(data + QStringLiteral("/Trash/files"));
-    }
-    return open_file(QDir::homePath() + QStringLiteral("/.Trash"));
-}
 
 QString WindowsIntegration::get_known_folder_path(const QString &folder_key) const
 {

@@ -56,9 +56,10 @@ protected:
         *map = lnk_map;
         return start_menu;
     }
-    QList<ApplicationEntry> scan_store_applications() override
+    QList<ApplicationEntry> scan_store_applications(bool *completed) override
     {
         ++store_scans;
+        *completed = true;
         return store;
     }
     QList<platform::WallpaperEntry> scan_built_in_wallpapers() override
@@ -255,10 +256,10 @@ TEST(WindowsPlatformApplications, InstalledListMergesSortsAndRemembersShortcuts)
         QStringList names;
     };
     const Row rows[] = {
-        {"defaults include the Store", {}, false, {"alpha", "Beta", "Calc", "Zed"}},
-        {"without the Store", {false, false}, false, {"Beta", "Calc", "Zed"}},
-        {"cached Store only, not yet filled", {true, true}, false, {"Beta", "Calc", "Zed"}},
-        {"cached Store only, filled", {true, true}, true, {"alpha", "Beta", "Calc", "Zed"}},
+        {"defaults include the Store", {}, false, {"alpha", "Beta", "Calc", "Calc", "Zed"}},
+        {"without the Store", {false, false}, false, {"Beta", "Calc", "Calc", "Zed"}},
+        {"cached Store only, not yet filled", {true, true}, false, {"Beta", "Calc", "Calc", "Zed"}},
+        {"cached Store only, filled", {true, true}, true, {"alpha", "Beta", "Calc", "Calc", "Zed"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -266,8 +267,9 @@ TEST(WindowsPlatformApplications, InstalledListMergesSortsAndRemembersShortcuts)
         FakeClock clock;
         CountingIntegration::start_menu = {{"Zed", "C:\\Z\\zed.exe"}, {"Beta", "C:\\B\\beta.exe"},
                                            {"Calc", "C:\\B\\BETA.exe"}, {"Calc", "C:\\C\\calc.exe"}};
-        CountingIntegration::lnk_map = {{"C:/Z/zed.exe", "C:\\Start\\Zed.lnk"}};
-        CountingIntegration::store = {{"alpha", "explorer.exe shell:AppsFolder\\A!App"}};
+        CountingIntegration::lnk_map = {{"c:\\z\\zed.exe", "C:\\Start\\Zed.lnk"}};
+        CountingIntegration::store = {{"alpha", "explorer.exe shell:AppsFolder\\A!App"},
+                                      {"BETA", "explorer.exe shell:AppsFolder\\B!App"}};
         CountingIntegration object;
         if (row.store_filled_before)
             object.get_store_applications();
@@ -280,7 +282,7 @@ TEST(WindowsPlatformApplications, InstalledListMergesSortsAndRemembersShortcuts)
         if (row.options.cached_store_only)
             EXPECT_EQ(CountingIntegration::store_scans, store_scans_before);
         // The shortcut is found whatever the separators and case of the target.
-        EXPECT_EQ(object.find_start_menu_lnk("c:\\z\\ZED.exe"), QStringLiteral("C:\\Start\\Zed.lnk"));
+        EXPECT_EQ(object.find_start_menu_lnk("C:/Z/./ZED.exe"), QStringLiteral("C:\\Start\\Zed.lnk"));
         EXPECT_EQ(object.find_start_menu_lnk("C:\\B\\beta.exe"), std::nullopt);
     }
 }
@@ -290,7 +292,9 @@ TEST(WindowsPlatformFixedAnswers, OperationsWithoutASystemSource)
     ScopedProfile scoped(PlatformProfile::windows);
     WindowsIntegration object;
     EXPECT_EQ(object.get_windows_accent_color(), "#007AFF");
-    EXPECT_TRUE(WindowsIntegration::_discover_registered_browsers({}, {}).isEmpty());
+    QSet<QString> names;
+    QSet<QString> targets;
+    EXPECT_TRUE(WindowsIntegration::_discover_registered_browsers(names, targets).isEmpty());
     EXPECT_TRUE(object.get_windows_system_icons().isEmpty());
     EXPECT_FALSE(object.sync_explorer_context_menu({}));
     EXPECT_FALSE(object.register_kestrune_file_association());

@@ -47,6 +47,17 @@ public:
     // Deletes a key without sub-keys; a key that still has some is refused
     // with REG_ERROR_ACCESS_DENIED and stays.
     virtual RegistryStatus delete_key(RegistryHive hive, const QString &key) = 0;
+    // Whether the key can be opened for reading: nothing when it can. A key
+    // that exists but has no sub-keys still opens, so asking for its first
+    // sub-key tells it apart from a missing one.
+    virtual RegistryStatus open_key(RegistryHive hive, const QString &key)
+    {
+        QString ignored;
+        RegistryStatus status = subkey_at(hive, key, 0, &ignored);
+        if (status && status->code == REG_ERROR_NO_MORE_ITEMS)
+            return std::nullopt;
+        return status;
+    }
 };
 
 // The implementation in use. This desktop has no registry: the default one
