@@ -44,6 +44,9 @@ void publish_store(bool windows_class, StoreList list);
 // Empties the caches of both classes (tests).
 void reset_program_lists();
 
+// Sorts by name in lower case, keeping the order of equal names.
+void sort_by_lower_name(QList<ApplicationEntry> &apps);
+
 // A program target as the lists compare it: separators, "." and ".."
 // collapsed on the text, then under windows lower-cased with "\" as the
 // separator; unchanged otherwise.

@@ -22,12 +22,15 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace kestrune::platform {
 
 using native::RegistryHive;
 using windows::log_value;
 using windows::detail::normalised_program_target;
+using windows::detail::sort_by_lower_name;
 
 namespace windows::detail {
 
@@ -82,6 +85,23 @@ void reset_program_lists()
     const std::lock_guard lock(caches.mutex);
     caches.windows_class = {};
     caches.other_class = {};
+}
+
+void sort_by_lower_name(QList<ApplicationEntry> &apps)
+{
+    // Each name is lowered once rather than in every comparison: the merged
+    // list is sorted on every call, cached or not.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(apps.size());
+    for (qsizetype i = 0; i < apps.size(); ++i)
+        keys.emplace_back(apps.at(i).first.toLower(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return textnum::code_point_less(a.first, b.first); });
+    QList<ApplicationEntry> sorted;
+    sorted.reserve(apps.size());
+    for (const auto &key : keys)
+        sorted.append(std::move(apps[key.second]));
+    apps = std::move(sorted);
 }
 
 QString normalised_program_target(const QString &target)
@@ -231,13 +251,6 @@ std::optional<ApplicationEntry> browser_of(native::RegistryApi &registry, Regist
     if (seen_names_low.contains(display.toLower()) || seen_targets_norm.contains(normalised_program_target(exe)))
         return std::nullopt;
     return ApplicationEntry{display, exe};
-}
-
-void sort_by_lower_name(QList<ApplicationEntry> &apps)
-{
-    std::stable_sort(apps.begin(), apps.end(), [](const ApplicationEntry &a, const ApplicationEntry &b) {
-        return a.first.toLower() < b.first.toLower();
-    });
 }
 
 } // namespace

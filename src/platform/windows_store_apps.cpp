@@ -81,9 +81,7 @@ QList<ApplicationEntry> WindowsIntegration::get_store_applications(bool use_cach
     }
     bool completed = false;
     QList<ApplicationEntry> apps = scan_store_applications(&completed);
-    std::stable_sort(apps.begin(), apps.end(), [](const ApplicationEntry &a, const ApplicationEntry &b) {
-        return a.first.toLower() < b.first.toLower();
-    });
+    windows::detail::sort_by_lower_name(apps);
     // Only a walk that reached the end of the folder replaces the cache: a
     // failed one would hide applications for the next five minutes.
     if (completed)
