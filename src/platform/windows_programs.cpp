@@ -257,18 +257,32 @@ std::optional<ApplicationEntry> browser_of(native::RegistryApi &registry, Regist
 
 // ---- class caches ------------------------------------------------------------
 
+namespace {
+
+template <class List>
+std::optional<QList<ApplicationEntry>> apps_of(const std::shared_ptr<const List> &list)
+{
+    if (!list)
+        return std::nullopt;
+    return list->apps;
+}
+
+template <class List>
+double stamp_of(const std::shared_ptr<const List> &list)
+{
+    return list ? list->ts : 0.0;
+}
+
+} // namespace
+
 std::optional<QList<ApplicationEntry>> WindowsIntegration::_start_menu_apps_cache()
 {
-    const auto scan = windows::detail::read_program_lists(true).start_menu;
-    if (!scan)
-        return std::nullopt;
-    return scan->apps;
+    return apps_of(windows::detail::read_program_lists(true).start_menu);
 }
 
 double WindowsIntegration::_start_menu_apps_cache_ts()
 {
-    const auto scan = windows::detail::read_program_lists(true).start_menu;
-    return scan ? scan->ts : 0.0;
+    return stamp_of(windows::detail::read_program_lists(true).start_menu);
 }
 
 QHash<QString, QString> WindowsIntegration::_start_menu_lnk_map_cache()
@@ -279,32 +293,22 @@ QHash<QString, QString> WindowsIntegration::_start_menu_lnk_map_cache()
 
 std::optional<QList<ApplicationEntry>> WindowsIntegration::_store_apps_cache()
 {
-    const auto store = windows::detail::read_program_lists(true).store;
-    if (!store)
-        return std::nullopt;
-    return store->apps;
+    return apps_of(windows::detail::read_program_lists(true).store);
 }
 
 double WindowsIntegration::_store_apps_cache_ts()
 {
-    const auto store = windows::detail::read_program_lists(true).store;
-    return store ? store->ts : 0.0;
+    return stamp_of(windows::detail::read_program_lists(true).store);
 }
 
 std::optional<QList<ApplicationEntry>> WindowsIntegration::class_start_menu_apps_cache() const
 {
-    const auto scan = windows::detail::read_program_lists(is_windows()).start_menu;
-    if (!scan)
-        return std::nullopt;
-    return scan->apps;
+    return apps_of(windows::detail::read_program_lists(is_windows()).start_menu);
 }
 
 std::optional<QList<ApplicationEntry>> WindowsIntegration::class_store_apps_cache() const
 {
-    const auto store = windows::detail::read_program_lists(is_windows()).store;
-    if (!store)
-        return std::nullopt;
-    return store->apps;
+    return apps_of(windows::detail::read_program_lists(is_windows()).store);
 }
 
 // ---- registered browsers ---------------------------------------------------------
