@@ -69,6 +69,48 @@ std::optional<QString> _existing_absolute(const std::optional<QString> &path_str
 // given; nothing when none exists.
 std::optional<QString> _first_existing(const QStringList &paths);
 
+
+// ---- icons, installed applications, known folders --------------------------
+// (macos_icons.cpp, macos_catalogue.cpp, macos_apps.cpp, macos_folders.cpp)
+
+// The folder that stands in for the file-system root when the system
+// folders of the macOS rules are read (the icon files in CORE_TYPES and the
+// application folders); empty, the real root, unless tests point it at a
+// fake tree. The home folder is never moved by it.
+QString system_root();
+
+// Points system_root() at `root` for the lifetime of the object (tests).
+class ScopedSystemRoot
+{
+public:
+    explicit ScopedSystemRoot(const QString &root);
+    ~ScopedSystemRoot();
+    ScopedSystemRoot(const ScopedSystemRoot &) = delete;
+    ScopedSystemRoot &operator=(const ScopedSystemRoot &) = delete;
+
+private:
+    QString m_previous;
+};
+
+// The folders searched for application bundles, in order: "/Applications",
+// "/Applications/Utilities", "/System/Applications",
+// "/System/Applications/Utilities" (each below system_root()), then
+// "Applications" in the home folder.
+QStringList application_roots();
+
+// The folder for a known-folder key ("documents", "pictures", "music",
+// "videos", "downloads"; trimmed, any letter case). On macOS the home
+// folder's Documents, Pictures, Music, Movies or Downloads; on the Linux
+// desktop the XDG user folder. Any other key is taken as a folder name in
+// the home folder, as given. Whether the folder exists is not tested.
+QString known_folder_path(const QString &folder_key);
+
+// The XDG user folder named NAME in the XDG_<NAME>_DIR lines of
+// $XDG_CONFIG_HOME/user-dirs.dirs (DESKTOP, DOCUMENTS, DOWNLOAD, MUSIC,
+// PICTURES, VIDEOS, ...): "$HOME" expanded, relative values refused.
+// Nothing when the file or the line is missing or unusable.
+std::optional<QString> xdg_user_dir(const QString &name);
+
 } // namespace kestrune::platform::macos
 
 namespace kestrune::platform {
@@ -98,6 +140,21 @@ public:
                                   const RenameHandler &on_rename = {}) override;
     ShortcutTarget resolve_shortcut(const QString &lnk_path) override;
     QIcon get_icon_for_file(const QString &path) override;
+
+    // ---- icons, installed applications, known folders ----------------------
+    // The system icon file `name` (mac: from CORE_TYPES; the Linux desktop:
+    // the icon theme's counterpart), or nothing when it is missing or does
+    // not load. Not cached; the callers cache.
+    std::optional<QIcon> _icns(const QString &name) const;
+    QIcon get_desktop_icon() override;
+    // Application bundles (mac) or desktop entries (the Linux desktop),
+    // sorted by name without regard to letter case. The options concern
+    // the Windows Store and change nothing here.
+    QList<ApplicationEntry> get_installed_applications(const InstalledApplicationsOptions &options = {}) override;
+    QString get_known_folder_path(const QString &folder_key) const override;
+    // The system places and tools the user may add as items, a new list on
+    // every call.
+    QList<SystemIconDescriptor> get_windows_system_icons() const override;
 
     // get_current_windows_wallpaper and get_windows_accent_color under their
     // macOS names.

@@ -4,6 +4,7 @@
 #include "platform/native/shell_icons_standin.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
+#include "support/tagged_icons.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -27,82 +28,11 @@ namespace native = platform::native;
 
 namespace {
 
-// An icon that only carries a name, so tests can tell sources apart
-// without a GUI application.
-class TagEngine final : public QIconEngine
-{
-public:
-    explicit TagEngine(QString tag)
-        : m_tag(std::move(tag))
-    {
-    }
-    void paint(QPainter *, const QRect &, QIcon::Mode, QIcon::State) override {}
-    QIconEngine *clone() const override { return new TagEngine(m_tag); }
-    QString iconName() override { return m_tag; }
-    bool isNull() override { return false; }
-
-private:
-    QString m_tag;
-};
-
-QIcon tagged(const QString &tag)
-{
-    return QIcon(new TagEngine(tag));
-}
-
-QString type_tag(QAbstractFileIconProvider::IconType type)
-{
-    switch (type) {
-    case QAbstractFileIconProvider::Computer: return QStringLiteral("stock:computer");
-    case QAbstractFileIconProvider::Folder: return QStringLiteral("stock:folder");
-    case QAbstractFileIconProvider::Network: return QStringLiteral("stock:network");
-    case QAbstractFileIconProvider::Trashcan: return QStringLiteral("stock:trashcan");
-    case QAbstractFileIconProvider::File: return QStringLiteral("stock:file");
-    default: return QStringLiteral("stock:other");
-    }
-}
-
-// Every question the provider was asked, shared by all providers made.
-QStringList &provider_requests()
-{
-    static QStringList requests;
-    return requests;
-}
-
-// Paths whose own icon is null.
-QStringList &null_icon_paths()
-{
-    static QStringList paths;
-    return paths;
-}
-
-class TaggedProvider final : public QAbstractFileIconProvider
-{
-public:
-    QIcon icon(IconType type) const override
-    {
-        provider_requests().append(type_tag(type));
-        return tagged(type_tag(type));
-    }
-    QIcon icon(const QFileInfo &info) const override
-    {
-        provider_requests().append(QStringLiteral("file:") + info.filePath());
-        if (null_icon_paths().contains(info.filePath()))
-            return {};
-        return tagged(QStringLiteral("file:") + info.filePath());
-    }
-};
-
-QString name_of(const QIcon &icon)
-{
-    if (icon.isNull())
-        return QStringLiteral("<null>");
-    if (!icon.name().isEmpty())
-        return icon.name();
-    const QList<QSize> sizes = icon.availableSizes();
-    return sizes.isEmpty() ? QStringLiteral("<unnamed>")
-                           : QStringLiteral("image:%1").arg(sizes.front().width());
-}
+using test::name_of;
+using test::null_icon_paths;
+using test::provider_requests;
+using test::tagged;
+using test::TaggedProvider;
 
 QImage square(int side)
 {

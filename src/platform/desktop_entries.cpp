@@ -1,0 +1,173 @@
+#include "platform/desktop_entries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <utility>
+
+namespace kestrune::platform::desktop {
+
+namespace {
+
+// Entries are a few kilobytes; anything far larger is not one, and is not
+// read into memory whole.
+constexpr qint64 kMaxEntryBytes = 256 * 1024;
+
+const QLatin1String kMainGroup("[Desktop Entry]");
+
+// The escapes that string values may hold: \s, \n, \t, \r and \\.
+QString unescaped(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out.append(c);
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+        case 's': out.append(QLatin1Char(' ')); break;
+        case 'n': out.append(QLatin1Char('\n')); break;
+        case 't': out.append(QLatin1Char('\t')); break;
+        case 'r': out.append(QLatin1Char('\r')); break;
+        case '\\': out.append(QLatin1Char('\\')); break;
+        default: out.append(c).append(next); break;
+        }
+    }
+    return out;
+}
+
+EntryReading refused(EntryProblem problem, const QString &reason)
+{
+    EntryReading reading;
+    reading.problem = problem;
+    reading.reason = reason;
+    return reading;
+}
+
+// Fills the keys the program reads from one "Key=Value" line of the main
+// group; the first value of a key counts.
+void take_key(const QString &line, DesktopEntry &entry, QStringList &seen)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return;
+    const QString key = line.left(eq).trimmed();
+    if (seen.contains(key))
+        return;
+    seen.append(key);
+    const QString value = line.mid(eq + 1).trimmed();
+    if (key == QLatin1String("Type"))
+        entry.type = value;
+    else if (key == QLatin1String("Name"))
+        entry.name = unescaped(value);
+    else if (key == QLatin1String("Icon"))
+        entry.icon = unescaped(value);
+    else if (key == QLatin1String("NoDisplay"))
+        entry.no_display = value == QLatin1String("true");
+    else if (key == QLatin1String("Hidden"))
+        entry.hidden = value == QLatin1String("true");
+}
+
+} // namespace
+
+EntryReading read_desktop_entry(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(EntryProblem::unreadable, file.errorString());
+    if (file.size() > kMaxEntryBytes)
+        return refused(EntryProblem::malformed, QStringLiteral("larger than %1 bytes").arg(kMaxEntryBytes));
+    const QByteArray bytes = file.read(kMaxEntryBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refused(EntryProblem::unreadable, file.errorString());
+
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return refused(EntryProblem::malformed, QStringLiteral("not UTF-8"));
+
+    DesktopEntry entry;
+    QStringList seen;
+    bool in_main_group = false;
+    bool main_group_seen = false;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            // The main group must come first; later groups (actions) are
+            // not read.
+            if (main_group_seen)
+                break;
+            if (line != kMainGroup)
+                return refused(EntryProblem::malformed, QStringLiteral("first group is not [Desktop Entry]"));
+            in_main_group = main_group_seen = true;
+            continue;
+        }
+        if (!in_main_group)
+            return refused(EntryProblem::malformed, QStringLiteral("key before [Desktop Entry]"));
+        take_key(line, entry, seen);
+    }
+    if (!main_group_seen)
+        return refused(EntryProblem::malformed, QStringLiteral("no [Desktop Entry] group"));
+    if (entry.type.isEmpty() || entry.name.isEmpty())
+        return refused(EntryProblem::malformed, QStringLiteral("no Type or Name"));
+    EntryReading reading;
+    reading.entry = entry;
+    return reading;
+}
+
+bool is_listed_application(const DesktopEntry &entry)
+{
+    return entry.type == QLatin1String("Application") && !entry.no_display && !entry.hidden;
+}
+
+QStringList application_dirs()
+{
+    QStringList data_dirs;
+    const QString data_home = qEnvironmentVariable("XDG_DATA_HOME");
+    data_dirs.append(QDir::isAbsolutePath(data_home) ? data_home
+                                                     : QDir::homePath() + QStringLiteral("/.local/share"));
+    QString system_dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (system_dirs.isEmpty())
+        system_dirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString &dir : system_dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir))
+            data_dirs.append(dir);
+    }
+    QStringList dirs;
+    for (const QString &dir : std::as_const(data_dirs)) {
+        const QString applications = QDir::cleanPath(dir + QStringLiteral("/applications"));
+        if (!dirs.contains(applications))
+            dirs.append(applications);
+    }
+    return dirs;
+}
+
+QString desktop_file_id(const QString &applications_dir, const QString &entry_path)
+{
+    return QDir(applications_dir).relativeFilePath(entry_path).replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+std::optional<ListedApplication> find_listed_application(const QString &id)
+{
+    if (id.isEmpty() || id.contains(QLatin1Char('/')))
+        return std::nullopt;
+    for (const QString &dir : application_dirs()) {
+        const QString path = dir + QLatin1Char('/') + id;
+        if (!QFileInfo(path).isFile())
+            continue;
+        const EntryReading reading = read_desktop_entry(path);
+        if (reading.entry && is_listed_application(*reading.entry))
+            return ListedApplication{path, *reading.entry};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace kestrune::platform::desktop

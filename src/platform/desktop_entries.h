@@ -1,0 +1,69 @@
+#pragma once
+
+// Desktop entries of the Linux desktop: the ".desktop" files through which
+// installed applications announce themselves in the XDG application
+// folders. The platform object lists them as installed applications, finds
+// the system tools among them and draws their icons. Reading never fails:
+// a file that cannot be used reports why, and the caller decides what to
+// log.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kestrune::platform::desktop {
+
+// The keys of an entry's main group that the program reads. `name` is the
+// plain Name= value; translated names are not read.
+struct DesktopEntry
+{
+    QString type;
+    QString name;
+    QString icon;
+    bool no_display = false;
+    bool hidden = false;
+};
+
+enum class EntryProblem { none, unreadable, malformed };
+
+struct EntryReading
+{
+    std::optional<DesktopEntry> entry;
+    EntryProblem problem = EntryProblem::none;
+    // Why the entry was refused, for the log.
+    QString reason;
+};
+
+// Reads the main group ("[Desktop Entry]") of the file at `path`. A file
+// that cannot be opened is unreadable; one that is too large, not UTF-8,
+// has no main group first, or lacks Type= or Name= is malformed.
+EntryReading read_desktop_entry(const QString &path);
+
+// An application the menus would show: Type=Application, neither
+// NoDisplay=true nor Hidden=true.
+bool is_listed_application(const DesktopEntry &entry);
+
+// The XDG application folders in the order they are searched:
+// $XDG_DATA_HOME/applications (~/.local/share by default), then
+// "applications" in each folder of $XDG_DATA_DIRS (/usr/local/share and
+// /usr/share by default). Relative folders are ignored, as the XDG rules
+// ask.
+QStringList application_dirs();
+
+// The desktop-file id of an entry below an application folder: its path
+// relative to that folder with "/" read as "-".
+QString desktop_file_id(const QString &applications_dir, const QString &entry_path);
+
+// The first entry with this desktop-file id, looked for in
+// application_dirs() order, provided it is a listed application; nothing
+// when the first entry of that id is missing, unusable or not listed (a
+// Hidden=true entry in the user's folder masks the system's).
+struct ListedApplication
+{
+    QString path;
+    DesktopEntry entry;
+};
+std::optional<ListedApplication> find_listed_application(const QString &id);
+
+} // namespace kestrune::platform::desktop
