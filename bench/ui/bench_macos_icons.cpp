@@ -32,7 +32,8 @@ struct IconTargets
                                     QStringLiteral("mac:network"), QStringLiteral("smb://server/share%1")};
         for (int i = 0; i < kTargets; ++i) {
             if (i % 25 == 24) {
-                targets.append(specials[(i / 25) % 4].arg(i));
+                const QString special = specials[(i / 25) % 4];
+                targets.append(special.contains(QLatin1Char('%')) ? special.arg(i) : special);
                 continue;
             }
             const int kind = i % 6;

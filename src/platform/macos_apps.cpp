@@ -159,11 +159,19 @@ QStringList application_roots()
 
 QList<ApplicationEntry> MacIntegration::get_installed_applications(const InstalledApplicationsOptions &)
 {
-    QList<ApplicationEntry> apps =
+    const QList<ApplicationEntry> found =
         current_profile() == PlatformProfile::linux ? desktop_applications() : application_bundles();
-    std::stable_sort(apps.begin(), apps.end(), [](const ApplicationEntry &a, const ApplicationEntry &b) {
-        return textnum::code_point_less(textnum::lower(a.first), textnum::lower(b.first));
-    });
+    // Each name is lowered once, not at every comparison.
+    QList<std::pair<QString, qsizetype>> keys;
+    keys.reserve(found.size());
+    for (qsizetype i = 0; i < found.size(); ++i)
+        keys.append({textnum::lower(found.at(i).first), i});
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return textnum::code_point_less(a.first, b.first); });
+    QList<ApplicationEntry> apps;
+    apps.reserve(found.size());
+    for (const auto &key : std::as_const(keys))
+        apps.append(found.at(key.second));
     return apps;
 }
 
