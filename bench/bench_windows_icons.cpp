@@ -6,6 +6,7 @@
 #include "platform/native/shell_icons_standin.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
+#include "support/icon_passes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,27 +61,15 @@ struct IconBenchEnv
 
 void BM_IconsFirstPass(benchmark::State &state)
 {
-    IconBenchEnv env;
-    for (auto _ : state) {
-        WindowsIntegration object;
-        for (const QString &target : env.targets)
-            benchmark::DoNotOptimize(object.get_icon_for_file(target));
-    }
-    state.SetItemsProcessed(state.iterations() * env.targets.size());
+    const IconBenchEnv env;
+    kestrune::bench::icons_first_pass<WindowsIntegration>(state, env.targets);
 }
 BENCHMARK(BM_IconsFirstPass)->Unit(benchmark::kMillisecond);
 
 void BM_IconsCacheHits(benchmark::State &state)
 {
-    IconBenchEnv env;
-    WindowsIntegration object;
-    for (const QString &target : env.targets)
-        object.get_icon_for_file(target);
-    for (auto _ : state) {
-        for (const QString &target : env.targets)
-            benchmark::DoNotOptimize(object.get_icon_for_file(target));
-    }
-    state.SetItemsProcessed(state.iterations() * env.targets.size());
+    const IconBenchEnv env;
+    kestrune::bench::icons_cache_hits<WindowsIntegration>(state, env.targets);
 }
 BENCHMARK(BM_IconsCacheHits)->Unit(benchmark::kMillisecond);
 

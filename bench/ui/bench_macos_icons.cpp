@@ -7,6 +7,7 @@
 
 #include "platform/macos.h"
 #include "platform/profile.h"
+#include "support/icon_passes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,27 +58,15 @@ struct IconTargets
 
 void BM_MacIconsCold(benchmark::State &state)
 {
-    IconTargets env;
-    for (auto _ : state) {
-        MacIntegration object;
-        for (const QString &target : env.targets)
-            benchmark::DoNotOptimize(object.get_icon_for_file(target));
-    }
-    state.SetItemsProcessed(state.iterations() * env.targets.size());
+    const IconTargets env;
+    kestrune::bench::icons_first_pass<MacIntegration>(state, env.targets);
 }
 BENCHMARK(BM_MacIconsCold)->Unit(benchmark::kMillisecond);
 
 void BM_MacIconsWarm(benchmark::State &state)
 {
-    IconTargets env;
-    MacIntegration object;
-    for (const QString &target : env.targets)
-        object.get_icon_for_file(target);
-    for (auto _ : state) {
-        for (const QString &target : env.targets)
-            benchmark::DoNotOptimize(object.get_icon_for_file(target));
-    }
-    state.SetItemsProcessed(state.iterations() * env.targets.size());
+    const IconTargets env;
+    kestrune::bench::icons_cache_hits<MacIntegration>(state, env.targets);
 }
 BENCHMARK(BM_MacIconsWarm)->Unit(benchmark::kMillisecond);
 
