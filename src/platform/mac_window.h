@@ -20,6 +20,9 @@
 
 class QWindow;
 
+#include <cstdint>
+#include <optional>
+
 namespace kestrune::platform::mac_window {
 
 using native::ObjcHandle;
@@ -81,5 +84,29 @@ bool set_activation_policy(bool accessory);
 // top-level windows are raised and one of them asks for the focus, which
 // a window manager with focus-stealing prevention may refuse.
 void activate_app();
+
+} // namespace kestrune::platform::mac_window
+
+// ---- the login-item service (mac_window_login.cpp) ------------------------
+// The main application's login item, kept by the system's ServiceManagement
+// framework. Reached only from a packaged build in a bundle; where the
+// service cannot be asked every function answers "nothing" or false.
+namespace kestrune::platform::mac_window {
+
+// The service's status values; only Enabled counts as on, and any value at
+// all means the service answers.
+inline constexpr long SMAppServiceStatusNotRegistered = 0;
+inline constexpr long SMAppServiceStatusEnabled = 1;
+inline constexpr long SMAppServiceStatusRequiresApproval = 2;
+inline constexpr long SMAppServiceStatusNotFound = 3;
+
+// The service object of the running application, or nothing. Loads the
+// framework at the first need; a failed load is not retried.
+std::optional<std::uintptr_t> _main_app_service();
+// The service's status, or nothing when it cannot be asked.
+std::optional<long> login_item_status();
+// Registers (true) or unregisters (false) the main application as a login
+// item; the service's answer, false when it cannot be asked.
+bool set_login_item(bool enabled);
 
 } // namespace kestrune::platform::mac_window

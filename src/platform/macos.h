@@ -9,7 +9,8 @@
 // Callers hold it as a WindowsIntegration made by
 // create_platform_integration(). Its bodies live in concern-named sources:
 // macos_integration.cpp (object, constant operations), macos_shortcuts.cpp,
-// macos_icons.cpp and macos_login.cpp (start at login, file type).
+// macos_icons.cpp, macos_wallpaper.cpp (desktop picture, accent colour,
+// wallpaper list) and macos_login.cpp (start at login, file type).
 //
 // Targets are stored as text and travel
 // between systems (backups, shared workspace files, starter items), so a
@@ -22,6 +23,11 @@
 
 #include <array>
 #include <optional>
+#include <utility>
+
+namespace kestrune::core {
+struct PlistValue;
+}
 
 namespace kestrune::platform::macos {
 
@@ -111,6 +117,65 @@ QString known_folder_path(const QString &folder_key);
 // Nothing when the file or the line is missing or unusable.
 std::optional<QString> xdg_user_dir(const QString &name);
 
+// ---- desktop picture, wallpaper list and start at login ------------------
+
+// Picture file suffixes, compared with lower-cased text.
+inline constexpr std::array<const char *, 7> IMAGE_SUFFIXES{".jpg", ".jpeg", ".png", ".heic", ".tif", ".tiff", ".webp"};
+
+// The system's wallpaper store, below the home folder.
+inline constexpr auto WALLPAPER_STORE = "Library/Application Support/com.apple.wallpaper/Store/Index.plist";
+// The store search looks at nodes down to this depth (the root is 0) and
+// at no more than WALLPAPER_STORE_MAX_NODES nodes in all: a binary store
+// may share one sub-tree many times over, and depth alone would let that
+// grow without bound.
+inline constexpr int WALLPAPER_STORE_MAX_DEPTH = 30;
+inline constexpr int WALLPAPER_STORE_MAX_NODES = 200000;
+
+// The first picture a loaded wallpaper store names: depth-first in stored
+// order, through dictionaries (values only), arrays and embedded binary
+// property lists; a "file://" text whose path names an existing regular
+// file with one of IMAGE_SUFFIXES.
+std::optional<QString> find_store_picture(const core::PlistValue &root);
+
+// The folders whose pictures join the wallpaper list: the two Desktop
+// Pictures folders under mac, the shared background folders under linux.
+// A test may put its own list in place; nothing restores the profile's.
+QStringList system_picture_folders();
+void set_system_picture_folders(std::optional<QStringList> folders);
+
+// What the start command depends on: whether this is a packaged build and
+// which executable runs.
+struct RunningBuild
+{
+    bool packaged = false;
+    QString executable;
+};
+// The running program's facts, or those a ScopedRunningBuild set.
+RunningBuild running_build();
+
+// Stands for another build for the lifetime of the object (tests).
+class ScopedRunningBuild
+{
+public:
+    explicit ScopedRunningBuild(RunningBuild build);
+    ~ScopedRunningBuild();
+    ScopedRunningBuild(const ScopedRunningBuild &) = delete;
+    ScopedRunningBuild &operator=(const ScopedRunningBuild &) = delete;
+
+private:
+    std::optional<RunningBuild> m_previous;
+};
+
+// The launch agent that starts these arguments at login, as an XML
+// property list.
+QByteArray launch_agent_plist(const QStringList &arguments);
+
+// The Exec= value of a desktop entry for these arguments: each argument
+// quoted where the desktop-entry rules ask for it, the whole escaped as a
+// desktop-entry string. Nothing when an argument holds a "%" (it could
+// turn into a field code) or a control character.
+std::optional<QString> desktop_exec_value(const QStringList &arguments);
+
 } // namespace kestrune::platform::macos
 
 namespace kestrune::platform {
@@ -161,6 +226,29 @@ public:
     std::optional<QString> get_current_wallpaper() { return get_current_windows_wallpaper(); }
     QString get_accent_color() const { return get_windows_accent_color(); }
 
+    // ---- desktop picture, accent colour, wallpaper list (macos_wallpaper.cpp)
+    // AppleAccentColor values and their colours; anything else is "#007AFF".
+    static constexpr std::array<std::pair<const char *, const char *>, 8> ACCENTS{{
+        {"-1", "#8E8E93"},
+        {"0", "#FF5257"},
+        {"1", "#F7821B"},
+        {"2", "#FFC600"},
+        {"3", "#62BA46"},
+        {"4", "#007AFF"},
+        {"5", "#A550A7"},
+        {"6", "#F74F9E"},
+    }};
+    // The picture the system's wallpaper store names, or nothing.
+    static std::optional<QString> _wallpaper_from_store();
+    // The store's answer; without a store, the desktop's own answer
+    // (osascript under mac, gsettings under linux).
+    std::optional<QString> get_current_windows_wallpaper() override;
+    QString get_windows_accent_color() const override;
+    // A copy of this class's own wallpaper list, apart from the base
+    // class's.
+    static std::optional<QList<WallpaperEntry>> _cached_built_in_wallpapers();
+
+    // ---- start at login and file association (macos_login.cpp)
     // The launch agent (mac) or the autostart entry (linux), whether or not
     // it exists.
     static QString _launch_agent_path();
@@ -171,25 +259,28 @@ public:
     // The start command as separate arguments.
     static QStringList _program_arguments();
     QString get_autostart_command() const override;
+    // Whether the login-item service can be used: a packaged build in a
+    // bundle whose service answers a status query (mac only).
+    static bool _login_item_service_available();
     bool is_autostart_enabled() override;
+    // Switches at once on the calling thread.
+    void set_autostart_async(bool enabled) override;
     bool set_autostart(bool enabled) override;
     bool refresh_autostart_path() override;
+    // Writes the launch agent; false with `error` set when it cannot.
+    static bool _write_launch_agent(QString *error);
 
     // There is no file-manager menu to keep in step with the workspaces:
     // touches nothing and answers false.
     bool sync_explorer_context_menu(const QList<core::Workspace> &workspaces, bool enabled = true) override;
     // Nothing to remove: answers true.
     bool remove_explorer_context_menu() override;
+    bool register_kestrune_file_association() override;
     bool remove_kestrune_file_association() override;
 
-    // Exec= value of a desktop entry for these arguments: each argument
-    // quoted where the desktop-entry rules ask for it, "%" doubled, and the
-    // result escaped as a desktop-entry string.
-    static QString desktop_exec_value(const QStringList &arguments);
-
-private:
-    bool set_linux_autostart(bool enabled);
-    bool set_launch_agent(bool enabled);
+protected:
+    QList<WallpaperEntry> scan_built_in_wallpapers() override;
+    WallpaperListCache &wallpaper_list_cache() const override;
 };
 
 namespace macos {

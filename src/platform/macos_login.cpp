@@ -1,28 +1,37 @@
 // Start at login and the workspace file type on macOS and on the Linux
-// desktop. The macOS bodies keep start at login in a per-user launch agent
-// (no login-item service can be reached from here) and forget the workspace
-// file type through Launch Services; the Linux bodies use an XDG autostart
-// entry and the user's own MIME and desktop-entry files.
+// desktop.
+//
+// macOS: a packaged build inside an application bundle asks the system's
+// login-item service first; everything else (development runs, builds
+// outside a bundle, systems without the service, a refused registration)
+// writes a per-user launch agent. The file type is declared by the bundle;
+// Launch Services is only asked to read or forget it.
+//
+// Linux: start at login is an XDG autostart entry; the file type is the
+// user's own MIME package and the MimeType line of the user's desktop entry.
 
 #include "platform/macos.h"
 #include "platform/macos_log.h"
 
+#include "core/plist_reader.h"
+#include "core/plist_writer.h"
 #include "core/runtime.h"
+#include "platform/mac_window.h"
+#include "platform/native/process_launcher.h"
 #include "platform/profile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QSaveFile>
-#include <QStandardPaths>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
+#include <mutex>
 #include <optional>
 
 namespace kestrune::platform {
+
+namespace macos {
 
 namespace {
 
@@ -35,17 +44,12 @@ bool is_linux()
 // are tiny; anything larger is not ours.
 constexpr qint64 MAX_OWN_FILE_BYTES = 64 * 1024;
 
-QString home_folder()
-{
-    return QDir::homePath();
-}
-
 QString xdg_folder(const char *variable, const QString &fallback_below_home)
 {
     const QString value = qEnvironmentVariable(variable);
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
         return value;
-    return QDir(home_folder()).filePath(fallback_below_home);
+    return QDir::home().filePath(fallback_below_home);
 }
 
 std::optional<QByteArray> read_small_file(const QString &path)
@@ -70,12 +74,58 @@ bool write_file_atomically(const QString &path, const QByteArray &bytes, QString
     return true;
 }
 
-// ---- desktop entries ----------------------------------------------------
+bool file_present(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
-// Characters after which a desktop-entry Exec argument must be quoted.
+// Removes the file; true when nothing is left at the path.
+bool remove_file(const QString &path, QString *error)
+{
+    if (!file_present(path))
+        return true;
+    QFile file(path);
+    if (!file.remove() || file_present(path)) {
+        *error = file.errorString().isEmpty() ? QStringLiteral("cannot remove %1").arg(path) : file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void log_failure(const QString &error)
+{
+    qCCritical(lcMacos).noquote() << QStringLiteral("Failed to update login item: %1").arg(error);
+}
+
+// ---- the running build ------------------------------------------------------
+
+std::mutex &build_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<RunningBuild> &build_override()
+{
+    static std::optional<RunningBuild> build;
+    return build;
+}
+
+// The executable with its links followed; as given when it cannot be
+// resolved.
+QString resolved_executable(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+// ---- desktop entries --------------------------------------------------------
+
+// Characters for which a desktop-entry Exec argument must be quoted.
 bool needs_exec_quoting(const QString &argument)
 {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    static const QString reserved = QStringLiteral(" \t\"'\\><~|&;$*?#()`");
     if (argument.isEmpty())
         return true;
     for (const QChar c : argument) {
@@ -99,19 +149,21 @@ QString quote_exec_argument(const QString &argument)
     return quoted;
 }
 
+// The string escapes of a desktop-entry value; only the backslash can
+// occur here, control characters are refused before.
 QString escape_desktop_string(const QString &value)
 {
-    QString escaped;
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '\\': escaped.append(QLatin1String("\\\\")); break;
-        case '\n': escaped.append(QLatin1String("\\n")); break;
-        case '\t': escaped.append(QLatin1String("\\t")); break;
-        case '\r': escaped.append(QLatin1String("\\r")); break;
-        default: escaped.append(c);
-        }
+    QString escaped = value;
+    return escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+}
+
+bool refused_in_exec(const QString &argument)
+{
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('%') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
     }
-    return escaped;
+    return false;
 }
 
 // Key=value lines of the [Desktop Entry] group; later duplicates win.
@@ -144,249 +196,164 @@ QByteArray autostart_entry(const QString &exec_value)
         .toUtf8();
 }
 
-// ---- launch agent property list -----------------------------------------
-
-struct LaunchAgent
+bool linux_entry_enabled(const QByteArray &bytes)
 {
-    bool disabled = false;
-    std::optional<QStringList> program_arguments;
-};
-
-// Reads the top-level dictionary of our own XML launch agent: the boolean
-// "Disabled" and the string array "ProgramArguments". Anything else that is
-// no XML dictionary gives nothing.
-std::optional<LaunchAgent> read_launch_agent(const QByteArray &bytes)
-{
-    QXmlStreamReader xml(bytes);
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("plist"))
-        return std::nullopt;
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("dict"))
-        return std::nullopt;
-    LaunchAgent agent;
-    QString key;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("key")) {
-            key = xml.readElementText();
-            continue;
-        }
-        if (key == QLatin1String("Disabled")) {
-            agent.disabled = xml.name() == QLatin1String("true");
-            xml.skipCurrentElement();
-        } else if (key == QLatin1String("ProgramArguments") && xml.name() == QLatin1String("array")) {
-            QStringList arguments;
-            while (xml.readNextStartElement()) {
-                if (xml.name() == QLatin1String("string"))
-                    arguments.append(xml.readElementText());
-                else
-                    xml.skipCurrentElement();
-            }
-            agent.program_arguments = arguments;
-        } else {
-            xml.skipCurrentElement();
-        }
-        key.clear();
-    }
-    if (xml.hasError())
-        return std::nullopt;
-    return agent;
+    const QHash<QString, QString> values = desktop_entry_values(bytes);
+    return values.value(QStringLiteral("Hidden")) != QLatin1String("true")
+        && values.value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
 }
 
-QByteArray launch_agent_xml(const QStringList &arguments)
+bool set_linux_autostart(bool enabled)
 {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
-    xml.writeStartElement(QStringLiteral("plist"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    xml.writeStartElement(QStringLiteral("dict"));
-    xml.writeTextElement(QStringLiteral("key"), QStringLiteral("Label"));
-    xml.writeTextElement(QStringLiteral("string"), QLatin1String(LAUNCH_AGENT_LABEL));
-    xml.writeTextElement(QStringLiteral("key"), QStringLiteral("LimitLoadToSessionType"));
-    xml.writeTextElement(QStringLiteral("string"), QStringLiteral("Aqua"));
-    xml.writeTextElement(QStringLiteral("key"), QStringLiteral("ProcessType"));
-    xml.writeTextElement(QStringLiteral("string"), QStringLiteral("Interactive"));
-    xml.writeTextElement(QStringLiteral("key"), QStringLiteral("ProgramArguments"));
-    xml.writeStartElement(QStringLiteral("array"));
-    for (const QString &argument : arguments)
-        xml.writeTextElement(QStringLiteral("string"), argument);
-    xml.writeEndElement();
-    xml.writeTextElement(QStringLiteral("key"), QStringLiteral("RunAtLoad"));
-    xml.writeEmptyElement(QStringLiteral("true"));
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return bytes;
-}
-
-} // namespace
-
-QString MacIntegration::_launch_agent_path()
-{
-    return QDir(home_folder()).filePath(QStringLiteral("Library/LaunchAgents/%1.plist").arg(QLatin1String(LAUNCH_AGENT_LABEL)));
-}
-
-QString MacIntegration::linux_autostart_path()
-{
-    return QDir(xdg_folder("XDG_CONFIG_HOME", QStringLiteral(".config")))
-        .filePath(QStringLiteral("autostart/") + QLatin1String(LINUX_DESKTOP_ENTRY));
-}
-
-QString MacIntegration::_bundle_path()
-{
-    if (!runtime::is_frozen())
-        return QString();
-    QDir folder = QFileInfo(running_executable_path()).dir();
-    while (!folder.isRoot()) {
-        if (folder.dirName().endsWith(QLatin1String(".app"), Qt::CaseSensitive))
-            return folder.absolutePath();
-        if (!folder.cdUp())
-            break;
-    }
-    return QString();
-}
-
-QStringList MacIntegration::_program_arguments()
-{
-    if (!is_linux()) {
-        const QString bundle = _bundle_path();
-        if (!bundle.isEmpty())
-            return {QStringLiteral("/usr/bin/open"), QStringLiteral("-g"), QStringLiteral("-a"), bundle};
-    }
-    return {running_executable_path()};
-}
-
-QString MacIntegration::desktop_exec_value(const QStringList &arguments)
-{
-    QStringList quoted;
-    for (const QString &argument : arguments)
-        quoted.append(quote_exec_argument(argument).replace(QLatin1Char('%'), QLatin1String("%%")));
-    return escape_desktop_string(quoted.join(QLatin1Char(' ')));
-}
-
-QString MacIntegration::get_autostart_command() const
-{
-    if (is_linux())
-        return desktop_exec_value(_program_arguments());
-    QStringList quoted;
-    for (const QString &argument : _program_arguments())
-        quoted.append(QLatin1Char('"') + argument + QLatin1Char('"'));
-    return quoted.join(QLatin1Char(' '));
-}
-
-bool MacIntegration::is_autostart_enabled()
-{
-    if (is_linux()) {
-        const std::optional<QByteArray> bytes = read_small_file(linux_autostart_path());
-        if (!bytes)
+    const QString path = MacIntegration::linux_autostart_path();
+    QString error;
+    if (!enabled) {
+        const bool was_there = file_present(path);
+        if (!remove_file(path, &error)) {
+            log_failure(error);
             return false;
-        const QHash<QString, QString> values = desktop_entry_values(*bytes);
-        return values.value(QStringLiteral("Hidden")) != QLatin1String("true")
-            && values.value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
+        }
+        if (was_there)
+            qCInfo(lcMacos).noquote() << QStringLiteral("Removed login item: %1").arg(path);
+        return true;
     }
-    const std::optional<QByteArray> bytes = read_small_file(_launch_agent_path());
-    if (!bytes)
+    const std::optional<QString> exec = desktop_exec_value(MacIntegration::_program_arguments());
+    if (!exec) {
+        log_failure(QStringLiteral("the program's path cannot be written into a desktop entry"));
         return false;
-    const std::optional<LaunchAgent> agent = read_launch_agent(*bytes);
-    return agent && !agent->disabled;
+    }
+    if (!write_file_atomically(path, autostart_entry(*exec), &error)) {
+        log_failure(error);
+        return false;
+    }
+    qCInfo(lcMacos).noquote() << QStringLiteral("Registered login item: %1").arg(path);
+    return true;
 }
 
-bool MacIntegration::refresh_autostart_path()
+bool refresh_linux_autostart()
 {
-    if (is_linux()) {
-        const QString path = linux_autostart_path();
-        if (!QFileInfo::exists(path))
-            return false;
-        const std::optional<QByteArray> bytes = read_small_file(path);
-        if (!bytes)
-            return false;
-        if (desktop_entry_values(*bytes).value(QStringLiteral("Exec")) == get_autostart_command())
-            return true;
-        return set_linux_autostart(true);
-    }
-    const QString path = _launch_agent_path();
-    if (!QFileInfo::exists(path))
+    const QString path = MacIntegration::linux_autostart_path();
+    if (!file_present(path))
         return false;
     const std::optional<QByteArray> bytes = read_small_file(path);
-    const std::optional<LaunchAgent> agent = bytes ? read_launch_agent(*bytes) : std::nullopt;
-    if (!agent)
+    if (!bytes)
         return false;
-    if (agent->program_arguments == _program_arguments())
+    const std::optional<QString> exec = desktop_exec_value(MacIntegration::_program_arguments());
+    if (exec && desktop_entry_values(*bytes).value(QStringLiteral("Exec")) == *exec)
         return true;
-    return set_launch_agent(true);
+    return set_linux_autostart(true);
 }
 
-bool MacIntegration::set_autostart(bool enabled)
+// ---- the launch agent ---------------------------------------------------------
+
+// The launch agent's dictionary, or nothing when the file cannot be read or
+// holds no dictionary.
+core::PlistValue::Ptr read_launch_agent(const QString &path)
 {
-    return is_linux() ? set_linux_autostart(enabled) : set_launch_agent(enabled);
+    const std::optional<QByteArray> bytes = read_small_file(path);
+    if (!bytes)
+        return nullptr;
+    core::PlistValue::Ptr root = core::parse_plist(*bytes);
+    if (!root || root->kind != core::PlistValue::Kind::Dict)
+        return nullptr;
+    return root;
 }
 
-bool MacIntegration::set_linux_autostart(bool enabled)
+std::optional<QStringList> stored_program_arguments(const core::PlistValue &agent)
 {
-    const QString path = linux_autostart_path();
+    const core::PlistValue::Ptr value = agent.value_for(QStringLiteral("ProgramArguments"));
+    if (!value || value->kind != core::PlistValue::Kind::Array)
+        return std::nullopt;
+    QStringList arguments;
+    for (const core::PlistValue::Ptr &element : value->array) {
+        if (!element || element->kind != core::PlistValue::Kind::String)
+            return std::nullopt;
+        arguments.append(element->string);
+    }
+    return arguments;
+}
+
+core::PlistValue::Ptr plist_string(const QString &text)
+{
+    core::PlistValue value;
+    value.kind = core::PlistValue::Kind::String;
+    value.string = text;
+    return std::make_shared<const core::PlistValue>(std::move(value));
+}
+
+// Switching through the login-item service; nothing when the launch agent
+// has to take over.
+std::optional<bool> set_service_login_item(bool enabled, const QString &agent_path)
+{
+    const bool accepted = mac_window::set_login_item(enabled);
+    QString error;
+    if (enabled && accepted) {
+        // The service starts the program now; a launch agent left from
+        // before would start it a second time. A failed delete is harmless.
+        remove_file(agent_path, &error);
+        qCInfo(lcMacos).noquote() << "Login item registered (SMAppService)";
+        return true;
+    }
+    if (!enabled) {
+        // Reported as done only when the system no longer starts the
+        // program: the service dropped the item (or says it has none) and
+        // no launch agent is left.
+        const std::optional<long> status = accepted ? std::nullopt : mac_window::login_item_status();
+        const bool service_off = accepted
+            || (status
+                && (*status == mac_window::SMAppServiceStatusNotRegistered
+                    || *status == mac_window::SMAppServiceStatusNotFound));
+        const bool agent_gone = remove_file(agent_path, &error);
+        if (service_off && agent_gone) {
+            qCInfo(lcMacos).noquote() << "Login item removed (SMAppService)";
+            return true;
+        }
+        log_failure(service_off ? error : QStringLiteral("the login-item service kept the login item"));
+        return false;
+    }
+    qCInfo(lcMacos).noquote() << "SMAppService registration failed; falling back to a LaunchAgent";
+    return std::nullopt;
+}
+
+bool set_launch_agent(bool enabled, const QString &path)
+{
+    QString error;
     if (enabled) {
-        QString error;
-        if (!write_file_atomically(path, autostart_entry(get_autostart_command()), &error)) {
-            qCCritical(macos::lcMacos).noquote() << "Failed to update login item:" << error;
+        if (!MacIntegration::_write_launch_agent(&error)) {
+            log_failure(error);
             return false;
         }
-        qCInfo(macos::lcMacos).noquote() << "Registered login item:" << path;
+        qCInfo(lcMacos).noquote() << QStringLiteral("Registered login item: %1").arg(path);
         return true;
     }
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
-        return true;
-    QFile file(path);
-    if (!file.remove()) {
-        qCCritical(macos::lcMacos).noquote() << "Failed to update login item:" << file.errorString();
+    const bool was_there = file_present(path);
+    if (!remove_file(path, &error)) {
+        log_failure(error);
         return false;
     }
-    qCInfo(macos::lcMacos).noquote() << "Removed login item:" << path;
+    if (was_there)
+        qCInfo(lcMacos).noquote() << QStringLiteral("Removed login item: %1").arg(path);
     return true;
 }
 
-bool MacIntegration::set_launch_agent(bool enabled)
+// ---- the file type on the Linux desktop --------------------------------------
+
+// Asks the desktop to re-read its MIME and application caches; best
+// effort, never awaited, and only tools at their fixed places are started.
+void refresh_desktop_caches(const QString &mime_folder, const QString &applications)
 {
-    // No login-item service can be reached from this build, so the launch
-    // agent is the only mechanism.
-    const QString path = _launch_agent_path();
-    if (enabled) {
-        QString error;
-        if (!write_file_atomically(path, launch_agent_xml(_program_arguments()), &error)) {
-            qCCritical(macos::lcMacos).noquote() << "Failed to update login item:" << error;
-            return false;
-        }
-        qCInfo(macos::lcMacos).noquote() << "Registered login item:" << path;
-        return true;
-    }
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
-        return true;
-    QFile file(path);
-    if (!file.remove()) {
-        qCCritical(macos::lcMacos).noquote() << "Failed to update login item:" << file.errorString();
-        return false;
-    }
-    qCInfo(macos::lcMacos).noquote() << "Removed login item:" << path;
-    return true;
+    const auto launcher = native::process_launcher_api();
+    QString ignored;
+    const QString update_mime = QStringLiteral("/usr/bin/update-mime-database");
+    if (QFileInfo(update_mime).isExecutable())
+        launcher->start_detached(update_mime, {mime_folder}, &ignored);
+    const QString update_desktop = QStringLiteral("/usr/bin/update-desktop-database");
+    if (QFileInfo(update_desktop).isExecutable())
+        launcher->start_detached(update_desktop, {applications}, &ignored);
 }
 
-bool MacIntegration::remove_kestrune_file_association()
+bool remove_linux_file_association()
 {
-    if (!is_linux()) {
-        const QString bundle = _bundle_path();
-        if (bundle.isEmpty() || !QFileInfo::exists(QLatin1String(LSREGISTER)))
-            return false;
-        QProcess process;
-        process.setProgram(QLatin1String(LSREGISTER));
-        process.setArguments({QStringLiteral("-u"), bundle});
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        return process.startDetached();
-    }
-
-    // The user's own registration: the MIME package that declares the
-    // workspace type and the MimeType line of our desktop entry.
     const QString data = xdg_folder("XDG_DATA_HOME", QStringLiteral(".local/share"));
     const QString mime_folder = QDir(data).filePath(QStringLiteral("mime"));
     const QString package = QDir(mime_folder).filePath(QStringLiteral("packages/") + QLatin1String(LINUX_MIME_PACKAGE));
@@ -394,9 +361,10 @@ bool MacIntegration::remove_kestrune_file_association()
     const QString entry = QDir(applications).filePath(QLatin1String(LINUX_DESKTOP_ENTRY));
     bool ok = true;
     bool changed = false;
+    QString error;
 
-    if (QFileInfo::exists(package)) {
-        if (QFile::remove(package))
+    if (file_present(package)) {
+        if (remove_file(package, &error))
             changed = true;
         else
             ok = false;
@@ -412,26 +380,221 @@ bool MacIntegration::remove_kestrune_file_association()
             kept.append(line);
         }
         if (had_mime) {
-            QString error;
             if (write_file_atomically(entry, kept.join('\n'), &error))
                 changed = true;
             else
                 ok = false;
         }
     }
-    if (changed) {
-        // Refresh the desktop's caches when its tools are installed; best
-        // effort, never awaited.
-        const QString update_mime = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-        if (!update_mime.isEmpty())
-            QProcess::startDetached(update_mime, {mime_folder});
-        const QString update_desktop = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-        if (!update_desktop.isEmpty())
-            QProcess::startDetached(update_desktop, {applications});
-    }
+    if (changed)
+        refresh_desktop_caches(mime_folder, applications);
     if (!ok)
-        qCCritical(macos::lcMacos) << "Failed to remove .kestrune file association";
+        qCCritical(lcMacos) << "Failed to remove .kestrune file association";
     return ok;
+}
+
+// Hands the bundle to Launch Services: "-f" to (re)read it, "-u" to forget
+// it. Started and not awaited.
+bool run_lsregister(const QString &flag)
+{
+    const QString bundle = MacIntegration::_bundle_path();
+    if (bundle.isEmpty() || !QFileInfo(QLatin1String(LSREGISTER)).isFile())
+        return false;
+    QString ignored;
+    return native::process_launcher_api()->start_detached(QLatin1String(LSREGISTER), {flag, bundle}, &ignored);
+}
+
+} // namespace
+
+RunningBuild running_build()
+{
+    {
+        const std::lock_guard lock(build_mutex());
+        if (build_override())
+            return *build_override();
+    }
+    return {runtime::is_frozen(), running_executable_path()};
+}
+
+ScopedRunningBuild::ScopedRunningBuild(RunningBuild build)
+{
+    const std::lock_guard lock(build_mutex());
+    m_previous = build_override();
+    build_override() = std::move(build);
+}
+
+ScopedRunningBuild::~ScopedRunningBuild()
+{
+    const std::lock_guard lock(build_mutex());
+    build_override() = m_previous;
+}
+
+QByteArray launch_agent_plist(const QStringList &arguments)
+{
+    core::PlistValue program_arguments;
+    program_arguments.kind = core::PlistValue::Kind::Array;
+    for (const QString &argument : arguments)
+        program_arguments.array.append(plist_string(argument));
+    core::PlistValue run_at_load;
+    run_at_load.kind = core::PlistValue::Kind::Boolean;
+    run_at_load.boolean = true;
+
+    core::PlistValue agent;
+    agent.kind = core::PlistValue::Kind::Dict;
+    agent.dict = {
+        {plist_string(QStringLiteral("Label")), plist_string(QLatin1String(LAUNCH_AGENT_LABEL))},
+        {plist_string(QStringLiteral("LimitLoadToSessionType")), plist_string(QStringLiteral("Aqua"))},
+        {plist_string(QStringLiteral("ProcessType")), plist_string(QStringLiteral("Interactive"))},
+        {plist_string(QStringLiteral("ProgramArguments")), std::make_shared<const core::PlistValue>(std::move(program_arguments))},
+        {plist_string(QStringLiteral("RunAtLoad")), std::make_shared<const core::PlistValue>(std::move(run_at_load))},
+    };
+    return core::write_xml_plist(agent);
+}
+
+std::optional<QString> desktop_exec_value(const QStringList &arguments)
+{
+    QStringList quoted;
+    for (const QString &argument : arguments) {
+        if (refused_in_exec(argument))
+            return std::nullopt;
+        quoted.append(quote_exec_argument(argument));
+    }
+    return escape_desktop_string(quoted.join(QLatin1Char(' ')));
+}
+
+} // namespace macos
+
+QString MacIntegration::_launch_agent_path()
+{
+    return QDir::home().filePath(QStringLiteral("Library/LaunchAgents/%1.plist").arg(QLatin1String(LAUNCH_AGENT_LABEL)));
+}
+
+QString MacIntegration::linux_autostart_path()
+{
+    return QDir(macos::xdg_folder("XDG_CONFIG_HOME", QStringLiteral(".config")))
+        .filePath(QStringLiteral("autostart/%1.desktop").arg(QLatin1String(LAUNCH_AGENT_LABEL)));
+}
+
+QString MacIntegration::_bundle_path()
+{
+    const macos::RunningBuild build = macos::running_build();
+    if (!build.packaged || build.executable.isEmpty())
+        return QString();
+    // Walked as text: a folder above the executable need not be listed.
+    QString folder = QFileInfo(macos::resolved_executable(build.executable)).path();
+    while (folder.size() > 1) {
+        const QString name = QFileInfo(folder).fileName();
+        if (name.endsWith(QLatin1String(".app"), Qt::CaseSensitive) && name != QLatin1String(".app"))
+            return folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return QString();
+}
+
+QStringList MacIntegration::_program_arguments()
+{
+    if (!macos::is_linux()) {
+        const QString bundle = _bundle_path();
+        if (!bundle.isEmpty())
+            return {QStringLiteral("/usr/bin/open"), QStringLiteral("-g"), QStringLiteral("-a"), bundle};
+    }
+    // A development run has no entry script beside its executable: the
+    // executable alone starts the program.
+    return {macos::resolved_executable(macos::running_build().executable)};
+}
+
+QString MacIntegration::get_autostart_command() const
+{
+    if (macos::is_linux())
+        return macos::desktop_exec_value(_program_arguments()).value_or(QString());
+    QStringList quoted;
+    for (const QString &argument : _program_arguments())
+        quoted.append(QLatin1Char('"') + argument + QLatin1Char('"'));
+    return quoted.join(QLatin1Char(' '));
+}
+
+bool MacIntegration::_login_item_service_available()
+{
+    if (macos::is_linux() || _bundle_path().isEmpty())
+        return false;
+    return mac_window::login_item_status().has_value();
+}
+
+bool MacIntegration::is_autostart_enabled()
+{
+    if (macos::is_linux()) {
+        const std::optional<QByteArray> bytes = macos::read_small_file(linux_autostart_path());
+        return bytes && macos::linux_entry_enabled(*bytes);
+    }
+    if (_login_item_service_available() && mac_window::login_item_status() == mac_window::SMAppServiceStatusEnabled)
+        return true;
+    const QString path = _launch_agent_path();
+    if (!macos::file_present(path))
+        return false;
+    const core::PlistValue::Ptr agent = macos::read_launch_agent(path);
+    if (!agent)
+        return false;
+    const core::PlistValue::Ptr disabled = agent->value_for(QStringLiteral("Disabled"));
+    return !(disabled && disabled->kind == core::PlistValue::Kind::Boolean && disabled->boolean);
+}
+
+void MacIntegration::set_autostart_async(bool enabled)
+{
+    set_autostart(enabled);
+}
+
+bool MacIntegration::_write_launch_agent(QString *error)
+{
+    return macos::write_file_atomically(_launch_agent_path(), macos::launch_agent_plist(_program_arguments()), error);
+}
+
+bool MacIntegration::set_autostart(bool enabled)
+{
+    if (macos::is_linux())
+        return macos::set_linux_autostart(enabled);
+    const QString path = _launch_agent_path();
+    if (_login_item_service_available()) {
+        if (const std::optional<bool> done = macos::set_service_login_item(enabled, path))
+            return *done;
+    }
+    return macos::set_launch_agent(enabled, path);
+}
+
+bool MacIntegration::refresh_autostart_path()
+{
+    if (macos::is_linux())
+        return macos::refresh_linux_autostart();
+    const QString path = _launch_agent_path();
+    if (!macos::file_present(path))
+        return false;
+    if (_login_item_service_available())
+        return set_autostart(true);
+    const core::PlistValue::Ptr agent = macos::read_launch_agent(path);
+    if (!agent)
+        return false;
+    if (macos::stored_program_arguments(*agent) == _program_arguments())
+        return true;
+    QString error;
+    return _write_launch_agent(&error);
+}
+
+bool MacIntegration::register_kestrune_file_association()
+{
+    // On the Linux desktop the installed package declares the type; the
+    // program has nothing of its own to register.
+    if (macos::is_linux())
+        return false;
+    return macos::run_lsregister(QStringLiteral("-f"));
+}
+
+bool MacIntegration::remove_kestrune_file_association()
+{
+    if (macos::is_linux())
+        return macos::remove_linux_file_association();
+    return macos::run_lsregister(QStringLiteral("-u"));
 }
 
 } // namespace kestrune::platform

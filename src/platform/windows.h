@@ -27,7 +27,8 @@
 // registrations), windows_programs.cpp (Start Menu, browsers, the merged
 // list), windows_store_apps.cpp, windows_recycle_bin.cpp,
 // windows_launch.cpp, windows_reveal.cpp, windows_context_menu.cpp,
-// windows_shortcuts.cpp, windows_icons.cpp and windows_wallpaper.cpp.
+// windows_shortcuts.cpp, windows_icons.cpp, windows_wallpaper.cpp and
+// windows_builtin_wallpapers.cpp.
 
 #include <QHash>
 #include <QIcon>
@@ -50,6 +51,8 @@ struct Workspace;
 }
 
 namespace kestrune::platform {
+
+class WallpaperListCache;
 
 // (target, display name) of a shortcut-like file.
 using ShortcutTarget = std::pair<QString, QString>;
@@ -183,12 +186,20 @@ public:
     // (windows_wallpaper.cpp).
     virtual std::optional<QString> get_current_windows_wallpaper();
 
-    // 14: "#RRGGBB"; a fixed default when the system's cannot be read.
+    // 14: "#RRGGBB" from the user's colorization colour; "#3B82F6" when it
+    // cannot be read (windows_builtin_wallpapers.cpp).
     virtual QString get_windows_accent_color() const;
     // 15, 16: the built-in wallpaper list, computed once and kept on the
-    // class until cleared.
+    // class the call goes through until cleared; callers get copies. Safe
+    // from any thread (windows_builtin_wallpapers.cpp).
     virtual void clear_wallpaper_cache();
     virtual QList<WallpaperEntry> discover_built_in_wallpapers();
+    // The folder that holds the system's "Wallpaper" and "Screen" picture
+    // folders: "C:\Windows\Web" unless a test points it at a folder of its
+    // own (an empty text restores it). A folder that is not absolute on
+    // this host is never looked at.
+    static QString windows_web_folder();
+    static void set_windows_web_folder(const QString &folder);
     // 17: the registered web browsers not already in the two sets; adds the
     // lower-cased name and normalised executable of each one it gives.
     static QList<ApplicationEntry> _discover_registered_browsers(QSet<QString> &seen_names_low,
@@ -250,6 +261,8 @@ protected:
     virtual QList<ApplicationEntry> scan_start_menu_applications(QHash<QString, QString> *lnk_map);
     virtual QList<ApplicationEntry> scan_store_applications(bool *completed);
     virtual QList<WallpaperEntry> scan_built_in_wallpapers();
+    // The wallpaper list of the class this object belongs to.
+    virtual WallpaperListCache &wallpaper_list_cache() const;
 
     QIcon cached_icon(const QString &key, const std::function<QIcon()> &make);
 

@@ -1,6 +1,6 @@
 // The platform object itself: its class state, construction, the binding
-// of the profile's class, known folders, the accent colour, the built-in wallpaper list, start at login
-// and the registrations with the file manager.
+// of the profile's class, known folders, start at login and the
+// registrations with the file manager.
 
 #include "platform/windows.h"
 
@@ -10,6 +10,7 @@
 #include "platform/native/package_identity.h"
 #include "platform/native/registry.h"
 #include "platform/profile.h"
+#include "platform/wallpaper_list_cache.h"
 #include "platform/windows_log.h"
 #include "platform/windows_program_lists.h"
 
@@ -39,7 +40,6 @@ struct ClassState
 {
     std::mutex mutex;
     bool lnk_resolve_warned = false;
-    std::optional<QList<WallpaperEntry>> built_in_wallpapers;
     std::optional<QString> msix_startup;
     double msix_startup_ts = 0.0;
     bool msix_startup_inflight = false;
@@ -114,11 +114,6 @@ bool delete_keys(const QStringList &keys)
 
 // ---- class state ---------------------------------------------------------
 
-std::optional<QList<WallpaperEntry>> WindowsIntegration::_cached_built_in_wallpapers()
-{
-    return read_state(&ClassState::built_in_wallpapers);
-}
-
 std::optional<QString> WindowsIntegration::_msix_startup_cache()
 {
     return read_state(&ClassState::msix_startup);
@@ -172,7 +167,8 @@ void WindowsIntegration::reset_class_state()
     ClassState &state = class_state();
     const std::lock_guard lock(state.mutex);
     state.lnk_resolve_warned = false;
-    state.built_in_wallpapers.reset();
+    windows_wallpaper_list_cache().clear();
+    mac_wallpaper_list_cache().clear();
     state.msix_startup.reset();
     state.msix_startup_ts = 0.0;
     state.msix_startup_inflight = false;
@@ -229,40 +225,6 @@ QIcon WindowsIntegration::cached_icon(const QString &key, const std::function<QI
     QIcon icon = make();
     m_icon_cache.insert(key, icon);
     return icon;
-}
-
-// ---- accent colour and built-in wallpapers ---------------------------------
-
-QString WindowsIntegration::get_windows_accent_color() const
-{
-    // No accent colour can be read from this build's system interfaces, so
-    // the fixed default answers.
-    return QStringLiteral("#007AFF");
-}
-
-void WindowsIntegration::clear_wallpaper_cache()
-{
-    ClassState &state = class_state();
-    const std::lock_guard lock(state.mutex);
-    state.built_in_wallpapers.reset();
-}
-
-QList<WallpaperEntry> WindowsIntegration::discover_built_in_wallpapers()
-{
-    if (const auto cached = _cached_built_in_wallpapers())
-        return *cached;
-    const QList<WallpaperEntry> wallpapers = scan_built_in_wallpapers();
-    ClassState &state = class_state();
-    const std::lock_guard lock(state.mutex);
-    state.built_in_wallpapers = wallpapers;
-    return wallpapers;
-}
-
-QList<WallpaperEntry> WindowsIntegration::scan_built_in_wallpapers()
-{
-    // The shipped pictures are listed by the wallpaper catalog's owner; the
-    // platform adds none of its own here.
-    return {};
 }
 
 // ---- places ------------------------------------------------------------------

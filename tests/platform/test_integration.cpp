@@ -1,6 +1,6 @@
 // The platform object's start-at-login, clean-up and shortcut operations
-// under each profile: the Linux desktop's real files, the macOS launch
-// agent, and the Windows bodies against the file-backed registry stand-in.
+// under each profile: macOS shortcuts, and the Windows bodies against the
+// file-backed registry stand-in.
 
 #include "platform/windows.h"
 #include "platform/macos.h"
@@ -48,11 +48,6 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-QString autostart_file()
-{
-    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/kestrune.desktop";
-}
-
 // Installs a fresh registry stand-in (and a package identity) for the test.
 struct WindowsWorld
 {
@@ -93,155 +88,6 @@ TEST(PlatformFactory, IconsNeedAGuiApplication)
     // The core test main runs a QCoreApplication only.
     EXPECT_TRUE(platform::create_platform_integration()->get_icon_for_file(QDir::homePath()).isNull());
     platform::mac_window::activate_app();
-}
-
-// ---- Linux desktop -------------------------------------------------------
-
-TEST(LinuxAutostart, WritesChecksAndRemovesTheAutostartEntry)
-{
-    ScopedProfile profile(PlatformProfile::linux);
-    platform::MacIntegration integration;
-    EXPECT_FALSE(integration.is_autostart_enabled());
-    EXPECT_FALSE(integration.refresh_autostart_path());
-
-    LogCapture log;
-    ASSERT_TRUE(integration.set_autostart(true));
-    const QByteArray entry = test::readFile(autostart_file());
-    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
-    EXPECT_TRUE(entry.contains("\nExec=" + integration.get_autostart_command().toUtf8() + "\n"));
-    EXPECT_TRUE(integration.is_autostart_enabled());
-    EXPECT_TRUE(integration.refresh_autostart_path());
-    EXPECT_EQ(test::readFile(autostart_file()), entry);
-
-    ASSERT_TRUE(integration.set_autostart(false));
-    EXPECT_FALSE(QFileInfo::exists(autostart_file()));
-    EXPECT_TRUE(log.contains("Removed login item: " + autostart_file()));
-    EXPECT_TRUE(integration.set_autostart(false));
-    EXPECT_FALSE(integration.is_autostart_enabled());
-}
-
-TEST(LinuxAutostart, DisabledEntriesCountAsOff)
-{
-    ScopedProfile profile(PlatformProfile::linux);
-    platform::MacIntegration integration;
-    const QList<std::pair<const char *, bool>> rows{
-        {"[Desktop Entry]\nExec=x\n", true},
-        {"[Desktop Entry]\nExec=x\nHidden=true\n", false},
-        {"[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n", false},
-        {"[Other]\nHidden=true\n[Desktop Entry]\nExec=x\n", true},
-    };
-    for (const auto &[text, enabled] : rows) {
-        SCOPED_TRACE(text);
-        ASSERT_TRUE(test::writeFile(autostart_file(), text));
-        EXPECT_EQ(integration.is_autostart_enabled(), enabled);
-    }
-}
-
-TEST(LinuxAutostart, RefreshRewritesAMovedProgram)
-{
-    ScopedProfile profile(PlatformProfile::linux);
-    platform::MacIntegration integration;
-    ASSERT_TRUE(test::writeFile(autostart_file(), "[Desktop Entry]\nType=Application\nExec=/old/place/kestrune\n"));
-    EXPECT_TRUE(integration.refresh_autostart_path());
-    EXPECT_TRUE(test::readFile(autostart_file()).contains("\nExec=" + integration.get_autostart_command().toUtf8() + "\n"));
-}
-
-TEST(LinuxAutostart, SwitchingOffReportsAFailedRemoval)
-{
-    ScopedProfile profile(PlatformProfile::linux);
-    platform::MacIntegration integration;
-    // A non-empty folder where the entry belongs cannot be removed as a file.
-    ASSERT_TRUE(test::writeFile(autostart_file() + "/keep", "x"));
-    LogCapture log;
-    EXPECT_FALSE(integration.set_autostart(false));
-    EXPECT_TRUE(log.contains("Failed to update login item: "));
-}
-
-TEST(LinuxAutostart, ExecValueFollowsTheDesktopEntryRules)
-{
-    const QList<std::pair<QStringList, QString>> rows{
-        {{"/usr/bin/kestrune"}, "/usr/bin/kestrune"},
-        {{"/opt/My App/kestrune"}, "\"/opt/My App/kestrune\""},
-        {{"/opt/100%/kestrune"}, "/opt/100%%/kestrune"},
-        {{"/opt/a$b/kestrune"}, "\"/opt/a\\\\$b/kestrune\""},
-        {{"/opt/q\"x/kestrune"}, "\"/opt/q\\\\\"x/kestrune\""},
-        {{"/usr/bin/kestrune", "--restart"}, "/usr/bin/kestrune --restart"},
-    };
-    for (const auto &[arguments, expected] : rows) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        EXPECT_EQ(platform::MacIntegration::desktop_exec_value(arguments), expected);
-    }
-}
-
-TEST(LinuxAssociation, RemovesTheUsersMimePackageAndMimeTypeLine)
-{
-    ScopedProfile profile(PlatformProfile::linux);
-    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    const QString package = data + "/mime/packages/kestrune.xml";
-    const QString entry = data + "/applications/kestrune.desktop";
-    ASSERT_TRUE(test::writeFile(package, "<mime-info/>"));
-    ASSERT_TRUE(test::writeFile(entry, "[Desktop Entry]\nName=Kestrune\nMimeType=application/x-kestrune;\nExec=k\n"));
-    platform::MacIntegration integration;
-    EXPECT_TRUE(integration.remove_kestrune_file_association());
-    EXPECT_FALSE(QFileInfo::exists(package));
-    EXPECT_EQ(test::readFile(entry), "[Desktop Entry]\nName=Kestrune\nExec=k\n");
-    EXPECT_TRUE(integration.remove_kestrune_file_association());
-    EXPECT_TRUE(integration.remove_explorer_context_menu());
-}
-
-// ---- macOS launch agent ----------------------------------------------------
-
-TEST(MacAutostart, LaunchAgentRoundTrip)
-{
-    ScopedProfile profile(PlatformProfile::mac);
-    platform::MacIntegration integration;
-    const QString agent = platform::MacIntegration::_launch_agent_path();
-    EXPECT_EQ(agent, QDir::homePath() + "/Library/LaunchAgents/app.kestrune.Kestrune.plist");
-    EXPECT_FALSE(integration.is_autostart_enabled());
-
-    ASSERT_TRUE(integration.set_autostart(true));
-    const QByteArray xml = test::readFile(agent);
-    for (const char *key : {"<key>Label</key>", "<key>LimitLoadToSessionType</key>", "<key>ProcessType</key>",
-                            "<key>ProgramArguments</key>", "<key>RunAtLoad</key>"})
-        EXPECT_TRUE(xml.contains(key)) << key;
-    EXPECT_TRUE(integration.is_autostart_enabled());
-    EXPECT_TRUE(integration.refresh_autostart_path());
-    EXPECT_EQ(test::readFile(agent), xml);
-
-    QByteArray disabled = xml;
-    disabled.replace("<key>RunAtLoad</key>", "<key>Disabled</key><true/><key>RunAtLoad</key>");
-    ASSERT_TRUE(test::writeFile(agent, disabled));
-    EXPECT_FALSE(integration.is_autostart_enabled());
-    ASSERT_TRUE(test::writeFile(agent, "not a property list"));
-    EXPECT_FALSE(integration.is_autostart_enabled());
-    EXPECT_FALSE(integration.refresh_autostart_path());
-
-    LogCapture log;
-    EXPECT_TRUE(integration.set_autostart(false));
-    EXPECT_FALSE(QFileInfo::exists(agent));
-    EXPECT_TRUE(log.contains("Removed login item: " + agent));
-}
-
-TEST(MacAutostart, RefreshRewritesOtherProgramArguments)
-{
-    ScopedProfile profile(PlatformProfile::mac);
-    platform::MacIntegration integration;
-    ASSERT_TRUE(integration.set_autostart(true));
-    const QString agent = platform::MacIntegration::_launch_agent_path();
-    QByteArray moved = test::readFile(agent);
-    moved.replace(platform::running_executable_path().toUtf8(), "/Old/Kestrune");
-    ASSERT_TRUE(test::writeFile(agent, moved));
-    EXPECT_TRUE(integration.refresh_autostart_path());
-    EXPECT_TRUE(test::readFile(agent).contains(platform::running_executable_path().toUtf8()));
-}
-
-TEST(MacAssociation, DevelopmentRunHasNoBundleToForget)
-{
-    ScopedProfile profile(PlatformProfile::mac);
-    platform::MacIntegration integration;
-    EXPECT_TRUE(platform::MacIntegration::_bundle_path().isEmpty());
-    EXPECT_FALSE(integration.remove_kestrune_file_association());
-    EXPECT_TRUE(integration.remove_explorer_context_menu());
 }
 
 TEST(MacShortcuts, ResolvesLinksAndNamesByTheRules)

@@ -291,7 +291,7 @@ TEST(WindowsPlatformFixedAnswers, OperationsWithoutASystemSource)
 {
     ScopedProfile scoped(PlatformProfile::windows);
     WindowsIntegration object;
-    EXPECT_EQ(object.get_windows_accent_color(), "#007AFF");
+    EXPECT_EQ(object.get_windows_accent_color(), "#3B82F6");
     QSet<QString> names;
     QSet<QString> targets;
     EXPECT_TRUE(WindowsIntegration::_discover_registered_browsers(names, targets).isEmpty());

@@ -38,6 +38,12 @@ public:
 
     virtual RegistryStatus read_string(RegistryHive hive, const QString &key, const QString &name, QString *value) = 0;
     virtual RegistryStatus read_binary(RegistryHive hive, const QString &key, const QString &name, QByteArray *value) = 0;
+    // A 32-bit number value; a value of another type is refused with error
+    // 13. An implementation that keeps no numbers refuses every read.
+    virtual RegistryStatus read_dword(RegistryHive, const QString &, const QString &, quint32 *)
+    {
+        return RegistryError{REG_ERROR_NOT_SUPPORTED, QStringLiteral("numbers are not supported")};
+    }
     // Both writes create the key and its missing parents first.
     virtual RegistryStatus write_string(RegistryHive hive, const QString &key, const QString &name, const QString &value) = 0;
     virtual RegistryStatus write_binary(RegistryHive hive, const QString &key, const QString &name, const QByteArray &value) = 0;

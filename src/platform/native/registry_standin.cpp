@@ -157,6 +157,23 @@ RegistryStatus FileRegistryStandIn::read_binary(RegistryHive hive, const QString
     return std::nullopt;
 }
 
+RegistryStatus FileRegistryStandIn::read_dword(RegistryHive hive, const QString &key, const QString &name, quint32 *value)
+{
+    nlohmann::json found;
+    if (RegistryStatus status = read_value(hive, key, name, &found))
+        return status;
+    const nlohmann::json &data = found.value("data", nlohmann::json());
+    if (found.value("type", "") != "dword" || !data.is_number_unsigned() || data.get<std::uint64_t>() > 0xFFFFFFFFu)
+        return RegistryError{13, QStringLiteral("[WinError 13] The data is invalid")};
+    *value = data.get<quint32>();
+    return std::nullopt;
+}
+
+RegistryStatus FileRegistryStandIn::write_dword(RegistryHive hive, const QString &key, const QString &name, quint32 value)
+{
+    return write_value(hive, key, name, {{"type", "dword"}, {"data", value}});
+}
+
 RegistryStatus FileRegistryStandIn::write_string(RegistryHive hive, const QString &key, const QString &name,
                                                  const QString &value)
 {

@@ -29,6 +29,9 @@ public:
 
     RegistryStatus read_string(RegistryHive hive, const QString &key, const QString &name, QString *value) override;
     RegistryStatus read_binary(RegistryHive hive, const QString &key, const QString &name, QByteArray *value) override;
+    RegistryStatus read_dword(RegistryHive hive, const QString &key, const QString &name, quint32 *value) override;
+    // Tests only: the program never writes a number.
+    RegistryStatus write_dword(RegistryHive hive, const QString &key, const QString &name, quint32 value);
     RegistryStatus write_string(RegistryHive hive, const QString &key, const QString &name, const QString &value) override;
     RegistryStatus write_binary(RegistryHive hive, const QString &key, const QString &name, const QByteArray &value) override;
     RegistryStatus delete_value(RegistryHive hive, const QString &key, const QString &name) override;

@@ -1,0 +1,63 @@
+#include "platform/native/command_runner.h"
+
+#include "platform/native/api_slot.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+
+namespace kestrune::platform::native {
+
+namespace {
+
+class QtCommandRunner final : public CommandRunnerApi
+{
+public:
+    CommandResult run(const QString &program, const QStringList &arguments, std::chrono::milliseconds timeout) override
+    {
+        CommandResult result;
+        if (!QDir::isAbsolutePath(program))
+            return result;
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        const QDeadlineTimer deadline(timeout);
+        process.start();
+        if (!process.waitForStarted(static_cast<int>(deadline.remainingTime())))
+            return result;
+        if (!process.waitForFinished(static_cast<int>(deadline.remainingTime()))) {
+            process.kill();
+            process.waitForFinished(1000);
+            result.standard_output = process.readAllStandardOutput();
+            result.standard_error = process.readAllStandardError();
+            return result;
+        }
+        result.finished = true;
+        result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.standard_output = process.readAllStandardOutput();
+        result.standard_error = process.readAllStandardError();
+        return result;
+    }
+};
+
+ApiSlot<CommandRunnerApi> &slot()
+{
+    static ApiSlot<CommandRunnerApi> instance(
+        []() -> std::shared_ptr<CommandRunnerApi> { return std::make_shared<QtCommandRunner>(); });
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<CommandRunnerApi> command_runner_api()
+{
+    return slot().get();
+}
+
+void set_command_runner_api(std::shared_ptr<CommandRunnerApi> api)
+{
+    slot().set(std::move(api));
+}
+
+} // namespace kestrune::platform::native
