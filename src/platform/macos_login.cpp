@@ -13,6 +13,7 @@
 #include "platform/macos.h"
 #include "platform/macos_log.h"
 
+#include "core/atomic_file.h"
 #include "core/plist_reader.h"
 #include "core/plist_writer.h"
 #include "core/runtime.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <mutex>
 #include <optional>
@@ -60,18 +60,15 @@ std::optional<QByteArray> read_small_file(const QString &path)
     return file.read(MAX_OWN_FILE_BYTES + 1);
 }
 
-bool write_file_atomically(const QString &path, const QByteArray &bytes, QString *error)
+// Our own files are replaced in one step, so the system never reads half
+// an entry at login.
+bool write_own_file(const QString &path, const QByteArray &bytes, QString *error)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         *error = QStringLiteral("cannot create the folder of %1").arg(path);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return core::write_file_atomically(path, bytes, error);
 }
 
 bool file_present(const QString &path)
@@ -96,6 +93,21 @@ bool remove_file(const QString &path, QString *error)
 void log_failure(const QString &error)
 {
     qCCritical(lcMacos).noquote() << QStringLiteral("Failed to update login item: %1").arg(error);
+}
+
+// Switching off by file: true when no file is left, whether or not there
+// was one; only an actual removal is logged.
+bool remove_login_file(const QString &path)
+{
+    const bool was_there = file_present(path);
+    QString error;
+    if (!remove_file(path, &error)) {
+        log_failure(error);
+        return false;
+    }
+    if (was_there)
+        qCInfo(lcMacos).noquote() << QStringLiteral("Removed login item: %1").arg(path);
+    return true;
 }
 
 // ---- the running build ------------------------------------------------------
@@ -207,22 +219,14 @@ bool set_linux_autostart(bool enabled)
 {
     const QString path = MacIntegration::linux_autostart_path();
     QString error;
-    if (!enabled) {
-        const bool was_there = file_present(path);
-        if (!remove_file(path, &error)) {
-            log_failure(error);
-            return false;
-        }
-        if (was_there)
-            qCInfo(lcMacos).noquote() << QStringLiteral("Removed login item: %1").arg(path);
-        return true;
-    }
+    if (!enabled)
+        return remove_login_file(path);
     const std::optional<QString> exec = desktop_exec_value(MacIntegration::_program_arguments());
     if (!exec) {
         log_failure(QStringLiteral("the program's path cannot be written into a desktop entry"));
         return false;
     }
-    if (!write_file_atomically(path, autostart_entry(*exec), &error)) {
+    if (!write_own_file(path, autostart_entry(*exec), &error)) {
         log_failure(error);
         return false;
     }
@@ -326,14 +330,7 @@ bool set_launch_agent(bool enabled, const QString &path)
         qCInfo(lcMacos).noquote() << QStringLiteral("Registered login item: %1").arg(path);
         return true;
     }
-    const bool was_there = file_present(path);
-    if (!remove_file(path, &error)) {
-        log_failure(error);
-        return false;
-    }
-    if (was_there)
-        qCInfo(lcMacos).noquote() << QStringLiteral("Removed login item: %1").arg(path);
-    return true;
+    return remove_login_file(path);
 }
 
 // ---- the file type on the Linux desktop --------------------------------------
@@ -380,7 +377,7 @@ bool remove_linux_file_association()
             kept.append(line);
         }
         if (had_mime) {
-            if (write_file_atomically(entry, kept.join('\n'), &error))
+            if (write_own_file(entry, kept.join('\n'), &error))
                 changed = true;
             else
                 ok = false;
@@ -548,7 +545,7 @@ void MacIntegration::set_autostart_async(bool enabled)
 
 bool MacIntegration::_write_launch_agent(QString *error)
 {
-    return macos::write_file_atomically(_launch_agent_path(), macos::launch_agent_plist(_program_arguments()), error);
+    return macos::write_own_file(_launch_agent_path(), macos::launch_agent_plist(_program_arguments()), error);
 }
 
 bool MacIntegration::set_autostart(bool enabled)

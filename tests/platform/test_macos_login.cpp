@@ -11,6 +11,7 @@
 
 #include "core/plist_reader.h"
 
+#include "support/category_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
-#include <QMutex>
 
 using namespace kestrune;
 using platform::MacIntegration;
@@ -29,45 +28,13 @@ using platform::macos::RunningBuild;
 using platform::macos::ScopedRunningBuild;
 using platform::native::LoginItemReply;
 using platform::native::StandInLoginItems;
+using test::CategoryLog;
 
 namespace {
 
-// "<category>: <message>" of every line written while it lives, debug
-// included.
-class LoginLog
-{
-public:
-    LoginLog()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("kestrune.platform.*.debug=true"));
-        lines().clear();
-        m_previous = qInstallMessageHandler(&LoginLog::handle);
-    }
-    ~LoginLog() { qInstallMessageHandler(m_previous); }
-    QStringList captured() const
-    {
-        QMutexLocker lock(&mutex());
-        return lines();
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        QMutexLocker lock(&mutex());
-        lines().append(QString::fromUtf8(context.category) + ": " + message);
-    }
-    QtMessageHandler m_previous = nullptr;
-};
+// The two categories the switch writes to.
+constexpr auto kMacos = "kestrune.platform.macos";
+constexpr auto kMacWindow = "kestrune.platform.mac_window";
 
 QString autostart_file()
 {
@@ -129,7 +96,7 @@ TEST(LinuxLogin, RealAutostartEntryWrittenCheckedAndRemoved)
     EXPECT_FALSE(integration.is_autostart_enabled());
     EXPECT_FALSE(integration.refresh_autostart_path());
 
-    LoginLog log;
+    CategoryLog log(kMacos);
     ASSERT_TRUE(integration.set_autostart(true));
     const QByteArray entry = test::readFile(autostart_file());
     EXPECT_EQ(entry, "[Desktop Entry]\n"
@@ -146,8 +113,8 @@ TEST(LinuxLogin, RealAutostartEntryWrittenCheckedAndRemoved)
     EXPECT_FALSE(QFileInfo::exists(autostart_file()));
     EXPECT_FALSE(integration.is_autostart_enabled());
     EXPECT_EQ(log.captured(),
-              QStringList({"kestrune.platform.macos: Registered login item: " + autostart_file(),
-                           "kestrune.platform.macos: Removed login item: " + autostart_file()}));
+              QStringList({"Registered login item: " + autostart_file(),
+                           "Removed login item: " + autostart_file()}));
     EXPECT_TRUE(integration.set_autostart(false)) << "nothing to remove is no failure";
     EXPECT_EQ(log.captured().size(), 2);
 }
@@ -192,20 +159,20 @@ TEST(LinuxLogin, SwitchingOffReportsWhatReallyHappened)
     MacIntegration integration;
     // A non-empty folder where the entry belongs cannot be removed.
     ASSERT_TRUE(test::writeFile(autostart_file() + "/keep", "x"));
-    LoginLog log;
+    CategoryLog log(kMacos);
     EXPECT_FALSE(integration.set_autostart(false));
     ASSERT_EQ(log.captured().size(), 1);
-    EXPECT_TRUE(log.captured().first().startsWith("kestrune.platform.macos: Failed to update login item: "));
+    EXPECT_TRUE(log.captured().first().startsWith("Failed to update login item: "));
 }
 
 TEST(LinuxLogin, ProgramPathThatCouldFormAFieldCodeIsRefused)
 {
     ScopedProfile profile(PlatformProfile::linux);
     ScopedRunningBuild build(RunningBuild{false, "/opt/100%f/kestrune"});
-    LoginLog log;
+    CategoryLog log(kMacos);
     EXPECT_FALSE(MacIntegration().set_autostart(true));
     EXPECT_FALSE(QFileInfo::exists(autostart_file()));
-    EXPECT_EQ(log.captured(), QStringList({"kestrune.platform.macos: Failed to update login item: the program's path "
+    EXPECT_EQ(log.captured(), QStringList({"Failed to update login item: the program's path "
                                            "cannot be written into a desktop entry"}));
 }
 
@@ -296,15 +263,15 @@ TEST(MacLogin, DevelopmentRunUsesTheLaunchAgent)
     EXPECT_FALSE(MacIntegration::_login_item_service_available());
     EXPECT_FALSE(integration.is_autostart_enabled());
 
-    LoginLog log;
+    CategoryLog log(kMacos);
     ASSERT_TRUE(integration.set_autostart(true));
     EXPECT_EQ(test::readFile(agent_file()), platform::macos::launch_agent_plist({"/Users/dev/kestrune/build/kestrune"}));
     EXPECT_TRUE(integration.is_autostart_enabled());
     EXPECT_TRUE(integration.refresh_autostart_path());
     ASSERT_TRUE(integration.set_autostart(false));
     EXPECT_FALSE(QFileInfo::exists(agent_file()));
-    EXPECT_EQ(log.captured(), QStringList({"kestrune.platform.macos: Registered login item: " + agent_file(),
-                                           "kestrune.platform.macos: Removed login item: " + agent_file()}));
+    EXPECT_EQ(log.captured(), QStringList({"Registered login item: " + agent_file(),
+                                           "Removed login item: " + agent_file()}));
     EXPECT_TRUE(integration.set_autostart(false));
     EXPECT_EQ(log.captured().size(), 2) << "nothing to remove logs nothing";
     EXPECT_TRUE(scope.service->messages().isEmpty()) << "a development run never asks the service";
@@ -398,10 +365,10 @@ TEST(MacLoginService, RegistrationReplacesALeftOverAgent)
     EXPECT_TRUE(MacIntegration::_login_item_service_available());
     EXPECT_FALSE(integration.is_autostart_enabled()) << "a broken agent and a service without the item";
 
-    LoginLog log;
+    CategoryLog log(kMacos);
     EXPECT_TRUE(integration.set_autostart(true));
     EXPECT_FALSE(QFileInfo::exists(agent_file()));
-    EXPECT_EQ(log.captured(), QStringList({"kestrune.platform.macos: Login item registered (SMAppService)"}));
+    EXPECT_EQ(log.captured(), QStringList({"Login item registered (SMAppService)"}));
     EXPECT_TRUE(integration.is_autostart_enabled());
     EXPECT_EQ(scope.service->messages().count("load ServiceManagement"), 1) << "the framework is loaded once";
     EXPECT_TRUE(scope.service->messages().contains("registerAndReturnError:"));
@@ -414,13 +381,12 @@ TEST(MacLoginService, RefusedRegistrationFallsBackToTheAgent)
     StandInLoginItems::Script script;
     script.register_reply = LoginItemReply{std::nullopt, false, true, QStringLiteral("Operation not permitted")};
     ServiceScope scope(script);
-    LoginLog log;
+    CategoryLog log(kMacos);
     EXPECT_TRUE(MacIntegration().set_autostart(true));
     EXPECT_EQ(agent_arguments(), QStringList({"/usr/bin/open", "-g", "-a", bundle.bundle}));
     EXPECT_EQ(log.captured(),
-              QStringList({"kestrune.platform.mac_window: SMAppService registerAndReturnError: error: Operation not permitted",
-                           "kestrune.platform.macos: SMAppService registration failed; falling back to a LaunchAgent",
-                           "kestrune.platform.macos: Registered login item: " + agent_file()}));
+              QStringList({"SMAppService registration failed; falling back to a LaunchAgent",
+                           "Registered login item: " + agent_file()}));
 }
 
 TEST(MacLoginService, SwitchingOffReportsWhatTheSystemDid)
@@ -435,13 +401,13 @@ TEST(MacLoginService, SwitchingOffReportsWhatTheSystemDid)
         bool result;
         const char *line;
     } rows[] = {
-        {"accepted", {std::nullopt, true}, 0, true, "kestrune.platform.macos: Login item removed (SMAppService)"},
+        {"accepted", {std::nullopt, true}, 0, true, "Login item removed (SMAppService)"},
         {"refused, item already gone", {std::nullopt, false}, 3, true,
-         "kestrune.platform.macos: Login item removed (SMAppService)"},
+         "Login item removed (SMAppService)"},
         {"refused, item still on", {std::nullopt, false}, 1, false,
-         "kestrune.platform.macos: Failed to update login item: the login-item service kept the login item"},
+         "Failed to update login item: the login-item service kept the login item"},
         {"sending failed, item still waiting for approval", {QStringLiteral("boom")}, 2, false,
-         "kestrune.platform.macos: Failed to update login item: the login-item service kept the login item"},
+         "Failed to update login item: the login-item service kept the login item"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -451,7 +417,7 @@ TEST(MacLoginService, SwitchingOffReportsWhatTheSystemDid)
         script.registration_changes_status = false;
         ServiceScope scope(script);
         ASSERT_TRUE(test::writeFile(agent_file(), platform::macos::launch_agent_plist({"x"})));
-        LoginLog log;
+        CategoryLog log(kMacos);
         EXPECT_EQ(MacIntegration().set_autostart(false), row.result);
         EXPECT_FALSE(QFileInfo::exists(agent_file()));
         EXPECT_TRUE(log.captured().contains(row.line)) << log.captured().join('\n').toStdString();
@@ -545,12 +511,19 @@ TEST(MacLoginService, ModuleFunctionsAndTheirLogLines)
     script.register_reply = LoginItemReply{std::nullopt, false, true, std::nullopt};
     ServiceScope scope(script);
     EXPECT_EQ(platform::mac_window::login_item_status(), platform::mac_window::SMAppServiceStatusRequiresApproval);
-    LoginLog log;
+    CategoryLog log(kMacWindow);
     EXPECT_FALSE(platform::mac_window::set_login_item(false));
     EXPECT_FALSE(platform::mac_window::set_login_item(true));
+    script.register_reply = LoginItemReply{std::nullopt, false, true, QStringLiteral("Operation not permitted")};
+    scope.service->set_script(script);
+    EXPECT_FALSE(platform::mac_window::set_login_item(true));
+    script.register_reply = LoginItemReply{std::nullopt, false, false, std::nullopt};
+    scope.service->set_script(script);
+    EXPECT_FALSE(platform::mac_window::set_login_item(true)) << "a plain no without an error object logs nothing";
     EXPECT_EQ(log.captured(),
-              QStringList({"kestrune.platform.mac_window: SMAppService unregisterAndReturnError: failed: boom",
-                           "kestrune.platform.mac_window: SMAppService registerAndReturnError: error: "}));
+              QStringList({"SMAppService unregisterAndReturnError: failed: boom",
+                           "SMAppService registerAndReturnError: error: ",
+                           "SMAppService registerAndReturnError: error: Operation not permitted"}));
 }
 
 TEST(MacLoginService, SwitchAsyncActsAtOnce)

@@ -11,6 +11,7 @@
 #include "core/plist_reader.h"
 #include "core/wallpaper_catalog_fetch.h"
 
+#include "support/binary_plists.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -61,36 +62,6 @@ QByteArray nested(const QByteArray &inner, int levels)
     QByteArray out = inner;
     for (int i = 0; i < levels; ++i)
         out = "<array>" + out + "</array>";
-    return out;
-}
-
-// A binary property list that holds one array with one ASCII string.
-QByteArray binary_array_of(const QByteArray &text)
-{
-    QByteArray out = "bplist00";
-    const int array_offset = out.size();
-    out.append(char(0xA1));
-    out.append(char(1));
-    const int string_offset = out.size();
-    if (text.size() < 15) {
-        out.append(char(0x50 | text.size()));
-    } else {
-        out.append(char(0x5F));
-        out.append(char(0x11));
-        out.append(char((text.size() >> 8) & 0xFF));
-        out.append(char(text.size() & 0xFF));
-    }
-    out.append(text);
-    const int table = out.size();
-    out.append(char(array_offset));
-    out.append(char(string_offset));
-    out.append(QByteArray(6, '\0'));
-    out.append(char(1)); // offset size
-    out.append(char(1)); // reference size
-    for (const quint64 value : {quint64(2), quint64(0), quint64(table)}) {
-        for (int i = 7; i >= 0; --i)
-            out.append(char((value >> (8 * i)) & 0xFF));
-    }
     return out;
 }
 
@@ -152,11 +123,11 @@ TEST(MacWallpaperStore, SearchFindsThePictureByTheRules)
                    + string_node(file_url(other)) + "</dict>"),
          sea},
         {"embedded binary list",
-         xml_plist("<array><data>" + binary_array_of(file_url(other).toUtf8()).toBase64() + "</data></array>"), other},
+         xml_plist("<array><data>" + test::binary_array_of(file_url(other).toUtf8()).toBase64() + "</data></array>"), other},
         {"embedded list one level deeper: data at 29, string at 31",
-         xml_plist(nested("<data>" + binary_array_of(file_url(other).toUtf8()).toBase64() + "</data>", 29)), std::nullopt},
+         xml_plist(nested("<data>" + test::binary_array_of(file_url(other).toUtf8()).toBase64() + "</data>", 29)), std::nullopt},
         {"embedded list within reach: data at 28, string at 30",
-         xml_plist(nested("<data>" + binary_array_of(file_url(other).toUtf8()).toBase64() + "</data>", 28)), other},
+         xml_plist(nested("<data>" + test::binary_array_of(file_url(other).toUtf8()).toBase64() + "</data>", 28)), other},
         {"unreadable embedded data is passed over",
          xml_plist("<array><data>" + QByteArray("bplist00garbage").toBase64() + "</data>" + string_node(file_url(other))
                    + "</array>"),
@@ -172,28 +143,7 @@ TEST(MacWallpaperStore, SharedSubTreesCannotExplodeTheSearch)
 {
     // Each level of a binary list refers twice to the level below: 2^25
     // paths through 26 objects, none of which names a picture.
-    QByteArray out = "bplist00";
-    QList<int> offsets;
-    const int levels = 25;
-    for (int i = 0; i < levels; ++i) {
-        offsets << out.size();
-        out.append(char(0xA2));
-        out.append(char(i + 1));
-        out.append(char(i + 1));
-    }
-    offsets << out.size();
-    out.append(char(0x53));
-    out.append("abc");
-    const int table = out.size();
-    for (const int offset : offsets)
-        out.append(char(offset));
-    out.append(QByteArray(6, '\0'));
-    out.append(char(1));
-    out.append(char(1));
-    for (const quint64 value : {quint64(offsets.size()), quint64(0), quint64(table)}) {
-        for (int i = 7; i >= 0; --i)
-            out.append(char((value >> (8 * i)) & 0xFF));
-    }
+    const QByteArray out = test::binary_shared_levels(25);
     const core::PlistValue::Ptr root = core::parse_plist(out);
     ASSERT_TRUE(root);
     EXPECT_EQ(platform::macos::find_store_picture(*root), std::nullopt);
