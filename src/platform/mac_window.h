@@ -17,11 +17,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 class QWindow;
-
-#include <cstdint>
-#include <optional>
 
 namespace kestrune::platform::mac_window {
 
