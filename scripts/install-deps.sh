@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev libxcb-xtest0-dev
   xvfb xauth openbox x11-utils xdg-utils
+  shared-mime-info desktop-file-utils libfile-mimeinfo-perl libglib2.0-bin
 )
 
 missing=()

@@ -172,17 +172,6 @@ bool redirect_allowed(const QUrl &from, const QUrl &to)
     return to_secure || !from_secure;
 }
 
-QString loggable_url(const QString &url)
-{
-    const QUrl parsed(url);
-    QString text = parsed.isValid() ? parsed.adjusted(QUrl::RemoveUserInfo).toString() : url;
-    if (!parsed.isValid() && text.contains(QLatin1Char('@')))
-        text = QStringLiteral("<address hidden>");
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text;
-}
-
 HttpResponse http_get(const HttpRequest &request)
 {
     ensure_curl_initialised();

@@ -14,6 +14,8 @@
 //   the server announced its length;
 // - a status of 400 or above is a failure.
 
+#include "core/plain_text.h" // loggable_url, for the callers that log addresses
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -69,9 +71,5 @@ HttpResponse http_get(const HttpRequest &request);
 // Whether a redirect from one address to the next may be followed: the
 // target must be an http or https address, and https may not lead to http.
 bool redirect_allowed(const QUrl &from, const QUrl &to);
-
-// The address as it may appear in a log line: any user name or password in
-// it is cut out.
-QString loggable_url(const QString &url);
 
 } // namespace kestrune::core

@@ -54,4 +54,55 @@ QString escape_line_breaks(QStringView text)
     return out;
 }
 
+namespace {
+
+bool is_ascii_letter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// A scheme is a letter followed by letters, digits, "+", "-" or ".", then a
+// colon. One letter before the colon is a drive, not a scheme.
+bool starts_with_scheme(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 2 || !is_ascii_letter(text.at(0)))
+        return false;
+    for (qsizetype i = 1; i < colon; ++i) {
+        const QChar c = text.at(i);
+        if (!is_ascii_letter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString loggable_url(const QString &url)
+{
+    if (!starts_with_scheme(url))
+        return escape_line_breaks(url);
+    // Cut by hand rather than through a URL parser, so that what is left
+    // appears exactly as written (letter case, encoding), and text no parser
+    // accepts is cut all the same.
+    QString text = url;
+    for (const QLatin1Char mark : {QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype cut = text.indexOf(mark);
+        if (cut >= 0)
+            text.truncate(cut);
+    }
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (QStringView(text).mid(colon).startsWith(QLatin1String("://"))) {
+        const qsizetype start = colon + 3;
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != u'/' && text.at(end) != u'\\')
+            ++end;
+        // The last "@" ends the user information: a password may hold one.
+        const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end - 1);
+        if (at >= start)
+            text.remove(start, at + 1 - start);
+    }
+    return escape_line_breaks(text);
+}
+
 } // namespace kestrune::core

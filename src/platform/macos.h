@@ -221,6 +221,22 @@ public:
     // every call.
     QList<SystemIconDescriptor> get_windows_system_icons() const override;
 
+    // ---- opening and reveal (macos_open.cpp, macos_reveal.cpp) -------------
+    // Starts "/usr/bin/open" with `args` as separate arguments and does not
+    // wait for it. False, with a warning, when it could not be started.
+    static bool _run_open(const QStringList &args);
+    // The Linux desktop's counterpart: "/usr/bin/gio launch" for a desktop
+    // entry, "/usr/bin/xdg-open" for any other file, folder or address.
+    static bool _run_desktop_open(const QString &target);
+    // Network targets are refused, Windows targets translated, the special
+    // targets and addresses handed on as they are, and anything else must be
+    // an existing absolute path. True once the opening tool was started.
+    bool open_file(const QString &path) override;
+    // Shows an existing item selected in the file manager: Finder under the
+    // mac profile; the desktop's file manager over the session bus under
+    // linux, else its folder opened. True once that was asked for.
+    bool reveal_in_explorer(const QString &path) override;
+
     // get_current_windows_wallpaper and get_windows_accent_color under their
     // macOS names.
     std::optional<QString> get_current_wallpaper() { return get_current_windows_wallpaper(); }

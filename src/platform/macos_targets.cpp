@@ -2,6 +2,7 @@
 #include "platform/macos_log.h"
 
 #include "core/netpath.h"
+#include "core/plain_text.h"
 #include "core/textnum.h"
 
 #include <QDir>
@@ -56,14 +57,6 @@ QStringList explorerArguments(const QString &rest)
         i = end;
     }
     return pieces;
-}
-
-// Line breaks in a logged value would let a crafted target forge log lines.
-QString escapedForLog(QString text)
-{
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    return text;
 }
 
 // The executable name: the text after the last separator of either kind.
@@ -127,7 +120,7 @@ QString translate_windows_target(const std::optional<QString> &target)
         for (const QString &arg : args) {
             if (!textnum::lower(arg).startsWith(QLatin1String("shell:"))) {
                 qCWarning(lcMacos).noquote()
-                    << QStringLiteral("Blocked unsafe explorer.exe arguments: ") + escapedForLog(stripped);
+                    << QStringLiteral("Blocked unsafe explorer.exe arguments: ") + core::loggable_url(stripped);
                 return stripped;
             }
         }

@@ -6,6 +6,7 @@
 #include "platform/windows.h"
 
 #include "core/netpath.h"
+#include "core/plain_text.h"
 #include "core/textnum.h"
 #include "platform/native/process_launcher.h"
 #include "platform/native/shell_execute.h"
@@ -82,18 +83,18 @@ bool launch_explorer_command(const QString &target)
     if (!arguments_text.isEmpty()) {
         const std::optional<QStringList> tokens = windows::split_command_arguments(arguments_text);
         if (!tokens) {
-            warn(QStringLiteral("Error launching explorer command %1: No closing quotation").arg(log_value(target)));
+            warn(QStringLiteral("Error launching explorer command %1: No closing quotation").arg(core::loggable_url(target)));
             return false;
         }
         for (const QString &token : *tokens) {
             const QString lowered = token.toLower();
             if (lowered.startsWith(SELECT_SWITCH)) {
                 if (core::is_network_path(select_target(token))) {
-                    warn(QStringLiteral("Blocked UNC /select target in explorer.exe: %1").arg(log_value(target)));
+                    warn(QStringLiteral("Blocked UNC /select target in explorer.exe: %1").arg(core::loggable_url(target)));
                     return false;
                 }
             } else if (!lowered.startsWith(SHELL_ARGUMENT)) {
-                warn(QStringLiteral("Blocked unsafe explorer.exe arguments: %1").arg(log_value(target)));
+                warn(QStringLiteral("Blocked unsafe explorer.exe arguments: %1").arg(core::loggable_url(target)));
                 return false;
             }
         }
@@ -101,7 +102,7 @@ bool launch_explorer_command(const QString &target)
     }
     QString error;
     if (!native::shell_execute_api()->create_process(windows::join_command_line(command), &error)) {
-        warn(QStringLiteral("Error launching explorer command %1: %2").arg(log_value(target), log_value(error)));
+        warn(QStringLiteral("Error launching explorer command %1: %2").arg(core::loggable_url(target), log_value(error)));
         return false;
     }
     return true;
@@ -113,7 +114,7 @@ bool launch_system_tool(const QString &target, const QString &tool)
         windows::join_windows_path(windows::system_root(), QStringLiteral("System32")), tool);
     QString error;
     if (!native::shell_execute_api()->create_process(windows::join_command_line({exe}), &error)) {
-        warn(QStringLiteral("Error launching system tool %1: %2").arg(log_value(target), log_value(error)));
+        warn(QStringLiteral("Error launching system tool %1: %2").arg(core::loggable_url(target), log_value(error)));
         return false;
     }
     return true;
@@ -129,7 +130,7 @@ bool WindowsIntegration::open_file(const QString &path)
     // Before every other form: a target on another machine never reaches the
     // shell, a browser or a process.
     if (core::is_network_path(target)) {
-        warn(QStringLiteral("Blocked launching UNC/network path: %1").arg(log_value(target)));
+        warn(QStringLiteral("Blocked launching UNC/network path: %1").arg(core::loggable_url(target)));
         return false;
     }
 
@@ -137,7 +138,7 @@ bool WindowsIntegration::open_file(const QString &path)
         const QString error = shell_default_action(target);
         if (error.isEmpty())
             return true;
-        warn(QStringLiteral("Error launching shell URI %1: %2").arg(log_value(target), error));
+        warn(QStringLiteral("Error launching shell URI %1: %2").arg(core::loggable_url(target), error));
         return false;
     }
 
@@ -150,7 +151,7 @@ bool WindowsIntegration::open_file(const QString &path)
             : native::process_launcher_api()->start_detached(QLatin1String(windows::XDG_OPEN), {target}, &error);
         if (handed_on)
             return true;
-        warn(QStringLiteral("Error launching web URI %1: %2").arg(log_value(target), log_value(error)));
+        warn(QStringLiteral("Error launching web URI %1: %2").arg(core::loggable_url(target), log_value(error)));
         return false;
     }
 
@@ -167,12 +168,12 @@ bool WindowsIntegration::open_file(const QString &path)
         resolved = windows::resolve_local_path(target);
         if (!QFileInfo::exists(resolved)) {
             qCCritical(lcPlatformWindows).noquote()
-                << QStringLiteral("Cannot open non-existent file: %1").arg(log_value(target));
+                << QStringLiteral("Cannot open non-existent file: %1").arg(core::loggable_url(target));
             return false;
         }
     } catch (const std::exception &error) {
         warn(QStringLiteral("Invalid path in open_file %1: %2")
-                 .arg(windows::quoted_literal(target), log_value(QString::fromUtf8(error.what()))));
+                 .arg(windows::quoted_literal(core::loggable_url(target)), log_value(QString::fromUtf8(error.what()))));
         return false;
     }
 
@@ -186,7 +187,7 @@ bool WindowsIntegration::open_file(const QString &path)
     if (error.isEmpty())
         return true;
     qCCritical(lcPlatformWindows).noquote()
-        << QStringLiteral("Failed to open file natively %1: %2").arg(log_value(resolved), log_value(error));
+        << QStringLiteral("Failed to open file natively %1: %2").arg(core::loggable_url(resolved), log_value(error));
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/windows.h"
 
 #include "core/netpath.h"
+#include "core/plain_text.h"
 #include "core/textnum.h"
 #include "platform/native/process_launcher.h"
 #include "platform/native/shell_execute.h"
@@ -53,7 +54,7 @@ bool WindowsIntegration::reveal_in_explorer(const QString &path)
         return false;
     if (core::is_network_path(target)) {
         qCWarning(lcPlatformWindows).noquote()
-            << QStringLiteral("Blocked revealing UNC/network path: %1").arg(log_value(target));
+            << QStringLiteral("Blocked revealing UNC/network path: %1").arg(core::loggable_url(target));
         return false;
     }
 
@@ -62,19 +63,19 @@ bool WindowsIntegration::reveal_in_explorer(const QString &path)
         resolved = windows::resolve_local_path(target);
         if (!QFileInfo::exists(resolved)) {
             qCCritical(lcPlatformWindows).noquote()
-                << QStringLiteral("Cannot reveal non-existent file: %1").arg(log_value(resolved));
+                << QStringLiteral("Cannot reveal non-existent file: %1").arg(core::loggable_url(resolved));
             return false;
         }
     } catch (const std::exception &error) {
         qCWarning(lcPlatformWindows).noquote() << QStringLiteral("Invalid path in reveal_in_explorer %1: %2")
-                                                      .arg(windows::quoted_literal(target),
+                                                      .arg(windows::quoted_literal(core::loggable_url(target)),
                                                            log_value(QString::fromUtf8(error.what())));
         return false;
     }
 
     const auto failed = [&resolved](const QString &error) {
         qCCritical(lcPlatformWindows).noquote()
-            << QStringLiteral("Failed to reveal file in explorer %1: %2").arg(log_value(resolved), log_value(error));
+            << QStringLiteral("Failed to reveal file in explorer %1: %2").arg(core::loggable_url(resolved), log_value(error));
         return false;
     };
     try {
@@ -91,7 +92,7 @@ bool WindowsIntegration::reveal_in_explorer(const QString &path)
         } catch (const std::exception &error) {
             qCDebug(lcPlatformWindows).noquote()
                 << QStringLiteral("SHOpenFolderAndSelectItems fallback for %1: %2")
-                       .arg(log_value(resolved), log_value(QString::fromUtf8(error.what())));
+                       .arg(core::loggable_url(resolved), log_value(QString::fromUtf8(error.what())));
         }
         // Written out exactly, so a path with spaces reaches the file
         // manager whole.

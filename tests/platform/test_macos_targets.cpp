@@ -220,10 +220,22 @@ TEST(NetworkTarget, SharesRemoteFilesAndNetworkSchemes)
         {"unc path", QStringLiteral("  \\\\server\\share  "), true},
         {"local path", QStringLiteral("/Users/a/f.txt"), false},
         {"web address", QStringLiteral("https://example.com"), false},
+        {"nfs export", QStringLiteral("nfs://server/export"), true},
+        {"ftp address", QStringLiteral("ftp://host/f"), true},
+        {"sftp address", QStringLiteral("sftp://host/f"), true},
+        {"webdav address", QStringLiteral("webdav://host/d"), true},
+        {"vnc address", QStringLiteral("vnc://host"), true},
+        {"file address with two backslashes after the scheme", QStringLiteral("file:\\\\server\\share"), true},
+        {"file address of a drive", QStringLiteral("file://c:/x"), true},
+        {"nt prefix", QStringLiteral("\\??\\C:\\x"), true},
+        {"smb lookalike inside a path", QStringLiteral("/Users/a/smb://x"), false},
     };
-    for (const NetRow &row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(is_network_target(row.target), row.remote);
+    for (PlatformProfile profile : {PlatformProfile::mac, PlatformProfile::linux}) {
+        ScopedProfile scoped(profile);
+        for (const NetRow &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " [" + profile_name(profile).toStdString() + "]");
+            EXPECT_EQ(is_network_target(row.target), row.remote);
+        }
     }
 }
 

@@ -47,6 +47,14 @@ struct LaunchWorld
     std::shared_ptr<platform::native::StandInProcessLauncher> launcher;
 };
 
+// The base class's other-system branch, which the macOS class replaces
+// with its own opening and reveal.
+class OtherSystemObject final : public platform::WindowsIntegration
+{
+public:
+    bool is_windows() const override { return false; }
+};
+
 struct FormRow
 {
     const char *name;
@@ -216,7 +224,7 @@ TEST(WindowsLaunch, OtherSystemsOpenThroughXdgOpen)
     const QString dir = test::makeTempDir("launch");
     ASSERT_TRUE(test::writeFile(dir + "/a b.txt", "r"));
     const QString canonical = QFileInfo(dir + "/a b.txt").canonicalFilePath();
-    const auto object = platform::create_platform_integration();
+    const auto object = std::make_unique<OtherSystemObject>();
     ASSERT_FALSE(object->is_windows());
 
     EXPECT_TRUE(object->open_file(dir + "/a b.txt"));

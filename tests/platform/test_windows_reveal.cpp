@@ -52,6 +52,14 @@ struct RevealWorld
     QString dir;
 };
 
+// The base class's other-system branch, which the macOS class replaces
+// with its own opening and reveal.
+class OtherSystemObject final : public platform::WindowsIntegration
+{
+public:
+    bool is_windows() const override { return false; }
+};
+
 } // namespace
 
 TEST(WindowsReveal, RefusedTargets)
@@ -169,7 +177,7 @@ TEST(WindowsReveal, OtherSystemsOpenTheParentFolder)
 {
     RevealWorld world(PlatformProfile::linux);
     ASSERT_TRUE(test::writeFile(world.dir + "/a.txt", "a"));
-    const auto object = platform::create_platform_integration();
+    const auto object = std::make_unique<OtherSystemObject>();
     using Start = platform::native::StandInProcessLauncher::Start;
     EXPECT_TRUE(object->reveal_in_explorer(world.dir + "/a.txt"));
     EXPECT_EQ(world.launcher->starts(), QList<Start>({{"/usr/bin/xdg-open", {QFileInfo(world.dir).canonicalFilePath()}}}));
