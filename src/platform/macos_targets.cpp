@@ -30,6 +30,17 @@ bool exists(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
+// The first candidate that is not empty and exists below `root` (the
+// system's stand-in root for the application look-ups), as given.
+std::optional<QString> firstExistingUnder(const QString &root, const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (!path.isEmpty() && exists(root + path))
+            return path;
+    }
+    return std::nullopt;
+}
+
 // Pieces split on runs of white space, each with every double quote at its
 // two ends removed. Splitting comes first, so a quoted name with a blank in
 // it falls apart.
@@ -147,23 +158,19 @@ QString system_settings_app()
     const QStringList candidates{QStringLiteral("/System/Applications/System Settings.app"),
                                  QStringLiteral("/System/Applications/System Preferences.app"),
                                  QStringLiteral("/Applications/System Preferences.app")};
-    return _first_existing(candidates).value_or(candidates.first());
+    return firstExistingUnder(system_root(), candidates).value_or(candidates.first());
 }
 
 QString system_app(const QString &name)
 {
     const QStringList candidates{QStringLiteral("/System/Applications/") + name + QStringLiteral(".app"),
                                  QStringLiteral("/Applications/") + name + QStringLiteral(".app")};
-    return _first_existing(candidates).value_or(candidates.first());
+    return firstExistingUnder(system_root(), candidates).value_or(candidates.first());
 }
 
 std::optional<QString> _first_existing(const QStringList &paths)
 {
-    for (const QString &path : paths) {
-        if (!path.isEmpty() && exists(path))
-            return path;
-    }
-    return std::nullopt;
+    return firstExistingUnder(QString(), paths);
 }
 
 std::optional<QString> _existing_absolute(const std::optional<QString> &path_str)

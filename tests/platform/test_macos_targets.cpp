@@ -194,6 +194,43 @@ TEST(SystemApplications, FallBackToTheFirstCandidate)
     EXPECT_EQ(system_settings_app(), kSettings);
 }
 
+TEST(SystemApplications, LookedForInTheSystemFolderThenTheApplicationsFolder)
+{
+    struct AppRow
+    {
+        const char *name;
+        QStringList installed; // folders made below the stand-in root
+        QString settings;
+        QString terminal;
+    };
+    const QString systemSettings = QStringLiteral("/System/Applications/System Settings.app");
+    const QString systemPreferences = QStringLiteral("/System/Applications/System Preferences.app");
+    const QString olderPreferences = QStringLiteral("/Applications/System Preferences.app");
+    const QString systemTerminal = QStringLiteral("/System/Applications/Utilities/Terminal.app");
+    const QString otherTerminal = QStringLiteral("/Applications/Utilities/Terminal.app");
+    const AppRow rows[] = {
+        {"nothing installed", {}, systemSettings, systemTerminal},
+        {"preferences under the system folder only", {systemPreferences}, systemPreferences, systemTerminal},
+        {"preferences under applications only", {olderPreferences}, olderPreferences, systemTerminal},
+        {"every settings candidate: the newest name wins", {olderPreferences, systemPreferences, systemSettings},
+         systemSettings, systemTerminal},
+        {"terminal under applications only", {otherTerminal}, systemSettings, otherTerminal},
+        {"terminal in both folders", {otherTerminal, systemTerminal}, systemSettings, systemTerminal},
+    };
+    for (PlatformProfile profile : {PlatformProfile::mac, PlatformProfile::linux}) {
+        ScopedProfile scoped(profile);
+        for (const AppRow &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " [" + profile_name(profile).toStdString() + "]");
+            const QString root = kestrune::test::makeTempDir(QStringLiteral("system"));
+            for (const QString &folder : row.installed)
+                ASSERT_TRUE(QDir().mkpath(root + folder));
+            const ScopedSystemRoot system(root);
+            EXPECT_EQ(system_settings_app(), row.settings);
+            EXPECT_EQ(system_app(QStringLiteral("Utilities/Terminal")), row.terminal);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(NetworkTarget, SharesRemoteFilesAndNetworkSchemes)
