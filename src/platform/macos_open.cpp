@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <array>
 
@@ -63,15 +62,6 @@ bool start_tool(const QString &program, const QStringList &args)
     qCWarning(macos::lcMacos).noquote() << QFileInfo(program).fileName() + QLatin1Char(' ') + logged_arguments(args)
             + QStringLiteral(" failed: ") + core::escape_line_breaks(error);
     return false;
-}
-
-// Where the user's deleted files are: the home folder's .Trash on macOS,
-// the XDG trash on the Linux desktop.
-QString trash_folder()
-{
-    if (on_mac())
-        return QDir::homePath() + QStringLiteral("/.Trash");
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
 }
 
 bool open_network_browser()
@@ -123,7 +113,7 @@ bool MacIntegration::open_file(const QString &path)
     if (target == QLatin1String(macos::MAC_COMPUTER))
         return open_with_system(QStringLiteral("/"));
     if (target == QLatin1String(macos::MAC_TRASH))
-        return open_with_system(trash_folder());
+        return open_with_system(trash_folder_path());
     if (target == QLatin1String(macos::MAC_NETWORK))
         return open_network_browser();
     if (is_address(target))

@@ -21,6 +21,8 @@ using test::LoopbackNetwork;
 namespace {
 
 const QByteArray kService1 = "/s2/favicons?domain_url=https%3A%2F%2Fexample.com&sz=128";
+// Log lines leave an address's query out.
+const QString kLoggedService1 = QStringLiteral("/s2/favicons");
 const QByteArray kService2 =
     "/faviconV2?client=SOCIAL&type=FAVICON&fallback_opts=TYPE,SIZE,URL&url=https%3A%2F%2Fexample.com&size=128";
 const QByteArray kService3 = "/ip3/example.com.ico";
@@ -124,7 +126,7 @@ TEST_F(FaviconFetch, UnusableAnswersPassToTheNextSource)
         EXPECT_EQ(test::readFile(cachePath()), png) << row.name;
         EXPECT_EQ(local.request_count(kService2), 1) << row.name;
         const QString failLine =
-            QStringLiteral("[web_icons] Favicon candidate https://s2.favicons.example") + QString::fromLatin1(kService1) +
+            QStringLiteral("[web_icons] Favicon candidate https://s2.favicons.example") + kLoggedService1 +
             QStringLiteral(" failed: ");
         const QStringList lines = log.captured();
         const bool logged =
@@ -207,7 +209,7 @@ TEST_F(FaviconFetch, ARedirectToARefusedAddressFailsThatSourceOnly)
     const QStringList lines = log.captured();
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("[web_icons] Favicon candidate https://s2.favicons.example") +
-                            QString::fromLatin1(kService1) +
+                            kLoggedService1 +
                             QStringLiteral(" failed: Blocked unsafe favicon redirect to http://10.0.0.1/icon.png"));
     EXPECT_TRUE(lines[1].endsWith(QLatin1String(" failed: Blocked unsafe favicon redirect to https://rebind.example/icon.png")));
     EXPECT_EQ(server.request_count("/icon.png"), 0);

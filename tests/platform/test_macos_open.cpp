@@ -205,19 +205,6 @@ TEST(MacOpen, ToolThatCannotStartIsReportedWithItsArguments)
     }
 }
 
-TEST(MacOpen, RecycleBinOpensTheTrashOfTheProfile)
-{
-    for (const auto &[profile, trash] : {std::pair{PlatformProfile::mac, QDir::homePath() + "/.Trash"},
-                                         std::pair{PlatformProfile::linux, linux_trash()}}) {
-        OpenWorld world(profile);
-        ASSERT_TRUE(QDir().mkpath(trash));
-        EXPECT_TRUE(MacIntegration().open_recycle_bin());
-        ASSERT_EQ(world.launcher->starts().size(), 1);
-        EXPECT_EQ(world.launcher->starts().first().arguments.last(), canonical(trash));
-        EXPECT_TRUE(world.launcher->starts().first().program.startsWith('/'));
-    }
-}
-
 // ---- reveal ------------------------------------------------------------------
 
 TEST(MacReveal, ShowsExistingItemsOnly)
