@@ -16,21 +16,28 @@ namespace {
 // `max_width`, measured as a whole so kerning counts. A first character that
 // is too wide on its own still forms a piece, so every cut makes progress.
 // Characters are grapheme clusters: an emoji or an accented letter in a file
-// name is never split in half.
+// name is never split in half. A prefix never gets narrower as it grows, so
+// the cut is found by halving over the cluster ends: long names are common
+// on a canvas and every measurement shapes the whole prefix.
 std::pair<QString, QString> cut_piece(const QString &word, const TextWidth &width, int max_width)
 {
+    QList<qsizetype> ends;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
-    qsizetype taken = 0;
-    qsizetype next = graphemes.toNextBoundary();
-    const qsizetype first_end = next;
-    while (next > 0) {
-        if (width(word.left(next)) > max_width)
-            break;
-        taken = next;
-        next = graphemes.toNextBoundary();
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary())
+        ends << end;
+    // ends[0, low) fit, ends[high, size) do not.
+    qsizetype low = 0;
+    qsizetype high = ends.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (width(word.left(ends.at(middle))) > max_width)
+            high = middle;
+        else
+            low = middle + 1;
     }
+    qsizetype taken = low > 0 ? ends.at(low - 1) : 0;
     if (taken == 0)
-        taken = first_end > 0 ? first_end : word.size();
+        taken = ends.isEmpty() ? word.size() : ends.constFirst();
     return {word.left(taken), word.mid(taken)};
 }
 
