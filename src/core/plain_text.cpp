@@ -78,31 +78,50 @@ bool starts_with_scheme(const QString &text)
 
 } // namespace
 
-QString loggable_url(const QString &url)
+namespace {
+
+// One address without its user information, query and fragment. The user
+// information goes first, while the whole authority is still there: a
+// password may hold "#", "?" or "@", and cutting at those marks first would
+// leave part of it behind.
+QString strip_address(const QString &address)
 {
-    if (!starts_with_scheme(url))
-        return escape_line_breaks(url);
-    // Cut by hand rather than through a URL parser, so that what is left
-    // appears exactly as written (letter case, encoding), and text no parser
-    // accepts is cut all the same.
-    QString text = url;
-    for (const QLatin1Char mark : {QLatin1Char('?'), QLatin1Char('#')}) {
-        const qsizetype cut = text.indexOf(mark);
-        if (cut >= 0)
-            text.truncate(cut);
-    }
+    QString text = address;
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (QStringView(text).mid(colon).startsWith(QLatin1String("://"))) {
         const qsizetype start = colon + 3;
         qsizetype end = start;
         while (end < text.size() && text.at(end) != u'/' && text.at(end) != u'\\')
             ++end;
-        // The last "@" ends the user information: a password may hold one.
+        // The last "@" before the path ends the user information.
         const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end - 1);
         if (at >= start)
             text.remove(start, at + 1 - start);
     }
-    return escape_line_breaks(text);
+    for (const QLatin1Char mark : {QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype cut = text.indexOf(mark);
+        if (cut >= 0)
+            text.truncate(cut);
+    }
+    return text;
+}
+
+} // namespace
+
+QString loggable_url(const QString &url)
+{
+    // Cut by hand rather than through a URL parser, so that what is left
+    // appears exactly as written (letter case, encoding), and text no parser
+    // accepts is cut all the same.
+    if (starts_with_scheme(url))
+        return escape_line_breaks(strip_address(url));
+    // A command may carry an address among its arguments.
+    QStringList words = url.split(QLatin1Char(' '));
+    for (QString &word : words) {
+        if (starts_with_scheme(word))
+            word = strip_address(word);
+    }
+    return escape_line_breaks(words.join(QLatin1Char(' ')));
 }
 
 } // namespace kestrune::core

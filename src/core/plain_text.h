@@ -23,7 +23,8 @@ QString escape_line_breaks(QStringView text);
 // An address or path as it may appear in a log line. An address (text that
 // starts with a scheme) loses its user name and password, its query and its
 // fragment, where tokens and passwords tend to travel; other text (paths,
-// commands) is kept whole. Line breaks are escaped either way.
+// commands) is kept whole, except for the addresses among its
+// space-separated words. Line breaks are escaped either way.
 QString loggable_url(const QString &url);
 
 } // namespace kestrune::core

@@ -13,9 +13,9 @@
 
 namespace kestrune::platform::mac_window {
 
-namespace {
+Q_DECLARE_LOGGING_CATEGORY(lcMacWindow)
 
-Q_LOGGING_CATEGORY(lcMacWindowLogin, "kestrune.platform.mac_window")
+namespace {
 
 // Whether the framework loaded, decided at the first need for the
 // implementation in use and kept for it.
@@ -74,11 +74,11 @@ bool set_login_item(bool enabled)
     const QString selector = enabled ? QStringLiteral("registerAndReturnError:") : QStringLiteral("unregisterAndReturnError:");
     const native::LoginItemReply reply = native::login_items_api()->send_registration(*service, selector);
     if (reply.send_error) {
-        qCDebug(lcMacWindowLogin).noquote() << QStringLiteral("SMAppService %1 failed: %2").arg(selector, *reply.send_error);
+        qCDebug(lcMacWindow).noquote() << QStringLiteral("SMAppService %1 failed: %2").arg(selector, *reply.send_error);
         return false;
     }
     if (!reply.accepted && reply.has_error_object) {
-        qCInfo(lcMacWindowLogin).noquote()
+        qCInfo(lcMacWindow).noquote()
             << QStringLiteral("SMAppService %1 error: %2").arg(selector, reply.error_description.value_or(QString()));
     }
     return reply.accepted;

@@ -171,9 +171,9 @@ private:
 QByteArray launch_agent_plist(const QStringList &arguments);
 
 // The Exec= value of a desktop entry for these arguments: each argument
-// quoted where the desktop-entry rules ask for it, the whole escaped as a
-// desktop-entry string. Nothing when an argument holds a "%" (it could
-// turn into a field code) or a control character.
+// quoted where the desktop-entry rules ask for it, "%" written as "%%" so
+// it never forms a field code, the whole escaped as a desktop-entry
+// string. Nothing when an argument holds a control character.
 std::optional<QString> desktop_exec_value(const QStringList &arguments);
 
 } // namespace kestrune::platform::macos

@@ -5,6 +5,7 @@
 #include "platform/macos.h"
 #include "platform/macos_log.h"
 
+#include "core/plain_text.h"
 #include "core/textnum.h"
 #include "platform/desktop_entries.h"
 #include "platform/profile.h"
@@ -86,12 +87,6 @@ QList<ApplicationEntry> application_bundles()
     return list.take();
 }
 
-// Line breaks in a logged path would let a crafted file name forge lines.
-QString loggable_path(QString path)
-{
-    return path.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
-}
-
 // The entries below one application folder, by desktop-file id.
 QList<std::pair<QString, QString>> entries_below(const QString &dir)
 {
@@ -114,12 +109,12 @@ void add_desktop_entry(const QString &path, QList<ApplicationEntry> &apps)
     const desktop::EntryReading reading = desktop::read_desktop_entry(path);
     if (reading.problem == desktop::EntryProblem::unreadable) {
         qCWarning(macos::lcMacos).noquote()
-            << QStringLiteral("Skipped unreadable desktop entry %1: %2").arg(loggable_path(path), reading.reason);
+            << QStringLiteral("Skipped unreadable desktop entry %1: %2").arg(core::escape_line_breaks(path), reading.reason);
         return;
     }
     if (reading.problem == desktop::EntryProblem::malformed) {
         qCWarning(macos::lcMacos).noquote()
-            << QStringLiteral("Skipped malformed desktop entry %1: %2").arg(loggable_path(path), reading.reason);
+            << QStringLiteral("Skipped malformed desktop entry %1: %2").arg(core::escape_line_breaks(path), reading.reason);
         return;
     }
     if (reading.entry && desktop::is_listed_application(*reading.entry))

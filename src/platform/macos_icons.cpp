@@ -72,17 +72,10 @@ std::optional<QIcon> icon_file(const QString &path)
     return icon;
 }
 
-QString trash_folder()
-{
-    if (linux_desktop())
-        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
-    return QDir::homePath() + QStringLiteral("/.Trash");
-}
-
 // An unreadable or missing Trash counts as empty.
 bool trash_has_entries()
 {
-    QDirIterator it(trash_folder(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QDirIterator it(trash_folder_path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     return it.hasNext();
 }
 

@@ -169,13 +169,21 @@ QString escape_desktop_string(const QString &value)
     return escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
 }
 
+// Control characters have no escape inside an Exec value.
 bool refused_in_exec(const QString &argument)
 {
     for (const QChar c : argument) {
-        if (c == QLatin1Char('%') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return true;
     }
     return false;
+}
+
+// A literal "%" is written "%%", so no part of a path can turn into a
+// field code that the session expands.
+QString escape_field_codes(QString argument)
+{
+    return argument.replace(QLatin1Char('%'), QLatin1String("%%"));
 }
 
 // Key=value lines of the [Desktop Entry] group; later duplicates win.
@@ -454,7 +462,7 @@ std::optional<QString> desktop_exec_value(const QStringList &arguments)
     for (const QString &argument : arguments) {
         if (refused_in_exec(argument))
             return std::nullopt;
-        quoted.append(quote_exec_argument(argument));
+        quoted.append(escape_field_codes(quote_exec_argument(argument)));
     }
     return escape_desktop_string(quoted.join(QLatin1Char(' ')));
 }

@@ -116,7 +116,8 @@ private:
 
 std::optional<QString> trimmed_output(const native::CommandResult &result)
 {
-    if (!result.finished)
+    // A tool that failed or crashed has not answered, whatever it printed.
+    if (!result.finished || result.exit_code != 0)
         return std::nullopt;
     const QString text = textnum::strip(QString::fromUtf8(result.standard_output));
     if (text.isEmpty())

@@ -165,10 +165,20 @@ TEST(LinuxLogin, SwitchingOffReportsWhatReallyHappened)
     EXPECT_TRUE(log.captured().first().startsWith("Failed to update login item: "));
 }
 
-TEST(LinuxLogin, ProgramPathThatCouldFormAFieldCodeIsRefused)
+TEST(LinuxLogin, PercentInTheProgramPathIsWrittenSoItFormsNoFieldCode)
 {
     ScopedProfile profile(PlatformProfile::linux);
     ScopedRunningBuild build(RunningBuild{false, "/opt/100%f/kestrune"});
+    MacIntegration integration;
+    ASSERT_TRUE(integration.set_autostart(true));
+    EXPECT_TRUE(test::readFile(autostart_file()).contains("\nExec=/opt/100%%f/kestrune\n"));
+    EXPECT_TRUE(integration.refresh_autostart_path()) << "the entry written is recognised as current";
+}
+
+TEST(LinuxLogin, ProgramPathWithAControlCharacterIsRefused)
+{
+    ScopedProfile profile(PlatformProfile::linux);
+    ScopedRunningBuild build(RunningBuild{false, "/opt/new\nline/kestrune"});
     CategoryLog log(kMacos);
     EXPECT_FALSE(MacIntegration().set_autostart(true));
     EXPECT_FALSE(QFileInfo::exists(autostart_file()));
@@ -192,7 +202,8 @@ TEST(LinuxLogin, ExecValueEscaping)
         {{"/opt/semi;colon"}, "\"/opt/semi;colon\""},
         {{"/usr/bin/kestrune", "--restart"}, "/usr/bin/kestrune --restart"},
         {{"/usr/bin/kestrune", ""}, "/usr/bin/kestrune \"\""},
-        {{"/opt/100%/kestrune"}, std::nullopt},
+        {{"/opt/100%/kestrune"}, "/opt/100%%/kestrune"},
+        {{"/opt/My %f App/k"}, "\"/opt/My %%f App/k\""},
         {{"/opt/new\nline"}, std::nullopt},
         {{"/opt/tab\there"}, std::nullopt},
     };

@@ -211,6 +211,11 @@ TEST(MacCurrentWallpaper, LinuxDesktopAnswersThroughGsettings)
     EXPECT_EQ(MacIntegration().get_current_windows_wallpaper(), std::nullopt);
     scope.runner->script(gsettings, CommandResult{});
     EXPECT_EQ(MacIntegration().get_current_windows_wallpaper(), std::nullopt);
+    // A tool that fails has not answered, whatever it printed.
+    CommandResult failed = printed("'" + file_url(path).toUtf8() + "'\n");
+    failed.exit_code = 1;
+    scope.runner->script(gsettings, failed);
+    EXPECT_EQ(MacIntegration().get_current_windows_wallpaper(), std::nullopt);
 }
 
 TEST(MacAccentColour, DefaultsValueMapsThroughTheTable)

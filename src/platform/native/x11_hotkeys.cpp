@@ -45,13 +45,14 @@ X11Hotkeys::X11Hotkeys(std::function<void(int id)> on_pressed)
 
 X11Hotkeys::~X11Hotkeys()
 {
-    if (!m_connection)
+    // The connection belongs to the application object: once that is gone
+    // the connection is closed, and the server has dropped the grabs with it.
+    if (!m_connection || !QCoreApplication::instance())
         return;
     for (const auto &[id, grab] : m_grabs)
         ungrab_variants(grab);
     xcb_flush(m_connection);
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 bool X11Hotkeys::available()
