@@ -108,20 +108,25 @@ QString strip_address(const QString &address)
 
 } // namespace
 
-QString loggable_url(const QString &url)
+QString strip_url_secrets(const QString &text)
 {
     // Cut by hand rather than through a URL parser, so that what is left
     // appears exactly as written (letter case, encoding), and text no parser
     // accepts is cut all the same.
-    if (starts_with_scheme(url))
-        return escape_line_breaks(strip_address(url));
+    if (starts_with_scheme(text))
+        return strip_address(text);
     // A command may carry an address among its arguments.
-    QStringList words = url.split(QLatin1Char(' '));
+    QStringList words = text.split(QLatin1Char(' '));
     for (QString &word : words) {
         if (starts_with_scheme(word))
             word = strip_address(word);
     }
-    return escape_line_breaks(words.join(QLatin1Char(' ')));
+    return words.join(QLatin1Char(' '));
+}
+
+QString loggable_url(const QString &url)
+{
+    return escape_line_breaks(strip_url_secrets(url));
 }
 
 } // namespace kestrune::core

@@ -20,11 +20,14 @@ QString plain_text(const QVariant &value);
 void append_escaping_line_breaks(QString &out, QStringView text);
 QString escape_line_breaks(QStringView text);
 
-// An address or path as it may appear in a log line. An address (text that
-// starts with a scheme) loses its user name and password, its query and its
-// fragment, where tokens and passwords tend to travel; other text (paths,
-// commands) is kept whole, except for the addresses among its
-// space-separated words. Line breaks are escaped either way.
+// An address or path without what must not reach a log. An address (text
+// that starts with a scheme) loses its user name and password, its query
+// and its fragment, where tokens and passwords tend to travel; other text
+// (paths, commands) is kept whole, except for the addresses among its
+// space-separated words.
+QString strip_url_secrets(const QString &text);
+
+// strip_url_secrets() with line breaks escaped, ready for a log line.
 QString loggable_url(const QString &url);
 
 } // namespace kestrune::core

@@ -50,7 +50,7 @@ QString logged_arguments(const QStringList &args)
     QStringList quoted;
     quoted.reserve(args.size());
     for (const QString &arg : args)
-        quoted.append(windows::quoted_literal(core::loggable_url(arg)));
+        quoted.append(windows::quoted_literal(core::strip_url_secrets(arg)));
     return QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
 }
 

@@ -173,7 +173,7 @@ bool WindowsIntegration::open_file(const QString &path)
         }
     } catch (const std::exception &error) {
         warn(QStringLiteral("Invalid path in open_file %1: %2")
-                 .arg(windows::quoted_literal(core::loggable_url(target)), log_value(QString::fromUtf8(error.what()))));
+                 .arg(windows::quoted_literal(core::strip_url_secrets(target)), log_value(QString::fromUtf8(error.what()))));
         return false;
     }
 

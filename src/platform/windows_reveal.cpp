@@ -68,7 +68,7 @@ bool WindowsIntegration::reveal_in_explorer(const QString &path)
         }
     } catch (const std::exception &error) {
         qCWarning(lcPlatformWindows).noquote() << QStringLiteral("Invalid path in reveal_in_explorer %1: %2")
-                                                      .arg(windows::quoted_literal(core::loggable_url(target)),
+                                                      .arg(windows::quoted_literal(core::strip_url_secrets(target)),
                                                            log_value(QString::fromUtf8(error.what())));
         return false;
     }

@@ -194,6 +194,7 @@ TEST(MacOpen, ToolThatCannotStartIsReportedWithItsArguments)
          "open ['https://example.com/p'] failed: no such program"},
         {PlatformProfile::linux, "mac:computer", "xdg-open ['/'] failed: no such program"},
         {PlatformProfile::linux, "https://example.com/p?token=1", "xdg-open ['https://example.com/p'] failed: no such program"},
+        {PlatformProfile::linux, "https://example.com/a\nb", "xdg-open ['https://example.com/a\\nb'] failed: no such program"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.input.toStdString());
