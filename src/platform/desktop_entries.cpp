@@ -127,12 +127,18 @@ bool is_listed_application(const DesktopEntry &entry)
     return entry.type == QLatin1String("Application") && !entry.no_display && !entry.hidden;
 }
 
+QString xdg_home_folder(const char *variable, const QString &below_home)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return value;
+    return QDir::home().filePath(below_home);
+}
+
 QStringList application_dirs()
 {
     QStringList data_dirs;
-    const QString data_home = qEnvironmentVariable("XDG_DATA_HOME");
-    data_dirs.append(QDir::isAbsolutePath(data_home) ? data_home
-                                                     : QDir::homePath() + QStringLiteral("/.local/share"));
+    data_dirs.append(xdg_home_folder("XDG_DATA_HOME", QStringLiteral(".local/share")));
     QString system_dirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (system_dirs.isEmpty())
         system_dirs = QStringLiteral("/usr/local/share:/usr/share");

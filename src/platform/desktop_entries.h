@@ -44,6 +44,11 @@ EntryReading read_desktop_entry(const QString &path);
 // NoDisplay=true nor Hidden=true.
 bool is_listed_application(const DesktopEntry &entry);
 
+// One of the user's XDG base folders: the variable's value when it is an
+// absolute path (the base-directory rules ignore a relative one), else
+// that folder below the home folder ("XDG_CONFIG_HOME", ".config").
+QString xdg_home_folder(const char *variable, const QString &below_home);
+
 // The XDG application folders in the order they are searched:
 // $XDG_DATA_HOME/applications (~/.local/share by default), then
 // "applications" in each folder of $XDG_DATA_DIRS (/usr/local/share and

@@ -4,6 +4,7 @@
 #include "platform/macos.h"
 
 #include "core/textnum.h"
+#include "platform/desktop_entries.h"
 #include "platform/profile.h"
 
 #include <QDir>
@@ -51,9 +52,7 @@ RootState &root_state()
 
 QString user_dirs_file()
 {
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString base = QDir::isAbsolutePath(config) ? config : QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/user-dirs.dirs");
+    return desktop::xdg_home_folder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/user-dirs.dirs");
 }
 
 // A value of user-dirs.dirs: shell quoting and escapes removed, a leading

@@ -17,6 +17,7 @@
 #include "core/plist_reader.h"
 #include "core/plist_writer.h"
 #include "core/runtime.h"
+#include "platform/desktop_entries.h"
 #include "platform/mac_window.h"
 #include "platform/native/process_launcher.h"
 #include "platform/profile.h"
@@ -43,14 +44,6 @@ bool is_linux()
 // Own files that the program reads back (launch agent, autostart entry)
 // are tiny; anything larger is not ours.
 constexpr qint64 MAX_OWN_FILE_BYTES = 64 * 1024;
-
-QString xdg_folder(const char *variable, const QString &fallback_below_home)
-{
-    const QString value = qEnvironmentVariable(variable);
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return value;
-    return QDir::home().filePath(fallback_below_home);
-}
 
 std::optional<QByteArray> read_small_file(const QString &path)
 {
@@ -359,7 +352,7 @@ void refresh_desktop_caches(const QString &mime_folder, const QString &applicati
 
 bool remove_linux_file_association()
 {
-    const QString data = xdg_folder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    const QString data = desktop::xdg_home_folder("XDG_DATA_HOME", QStringLiteral(".local/share"));
     const QString mime_folder = QDir(data).filePath(QStringLiteral("mime"));
     const QString package = QDir(mime_folder).filePath(QStringLiteral("packages/") + QLatin1String(LINUX_MIME_PACKAGE));
     const QString applications = QDir(data).filePath(QStringLiteral("applications"));
@@ -476,7 +469,7 @@ QString MacIntegration::_launch_agent_path()
 
 QString MacIntegration::linux_autostart_path()
 {
-    return QDir(macos::xdg_folder("XDG_CONFIG_HOME", QStringLiteral(".config")))
+    return QDir(desktop::xdg_home_folder("XDG_CONFIG_HOME", QStringLiteral(".config")))
         .filePath(QStringLiteral("autostart/%1.desktop").arg(QLatin1String(LAUNCH_AGENT_LABEL)));
 }
 
