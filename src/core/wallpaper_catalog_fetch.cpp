@@ -69,7 +69,7 @@ std::optional<std::vector<WallpaperCatalogItem>> fetch_live(const QString &url, 
         qCDebug(lcWallpaperCatalog).noquote()
             << QStringLiteral("Could not fetch live wallpaper catalog from %1: %2").arg(loggable_url(url), error);
     };
-    const HttpResponse response = content_server_get(url, timeout, _MAX_CATALOG_BYTES);
+    const HttpResponse response = content_server_get(url, timeout, MAX_CATALOG_BYTES);
     if (!response.ok) {
         // An oversized catalog is dropped without a word, like an empty one.
         if (!response.body_too_large)
@@ -164,7 +164,7 @@ std::optional<QString> ensure_thumbnail_cached(const QString &filename, const Th
 
     if (options.allow_network) {
         const QString url = wallpaper_thumbnail_url(options.base_url.value_or(DEFAULT_WALLPAPER_BASE_URL()), name);
-        const HttpResponse response = content_server_get(url, kThumbnailTimeout, _MAX_IMAGE_BYTES);
+        const HttpResponse response = content_server_get(url, kThumbnailTimeout, MAX_IMAGE_BYTES);
         if (response.ok && _validate_image_bytes(response.body, THUMBNAIL_MIN_BYTES)
             && write_file_atomically(to_qstring(target), response.body))
             return to_qstring(target);

@@ -105,7 +105,7 @@ bool declaredSizeAcceptable(const QSize &size)
 
 } // namespace
 
-const QString &_PROD_CDN_BASE_URL()
+const QString &PROD_CDN_BASE_URL()
 {
     static const QString url = QStringLiteral(KESTRUNE_PROD_CDN_BASE_URL);
     return url;
@@ -125,7 +125,7 @@ ContentServerAddresses content_server_addresses(bool packaged,
                                                 const std::optional<QString> &cdnBaseVariable,
                                                 const std::optional<QString> &wallpaperBaseVariable)
 {
-    const QString production = _PROD_CDN_BASE_URL();
+    const QString production = PROD_CDN_BASE_URL();
     if (packaged)
         return {production, production + QStringLiteral("/w")};
     const QString cdn = cdnBaseVariable.value_or(production);
@@ -155,7 +155,7 @@ QString wallpaper_tier_url(const QString &wallpaperBase, const QString &tier, co
     return url_with_segment(url_with_segment(wallpaperBase, tier), fileName);
 }
 
-const QSet<QString> &_RESERVED_WIN_NAMES()
+const QSet<QString> &RESERVED_WIN_NAMES()
 {
     static const QSet<QString> names = [] {
         QSet<QString> set{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
@@ -185,7 +185,7 @@ bool _is_safe_wallpaper_filename(const QString &fname)
     if (hasControlCharacter(name))
         return false;
     const QString stem = name.left(name.indexOf(QLatin1Char('.'))); // whole name when there is no dot
-    if (_RESERVED_WIN_NAMES().contains(stem.toUpper()))
+    if (RESERVED_WIN_NAMES().contains(stem.toUpper()))
         return false;
     return hasPictureSuffix(name);
 }
@@ -198,7 +198,7 @@ bool _is_safe_wallpaper_filename(const QJsonValue &fname)
 bool _validate_image_bytes(const QByteArray &data, qint64 min_bytes)
 {
     const qint64 size = data.size();
-    if (size == 0 || size < min_bytes || size > _MAX_IMAGE_BYTES)
+    if (size == 0 || size < min_bytes || size > MAX_IMAGE_BYTES)
         return false;
 
     limitImageAllocations();

@@ -18,8 +18,8 @@ namespace kestrune::core {
 
 // Largest accepted bodies. A download reads at most the limit plus one byte
 // and refuses anything longer; a body of exactly the limit is accepted.
-inline constexpr qint64 _MAX_CATALOG_BYTES = 2097152;  // 2 MiB
-inline constexpr qint64 _MAX_IMAGE_BYTES = 26214400;   // 25 MiB
+inline constexpr qint64 MAX_CATALOG_BYTES = 2097152;  // 2 MiB
+inline constexpr qint64 MAX_IMAGE_BYTES = 26214400;   // 25 MiB
 
 // Decoded pictures may not need more memory than this. A small file can
 // declare enormous dimensions, so the declared size is checked before any
@@ -42,7 +42,7 @@ inline constexpr std::array<ClientHeader, 2> KESTRUNE_CLIENT_HEADERS{{
 
 // The production base address (an HTTPS address whose path is /_kz_cdn, no
 // trailing "/"). It is a build setting, KESTRUNE_PROD_CDN_BASE_URL.
-const QString &_PROD_CDN_BASE_URL();
+const QString &PROD_CDN_BASE_URL();
 
 // The base addresses the program uses. Worked out once, on the first call:
 // a development run may point them elsewhere with KESTRUNE_CDN_BASE_URL and
@@ -72,7 +72,7 @@ QString wallpaper_thumbnail_url(const QString &wallpaperBase, const QString &fil
 QString wallpaper_tier_url(const QString &wallpaperBase, const QString &tier, const QString &fileName);
 
 // CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9.
-const QSet<QString> &_RESERVED_WIN_NAMES();
+const QSet<QString> &RESERVED_WIN_NAMES();
 
 // True when the name is one plain picture file name that stays a single path
 // component on every system. Anything that is not text is refused.
@@ -80,7 +80,7 @@ bool _is_safe_wallpaper_filename(const QString &fname);
 bool _is_safe_wallpaper_filename(const QJsonValue &fname);
 
 // True when the bytes are a raster picture of acceptable size: at least
-// `min_bytes`, at most _MAX_IMAGE_BYTES, with sensible declared dimensions,
+// `min_bytes`, at most MAX_IMAGE_BYTES, with sensible declared dimensions,
 // decodable. Nothing is logged; the caller writes the bytes unchanged.
 bool _validate_image_bytes(const QByteArray &data, qint64 min_bytes = 100);
 

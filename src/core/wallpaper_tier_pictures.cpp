@@ -117,7 +117,7 @@ std::optional<QString> download(const QString &base_url, const QString &tier, co
         qCDebug(lcWallpaperCatalog).noquote()
             << QStringLiteral("Server download fallback for %1: %2").arg(loggable_url(url), error);
     };
-    const HttpResponse response = content_server_get(url, kTierDownloadTimeout, _MAX_IMAGE_BYTES);
+    const HttpResponse response = content_server_get(url, kTierDownloadTimeout, MAX_IMAGE_BYTES);
     if (!response.ok) {
         // An oversized reply is refused like any other bad picture: quietly.
         if (!response.body_too_large)

@@ -62,7 +62,7 @@ CandidateResult tryCandidate(const QString &url, const QString &domain, const QS
         return {std::nullopt, QString::fromUtf8(error.what())};
     }
 
-    _SafeRedirectHandler redirects(network);
+    SafeRedirectHandler redirects(network);
     QString current = url;
     HttpResponse response;
     for (;;) {

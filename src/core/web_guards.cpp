@@ -448,12 +448,12 @@ bool _validate_resolved_url(const QString &url, const OutboundNetwork &network)
     return true;
 }
 
-_SafeRedirectHandler::_SafeRedirectHandler(const OutboundNetwork &network)
+SafeRedirectHandler::SafeRedirectHandler(const OutboundNetwork &network)
     : m_network(network)
 {
 }
 
-std::optional<QString> _SafeRedirectHandler::redirect_request(long status, const QString &target)
+std::optional<QString> SafeRedirectHandler::redirect_request(long status, const QString &target)
 {
     try {
         if (!_validate_resolved_url(target, m_network))

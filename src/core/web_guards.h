@@ -59,13 +59,13 @@ bool _validate_resolved_url(const QString &url, const OutboundNetwork &network);
 // Redirect policy of one request: each target is checked like the first
 // address, then the chain is cut when a target has already been reached
 // max_repeats times or max_redirections distinct targets have been reached.
-class _SafeRedirectHandler
+class SafeRedirectHandler
 {
 public:
     static constexpr int max_redirections = 4;
     static constexpr int max_repeats = 4;
 
-    explicit _SafeRedirectHandler(const OutboundNetwork &network);
+    explicit SafeRedirectHandler(const OutboundNetwork &network);
 
     // Judges a redirect answer (its status and its target, already joined
     // to the current address). Nothing when it may be followed, else why

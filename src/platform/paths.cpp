@@ -317,7 +317,7 @@ bool is_local_fs_target(const QString &item_type, const QString &target_path)
     const QString target = textnum::strip(target_path);
     if (target.isEmpty())
         return false;
-    if (startsWithOneOf(textnum::lower(target), _NON_FS_PREFIXES))
+    if (startsWithOneOf(textnum::lower(target), NON_FS_PREFIXES))
         return false;
     // Before the absolute test, so no later existence test can reach a share.
     if (core::_is_unc_or_network_path(target))

@@ -33,7 +33,7 @@ inline constexpr std::array<QLatin1String, 12> ALL_PROGRAM_SUFFIXES{
 
 // Prefixes (compared with the lower-cased, trimmed target) of targets that
 // are never file-system paths.
-inline constexpr std::array<QLatin1String, 13> _NON_FS_PREFIXES{
+inline constexpr std::array<QLatin1String, 13> NON_FS_PREFIXES{
     QLatin1String("http://"), QLatin1String("https://"), QLatin1String("www."),
     QLatin1String("virtual://"), QLatin1String("workspace://"), QLatin1String("shell:"),
     QLatin1String("ms-settings:"), QLatin1String("::{"), QLatin1String("mac:"),

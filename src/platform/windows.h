@@ -140,56 +140,55 @@ public:
     // The running package's family name; empty when not packaged.
     static QString _get_msix_pfn();
 
-    // ---- the operation set, in the order of its contract -------------------
-    // 1
+    // ---- the operation set -------------------------------------------------
     WindowsIntegration();
     virtual ~WindowsIntegration();
     WindowsIntegration(const WindowsIntegration &) = delete;
     WindowsIntegration &operator=(const WindowsIntegration &) = delete;
 
-    // 2: true only for the Windows class; every operation branches on it.
+    // True only for the Windows class; every operation branches on it.
     virtual bool is_windows() const { return true; }
 
-    // 3: true when the target was handed to the shell, the web browser or a
+    // True when the target was handed to the shell, the web browser or a
     // started process (windows_launch.cpp).
     virtual bool open_file(const QString &path);
-    // 4: true when the file manager was asked to show the item
+    // True when the file manager was asked to show the item
     // (windows_reveal.cpp).
     virtual bool reveal_in_explorer(const QString &path);
-    // 5: true when the shell's menu was shown (windows_context_menu.cpp).
+    // True when the shell's menu was shown (windows_context_menu.cpp).
     virtual bool show_native_context_menu(const QString &path, const QPoint &global_pos,
                                           std::intptr_t parent_hwnd = 0, const RenameHandler &on_rename = {});
-    // 6: the file-system target of an existing .lnk file, or empty; never
+    // The file-system target of an existing .lnk file, or empty; never
     // throws (windows_shortcuts.cpp).
     static QString _resolve_lnk_natcall(const QString &path_str);
-    // 7: the shell icon of a shortcut without the arrow overlay; null when
+    // The shell icon of a shortcut without the arrow overlay; null when
     // unavailable (windows_icons.cpp).
     static QIcon _extract_no_overlay_shell_icon(const QString &path_str);
     // Whether this object offers the overlay-free shell icon of a shortcut.
     virtual bool offers_no_overlay_shell_icon() const { return true; }
-    // 8: always a pair; anything that is no shortcut answers itself and its
+    // Always a pair; anything that is no shortcut answers itself and its
     // name (windows_shortcuts.cpp).
     virtual ShortcutTarget resolve_shortcut(const QString &lnk_path);
-    // 9: the icon of a Store application; null when unavailable
+    // The icon of a Store application; null when unavailable
     // (windows_icons.cpp).
     static QIcon _extract_appsfolder_icon(const QString &aumid);
-    // 10: icon `index` of a module or icon file; null off Windows or when
+    // Icon `index` of a module or icon file; null off Windows or when
     // nothing was extracted (windows_icons.cpp).
     virtual QIcon _extract_shell_icon(const QString &dll_path, int index);
-    // 11: the icon of the desktop, kept by the object once found
+    // The icon of the desktop, kept by the object once found
     // (windows_icons.cpp).
     virtual QIcon get_desktop_icon();
-    // 12: an icon for any item target, possibly null, kept per object
+    // An icon for any item target, possibly null, kept per object
     // (windows_icons.cpp).
     virtual QIcon get_icon_for_file(const QString &path);
-    // 13: the current desktop picture, absent when unknown
+    // The current desktop picture, absent when unknown
     // (windows_wallpaper.cpp).
     virtual std::optional<QString> get_current_windows_wallpaper();
 
-    // 14: "#RRGGBB" from the user's colorization colour; "#3B82F6" when it
+    // "#RRGGBB" from the user's colorization colour; "#3B82F6" when it
     // cannot be read (windows_builtin_wallpapers.cpp).
     virtual QString get_windows_accent_color() const;
-    // 15, 16: the built-in wallpaper list, computed once and kept on the
+    // The built-in wallpaper list, computed once and kept on the
     // class the call goes through until cleared; callers get copies. Safe
     // from any thread (windows_builtin_wallpapers.cpp).
     virtual void clear_wallpaper_cache();
@@ -200,48 +199,43 @@ public:
     // this host is never looked at.
     static QString windows_web_folder();
     static void set_windows_web_folder(const QString &folder);
-    // 17: the registered web browsers not already in the two sets; adds the
+    // The registered web browsers not already in the two sets; adds the
     // lower-cased name and normalised executable of each one it gives.
     static QList<ApplicationEntry> _discover_registered_browsers(QSet<QString> &seen_names_low,
                                                                  QSet<QString> &seen_targets_norm);
-    // 18, 19: the Start Menu programs and the Store applications, reused
+    // The Start Menu programs and the Store applications, reused
     // from the class cache for 300 s unless `use_cache` is false.
     virtual QList<ApplicationEntry> get_start_menu_applications(bool use_cache = true);
     virtual QList<ApplicationEntry> get_store_applications(bool use_cache = true);
-    // 20: both lists merged without duplicates, sorted by name; remembers
+    // Both lists merged without duplicates, sorted by name; remembers
     // the Start Menu shortcut of each program for find_start_menu_lnk.
     virtual QList<ApplicationEntry> get_installed_applications(const InstalledApplicationsOptions &options = {});
-    // 21
     virtual std::optional<QString> find_start_menu_lnk(const QString &target_path) const;
-    // 22: true once the file manager or the opener was started on it.
+    // True once the file manager or the opener was started on it.
     virtual bool open_recycle_bin();
-    // 23: "documents", "pictures", "music", "videos" or "downloads".
+    // "documents", "pictures", "music", "videos" or "downloads".
     virtual QString get_known_folder_path(const QString &folder_key) const;
-    // 24
     virtual QList<SystemIconDescriptor> get_windows_system_icons() const;
-    // 25: the command that starts the program at login.
+    // The command that starts the program at login.
     virtual QString get_autostart_command() const;
     // 26 to 28: the packaged build's start-up task.
     static void _refresh_msix_startup_cache_async();
     static std::optional<QString> _msix_query_startup_task_state();
     static bool _msix_set_startup_task(bool enabled);
-    // 29
     virtual bool is_autostart_enabled();
-    // 30: set_autostart on a pool thread, so the GUI thread never waits.
+    // Set_autostart on a pool thread, so the GUI thread never waits.
     virtual void set_autostart_async(bool enabled);
-    // 31: true when start at login is now in the requested state.
+    // True when start at login is now in the requested state.
     virtual bool set_autostart(bool enabled);
-    // 32: brings a registered start command up to date with where the
+    // Brings a registered start command up to date with where the
     // program lives now; false when nothing is registered or it cannot be
     // updated.
     virtual bool refresh_autostart_path();
-    // 33
     virtual bool sync_explorer_context_menu(const QList<core::Workspace> &workspaces, bool enabled = true);
-    // 34: true when the menu is gone afterwards (also when there was none).
+    // True when the menu is gone afterwards (also when there was none).
     virtual bool remove_explorer_context_menu();
-    // 35
     virtual bool register_kestrune_file_association();
-    // 36: true when the association is gone afterwards (also when there was
+    // True when the association is gone afterwards (also when there was
     // none); a package's own association is left alone and answers true.
     virtual bool remove_kestrune_file_association();
 

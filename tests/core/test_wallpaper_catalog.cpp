@@ -120,7 +120,7 @@ TEST(OnlineCatalog, RefusedLiveCatalogsFallBackToTheCache)
         {"byte-order mark", 200, "\xEF\xBB\xBF{\"wallpapers\": [{\"filename\": \"kestrune_a.jpg\"}]}", true},
         {"server error", 500, kLiveCatalog, true},
         {"not found", 404, "", true},
-        {"one byte over the cap", 200, catalog_of_size(core::_MAX_CATALOG_BYTES + 1), false},
+        {"one byte over the cap", 200, catalog_of_size(core::MAX_CATALOG_BYTES + 1), false},
     };
     HttpTestServer server;
     for (const bool with_cache : {false, true}) {
@@ -151,7 +151,7 @@ TEST(OnlineCatalog, RefusedLiveCatalogsFallBackToTheCache)
 TEST(OnlineCatalog, BodyOfExactlyTheCapIsAccepted)
 {
     HttpTestServer server;
-    const QByteArray body = catalog_of_size(core::_MAX_CATALOG_BYTES);
+    const QByteArray body = catalog_of_size(core::MAX_CATALOG_BYTES);
     ASSERT_EQ(body.size(), 2097152);
     server.route(kCatalogPath, 200, body);
 

@@ -106,7 +106,7 @@ TEST(SafeNameValues, ValuesThatAreNotTextAreRefused)
 
 TEST(SafeNameValues, ReservedDeviceNamesAreTheTwentyTwo)
 {
-    const QSet<QString> &names = _RESERVED_WIN_NAMES();
+    const QSet<QString> &names = RESERVED_WIN_NAMES();
     EXPECT_EQ(names.size(), 22);
     EXPECT_TRUE(names.contains(QStringLiteral("COM9")));
     EXPECT_TRUE(names.contains(QStringLiteral("LPT1")));
@@ -203,8 +203,8 @@ TEST(ValidateImageBytes, BodyOfExactlyTheLimitIsDecodedOneByteMoreIsNot)
     QByteArray body = smallPng();
     // Bytes after the end chunk are ignored by the decoder, so the padded
     // body is still a valid picture: only its length can refuse it.
-    body.append(QByteArray(_MAX_IMAGE_BYTES - body.size(), '\0'));
-    ASSERT_EQ(body.size(), _MAX_IMAGE_BYTES);
+    body.append(QByteArray(MAX_IMAGE_BYTES - body.size(), '\0'));
+    ASSERT_EQ(body.size(), MAX_IMAGE_BYTES);
     EXPECT_TRUE(_validate_image_bytes(body));
     body.append('\0');
     EXPECT_FALSE(_validate_image_bytes(body));
@@ -224,7 +224,7 @@ struct AddressRow
 
 TEST(ContentServerAddresses, Table)
 {
-    const QString prod = _PROD_CDN_BASE_URL();
+    const QString prod = PROD_CDN_BASE_URL();
     const AddressRow rows[] = {
         {"development without variables", false, std::nullopt, std::nullopt, prod, prod + "/w"},
         {"development with base ending in slashes", false, QStringLiteral("http://127.0.0.1:8080/cdn//"),
@@ -245,7 +245,7 @@ TEST(ContentServerAddresses, Table)
 
 TEST(ContentServerAddresses, ProductionBaseIsHttpsUnderTheContentPath)
 {
-    const QString prod = _PROD_CDN_BASE_URL();
+    const QString prod = PROD_CDN_BASE_URL();
     EXPECT_TRUE(prod.startsWith(QStringLiteral("https://")));
     EXPECT_TRUE(prod.endsWith(QStringLiteral("/_kz_cdn")));
 }

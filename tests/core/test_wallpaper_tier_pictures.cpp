@@ -144,7 +144,7 @@ TEST(TierPictures, RefusedRepliesLeaveTheDestinationAloneWithoutALogLine)
     const Row rows[] = {
         {"HTML page", "<!doctype html><html>" + QByteArray(2000, ' ') + "</html>"},
         {"too small", test::png_bytes(2, 2, 1023)},
-        {"over the image cap", QByteArray(core::_MAX_IMAGE_BYTES + 1, 'z')},
+        {"over the image cap", QByteArray(core::MAX_IMAGE_BYTES + 1, 'z')},
     };
     for (const Row &row : rows) {
         TierFixture f;

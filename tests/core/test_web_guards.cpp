@@ -205,7 +205,7 @@ protected:
 
 TEST_F(Redirects, FourDistinctTargetsAreFollowedAndAFifthIsNot)
 {
-    _SafeRedirectHandler handler(resolver);
+    SafeRedirectHandler handler(resolver);
     for (const char *host : {"a", "b", "c", "d"})
         EXPECT_FALSE(handler.redirect_request(302, QStringLiteral("https://%1.example/").arg(QLatin1String(host))));
     const auto refusal = handler.redirect_request(301, QStringLiteral("https://e.example/"));
@@ -216,7 +216,7 @@ TEST_F(Redirects, FourDistinctTargetsAreFollowedAndAFifthIsNot)
 
 TEST_F(Redirects, TwoAddressesRedirectingToEachOtherFailAtTheNinthRedirect)
 {
-    _SafeRedirectHandler handler(resolver);
+    SafeRedirectHandler handler(resolver);
     const QString a = QStringLiteral("https://a.example/");
     const QString b = QStringLiteral("https://b.example/");
     for (int redirect = 1; redirect <= 8; ++redirect)
@@ -242,7 +242,7 @@ TEST_F(Redirects, ARefusedTargetNamesTheTarget)
         {"bad_port", QStringLiteral("https://a.example:99999/"), QStringLiteral("Port out of range 0-65535")},
     };
     for (const Row &row : rows) {
-        _SafeRedirectHandler handler(resolver);
+        SafeRedirectHandler handler(resolver);
         EXPECT_EQ(handler.redirect_request(302, row.target), row.refusal) << row.name;
     }
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+// The one guard for every place where Qt or a thread calls into our code: a
+// slot, an event handler, a timer, a pool task or a thread entry. An error
+// that escapes there would end the program (Qt does not carry exceptions
+// through the event loop, and std::terminate ends a thread that lets one
+// go), so it is caught, logged with the caller's category and the program
+// carries on.
+
+#include <QLoggingCategory>
+
+#include <exception>
+#include <utility>
+
+namespace kestrune::core {
+
+// Logs an error caught at an entry point. `where` names the entry point.
+void log_escaped_error(const QLoggingCategory &category, const char *where, const std::exception *error) noexcept;
+
+// Runs `body`; returns false when it failed with an error, which is logged.
+template <typename Body>
+bool guarded(const QLoggingCategory &category, const char *where, Body &&body) noexcept
+{
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const std::exception &error) {
+        log_escaped_error(category, where, &error);
+    } catch (...) {
+        log_escaped_error(category, where, nullptr);
+    }
+    return false;
+}
+
+// Wraps a callable so that calling it runs under the guard: for connect(),
+// QTimer::singleShot and pool tasks, whose callables must not throw.
+template <typename Body>
+auto guard_entry(const QLoggingCategory &category, const char *where, Body body)
+{
+    return [&category, where, body = std::move(body)](auto &&...args) mutable noexcept {
+        guarded(category, where, [&] { body(std::forward<decltype(args)>(args)...); });
+    };
+}
+
+} // namespace kestrune::core
