@@ -1,8 +1,8 @@
 #include "core/i18n.h"
 
 #include "core/database.h"
-#include "core/mac_wording.h"
 #include "core/placeholders.h"
+#include "core/platform_wording.h"
 #include "core/plain_text.h"
 #include "core/runtime.h"
 #include "platform/native/ui_language.h"
@@ -221,8 +221,7 @@ QString I18nManager::translate(const QString &key, const std::optional<QString> 
         text = default_text ? *default_text : key;
     // Wording first, placeholders after: inserted values (file names, say)
     // are shown exactly as they are.
-    if (platform::takes_mac_branch())
-        text = macify(*text);
+    text = platform_wording(*text);
     if (values.isEmpty())
         return *text;
     if (auto filled = fill_placeholders(*text, values))

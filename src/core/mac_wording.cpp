@@ -1,8 +1,8 @@
 #include "core/mac_wording.h"
 
-#include <bitset>
-#include <unordered_map>
-#include <vector>
+#include "core/wording_rewriter.h"
+
+#include <span>
 
 namespace kestrune::core {
 
@@ -40,74 +40,10 @@ const std::array<MacTerm, 31> MAC_TERMS = {{
     MacTerm{u"Ctrl+", u"Cmd+"},
 }};
 
-namespace {
-
-// For each code unit that begins some Windows wording, the table entries
-// beginning with it, in table order. Every other position is copied without
-// trying the table, which keeps the pass cheap on ordinary texts.
-class LeadIndex
-{
-public:
-    LeadIndex()
-    {
-        for (const MacTerm &term : MAC_TERMS) {
-            const char16_t lead = term.first.front().unicode();
-            auto &list = m_byLead[lead];
-            list.push_back(&term);
-            m_leads.set(lead);
-        }
-    }
-    bool isLead(char16_t unit) const { return m_leads.test(unit); }
-    const std::vector<const MacTerm *> &termsFor(char16_t unit) const { return m_byLead.at(unit); }
-
-private:
-    std::bitset<65536> m_leads;
-    std::unordered_map<char16_t, std::vector<const MacTerm *>> m_byLead;
-};
-
-const LeadIndex &leadIndex()
-{
-    static const LeadIndex index;
-    return index;
-}
-
-} // namespace
-
 QString macify(const QString &text)
 {
-    if (text.isEmpty())
-        return text;
-    const LeadIndex &index = leadIndex();
-    const QStringView view(text);
-    QString result;
-    qsizetype copiedUpTo = 0;
-    for (qsizetype pos = 0; pos < view.size();) {
-        const char16_t unit = view[pos].unicode();
-        const MacTerm *hit = nullptr;
-        if (index.isLead(unit)) {
-            const QStringView rest = view.sliced(pos);
-            for (const MacTerm *term : index.termsFor(unit)) {
-                if (rest.startsWith(term->first)) {
-                    hit = term;
-                    break;
-                }
-            }
-        }
-        if (!hit) {
-            ++pos;
-            continue;
-        }
-        if (result.isNull())
-            result.reserve(text.size() + 16);
-        result += view.sliced(copiedUpTo, pos - copiedUpTo);
-        result += hit->second;
-        pos += hit->first.size();
-        copiedUpTo = pos;
-    }
-    if (copiedUpTo == 0)
-        return text; // nothing replaced: share the original
-    result += view.sliced(copiedUpTo);
-    return result;
+    static const WordingRewriter rewriter{std::span<const WordingPair>(MAC_TERMS)};
+    return rewriter.rewrite(text);
 }
 
 std::optional<QString> macify(const std::optional<QString> &text)

@@ -13,6 +13,7 @@
 
 namespace kestrune::core {
 
+// The same pair type as the shared rewriter takes (core/wording_rewriter.h).
 using MacTerm = std::pair<QStringView, QStringView>; // Windows wording, Mac wording
 
 // The table in match order: at any one position a longer phrase comes before

@@ -1,7 +1,6 @@
 #include "ui/mac_terminology.h"
 
-#include "core/mac_wording.h"
-#include "platform/profile.h"
+#include "core/platform_wording.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,7 +30,7 @@ QPointer<MacTerminologyFilter> &installed_slot()
 // of a window cheap.
 void convert(const QString &text, const std::function<void(const QString &)> &write)
 {
-    const QString converted = core::macify(text);
+    const QString converted = core::platform_wording(text);
     if (converted != text)
         write(converted);
 }
@@ -68,7 +67,7 @@ bool MacTerminologyFilter::eventFilter(QObject *obj, QEvent *event)
     if (event->type() != QEvent::Show || !obj->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(obj);
-    if (!widget->isWindow() || !platform::takes_mac_branch())
+    if (!widget->isWindow() || !core::wording_is_rewritten())
         return false;
 
     if (auto *menu = qobject_cast<QMenu *>(widget))

@@ -1,9 +1,10 @@
 #pragma once
 
-// Mac wording for what windows actually show. Texts fetched through the
-// translation function are converted there already; this filter catches the
-// rest (fixed English texts, texts assembled at run time) by converting the
-// texts of every window at the moment it is shown, on the macOS branch.
+// The platform's wording (Mac or Linux, see core/platform_wording.h) for
+// what windows actually show. Texts fetched through the translation function
+// are converted there already; this filter catches the rest (fixed English
+// texts, texts assembled at run time) by converting the texts of every window
+// at the moment it is shown. Under the windows profile it leaves them alone.
 
 #include <QObject>
 

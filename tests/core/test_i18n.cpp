@@ -148,7 +148,7 @@ TEST(I18nTranslate, FillsNamedPlaceholdersOnly)
         EXPECT_EQ(manager.translate("x.y", row.text, row.values).toStdString(), row.expected.toStdString()) << row.name;
 }
 
-TEST(I18nTranslate, MacWordingRewritesTheTextButNotTheValues)
+TEST(I18nTranslate, ProfileWordingRewritesTheTextButNotTheValues)
 {
     I18nManager manager(writeLocales({{"en", EN_JSON}}));
     const QString text = QStringLiteral("Reveal {name} in Windows Explorer (Ctrl+R)");
@@ -161,7 +161,7 @@ TEST(I18nTranslate, MacWordingRewritesTheTextButNotTheValues)
     };
     const Row rows[] = {
         {"mac", PlatformProfile::mac, "Reveal Windows Explorer notes in Finder (Cmd+R)"},
-        {"linux follows mac", PlatformProfile::linux, "Reveal Windows Explorer notes in Finder (Cmd+R)"},
+        {"linux", PlatformProfile::linux, "Reveal Windows Explorer notes in File Manager (Ctrl+R)"},
         {"windows unchanged", PlatformProfile::windows, "Reveal Windows Explorer notes in Windows Explorer (Ctrl+R)"},
     };
     for (const Row &row : rows) {

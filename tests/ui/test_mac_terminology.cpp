@@ -1,6 +1,6 @@
-// The Mac wording filter on real widget trees: what a window shows is in
-// Mac wording from its first paint under the mac profile, and left as
-// written under the windows profile.
+// The wording filter on real widget trees: what a window shows is in Mac
+// wording from its first paint under the mac profile, in Linux wording under
+// the linux profile, and left as written under the windows profile.
 
 #include "ui/mac_terminology.h"
 
@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -117,6 +118,7 @@ struct TextRow
     const char *name;
     std::function<QString(const Dialog &)> read;
     QString mac;
+    QString linux;
 };
 
 void PrintTo(const TextRow &row, std::ostream *os)
@@ -136,6 +138,14 @@ TEST_P(MacTerminologyTexts, ShownWindowReadsInMacWording)
     EXPECT_EQ(GetParam().read(dialog), GetParam().mac);
 }
 
+TEST_P(MacTerminologyTexts, ShownWindowReadsInLinuxWording)
+{
+    ScopedProfile profile(PlatformProfile::linux);
+    Dialog dialog;
+    dialog.window->show();
+    EXPECT_EQ(GetParam().read(dialog), GetParam().linux);
+}
+
 TEST_P(MacTerminologyTexts, WindowsProfileLeavesTheTextAsWritten)
 {
     ScopedProfile profile(PlatformProfile::windows);
@@ -149,19 +159,94 @@ TEST_P(MacTerminologyTexts, WindowsProfileLeavesTheTextAsWritten)
 INSTANTIATE_TEST_SUITE_P(
     Rows, MacTerminologyTexts,
     ::testing::Values(
-        TextRow{"window_title", [](const Dialog &d) { return d.window->windowTitle(); }, QStringLiteral("Trash")},
-        TextRow{"label", [](const Dialog &d) { return d.label->text(); }, QStringLiteral("Empty the Trash")},
-        TextRow{"push_button", [](const Dialog &d) { return d.button->text(); }, QStringLiteral("Reveal in Finder")},
-        TextRow{"check_box", [](const Dialog &d) { return d.check->text(); }, QStringLiteral("Open at Login")},
-        TextRow{"group_box", [](const Dialog &d) { return d.group->title(); }, QStringLiteral("macOS System Icons")},
-        TextRow{"hidden_label", [](const Dialog &d) { return d.hidden->text(); }, QStringLiteral("Computer")},
-        TextRow{"tooltip", [](const Dialog &d) { return d.plain->toolTip(); }, QStringLiteral("Copy with Cmd+C")},
-        TextRow{"child_menu_entry", [](const Dialog &d) { return d.entry->text(); }, QStringLiteral("Open in Finder")},
+        TextRow{"window_title", [](const Dialog &d) { return d.window->windowTitle(); }, QStringLiteral("Trash"),
+                QStringLiteral("Trash")},
+        TextRow{"label", [](const Dialog &d) { return d.label->text(); }, QStringLiteral("Empty the Trash"),
+                QStringLiteral("Empty the Trash")},
+        TextRow{"push_button", [](const Dialog &d) { return d.button->text(); }, QStringLiteral("Reveal in Finder"),
+                QStringLiteral("Reveal in File Manager")},
+        TextRow{"check_box", [](const Dialog &d) { return d.check->text(); }, QStringLiteral("Open at Login"),
+                QStringLiteral("Start at Login")},
+        TextRow{"group_box", [](const Dialog &d) { return d.group->title(); }, QStringLiteral("macOS System Icons"),
+                QStringLiteral("System Icons")},
+        TextRow{"hidden_label", [](const Dialog &d) { return d.hidden->text(); }, QStringLiteral("Computer"),
+                QStringLiteral("Computer")},
+        TextRow{"tooltip", [](const Dialog &d) { return d.plain->toolTip(); }, QStringLiteral("Copy with Cmd+C"),
+                QStringLiteral("Copy with Ctrl+C")},
+        TextRow{"child_menu_entry", [](const Dialog &d) { return d.entry->text(); }, QStringLiteral("Open in Finder"),
+                QStringLiteral("Open in File Manager")},
         TextRow{"submenu_title", [](const Dialog &d) { return d.submenu->menuAction()->text(); },
-                QStringLiteral("Finder Menu")},
+                QStringLiteral("Finder Menu"), QStringLiteral("File Manager Menu")},
         TextRow{"submenu_entry", [](const Dialog &d) { return d.subentry->text(); },
-                QStringLiteral("Restart (fn+Control+Shift+F5)")}),
+                QStringLiteral("Restart (fn+Control+Shift+F5)"), QStringLiteral("Restart (Ctrl+Shift+F5)")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Texts the program writes in Windows wording, one label each.
+const QStringList kProgramTexts = {
+    QStringLiteral("Show Native Windows Desktop"),
+    QStringLiteral("Toggle between Native Windows Desktop and Virtual Workspace Desktop (Esc)"),
+    QStringLiteral("🔍 Reveal in Windows Explorer"),
+    QStringLiteral("Show Windows Native Menu on right-click (Advanced — affects real disk files)"),
+    QStringLiteral("Start Kestrune automatically when Windows starts"),
+    QStringLiteral("Windows + D Shortcut Behavior (in Virtual Workspace)"),
+    QStringLiteral("Restart Kestrune  [Ctrl+Shift+F5]"),
+    QStringLiteral("Click or move cursor to top edge to expand Kestrune Dock (Ctrl+Alt+D)"),
+    QStringLiteral("Windows Accent Color"),
+    QStringLiteral("Installed Programs on This PC"),
+};
+
+// Every label's text after the window was shown under the given profile.
+QStringList shownTexts(PlatformProfile shownUnder)
+{
+    ScopedProfile profile(shownUnder);
+    QDialog window;
+    auto *layout = new QVBoxLayout(&window);
+    for (const QString &text : kProgramTexts)
+        layout->addWidget(new QLabel(text));
+    window.show();
+    QStringList texts;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+
+TEST_F(MacTerminologyTest, LinuxWindowSpeaksNeitherMacNorWindows)
+{
+    const QStringList texts = shownTexts(PlatformProfile::linux);
+    ASSERT_EQ(texts.size(), kProgramTexts.size());
+    for (const QString &text : texts) {
+        for (const char *word : {"Finder", "macOS", "Cmd", "Option", "fn+", "Control+", "Windows", "Explorer", "PC"})
+            EXPECT_FALSE(text.contains(QLatin1String(word))) << text.toStdString();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show Native Desktop")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Restart Kestrune  [Ctrl+Shift+F5]")));
+}
+
+TEST_F(MacTerminologyTest, SwitchingBackToMacShowsMacWordingAgain)
+{
+    ASSERT_EQ(shownTexts(PlatformProfile::linux).size(), kProgramTexts.size());
+    const QStringList texts = shownTexts(PlatformProfile::mac);
+    ASSERT_EQ(texts.size(), kProgramTexts.size());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show macOS Desktop")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("🔍 Reveal in Finder")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Restart Kestrune  [fn+Control+Shift+F5]")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Click or move cursor to top edge to expand Kestrune Dock (Cmd+Option+D)")));
+}
+
+TEST_F(MacTerminologyTest, LinuxMenuBuiltOnTheFlyIsConvertedWhenItPopsUp)
+{
+    ScopedProfile profile(PlatformProfile::linux);
+    QMenu menu;
+    QAction *entry = menu.addAction(QStringLiteral("Empty Recycle Bin"));
+    QMenu *sub = menu.addMenu(QStringLiteral("Windows Native Menu"));
+    QAction *deep = sub->addAction(QStringLiteral("Reveal in Windows Explorer (Ctrl+Alt+R)"));
+
+    menu.popup(QPoint(10, 10));
+    EXPECT_EQ(entry->text(), QStringLiteral("Empty Trash"));
+    EXPECT_EQ(sub->menuAction()->text(), QStringLiteral("File Manager Menu"));
+    EXPECT_EQ(deep->text(), QStringLiteral("Reveal in File Manager (Ctrl+Alt+R)"));
+    menu.hide();
+}
 
 TEST_F(MacTerminologyTest, SecondInstallKeepsTheOneFilter)
 {

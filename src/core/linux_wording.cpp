@@ -1,0 +1,57 @@
+#include "core/linux_wording.h"
+
+#include "core/wording_rewriter.h"
+
+#include <span>
+
+namespace kestrune::core {
+
+const std::array<LinuxTerm, 28> LINUX_TERMS = {{
+    // Phrases whose plain word-for-word rewrite would read wrongly
+    // ("Neutral Linux 11 dark grey", "Linux + D Shortcut Behavior").
+    LinuxTerm{u"Neutral Windows 11 dark grey", u"Neutral dark grey"},
+    LinuxTerm{u"your PC", u"your computer"},
+    LinuxTerm{u"Reveal in Windows Explorer", u"Reveal in File Manager"},
+    LinuxTerm{u"Visa i Utforskaren", u"Visa i filhanteraren"},
+    LinuxTerm{u"Windows Explorer", u"File Manager"},
+    LinuxTerm{u"Explorer", u"File Manager"},
+    // Texts already written in Mac wording ("Reveal in Finder").
+    LinuxTerm{u"Finder", u"File Manager"},
+    LinuxTerm{u"Utforskaren", u"filhanteraren"},
+    LinuxTerm{u"Start with Windows", u"Start at Login"},
+    LinuxTerm{u"when Windows starts", u"when you log in"},
+    LinuxTerm{u"vid Windows-start", u"vid inloggning"},
+    LinuxTerm{u"Windows + D-beteende", u"Visa skrivbord-beteende"},
+    LinuxTerm{u"Windows + D Shortcut Behavior", u"Show Desktop Behavior"},
+    LinuxTerm{u"Native Windows Desktop", u"Native Desktop"},
+    LinuxTerm{u"Windows Native Menu", u"File Manager Menu"},
+    LinuxTerm{u"Windows-systemikoner", u"Systemikoner"},
+    LinuxTerm{u"Windows System Icons", u"System Icons"},
+    LinuxTerm{u"Windows-skrivbordet", u"det inbyggda skrivbordet"},
+    // Also the first half of compounds ("Windows-skrivbordsikoner").
+    LinuxTerm{u"Windows-skrivbord", u"Linux-skrivbord"},
+    LinuxTerm{u"Windows-meny", u"filhanterarmeny"},
+    LinuxTerm{u"Windows key", u"Super key"},
+    LinuxTerm{u"Recycle Bin", u"Trash"},
+    LinuxTerm{u"This PC", u"Computer"},
+    LinuxTerm{u"Win+D", u"Show Desktop"},
+    LinuxTerm{u"Win+", u"Super+"},
+    LinuxTerm{u"عند بدء ويندوز", u"عند تسجيل الدخول"},
+    LinuxTerm{u"ويندوز", u"لينكس"},
+    LinuxTerm{u"Windows", u"Linux"},
+}};
+
+QString linuxify(const QString &text)
+{
+    static const WordingRewriter rewriter{std::span<const WordingPair>(LINUX_TERMS)};
+    return rewriter.rewrite(text);
+}
+
+std::optional<QString> linuxify(const std::optional<QString> &text)
+{
+    if (!text)
+        return text;
+    return linuxify(*text);
+}
+
+} // namespace kestrune::core

@@ -1,0 +1,55 @@
+#include "core/wording_rewriter.h"
+
+namespace kestrune::core {
+
+WordingRewriter::WordingRewriter(std::span<const WordingPair> table)
+{
+    for (const WordingPair &pair : table) {
+        // An empty Windows wording would match everywhere and replace nothing.
+        if (pair.first.isEmpty())
+            continue;
+        const char16_t lead = pair.first.front().unicode();
+        m_byLead[lead].push_back(&pair);
+        m_leads.set(lead);
+    }
+}
+
+const WordingPair *WordingRewriter::match(QStringView rest) const
+{
+    const char16_t lead = rest.front().unicode();
+    if (!m_leads.test(lead))
+        return nullptr;
+    for (const WordingPair *pair : m_byLead.at(lead)) {
+        if (rest.startsWith(pair->first))
+            return pair;
+    }
+    return nullptr;
+}
+
+QString WordingRewriter::rewrite(const QString &text) const
+{
+    if (text.isEmpty())
+        return text;
+    const QStringView view(text);
+    QString result;
+    qsizetype copiedUpTo = 0;
+    for (qsizetype pos = 0; pos < view.size();) {
+        const WordingPair *hit = match(view.sliced(pos));
+        if (!hit) {
+            ++pos;
+            continue;
+        }
+        if (result.isNull())
+            result.reserve(text.size() + 16);
+        result += view.sliced(copiedUpTo, pos - copiedUpTo);
+        result += hit->second;
+        pos += hit->first.size();
+        copiedUpTo = pos;
+    }
+    if (copiedUpTo == 0)
+        return text; // nothing replaced: share the original
+    result += view.sliced(copiedUpTo);
+    return result;
+}
+
+} // namespace kestrune::core

@@ -1,0 +1,108 @@
+#include "core/linux_wording.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+using kestrune::core::LINUX_TERMS;
+using kestrune::core::linuxify;
+
+namespace {
+
+struct Row
+{
+    const char *name;
+    QString windows;
+    QString linux;
+};
+
+} // namespace
+
+TEST(LinuxWording, RewritesByTableOrderInOnePass)
+{
+    const Row rows[] = {
+        {"empty", QString(), QString()},
+        {"no term", QStringLiteral("Open the folder"), QStringLiteral("Open the folder")},
+        {"explorer", QStringLiteral("Open in Explorer"), QStringLiteral("Open in File Manager")},
+        {"finder", QStringLiteral("🔍 Reveal in Finder"), QStringLiteral("🔍 Reveal in File Manager")},
+        {"reveal", QStringLiteral("🔍 Reveal in Windows Explorer"), QStringLiteral("🔍 Reveal in File Manager")},
+        {"windows explorer before windows", QStringLiteral("Windows Explorer"), QStringLiteral("File Manager")},
+        {"native desktop before windows", QStringLiteral("Show Native Windows Desktop"),
+         QStringLiteral("Show Native Desktop")},
+        {"system icons before windows", QStringLiteral("Windows System Icons"), QStringLiteral("System Icons")},
+        {"native menu before windows", QStringLiteral("Windows Native Menu"), QStringLiteral("File Manager Menu")},
+        {"start with windows", QStringLiteral("Start with Windows"), QStringLiteral("Start at Login")},
+        {"when windows starts", QStringLiteral("Start Kestrune automatically when Windows starts"),
+         QStringLiteral("Start Kestrune automatically when you log in")},
+        {"win+d behaviour before win+d", QStringLiteral("Windows + D Shortcut Behavior (in Virtual Workspace)"),
+         QStringLiteral("Show Desktop Behavior (in Virtual Workspace)")},
+        {"win+d", QStringLiteral("Win+D"), QStringLiteral("Show Desktop")},
+        {"other windows-key combination", QStringLiteral("Win+E"), QStringLiteral("Super+E")},
+        {"windows key", QStringLiteral("Hold the Windows key"), QStringLiteral("Hold the Super key")},
+        {"windows 11 theme", QStringLiteral("Neutral Windows 11 dark grey"), QStringLiteral("Neutral dark grey")},
+        {"recycle bin", QStringLiteral("Open Recycle Bin"), QStringLiteral("Open Trash")},
+        {"this pc", QStringLiteral("Installed Programs on This PC"), QStringLiteral("Installed Programs on Computer")},
+        {"your pc", QStringLiteral("how you use your PC"), QStringLiteral("how you use your computer")},
+        {"pc alone", QStringLiteral("PC"), QStringLiteral("PC")},
+        {"any other windows", QStringLiteral("✕ Return to Windows Desktop (Esc)"),
+         QStringLiteral("✕ Return to Linux Desktop (Esc)")},
+        {"other system kept", QStringLiteral("Windows & macOS"), QStringLiteral("Linux & macOS")},
+        {"system tray kept", QStringLiteral("Close to system tray"), QStringLiteral("Close to system tray")},
+        // The grabs and Qt's shortcuts take Ctrl, Alt and Shift as written.
+        {"restart key", QStringLiteral("Restart Kestrune (Ctrl+Shift+F5)"),
+         QStringLiteral("Restart Kestrune (Ctrl+Shift+F5)")},
+        {"ctrl alt", QStringLiteral("Ctrl+Alt+D"), QStringLiteral("Ctrl+Alt+D")},
+        {"ctrl", QStringLiteral("Ctrl+C"), QStringLiteral("Ctrl+C")},
+        {"explorer no word boundary", QStringLiteral("Explorers"), QStringLiteral("File Managers")},
+        {"case-sensitive lower", QStringLiteral("windows"), QStringLiteral("windows")},
+        {"case-sensitive bin", QStringLiteral("recycle bin"), QStringLiteral("recycle bin")},
+        {"several in one text",
+         QStringLiteral("Toggle between Native Windows Desktop and Windows (Win+D), empty the Recycle Bin, Ctrl+Q"),
+         QStringLiteral("Toggle between Native Desktop and Linux (Show Desktop), empty the Trash, Ctrl+Q")},
+        {"swedish reveal", QStringLiteral("Visa i Utforskaren"), QStringLiteral("Visa i filhanteraren")},
+        {"swedish explorer", QStringLiteral("Öppna Utforskaren"), QStringLiteral("Öppna filhanteraren")},
+        {"swedish at login", QStringLiteral("Starta vid Windows-start"), QStringLiteral("Starta vid inloggning")},
+        {"swedish win+d behaviour", QStringLiteral("Windows + D-beteende"), QStringLiteral("Visa skrivbord-beteende")},
+        {"swedish system icons", QStringLiteral("Windows-systemikoner"), QStringLiteral("Systemikoner")},
+        {"swedish desktop longer first", QStringLiteral("Visa Windows-skrivbordet"),
+         QStringLiteral("Visa det inbyggda skrivbordet")},
+        {"swedish desktop compound", QStringLiteral("Windows-skrivbordsikoner"),
+         QStringLiteral("Linux-skrivbordsikoner")},
+        {"swedish menu", QStringLiteral("Visa Windows-meny"), QStringLiteral("Visa filhanterarmeny")},
+        {"arabic phrase before word", QStringLiteral("ابدأ عند بدء ويندوز"), QStringLiteral("ابدأ عند تسجيل الدخول")},
+        {"arabic word", QStringLiteral("ويندوز"), QStringLiteral("لينكس")},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(linuxify(row.windows).toStdString(), row.linux.toStdString()) << row.name;
+}
+
+TEST(LinuxWording, AbsentValueStaysAbsent)
+{
+    EXPECT_EQ(linuxify(std::optional<QString>()), std::nullopt);
+    EXPECT_EQ(linuxify(std::optional<QString>(QStringLiteral("Recycle Bin"))), QStringLiteral("Trash"));
+}
+
+TEST(LinuxWording, TableIsDistinctAndNoTermIsAPrefixOfALaterOne)
+{
+    QSet<QString> seen;
+    for (std::size_t i = 0; i < LINUX_TERMS.size(); ++i) {
+        const QStringView term = LINUX_TERMS[i].first;
+        EXPECT_FALSE(term.isEmpty()) << i;
+        EXPECT_FALSE(seen.contains(term.toString())) << i;
+        seen.insert(term.toString());
+        for (std::size_t j = i + 1; j < LINUX_TERMS.size(); ++j)
+            EXPECT_FALSE(LINUX_TERMS[j].first.startsWith(term)) << i << " shadows " << j;
+    }
+}
+
+// No Linux text may speak of the Mac or of keys this desktop has no name for.
+TEST(LinuxWording, NoRowProducesMacWordsOrKeys)
+{
+    const QString macWords[] = {QStringLiteral("Finder"), QStringLiteral("macOS"), QStringLiteral("Mac"),
+                                QStringLiteral("Cmd"),    QStringLiteral("Option"), QStringLiteral("fn+"),
+                                QStringLiteral("Control+"), QStringLiteral("Windows"), QStringLiteral("ويندوز")};
+    for (const auto &[windows, linux] : LINUX_TERMS) {
+        for (const QString &word : macWords)
+            EXPECT_FALSE(linux.contains(word)) << linux.toString().toStdString() << " has " << word.toStdString();
+    }
+}
