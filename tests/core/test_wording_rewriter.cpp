@@ -50,10 +50,12 @@ TEST(WordingRewriter, UnchangedTextIsSharedNotCopied)
     EXPECT_EQ(rewriter.rewrite(text).constData(), text.constData());
 }
 
-// An empty Windows wording would match at every position without moving on.
+// An empty Windows wording has no first unit to index by, and would match at
+// every position without moving on.
 TEST(WordingRewriter, EmptyWindowsWordingIsIgnored)
 {
-    static const std::array<WordingPair, 2> table = {{{u"", u"X"}, {u"Bin", u"Trash"}}};
+    static const std::array<WordingPair, 3> table = {
+        {{QStringView(), u"X"}, {u"", u"Y"}, {u"Bin", u"Trash"}}};
     const WordingRewriter rewriter{std::span<const WordingPair>(table)};
     EXPECT_EQ(rewriter.rewrite(QStringLiteral("a Bin")), QStringLiteral("a Trash"));
 }
