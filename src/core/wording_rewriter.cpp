@@ -14,11 +14,8 @@ WordingRewriter::WordingRewriter(std::span<const WordingPair> table)
     }
 }
 
-const WordingPair *WordingRewriter::match(QStringView rest) const
+const WordingPair *WordingRewriter::match(char16_t lead, QStringView rest) const
 {
-    const char16_t lead = rest.front().unicode();
-    if (!m_leads.test(lead))
-        return nullptr;
     for (const WordingPair *pair : m_byLead.at(lead)) {
         if (rest.startsWith(pair->first))
             return pair;
@@ -34,7 +31,8 @@ QString WordingRewriter::rewrite(const QString &text) const
     QString result;
     qsizetype copiedUpTo = 0;
     for (qsizetype pos = 0; pos < view.size();) {
-        const WordingPair *hit = match(view.sliced(pos));
+        const char16_t unit = view[pos].unicode();
+        const WordingPair *hit = m_leads.test(unit) ? match(unit, view.sliced(pos)) : nullptr;
         if (!hit) {
             ++pos;
             continue;

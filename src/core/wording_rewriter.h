@@ -31,7 +31,8 @@ public:
     QString rewrite(const QString &text) const;
 
 private:
-    const WordingPair *match(QStringView rest) const;
+    // The first entry beginning with `lead` that `rest` starts with.
+    const WordingPair *match(char16_t lead, QStringView rest) const;
 
     // For each code unit that begins some Windows wording, the entries
     // beginning with it, in table order. Every other position is copied
