@@ -5,7 +5,8 @@ namespace kestrune::core {
 WordingRewriter::WordingRewriter(std::span<const WordingPair> table)
 {
     for (const WordingPair &pair : table) {
-        // An empty Windows wording would match everywhere and replace nothing.
+        // An empty Windows wording has no first unit to index by, and would
+        // match at every position without moving on.
         if (pair.first.isEmpty())
             continue;
         const char16_t lead = pair.first.front().unicode();
