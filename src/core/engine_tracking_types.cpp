@@ -1,10 +1,10 @@
 #include "core/engine_tracking_types.h"
 
-#include <QByteArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QVariantList>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kestrune::core {
@@ -38,6 +38,72 @@ nlohmann::ordered_json textArray(const QStringList &texts)
     return array;
 }
 
+// A JSON number as the map readers have always received it: integers that
+// fit 64 bits, and doubles with an integral value inside that range, as
+// qlonglong; other doubles as double; a non-finite double (written as null
+// in JSON text) as null.
+QVariant numberValue(const nlohmann::ordered_json &value)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return QVariant(qlonglong(value.get<std::int64_t>()));
+    if (value.is_number_unsigned()) {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return QVariant(qlonglong(number));
+        return QVariant(double(number));
+    }
+    const double number = value.get<double>();
+    if (!std::isfinite(number))
+        return QVariant::fromValue(nullptr);
+    // [-2^63, 2^63): both bounds are exact doubles.
+    constexpr double kLowest = -9223372036854775808.0;
+    if (std::trunc(number) == number && number >= kLowest && number < -kLowest)
+        return QVariant(qlonglong(number));
+    return QVariant(number);
+}
+
+QVariant jsonValue(const nlohmann::ordered_json &value);
+
+// Keys in QString order, as QVariantMap keeps them.
+QVariantMap objectValue(const nlohmann::ordered_json &value)
+{
+    QVariantMap map;
+    for (auto it = value.begin(); it != value.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), jsonValue(it.value()));
+    return map;
+}
+
+QVariant jsonValue(const nlohmann::ordered_json &value)
+{
+    switch (value.type()) {
+    case nlohmann::ordered_json::value_t::null:
+        return QVariant::fromValue(nullptr);
+    case nlohmann::ordered_json::value_t::boolean:
+        return QVariant(value.get<bool>());
+    case nlohmann::ordered_json::value_t::number_integer:
+    case nlohmann::ordered_json::value_t::number_unsigned:
+    case nlohmann::ordered_json::value_t::number_float:
+        return numberValue(value);
+    case nlohmann::ordered_json::value_t::string:
+        return QVariant(QString::fromStdString(value.get_ref<const std::string &>()));
+    case nlohmann::ordered_json::value_t::array: {
+        QVariantList list;
+        list.reserve(qsizetype(value.size()));
+        for (const nlohmann::ordered_json &element : value)
+            list.append(jsonValue(element));
+        return list;
+    }
+    case nlohmann::ordered_json::value_t::object:
+        return objectValue(value);
+    case nlohmann::ordered_json::value_t::binary:
+        // Written to JSON text as {"bytes": [...], "subtype": ...}.
+        return jsonValue(nlohmann::ordered_json::parse(value.dump()));
+    case nlohmann::ordered_json::value_t::discarded:
+        break;
+    }
+    return QVariant();
+}
+
 } // namespace
 
 QVariantMap TrackedItemEntry::to_variant_map() const
@@ -65,8 +131,7 @@ QVariantMap TrackedItemEntry::to_variant_map() const
 QVariantMap MissingTrackedItem::to_variant_map() const
 {
     QVariantMap map = entry.to_variant_map();
-    const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromStdString(dna_dict.dump()));
-    map.insert(QStringLiteral("dna_dict"), parsed.object().toVariantMap());
+    map.insert(QStringLiteral("dna_dict"), dna_dict.is_object() ? objectValue(dna_dict) : QVariantMap());
     return map;
 }
 

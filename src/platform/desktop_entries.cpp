@@ -1,10 +1,18 @@
 #include "platform/desktop_entries.h"
 
+#include "core/plain_text.h"
+#include "core/textnum.h"
+#include "platform/macos_log.h"
+#include "platform/native/xdg_folders.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrune::platform::desktop {
@@ -73,6 +81,40 @@ void take_key(const QString &line, DesktopEntry &entry, QStringList &seen)
         entry.hidden = value == QLatin1String("true");
 }
 
+// The entries below one application folder, by desktop-file id.
+QList<std::pair<QString, QString>> entries_below(const QString &dir)
+{
+    QList<std::pair<QString, QString>> entries;
+    QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.append({desktop_file_id(dir, path), path});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto &a, const auto &b) { return textnum::code_point_less(a.first, b.first); });
+    return entries;
+}
+
+// One entry that cannot be read or makes no sense is logged and left out;
+// the scan always goes on.
+void add_desktop_entry(const QString &path, QList<std::pair<QString, QString>> &apps)
+{
+    const EntryReading reading = read_desktop_entry(path);
+    if (reading.problem == EntryProblem::unreadable) {
+        qCWarning(macos::lcMacos).noquote()
+            << QStringLiteral("Skipped unreadable desktop entry %1: %2").arg(core::escape_line_breaks(path), reading.reason);
+        return;
+    }
+    if (reading.problem == EntryProblem::malformed) {
+        qCWarning(macos::lcMacos).noquote()
+            << QStringLiteral("Skipped malformed desktop entry %1: %2").arg(core::escape_line_breaks(path), reading.reason);
+        return;
+    }
+    if (reading.entry && is_listed_application(*reading.entry))
+        apps.append({reading.entry->name, path});
+}
+
 } // namespace
 
 EntryReading read_desktop_entry(const QString &path)
@@ -127,18 +169,10 @@ bool is_listed_application(const DesktopEntry &entry)
     return entry.type == QLatin1String("Application") && !entry.no_display && !entry.hidden;
 }
 
-QString xdg_home_folder(const char *variable, const QString &below_home)
-{
-    const QString value = qEnvironmentVariable(variable);
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return value;
-    return QDir::home().filePath(below_home);
-}
-
 QStringList application_dirs()
 {
     QStringList data_dirs;
-    data_dirs.append(xdg_home_folder("XDG_DATA_HOME", QStringLiteral(".local/share")));
+    data_dirs.append(xdg::data_home());
     QString system_dirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (system_dirs.isEmpty())
         system_dirs = QStringLiteral("/usr/local/share:/usr/share");
@@ -174,6 +208,23 @@ std::optional<ListedApplication> find_listed_application(const QString &id)
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+QList<std::pair<QString, QString>> listed_applications()
+{
+    QSet<QString> seen_ids;
+    QList<std::pair<QString, QString>> apps;
+    for (const QString &dir : application_dirs()) {
+        for (const auto &[id, path] : entries_below(dir)) {
+            // The first entry of an id stands for it, also when it hides
+            // the entry or cannot be read.
+            if (seen_ids.contains(id))
+                continue;
+            seen_ids.insert(id);
+            add_desktop_entry(path, apps);
+        }
+    }
+    return apps;
 }
 
 } // namespace kestrune::platform::desktop

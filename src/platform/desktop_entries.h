@@ -7,10 +7,12 @@
 // a file that cannot be used reports why, and the caller decides what to
 // log.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace kestrune::platform::desktop {
 
@@ -44,13 +46,8 @@ EntryReading read_desktop_entry(const QString &path);
 // NoDisplay=true nor Hidden=true.
 bool is_listed_application(const DesktopEntry &entry);
 
-// One of the user's XDG base folders: the variable's value when it is an
-// absolute path (the base-directory rules ignore a relative one), else
-// that folder below the home folder ("XDG_CONFIG_HOME", ".config").
-QString xdg_home_folder(const char *variable, const QString &below_home);
-
 // The XDG application folders in the order they are searched:
-// $XDG_DATA_HOME/applications (~/.local/share by default), then
+// xdg::data_home()/applications (~/.local/share by default), then
 // "applications" in each folder of $XDG_DATA_DIRS (/usr/local/share and
 // /usr/share by default). Relative folders are ignored, as the XDG rules
 // ask.
@@ -70,5 +67,11 @@ struct ListedApplication
     DesktopEntry entry;
 };
 std::optional<ListedApplication> find_listed_application(const QString &id);
+
+// Every listed application of the application folders as (name, entry
+// path), unsorted: the first entry of a desktop-file id stands for it, also
+// when it hides the application or cannot be read. An entry that cannot be
+// read or makes no sense is logged and left out; the scan always goes on.
+QList<std::pair<QString, QString>> listed_applications();
 
 } // namespace kestrune::platform::desktop

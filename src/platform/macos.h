@@ -107,15 +107,10 @@ QStringList application_roots();
 // The folder for a known-folder key ("documents", "pictures", "music",
 // "videos", "downloads"; trimmed, any letter case). On macOS the home
 // folder's Documents, Pictures, Music, Movies or Downloads; on the Linux
-// desktop the XDG user folder. Any other key is taken as a folder name in
-// the home folder, as given. Whether the folder exists is not tested.
+// desktop the XDG user folder (xdg::known_user_folder, which also knows
+// "desktop"). Any other key is taken as a folder name in the home folder,
+// as given. Whether the folder exists is not tested.
 QString known_folder_path(const QString &folder_key);
-
-// The XDG user folder named NAME in the XDG_<NAME>_DIR lines of
-// $XDG_CONFIG_HOME/user-dirs.dirs (DESKTOP, DOCUMENTS, DOWNLOAD, MUSIC,
-// PICTURES, VIDEOS, ...): "$HOME" expanded, relative values refused.
-// Nothing when the file or the line is missing or unusable.
-std::optional<QString> xdg_user_dir(const QString &name);
 
 // ---- desktop picture, wallpaper list and start at login ------------------
 
@@ -170,12 +165,6 @@ private:
 // property list.
 QByteArray launch_agent_plist(const QStringList &arguments);
 
-// The Exec= value of a desktop entry for these arguments: each argument
-// quoted where the desktop-entry rules ask for it, "%" written as "%%" so
-// it never forms a field code, the whole escaped as a desktop-entry
-// string. Nothing when an argument holds a control character.
-std::optional<QString> desktop_exec_value(const QStringList &arguments);
-
 } // namespace kestrune::platform::macos
 
 namespace kestrune::platform {
@@ -183,9 +172,6 @@ namespace kestrune::platform {
 inline constexpr auto LAUNCH_AGENT_LABEL = "app.kestrune.Kestrune";
 inline constexpr auto LSREGISTER =
     "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/lsregister";
-// File names of the Linux desktop's entries.
-inline constexpr auto LINUX_DESKTOP_ENTRY = "kestrune.desktop";
-inline constexpr auto LINUX_MIME_PACKAGE = "kestrune.xml";
 
 class MacIntegration : public WindowsIntegration
 {

@@ -1,11 +1,9 @@
-// Installed applications on macOS (application bundles in the application
-// folders) and on the Linux desktop (desktop entries in the XDG application
-// folders), for the installed-applications picker.
+// Installed applications for the installed-applications picker: on macOS
+// the application bundles in the application folders; on the Linux desktop
+// the desktop entries (desktop_entries.cpp), sorted here alike.
 
 #include "platform/macos.h"
-#include "platform/macos_log.h"
 
-#include "core/plain_text.h"
 #include "core/textnum.h"
 #include "platform/desktop_entries.h"
 #include "platform/profile.h"
@@ -87,57 +85,6 @@ QList<ApplicationEntry> application_bundles()
     return list.take();
 }
 
-// The entries below one application folder, by desktop-file id.
-QList<std::pair<QString, QString>> entries_below(const QString &dir)
-{
-    QList<std::pair<QString, QString>> entries;
-    QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        entries.append({desktop::desktop_file_id(dir, path), path});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto &a, const auto &b) { return textnum::code_point_less(a.first, b.first); });
-    return entries;
-}
-
-// One entry that cannot be read or makes no sense is logged and left out;
-// the scan always goes on.
-void add_desktop_entry(const QString &path, QList<ApplicationEntry> &apps)
-{
-    const desktop::EntryReading reading = desktop::read_desktop_entry(path);
-    if (reading.problem == desktop::EntryProblem::unreadable) {
-        qCWarning(macos::lcMacos).noquote()
-            << QStringLiteral("Skipped unreadable desktop entry %1: %2").arg(core::escape_line_breaks(path), reading.reason);
-        return;
-    }
-    if (reading.problem == desktop::EntryProblem::malformed) {
-        qCWarning(macos::lcMacos).noquote()
-            << QStringLiteral("Skipped malformed desktop entry %1: %2").arg(core::escape_line_breaks(path), reading.reason);
-        return;
-    }
-    if (reading.entry && desktop::is_listed_application(*reading.entry))
-        apps.append({reading.entry->name, path});
-}
-
-QList<ApplicationEntry> desktop_applications()
-{
-    QSet<QString> seen_ids;
-    QList<ApplicationEntry> apps;
-    for (const QString &dir : desktop::application_dirs()) {
-        for (const auto &[id, path] : entries_below(dir)) {
-            // The first entry of an id stands for it, also when it hides
-            // the entry or cannot be read.
-            if (seen_ids.contains(id))
-                continue;
-            seen_ids.insert(id);
-            add_desktop_entry(path, apps);
-        }
-    }
-    return apps;
-}
-
 } // namespace
 
 namespace macos {
@@ -155,7 +102,7 @@ QStringList application_roots()
 QList<ApplicationEntry> MacIntegration::get_installed_applications(const InstalledApplicationsOptions &)
 {
     const QList<ApplicationEntry> found =
-        current_profile() == PlatformProfile::linux ? desktop_applications() : application_bundles();
+        current_profile() == PlatformProfile::linux ? desktop::listed_applications() : application_bundles();
     // Each name is lowered once, not at every comparison.
     QList<std::pair<QString, qsizetype>> keys;
     keys.reserve(found.size());

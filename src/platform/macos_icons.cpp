@@ -1,21 +1,19 @@
-// Icons of item targets and of the desktop on macOS and the Linux desktop.
-// macOS keeps its standard icons as files in CORE_TYPES; the Linux desktop
-// names the same pictures in its icon theme and gives each application's
-// icon in its desktop entry. Everything else comes from the object's file
+// Icons of item targets and of the desktop of the macOS class. macOS keeps
+// its standard icons as files in CORE_TYPES; under the linux profile the
+// desktop's icon theme and desktop entries stand in for them
+// (linux_desktop_icons.cpp). Everything else comes from the object's file
 // icon provider, whose stock icons stand in when nothing better is found.
 
 #include "platform/macos.h"
 
 #include "core/textnum.h"
-#include "platform/desktop_entries.h"
+#include "platform/linux_desktop_icons.h"
 #include "platform/profile.h"
 
 #include <QAbstractFileIconProvider>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <exception>
@@ -31,35 +29,9 @@ constexpr auto kFullTrashIcon = "FullTrashIcon.icns";
 constexpr auto kTrashIcon = "TrashIcon.icns";
 constexpr auto kNetworkIcon = "GenericNetworkIcon.icns";
 
-struct ThemeName
-{
-    const char *icns;
-    const char *theme;
-};
-
-// The icon theme's names for the system icon files.
-constexpr ThemeName kThemeNames[] = {
-    {kDesktopFolderIcon, "user-desktop"},
-    {kFullTrashIcon, "user-trash-full"},
-    {kTrashIcon, "user-trash"},
-    {kNetworkIcon, "network-workgroup"},
-};
-
-bool linux_desktop()
+bool on_linux_desktop()
 {
     return current_profile() == PlatformProfile::linux;
-}
-
-// The icon theme is read through the GUI application; without one there
-// is no theme to ask.
-std::optional<QIcon> theme_icon(const QString &name)
-{
-    if (name.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return std::nullopt;
-    const QIcon icon = QIcon::fromTheme(name);
-    if (icon.isNull())
-        return std::nullopt;
-    return icon;
 }
 
 std::optional<QIcon> icon_file(const QString &path)
@@ -79,30 +51,12 @@ bool trash_has_entries()
     return it.hasNext();
 }
 
-// The icon a desktop entry names: a picture file by absolute path, else a
-// name in the icon theme.
-std::optional<QIcon> desktop_entry_icon(const QString &entry_path)
-{
-    const desktop::EntryReading reading = desktop::read_desktop_entry(entry_path);
-    if (!reading.entry)
-        return std::nullopt;
-    const QString icon = reading.entry->icon;
-    if (QDir::isAbsolutePath(icon))
-        return macos::is_network_target(icon) ? std::nullopt : icon_file(icon);
-    return theme_icon(icon);
-}
-
 } // namespace
 
 std::optional<QIcon> MacIntegration::_icns(const QString &name) const
 {
-    if (linux_desktop()) {
-        for (const ThemeName &row : kThemeNames) {
-            if (name == QLatin1String(row.icns))
-                return theme_icon(QLatin1String(row.theme));
-        }
-        return std::nullopt;
-    }
+    if (on_linux_desktop())
+        return linux_desktop::system_icon(name);
     return icon_file(macos::system_root() + QLatin1String(macos::CORE_TYPES) + QLatin1Char('/') + name);
 }
 
@@ -112,7 +66,7 @@ QIcon MacIntegration::get_desktop_icon()
         return *m_desktop_icon;
     std::optional<QIcon> icon = _icns(QLatin1String(kDesktopFolderIcon));
     if (!icon) {
-        const QFileInfo desktop(linux_desktop() ? macos::known_folder_path(QStringLiteral("desktop"))
+        const QFileInfo desktop(on_linux_desktop() ? macos::known_folder_path(QStringLiteral("desktop"))
                                                 : QDir::homePath() + QStringLiteral("/Desktop"));
         if (desktop.exists())
             icon = m_icon_provider->icon(desktop);
@@ -155,8 +109,8 @@ QIcon MacIntegration::get_icon_for_file(const QString &path)
             icon = provider.icon(QAbstractFileIconProvider::Network);
     } else if (const std::optional<QString> resolved = macos::_existing_absolute(target)) {
         try {
-            if (linux_desktop() && resolved->endsWith(QLatin1String(".desktop")))
-                icon = desktop_entry_icon(*resolved);
+            if (on_linux_desktop() && resolved->endsWith(QLatin1String(".desktop")))
+                icon = linux_desktop::desktop_entry_icon(*resolved);
             if (!icon || icon->isNull())
                 icon = provider.icon(QFileInfo(*resolved));
         } catch (const std::exception &) {

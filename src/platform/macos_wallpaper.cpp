@@ -1,17 +1,21 @@
-// The desktop picture, the accent colour and the built-in wallpaper list on
-// macOS and on the Linux desktop.
+// The desktop picture, the accent colour and the built-in wallpaper list of
+// the macOS class.
 //
 // The current picture comes from the system's wallpaper store when there is
 // one; its layout changes between system versions, so the store is searched
 // rather than read by key. The wallpaper list adds the system's own
 // pictures to the base list and is kept apart from the base class's list.
+// Under the linux profile the desktop's answers come from GNOME's settings
+// and background folders (native/gnome_wallpaper).
 
 #include "platform/macos.h"
 #include "platform/wallpaper_list_cache.h"
 
 #include "core/plist_reader.h"
 #include "core/textnum.h"
+#include "platform/file_url.h"
 #include "platform/native/command_runner.h"
+#include "platform/native/gnome_wallpaper.h"
 #include "platform/profile.h"
 
 #include <QDir>
@@ -34,7 +38,6 @@ using namespace std::chrono_literals;
 constexpr auto kOsascript = "/usr/bin/osascript";
 constexpr auto kDesktopPictureScript = "tell application \"System Events\" to get picture of current desktop";
 constexpr auto kDefaults = "/usr/bin/defaults";
-constexpr auto kGsettings = "/usr/bin/gsettings";
 constexpr auto kFallbackAccent = "#007AFF";
 // A store far beyond this size is not the system's own; reading it whole
 // would only cost memory.
@@ -45,21 +48,6 @@ bool has_image_suffix(const QString &path)
     const QString lower = path.toLower();
     return std::any_of(IMAGE_SUFFIXES.begin(), IMAGE_SUFFIXES.end(),
                        [&lower](const char *suffix) { return lower.endsWith(QLatin1String(suffix)); });
-}
-
-// The percent-decoded path of a "file://" address: host, query and
-// fragment dropped.
-QString file_url_path(const QString &url)
-{
-    const QString rest = url.mid(7);
-    qsizetype start = 0;
-    while (start < rest.size() && rest.at(start) != QLatin1Char('/') && rest.at(start) != QLatin1Char('?')
-           && rest.at(start) != QLatin1Char('#'))
-        ++start;
-    qsizetype end = start;
-    while (end < rest.size() && rest.at(end) != QLatin1Char('?') && rest.at(end) != QLatin1Char('#'))
-        ++end;
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(rest.mid(start, end - start).toUtf8()));
 }
 
 class StoreSearch
@@ -114,39 +102,13 @@ private:
     int m_visited = 0;
 };
 
-std::optional<QString> trimmed_output(const native::CommandResult &result)
-{
-    // A tool that failed or crashed has not answered, whatever it printed.
-    if (!result.finished || result.exit_code != 0)
-        return std::nullopt;
-    const QString text = textnum::strip(QString::fromUtf8(result.standard_output));
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 // The desktop's own answer when there is no wallpaper store.
 std::optional<QString> desktop_picture_from_system()
 {
-    const auto runner = native::command_runner_api();
-    if (current_profile() == PlatformProfile::linux) {
-        // gsettings prints the address as a quoted GVariant string.
-        std::optional<QString> uri = trimmed_output(runner->run(
-            QLatin1String(kGsettings),
-            {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri")},
-            4s));
-        if (!uri)
-            return std::nullopt;
-        QString text = *uri;
-        if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
-            text = text.mid(1, text.size() - 2);
-        const QString path = text.startsWith(QLatin1String("file://")) ? file_url_path(text) : text;
-        if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile())
-            return std::nullopt;
-        return path;
-    }
-    const std::optional<QString> path = trimmed_output(
-        runner->run(QLatin1String(kOsascript), {QStringLiteral("-e"), QLatin1String(kDesktopPictureScript)}, 4s));
+    if (current_profile() == PlatformProfile::linux)
+        return gnome::desktop_picture();
+    const std::optional<QString> path = native::answer_text(
+        native::command_runner_api()->run(QLatin1String(kOsascript), {QStringLiteral("-e"), QLatin1String(kDesktopPictureScript)}, 4s));
     if (!path || !QDir::isAbsolutePath(*path) || !QFileInfo(*path).isFile())
         return std::nullopt;
     return path;
@@ -225,7 +187,7 @@ QStringList system_picture_folders()
             return *folders_override();
     }
     if (current_profile() == PlatformProfile::linux)
-        return {QStringLiteral("/usr/share/backgrounds"), QStringLiteral("/usr/share/wallpapers")};
+        return gnome::background_folders();
     return {QStringLiteral("/System/Library/Desktop Pictures"), QStringLiteral("/Library/Desktop Pictures")};
 }
 
@@ -274,7 +236,7 @@ QString MacIntegration::get_windows_accent_color() const
     const native::CommandResult result = native::command_runner_api()->run(
         QLatin1String(macos::kDefaults), {QStringLiteral("read"), QStringLiteral("-g"), QStringLiteral("AppleAccentColor")},
         2s);
-    const std::optional<QString> value = macos::trimmed_output(result);
+    const std::optional<QString> value = native::answer_text(result);
     if (value) {
         for (const auto &[key, colour] : ACCENTS) {
             if (*value == QLatin1String(key))

@@ -9,9 +9,8 @@
 #include "platform/wallpaper_list_cache.h"
 #include "platform/windows.h"
 
-#include "core/assets.h"
-#include "core/wallpaper_catalog_fetch.h"
 #include "platform/native/registry.h"
+#include "platform/wallpaper_sources.h"
 
 #include <nlohmann/json.hpp>
 
@@ -121,7 +120,7 @@ QString seen_key(const QString &text)
 
 // A catalogue value as text: strings as they are, other scalars in their
 // JSON spelling, absent and null as the empty text.
-QString item_text(const core::WallpaperCatalogItem &item, const char *key)
+QString item_text(const nlohmann::ordered_json &item, const char *key)
 {
     const auto it = item.find(key);
     if (it == item.end() || it->is_null())
@@ -136,11 +135,13 @@ class WallpaperListBuilder
 public:
     void add_shipped_pictures()
     {
+        if (!m_sources.builtin_picture_path)
+            return;
         for (const ShippedWallpaper &row : kShippedWallpapers) {
             const QString file_name = QLatin1String(row.file_name);
-            QString path = core::get_builtin_wallpaper_path(file_name);
+            QString path = m_sources.builtin_picture_path(file_name);
             if (!is_existing_file(path))
-                path = core::get_builtin_wallpaper_path(QStringLiteral("thumbs/") + file_name);
+                path = m_sources.builtin_picture_path(QStringLiteral("thumbs/") + file_name);
             if (!is_existing_file(path))
                 continue;
             m_result.append({QLatin1String(row.title), path});
@@ -153,10 +154,10 @@ public:
     // stage only, keeping what it added so far.
     void add_catalogue_pictures()
     {
+        if (!m_sources.offline_catalogue || !m_sources.cached_thumbnail)
+            return;
         try {
-            core::CatalogFetchOptions options;
-            options.allow_network = false;
-            for (const core::WallpaperCatalogItem &item : core::fetch_online_catalog(options))
+            for (const nlohmann::ordered_json &item : m_sources.offline_catalogue())
                 add_catalogue_picture(item);
         } catch (...) {
         }
@@ -180,7 +181,7 @@ public:
     QList<WallpaperEntry> take() { return std::move(m_result); }
 
 private:
-    void add_catalogue_picture(const core::WallpaperCatalogItem &item)
+    void add_catalogue_picture(const nlohmann::ordered_json &item)
     {
         if (!item.is_object())
             throw std::invalid_argument("catalogue item is not an object");
@@ -194,9 +195,7 @@ private:
             title = path_stem(file_name);
         title = title.trimmed();
 
-        core::ThumbnailOptions options;
-        options.allow_network = false;
-        const std::optional<QString> thumbnail = core::ensure_thumbnail_cached(file_name, options);
+        const std::optional<QString> thumbnail = m_sources.cached_thumbnail(file_name);
         if (!thumbnail || !is_existing_file(*thumbnail))
             return;
         m_result.append({title, resolved_path(*thumbnail)});
@@ -247,6 +246,8 @@ private:
         }
     }
 
+    // Taken once, so one list is built from one set of sources.
+    const WallpaperSources m_sources = wallpaper_sources();
     QList<WallpaperEntry> m_result;
     QSet<QString> m_seen;
 };

@@ -7,6 +7,7 @@
 #include "platform/macos.h"
 #include "platform/native/login_items.h"
 #include "platform/native/process_launcher.h"
+#include "platform/native/xdg_autostart.h"
 #include "platform/profile.h"
 
 #include "core/plist_reader.h"
@@ -45,6 +46,33 @@ QString agent_file()
 {
     return QDir::homePath() + "/Library/LaunchAgents/app.kestrune.Kestrune.plist";
 }
+
+// The autostart entry and the launch agent live in the process's one home
+// and config folders: each test starts without them (or anything else in
+// their folders) and leaves none.
+class LoginFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+
+private:
+    static void clear()
+    {
+        QDir(QFileInfo(autostart_file()).path()).removeRecursively();
+        QDir(QFileInfo(agent_file()).path()).removeRecursively();
+    }
+};
+
+class LinuxLogin : public LoginFiles
+{
+};
+class MacLogin : public LoginFiles
+{
+};
+class MacLoginService : public LoginFiles
+{
+};
 
 // A packaged build inside a bundle of a temporary folder.
 struct BundleBuild
@@ -88,7 +116,7 @@ QStringList agent_arguments()
 
 // ---- the Linux desktop ----------------------------------------------------
 
-TEST(LinuxLogin, RealAutostartEntryWrittenCheckedAndRemoved)
+TEST_F(LinuxLogin, RealAutostartEntryWrittenCheckedAndRemoved)
 {
     ScopedProfile profile(PlatformProfile::linux);
     ScopedRunningBuild build(RunningBuild{false, "/opt/Kestrune App/bin/kestrune"});
@@ -119,7 +147,7 @@ TEST(LinuxLogin, RealAutostartEntryWrittenCheckedAndRemoved)
     EXPECT_EQ(log.captured().size(), 2);
 }
 
-TEST(LinuxLogin, RefreshRewritesAMovedProgram)
+TEST_F(LinuxLogin, RefreshRewritesAMovedProgram)
 {
     ScopedProfile profile(PlatformProfile::linux);
     MacIntegration integration;
@@ -132,7 +160,7 @@ TEST(LinuxLogin, RefreshRewritesAMovedProgram)
     EXPECT_TRUE(test::readFile(autostart_file()).contains("\nExec=/new/place/kestrune\n"));
 }
 
-TEST(LinuxLogin, DisabledEntriesCountAsOff)
+TEST_F(LinuxLogin, DisabledEntriesCountAsOff)
 {
     ScopedProfile profile(PlatformProfile::linux);
     MacIntegration integration;
@@ -153,7 +181,7 @@ TEST(LinuxLogin, DisabledEntriesCountAsOff)
     }
 }
 
-TEST(LinuxLogin, SwitchingOffReportsWhatReallyHappened)
+TEST_F(LinuxLogin, SwitchingOffReportsWhatReallyHappened)
 {
     ScopedProfile profile(PlatformProfile::linux);
     MacIntegration integration;
@@ -165,7 +193,7 @@ TEST(LinuxLogin, SwitchingOffReportsWhatReallyHappened)
     EXPECT_TRUE(log.captured().first().startsWith("Failed to update login item: "));
 }
 
-TEST(LinuxLogin, PercentInTheProgramPathIsWrittenSoItFormsNoFieldCode)
+TEST_F(LinuxLogin, PercentInTheProgramPathIsWrittenSoItFormsNoFieldCode)
 {
     ScopedProfile profile(PlatformProfile::linux);
     ScopedRunningBuild build(RunningBuild{false, "/opt/100%f/kestrune"});
@@ -175,7 +203,7 @@ TEST(LinuxLogin, PercentInTheProgramPathIsWrittenSoItFormsNoFieldCode)
     EXPECT_TRUE(integration.refresh_autostart_path()) << "the entry written is recognised as current";
 }
 
-TEST(LinuxLogin, ProgramPathWithAControlCharacterIsRefused)
+TEST_F(LinuxLogin, ProgramPathWithAControlCharacterIsRefused)
 {
     ScopedProfile profile(PlatformProfile::linux);
     ScopedRunningBuild build(RunningBuild{false, "/opt/new\nline/kestrune"});
@@ -186,7 +214,7 @@ TEST(LinuxLogin, ProgramPathWithAControlCharacterIsRefused)
                                            "cannot be written into a desktop entry"}));
 }
 
-TEST(LinuxLogin, ExecValueEscaping)
+TEST_F(LinuxLogin, ExecValueEscaping)
 {
     const struct
     {
@@ -209,11 +237,11 @@ TEST(LinuxLogin, ExecValueEscaping)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.arguments.join('|').toStdString());
-        EXPECT_EQ(platform::macos::desktop_exec_value(row.arguments), row.expected);
+        EXPECT_EQ(platform::xdg::desktop_exec_value(row.arguments), row.expected);
     }
 }
 
-TEST(LinuxLogin, FileAssociation)
+TEST_F(LinuxLogin, FileAssociation)
 {
     ScopedProfile profile(PlatformProfile::linux);
     auto launcher = std::make_shared<platform::native::StandInProcessLauncher>();
@@ -237,7 +265,7 @@ TEST(LinuxLogin, FileAssociation)
 
 // ---- macOS: the launch agent ---------------------------------------------
 
-TEST(MacLogin, LaunchAgentBytes)
+TEST_F(MacLogin, LaunchAgentBytes)
 {
     EXPECT_EQ(platform::macos::launch_agent_plist({"/usr/bin/open", "-g", "-a", "/Applications/K & <Co>.app"}),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -263,7 +291,7 @@ TEST(MacLogin, LaunchAgentBytes)
               "</plist>\n");
 }
 
-TEST(MacLogin, DevelopmentRunUsesTheLaunchAgent)
+TEST_F(MacLogin, DevelopmentRunUsesTheLaunchAgent)
 {
     ScopedProfile profile(PlatformProfile::mac);
     ServiceScope scope;
@@ -290,7 +318,7 @@ TEST(MacLogin, DevelopmentRunUsesTheLaunchAgent)
     EXPECT_FALSE(integration.remove_kestrune_file_association());
 }
 
-TEST(MacLogin, AgentStateFromTheFile)
+TEST_F(MacLogin, AgentStateFromTheFile)
 {
     ScopedProfile profile(PlatformProfile::mac);
     ScopedRunningBuild build(RunningBuild{false, "/k/kestrune"});
@@ -323,7 +351,7 @@ TEST(MacLogin, AgentStateFromTheFile)
     }
 }
 
-TEST(MacLogin, BundleLookUp)
+TEST_F(MacLogin, BundleLookUp)
 {
     ScopedProfile profile(PlatformProfile::mac);
     const QString root = test::makeTempDir("bundles");
@@ -351,7 +379,7 @@ TEST(MacLogin, BundleLookUp)
     }
 }
 
-TEST(MacLogin, StartCommandForms)
+TEST_F(MacLogin, StartCommandForms)
 {
     ScopedProfile profile(PlatformProfile::mac);
     {
@@ -366,7 +394,7 @@ TEST(MacLogin, StartCommandForms)
 
 // ---- macOS: the login-item service ----------------------------------------
 
-TEST(MacLoginService, RegistrationReplacesALeftOverAgent)
+TEST_F(MacLoginService, RegistrationReplacesALeftOverAgent)
 {
     ScopedProfile profile(PlatformProfile::mac);
     BundleBuild bundle;
@@ -385,7 +413,7 @@ TEST(MacLoginService, RegistrationReplacesALeftOverAgent)
     EXPECT_TRUE(scope.service->messages().contains("registerAndReturnError:"));
 }
 
-TEST(MacLoginService, RefusedRegistrationFallsBackToTheAgent)
+TEST_F(MacLoginService, RefusedRegistrationFallsBackToTheAgent)
 {
     ScopedProfile profile(PlatformProfile::mac);
     BundleBuild bundle;
@@ -400,7 +428,7 @@ TEST(MacLoginService, RefusedRegistrationFallsBackToTheAgent)
                            "Registered login item: " + agent_file()}));
 }
 
-TEST(MacLoginService, SwitchingOffReportsWhatTheSystemDid)
+TEST_F(MacLoginService, SwitchingOffReportsWhatTheSystemDid)
 {
     ScopedProfile profile(PlatformProfile::mac);
     BundleBuild bundle;
@@ -435,7 +463,7 @@ TEST(MacLoginService, SwitchingOffReportsWhatTheSystemDid)
     }
 }
 
-TEST(MacLoginService, StateCombinesServiceAndAgent)
+TEST_F(MacLoginService, StateCombinesServiceAndAgent)
 {
     ScopedProfile profile(PlatformProfile::mac);
     BundleBuild bundle;
@@ -468,7 +496,7 @@ TEST(MacLoginService, StateCombinesServiceAndAgent)
     }
 }
 
-TEST(MacLoginService, RefreshMigratesKeepsOrRewrites)
+TEST_F(MacLoginService, RefreshMigratesKeepsOrRewrites)
 {
     ScopedProfile profile(PlatformProfile::mac);
     BundleBuild bundle;
@@ -492,7 +520,7 @@ TEST(MacLoginService, RefreshMigratesKeepsOrRewrites)
     EXPECT_EQ(agent_arguments(), QStringList({"/usr/bin/open", "-g", "-a", bundle.bundle}));
 }
 
-TEST(MacLoginService, ModuleFunctionsAndTheirLogLines)
+TEST_F(MacLoginService, ModuleFunctionsAndTheirLogLines)
 {
     {
         StandInLoginItems::Script script;
@@ -537,7 +565,7 @@ TEST(MacLoginService, ModuleFunctionsAndTheirLogLines)
                            "SMAppService registerAndReturnError: error: Operation not permitted"}));
 }
 
-TEST(MacLoginService, SwitchAsyncActsAtOnce)
+TEST_F(MacLoginService, SwitchAsyncActsAtOnce)
 {
     ScopedProfile profile(PlatformProfile::mac);
     ScopedRunningBuild build(RunningBuild{false, "/k/kestrune"});
@@ -548,7 +576,7 @@ TEST(MacLoginService, SwitchAsyncActsAtOnce)
     EXPECT_FALSE(QFileInfo::exists(agent_file()));
 }
 
-TEST(MacLoginService, FileAssociationNeedsBundleAndTool)
+TEST_F(MacLoginService, FileAssociationNeedsBundleAndTool)
 {
     ScopedProfile profile(PlatformProfile::mac);
     auto launcher = std::make_shared<platform::native::StandInProcessLauncher>();

@@ -6,6 +6,7 @@
 #include "platform/macos.h"
 #include "platform/native/registry_standin.h"
 #include "platform/profile.h"
+#include "platform/wallpaper_sources.h"
 #include "platform/windows.h"
 
 #include "core/assets.h"
@@ -54,8 +55,13 @@ public:
     {
         WindowsIntegration::reset_class_state();
         WindowsIntegration::set_windows_web_folder(m_web);
+        forget_catalogue();
     }
-    ~WallpaperWorld() { WindowsIntegration::set_windows_web_folder(QString()); }
+    ~WallpaperWorld()
+    {
+        WindowsIntegration::set_windows_web_folder(QString());
+        forget_catalogue();
+    }
 
     QString ship(const QString &name)
     {
@@ -78,6 +84,14 @@ public:
     }
 
 private:
+    // The catalogue copy and its thumbnails live in the process's one data
+    // folder; a world must not see another test's.
+    static void forget_catalogue()
+    {
+        QFile::remove(core::catalog_cache_file_path());
+        QDir(core::thumbnails_folder_path()).removeRecursively();
+    }
+
     QString m_root;
     QString m_theme;
     QString m_web;
@@ -215,6 +229,26 @@ TEST(WindowsWallpaperList, BrokenCatalogueKeepsWhatCameBefore)
     WindowsIntegration::reset_class_state();
     world.catalogue("{ not json");
     EXPECT_EQ(titles(WindowsIntegration().discover_built_in_wallpapers()), QStringList({"Windows (Theme) - a"}));
+}
+
+TEST(WindowsWallpaperList, WithoutTheCoreSourcesOnlyTheSystemPicturesAreListed)
+{
+    // The shipped pictures and the catalogue come through hooks the core
+    // library sets; a program without them must still list the rest.
+    ScopedProfile profile(PlatformProfile::windows);
+    WallpaperWorld world;
+    world.ship("kestrune_work.jpg");
+    world.catalogue(R"({"wallpapers": [{"filename": "sea.jpg", "title": "Sea"}]})");
+    world.catalogue_thumbnail("sea.jpg");
+    world.windows_picture("Wallpaper/Theme/a.jpg");
+    const platform::WallpaperSources installed = platform::wallpaper_sources();
+    ASSERT_TRUE(installed.builtin_picture_path && installed.offline_catalogue && installed.cached_thumbnail)
+        << "the core library sets every hook before main()";
+
+    platform::set_wallpaper_sources({});
+    const QStringList listed = titles(WindowsIntegration().discover_built_in_wallpapers());
+    platform::set_wallpaper_sources(installed);
+    EXPECT_EQ(listed, QStringList({"Windows (Theme) - a"}));
 }
 
 TEST(WindowsWallpaperList, WindowsFoldersTitlesSuffixesAndDuplicates)

@@ -1,5 +1,6 @@
 #include "platform/native/command_runner.h"
 
+#include "core/textnum.h"
 #include "platform/native/api_slot.h"
 
 #include <QDeadlineTimer>
@@ -49,6 +50,16 @@ ApiSlot<CommandRunnerApi> &slot()
 }
 
 } // namespace
+
+std::optional<QString> answer_text(const CommandResult &result)
+{
+    if (!result.finished || result.exit_code != 0)
+        return std::nullopt;
+    const QString text = textnum::strip(QString::fromUtf8(result.standard_output));
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
 
 std::shared_ptr<CommandRunnerApi> command_runner_api()
 {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace kestrune::platform::native {
@@ -38,6 +39,11 @@ public:
     virtual CommandResult run(const QString &program, const QStringList &arguments,
                               std::chrono::milliseconds timeout) = 0;
 };
+
+// What a tool answered: its output as UTF-8 with the white space around it
+// stripped; nothing when it failed or crashed (whatever it printed) or
+// printed nothing.
+std::optional<QString> answer_text(const CommandResult &result);
 
 // The implementation in use (QProcess); nullptr restores it.
 std::shared_ptr<CommandRunnerApi> command_runner_api();
