@@ -1,5 +1,7 @@
 #include "ui/common.h"
 
+#include "core/entry_guard.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -9,12 +11,15 @@
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcPolish, "kestrune.ui.common_polish")
 
 namespace kestrune::ui {
 
@@ -125,13 +130,10 @@ void start_polish(QMessageBox *msgbox)
     try {
         polish_message_box(msgbox, false);
         // Tied to the box: a box destroyed before the timer fires is skipped.
-        QTimer::singleShot(0, msgbox, [msgbox] {
-            try {
-                polish_message_box(msgbox, true);
-            } catch (...) {
-                // A failed pass leaves the box as Qt sized it.
-            }
-        });
+        // A failed pass leaves the box as Qt sized it.
+        QTimer::singleShot(0, msgbox, core::guard_entry(lcPolish(), "message box polish", [msgbox] {
+                               polish_message_box(msgbox, true);
+                           }));
     } catch (...) {
         // The box is shown as far as it was polished.
     }
