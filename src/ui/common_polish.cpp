@@ -222,10 +222,10 @@ private:
         if (!msgbox || !msgbox->property(FINALIZED_PROP).toBool() || !text_changed_since_final_pass(msgbox))
             return;
         msgbox->setProperty(FINALIZED_PROP, false);
-        QTimer::singleShot(0, msgbox, [msgbox] {
-            release_label(msgbox);
-            start_polish(msgbox);
-        });
+        QTimer::singleShot(0, msgbox, core::guard_entry(lcPolish(), "message box text change", [msgbox] {
+                               release_label(msgbox);
+                               start_polish(msgbox);
+                           }));
     }
 };
 

@@ -1,16 +1,20 @@
 #include "ui/liquid_glass.h"
 
+#include "core/entry_guard.h"
 #include "ui/styles/palette.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcLiquidGlass, "kestrune.ui.liquid_glass")
 
 namespace kestrune::ui {
 
@@ -45,10 +49,10 @@ public:
         if (event->type() == QEvent::Show) {
             // The native window must exist and be mapped before the system
             // accepts a backdrop, so the request waits one turn.
-            QTimer::singleShot(0, window, [window] {
-                if (window->isVisible())
-                    switch_window_glass(window);
-            });
+            QTimer::singleShot(0, window, core::guard_entry(lcLiquidGlass(), "window glass on show", [window] {
+                                   if (window->isVisible())
+                                       switch_window_glass(window);
+                               }));
         } else if (event->type() == QEvent::Paint && window->property(WINDOW_GLASS_PROP).toBool()) {
             paint_background(window);
         }

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/entry_guard.h"
 #include "core/netpath.h"
 #include "ui/desktop/restart_watchdog.h"
 #include "platform/native/process_launcher.h"
@@ -145,7 +146,7 @@ void KestruneCanvas::showEvent(QShowEvent *event)
     // Window managers may move a new window after mapping it; pin again once
     // they have settled.
     for (int delay : {0, 1500, 4000})
-        QTimer::singleShot(delay, this, &KestruneCanvas::_pin_canvas_and_dock);
+        QTimer::singleShot(delay, this, core::guard_entry(lcCanvas(), "canvas pin", [this] { _pin_canvas_and_dock(); }));
 }
 
 void KestruneCanvas::paintEvent(QPaintEvent *)
@@ -173,7 +174,7 @@ void KestruneCanvas::switch_to_virtual_desktop(std::optional<qint64> target_work
     }
     _pin_canvas_and_dock();
     show();
-    QTimer::singleShot(0, this, &KestruneCanvas::_pin_canvas_and_dock);
+    QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "canvas pin", [this] { _pin_canvas_and_dock(); }));
     Q_EMIT desktop_visibility_changed(true);
 }
 
