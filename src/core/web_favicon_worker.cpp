@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QThread>
 
-
 namespace kestrune::core {
 
 namespace {

@@ -4,10 +4,10 @@
 #include "core/engine.h"
 #include "core/entry_guard.h"
 #include "core/netpath.h"
-#include "ui/desktop/restart_watchdog.h"
 #include "platform/native/process_launcher.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "ui/desktop/restart_watchdog.h"
 
 #include <QColor>
 #include <QCoreApplication>
