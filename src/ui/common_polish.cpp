@@ -177,7 +177,17 @@ class MessageBoxPolishFilter final : public QObject
 public:
     using QObject::QObject;
 
+    // Installed on the application: every event passes here, so nothing
+    // may escape; a failure leaves that one dialog as Qt drew it.
     bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        bool consumed = false;
+        core::guarded(lcPolish(), "dialog polish filter", [&] { consumed = filter(obj, event); });
+        return consumed;
+    }
+
+private:
+    static bool filter(QObject *obj, QEvent *event)
     {
         if (event->type() == QEvent::Paint) {
             watch_text_label(obj);
@@ -194,7 +204,6 @@ public:
         return false;
     }
 
-private:
     static bool filter_message_box(QMessageBox *msgbox, QEvent::Type type)
     {
         if (type == QEvent::Show) {
