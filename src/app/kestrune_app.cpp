@@ -3,6 +3,7 @@
 #include "app/single_instance.h"
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/entry_guard.h"
 #include "core/i18n.h"
 #include "core/runtime.h"
 #include "platform/windows.h"
@@ -47,7 +48,7 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     // The language was set above, before this handler exists, so the start
     // itself never rebuilds the tray.
     connect(core::get_i18n(), &core::I18nManager::language_changed, this,
-            [this](const QString &) { _setup_tray_icon(); });
+            core::guard_entry(lcApp(), "tray rebuild on language change", [this](const QString &) { _setup_tray_icon(); }));
 
     setup_ipc_server();
 }

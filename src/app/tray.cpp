@@ -3,6 +3,8 @@
 
 #include "app/kestrune_app.h"
 
+#include "core/entry_guard.h"
+
 #include "core/i18n.h"
 #include "ui/about_dialog.h"
 #include "ui/common.h"
@@ -32,16 +34,11 @@ const QString kMenuStyle = QStringLiteral(
     " QMenu::item:selected { background-color: #2563EB; }");
 
 // Menu actions run from Qt's event loop, which an exception must not reach.
+// The wrapper takes no arguments, so Qt drops a signal's (triggered(bool)).
 template<class F>
 auto guarded(const char *what, F work)
 {
-    return [what, work = std::move(work)]() {
-        try {
-            work();
-        } catch (const std::exception &error) {
-            qCCritical(lcTray) << what << "failed:" << error.what();
-        }
-    };
+    return [what, work = std::move(work)]() mutable noexcept { core::guarded(lcTray(), what, work); };
 }
 
 } // namespace

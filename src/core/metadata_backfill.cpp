@@ -2,12 +2,12 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/entry_guard.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QThreadPool>
 
-#include <exception>
 #include <utility>
 
 namespace kestrune::core {
@@ -26,31 +26,38 @@ constexpr int kMaxThreads = 2;
 MetadataBackfillService &MetadataBackfillService::instance()
 {
     static MetadataBackfillService service;
+    static const bool stops_on_quit = [] {
+        // Stop before the application object goes, while logging and the
+        // event loop still stand; the destructor is only the last resort.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { service.shutdown(); });
+        return true;
+    }();
+    Q_UNUSED(stops_on_quit)
     return service;
 }
 
-MetadataBackfillService::MetadataBackfillService()
-    : m_pool(std::make_unique<QThreadPool>())
+MetadataBackfillService::MetadataBackfillService(Capture capture, int shutdown_timeout_ms)
+    : m_capture(capture ? std::move(capture) : Capture(&VirtualEngine::_backfill_metadata))
+    , m_shutdown_timeout_ms(shutdown_timeout_ms)
+    , m_pool(std::make_unique<QThreadPool>())
     , m_stopRequested(std::make_shared<std::atomic_bool>(false))
 {
+    // Made before the service, so the process-wide service destroyed at exit
+    // still has its category to log with.
+    (void)lcMetadataBackfill();
     m_pool->setObjectName(QStringLiteral("Kestrune-MetadataBackfill"));
     m_pool->setMaxThreadCount(kMaxThreads);
-    // Stop before the application object goes, while logging and the event
-    // loop still stand; the destructor is only the last resort.
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app,
-                         [] { MetadataBackfillService::instance().shutdown(); });
-    }
 }
 
 MetadataBackfillService::~MetadataBackfillService()
 {
     if (!shutdown()) {
-        // A task is still writing at process exit. Destroying the pool would
-        // block until it ends; leaving it lets the process end, and the rows
-        // keep empty tracking columns as an abandoned back-fill's do.
-        qCWarning(lcMetadataBackfill) << "Metadata back-fill still running at exit; abandoning it";
-        (void)m_pool.release();
+        // A task is still writing (a capture does not stop halfway). Its
+        // threads are joined all the same: one left running would write to
+        // the database while the process tears down.
+        qCWarning(lcMetadataBackfill) << "Metadata back-fill still running at exit; waiting for it";
+        m_pool->waitForDone();
     }
 }
 
@@ -58,16 +65,9 @@ bool MetadataBackfillService::submit(QList<BackfillJob> jobs, std::shared_ptr<Da
 {
     if (m_stopRequested->load() || jobs.isEmpty() || !db_ref)
         return false;
-    m_pool->start([jobs = std::move(jobs), db = std::move(db_ref), stop = m_stopRequested] {
-        // Nothing may leave a pool thread's entry point.
-        try {
-            VirtualEngine::_backfill_metadata(jobs, db, [stop] { return stop->load(); });
-        } catch (const std::exception &error) {
-            qCWarning(lcMetadataBackfill) << "Metadata back-fill failed:" << error.what();
-        } catch (...) {
-            qCWarning(lcMetadataBackfill) << "Metadata back-fill failed";
-        }
-    });
+    m_pool->start(core::guard_entry(lcMetadataBackfill(), "metadata back-fill",
+                                    [capture = m_capture, jobs = std::move(jobs), db = std::move(db_ref),
+                                     stop = m_stopRequested] { capture(jobs, db, [stop] { return stop->load(); }); }));
     ++m_submitted;
     return true;
 }
@@ -81,7 +81,7 @@ bool MetadataBackfillService::shutdown(int timeout_ms)
 {
     m_stopRequested->store(true);
     m_pool->clear();
-    return m_pool->waitForDone(timeout_ms);
+    return m_pool->waitForDone(timeout_ms < 0 ? m_shutdown_timeout_ms : timeout_ms);
 }
 
 int MetadataBackfillService::submitted_count() const

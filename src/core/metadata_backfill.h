@@ -13,6 +13,7 @@
 #include <QList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QThreadPool;
@@ -28,8 +29,17 @@ public:
     // Shut-down waits at most this long for running tasks.
     static constexpr int kDefaultShutdownTimeoutMs = 3000;
 
+    // What one batch runs: VirtualEngine::_backfill_metadata unless a test
+    // gives its own. `stop_requested` answers true once shut-down began.
+    using Capture = std::function<void(const QList<BackfillJob> &jobs, const std::shared_ptr<DatabaseManager> &db,
+                                       const std::function<bool()> &stop_requested)>;
+
     static MetadataBackfillService &instance();
 
+    // The process uses instance(); tests make their own.
+    explicit MetadataBackfillService(Capture capture = {}, int shutdown_timeout_ms = kDefaultShutdownTimeoutMs);
+    // Shuts down; a batch still running after the time-out is waited for
+    // all the same, so no thread of the pool outlives the service.
     ~MetadataBackfillService();
     MetadataBackfillService(const MetadataBackfillService &) = delete;
     MetadataBackfillService &operator=(const MetadataBackfillService &) = delete;
@@ -43,16 +53,17 @@ public:
     bool wait_for_idle(int timeout_ms);
 
     // Asks running tasks to stop after their current capture, drops queued
-    // ones and joins the threads within `timeout_ms`. Idempotent.
-    bool shutdown(int timeout_ms = kDefaultShutdownTimeoutMs);
+    // ones and joins the threads within `timeout_ms` (-1: the service's
+    // own time-out). Idempotent.
+    bool shutdown(int timeout_ms = -1);
 
     // Batches accepted since start (tests tell from it whether a batch
     // started a back-fill).
     int submitted_count() const;
 
 private:
-    MetadataBackfillService();
-
+    const Capture m_capture;
+    const int m_shutdown_timeout_ms;
     std::unique_ptr<QThreadPool> m_pool;
     std::shared_ptr<std::atomic_bool> m_stopRequested;
     std::atomic_int m_submitted{0};

@@ -1,5 +1,7 @@
 #include "core/wallpaper_sync.h"
 
+#include "core/entry_guard.h"
+
 #include "core/textnum.h"
 #include "core/wallpaper_catalog_fetch.h"
 #include "core/wallpaper_guards.h"
@@ -234,10 +236,8 @@ void WallpaperCatalogSyncService::run(bool force)
     } catch (...) {
         qCDebug(lcWallpaperCatalog).noquote() << QStringLiteral("Background wallpaper catalog sync failed: unknown error");
     }
-    try {
-        Q_EMIT get_wallpaper_catalog_events()->catalog_synced(changed);
-    } catch (...) {
-    }
+    guarded(lcWallpaperCatalog(), "wallpaper catalog sync",
+            [changed] { Q_EMIT get_wallpaper_catalog_events()->catalog_synced(changed); });
 }
 
 ScopedSyncClock::ScopedSyncClock(std::function<double()> clock)

@@ -2,14 +2,15 @@
 
 #include "core/web_favicon_worker.h"
 
+#include "core/entry_guard.h"
 #include "core/web_icons.h"
 #include "core/web_log.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
-
-#include <exception>
 
 namespace kestrune::core {
 
@@ -34,6 +35,25 @@ public:
 private:
     std::atomic<int> &m_active;
 };
+
+// What hands a found path to the request's callback: from any thread it
+// posts to the event hub, which lives on the GUI thread, and there the
+// callback runs if its context is still alive. The context is never touched
+// off the GUI thread; the QPointer only tells whether it was deleted.
+std::function<void(const QString &)> deliveryFor(const QObject *context, FaviconCallback callback)
+{
+    if (!context || !callback)
+        return {};
+    return [guard = QPointer<const QObject>(context), callback = std::move(callback)](const QString &path) {
+        QMetaObject::invokeMethod(
+            get_web_icon_events(),
+            [guard, callback, path] {
+                if (guard)
+                    guarded(lcWebIcons(), "favicon callback", [&] { callback(path); });
+            },
+            Qt::QueuedConnection);
+    };
+}
 
 } // namespace
 
@@ -63,16 +83,20 @@ FaviconFetchService::~FaviconFetchService()
     shutdown();
 }
 
-void FaviconFetchService::async_fetch_favicon(const QString &url_or_domain, FaviconCallback callback)
+void FaviconFetchService::async_fetch_favicon(const QString &url_or_domain, const QObject *context,
+                                              FaviconCallback callback)
 {
     if (!is_favicon_fetching_enabled() || m_stopping.load())
         return;
     const QString domain = favicon_domain(url_or_domain);
     if (domain.isEmpty())
         return;
+    // Made now, on the caller's thread, before any worker posts to it.
+    get_web_icon_events();
+    const auto deliver = deliveryFor(context, std::move(callback));
     if (const auto cached = get_cached_favicon_path(domain)) {
-        if (callback)
-            callback(*cached);
+        if (deliver)
+            deliver(*cached);
         return;
     }
     {
@@ -81,27 +105,21 @@ void FaviconFetchService::async_fetch_favicon(const QString &url_or_domain, Favi
             return;
         m_fetching.insert(domain);
     }
-    // Make the hub now, on the caller's thread, before any worker emits.
-    get_web_icon_events();
-    m_pool.start([this, domain, callback = std::move(callback)] { run_fetch(domain, callback); });
+    m_pool.start([this, domain, deliver] { run_fetch(domain, deliver); });
 }
 
-void FaviconFetchService::run_fetch(const QString &domain, const FaviconCallback &callback)
+void FaviconFetchService::run_fetch(const QString &domain, const std::function<void(const QString &)> &deliver)
 {
     const ActiveWorker counted(m_active, m_peak);
-    try {
+    guarded(lcWebIcons(), "favicon fetch", [&] {
         if (const auto path = fetch_favicon(domain, m_config)) {
             // The file is in place before anyone hears of it.
             Q_EMIT get_web_icon_events()->favicon_ready(domain);
-            if (callback)
-                callback(*path);
+            if (deliver)
+                deliver(*path);
         }
-    } catch (const std::exception &error) {
-        qCDebug(lcWebIcons).noquote() << QStringLiteral("[web_icons] async fetch error for %1: %2")
-                                             .arg(domain, QString::fromUtf8(error.what()));
-    } catch (...) {
-        qCDebug(lcWebIcons).noquote() << QStringLiteral("[web_icons] async fetch error for %1: unknown error").arg(domain);
-    }
+    });
+    // Released whatever happened, so the next request tries again.
     release_domain(domain);
 }
 
@@ -172,9 +190,9 @@ FaviconFetchService &favicon_fetch_service()
     return service;
 }
 
-void async_fetch_favicon(const QString &url_or_domain, FaviconCallback callback)
+void async_fetch_favicon(const QString &url_or_domain, const QObject *context, FaviconCallback callback)
 {
-    favicon_fetch_service().async_fetch_favicon(url_or_domain, std::move(callback));
+    favicon_fetch_service().async_fetch_favicon(url_or_domain, context, std::move(callback));
 }
 
 } // namespace kestrune::core

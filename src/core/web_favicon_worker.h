@@ -42,9 +42,10 @@ Q_SIGNALS:
 // in the application's main thread.
 WebIconEvents *get_web_icon_events();
 
-// Receives the path of the cached favicon file. Runs on a worker thread
-// after a fetch, or on the calling thread when the favicon was cached
-// already, so it must be safe on any thread.
+// Receives the path of the cached favicon file. It always runs on the
+// application's main (GUI) thread, after the request has returned, and only
+// while the request's context object still lives: a widget may be the
+// context and touch itself from the callback.
 using FaviconCallback = std::function<void(const QString &path)>;
 
 class FaviconFetchService
@@ -59,11 +60,15 @@ public:
     FaviconFetchService &operator=(const FaviconFetchService &) = delete;
 
     // Returns at once. Nothing happens while fetching is switched off or
-    // for an empty domain; a cached favicon goes straight to the callback
-    // (no event); a domain already being fetched is served by that fetch
-    // (this callback is dropped). Otherwise the domain is queued for a
-    // worker, which emits favicon_ready once the favicon is stored.
-    void async_fetch_favicon(const QString &url_or_domain, FaviconCallback callback = {});
+    // for an empty domain; a cached favicon goes to the callback (no event);
+    // a domain already being fetched is served by that fetch (this callback
+    // is dropped). Otherwise the domain is queued for a worker, which emits
+    // favicon_ready once the favicon is stored and then hands the path to
+    // the callback. The callback is delivered as FaviconCallback says; it is
+    // dropped when `context` is null or gone by then. Call it from the GUI
+    // thread, with a context that lives there.
+    void async_fetch_favicon(const QString &url_or_domain, const QObject *context = nullptr,
+                             FaviconCallback callback = {});
 
     bool is_fetching(const QString &domain) const;
     // Waits until no fetch runs or is queued; false when the time ran out.
@@ -77,7 +82,7 @@ public:
     int peak_workers() const;
 
 private:
-    void run_fetch(const QString &domain, const FaviconCallback &callback);
+    void run_fetch(const QString &domain, const std::function<void(const QString &)> &deliver);
     void release_domain(const QString &domain);
 
     FaviconFetchConfig m_config;
@@ -94,6 +99,6 @@ private:
 FaviconFetchService &favicon_fetch_service();
 
 // async_fetch_favicon on the process's service.
-void async_fetch_favicon(const QString &url_or_domain, FaviconCallback callback = {});
+void async_fetch_favicon(const QString &url_or_domain, const QObject *context = nullptr, FaviconCallback callback = {});
 
 } // namespace kestrune::core

@@ -1,5 +1,7 @@
 #include "platform/mac_hotkeys.h"
 
+#include "core/entry_guard.h"
+
 #include "platform/native/x11_hotkeys.h"
 #include "platform/profile.h"
 
@@ -294,16 +296,12 @@ void MacHotkeys::post_callback(int hotkey_id)
 {
     // Never inside the system's dispatch: the callback may show windows,
     // register hot keys or quit, none of which is safe from in there.
-    QTimer::singleShot(0, [shared = std::weak_ptr<Shared>(m_shared), hotkey_id] {
-        const std::shared_ptr<Shared> alive = shared.lock();
-        if (!alive || !alive->callback)
-            return;
-        try {
-            alive->callback(hotkey_id);
-        } catch (const std::exception &error) {
-            qCWarning(lcMacHotkeys) << "Hot key callback failed:" << error.what();
-        }
-    });
+    QTimer::singleShot(0, core::guard_entry(lcMacHotkeys(), "hot key callback",
+                                            [shared = std::weak_ptr<Shared>(m_shared), hotkey_id] {
+                                                const std::shared_ptr<Shared> alive = shared.lock();
+                                                if (alive && alive->callback)
+                                                    alive->callback(hotkey_id);
+                                            }));
 }
 
 } // namespace kestrune::platform

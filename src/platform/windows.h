@@ -44,6 +44,7 @@
 
 class QAbstractFileIconProvider;
 class QPoint;
+class QThreadPool;
 template <typename T> class QSet;
 
 namespace kestrune::core {
@@ -223,8 +224,14 @@ public:
     static std::optional<QString> _msix_query_startup_task_state();
     static bool _msix_set_startup_task(bool enabled);
     virtual bool is_autostart_enabled();
-    // Set_autostart on a pool thread, so the GUI thread never waits.
+    // Set_autostart on this object's task thread, so the GUI thread never
+    // waits; switches run in the order they were asked for.
     virtual void set_autostart_async(bool enabled);
+    // Waits for this object's queued and running tasks; true when none is
+    // left. The destructor waits for them without a time limit.
+    bool _wait_for_tasks(int timeout_ms = -1);
+    // The same for the class operations' tasks (the start-up task refresh).
+    static bool _wait_for_class_tasks(int timeout_ms = -1);
     // True when start at login is now in the requested state.
     virtual bool set_autostart(bool enabled);
     // Brings a registered start command up to date with where the
@@ -267,6 +274,9 @@ protected:
     mutable std::mutex m_app_target_to_lnk_mutex;
     QHash<QString, QString> m_app_target_to_lnk;
     std::optional<QIcon> m_desktop_icon;
+    // Runs set_autostart_async's work. A subclass whose overrides such a
+    // task calls must wait for it in its own destructor.
+    std::unique_ptr<QThreadPool> m_tasks;
 };
 
 // The platform object for the current profile: MacIntegration under mac and

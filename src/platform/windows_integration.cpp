@@ -4,6 +4,7 @@
 
 #include "platform/windows.h"
 
+#include "core/entry_guard.h"
 #include "core/models.h"
 #include "platform/icon_sources.h"
 #include "platform/macos.h"
@@ -44,6 +45,11 @@ struct ClassState
     double msix_startup_ts = 0.0;
     bool msix_startup_inflight = false;
     std::function<double()> clock;
+    // Runs the class operations' tasks. Declared last, so it is destroyed
+    // (and waits for its tasks) while the state they write still exists.
+    QThreadPool tasks;
+
+    ClassState() { tasks.setMaxThreadCount(1); }
 };
 
 ClassState &class_state()
@@ -196,10 +202,27 @@ QString WindowsIntegration::_get_msix_pfn()
 
 WindowsIntegration::WindowsIntegration()
     : m_icon_provider(make_file_icon_provider())
+    , m_tasks(std::make_unique<QThreadPool>())
 {
+    // One thread: two quick switches of start at login land in order.
+    m_tasks->setMaxThreadCount(1);
 }
 
-WindowsIntegration::~WindowsIntegration() = default;
+WindowsIntegration::~WindowsIntegration()
+{
+    // A queued switch still happens; it is never cut off or left running.
+    m_tasks->waitForDone();
+}
+
+bool WindowsIntegration::_wait_for_tasks(int timeout_ms)
+{
+    return m_tasks->waitForDone(timeout_ms);
+}
+
+bool WindowsIntegration::_wait_for_class_tasks(int timeout_ms)
+{
+    return class_state().tasks.waitForDone(timeout_ms);
+}
 
 std::unique_ptr<WindowsIntegration> create_platform_integration()
 {
@@ -291,13 +314,12 @@ void WindowsIntegration::_refresh_msix_startup_cache_async()
             return;
         state.msix_startup_inflight = true;
     }
-    QThreadPool::globalInstance()->start([] {
+    class_state().tasks.start([] {
         std::optional<QString> answer;
-        try {
-            answer = _msix_query_startup_task_state();
-        } catch (const std::exception &error) {
-            qCDebug(lcPlatformWindows).noquote() << "StartupTask state query failed:" << error.what();
-        }
+        // A failed query caches "unknown" like an unanswered one, so the
+        // in-flight mark is always cleared below.
+        core::guarded(lcPlatformWindows(), "start-up task state query",
+                      [&answer] { answer = _msix_query_startup_task_state(); });
         const double now = monotonic_seconds();
         ClassState &state = class_state();
         const std::lock_guard lock(state.mutex);
@@ -330,17 +352,9 @@ bool WindowsIntegration::is_autostart_enabled()
 
 void WindowsIntegration::set_autostart_async(bool enabled)
 {
-    // The pool is joined at shut-down, so the switch is never cut off.
-    // The class operation runs on the process-wide object, which outlives
-    // this holder.
-    WindowsIntegration *target = &platform_class();
-    QThreadPool::globalInstance()->start([target, enabled] {
-        try {
-            target->set_autostart(enabled);
-        } catch (const std::exception &error) {
-            qCCritical(lcPlatformWindows).noquote() << "Failed to update autostart setting:" << error.what();
-        }
-    });
+    // The destructor waits for the pool, so `this` outlives the task.
+    m_tasks->start(core::guard_entry(lcPlatformWindows(), "autostart switch",
+                                     [this, enabled] { set_autostart(enabled); }));
 }
 
 bool WindowsIntegration::refresh_autostart_path()

@@ -1,10 +1,12 @@
 #include "ui/attention_blink.h"
 
+#include "core/entry_guard.h"
 #include "core/textnum.h"
 #include "platform/native/win32_window.h"
 #include "platform/profile.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -12,6 +14,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcAttention, "kestrune.ui.attention_blink")
 
 namespace kestrune::ui {
 
@@ -206,11 +210,8 @@ bool ModalAttentionNativeFilter::nativeEventFilter(const QByteArray &eventType, 
     if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG")
         return false;
     if (is_blocked_click(*static_cast<const Message *>(message))) {
-        try {
-            trigger_modal_attention(nullptr, true);
-        } catch (...) {
-            // Native messages must flow on whatever happens here.
-        }
+        // Native messages must flow on whatever happens here.
+        core::guarded(lcAttention(), "modal attention filter", [] { trigger_modal_attention(nullptr, true); });
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "ui/common.h"
 
+#include "core/entry_guard.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -9,12 +11,15 @@
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcPolish, "kestrune.ui.common_polish")
 
 namespace kestrune::ui {
 
@@ -125,13 +130,10 @@ void start_polish(QMessageBox *msgbox)
     try {
         polish_message_box(msgbox, false);
         // Tied to the box: a box destroyed before the timer fires is skipped.
-        QTimer::singleShot(0, msgbox, [msgbox] {
-            try {
-                polish_message_box(msgbox, true);
-            } catch (...) {
-                // A failed pass leaves the box as Qt sized it.
-            }
-        });
+        // A failed pass leaves the box as Qt sized it.
+        QTimer::singleShot(0, msgbox, core::guard_entry(lcPolish(), "message box polish", [msgbox] {
+                               polish_message_box(msgbox, true);
+                           }));
     } catch (...) {
         // The box is shown as far as it was polished.
     }
@@ -175,7 +177,17 @@ class MessageBoxPolishFilter final : public QObject
 public:
     using QObject::QObject;
 
+    // Installed on the application: every event passes here, so nothing
+    // may escape; a failure leaves that one dialog as Qt drew it.
     bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        bool consumed = false;
+        core::guarded(lcPolish(), "dialog polish filter", [&] { consumed = filter(obj, event); });
+        return consumed;
+    }
+
+private:
+    static bool filter(QObject *obj, QEvent *event)
     {
         if (event->type() == QEvent::Paint) {
             watch_text_label(obj);
@@ -192,7 +204,6 @@ public:
         return false;
     }
 
-private:
     static bool filter_message_box(QMessageBox *msgbox, QEvent::Type type)
     {
         if (type == QEvent::Show) {
@@ -220,10 +231,10 @@ private:
         if (!msgbox || !msgbox->property(FINALIZED_PROP).toBool() || !text_changed_since_final_pass(msgbox))
             return;
         msgbox->setProperty(FINALIZED_PROP, false);
-        QTimer::singleShot(0, msgbox, [msgbox] {
-            release_label(msgbox);
-            start_polish(msgbox);
-        });
+        QTimer::singleShot(0, msgbox, core::guard_entry(lcPolish(), "message box text change", [msgbox] {
+                               release_label(msgbox);
+                               start_polish(msgbox);
+                           }));
     }
 };
 

@@ -1,16 +1,20 @@
 #include "ui/liquid_glass.h"
 
+#include "core/entry_guard.h"
 #include "ui/styles/palette.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcLiquidGlass, "kestrune.ui.liquid_glass")
 
 namespace kestrune::ui {
 
@@ -42,20 +46,25 @@ public:
         auto *window = qobject_cast<QWidget *>(obj);
         if (!window)
             return false;
-        if (event->type() == QEvent::Show) {
-            // The native window must exist and be mapped before the system
-            // accepts a backdrop, so the request waits one turn.
-            QTimer::singleShot(0, window, [window] {
-                if (window->isVisible())
-                    switch_window_glass(window);
-            });
-        } else if (event->type() == QEvent::Paint && window->property(WINDOW_GLASS_PROP).toBool()) {
-            paint_background(window);
-        }
+        core::guarded(lcLiquidGlass(), "window glass filter", [window, event] { handle(window, event->type()); });
         return false;
     }
 
 private:
+    static void handle(QWidget *window, QEvent::Type type)
+    {
+        if (type == QEvent::Show) {
+            // The native window must exist and be mapped before the system
+            // accepts a backdrop, so the request waits one turn.
+            QTimer::singleShot(0, window, core::guard_entry(lcLiquidGlass(), "window glass on show", [window] {
+                                   if (window->isVisible())
+                                       switch_window_glass(window);
+                               }));
+        } else if (type == QEvent::Paint && window->property(WINDOW_GLASS_PROP).toBool()) {
+            paint_background(window);
+        }
+    }
+
     static void paint_background(QWidget *window)
     {
         QPainter painter(window);

@@ -5,6 +5,8 @@
 
 #include "ui/smooth_corners.h"
 
+#include "core/entry_guard.h"
+
 #include "ui/css_color.h"
 #include "ui/smooth_corners_guards.h"
 #include "ui/styles/palette.h"
@@ -130,13 +132,9 @@ bool SmoothCornersFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (!watched->isWidgetType())
         return false;
-    // Nothing may escape into Qt's event delivery; a failure here costs one
-    // widget its smooth look, not the program.
-    try {
-        handle_event(static_cast<QWidget *>(watched), event);
-    } catch (const std::exception &error) {
-        qCWarning(lcSmoothCorners) << "Smooth corners failed for" << watched << ":" << error.what();
-    }
+    // A failure here costs one widget its smooth look, not the program.
+    core::guarded(lcSmoothCorners(), "smooth corners event filter",
+                  [&] { handle_event(static_cast<QWidget *>(watched), event); });
     return false;
 }
 

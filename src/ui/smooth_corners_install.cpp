@@ -4,6 +4,8 @@
 
 #include "ui/smooth_corners.h"
 
+#include "core/entry_guard.h"
+
 #include "ui/liquid_glass.h"
 #include "ui/smooth_corners_guards.h"
 #include "ui/styles/palette.h"
@@ -159,7 +161,7 @@ bool ShowHook::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Show || !watched->isWidgetType())
         return false;
     auto *window = static_cast<QWidget *>(watched);
-    try {
+    core::guarded(lcSmoothCorners(), "smooth corners on show", [window] {
         if (flag(window, smooth_prop::stale)) {
             // Missed a theme change while hidden.
             window->setProperty(smooth_prop::stale, false);
@@ -167,10 +169,7 @@ bool ShowHook::eventFilter(QObject *watched, QEvent *event)
             retheme_window(window);
         }
         smooth_corners(window, flag(window, smooth_prop::lazy_children));
-    } catch (const std::exception &error) {
-        qCWarning(lcSmoothCorners) << "Smooth corners failed while showing" << window << ":"
-                                   << error.what();
-    }
+    });
     return false;
 }
 

@@ -154,14 +154,16 @@ BuiltInWallpaperSource _set_built_in_wallpaper_source(BuiltInWallpaperSource sou
 QList<BuiltInWallpaper> built_in_wallpapers();
 
 // GUI thread; returns at once. The first call of the process starts the
-// worker thread "Kestrune-ThumbPrewarm"; every later call does nothing. The
-// worker is asked to stop and joined when the application quits.
+// worker thread "Kestrune-ThumbPrewarm" (owned by a WallpaperPrewarmService);
+// every later call does nothing. The worker is asked to stop and joined when
+// the application quits.
 void prewarm_wallpaper_thumbnails_async();
 
 // The worker's pass at pixel ratio `dpr` (already raised to at least 2.0):
 // for each built-in wallpaper, a master thumbnail on disk and the 70 x 36 and
 // 132 x 74 card images in the image cache. Stops between items when
-// `stop_requested` answers true. Never throws, never makes a QPixmap.
+// `stop_requested` answers true. Never makes a QPixmap. An error ends the
+// pass and reaches the caller (the worker's guard logs it).
 void _prewarm_pass(double dpr, const std::function<bool()> &stop_requested);
 
 // -- test hooks --------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include "ui/wallpaper_thumbs.h"
 
+#include "ui/wallpaper_prewarm_service.h"
+
 #include "core/netpath.h"
 #include "core/textnum.h"
 #include "platform/windows.h"
@@ -16,12 +18,9 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMutexLocker>
-#include <QPointer>
 #include <QScreen>
-#include <QThread>
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 namespace kestrune::ui {
@@ -36,10 +35,6 @@ struct CardSize
 
 constexpr CardSize kCardSizes[] = {{70, 36}, {132, 74}};
 
-// Long enough for the item in progress (one reduced decode) to finish; a
-// worker that still runs after it is left alone rather than destroyed.
-constexpr int kStopWaitMs = 5000;
-
 QMutex &sourceMutex()
 {
     static QMutex mutex;
@@ -52,21 +47,17 @@ BuiltInWallpaperSource &sourceOverride()
     return source;
 }
 
-// GUI thread only.
-bool g_prewarmStarted = false;
-QPointer<QThread> g_prewarmThread;
+// The process's pre-warm. Made on first use and destroyed at exit, by
+// which time aboutToQuit or the post routine has stopped it.
+WallpaperPrewarmService &processPrewarm()
+{
+    static WallpaperPrewarmService service;
+    return service;
+}
 
 void stopPrewarm()
 {
-    QThread *thread = g_prewarmThread.data();
-    if (!thread)
-        return;
-    thread->requestInterruption();
-    if (thread->wait(kStopWaitMs))
-        delete thread;
-    // Otherwise it is left running: destroying a running QThread aborts
-    // the process.
-    g_prewarmThread.clear();
+    processPrewarm().stop();
 }
 
 // The master image of one wallpaper: its shipped thumbnail or cache file
@@ -135,53 +126,43 @@ QList<BuiltInWallpaper> built_in_wallpapers()
 
 void _prewarm_pass(double dpr, const std::function<bool()> &stop_requested)
 {
-    // A failure anywhere ends the pass quietly: the dialogs still build
-    // every thumbnail on demand.
-    try {
-        const double dpr_key = textnum::round_to(dpr, 2);
-        const QList<BuiltInWallpaper> items = built_in_wallpapers();
-        const QString cache_dir = _get_user_thumb_cache_dir();
-        for (const BuiltInWallpaper &item : items) {
-            if (stop_requested && stop_requested())
-                return;
-            ensureDiskThumb(item, cache_dir, dpr, dpr_key);
-        }
-    } catch (const std::exception &) {
-    } catch (...) {
+    // An error ends the pass; the dialogs still build every thumbnail on
+    // demand, and the thread's guard logs it.
+    const double dpr_key = textnum::round_to(dpr, 2);
+    const QList<BuiltInWallpaper> items = built_in_wallpapers();
+    const QString cache_dir = _get_user_thumb_cache_dir();
+    for (const BuiltInWallpaper &item : items) {
+        if (stop_requested && stop_requested())
+            return;
+        ensureDiskThumb(item, cache_dir, dpr, dpr_key);
     }
 }
 
 void prewarm_wallpaper_thumbnails_async()
 {
-    if (g_prewarmStarted)
+    WallpaperPrewarmService &service = processPrewarm();
+    if (service.started())
         return;
-    g_prewarmStarted = true;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
 
     const double dpr = passPixelRatio();
     // Loads the image plugins here on the GUI thread, before the worker
     // decodes with them.
     (void)QImageReader::supportedImageFormats();
 
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QThread *thread = QThread::create([dpr] {
-        _prewarm_pass(dpr, [] { return QThread::currentThread()->isInterruptionRequested(); });
-    });
-    thread->setObjectName(QStringLiteral("Kestrune-ThumbPrewarm"));
-    g_prewarmThread = thread;
     // The worker must be finished before the application object (and the
     // image plugins with it) goes away; aboutToQuit covers a normal quit,
     // the post routine an application object destroyed without one.
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, &stopPrewarm);
     qAddPostRoutine(&stopPrewarm);
-    thread->start(QThread::LowPriority);
+    service.start([dpr](const std::function<bool()> &stop_requested) { _prewarm_pass(dpr, stop_requested); });
 }
 
 bool _wait_for_wallpaper_prewarm(int timeout_ms)
 {
-    QThread *thread = g_prewarmThread.data();
-    return !thread || thread->wait(timeout_ms);
+    return processPrewarm().wait(timeout_ms);
 }
 
 } // namespace kestrune::ui

@@ -1,5 +1,6 @@
 #include "ui/web_tiles.h"
 
+#include "core/web_favicon_worker.h"
 #include "core/web_icons.h"
 #include "core/web_log.h"
 #include "ui/icons.h"
@@ -119,6 +120,18 @@ std::optional<QPixmap> get_web_icon_pixmap(const QString &url_or_domain, int siz
             << QStringLiteral("[web_icons] failed to compose pixmap: ") + QString::fromUtf8(error.what());
         return std::nullopt;
     }
+}
+
+void request_web_icon_pixmap(const QString &url_or_domain, int size, const QObject *context,
+                             std::function<void(const QPixmap &tile)> on_ready)
+{
+    // The favicon service delivers on the GUI thread, the only one where a
+    // QPixmap may be made, and only while the context lives.
+    core::async_fetch_favicon(url_or_domain, context,
+                              [url_or_domain, size, on_ready = std::move(on_ready)](const QString &) {
+                                  if (const auto tile = get_web_icon_pixmap(url_or_domain, size))
+                                      on_ready(*tile);
+                              });
 }
 
 QPixmap create_fallback_web_pixmap(int size)

@@ -7,8 +7,10 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QPixmap;
 class QString;
 
@@ -18,6 +20,14 @@ namespace kestrune::ui {
 // favicon of it is cached or the tile cannot be made. A cached file that
 // does not load is deleted, so that the next fetch replaces it.
 std::optional<QPixmap> get_web_icon_pixmap(const QString &url_or_domain, int size = 44);
+
+// Asks for the site's favicon without waiting (fetching it in the
+// background when it is not cached) and hands its tile to `on_ready` on the
+// GUI thread, after this call has returned. Nothing arrives once `context`
+// (typically the widget that shows the tile) is gone, nor when no tile can
+// be made.
+void request_web_icon_pixmap(const QString &url_or_domain, int size, const QObject *context,
+                             std::function<void(const QPixmap &tile)> on_ready);
 
 // The globe tile of that size.
 QPixmap create_fallback_web_pixmap(int size = 44);

@@ -1,6 +1,7 @@
 #include "core/web_favicon_worker.h"
 #include "core/web_icons.h"
 #include "support/http_test_server.h"
+#include "support/category_log.h"
 #include "support/loopback_network.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
@@ -9,8 +10,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QThread>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
 
 using namespace kestrune;
 using namespace kestrune::core;
@@ -60,11 +67,18 @@ protected:
         , config(test::loopback_favicon_config(network))
     {
     }
+    // Every case starts with an empty favicon cache: one case's stored
+    // favicon would otherwise answer the next case's fetch.
+    void SetUp() override
+    {
+        QDir(QFileInfo(_favicon_cache_path(QStringLiteral("example.com"))).absolutePath()).removeRecursively();
+    }
     void TearDown() override { set_favicon_fetching_enabled(true); }
 
     HttpTestServer server;
     std::shared_ptr<LoopbackNetwork> network;
     FaviconFetchConfig config;
+    QObject context; // what a widget is to a real request
 };
 
 TEST(WebIconEventsHub, IsOneObjectOnTheMainThread)
@@ -82,15 +96,16 @@ TEST_F(FaviconWorker, SwitchedOffNothingStartsEvenForACachedDomain)
     set_favicon_fetching_enabled(false);
     FaviconFetchService service(config);
     bool called = false;
-    service.async_fetch_favicon(QStringLiteral("example.com"), [&](const QString &) { called = true; });
+    service.async_fetch_favicon(QStringLiteral("example.com"), &context, [&](const QString &) { called = true; });
     service.async_fetch_favicon(QStringLiteral("other.example"));
     service.wait_for_done();
+    processEventsFor(50);
     EXPECT_FALSE(called);
     EXPECT_EQ(service.peak_workers(), 0);
     EXPECT_TRUE(network->lookups().isEmpty());
 }
 
-TEST_F(FaviconWorker, ACachedDomainGoesStraightToTheCallbackWithoutAnEvent)
+TEST_F(FaviconWorker, ACachedDomainGoesToTheCallbackAfterTheCallWithoutAnEvent)
 {
     const QString path = _favicon_cache_path(QStringLiteral("example.com"));
     ASSERT_TRUE(test::writeFile(path, test::png_bytes(16, 16)));
@@ -98,18 +113,20 @@ TEST_F(FaviconWorker, ACachedDomainGoesStraightToTheCallbackWithoutAnEvent)
     FaviconFetchService service(config);
     QString received;
     Qt::HANDLE callbackThread = nullptr;
-    service.async_fetch_favicon(QStringLiteral("https://example.com/x"), [&](const QString &p) {
+    service.async_fetch_favicon(QStringLiteral("https://example.com/x"), &context, [&](const QString &p) {
         received = p;
         callbackThread = QThread::currentThreadId();
     });
+    // Never from inside the request: the caller may not be ready for it.
+    EXPECT_TRUE(received.isEmpty());
+    processEventsFor(100);
     EXPECT_EQ(received, path);
     EXPECT_EQ(callbackThread, QThread::currentThreadId());
-    processEventsFor(100);
     EXPECT_TRUE(receiver.domains.isEmpty());
     EXPECT_EQ(service.peak_workers(), 0);
 }
 
-TEST_F(FaviconWorker, ManyRequestsForOneDomainMakeOneFetchAndOneEventDeliveredQueued)
+TEST_F(FaviconWorker, ManyRequestsForOneDomainMakeOneFetchAndOneEventAndCallbackOnTheGuiThread)
 {
     server.route(kService1, 200, test::png_bytes(16, 16), "image/png");
     Receiver receiver;
@@ -118,7 +135,7 @@ TEST_F(FaviconWorker, ManyRequestsForOneDomainMakeOneFetchAndOneEventDeliveredQu
     QList<Qt::HANDLE> callbackThreads;
     const Qt::HANDLE mainThread = QThread::currentThreadId();
     // The capitalised full address and the bare domain name the same site.
-    service.async_fetch_favicon(QStringLiteral("https://WWW.EXAMPLE.com/Some/Path"), [&](const QString &) {
+    service.async_fetch_favicon(QStringLiteral("https://WWW.EXAMPLE.com/Some/Path"), &context, [&](const QString &) {
         const QMutexLocker locker(&mutex);
         callbackThreads.append(QThread::currentThreadId());
     });
@@ -131,13 +148,58 @@ TEST_F(FaviconWorker, ManyRequestsForOneDomainMakeOneFetchAndOneEventDeliveredQu
     EXPECT_EQ(receiver.domains, QStringList{QStringLiteral("example.com")});
     EXPECT_TRUE(receiver.on_main_thread);
     ASSERT_EQ(callbackThreads.size(), 1);
-    EXPECT_NE(callbackThreads.first(), mainThread);
+    EXPECT_EQ(callbackThreads.first(), mainThread);
     EXPECT_FALSE(service.is_fetching(QStringLiteral("example.com")));
 
     // Now cached: answered at once from the cache.
     QString cached;
-    service.async_fetch_favicon(QStringLiteral("example.com"), [&](const QString &p) { cached = p; });
+    service.async_fetch_favicon(QStringLiteral("example.com"), &context, [&](const QString &p) { cached = p; });
+    processEventsFor(50);
     EXPECT_EQ(cached, _favicon_cache_path(QStringLiteral("example.com")));
+}
+
+TEST_F(FaviconWorker, ACallbackWhoseContextIsGoneIsDropped)
+{
+    server.route(kService1, 200, test::png_bytes(16, 16), "image/png");
+    FaviconFetchService service(config);
+    struct Row
+    {
+        const char *name;
+        bool cached;
+    };
+    for (const Row row : {Row{"after a fetch", false}, Row{"from the cache", true}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(get_cached_favicon_path(QStringLiteral("example.com")).has_value(), row.cached);
+        auto gone = std::make_unique<QObject>();
+        int called = 0;
+        service.async_fetch_favicon(QStringLiteral("example.com"), gone.get(), [&](const QString &) { ++called; });
+        ASSERT_TRUE(service.wait_for_done(10000));
+        // The result is already on its way to the GUI thread when the
+        // widget that asked goes away.
+        gone.reset();
+        processEventsFor(100);
+        EXPECT_EQ(called, 0);
+    }
+    // Without a context there is no one to hand the path to.
+    int called = 0;
+    service.async_fetch_favicon(QStringLiteral("example.com"), nullptr, [&](const QString &) { ++called; });
+    processEventsFor(50);
+    EXPECT_EQ(called, 0);
+}
+
+TEST_F(FaviconWorker, AFailingCallbackIsLoggedAndLaterOnesStillRun)
+{
+    ASSERT_TRUE(test::writeFile(_favicon_cache_path(QStringLiteral("example.com")), test::png_bytes(16, 16)));
+    FaviconFetchService service(config);
+    test::CategoryLog log("kestrune.core.web_icons");
+    int later = 0;
+    service.async_fetch_favicon(QStringLiteral("example.com"), &context,
+                                [](const QString &) { throw std::runtime_error("widget half built"); });
+    service.async_fetch_favicon(QStringLiteral("example.com"), &context, [&](const QString &) { ++later; });
+    processEventsFor(100);
+    EXPECT_EQ(later, 1);
+    EXPECT_TRUE(log.captured().contains(QStringLiteral("Unhandled error in favicon callback : widget half built")))
+        << qPrintable(log.captured().join('\n'));
 }
 
 TEST_F(FaviconWorker, AFailedFetchEmitsNothingAndTheNextRequestTriesAgain)
@@ -145,7 +207,7 @@ TEST_F(FaviconWorker, AFailedFetchEmitsNothingAndTheNextRequestTriesAgain)
     Receiver receiver;
     FaviconFetchService service(config);
     bool called = false;
-    service.async_fetch_favicon(QStringLiteral("example.com"), [&](const QString &) { called = true; });
+    service.async_fetch_favicon(QStringLiteral("example.com"), &context, [&](const QString &) { called = true; });
     ASSERT_TRUE(service.wait_for_done(10000));
     EXPECT_FALSE(service.is_fetching(QStringLiteral("example.com")));
     service.async_fetch_favicon(QStringLiteral("example.com"));

@@ -250,6 +250,26 @@ TEST(WindowsAutostart, PackagedBuildSwitchesItsStartupTask)
     EXPECT_FALSE(world.registry->key_exists(RegistryHive::current_user, platform::REG_RUN_KEY));
 }
 
+TEST(WindowsAutostart, AsyncSwitchesLandInOrderBeforeTheObjectGoes)
+{
+    WindowsWorld world;
+    const auto registered = [&world] {
+        QString command;
+        return !world.registry->read_string(RegistryHive::current_user, platform::REG_RUN_KEY, "Kestrune", &command);
+    };
+    for (const bool last : {true, false}) {
+        SCOPED_TRACE(last ? "ends on" : "ends off");
+        {
+            platform::WindowsIntegration integration;
+            integration.set_autostart_async(!last);
+            integration.set_autostart_async(last);
+            integration.set_autostart_async(!last);
+            integration.set_autostart_async(last);
+        } // the object waits for its queued switches before it goes
+        EXPECT_EQ(registered(), last);
+    }
+}
+
 TEST(WindowsShellEntries, RemovesTheMenuKeysWithAllSubkeys)
 {
     WindowsWorld world;

@@ -329,7 +329,7 @@ TEST(WindowsPlatformPackages, StartupTaskStateThroughThePackage)
     EXPECT_FALSE(WindowsIntegration::_get_msix_pfn().isEmpty());
 
     WindowsIntegration::_refresh_msix_startup_cache_async();
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(WindowsIntegration::_wait_for_class_tasks(10000));
     EXPECT_EQ(WindowsIntegration::_msix_startup_cache(), QStringLiteral("disabled"));
     EXPECT_FALSE(WindowsIntegration::_msix_startup_inflight());
 

@@ -1,14 +1,21 @@
 #include "core/database.h"
 #include "core/engine.h"
+#include "platform/native/process_launcher.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/restart_watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <ostream>
 
@@ -16,6 +23,8 @@ using kestrune::core::DatabaseManager;
 using kestrune::core::VirtualEngine;
 using kestrune::ui::desktop::KestruneCanvas;
 using kestrune::ui::desktop::next_free_grid_slot;
+using kestrune::ui::desktop::RestartWatchdog;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -199,6 +208,99 @@ TEST_F(CanvasTest, SwitchingToAnExistingWorkspaceShowsIt)
     m_canvas->switch_to_virtual_desktop(99999); // unknown: stays
     EXPECT_EQ(m_canvas->active_workspace().id, workspaces.last().id);
     EXPECT_TRUE(m_canvas->isVisible());
+}
+
+// Records the hard end instead of ending the test process.
+struct HardEndProbe
+{
+    QSemaphore fired;
+    std::atomic<QThread *> thread{nullptr};
+
+    std::function<void()> recorder()
+    {
+        return [this] {
+            thread = QThread::currentThread();
+            fired.release();
+        };
+    }
+};
+
+TEST(RestartWatchdog, EndsTheProcessFromItsOwnThreadWhenNotCancelled)
+{
+    HardEndProbe probe;
+    RestartWatchdog watchdog(20ms, probe.recorder());
+    watchdog.arm();
+    ASSERT_TRUE(probe.fired.tryAcquire(1, 10000));
+    EXPECT_NE(probe.thread.load(), QThread::currentThread());
+    EXPECT_NE(probe.thread.load(), nullptr);
+}
+
+TEST(RestartWatchdog, CancelledOrDestroyedItNeverEndsTheProcess)
+{
+    HardEndProbe probe;
+    {
+        RestartWatchdog cancelled(20ms, probe.recorder());
+        cancelled.arm();
+        cancelled.cancel();
+        ASSERT_TRUE(cancelled.wait(10000));
+        cancelled.arm(); // a cancelled watchdog does not start again
+        EXPECT_FALSE(cancelled.isRunning());
+    }
+    {
+        // A delay far longer than the test: destruction must wake and join
+        // the countdown instead of waiting it out or leaving it running.
+        RestartWatchdog destroyed(1h, probe.recorder());
+        destroyed.arm();
+        ASSERT_TRUE(destroyed.isRunning());
+    }
+    EXPECT_FALSE(probe.fired.tryAcquire(1, 50));
+}
+
+class CanvasRestart : public CanvasTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasTest::SetUp();
+        kestrune::platform::native::set_process_launcher_api(m_launcher);
+    }
+    void TearDown() override { kestrune::platform::native::set_process_launcher_api(nullptr); }
+
+    std::shared_ptr<kestrune::platform::native::StandInProcessLauncher> m_launcher =
+        std::make_shared<kestrune::platform::native::StandInProcessLauncher>();
+    HardEndProbe m_probe;
+};
+
+TEST_F(CanvasRestart, AStalledQuitEndsTheProcessAfterTheDelay)
+{
+    m_canvas->_set_restart_hard_end(20ms, m_probe.recorder());
+    m_canvas->restart_application();
+
+    using Start = kestrune::platform::native::StandInProcessLauncher::Start;
+    const QList<Start> expected{Start{QCoreApplication::applicationFilePath(), {QStringLiteral("--restart")}}};
+    EXPECT_EQ(m_launcher->starts(), expected);
+    // The GUI thread does nothing more here, as when quitting stalls.
+    ASSERT_TRUE(m_probe.fired.tryAcquire(1, 10000));
+    EXPECT_NE(m_probe.thread.load(), QThread::currentThread());
+}
+
+TEST_F(CanvasRestart, ANormalQuitCancelsTheHardEnd)
+{
+    m_canvas->_set_restart_hard_end(1h, m_probe.recorder());
+    m_canvas->restart_application();
+    EXPECT_TRUE(m_canvas->restart_watchdog_armed());
+    m_canvas.reset(); // the application object lets go of the canvas at exit
+    EXPECT_FALSE(m_probe.fired.tryAcquire(1, 50));
+}
+
+TEST_F(CanvasRestart, ANewInstanceThatDoesNotStartArmsNothing)
+{
+    m_launcher->set_failure(QStringLiteral("no such program"));
+    m_canvas->_set_restart_hard_end(20ms, m_probe.recorder());
+    m_canvas->restart_application();
+    EXPECT_FALSE(m_canvas->restart_watchdog_armed());
+    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Restart Error"));
+    EXPECT_FALSE(m_probe.fired.tryAcquire(1, 100));
 }
 
 } // namespace

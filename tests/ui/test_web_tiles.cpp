@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QThread>
 
 #include <functional>
+#include <memory>
 
 using namespace kestrune;
 using namespace kestrune::ui;
@@ -61,6 +66,11 @@ bool isSkyBlue(QColor c)
 class WebTiles : public ::testing::Test
 {
 protected:
+    // Every case starts without cached favicons, whatever ran before it.
+    void SetUp() override
+    {
+        QDir(QFileInfo(core::_favicon_cache_path(QStringLiteral("example.com"))).absolutePath()).removeRecursively();
+    }
     void TearDown() override { clear_pixmap_cache(); }
 };
 
@@ -175,6 +185,36 @@ TEST_F(WebTiles, NoDomainGivesNothing)
     for (const QString &arg : {QString(), QStringLiteral("   "), QStringLiteral("http://localhost.localdomain/"),
                               QStringLiteral("https://10.0.0.1")})
         EXPECT_FALSE(get_web_icon_pixmap(arg)) << arg.toStdString();
+}
+
+TEST_F(WebTiles, ARequestedTileArrivesOnTheGuiThreadOnlyWhileItsContextLives)
+{
+    cacheFavicon(QStringLiteral("example.com"), solidPng(32, 32, Qt::red));
+    const auto settle = [] {
+        const QDeadlineTimer deadline(100);
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+
+    auto context = std::make_unique<QObject>();
+    QList<QSize> tiles;
+    QThread *thread = nullptr;
+    request_web_icon_pixmap(QStringLiteral("https://example.com/page"), 44, context.get(), [&](const QPixmap &tile) {
+        tiles << tile.size();
+        thread = QThread::currentThread();
+    });
+    EXPECT_TRUE(tiles.isEmpty()) << "never from inside the request";
+    settle();
+    EXPECT_EQ(tiles, QList<QSize>{QSize(44, 44)});
+    EXPECT_EQ(thread, qApp->thread());
+
+    // The widget that asked is gone before the answer is delivered.
+    request_web_icon_pixmap(QStringLiteral("example.com"), 44, context.get(), [&](const QPixmap &tile) {
+        tiles << tile.size();
+    });
+    context.reset();
+    settle();
+    EXPECT_EQ(tiles.size(), 1);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "platform/native/x11_hotkeys.h"
 
+#include "core/entry_guard.h"
 #include "platform/native/x11_connection.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcX11Hotkeys, "kestrune.platform.x11_hotkeys")
 
 namespace kestrune::platform::native::x11 {
 
@@ -122,7 +126,9 @@ bool X11Hotkeys::nativeEventFilter(const QByteArray &eventType, void *message, q
     const auto state = static_cast<std::uint16_t>(press->state & KEYBOARD_MODIFIERS & ~m_lock_masks);
     for (const auto &[id, grab] : m_grabs) {
         if (grab.keycode == press->detail && grab.modifiers == state) {
-            m_on_pressed(id);
+            // Every X event passes this filter; a failing handler must not
+            // stop the others.
+            core::guarded(lcX11Hotkeys(), "hot key press", [this, id = id] { m_on_pressed(id); });
             return true;
         }
     }

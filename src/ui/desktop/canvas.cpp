@@ -2,9 +2,12 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/entry_guard.h"
 #include "core/netpath.h"
+#include "platform/native/process_launcher.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "ui/desktop/restart_watchdog.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -14,18 +17,13 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 Q_LOGGING_CATEGORY(lcCanvas, "kestrune.ui.desktop.canvas")
 
@@ -35,50 +33,6 @@ namespace {
 
 constexpr int kToastMs = 3000;
 constexpr auto kDefaultWallpaperColor = "#0D0F18";
-
-// Ends the process if quitting after a restart stalls. The thread is owned
-// by a static object whose destructor cancels and joins it, so a normal exit
-// never leaves it running and never waits the full delay.
-class RestartWatchdog
-{
-public:
-    static RestartWatchdog &instance()
-    {
-        static RestartWatchdog watchdog;
-        return watchdog;
-    }
-
-    void arm(std::chrono::milliseconds delay)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_thread.joinable())
-            return;
-        m_thread = std::thread([this, delay] {
-            std::unique_lock lock(m_mutex);
-            if (!m_cancel.wait_for(lock, delay, [this] { return m_cancelled; }))
-                std::_Exit(0);
-        });
-    }
-
-    ~RestartWatchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_cancelled = true;
-        }
-        m_cancel.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    RestartWatchdog() = default;
-
-    std::mutex m_mutex;
-    std::condition_variable m_cancel;
-    bool m_cancelled = false;
-    std::thread m_thread;
-};
 
 // Absolute, with symbolic links followed when the path exists.
 QString resolved_path(const QString &path)
@@ -141,7 +95,20 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<core::DatabaseManager> db_manager
     _pin_canvas_and_dock();
 }
 
+// The watchdog member cancels and joins its thread here, so a normal quit
+// never ends in the hard end.
 KestruneCanvas::~KestruneCanvas() = default;
+
+void KestruneCanvas::_set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end)
+{
+    m_restart_delay = delay;
+    m_restart_hard_end = std::move(hard_end);
+}
+
+bool KestruneCanvas::restart_watchdog_armed() const
+{
+    return m_restart_watchdog && m_restart_watchdog->isRunning();
+}
 
 void KestruneCanvas::load_workspace()
 {
@@ -179,7 +146,7 @@ void KestruneCanvas::showEvent(QShowEvent *event)
     // Window managers may move a new window after mapping it; pin again once
     // they have settled.
     for (int delay : {0, 1500, 4000})
-        QTimer::singleShot(delay, this, &KestruneCanvas::_pin_canvas_and_dock);
+        QTimer::singleShot(delay, this, core::guard_entry(lcCanvas(), "canvas pin", [this] { _pin_canvas_and_dock(); }));
 }
 
 void KestruneCanvas::paintEvent(QPaintEvent *)
@@ -207,7 +174,7 @@ void KestruneCanvas::switch_to_virtual_desktop(std::optional<qint64> target_work
     }
     _pin_canvas_and_dock();
     show();
-    QTimer::singleShot(0, this, &KestruneCanvas::_pin_canvas_and_dock);
+    QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "canvas pin", [this] { _pin_canvas_and_dock(); }));
     Q_EMIT desktop_visibility_changed(true);
 }
 
@@ -238,12 +205,17 @@ void KestruneCanvas::toggle_dock_always_on_top()
 void KestruneCanvas::restart_application()
 {
     const QString program = QCoreApplication::applicationFilePath();
-    if (!QProcess::startDetached(program, {QStringLiteral("--restart")})) {
-        qCWarning(lcCanvas) << "Could not start a new instance of" << program;
+    QString error;
+    if (!platform::native::process_launcher_api()->start_detached(program, {QStringLiteral("--restart")}, &error)) {
+        qCWarning(lcCanvas) << "Could not start a new instance of" << program << error;
         show_toast(QStringLiteral("Restart Error"), QString(), kToastMs);
         return;
     }
-    RestartWatchdog::instance().arm(std::chrono::milliseconds(2500));
+    if (!m_restart_watchdog) {
+        m_restart_watchdog = std::make_unique<RestartWatchdog>(
+            m_restart_delay, m_restart_hard_end ? m_restart_hard_end : RestartWatchdog::HardEnd(&RestartWatchdog::end_process_now));
+        m_restart_watchdog->arm();
+    }
     close();
     QCoreApplication::quit();
 }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,8 @@ class KestruneDock;
 }
 
 namespace kestrune::ui::desktop {
+
+class RestartWatchdog;
 
 class KestruneCanvas : public QWidget
 {
@@ -62,6 +66,10 @@ public:
     // Starts a new instance with "--restart", then closes and quits this
     // one, ending the process after 2.5 s if quitting stalls.
     void restart_application();
+    // True while a restart's hard end counts down.
+    bool restart_watchdog_armed() const;
+    // Replaces the 2.5 s delay and the process end of a restart (tests).
+    void _set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end);
 
     // Adds an outside file or folder to a workspace as a desktop item at
     // the first free grid slot. Nothing (and no item) for a network path, a
@@ -98,6 +106,10 @@ private:
     QPointer<QSystemTrayIcon> m_tray;
     QLabel *m_toast = nullptr;
     QTimer *m_toast_timer = nullptr;
+    std::chrono::milliseconds m_restart_delay{2500}; // then quitting has stalled
+    std::function<void()> m_restart_hard_end;
+    // Owned so that destroying the canvas on a normal quit cancels it.
+    std::unique_ptr<RestartWatchdog> m_restart_watchdog;
 };
 
 // The first slot of the grid x = 40 + 90 * column, y = 80 + 96 * row (eight
