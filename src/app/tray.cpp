@@ -33,14 +33,6 @@ const QString kMenuStyle = QStringLiteral(
     " QMenu::item { padding: 6px 18px; border-radius: 4px; }"
     " QMenu::item:selected { background-color: #2563EB; }");
 
-// Menu actions run from Qt's event loop, which an exception must not reach.
-// The wrapper takes no arguments, so Qt drops a signal's (triggered(bool)).
-template<class F>
-auto guarded(const char *what, F work)
-{
-    return [what, work = std::move(work)]() mutable noexcept { core::guarded(lcTray(), what, work); };
-}
-
 } // namespace
 
 void KestruneApp::_setup_tray_icon()
@@ -55,11 +47,11 @@ void KestruneApp::_setup_tray_icon()
         m_tray->setIcon(ui::get_app_icon());
         connect(m_tray.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
-                    guarded("Tray activation", [this, reason] { _on_tray_activated(reason); })();
+                    core::guard_entry(lcTray(), "Tray activation", [this, reason] { _on_tray_activated(reason); })();
                 });
         m_canvas->set_tray_icon(m_tray.get());
         connect(m_tray.get(), &QSystemTrayIcon::messageClicked, m_canvas.get(),
-                guarded("Tray message click", [canvas = m_canvas.get()] { canvas->on_tray_notification_clicked(); }));
+                core::guard_entry(lcTray(), "Tray message click", [canvas = m_canvas.get()] { canvas->on_tray_notification_clicked(); }));
     }
     m_tray->setToolTip(kTooltip);
 
@@ -69,27 +61,27 @@ void KestruneApp::_setup_tray_icon()
     ui::desktop::KestruneCanvas *canvas = m_canvas.get();
 
     connect(menu->addAction(QStringLiteral("\U0001F5A5\uFE0F Show / Toggle Kestrune")), &QAction::triggered,
-            this, guarded("Toggle desktop", [this] { _toggle_desktop(); }));
+            this, core::guard_entry(lcTray(), "Toggle desktop", [this] { _toggle_desktop(); }));
     connect(menu->addAction(QStringLiteral("\U0001FA9F Switch to Native Desktop (Esc)")), &QAction::triggered,
-            canvas, guarded("Switch to native desktop", [canvas] { canvas->switch_to_native_desktop(); }));
+            canvas, core::guard_entry(lcTray(), "Switch to native desktop", [canvas] { canvas->switch_to_native_desktop(); }));
     connect(menu->addAction(QStringLiteral("\U0001F4CC Toggle Dock Always On Top (Ctrl+Shift+T)")),
             &QAction::triggered, canvas,
-            guarded("Toggle dock always on top", [canvas] { canvas->toggle_dock_always_on_top(); }));
+            core::guard_entry(lcTray(), "Toggle dock always on top", [canvas] { canvas->toggle_dock_always_on_top(); }));
     connect(menu->addAction(QStringLiteral("\U0001F504 Restart Kestrune (Ctrl+Shift+F5)")), &QAction::triggered,
-            canvas, guarded("Restart", [canvas] { canvas->restart_application(); }));
+            canvas, core::guard_entry(lcTray(), "Restart", [canvas] { canvas->restart_application(); }));
     menu->addSeparator();
 
     QAction *update = menu->addAction(
         QStringLiteral("\u2B06\uFE0F ") + core::t(QStringLiteral("dock.check_updates"), QStringLiteral("Check for Updates...")));
     if (m_options.update_dialog) {
-        connect(update, &QAction::triggered, this, guarded("Update dialog", [this] { _show_update_dialog(); }));
+        connect(update, &QAction::triggered, this, core::guard_entry(lcTray(), "Update dialog", [this] { _show_update_dialog(); }));
     } else {
         update->setEnabled(false);
         update->setToolTip(QStringLiteral("Update checking is not available in this build."));
     }
     connect(menu->addAction(QStringLiteral("\u2139\uFE0F ")
                             + core::t(QStringLiteral("dock.about"), QStringLiteral("About Kestrune..."))),
-            &QAction::triggered, this, guarded("About dialog", [this] { _show_about_dialog(); }));
+            &QAction::triggered, this, core::guard_entry(lcTray(), "About dialog", [this] { _show_about_dialog(); }));
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("\u2715 ") + core::t(QStringLiteral("dock.exit"), QStringLiteral("Exit Kestrune"))),
             &QAction::triggered, qApp, &QCoreApplication::quit);

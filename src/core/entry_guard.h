@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace kestrune::core {
@@ -33,12 +34,19 @@ bool guarded(const QLoggingCategory &category, const char *where, Body &&body) n
 }
 
 // Wraps a callable so that calling it runs under the guard: for connect(),
-// QTimer::singleShot and pool tasks, whose callables must not throw.
+// QTimer::singleShot and pool tasks, whose callables must not throw. As with
+// a plain slot, a body that takes no arguments may serve a signal that sends
+// some (QAction::triggered(bool)); the arguments are then left out.
 template <typename Body>
 auto guard_entry(const QLoggingCategory &category, const char *where, Body body)
 {
     return [&category, where, body = std::move(body)](auto &&...args) mutable noexcept {
-        guarded(category, where, [&] { body(std::forward<decltype(args)>(args)...); });
+        guarded(category, where, [&] {
+            if constexpr (std::is_invocable_v<Body &, decltype(args)...>)
+                body(std::forward<decltype(args)>(args)...);
+            else
+                body();
+        });
     };
 }
 

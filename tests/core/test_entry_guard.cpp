@@ -58,4 +58,15 @@ TEST(EntryGuard, WrappedCallableTakesItsArgumentsAndSwallowsTheError)
     EXPECT_EQ(log.captured().at(0), QStringLiteral("Unhandled error in timer : late"));
 }
 
+TEST(EntryGuard, BodyWithoutArgumentsServesASignalThatSendsSome)
+{
+    kestrune::test::CategoryLog log("kestrune.test.guard");
+    int runs = 0;
+    auto entry = guard_entry(lcGuardTest(), "action", [&] { ++runs; });
+    entry(true);
+    entry();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(log.captured().isEmpty());
+}
+
 } // namespace
