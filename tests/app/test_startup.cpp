@@ -781,6 +781,10 @@ TEST_P(RefusedDatabaseRows, StartShowsTheDatabaseBoxAndEndsWithAFailingStatus)
     recorder.prompts->expect(ui::PromptKind::Critical);
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
+    // A start that takes the file would run its event loop until quit; this
+    // ends it with a status of its own, and goes with the test.
+    QObject limit;
+    QTimer::singleShot(5000, &limit, [] { QCoreApplication::exit(99); });
 
     int status = -1;
     const QByteArray out = capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
