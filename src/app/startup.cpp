@@ -383,6 +383,9 @@ int run(int &argc, char **argv, StartupServices services)
         // alone, as the database failure's does.
         report_startup_failure(QString::fromUtf8(error.what()));
         return STARTUP_FAILURE_STATUS;
+    } catch (...) {
+        report_startup_failure(QStringLiteral("unknown error"));
+        return STARTUP_FAILURE_STATUS;
     }
 }
 

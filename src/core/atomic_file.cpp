@@ -6,8 +6,10 @@
 #include <QRandomGenerator>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,13 +127,27 @@ private:
     int m_fd;
 };
 
-bool isPartSuffixChar(QChar c)
+bool isPartSuffixChar(char c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The name test on the file-system bytes: ".", at least one byte of the
+// destination's name, the marker and the six-character suffix.
+bool isPartName(std::string_view name)
+{
+    const std::string_view marker(kPartMarker.data(), size_t(kPartMarker.size()));
+    if (name.size() < 2 + marker.size() + kPartSuffixLength || name.front() != '.')
+        return false;
+    const std::string_view suffix = name.substr(name.size() - kPartSuffixLength);
+    return name.substr(name.size() - kPartSuffixLength - marker.size(), marker.size()) == marker
+           && std::all_of(suffix.begin(), suffix.end(), isPartSuffixChar);
 }
 
 // Sweeps one folder, reached from `parent_fd` without following a link,
-// and the folders below it up to kSweepDepth.
+// and the folders below it up to kSweepDepth. Only folders and names of
+// the temporary pattern cost a status query; a cache of many finished
+// files is read once.
 void sweepFolder(int parent_fd, const char *name, int depth, LeftoverSweep &sweep)
 {
     const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -146,14 +162,16 @@ void sweepFolder(int parent_fd, const char *name, int depth, LeftoverSweep &swee
         const char *entryName = entry->d_name;
         if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
             continue;
+        const bool candidate = isPartName(entryName);
+        if (!candidate && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
         struct stat facts {};
         if (::fstatat(fd, entryName, &facts, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(facts.st_mode)) {
             if (depth < kSweepDepth)
                 sweepFolder(fd, entryName, depth + 1, sweep);
-        } else if (S_ISREG(facts.st_mode) && is_part_file_name(QFile::decodeName(entryName))
-                   && ::unlinkat(fd, entryName, 0) == 0) {
+        } else if (candidate && S_ISREG(facts.st_mode) && ::unlinkat(fd, entryName, 0) == 0) {
             ++sweep.files;
             sweep.bytes += facts.st_size;
         }
@@ -165,16 +183,7 @@ void sweepFolder(int parent_fd, const char *name, int depth, LeftoverSweep &swee
 
 bool is_part_file_name(const QString &file_name)
 {
-    // ".", at least one character of the destination's name, the marker and
-    // the six-character suffix.
-    const qsizetype markerAt = file_name.size() - kPartSuffixLength - kPartMarker.size();
-    if (markerAt < 2 || !file_name.startsWith(u'.') || QStringView(file_name).mid(markerAt, kPartMarker.size()) != kPartMarker)
-        return false;
-    for (qsizetype i = file_name.size() - kPartSuffixLength; i < file_name.size(); ++i) {
-        if (!isPartSuffixChar(file_name.at(i)))
-            return false;
-    }
-    return true;
+    return isPartName(QFile::encodeName(file_name).toStdString());
 }
 
 LeftoverSweep remove_cache_leftovers(const QString &data_dir)
