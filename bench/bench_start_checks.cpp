@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@ void BM_SweepCacheLeftovers(benchmark::State &state)
         for (int i = 0; i < int(state.range(1)); ++i) {
             QFile file(thumbs + QStringLiteral("/.thumb_%1.png.part-Ab3dE9").arg(i));
             file.open(QIODevice::WriteOnly);
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime);
         }
         state.ResumeTiming();
         const kestrune::core::LeftoverSweep sweep = kestrune::core::remove_cache_leftovers(dir.path());

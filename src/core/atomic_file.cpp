@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include <dirent.h>
@@ -26,6 +27,11 @@ constexpr int kCreateAttempts = 100;
 // Cache folders nest a level or two (wallpapers/thumbnails); deeper
 // folders are not ours to walk.
 constexpr int kSweepDepth = 3;
+// A write holds its temporary file for the moment between its first byte
+// and the rename; one that has not changed for a minute belongs to no
+// running write, whichever process started it (a command-line job, an
+// instance that is quitting).
+constexpr time_t kLeftoverAgeSeconds = 60;
 
 QByteArray randomSuffix()
 {
@@ -148,7 +154,7 @@ bool isPartName(std::string_view name)
 // and the folders below it up to kSweepDepth. Only folders and names of
 // the temporary pattern cost a status query; a cache of many finished
 // files is read once.
-void sweepFolder(int parent_fd, const char *name, int depth, LeftoverSweep &sweep)
+void sweepFolder(int parent_fd, const char *name, int depth, time_t older_than, LeftoverSweep &sweep)
 {
     const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -170,8 +176,9 @@ void sweepFolder(int parent_fd, const char *name, int depth, LeftoverSweep &swee
             continue;
         if (S_ISDIR(facts.st_mode)) {
             if (depth < kSweepDepth)
-                sweepFolder(fd, entryName, depth + 1, sweep);
-        } else if (candidate && S_ISREG(facts.st_mode) && ::unlinkat(fd, entryName, 0) == 0) {
+                sweepFolder(fd, entryName, depth + 1, older_than, sweep);
+        } else if (candidate && S_ISREG(facts.st_mode) && facts.st_mtim.tv_sec < older_than
+                   && ::unlinkat(fd, entryName, 0) == 0) {
             ++sweep.files;
             sweep.bytes += facts.st_size;
         }
@@ -194,8 +201,9 @@ LeftoverSweep remove_cache_leftovers(const QString &data_dir)
     const int fd = ::open(QFile::encodeName(data_dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return sweep;
+    const time_t older_than = ::time(nullptr) - kLeftoverAgeSeconds;
     for (const char *folder : CACHE_FOLDERS)
-        sweepFolder(fd, folder, 1, sweep);
+        sweepFolder(fd, folder, 1, older_than, sweep);
     ::close(fd);
     return sweep;
 }

@@ -42,9 +42,9 @@ struct LeftoverSweep
 
 // Removes the temporary files that interrupted writes left in the cache
 // folders of `data_dir`, a few levels deep. Only regular files with the
-// temporary name go; symbolic links are neither followed nor removed, so the
-// sweep never leaves the data folder's own cache folders. Must not run while
-// a writer of this process or another instance is at work. Never throws.
+// temporary name that have not changed for a minute go; symbolic links are
+// neither followed nor removed, so the sweep never leaves the data folder's
+// own cache folders. Never throws.
 LeftoverSweep remove_cache_leftovers(const QString &data_dir);
 
 } // namespace kestrune::core

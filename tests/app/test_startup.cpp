@@ -24,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QFont>
@@ -39,6 +40,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -1037,8 +1039,12 @@ TEST_F(ProgramStart, LeftoversOfInterruptedCacheWritesAreRemovedAtStart)
                                 data + QStringLiteral("/wallpapers/thumbnails/.a.jpg.part-zzzzzz")};
     const QStringList kept{data + QStringLiteral("/thumbs/sky.png"), data + QStringLiteral("/.notes.part-Q1w2E3"),
                            data + QStringLiteral("/thumbs/.sky.png.part-Q1w2")};
-    for (const QString &file : leftovers + kept)
+    // Written two minutes ago: no write is still at them.
+    for (const QString &file : leftovers + kept) {
         ASSERT_TRUE(test::writeFile(file, QByteArray(1000, 'p')));
+        std::filesystem::last_write_time(file.toStdString(),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
 
     start_and_stop();
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -162,15 +163,18 @@ protected:
     QString m_data = test::makeTempDir("data");
     QString m_outside = test::makeTempDir("outside");
 
-    QString put(const QString &relative, qsizetype size = 10)
+    // A file last written `age` ago: two minutes by default, older than
+    // any write still at work.
+    QString put(const QString &relative, qsizetype size = 10, std::chrono::seconds age = std::chrono::minutes(2))
     {
         const QString path = m_data + '/' + relative;
         EXPECT_TRUE(test::writeFile(path, QByteArray(size, 'p')));
+        std::filesystem::last_write_time(path.toStdString(), std::filesystem::file_time_type::clock::now() - age);
         return path;
     }
 };
 
-TEST_F(CacheLeftovers, OnlyOurPartFilesInsideTheCacheFoldersGo)
+TEST_F(CacheLeftovers, OnlyOurOldPartFilesInsideTheCacheFoldersGo)
 {
     const QStringList removed{
         put("thumbs/.sky.png.part-Ab3dE9", 1000),
@@ -185,6 +189,7 @@ TEST_F(CacheLeftovers, OnlyOurPartFilesInsideTheCacheFoldersGo)
         put(".kestrune.db.part-Ab3dE9"),  // the data folder itself is no cache
         put("backups/.set.kestrune.part-Ab3dE9"),  // nor is a folder we do not cache in
         put("wallpapers/a/b/c/.deep.jpg.part-Ab3dE9"),  // deeper than any cache nests
+        put("thumbs/.busy.png.part-Ab3dE9", 10, std::chrono::seconds(5)),  // a write may still be at it
     };
     ASSERT_TRUE(QDir().mkpath(m_data + "/thumbs/.folder.part-Ab3dE9"));
 
