@@ -170,8 +170,8 @@ void report_another_instance()
 {
     print_console_line(QStringLiteral("Another instance of Kestrune is already running. Foregrounding."));
     ui::prompts().information(nullptr, QStringLiteral("Kestrune"),
-                         QStringLiteral("Kestrune is already running.\n\n"
-                                        "The active workspace has been brought to the foreground."));
+                              QStringLiteral("Kestrune is already running.\n\n"
+                                             "The active workspace has been brought to the foreground."));
 }
 
 void apply_factory_reset_step(const StartupServices &services)
