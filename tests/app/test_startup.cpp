@@ -1004,7 +1004,7 @@ TEST_F(ProgramStart, PendingFactoryResetIsAppliedBeforeTheDatabaseAndTheFlightLo
     EXPECT_EQ(db.get_setting(QStringLiteral("reset_probe")), QStringLiteral("kept"));
 }
 
-TEST_F(ProgramStart, AFileThatIsNotOursOrIsNewerIsRefusedAndLeftAsItWas)
+TEST_F(ProgramStart, AFileThatIsNotOursIsNewerOrLacksAColumnIsRefusedAndLeftAsItWas)
 {
     struct Row
     {
@@ -1015,6 +1015,7 @@ TEST_F(ProgramStart, AFileThatIsNotOursOrIsNewerIsRefusedAndLeftAsItWas)
     const Row rows[] = {
         {"another program's file", write_foreign_database, "it holds the tables of another program (customers, invoices)"},
         {"a newer release's file", write_newer_database, "schema version 11"},
+        {"our file without a column", write_database_without_column, "virtual_folders lacks its column fence_height"},
     };
     const QString path = config::get_default_db_path();
     for (const Row &row : rows) {
