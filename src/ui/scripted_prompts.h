@@ -3,9 +3,11 @@
 // Prompts that a test scripts: a queue of the prompts it expects, in order,
 // each with the answer to give, and a record of every prompt asked. A prompt
 // the script did not expect (none left, or another kind than the next one)
-// is reported through the failure handler and answered as cancelled; so is
-// an answer that names a button the box does not offer, and an expected
-// prompt that was never asked when the script is destroyed.
+// is reported through the failure handler and answered the safe way: Cancel
+// on a box that offers it (else its default button), nothing from an input
+// dialog or a picker. A scripted answer no user could give (a button the box
+// does not offer, an item a fixed list does not hold) is reported too, and
+// so is an expected prompt still unasked when the script is destroyed.
 
 #include "ui/prompts.h"
 
@@ -30,6 +32,7 @@ struct PromptAnswer
     static PromptAnswer press(QMessageBox::StandardButton button);
     static PromptAnswer enter(const QString &text);
     static PromptAnswer choose(const QStringList &paths);
+    // Cancel on a box, nothing typed or chosen elsewhere.
     static PromptAnswer cancel();
 };
 

@@ -174,8 +174,8 @@ TEST(ScriptedPrompts, RecordsWhatEachKindOfPromptOffered)
     EXPECT_EQ(save.filter, QStringLiteral("*.kestrune"));
 }
 
-// Each departure from the script is reported once and answered as a
-// cancel, so the flow under test takes its safe way out.
+// Each departure from the script is reported once and answered the safe
+// way, so the flow under test does not go on as if the user had agreed.
 struct DepartureRow
 {
     const char *name;
@@ -194,7 +194,7 @@ class DepartureRows : public ::testing::TestWithParam<DepartureRow>
 {
 };
 
-TEST_P(DepartureRows, AreReportedAndAnsweredAsCancelled)
+TEST_P(DepartureRows, AreReportedAndAnsweredTheSafeWay)
 {
     const DepartureRow &row = GetParam();
     Collected collected;
