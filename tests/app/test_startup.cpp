@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/database.h"
 #include "core/factory_reset.h"
+#include "core/runtime.h"
 #include "core/sqlite.h"
 #include "platform/profile.h"
 #include "ui/prompts.h"
@@ -1053,6 +1054,26 @@ TEST_F(ProgramStart, LeftoversOfInterruptedCacheWritesAreRemovedAtStart)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     for (const QString &file : kept)
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+}
+
+TEST_F(ProgramStart, WritesNothingIntoTheCheckout)
+{
+    // A development run keeps a copy of its flight log in the source tree;
+    // a program started by a test must not.
+    const QString copy = runtime::get_source_root() + QStringLiteral("/logs/blackbox.log");
+    const QFileInfo before(copy);
+    const QByteArray bytes = test::readFile(copy);
+
+    start_and_stop();
+    write_foreign_database(config::get_default_db_path());
+    Program refused;
+    EXPECT_TRUE(refused.wait_for_output("[Kestrune] Failed to open workspace database"));
+    refused.stop();
+    remove_database(config::get_default_db_path());
+
+    const QFileInfo after(copy);
+    EXPECT_EQ(after.exists(), before.exists());
+    EXPECT_EQ(test::readFile(copy), bytes);
 }
 
 } // namespace
