@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "app/file_open_filter.h"
 #include "app/single_instance.h"
+#include "core/atomic_file.h"
 #include "core/blackbox.h"
 #include "core/config.h"
 #include "core/database.h"
@@ -15,13 +16,13 @@
 #include "ui/common.h"
 #include "ui/icons.h"
 #include "ui/mac_terminology.h"
+#include "ui/prompts.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QFileIconProvider>
 #include <QFontDatabase>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -70,8 +71,6 @@ StartupServices::StartupServices()
     , now([] { return Clock::now(); })
     , set_activation_policy(no_activation_policy)
     , apply_pending_factory_reset([] { return core::apply_pending_factory_reset(); })
-    , information([](const QString &title, const QString &text) { QMessageBox::information(nullptr, title, text); })
-    , critical([](const QString &title, const QString &text) { QMessageBox::critical(nullptr, title, text); })
 {
 }
 
@@ -167,12 +166,12 @@ bool another_instance_running(bool restarting, const StartupServices &services)
     return running ? services.probe(true) : false;
 }
 
-void report_another_instance(const StartupServices &services)
+void report_another_instance()
 {
     print_console_line(QStringLiteral("Another instance of Kestrune is already running. Foregrounding."));
-    services.information(QStringLiteral("Kestrune"),
-                         QStringLiteral("Kestrune is already running.\n\n"
-                                        "The active workspace has been brought to the foreground."));
+    ui::prompts().information(nullptr, QStringLiteral("Kestrune"),
+                              QStringLiteral("Kestrune is already running.\n\n"
+                                             "The active workspace has been brought to the foreground."));
 }
 
 void apply_factory_reset_step(const StartupServices &services)
@@ -186,7 +185,19 @@ void apply_factory_reset_step(const StartupServices &services)
     }
 }
 
-std::shared_ptr<core::DatabaseManager> open_database_step(const StartupServices &services)
+void sweep_cache_leftovers_step()
+{
+    try {
+        const core::LeftoverSweep sweep = core::remove_cache_leftovers(config::get_app_data_dir());
+        if (sweep.files > 0)
+            qCInfo(lcStartup) << "Removed" << sweep.files << "unfinished cache files," << sweep.bytes << "bytes";
+    } catch (const std::exception &error) {
+        // The leftovers only take room; the start goes on without the sweep.
+        qCWarning(lcStartup) << "Could not sweep the caches:" << error.what();
+    }
+}
+
+std::shared_ptr<core::DatabaseManager> open_database_step()
 {
     QString path;
     try {
@@ -200,12 +211,21 @@ std::shared_ptr<core::DatabaseManager> open_database_step(const StartupServices 
         core::bb_log(core::BB_ERROR, QStringLiteral("Workspace database could not be opened"),
                      {{"path", path}, {"error", message}});
         print_console_line(QStringLiteral("Failed to open workspace database '%1': %2").arg(path, message));
-        services.critical(QStringLiteral("Kestrune \u2014 Database Error"),
-                          QStringLiteral("Kestrune could not open its workspace database:\n\n%1\n\nError: %2\n\n"
-                                         "Check file permissions or restore a backup before restarting.")
-                              .arg(path, message));
+        ui::prompts().critical(nullptr, QStringLiteral("Kestrune \u2014 Database Error"),
+                               QStringLiteral("Kestrune could not open its workspace database:\n\n%1\n\nError: %2\n\n"
+                                              "Check file permissions or restore a backup before restarting.")
+                                   .arg(path, message));
         return nullptr;
     }
+}
+
+void report_startup_failure(const QString &message)
+{
+    qCCritical(lcStartup).noquote() << "Start-up failed:" << message;
+    core::bb_log(core::BB_ERROR, QStringLiteral("Start-up failed"), {{"error", message}});
+    print_console_line(QStringLiteral("Start-up failed: ") + message);
+    ui::prompts().critical(nullptr, QStringLiteral("Kestrune \u2014 Start-up Error"),
+                           QStringLiteral("Kestrune could not start:\n\n%1").arg(message));
 }
 
 QString flight_log_line(const QStringList &paths)
@@ -295,19 +315,12 @@ void start_file_open_handler(MacFileOpenFilter &filter, const OpenShared &open_s
         open_shared(path);
 }
 
-int run(int &argc, char **argv, StartupServices services)
-{
-    const QStringList args = arguments_of(argc, argv);
-    // One-off jobs end the launch before any window exists.
-    if (const std::optional<int> status = handle_command_line_step(args))
-        return *status;
+namespace {
 
-    std::unique_ptr<QApplication> owned;
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (!app) {
-        owned = std::make_unique<QApplication>(argc, argv);
-        app = owned.get();
-    }
+// Everything from the Qt application's set-up to the end of its event loop.
+// An error that escapes a step here is a failed start, reported by run().
+int start_and_run(QApplication &app, const QStringList &args, const StartupServices &services)
+{
     // Worker threads read the screens from a snapshot the GUI thread keeps.
     core::ScreenFactsWatcher::install();
 
@@ -317,19 +330,20 @@ int run(int &argc, char **argv, StartupServices services)
     // Installed first, so that a file opened while the program is still
     // starting is held rather than lost.
     const auto file_open_filter = std::make_unique<MacFileOpenFilter>();
-    app->installEventFilter(file_open_filter.get());
-    ui::install_mac_terminology(app);
+    app.installEventFilter(file_open_filter.get());
+    ui::install_mac_terminology(&app);
     install_font_substitutions();
-    apply_application_settings(*app);
+    apply_application_settings(app);
 
     if (another_instance_running(args.contains(QLatin1String(RESTART_ARGUMENT)), services)) {
-        report_another_instance(services);
+        report_another_instance();
         return 0;
     }
 
     apply_factory_reset_step(services);
+    sweep_cache_leftovers_step();
 
-    const std::shared_ptr<core::DatabaseManager> db = open_database_step(services);
+    const std::shared_ptr<core::DatabaseManager> db = open_database_step();
     if (!db)
         return DATABASE_FAILURE_STATUS;
 
@@ -343,8 +357,36 @@ int run(int &argc, char **argv, StartupServices services)
     start_file_open_handler(*file_open_filter, make_open_shared(dock, &kestrune));
 
     const int status = QApplication::exec();
-    app->removeEventFilter(file_open_filter.get());
+    app.removeEventFilter(file_open_filter.get());
     return status;
+}
+
+} // namespace
+
+int run(int &argc, char **argv, StartupServices services)
+{
+    const QStringList args = arguments_of(argc, argv);
+    // One-off jobs end the launch before any window exists.
+    if (const std::optional<int> status = handle_command_line_step(args))
+        return *status;
+
+    std::unique_ptr<QApplication> owned;
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app) {
+        owned = std::make_unique<QApplication>(argc, argv);
+        app = owned.get();
+    }
+    try {
+        return start_and_run(*app, args, services);
+    } catch (const std::exception &error) {
+        // The windows of the failed start are gone by now; the box stands
+        // alone, as the database failure's does.
+        report_startup_failure(QString::fromUtf8(error.what()));
+        return STARTUP_FAILURE_STATUS;
+    } catch (...) {
+        report_startup_failure(QStringLiteral("unknown error"));
+        return STARTUP_FAILURE_STATUS;
+    }
 }
 
 } // namespace kestrune::app

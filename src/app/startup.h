@@ -4,8 +4,9 @@
 // instance, pending factory reset, database, flight log, application object
 // and windows, the first deferred action, the file-open handler, and the
 // event loop. Each step is a function of its own so tests can drive it; the
-// outside world a step talks to (the single-instance probe, the clock,
-// message boxes, the platform) comes in through StartupServices.
+// outside world a step talks to (the single-instance probe, the clock, the
+// platform) comes in through StartupServices; message boxes go through the
+// process-wide Prompts service, which tests swap for a scripted one.
 
 #include "app/kestrune_app.h"
 
@@ -40,14 +41,15 @@ inline constexpr int IMPORT_DELAY_MS = 150;
 inline constexpr int PRESETS_DELAY_MS = 250;
 inline constexpr auto PRESETS_CONFIGURED_SETTING = "workspace_presets_configured";
 
-// Exit status of a start that could not open its database: a launcher or
-// script must be able to tell that the program did not come up.
+// Exit status of a start that could not open its database, or that failed
+// in a later step: a launcher or script must be able to tell that the
+// program did not come up.
 inline constexpr int DATABASE_FAILURE_STATUS = 1;
+inline constexpr int STARTUP_FAILURE_STATUS = 1;
 
 struct StartupServices
 {
     using Clock = std::chrono::steady_clock;
-    using Box = std::function<void(const QString &title, const QString &text)>;
 
     // The single-instance probe; with `activate` a running instance is told
     // to come forward.
@@ -60,13 +62,10 @@ struct StartupServices
     std::function<bool(bool accessory)> set_activation_policy;
     // Carries out a pending factory reset; true when one was pending.
     std::function<bool()> apply_pending_factory_reset;
-    // Modal boxes without a parent; they return once closed.
-    Box information;
-    Box critical;
     // How the application object is built (tray, channel name, ...).
     KestruneApp::Options app_options;
 
-    // Everything real: the per-user channel, the system clock, Qt's boxes.
+    // Everything real: the per-user channel, the system clock.
     StartupServices();
 };
 
@@ -107,15 +106,25 @@ void apply_application_settings(QApplication &app);
 // instance is given up to 15 s to go, probing every 0.25 s without telling
 // it anything; only an instance still there then is told to come forward.
 bool another_instance_running(bool restarting, const StartupServices &services);
-void report_another_instance(const StartupServices &services);
+void report_another_instance();
 
 // Step 9: reports a carried-out or failed reset on the console; never
 // throws.
 void apply_factory_reset_step(const StartupServices &services);
 
+// Step 9b: removes what interrupted cache writes left behind. Runs after
+// the single-instance check, so no other instance of ours is writing, and
+// before anything that writes to the caches starts. Never throws.
+void sweep_cache_leftovers_step();
+
 // Step 10: the open database, or null after the failure was logged,
-// printed and shown.
-std::shared_ptr<core::DatabaseManager> open_database_step(const StartupServices &services);
+// printed and shown. A file that is not ours, or that a newer release
+// wrote, is refused before anything is written to it.
+std::shared_ptr<core::DatabaseManager> open_database_step();
+
+// A failure of any later step: logged, printed and shown as a critical box;
+// the start then ends with STARTUP_FAILURE_STATUS.
+void report_startup_failure(const QString &message);
 
 // Step 11: the console line naming the flight-log files, and the start-up
 // record.

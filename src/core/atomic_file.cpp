@@ -1,12 +1,18 @@
 #include "core/atomic_file.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,16 +20,46 @@
 namespace kestrune::core {
 namespace {
 
+const QLatin1String kPartMarker(".part-");
+constexpr int kPartSuffixLength = 6;
+constexpr char kPartSuffixChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kCreateAttempts = 100;
+// Cache folders nest a level or two (wallpapers/thumbnails); deeper
+// folders are not ours to walk.
+constexpr int kSweepDepth = 3;
+// A write holds its temporary file for the moment between its first byte
+// and the rename; one that has not changed for a minute belongs to no
+// running write, whichever process started it (a command-line job, an
+// instance that is quitting).
+constexpr time_t kLeftoverAgeSeconds = 60;
+
+QByteArray randomSuffix()
+{
+    QByteArray suffix(kPartSuffixLength, Qt::Uninitialized);
+    for (char &c : suffix)
+        c = kPartSuffixChars[QRandomGenerator::system()->bounded(int(sizeof(kPartSuffixChars) - 1))];
+    return suffix;
+}
+
 // A temporary file beside the destination, so the final rename never
 // crosses a file system. The leading dot keeps it out of casual listings;
 // the name never matches a picture name, so nobody takes it as cached.
+// It is created with 0666 so the kernel applies the umask (and a default
+// ACL) as for any new file: mkstemp's fixed 0600 would force a mode on the
+// cache that the user did not choose.
 class TempFile {
 public:
     explicit TempFile(const QString &destination)
     {
         const QFileInfo info(destination);
-        m_path = (info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part-XXXXXX")).toLocal8Bit();
-        m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
+        const QByteArray stem =
+            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + kPartMarker);
+        for (int attempt = 0; attempt < kCreateAttempts && m_fd < 0; ++attempt) {
+            m_path = stem + randomSuffix();
+            m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
     }
     ~TempFile()
     {
@@ -45,7 +81,7 @@ public:
         m_fd = kClosed;
         if (!synced || !closed)
             return false;
-        if (::rename(m_path.constData(), destination.toLocal8Bit().constData()) != 0)
+        if (::rename(m_path.constData(), QFile::encodeName(destination).constData()) != 0)
             return false;
         m_committed = true;
         return true;
@@ -97,14 +133,87 @@ private:
     int m_fd;
 };
 
+bool isPartSuffixChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The name test on the file-system bytes: ".", at least one byte of the
+// destination's name, the marker and the six-character suffix.
+bool isPartName(std::string_view name)
+{
+    const std::string_view marker(kPartMarker.data(), size_t(kPartMarker.size()));
+    if (name.size() < 2 + marker.size() + kPartSuffixLength || name.front() != '.')
+        return false;
+    const std::string_view suffix = name.substr(name.size() - kPartSuffixLength);
+    return name.substr(name.size() - kPartSuffixLength - marker.size(), marker.size()) == marker
+           && std::all_of(suffix.begin(), suffix.end(), isPartSuffixChar);
+}
+
+// Sweeps one folder, reached from `parent_fd` without following a link,
+// and the folders below it up to kSweepDepth. Only folders and names of
+// the temporary pattern cost a status query; a cache of many finished
+// files is read once.
+void sweepFolder(int parent_fd, const char *name, int depth, time_t older_than, LeftoverSweep &sweep)
+{
+    const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *entryName = entry->d_name;
+        if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
+            continue;
+        const bool candidate = isPartName(entryName);
+        if (!candidate && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
+        struct stat facts {};
+        if (::fstatat(fd, entryName, &facts, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(facts.st_mode)) {
+            if (depth < kSweepDepth)
+                sweepFolder(fd, entryName, depth + 1, older_than, sweep);
+        } else if (candidate && S_ISREG(facts.st_mode) && facts.st_mtim.tv_sec < older_than
+                   && ::unlinkat(fd, entryName, 0) == 0) {
+            ++sweep.files;
+            sweep.bytes += facts.st_size;
+        }
+    }
+    ::closedir(dir);
+}
+
 } // namespace
+
+bool is_part_file_name(const QString &file_name)
+{
+    return isPartName(QFile::encodeName(file_name).toStdString());
+}
+
+LeftoverSweep remove_cache_leftovers(const QString &data_dir)
+{
+    LeftoverSweep sweep;
+    // The data folder itself may be a link the user made; the cache folders
+    // inside it are taken only as real folders.
+    const int fd = ::open(QFile::encodeName(data_dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return sweep;
+    const time_t older_than = ::time(nullptr) - kLeftoverAgeSeconds;
+    for (const char *folder : CACHE_FOLDERS)
+        sweepFolder(fd, folder, 1, older_than, sweep);
+    ::close(fd);
+    return sweep;
+}
 
 bool write_file_atomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     TempFile temp(path);
     if (!temp.opened())
         return fail(error, QStringLiteral("cannot create a temporary file beside %1").arg(path));
-    if (!write_all(temp.fd(), bytes.constData(), bytes.size()) || ::fchmod(temp.fd(), 0644) != 0)
+    if (!write_all(temp.fd(), bytes.constData(), bytes.size()))
         return fail(error, QStringLiteral("cannot write %1").arg(path));
     if (!temp.commit(path))
         return fail(error, QStringLiteral("cannot replace %1").arg(path));

@@ -194,6 +194,10 @@ std::optional<QString> BlackboxLogger::development_root()
     const std::lock_guard guard(setting.lock);
     if (setting.overridden)
         return setting.root;
+    // A program a test starts lives in the test's sandbox: like the test
+    // process itself, it keeps no copy in the source tree.
+    if (qEnvironmentVariableIsSet("KESTRUNE_TEST_SANDBOX"))
+        return std::nullopt;
     return runtime::get_source_root();
 }
 

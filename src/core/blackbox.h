@@ -61,9 +61,10 @@ public:
     static BlackboxLogger &instance() { return get_instance(); }
 
     // Where a development run keeps its second copy: `<root>/logs/blackbox.log`.
-    // Defaults to the source tree; nothing turns the copy off. Read when a
-    // logger is built, so the test and benchmark mains redirect it before
-    // anything logs, which keeps them from writing into the source tree.
+    // Defaults to the source tree, or to none in a process started inside a
+    // test sandbox (KESTRUNE_TEST_SANDBOX set). Read when a logger is built,
+    // so the test and benchmark mains redirect it before anything logs, which
+    // keeps them from writing into the source tree.
     static void set_development_root(std::optional<QString> root);
     static std::optional<QString> development_root();
 

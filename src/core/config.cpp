@@ -4,7 +4,11 @@
 
 #include <QDir>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
 
 namespace kestrune::config {
 
@@ -47,6 +51,21 @@ QString ensureFolder(const QString &path)
     return path;
 }
 
+// The data folder holds the database, the flight log and the instance
+// lock: it is made for its owner alone. Its parents are shared folders and
+// keep the mode the umask gives; an existing data folder keeps its mode.
+QString ensurePrivateFolder(const QString &path)
+{
+    const std::filesystem::path folder(path.toStdString());
+    std::filesystem::create_directories(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        const std::error_code error(errno, std::generic_category());
+        if (error != std::errc::file_exists || !std::filesystem::is_directory(folder))
+            throw std::filesystem::filesystem_error("cannot create the data folder", folder, error);
+    }
+    return path;
+}
+
 } // namespace
 
 const QSet<QString> &protected_system_paths()
@@ -69,7 +88,7 @@ const QSet<QString> &protected_system_paths()
 
 QString get_app_data_dir()
 {
-    return ensureFolder(dataFolderFor(platform::current_profile()));
+    return ensurePrivateFolder(dataFolderFor(platform::current_profile()));
 }
 
 QString get_default_db_path()

@@ -17,7 +17,8 @@ const QSet<QString> &protected_system_paths();
 
 // The per-user data folder: ~/Library/Application Support/Kestrune under
 // mac, $XDG_DATA_HOME/Kestrune under linux, %APPDATA%\Kestrune under
-// windows when that variable is set. Created with its parents; throws
+// windows when that variable is set. Created with its parents, for its
+// owner alone (0700) when it is new; throws
 // std::filesystem::filesystem_error when it cannot be created.
 QString get_app_data_dir();
 

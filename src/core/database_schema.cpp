@@ -1,5 +1,6 @@
 #include "core/database.h"
 
+#include "core/schema_check.h"
 #include "core/schema_setup.h"
 
 namespace kestrune::core {
@@ -8,6 +9,10 @@ namespace kestrune::core {
 // of it has succeeded, and a failure closes the connection uncommitted.
 void DatabaseManager::initialize_schema()
 {
+    // Even opening a connection for writing may change a file (the journal
+    // mode lives in its header), so a file is judged read-only first.
+    if (!is_memory())
+        check_database_file(m_dbPath);
     connection([](Connection &conn) { run_schema_setup(conn); });
 }
 

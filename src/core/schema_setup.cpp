@@ -2,6 +2,7 @@
 
 #include "core/default_workspaces.h"
 #include "core/schema.h"
+#include "core/schema_check.h"
 #include "core/sqlite.h"
 
 #include <QLoggingCategory>
@@ -413,6 +414,9 @@ void runEveryStartSteps(Connection &connection)
 void run_schema_setup(Connection &connection)
 {
     runMigrations(connection);
+    // A table the recorded version promises but lacks a column of fails
+    // every later query that needs it; the start says so here instead.
+    check_schema_columns(connection);
     runEveryStartSteps(connection);
     connection.commit();
     qCInfo(lcSchema) << "Schema initialized and up to date.";

@@ -9,10 +9,14 @@
 #include "core/config.h"
 #include "core/database.h"
 #include "core/factory_reset.h"
+#include "core/runtime.h"
 #include "core/sqlite.h"
 #include "platform/profile.h"
+#include "ui/prompts.h"
+#include "ui/scripted_prompts.h"
 
 #include "support/engine_fixture.h"
+#include "support/prompt_script.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QFont>
@@ -36,6 +41,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -98,11 +104,13 @@ struct Record
     QString text;
 };
 
-QList<Record> read_records(const QString &log_path)
+// The records from byte `from` on: the log is shared by every start in this
+// process and by the programs it starts, so a test reads what it added.
+QList<Record> read_records(const QString &log_path, qsizetype from = 0)
 {
     static const QRegularExpression line(QStringLiteral("^\\[[^\\]]*\\] \\[(\\S+)\\s*\\] (.*)$"));
     QList<Record> records;
-    for (const QByteArray &raw : test::readFile(log_path).split('\n')) {
+    for (const QByteArray &raw : test::readFile(log_path).mid(from).split('\n')) {
         const QRegularExpressionMatch match = line.match(QString::fromUtf8(raw));
         if (match.hasMatch())
             records.append({match.captured(1), match.captured(2)});
@@ -115,6 +123,11 @@ QString flight_log_path()
     return core::BlackboxLogger::get_instance().get_log_paths().value(0);
 }
 
+qsizetype flight_log_size()
+{
+    return test::readFile(flight_log_path()).size();
+}
+
 const QString kInitialized = QStringLiteral("Kestrune application initialized | version=1.9.2");
 
 // Makes the database file unreadable as a database, whoever runs the test.
@@ -123,6 +136,48 @@ QString break_database()
     const QString path = config::get_default_db_path();
     test::writeFile(path, QByteArray(4096, 'x'));
     return path;
+}
+
+// Removes the database with its companions, so the next start makes it anew.
+void remove_database(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Another program's SQLite file: its own tables, none of ours.
+void write_foreign_database(const QString &path)
+{
+    remove_database(path);
+    core::Connection conn = core::Connection::open(path);
+    conn.execute(QStringLiteral("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total REAL)"));
+    conn.execute(QStringLiteral("CREATE TABLE customers (name TEXT)"));
+    conn.execute(QStringLiteral("INSERT INTO invoices (total) VALUES (12.5)"));
+    conn.commit();
+}
+
+// Our database as a newer release leaves it: version 11 recorded.
+void write_newer_database(const QString &path)
+{
+    remove_database(path);
+    { core::DatabaseManager db(path); }
+    core::Connection conn = core::Connection::open(path);
+    conn.execute(QStringLiteral("INSERT INTO schema_migrations (version) VALUES (11)"));
+    conn.commit();
+}
+
+// Our current database with one column gone.
+void write_database_without_column(const QString &path)
+{
+    remove_database(path);
+    { core::DatabaseManager db(path); }
+    core::Connection conn = core::Connection::open(path);
+    conn.execute(QStringLiteral("ALTER TABLE virtual_folders DROP COLUMN fence_height"));
+}
+
+bool has_companions(const QString &path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-shm"));
 }
 
 // The error text opening that file gives.
@@ -223,7 +278,7 @@ TEST(FileOpenFilter, QueuesOnTheApplicationUntilTheHandlerThenReplaysInOrder)
 // ---------------------------------------------------------- recorders
 
 // Services whose outside world is a script: a fake clock that the sleeps
-// advance, a probe that answers from a list, boxes that only record.
+// advance, a probe that answers from a list, prompts that a test scripts.
 struct Recorder
 {
     app::StartupServices services;
@@ -233,7 +288,7 @@ struct Recorder
     QList<qint64> sleeps;
     QList<bool> policies;
     int resets = 0;
-    QStringList boxes;  // "title|text"
+    test::PromptScript prompts;
 
     Recorder()
     {
@@ -255,8 +310,6 @@ struct Recorder
             ++resets;
             return false;
         };
-        services.information = [this](const QString &title, const QString &text) { boxes << title + '|' + text; };
-        services.critical = services.information;
         services.app_options.tray_available = [] { return false; };
     }
 };
@@ -428,22 +481,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartupDatabase, UnreadableDatabaseIsPrintedShownAndLoggedAndGivesNoManager)
 {
     Recorder recorder;
+    recorder.prompts->expect(ui::PromptKind::Critical);
     const QString path = break_database();
     const QString error = database_error_text(path);
     ASSERT_FALSE(error.isEmpty());
 
+    const qsizetype log_start = flight_log_size();
     std::shared_ptr<core::DatabaseManager> db;
-    const QByteArray out = capture_stdout([&] { db = app::open_database_step(recorder.services); });
+    const QByteArray out = capture_stdout([&] { db = app::open_database_step(); });
 
     EXPECT_EQ(db, nullptr);
     EXPECT_EQ(QString::fromUtf8(out),
               QStringLiteral("[Kestrune] Failed to open workspace database '%1': %2\n").arg(path, error));
-    EXPECT_EQ(recorder.boxes,
+    EXPECT_EQ(recorder.prompts.asked(),
               QStringList{QStringLiteral("Kestrune \u2014 Database Error|Kestrune could not open its workspace "
                                          "database:\n\n%1\n\nError: %2\n\nCheck file permissions or restore a "
                                          "backup before restarting.")
                               .arg(path, error)});
-    const QList<Record> records = read_records(flight_log_path());
+    const QList<Record> records = read_records(flight_log_path(), log_start);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].category, QStringLiteral("ERROR"));
     EXPECT_TRUE(records[0].text.startsWith(QStringLiteral("Workspace database could not be opened | path=") + path));
@@ -619,6 +674,9 @@ private:
 
 TEST(StartupSequence, UnreadableDatabaseShowsTheCriticalBoxAndEndsWithAFailingStatus)
 {
+    // Nothing overrides the prompts here: these are the boxes the program
+    // itself shows.
+    ASSERT_NE(dynamic_cast<ui::QtPrompts *>(&ui::prompts()), nullptr);
     const QString path = break_database();
     const QString error = database_error_text(path);
     app::StartupServices services;
@@ -626,6 +684,7 @@ TEST(StartupSequence, UnreadableDatabaseShowsTheCriticalBoxAndEndsWithAFailingSt
     BoxCloser closer;
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
+    const qsizetype log_start = flight_log_size();
 
     int status = -1;
     const QByteArray out = capture_stdout([&] { status = app::run(argc, argv, services); });
@@ -638,14 +697,16 @@ TEST(StartupSequence, UnreadableDatabaseShowsTheCriticalBoxAndEndsWithAFailingSt
                                           + path));
     EXPECT_TRUE(out.contains("[Kestrune] Failed to open workspace database"));
     EXPECT_FALSE(out.contains("Recording flight log"));
-    for (const Record &record : read_records(flight_log_path()))
+    for (const Record &record : read_records(flight_log_path(), log_start))
         EXPECT_NE(record.text, kInitialized);
 }
 
 TEST(StartupSequence, AnotherInstanceEndsTheStartBeforeResetAndDatabase)
 {
+    remove_database(config::get_default_db_path());
     Recorder recorder;
     recorder.probe_answers << true;
+    recorder.prompts->expect(ui::PromptKind::Information);
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
 
@@ -655,7 +716,7 @@ TEST(StartupSequence, AnotherInstanceEndsTheStartBeforeResetAndDatabase)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "[Kestrune] Another instance of Kestrune is already running. Foregrounding.\n");
     EXPECT_EQ(recorder.probes, QList<bool>{true});
-    EXPECT_EQ(recorder.boxes, QStringList{QStringLiteral("Kestrune|Kestrune is already running.\n\nThe active "
+    EXPECT_EQ(recorder.prompts.asked(), QStringList{QStringLiteral("Kestrune|Kestrune is already running.\n\nThe active "
                                                          "workspace has been brought to the foreground.")});
     EXPECT_EQ(recorder.resets, 0);
     EXPECT_FALSE(QFileInfo::exists(config::get_default_db_path()));
@@ -663,6 +724,7 @@ TEST(StartupSequence, AnotherInstanceEndsTheStartBeforeResetAndDatabase)
 
 TEST(StartupSequence, FullStartSetsUpTheApplicationAndRunsUntilQuit)
 {
+    remove_database(config::get_default_db_path());
     Recorder recorder;
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
@@ -672,6 +734,7 @@ TEST(StartupSequence, FullStartSetsUpTheApplicationAndRunsUntilQuit)
             windows_up = windows_up || widget->isVisible();
         QCoreApplication::exit(7);
     });
+    const qsizetype log_start = flight_log_size();
 
     int status = -1;
     const QByteArray out = capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
@@ -685,12 +748,105 @@ TEST(StartupSequence, FullStartSetsUpTheApplicationAndRunsUntilQuit)
     EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Kestrune"));
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_TRUE(out.contains("[Kestrune Blackbox] Recording flight log at: ['" + flight_log_path().toUtf8() + "']"));
-    const QList<Record> records = read_records(flight_log_path());
+    const QList<Record> records = read_records(flight_log_path(), log_start);
     ASSERT_FALSE(records.isEmpty());
     int initialized = 0;
     for (const Record &record : records)
         initialized += record.category == QLatin1String("EVENT") && record.text == kInitialized;
     EXPECT_EQ(initialized, 1);
+}
+
+struct RefusedRow
+{
+    const char *name;
+    std::function<void(const QString &path)> build;
+    QString names;    // what the box and the console line say
+    bool untouched;   // the file is byte-identical afterwards
+};
+
+void PrintTo(const RefusedRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class RefusedDatabaseRows : public ::testing::TestWithParam<RefusedRow>
+{
+};
+
+TEST_P(RefusedDatabaseRows, StartShowsTheDatabaseBoxAndEndsWithAFailingStatus)
+{
+    const RefusedRow &row = GetParam();
+    const QString path = config::get_default_db_path();
+    row.build(path);
+    const QByteArray before = test::readFile(path);
+    ASSERT_FALSE(before.isEmpty());
+    Recorder recorder;
+    recorder.prompts->expect(ui::PromptKind::Critical);
+    int argc = 1;
+    char *argv[] = {program_name(), nullptr};
+    // A start that takes the file would run its event loop until quit; this
+    // ends it with a status of its own, and goes with the test.
+    QObject limit;
+    QTimer::singleShot(5000, &limit, [] { QCoreApplication::exit(99); });
+
+    int status = -1;
+    const QByteArray out = capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
+
+    EXPECT_EQ(status, app::DATABASE_FAILURE_STATUS);
+    ASSERT_EQ(recorder.prompts->asked().size(), 1);
+    const ui::AskedPrompt &box = recorder.prompts->asked()[0];
+    EXPECT_EQ(box.title, QStringLiteral("Kestrune \u2014 Database Error"));
+    EXPECT_TRUE(box.text.contains(path)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(row.names)) << box.text.toStdString();
+    EXPECT_TRUE(out.contains("[Kestrune] Failed to open workspace database")) << out.constData();
+    EXPECT_TRUE(QString::fromUtf8(out).contains(row.names)) << out.constData();
+    EXPECT_FALSE(out.contains("Recording flight log"));
+    const QList<Record> records = read_records(flight_log_path());
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.last().category, QStringLiteral("ERROR"));
+    EXPECT_TRUE(records.last().text.contains(row.names)) << records.last().text.toStdString();
+    if (row.untouched) {
+        EXPECT_EQ(test::readFile(path), before);
+        EXPECT_FALSE(has_companions(path));
+    }
+    remove_database(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedDatabaseRows,
+    ::testing::Values(
+        RefusedRow{"another_programs_file", write_foreign_database,
+                   QStringLiteral("it holds the tables of another program (customers, invoices)"), true},
+        RefusedRow{"written_by_a_newer_release", write_newer_database, QStringLiteral("schema version 11"), true},
+        RefusedRow{"a_column_missing", write_database_without_column,
+                   QStringLiteral("virtual_folders lacks its column fence_height"), true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(StartupSequence, AFailureAfterTheDatabaseShowsTheStartupBoxAndEndsWithAFailingStatus)
+{
+    remove_database(config::get_default_db_path());
+    Recorder recorder;
+    recorder.services.app_options.tray_available = []() -> bool { throw std::runtime_error("no tray host answers"); };
+    recorder.prompts->expect(ui::PromptKind::Critical);
+    int argc = 1;
+    char *argv[] = {program_name(), nullptr};
+
+    int status = -1;
+    const QByteArray out = capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
+
+    EXPECT_EQ(status, app::STARTUP_FAILURE_STATUS);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(recorder.prompts.asked(),
+              QStringList{QStringLiteral("Kestrune \u2014 Start-up Error|Kestrune could not start:\n\n"
+                                         "no tray host answers")});
+    EXPECT_TRUE(out.contains("[Kestrune] Start-up failed: no tray host answers\n")) << out.constData();
+    const QList<Record> records = read_records(flight_log_path());
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.last().category, QStringLiteral("ERROR"));
+    EXPECT_TRUE(records.last().text.startsWith(QStringLiteral("Start-up failed | error=no tray host answers")))
+        << records.last().text.toStdString();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible()) << "a window of the failed start stayed up";
 }
 
 // ------------------------------------------------ the real program binary
@@ -758,6 +914,8 @@ protected:
     {
         if (kProgram.isEmpty() || !QFileInfo::exists(kProgram))
             GTEST_SKIP() << "the program binary is not built";
+        // Another test of this process may have left a broken database.
+        remove_database(config::get_default_db_path());
     }
 
     // Starts the program, waits until it has written its start-up record,
@@ -783,6 +941,7 @@ protected:
 
 TEST_F(ProgramStart, FlightLogRecordsFollowTheStartsInOrder)
 {
+    const qsizetype log_start = test::readFile(QDir(config::get_logs_dir()).filePath(QStringLiteral("blackbox.log"))).size();
     const QByteArray first = start_and_stop();
     const QString log = named_log_path(first);
     EXPECT_EQ(log, QDir(config::get_logs_dir()).filePath(QStringLiteral("blackbox.log")));
@@ -794,14 +953,14 @@ TEST_F(ProgramStart, FlightLogRecordsFollowTheStartsInOrder)
     break_database();
     Program broken;
     EXPECT_TRUE(broken.wait_for_output("[Kestrune] Failed to open workspace database"));
-    EXPECT_TRUE(wait_until([&] { return test::readFile(log).contains("Workspace database could not be opened"); },
-                           10000));
+    EXPECT_TRUE(wait_until(
+        [&] { return test::readFile(log).mid(log_start).contains("Workspace database could not be opened"); }, 10000));
     EXPECT_TRUE(broken.running()) << "the critical box keeps the program until it is closed";
     EXPECT_FALSE(broken.out().contains(kLogLine));
     broken.stop();
 
     QStringList sequence;
-    for (const Record &record : read_records(log)) {
+    for (const Record &record : read_records(log, log_start)) {
         if (record.text == kInitialized)
             sequence << QStringLiteral("initialized");
         else if (record.category == QLatin1String("ERROR")
@@ -846,4 +1005,76 @@ TEST_F(ProgramStart, PendingFactoryResetIsAppliedBeforeTheDatabaseAndTheFlightLo
     EXPECT_EQ(db.get_setting(QStringLiteral("reset_probe")), QStringLiteral("kept"));
 }
 
+TEST_F(ProgramStart, AFileThatIsNotOursIsNewerOrLacksAColumnIsRefusedAndLeftAsItWas)
+{
+    struct Row
+    {
+        const char *name;
+        void (*build)(const QString &path);
+        QByteArray names;
+    };
+    const Row rows[] = {
+        {"another program's file", write_foreign_database, "it holds the tables of another program (customers, invoices)"},
+        {"a newer release's file", write_newer_database, "schema version 11"},
+        {"our file without a column", write_database_without_column, "virtual_folders lacks its column fence_height"},
+    };
+    const QString path = config::get_default_db_path();
+    for (const Row &row : rows) {
+        row.build(path);
+        const QByteArray before = test::readFile(path);
+        Program program;
+        EXPECT_TRUE(program.wait_for_output("[Kestrune] Failed to open workspace database")) << row.name;
+        EXPECT_TRUE(program.wait_for_output(row.names, 5000)) << row.name << ": " << program.out().constData();
+        EXPECT_TRUE(program.running()) << row.name << ": the critical box keeps the program until it is closed";
+        EXPECT_FALSE(program.out().contains(kLogLine)) << row.name;
+        program.stop();
+        EXPECT_EQ(test::readFile(path), before) << row.name;
+        EXPECT_FALSE(has_companions(path)) << row.name;
+    }
+    remove_database(path);
+}
+
+TEST_F(ProgramStart, LeftoversOfInterruptedCacheWritesAreRemovedAtStart)
+{
+    const QString data = config::get_app_data_dir();
+    const QStringList leftovers{data + QStringLiteral("/thumbs/.sky.png.part-Q1w2E3"),
+                                data + QStringLiteral("/wallpapers/thumbnails/.a.jpg.part-zzzzzz")};
+    const QStringList kept{data + QStringLiteral("/thumbs/sky.png"), data + QStringLiteral("/.notes.part-Q1w2E3"),
+                           data + QStringLiteral("/thumbs/.sky.png.part-Q1w2")};
+    // Written two minutes ago: no write is still at them.
+    for (const QString &file : leftovers + kept) {
+        ASSERT_TRUE(test::writeFile(file, QByteArray(1000, 'p')));
+        std::filesystem::last_write_time(file.toStdString(),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
+
+    start_and_stop();
+
+    for (const QString &file : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString &file : kept)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+}
+
+TEST_F(ProgramStart, WritesNothingIntoTheCheckout)
+{
+    // A development run keeps a copy of its flight log in the source tree;
+    // a program started by a test must not.
+    const QString copy = runtime::get_source_root() + QStringLiteral("/logs/blackbox.log");
+    const QFileInfo before(copy);
+    const QByteArray bytes = test::readFile(copy);
+
+    start_and_stop();
+    write_foreign_database(config::get_default_db_path());
+    Program refused;
+    EXPECT_TRUE(refused.wait_for_output("[Kestrune] Failed to open workspace database"));
+    refused.stop();
+    remove_database(config::get_default_db_path());
+
+    const QFileInfo after(copy);
+    EXPECT_EQ(after.exists(), before.exists());
+    EXPECT_EQ(test::readFile(copy), bytes);
+}
+
 } // namespace
+

@@ -1,10 +1,13 @@
 #include "core/database.h"
 #include "core/schema.h"
+#include "core/schema_check.h"
 #include "core/sqlite.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -494,6 +497,179 @@ TEST(SchemaSetup, InMemoryDatabaseIsSetUpToo)
         return connection.query_one(QStringLiteral("SELECT COUNT(*) AS n FROM workspaces"))->value(u"n").toLongLong();
     });
     EXPECT_EQ(count, 5);
+}
+
+// ---------------------------------------------------------------------------
+// Files the set-up refuses or takes
+// ---------------------------------------------------------------------------
+
+// A whole current database of ours, closed again.
+void buildOurs(const QString &path)
+{
+    DatabaseManager manager(path);
+}
+
+void runOn(const QString &path, const QStringList &statements)
+{
+    Connection connection = openRaw(path);
+    for (const QString &sql : statements)
+        connection.execute(sql);
+    connection.commit();
+}
+
+enum class Outcome { Opens, Refused, Fails };
+
+struct FileCase
+{
+    const char *name;
+    std::function<void(const QString &path)> build;
+    Outcome outcome;
+    QString says;  // part of the refusal or the error
+};
+
+void PrintTo(const FileCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class DatabaseFiles : public ::testing::TestWithParam<FileCase>
+{
+};
+
+bool companionsExist(const QString &path)
+{
+    return QFileInfo::exists(path + "-wal") || QFileInfo::exists(path + "-shm");
+}
+
+TEST_P(DatabaseFiles, AreOpenedOrRefusedBeforeAnythingIsWritten)
+{
+    const FileCase &row = GetParam();
+    const QString path = newDatabasePath();
+    row.build(path);
+    const QByteArray before = test::readFile(path);
+    const bool hadCompanions = companionsExist(path);
+
+    QString error;
+    bool refused = false;
+    try {
+        DatabaseManager manager(path);
+    } catch (const core::DatabaseRefused &e) {
+        refused = true;
+        error = e.message();
+    } catch (const core::DatabaseError &e) {
+        error = e.message();
+    }
+
+    switch (row.outcome) {
+    case Outcome::Opens: {
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        Connection connection = openRaw(path);
+        EXPECT_EQ(scalarInt(connection, "SELECT MAX(version) FROM schema_migrations"), core::CURRENT_SCHEMA_VERSION);
+        EXPECT_NO_THROW(core::check_schema_columns(connection));
+        break;
+    }
+    case Outcome::Refused:
+        EXPECT_TRUE(refused) << error.toStdString();
+        EXPECT_TRUE(error.contains(row.says)) << error.toStdString();
+        break;
+    case Outcome::Fails:
+        EXPECT_FALSE(refused);
+        EXPECT_TRUE(error.contains(row.says)) << error.toStdString();
+        break;
+    }
+    if (row.outcome != Outcome::Opens) {
+        EXPECT_EQ(test::readFile(path), before);
+        EXPECT_EQ(companionsExist(path), hadCompanions);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DatabaseFiles,
+    ::testing::Values(
+        FileCase{"empty_file_is_created_normally", [](const QString &path) { test::writeFile(path, {}); },
+                 Outcome::Opens, {}},
+        FileCase{"file_without_tables_is_created_normally",
+                 [](const QString &path) { runOn(path, {"PRAGMA user_version = 7"}); }, Outcome::Opens, {}},
+        FileCase{"ours_with_a_table_of_the_users_opens",
+                 [](const QString &path) {
+                     buildOurs(path);
+                     runOn(path, {"CREATE TABLE notes (body TEXT)"});
+                 },
+                 Outcome::Opens, {}},
+        FileCase{"older_version_lacking_the_columns_its_migration_adds_migrates",
+                 [](const QString &path) {
+                     buildOurs(path);
+                     runOn(path, {"ALTER TABLE virtual_folders DROP COLUMN fence_height",
+                                  "ALTER TABLE virtual_folders DROP COLUMN fence_width",
+                                  "ALTER TABLE virtual_folders DROP COLUMN is_expanded",
+                                  "DELETE FROM schema_migrations WHERE version >= 9"});
+                 },
+                 Outcome::Opens, {}},
+        FileCase{"another_programs_tables_are_refused",
+                 [](const QString &path) {
+                     runOn(path, {"CREATE TABLE invoices (id INTEGER PRIMARY KEY)", "CREATE TABLE customers (name)",
+                                  "INSERT INTO customers VALUES ('Ada')"});
+                 },
+                 Outcome::Refused, "another program (customers, invoices)"},
+        FileCase{"another_programs_file_in_write_ahead_mode_keeps_no_companions",
+                 [](const QString &path) {
+                     runOn(path, {"PRAGMA journal_mode = WAL", "CREATE TABLE photos (id INTEGER PRIMARY KEY)"});
+                 },
+                 Outcome::Refused, "another program (photos)"},
+        FileCase{"long_table_list_is_cut",
+                 [](const QString &path) {
+                     runOn(path, {"CREATE TABLE a1 (x)", "CREATE TABLE a2 (x)", "CREATE TABLE a3 (x)",
+                                  "CREATE TABLE a4 (x)", "CREATE TABLE a5 (x)", "CREATE TABLE a6 (x)"});
+                 },
+                 Outcome::Refused, "(a1, a2, a3, a4, a5, \u2026)"},
+        FileCase{"newer_version_is_refused",
+                 [](const QString &path) {
+                     buildOurs(path);
+                     runOn(path, {"INSERT INTO schema_migrations (version) VALUES (11)"});
+                 },
+                 Outcome::Refused, "schema version 11; this release reads up to version 10"},
+        FileCase{"current_version_missing_a_column_is_refused",
+                 [](const QString &path) {
+                     buildOurs(path);
+                     runOn(path, {"ALTER TABLE virtual_folders DROP COLUMN fence_height"});
+                 },
+                 Outcome::Refused, "virtual_folders lacks its column fence_height"},
+        FileCase{"current_version_missing_a_table_is_refused",
+                 [](const QString &path) {
+                     buildOurs(path);
+                     runOn(path, {"DROP TABLE scan_history"});
+                 },
+                 Outcome::Refused, "lacks its table scan_history"},
+        FileCase{"no_database_at_all_fails_with_sqlites_error",
+                 [](const QString &path) { test::writeFile(path, QByteArray(4096, 'x')); }, Outcome::Fails,
+                 "file is not a database"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SchemaCheck, CurrentColumnsAreThoseOfTheCreatingScript)
+{
+    const QMap<QString, QStringList> &columns = core::current_schema_columns();
+    EXPECT_EQ(columns.size(), 11);
+    EXPECT_TRUE(columns.value("virtual_folders").contains("fence_height"));
+    EXPECT_TRUE(columns.value("workspace_desktop_items").contains("item_uuid"));
+    // A fresh database holds exactly these.
+    const QString path = newDatabasePath();
+    buildOurs(path);
+    Connection connection = openRaw(path);
+    for (auto table = columns.cbegin(); table != columns.cend(); ++table) {
+        QStringList present = columnsOf(connection, table.key());
+        QStringList expected = table.value();
+        present.sort();
+        expected.sort();
+        EXPECT_EQ(present, expected) << table.key().toStdString();
+    }
+}
+
+TEST(SchemaCheck, AMissingFileIsNotCreatedByTheCheck)
+{
+    const QString path = newDatabasePath();
+    EXPECT_NO_THROW(core::check_database_file(path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(companionsExist(path));
 }
 
 // ---------------------------------------------------------------------------

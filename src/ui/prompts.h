@@ -1,0 +1,118 @@
+#pragma once
+
+// Every modal question the program asks (message boxes, input dialogs, file
+// and folder pickers) goes through one Prompts service. The program installs
+// the Qt implementation; a test swaps in a scripted one for a scope, so a
+// flow that asks the user something runs to its end without a screen.
+//
+// Prompts are asked on the GUI thread only, and so is the service swapped.
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace kestrune::ui {
+
+enum class PromptKind {
+    Information,
+    Warning,
+    Critical,
+    Question,
+    Text,
+    Item,
+    OpenFile,
+    OpenFiles,
+    SaveFile,
+    ExistingFolder,
+};
+
+// The kind's name as tests and log lines show it ("question", "open file").
+QString prompt_kind_name(PromptKind kind);
+
+class Prompts
+{
+public:
+    using Button = QMessageBox::StandardButton;
+    using Buttons = QMessageBox::StandardButtons;
+
+    virtual ~Prompts();
+
+    // Message boxes; each returns the button that closed it. The defaults
+    // are those of QMessageBox's own static functions.
+    virtual Button information(QWidget *parent, const QString &title, const QString &text,
+                               Buttons buttons = QMessageBox::Ok, Button default_button = QMessageBox::NoButton) = 0;
+    virtual Button warning(QWidget *parent, const QString &title, const QString &text,
+                           Buttons buttons = QMessageBox::Ok, Button default_button = QMessageBox::NoButton) = 0;
+    virtual Button critical(QWidget *parent, const QString &title, const QString &text,
+                            Buttons buttons = QMessageBox::Ok, Button default_button = QMessageBox::NoButton) = 0;
+    virtual Button question(QWidget *parent, const QString &title, const QString &text,
+                            Buttons buttons = Buttons(QMessageBox::Yes | QMessageBox::No),
+                            Button default_button = QMessageBox::NoButton) = 0;
+
+    // Input dialogs; nothing when the user cancelled.
+    virtual std::optional<QString> text(QWidget *parent, const QString &title, const QString &label,
+                                        const QString &initial = QString()) = 0;
+    virtual std::optional<QString> item(QWidget *parent, const QString &title, const QString &label,
+                                        const QStringList &items, int current = 0, bool editable = false) = 0;
+
+    // File and folder pickers; an empty answer when the user cancelled.
+    virtual QString open_file(QWidget *parent, const QString &caption, const QString &directory = QString(),
+                              const QString &filter = QString()) = 0;
+    virtual QStringList open_files(QWidget *parent, const QString &caption, const QString &directory = QString(),
+                                   const QString &filter = QString()) = 0;
+    virtual QString save_file(QWidget *parent, const QString &caption, const QString &directory = QString(),
+                              const QString &filter = QString()) = 0;
+    virtual QString existing_folder(QWidget *parent, const QString &caption,
+                                    const QString &directory = QString()) = 0;
+};
+
+// Qt's own dialogs, called exactly as the program called them before the
+// service existed; the application-wide message-box polish styles them.
+class QtPrompts final : public Prompts
+{
+public:
+    Button information(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
+                       Button default_button) override;
+    Button warning(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
+                   Button default_button) override;
+    Button critical(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
+                    Button default_button) override;
+    Button question(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
+                    Button default_button) override;
+    std::optional<QString> text(QWidget *parent, const QString &title, const QString &label,
+                                const QString &initial) override;
+    std::optional<QString> item(QWidget *parent, const QString &title, const QString &label,
+                                const QStringList &items, int current, bool editable) override;
+    QString open_file(QWidget *parent, const QString &caption, const QString &directory,
+                      const QString &filter) override;
+    QStringList open_files(QWidget *parent, const QString &caption, const QString &directory,
+                           const QString &filter) override;
+    QString save_file(QWidget *parent, const QString &caption, const QString &directory,
+                      const QString &filter) override;
+    QString existing_folder(QWidget *parent, const QString &caption, const QString &directory) override;
+};
+
+// The process-wide service: the Qt dialogs unless a ScopedPrompts is alive.
+Prompts &prompts();
+
+// Puts `replacement` in place of the process-wide service for its own
+// lifetime and restores what was there before. Overrides nest; they must end
+// in the reverse order of their start, as scopes do.
+class ScopedPrompts
+{
+public:
+    explicit ScopedPrompts(Prompts &replacement);
+    ~ScopedPrompts();
+
+    ScopedPrompts(const ScopedPrompts &) = delete;
+    ScopedPrompts &operator=(const ScopedPrompts &) = delete;
+
+private:
+    Prompts *m_previous;
+};
+
+} // namespace kestrune::ui
