@@ -326,6 +326,14 @@ int run(int &argc, char **argv, StartupServices services)
         report_another_instance(services);
         return 0;
     }
+    // A live process holds the channel's lock but took no request: a second
+    // full instance would write the same database, so this launch ends.
+    if (channel_lock_held(services.app_options.ipc_name)) {
+        constexpr int INSTANCE_NOT_ANSWERING_STATUS = 3;
+        print_console_line(QStringLiteral("Kestrune is already running but does not answer. "
+                                          "End the running instance or try again."));
+        return INSTANCE_NOT_ANSWERING_STATUS;
+    }
 
     apply_factory_reset_step(services);
 
