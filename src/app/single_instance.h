@@ -53,7 +53,7 @@ struct ChannelTimings
     int answer_ms = 10000;
     // While the lock shows a live instance that does not take connections
     // (or says it is busy), attempts go on for this long.
-    int retry_window_ms = 10000;
+    int retry_window_ms = 6000;
     int retry_pause_ms = 200;
 };
 
