@@ -67,6 +67,17 @@ using test::pump_until;
 
 } // namespace
 
+// Each case starts without a default database, whatever ran before it.
+class CommandLine : public testing::Test
+{
+protected:
+    void SetUp() override { test::remove_default_database(); }
+};
+
+namespace {
+
+} // namespace
+
 TEST(CleanCliPath, Table)
 {
     const QList<std::pair<QString, QString>> rows{
@@ -112,7 +123,7 @@ TEST(FindCliKestruneFile, Table)
     }
 }
 
-TEST(CommandLine, UnknownOrAlmostOptionsStartNormally)
+TEST_F(CommandLine, UnknownOrAlmostOptionsStartNormally)
 {
     for (const QStringList &args : {QStringList{}, QStringList{"--Uninstall"}, QStringList{"--uninstall=1"},
                                     QStringList{"--restart"}, QStringList{"--send-to-workspace=1"}}) {
@@ -123,7 +134,7 @@ TEST(CommandLine, UnknownOrAlmostOptionsStartNormally)
     }
 }
 
-TEST(CommandLine, UninstallWinsAndTurnsStartAtLoginOff)
+TEST_F(CommandLine, UninstallWinsAndTurnsStartAtLoginOff)
 {
     platform::ScopedProfile profile(platform::PlatformProfile::linux);
     platform::MacIntegration integration;
@@ -134,7 +145,7 @@ TEST(CommandLine, UninstallWinsAndTurnsStartAtLoginOff)
     EXPECT_FALSE(integration.is_autostart_enabled());
 }
 
-TEST(CommandLine, UninstallOfAPackagedWindowsBuildUndoesNothing)
+TEST_F(CommandLine, UninstallOfAPackagedWindowsBuildUndoesNothing)
 {
     platform::ScopedProfile profile(platform::PlatformProfile::windows);
     auto package = std::make_shared<platform::native::StandInPackageIdentity>(true);
@@ -144,7 +155,7 @@ TEST(CommandLine, UninstallOfAPackagedWindowsBuildUndoesNothing)
     platform::native::set_package_identity_api(nullptr);
 }
 
-TEST(CommandLine, DiagnosticsExactLines)
+TEST_F(CommandLine, DiagnosticsExactLines)
 {
     const QString dir = test::makeTempDir("diag");
     QDir(dir).mkpath("folder");
@@ -180,7 +191,7 @@ TEST(CommandLine, DiagnosticsExactLines)
     }
 }
 
-TEST(CommandLine, ShortcutDiagnosticOfARealFile)
+TEST_F(CommandLine, ShortcutDiagnosticOfARealFile)
 {
     const QString file = test::makeTempDir("diag") + "/notes.txt";
     test::writeFile(file, "x");
@@ -196,7 +207,7 @@ TEST(CommandLine, ShortcutDiagnosticOfARealFile)
         EXPECT_NE(result.out.find("\"icon_sizes\": []}\n"), std::string::npos);
 }
 
-TEST(CommandLine, ImportWithoutInstanceStartsNormally)
+TEST_F(CommandLine, ImportWithoutInstanceStartsNormally)
 {
     const QString file = test::makeTempDir("ws") + "/w.kestrune";
     test::writeFile(file, "{}");
@@ -205,7 +216,7 @@ TEST(CommandLine, ImportWithoutInstanceStartsNormally)
     EXPECT_EQ(result.out, "");
 }
 
-TEST(CommandLine, ImportAndSendReachTheRunningInstance)
+TEST_F(CommandLine, ImportAndSendReachTheRunningInstance)
 {
     app::SingleInstanceServer server(kChannel);
     ASSERT_TRUE(server.listen());
@@ -243,7 +254,7 @@ TEST(CommandLine, ImportAndSendReachTheRunningInstance)
     EXPECT_EQ(events.takeFirst(), "add:3:" + QDir::current().absoluteFilePath("relative.txt"));
 }
 
-TEST(CommandLine, ARefusalOfTheRunningInstanceEndsWithAFailingStatus)
+TEST_F(CommandLine, ARefusalOfTheRunningInstanceEndsWithAFailingStatus)
 {
     app::SingleInstanceServer server(kChannel);
     ASSERT_TRUE(server.listen());
@@ -260,7 +271,7 @@ TEST(CommandLine, ARefusalOfTheRunningInstanceEndsWithAFailingStatus)
     EXPECT_FALSE(QFileInfo::exists(config::get_default_db_path()));
 }
 
-TEST(CommandLine, ALiveInstanceThatDoesNotAnswerIsReportedAndNothingIsWritten)
+TEST_F(CommandLine, ALiveInstanceThatDoesNotAnswerIsReportedAndNothingIsWritten)
 {
     const std::optional<QString> path = app::ipc_socket_path(kChannel);
     ASSERT_TRUE(path);
@@ -279,7 +290,7 @@ TEST(CommandLine, ALiveInstanceThatDoesNotAnswerIsReportedAndNothingIsWritten)
     EXPECT_FALSE(QFileInfo::exists(config::get_default_db_path()));
 }
 
-TEST(CommandLine, BadSendArgumentsEndWithoutWriting)
+TEST_F(CommandLine, BadSendArgumentsEndWithoutWriting)
 {
     struct Row
     {
@@ -312,7 +323,7 @@ TEST(CommandLine, BadSendArgumentsEndWithoutWriting)
     EXPECT_FALSE(QFileInfo::exists(config::get_default_db_path()));
 }
 
-TEST(CommandLine, SendWithoutInstanceWritesTheDatabase)
+TEST_F(CommandLine, SendWithoutInstanceWritesTheDatabase)
 {
     const QString file = test::makeTempDir("files") + "/offline.txt";
     test::writeFile(file, "x");

@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 
+#include "app/channel_test_helpers.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,7 @@ TEST(OfflineSend, CreatesTheDefaultDatabaseWhenThereIsNone)
 {
     const QString file = test::makeTempDir("files") + "/first.txt";
     test::writeFile(file, "x");
+    test::remove_default_database();
     ASSERT_FALSE(QFileInfo::exists(config::get_default_db_path()));
     testing::internal::CaptureStdout();
     {

@@ -106,7 +106,7 @@ TEST(ChannelName, IsFortyCharactersAndDiffersBetweenUsers)
 
 TEST(ChannelName, LoginNameComesFromTheEnvironmentFirst)
 {
-    qputenv("LOGNAME", "kestrune-tester");
+    const test::ScopedEnv login("LOGNAME", QByteArray("kestrune-tester"));
     EXPECT_EQ(app::current_login_name(), QStringLiteral("kestrune-tester"));
     EXPECT_EQ(app::get_default_ipc_name(), app::ipc_name_for_login(QStringLiteral("kestrune-tester")));
 }
@@ -125,7 +125,7 @@ TEST(ChannelFolder, IsCreatedPrivateInsideTheRuntimeFolder)
 
 TEST(ChannelFolder, FallsBackToTheDataFolderWithoutRuntimeFolder)
 {
-    qunsetenv("XDG_RUNTIME_DIR");
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     const std::optional<QString> folder = app::ipc_folder();
     ASSERT_TRUE(folder);
     EXPECT_TRUE(folder->startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
@@ -140,17 +140,17 @@ TEST(ChannelFolder, AFolderThatIsNotOursIsReplacedAndTheChannelWorks)
         bool needs_root;
         std::function<void(const QString &folder)> prepare;
     };
+    const QString elsewhere = test::makeTempDir("elsewhere");
     const QList<Row> rows{
         {"group readable", false,
          [](const QString &f) { QDir().mkpath(f); ::chmod(QFile::encodeName(f).constData(), 0750); }},
         {"world writable", false,
          [](const QString &f) { QDir().mkpath(f); ::chmod(QFile::encodeName(f).constData(), 0777); }},
         {"a link to a private folder", false,
-         [](const QString &f) {
-             const QString target = test::makeTempDir("elsewhere");
-             ::chmod(QFile::encodeName(target).constData(), 0700);
-             test::writeFile(target + "/keep.txt", "x");
-             QFile::link(target, f);
+         [&](const QString &f) {
+             ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+             test::writeFile(elsewhere + "/keep.txt", "x");
+             QFile::link(elsewhere, f);
          }},
         {"a plain file", false, [](const QString &f) { test::writeFile(f, "x"); }},
         {"a folder of another user", true,
@@ -166,7 +166,7 @@ TEST(ChannelFolder, AFolderThatIsNotOursIsReplacedAndTheChannelWorks)
             continue; // only root can give a folder away
         const QString runtime = test::makeTempDir("runtime");
         ::chmod(QFile::encodeName(runtime).constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const test::ScopedEnv runtime_env("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         const QString folder = runtime + "/kestrune-ipc";
         row.prepare(folder);
 
@@ -183,9 +183,7 @@ TEST(ChannelFolder, AFolderThatIsNotOursIsReplacedAndTheChannelWorks)
         EXPECT_EQ(recorder.events, QStringList{"activate"});
     }
     // The folder a link pointed at is left alone.
-    const QStringList elsewhere = QDir(test::sandboxRoot()).entryList({"elsewhere*"}, QDir::Dirs);
-    ASSERT_EQ(elsewhere.size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(test::sandboxRoot() + "/" + elsewhere.first() + "/keep.txt"));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/keep.txt"));
 }
 
 TEST(ChannelFolder, OpeningTheFolderOfARunningInstanceDoesNotLoseIt)
@@ -215,9 +213,9 @@ TEST(ChannelFolder, ATooLongPathFallsBackToAShortPrivateFolder)
     while (runtime.size() < 120)
         runtime += "/deeper-and-deeper";
     QDir().mkpath(runtime);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const test::ScopedEnv runtime_env("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     const QString temp = test::makeTempDir("t");
-    qputenv("TMPDIR", QFile::encodeName(temp));
+    const test::ScopedEnv temp_env("TMPDIR", QFile::encodeName(temp));
 
     const QString name = QStringLiteral("Kestrune_Test_Long");
     const std::optional<QString> path = app::ipc_socket_path(name);
@@ -239,7 +237,6 @@ TEST(ChannelFolder, ATooLongPathFallsBackToAShortPrivateFolder)
     Recorder recorder(server);
     EXPECT_TRUE(test::request_off_thread("ACTIVATE\n", name, quick()).ok);
     EXPECT_EQ(recorder.events, QStringList{"activate"});
-    qunsetenv("TMPDIR");
 }
 
 TEST(ChannelFolder, RefusesNamesThatLeaveTheFolder)
