@@ -508,12 +508,19 @@ SingleInstanceServer::~SingleInstanceServer()
 
 void SingleInstanceServer::close_listener()
 {
+    delete m_socketCheck;
+    m_socketCheck = nullptr;
     delete m_acceptNotifier;
     m_acceptNotifier = nullptr;
     if (m_listenFd >= 0) {
         ::close(m_listenFd);
         m_listenFd = -1;
-        ::unlink(QFile::encodeName(m_socketPath).constData());
+        // Only our own socket file is removed, never one put in its place.
+        struct stat info{};
+        const QByteArray encoded = QFile::encodeName(m_socketPath);
+        if (::lstat(encoded.constData(), &info) == 0 && quint64(info.st_dev) == m_socketDevice
+            && quint64(info.st_ino) == m_socketInode)
+            ::unlink(encoded.constData());
     }
 }
 
@@ -542,34 +549,96 @@ bool SingleInstanceServer::listen(QString *error)
         return fail(QStringLiteral("cannot create %1.lock").arg(*path));
     }
 
-    // Our own listening socket rather than QLocalServer: QLocalServer stops
-    // listening and deletes the socket file on the first failed accept (out
-    // of file handles), after which every launch would start a second
-    // instance.
-    const QByteArray encoded = QFile::encodeName(*path);
+    m_lock = std::move(lock);
+    m_socketPath = *path;
+    if (!bind_listener(&problem)) {
+        m_lock.reset();
+        m_socketPath.clear();
+        return fail(problem);
+    }
+    m_socketCheck = new QTimer(this);
+    m_socketCheck->setInterval(m_limits.socket_check_ms);
+    connect(m_socketCheck, &QTimer::timeout, this, [this] {
+        core::guarded(lcSingleInstance(), "checking the channel socket", [this] { check_socket_file(); });
+    });
+    m_socketCheck->start();
+    return true;
+}
+
+// Our own listening socket rather than QLocalServer: QLocalServer stops
+// listening and deletes the socket file on the first failed accept (out of
+// file handles), after which every launch would start a second instance.
+bool SingleInstanceServer::bind_listener(QString *error)
+{
+    const QByteArray encoded = QFile::encodeName(m_socketPath);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return fail(QStringLiteral("cannot make a socket: %1").arg(errno_text(errno)));
+    if (fd < 0) {
+        set_error(error, QStringLiteral("cannot make a socket: %1").arg(errno_text(errno)));
+        return false;
+    }
     // We hold the lock, so whatever socket file is left belongs to an
     // instance that ended without cleaning up.
     ::unlink(encoded.constData());
+    struct stat info{};
     if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
-        || ::chmod(encoded.constData(), 0600) != 0 || ::listen(fd, LISTEN_BACKLOG) != 0) {
+        || ::chmod(encoded.constData(), 0600) != 0 || ::listen(fd, LISTEN_BACKLOG) != 0
+        || ::lstat(encoded.constData(), &info) != 0) {
         const int code = errno;
         ::close(fd);
         ::unlink(encoded.constData());
-        return fail(QStringLiteral("cannot listen on %1: %2").arg(*path, errno_text(code)));
+        set_error(error, QStringLiteral("cannot listen on %1: %2").arg(m_socketPath, errno_text(code)));
+        return false;
     }
     m_listenFd = fd;
+    m_socketDevice = quint64(info.st_dev);
+    m_socketInode = quint64(info.st_ino);
     m_acceptNotifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
     connect(m_acceptNotifier, &QSocketNotifier::activated, this,
             [this] { core::guarded(lcSingleInstance(), "accepting a channel connection", [this] { on_accept_ready(); }); });
-    m_lock = std::move(lock);
-    m_socketPath = *path;
     return true;
+}
+
+void SingleInstanceServer::check_socket_file()
+{
+    if (m_listenFd < 0)
+        return;
+    struct stat info{};
+    const QByteArray encoded = QFile::encodeName(m_socketPath);
+    if (::lstat(encoded.constData(), &info) == 0 && quint64(info.st_dev) == m_socketDevice
+        && quint64(info.st_ino) == m_socketInode)
+        return;
+    qCWarning(lcSingleInstance).noquote() << "The channel socket file went away; listening again at" << m_socketPath;
+    // The folder may have gone with it.
+    QString problem;
+    if (!ensure_private_folder(QFileInfo(m_socketPath).path(), &problem)) {
+        qCWarning(lcSingleInstance).noquote() << "Cannot make the channel folder again:" << problem;
+        return;
+    }
+    // Open connections stay; only the listener is made anew. The lock file
+    // may have gone with the folder: a successor then takes it, so it is
+    // taken again here first.
+    if (!QFileInfo::exists(m_socketPath + QStringLiteral(".lock"))) {
+        // The old lock object removes its file by name when it goes, so it
+        // goes before the new file exists.
+        m_lock.reset();
+        auto lock = std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0)) {
+            qCWarning(lcSingleInstance) << "Another instance took the channel; not listening again";
+            close_listener();
+            return;
+        }
+        m_lock = std::move(lock);
+    }
+    delete m_acceptNotifier;
+    m_acceptNotifier = nullptr;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    if (!bind_listener(&problem))
+        qCWarning(lcSingleInstance).noquote() << "Cannot listen again:" << problem;
 }
 
 bool SingleInstanceServer::is_listening() const

@@ -67,6 +67,10 @@ struct ChannelLimits
     // After accept() fails for want of file handles, the pause before the
     // next attempt (the channel keeps listening meanwhile).
     int accept_pause_ms = 200;
+    // How often the server checks that its socket file is still the one it
+    // listens on; one removed or replaced (a cleaner of old files, a
+    // careless script) is made again.
+    int socket_check_ms = 5000;
 };
 
 // The login name the system reports for this process: LOGNAME, USER, LNAME,
@@ -187,14 +191,20 @@ private:
     void drop(QLocalSocket *socket);
     void handle_record(QLocalSocket *socket, const QByteArray &record);
     QByteArray handle_line(const QString &line);
+    bool bind_listener(QString *error);
     void close_listener();
+    void check_socket_file();
 
     QString m_ipcName;
     ChannelLimits m_limits;
     QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
     int m_listenFd = -1;
+    // The socket file we bound, to tell it from one put in its place.
+    quint64 m_socketDevice = 0;
+    quint64 m_socketInode = 0;
     QSocketNotifier *m_acceptNotifier = nullptr;
+    QTimer *m_socketCheck = nullptr;
     QHash<QLocalSocket *, Connection> m_connections;
 };
 

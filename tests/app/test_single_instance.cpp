@@ -441,6 +441,8 @@ TEST(ChannelServer, ConnectionsBeyondTheCapAreToldBusyAndIdleOnesClosed)
     ASSERT_TRUE(server.listen());
     Recorder recorder(server);
 
+    QElapsedTimer clock;
+    clock.start();
     QList<int> idle;
     for (int i = 0; i < 10; ++i) {
         idle << test::raw_connect(server.socket_path());
@@ -458,21 +460,22 @@ TEST(ChannelServer, ConnectionsBeyondTheCapAreToldBusyAndIdleOnesClosed)
     }
     EXPECT_EQ(busy, 6);
 
-    // A peer that trickles bytes without ever ending a line is closed too.
-    const int trickle = test::raw_connect(server.socket_path());
-    QElapsedTimer clock;
-    clock.start();
     // A launch that meets a full channel tries again until a place is free.
     const app::ChannelAnswer answer = test::request_off_thread("ACTIVATE\n", name, quick(3000));
     EXPECT_EQ(answer.status, Status::Answered);
     EXPECT_TRUE(answer.ok);
     EXPECT_EQ(recorder.events, QStringList{"activate"});
-    EXPECT_GE(clock.elapsed(), limits.idle_timeout_ms - 50);
+    // It got in only once the idle ones had timed out.
+    EXPECT_GE(clock.elapsed(), limits.idle_timeout_ms);
+    // A peer that trickles bytes without ever ending a line is closed too.
+    const int trickle = test::raw_connect(server.socket_path());
+    ASSERT_TRUE(pump_until([&] { return server.connection_count() == 1; }));
     for (int i = 0; i < 6; ++i) {
         [[maybe_unused]] const ssize_t n = ::send(trickle, "I", 1, MSG_NOSIGNAL);
         pump_for(100);
     }
-    EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }, 2000));
+    // Closed while it was still trickling: bytes alone do not keep it.
+    EXPECT_EQ(server.connection_count(), 0);
     for (int fd : idle)
         ::close(fd);
     ::close(trickle);
@@ -599,4 +602,38 @@ TEST(ChannelClient, ASocketThatTakesTheLineButNeverAnswersIsNoAnswer)
     EXPECT_EQ(answer.status, Status::NoAnswer);
     ::close(listener);
     ::unlink(encoded.constData());
+}
+
+TEST(ChannelServer, ARemovedSocketFileOrFolderIsMadeAgain)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(const QString &socket)> remove;
+    };
+    const QList<Row> rows{
+        {"the socket file", [](const QString &socket) { QFile::remove(socket); }},
+        {"the socket file, with a plain file put in its place",
+         [](const QString &socket) {
+             QFile::remove(socket);
+             test::writeFile(socket, "x");
+         }},
+        {"the whole folder", [](const QString &socket) { QDir(QFileInfo(socket).path()).removeRecursively(); }},
+    };
+    const QString name = QStringLiteral("Kestrune_Test_Removed");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        app::ChannelLimits limits;
+        limits.socket_check_ms = 100;
+        app::SingleInstanceServer server(name, nullptr, limits);
+        ASSERT_TRUE(server.listen());
+        Recorder recorder(server);
+        row.remove(server.socket_path());
+        pump_for(300);
+        EXPECT_TRUE(app::channel_lock_held(name));
+        EXPECT_TRUE(test::request_off_thread("ACTIVATE\n", name, quick()).ok);
+        EXPECT_EQ(recorder.events, QStringList{"activate"});
+    }
+    // The last server took its socket file and lock with it.
+    EXPECT_FALSE(app::channel_lock_held(name));
 }
