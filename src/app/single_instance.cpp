@@ -747,11 +747,16 @@ void SingleInstanceServer::on_ready_read(QLocalSocket *socket)
         const QByteArray record = it->buffer.left(end);
         it->buffer.remove(0, end + 1);
         // Only a finished request keeps a connection alive: a peer that
-        // trickles bytes without ever ending a line still times out.
-        it->idle->start();
+        // trickles bytes without ever ending a line still times out. The
+        // clock stands still while the request is handled, so a handler that
+        // runs an event loop of its own does not lose the answer.
+        QTimer *idle = it->idle;
+        idle->stop();
         handle_record(socket, record);
         if (!self || !alive)
             return;
+        if (m_connections.contains(socket))
+            idle->start();
     }
     it = m_connections.find(socket);
     if (it != m_connections.end() && it->buffer.size() > MAX_IPC_LINE_BYTES) {
