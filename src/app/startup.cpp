@@ -344,6 +344,14 @@ int run(int &argc, char **argv, StartupServices services)
     record_start();
 
     KestruneApp kestrune(db, services.app_options);
+    // Another launch took the lock between the check above and the
+    // application's channel: that one is the instance; this one brings it
+    // forward and ends before showing a window.
+    if (!kestrune.ipc_server()->is_listening() && channel_lock_held(services.app_options.ipc_name)) {
+        print_console_line(QStringLiteral("Another instance of Kestrune started at the same time. Ending this one."));
+        services.probe(true);
+        return 0;
+    }
     kestrune.show();
 
     const DockActions dock = dock_actions_of(kestrune);
