@@ -706,8 +706,7 @@ void SingleInstanceServer::adopt(int fd)
     idle->setSingleShot(true);
     idle->setInterval(m_limits.idle_timeout_ms);
     m_connections.insert(socket, Connection{QByteArray(), idle});
-    connect(idle, &QTimer::timeout, this,
-            [this, socket] {
+    connect(idle, &QTimer::timeout, this, [this, socket] {
         core::guarded(lcSingleInstance(), "closing an idle channel connection", [&] { drop(socket); });
     });
     connect(socket, &QLocalSocket::readyRead, this,
