@@ -1,7 +1,7 @@
 // The launch hand-over and its neighbours: one request line from a client to
-// the server in this process (connect, write, close, read, emit), a burst of
-// lines on one connection, and the offline grid search on a crowded
-// workspace.
+// the server on another thread (connect, write, read, emit, answer, read the
+// answer), a burst of lines on one connection, and the offline grid search
+// on a crowded workspace.
 
 #include "app/offline_send.h"
 #include "app/single_instance.h"
@@ -9,26 +9,70 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLocalSocket>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
+// The server on a thread of its own with its own event loop, as in the
+// running instance; the launch's request blocks this thread until the
+// answer comes.
+class ServerThread
+{
+public:
+    explicit ServerThread(const QString &name)
+    {
+        m_thread.reset(QThread::create([this, name] {
+            kestrune::app::SingleInstanceServer server(name);
+            QObject::connect(&server, &kestrune::app::SingleInstanceServer::add_item_requested,
+                             [this](int, const QString &) { ++m_received; });
+            m_listening = server.listen();
+            m_ready = true;
+            if (m_listening) {
+                QEventLoop loop;
+                loop.exec();
+            }
+        }));
+        m_thread->start();
+        while (!m_ready)
+            QThread::msleep(1);
+    }
+    ~ServerThread()
+    {
+        m_thread->quit();
+        m_thread->wait();
+    }
+    bool listening() const { return m_listening; }
+    int received() const { return m_received; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_listening{false};
+    std::atomic<int> m_received{0};
+};
+
 void BM_HandOverOneLine(benchmark::State &state)
 {
-    kestrune::app::SingleInstanceServer server(QStringLiteral("Kestrune_Bench_HandOver"));
-    if (!server.listen()) {
+    const QString name = QStringLiteral("Kestrune_Bench_HandOver");
+    ServerThread server(name);
+    if (!server.listening()) {
         state.SkipWithError("cannot listen");
         return;
     }
-    int received = 0;
-    QObject::connect(&server, &kestrune::app::SingleInstanceServer::add_item_requested, [&](int, const QString &) { ++received; });
     for (auto _ : state) {
-        const int before = received;
-        kestrune::app::send_to_running_instance("ADD_ITEM|1|/home/user/Documents/report.pdf\n", 1000,
-                                                QStringLiteral("Kestrune_Bench_HandOver"));
-        while (received == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto answer = kestrune::app::request_running_instance(
+            "ADD_ITEM|1|/home/user/Documents/report.pdf\n", kestrune::app::ChannelTimings(), name);
+        if (!answer.ok) {
+            state.SkipWithError("no answer");
+            return;
+        }
     }
+    state.counters["received"] = server.received();
 }
 BENCHMARK(BM_HandOverOneLine)->Unit(benchmark::kMicrosecond);
 

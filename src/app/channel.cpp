@@ -4,11 +4,14 @@
 #include "app/kestrune_app.h"
 
 #include "app/single_instance.h"
+#include "core/engine.h"
+#include "core/entry_guard.h"
 #include "core/netpath.h"
 #include "platform/mac_window.h"
 #include "platform/profile.h"
 #include "ui/desktop/canvas.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcChannel, "kestrune.app.channel")
@@ -24,9 +27,21 @@ void KestruneApp::setup_ipc_server()
         // The program still runs; later launches just cannot reach it.
         qCWarning(lcChannel).noquote() << "Single-instance channel is not listening:" << error;
     }
-    connect(m_ipc_server, &SingleInstanceServer::activate_requested, this, &KestruneApp::_on_ipc_activate);
-    connect(m_ipc_server, &SingleInstanceServer::import_requested, this, &KestruneApp::_on_ipc_import);
-    connect(m_ipc_server, &SingleInstanceServer::add_item_requested, this, &KestruneApp::_on_ipc_add_item);
+    // Direct connections: the server answers the sender once the slot has
+    // returned, with what the slot said.
+    connect(m_ipc_server, &SingleInstanceServer::activate_requested, this,
+            core::guard_entry(lcChannel(), "activating from the channel", [this] { _on_ipc_activate(); }));
+    connect(m_ipc_server, &SingleInstanceServer::import_requested, this,
+            core::guard_entry(lcChannel(), "importing from the channel",
+                              [this](const QString &path) { _on_ipc_import(path); }));
+    connect(m_ipc_server, &SingleInstanceServer::add_item_requested, this,
+            [this](int workspace_id, const QString &path, ChannelReply *reply) {
+                const bool done = core::guarded(lcChannel(), "adding an item from the channel",
+                                                [&] { _on_ipc_add_item(workspace_id, path, reply); });
+                if (!done && reply)
+                    reply->refuse(QStringLiteral("the item could not be saved"));
+            },
+            Qt::DirectConnection);
 }
 
 SingleInstanceServer *KestruneApp::ipc_server() const
@@ -64,10 +79,27 @@ void KestruneApp::_on_ipc_import(const QString &path)
     // The import dialog is the dock's; without a dock no import is opened.
 }
 
-void KestruneApp::_on_ipc_add_item(int workspace_id, const QString &path)
+void KestruneApp::_on_ipc_add_item(int workspace_id, const QString &path, ChannelReply *reply)
 {
+    ChannelReply ignored;
+    ChannelReply &answer = reply ? *reply : ignored;
+    // Checked before anything is written: a missing workspace would otherwise
+    // surface as a foreign-key failure from the middle of the insert.
+    if (!core::VirtualEngine(m_db_manager).get_workspace(workspace_id)) {
+        answer.refuse(QStringLiteral("workspace %1 does not exist").arg(workspace_id));
+        return;
+    }
     // The canvas refuses network paths before it touches the path.
-    m_canvas->add_external_item_to_workspace(workspace_id, path);
+    if (core::is_network_path(path)) {
+        answer.refuse(QStringLiteral("network paths are not accepted"));
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        answer.refuse(QStringLiteral("'%1' does not exist").arg(path));
+        return;
+    }
+    if (!m_canvas->add_external_item_to_workspace(workspace_id, path))
+        answer.refuse(QStringLiteral("'%1' is already in workspace %2").arg(path).arg(workspace_id));
 }
 
 } // namespace kestrune::app

@@ -4,6 +4,7 @@
 #include "app/offline_send.h"
 #include "app/single_instance.h"
 #include "core/netpath.h"
+#include "core/plain_text.h"
 #include "core/runtime.h"
 #include "core/textnum.h"
 #include "platform/windows.h"
@@ -70,20 +71,24 @@ qsizetype option_index(const QStringList &argv, const QString &option)
     return argv.indexOf(option);
 }
 
-QString without_line_breaks(QString text)
+// The channel frames requests by line feed; a path holding one cannot be
+// sent whole, and cutting it would name another file.
+bool has_line_feed(const QString &path)
 {
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-    return text;
+    return path.contains(QLatin1Char('\n'));
 }
 
-bool hand_over(const QString &line, const QString &ipc_name)
+ChannelAnswer hand_over(const QString &line, const QString &ipc_name, const ChannelTimings &timings)
 {
     const ScopedAppObject app(false);
-    const bool taken = send_to_running_instance(line.toUtf8(), CLIENT_TIMEOUT_MS, ipc_name);
-    for (int round = 0; round < 5; ++round)
-        QCoreApplication::processEvents();
-    return taken;
+    return request_running_instance(line.toUtf8(), timings, ipc_name);
+}
+
+int report_no_answer(const QString &what)
+{
+    print_console_line(
+        QStringLiteral("Kestrune is running but does not answer; %1 was not handed over.").arg(what));
+    return HAND_OVER_FAILED_STATUS;
 }
 
 std::string spaced_dump(const nlohmann::ordered_json &value)
@@ -133,20 +138,36 @@ nlohmann::ordered_json error_object(const char *kind, const std::string &message
     return object;
 }
 
-std::optional<int> import_hand_over(const QString &path, const QString &ipc_name)
+std::optional<int> import_hand_over(const QString &path, const QString &ipc_name, const ChannelTimings &timings)
 {
-    if (!hand_over(QStringLiteral("IMPORT|") + without_line_breaks(path) + QLatin1Char('\n'), ipc_name))
+    if (has_line_feed(path)) {
+        print_console_line(QStringLiteral("Cannot hand over a workspace file whose path contains a line feed: '%1'")
+                               .arg(core::escape_line_breaks(path)));
+        return INVALID_ARGUMENTS_STATUS;
+    }
+    const ChannelAnswer answer = hand_over(QStringLiteral("IMPORT|") + path + QLatin1Char('\n'), ipc_name, timings);
+    switch (answer.status) {
+    case ChannelAnswer::Status::NotRunning:
         return std::nullopt;
+    case ChannelAnswer::Status::NoAnswer:
+        return report_no_answer(QStringLiteral("'%1'").arg(path));
+    case ChannelAnswer::Status::Answered:
+        break;
+    }
+    if (!answer.ok) {
+        print_console_line(QStringLiteral("The running instance did not import '%1': %2").arg(path, answer.reason));
+        return HAND_OVER_FAILED_STATUS;
+    }
     print_console_line(QStringLiteral("Forwarded '%1' to running instance for import.").arg(path));
     return 0;
 }
 
-int send_to_workspace(const QStringList &argv, const QString &ipc_name)
+int send_to_workspace(const QStringList &argv, const QString &ipc_name, const ChannelTimings &timings)
 {
     const qsizetype at = option_index(argv, QStringLiteral("--send-to-workspace"));
     const auto invalid = [](const QString &problem) {
         print_console_line(QStringLiteral("Invalid --send-to-workspace arguments: ") + problem);
-        return 0;
+        return INVALID_ARGUMENTS_STATUS;
     };
     if (at + 1 >= argv.size())
         return invalid(QStringLiteral("a workspace id and a path are required"));
@@ -155,17 +176,33 @@ int send_to_workspace(const QStringList &argv, const QString &ipc_name)
     const std::optional<long long> id = textnum::parse_int(argv.at(at + 1));
     if (!id || *id < std::numeric_limits<int>::min() || *id > std::numeric_limits<int>::max())
         return invalid(QStringLiteral("workspace id '%1' is not an integer").arg(argv.at(at + 1)));
-    const QString path = clean_cli_path(argv.at(at + 2));
+    const QString cleaned = clean_cli_path(argv.at(at + 2));
     // A path on another machine is refused before anything reaches for it.
-    if (core::is_network_path(path))
-        return invalid(QStringLiteral("network paths are not accepted: '%1'").arg(path));
+    if (core::is_network_path(cleaned))
+        return invalid(QStringLiteral("network paths are not accepted: '%1'").arg(cleaned));
+    if (cleaned.isEmpty())
+        return invalid(QStringLiteral("the path is empty"));
+    if (has_line_feed(cleaned))
+        return invalid(QStringLiteral("the path contains a line feed: '%1'").arg(core::escape_line_breaks(cleaned)));
+    // The running instance has a current folder of its own: a relative path
+    // is made absolute here, where it was typed.
+    const QString path = QFileInfo(cleaned).absoluteFilePath();
 
-    const QString line = QStringLiteral("ADD_ITEM|%1|%2\n").arg(*id).arg(without_line_breaks(path));
-    if (hand_over(line, ipc_name)) {
-        print_console_line(QStringLiteral("Sent '%1' to active workspace %2.").arg(path).arg(*id));
-        return 0;
+    const QString line = QStringLiteral("ADD_ITEM|%1|%2\n").arg(*id).arg(path);
+    const ChannelAnswer answer = hand_over(line, ipc_name, timings);
+    switch (answer.status) {
+    case ChannelAnswer::Status::NotRunning:
+        return send_to_workspace_offline(*id, path) ? 0 : HAND_OVER_FAILED_STATUS;
+    case ChannelAnswer::Status::NoAnswer:
+        return report_no_answer(QStringLiteral("'%1'").arg(path));
+    case ChannelAnswer::Status::Answered:
+        break;
     }
-    send_to_workspace_offline(*id, path);
+    if (!answer.ok) {
+        print_console_line(QStringLiteral("The running instance did not add '%1': %2.").arg(path, answer.reason));
+        return HAND_OVER_FAILED_STATUS;
+    }
+    print_console_line(QStringLiteral("Sent '%1' to active workspace %2.").arg(path).arg(*id));
     return 0;
 }
 
@@ -324,6 +361,12 @@ int uninstall_cleanup()
 
 std::optional<int> handle_cli_commands(const QStringList &argv, const QString &ipc_name)
 {
+    return handle_cli_commands(argv, ipc_name, ChannelTimings());
+}
+
+std::optional<int> handle_cli_commands(const QStringList &argv, const QString &ipc_name,
+                                       const ChannelTimings &timings)
+{
     if (argv.contains(QStringLiteral("--uninstall")))
         return uninstall_cleanup();
     if (argv.contains(QStringLiteral("--smoke-test-lnk"))) {
@@ -337,9 +380,9 @@ std::optional<int> handle_cli_commands(const QStringList &argv, const QString &i
         return result.status;
     }
     if (const std::optional<QString> workspace_file = find_cli_kestrune_file(argv))
-        return import_hand_over(*workspace_file, ipc_name);
+        return import_hand_over(*workspace_file, ipc_name, timings);
     if (argv.contains(QStringLiteral("--send-to-workspace")))
-        return send_to_workspace(argv, ipc_name);
+        return send_to_workspace(argv, ipc_name, timings);
     return std::nullopt;
 }
 

@@ -20,12 +20,23 @@
 
 namespace kestrune::app {
 
+struct ChannelTimings;
+
+// Exit status of a hand-over that did not happen: the running instance
+// refused it or did not answer, or the item could not be written.
+inline constexpr int HAND_OVER_FAILED_STATUS = 1;
+// Exit status of "--send-to-workspace" arguments that cannot be sent at all.
+inline constexpr int INVALID_ARGUMENTS_STATUS = 2;
+
 // Nothing: start normally. A value: end the process with that status (0
-// after a finished job, 2 from a diagnostic that is not ok). When a
-// ".kestrune" file could not be handed to a running instance the result is
-// nothing and the start-up opens the import itself (find_cli_kestrune_file
-// gives the file again). `ipc_name` empty means the default channel.
+// after a finished job, 2 from a diagnostic that is not ok or from unusable
+// arguments, 1 from a hand-over that did not happen). When no instance runs
+// to take a ".kestrune" file the result is nothing and the start-up opens
+// the import itself (find_cli_kestrune_file gives the file again).
+// `ipc_name` empty means the default channel.
 std::optional<int> handle_cli_commands(const QStringList &argv, const QString &ipc_name = QString());
+std::optional<int> handle_cli_commands(const QStringList &argv, const QString &ipc_name,
+                                       const ChannelTimings &timings);
 inline std::optional<int> handle_command_line(const QStringList &args)
 {
     return handle_cli_commands(args);

@@ -35,6 +35,7 @@ class KestruneCanvas;
 
 namespace kestrune::app {
 
+class ChannelReply;
 class SingleInstanceServer;
 
 class KestruneApp : public QObject
@@ -100,7 +101,9 @@ public:
     // Requests of later launches (channel.cpp).
     void _on_ipc_activate();
     void _on_ipc_import(const QString &path);
-    void _on_ipc_add_item(int workspace_id, const QString &path);
+    // Refuses through `reply` (when given) with the reason the item was not
+    // added: no such workspace, no such file, or already there.
+    void _on_ipc_add_item(int workspace_id, const QString &path, ChannelReply *reply = nullptr);
 
 private:
     void apply_language();

@@ -64,24 +64,32 @@ GridPosition find_offline_slot(const QList<GridPosition> &occupied)
     }
 }
 
-void send_to_workspace_offline(qint64 workspace_id, const QString &path)
+bool send_to_workspace_offline(qint64 workspace_id, const QString &path)
 {
-    send_to_workspace_offline(workspace_id, path, QString());
+    return send_to_workspace_offline(workspace_id, path, QString());
 }
 
-void send_to_workspace_offline(qint64 workspace_id, const QString &path, const QString &db_path)
+bool send_to_workspace_offline(qint64 workspace_id, const QString &path, const QString &db_path)
 {
+    const auto refuse = [](const QString &text) {
+        print_console_line(text);
+        return false;
+    };
     try {
         // A target on another machine is never examined: resolving it could
         // reach out to that machine.
         if (core::is_network_path(path))
-            return;
+            return refuse(QStringLiteral("Network paths are not accepted: '%1'").arg(path));
         auto db = std::make_shared<core::DatabaseManager>(db_path.isEmpty() ? config::get_default_db_path() : db_path);
         const core::VirtualEngine engine(db);
+        // Checked before anything is written: the insert would otherwise fail
+        // half-way on the foreign key.
+        if (!engine.get_workspace(workspace_id))
+            return refuse(QStringLiteral("Workspace %1 does not exist; '%2' was not added.").arg(workspace_id).arg(path));
 
         const QString target = resolved_absolute(path);
         if (!QFileInfo::exists(target))
-            return;
+            return refuse(QStringLiteral("'%1' does not exist; nothing was added.").arg(path));
         const QString item_type = platform::paths::classify_path(target);
 
         const QList<core::DesktopItem> items = engine.get_desktop_items(workspace_id);
@@ -89,7 +97,7 @@ void send_to_workspace_offline(qint64 workspace_id, const QString &path, const Q
         QList<GridPosition> occupied;
         for (const core::DesktopItem &item : items) {
             if (!core::is_network_path(item.target_path) && same_path(resolved_absolute(item.target_path), target))
-                return;
+                return refuse(QStringLiteral("'%1' is already in workspace %2.").arg(target).arg(workspace_id));
             const GridPosition position{item.pos_x, item.pos_y};
             if (!seen.contains(position)) {
                 seen.insert(position);
@@ -101,10 +109,11 @@ void send_to_workspace_offline(qint64 workspace_id, const QString &path, const Q
         const QString name = QFileInfo(target).fileName();
         engine.add_desktop_item(workspace_id, item_type, name, target, x, y);
         print_console_line(QStringLiteral("Added '%1' to workspace %2 in database.").arg(name).arg(workspace_id));
+        return true;
     } catch (const std::exception &e) {
-        print_console_line(QStringLiteral("Failed to save item to database: ") + QString::fromUtf8(e.what()));
+        return refuse(QStringLiteral("Failed to save item to database: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        print_console_line(QStringLiteral("Failed to save item to database: unknown error"));
+        return refuse(QStringLiteral("Failed to save item to database: unknown error"));
     }
 }
 

@@ -30,10 +30,12 @@ using GridPosition = std::pair<qint64, qint64>;
 GridPosition find_offline_slot(const QList<GridPosition> &occupied);
 
 // Adds `path` (already cleaned) to the workspace in the database at
-// `db_path` (empty: the default database). Prints one console line when it
-// adds the item or fails, nothing when the target does not exist or the
-// workspace already has it. Never throws.
-void send_to_workspace_offline(qint64 workspace_id, const QString &path, const QString &db_path);
-void send_to_workspace_offline(qint64 workspace_id, const QString &path);
+// `db_path` (empty: the default database) and prints one console line that
+// says what happened. True only when the item was added: false for a
+// workspace that does not exist (checked before anything is written), a
+// target that does not exist or that the workspace already has, a network
+// path and a database failure. Never throws.
+bool send_to_workspace_offline(qint64 workspace_id, const QString &path, const QString &db_path);
+bool send_to_workspace_offline(qint64 workspace_id, const QString &path);
 
 } // namespace kestrune::app

@@ -1,18 +1,23 @@
 #pragma once
 
 // One running instance per user. The running instance listens on a local
-// socket; a later launch connects, hands over one line of text and ends.
+// socket; a later launch connects, hands over one line of text, reads the
+// one-line answer and ends.
 //
 // The socket lives at a full path inside a per-user folder that only its
-// owner can enter ($XDG_RUNTIME_DIR, else the data folder). A bare socket
-// name would land in the shared /tmp, where another local user could take
-// the name first and receive every path this user's launches hand over.
-// Which process is the first instance is decided by a lock file next to the
-// socket, never by who manages to bind first: only the lock holder removes
-// a stale socket file.
+// owner can enter ($XDG_RUNTIME_DIR, else the data folder; a short folder
+// in the temporary folder when that path would not fit a socket address).
+// A bare socket name would land in the shared /tmp, where another local
+// user could take the name first and receive every path this user's
+// launches hand over. Which process is the first instance is decided by a
+// lock file next to the socket, never by who manages to bind first: only
+// the lock holder removes a stale socket file.
 //
-// Lines: "ACTIVATE", "IMPORT|<path>", "ADD_ITEM|<workspace id>|<path>",
-// UTF-8, each ended by a line feed. The server never answers.
+// Requests: "ACTIVATE", "IMPORT|<path>", "ADD_ITEM|<workspace id>|<path>",
+// UTF-8, each ended by a line feed (the only line separator: a path keeps
+// every other character, '|' included). Each request line is answered with
+// "OK" or "ERR|<reason>" and a line feed. A sender that closes without
+// reading the answer still has its request carried out.
 
 #include <QByteArray>
 #include <QHash>
@@ -22,9 +27,10 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
 class QLocalSocket;
 class QLockFile;
+class QSocketNotifier;
+class QTimer;
 
 namespace kestrune::app {
 
@@ -34,10 +40,38 @@ inline constexpr auto IPC_NAME_PREFIX = "Kestrune_SingleInstance_IPC_";
 // without a line feed loses its connection.
 inline constexpr qsizetype MAX_IPC_LINE_BYTES = 64 * 1024;
 
-// Time-outs of the start-up probe and of the command-line client.
-inline constexpr int PROBE_CONNECT_TIMEOUT_MS = 300;
-inline constexpr int PROBE_WRITE_TIMEOUT_MS = 1000;
-inline constexpr int CLIENT_TIMEOUT_MS = 1000;
+// The answer a server at its connection cap gives before it closes; the
+// sender tries again.
+inline constexpr auto CHANNEL_BUSY_REASON = "busy";
+
+// How long a launch waits for the running instance.
+struct ChannelTimings
+{
+    // One connection attempt.
+    int connect_ms = 300;
+    // From the written request to the answer line.
+    int answer_ms = 10000;
+    // While the lock shows a live instance that does not take connections
+    // (or says it is busy), attempts go on for this long.
+    int retry_window_ms = 6000;
+    int retry_pause_ms = 200;
+};
+
+// What the server side allows.
+struct ChannelLimits
+{
+    // Connections open at once; further ones get "ERR|busy" and are closed.
+    int max_connections = 32;
+    // A connection that completes no request line for this long is closed.
+    int idle_timeout_ms = 3000;
+    // After accept() fails for want of file handles, the pause before the
+    // next attempt (the channel keeps listening meanwhile).
+    int accept_pause_ms = 200;
+    // How often the server checks that its socket file is still the one it
+    // listens on; one removed or replaced (a cleaner of old files, a
+    // careless script) is made again.
+    int socket_check_ms = 5000;
+};
 
 // The login name the system reports for this process: LOGNAME, USER, LNAME,
 // USERNAME, then the user database; nothing when none is known.
@@ -48,38 +82,82 @@ std::optional<QString> current_login_name();
 QString get_default_ipc_name();
 QString ipc_name_for_login(const std::optional<QString> &login_name);
 
-// The per-user folder that holds the socket and its lock file, created 0700
-// when missing. Nothing (and `error` set) when it cannot be created, is not
-// a real folder, is not owned by this user or grants any access to group or
-// others.
+// Makes `path` a private folder: created 0700 when missing; a symbolic
+// link, a file or a folder of another user in its place is moved out of
+// the way and a new folder made; our own folder with a wider mode is set
+// back to 0700 and cleared of entries that are not ours. Nothing more is
+// removed, so a running instance's socket and lock survive a repair. False,
+// with `error` set, when the folder cannot be made private.
+bool ensure_private_folder(const QString &path, QString *error = nullptr);
+
+// The per-user folder that holds the socket and its lock file, made private
+// as above. Nothing (and `error` set) when that fails.
 std::optional<QString> ipc_folder(QString *error = nullptr);
 
-// Full socket path for a channel name inside ipc_folder(); an empty name
-// means the default name. Nothing when the folder is unusable or the name
-// could step out of it.
+// The short private folder in the temporary folder that holds the socket
+// when the usual path is too long for a socket address: "kestrune-ipc-<uid>"
+// (then "-1", "-2", ... when another user holds the name).
+std::optional<QString> short_ipc_folder(QString *error = nullptr);
+
+// Full socket path for a channel name; an empty name means the default
+// name. Both the instance and a launch compute it the same way. Nothing
+// when no folder is usable or the name could step out of it.
 std::optional<QString> ipc_socket_path(const QString &ipc_name = QString(), QString *error = nullptr);
 
-// The start-up probe: true when an instance accepts a connection within
-// 300 ms. With `activate` it then sends "ACTIVATE"; without it nothing is
-// written. Send errors are ignored: true only says that someone listens.
-bool check_already_running(const QString &ipc_name = QString(), bool activate = true);
+// True when a live process holds the channel's lock: an instance runs,
+// whether or not it answers.
+bool channel_lock_held(const QString &ipc_name = QString());
+
+// The outcome of one request to the running instance.
+struct ChannelAnswer
+{
+    enum class Status {
+        Answered,   // the instance answered; `ok` and `reason` say how
+        NotRunning, // nobody holds the lock: no instance runs
+        NoAnswer,   // an instance runs but gave no answer in time
+    };
+    Status status = Status::NotRunning;
+    bool ok = false;
+    QString reason;
+};
+
+// Connects, writes `line` (one request ending in a line feed) and waits for
+// the answer. While the lock shows a live instance, a refused connection or
+// a busy answer is retried until the retry window ends.
+ChannelAnswer request_running_instance(const QByteArray &line, const ChannelTimings &timings = ChannelTimings(),
+                                       const QString &ipc_name = QString());
+
+// The start-up probe. With `activate`, true when an instance took
+// "ACTIVATE". Without it, true when an instance accepts a connection; nothing
+// is written.
+bool check_already_running(const QString &ipc_name = QString(), bool activate = true,
+                           const ChannelTimings &timings = ChannelTimings());
 inline bool probe_running_instance() { return check_already_running(QString(), true); }
 
-// The command-line client: connects within `timeout_ms`, writes `line` and
-// reports true only when every byte was written to the peer and the
-// connection was then closed cleanly. A false result means the request may
-// not have arrived and the caller must fall back.
-bool send_to_running_instance(const QByteArray &line, int timeout_ms = CLIENT_TIMEOUT_MS,
-                              const QString &ipc_name = QString());
+// What a handler of a request answers; untouched means the request was
+// carried out.
+class ChannelReply
+{
+public:
+    void refuse(const QString &reason) { m_refused = true; m_reason = reason; }
+    bool refused() const { return m_refused; }
+    const QString &reason() const { return m_reason; }
+
+private:
+    bool m_refused = false;
+    QString m_reason;
+};
 
 // The running instance's side. Requests arrive as signals on the GUI
-// thread; handlers must not throw (a throw is caught, reported on the
-// console and the connection's next lines are still handled).
+// thread, connected directly (the answer is written once the emission
+// returns). A handler that throws is caught, the request is answered as
+// failed and the connection's next lines are still handled.
 class SingleInstanceServer : public QObject
 {
     Q_OBJECT
 public:
-    explicit SingleInstanceServer(const QString &ipc_name = QString(), QObject *parent = nullptr);
+    explicit SingleInstanceServer(const QString &ipc_name = QString(), QObject *parent = nullptr,
+                                  ChannelLimits limits = ChannelLimits());
     ~SingleInstanceServer() override;
 
     // Takes the lock, removes a stale socket file and listens. False, with a
@@ -91,23 +169,43 @@ public:
     // The full socket path (empty before a successful listen()).
     QString socket_path() const;
 
+    // Connections open right now.
+    int connection_count() const;
+
 Q_SIGNALS:
     void activate_requested();
     void import_requested(const QString &path);
-    void add_item_requested(int workspace_id, const QString &path);
+    void add_item_requested(int workspace_id, const QString &path, kestrune::app::ChannelReply *reply);
 
 private:
-    void on_new_connection();
+    struct Connection
+    {
+        QByteArray buffer;
+        QTimer *idle = nullptr;
+    };
+
+    void on_accept_ready();
+    void adopt(int fd);
     void on_ready_read(QLocalSocket *socket);
     void on_disconnected(QLocalSocket *socket);
-    void handle_record(const QByteArray &record);
-    void handle_line(const QString &line);
+    void drop(QLocalSocket *socket);
+    void handle_record(QLocalSocket *socket, const QByteArray &record);
+    QByteArray handle_line(const QString &line);
+    bool bind_listener(QString *error);
+    void close_listener();
+    void check_socket_file();
 
     QString m_ipcName;
+    ChannelLimits m_limits;
     QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
-    QHash<QLocalSocket *, QByteArray> m_buffers;
+    int m_listenFd = -1;
+    // The socket file we bound, to tell it from one put in its place.
+    quint64 m_socketDevice = 0;
+    quint64 m_socketInode = 0;
+    QSocketNotifier *m_acceptNotifier = nullptr;
+    QTimer *m_socketCheck = nullptr;
+    QHash<QLocalSocket *, Connection> m_connections;
 };
 
 } // namespace kestrune::app

@@ -339,6 +339,14 @@ int start_and_run(QApplication &app, const QStringList &args, const StartupServi
         report_another_instance();
         return 0;
     }
+    // A live process holds the channel's lock but took no request: a second
+    // full instance would write the same database, so this launch ends.
+    if (channel_lock_held(services.app_options.ipc_name)) {
+        constexpr int INSTANCE_NOT_ANSWERING_STATUS = 3;
+        print_console_line(QStringLiteral("Kestrune is already running but does not answer. "
+                                          "End the running instance or try again."));
+        return INSTANCE_NOT_ANSWERING_STATUS;
+    }
 
     apply_factory_reset_step(services);
     sweep_cache_leftovers_step();
@@ -350,6 +358,14 @@ int start_and_run(QApplication &app, const QStringList &args, const StartupServi
     record_start();
 
     KestruneApp kestrune(db, services.app_options);
+    // Another launch took the lock between the check above and the
+    // application's channel: that one is the instance; this one brings it
+    // forward and ends before showing a window.
+    if (!kestrune.ipc_server()->is_listening() && channel_lock_held(services.app_options.ipc_name)) {
+        print_console_line(QStringLiteral("Another instance of Kestrune started at the same time. Ending this one."));
+        services.probe(true);
+        return 0;
+    }
     kestrune.show();
 
     const DockActions dock = dock_actions_of(kestrune);

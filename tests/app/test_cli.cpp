@@ -12,6 +12,7 @@
 #include "platform/native/package_identity.h"
 #include "platform/profile.h"
 
+#include "app/channel_test_helpers.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <QLockFile>
 
 #include <functional>
 #include <memory>
@@ -37,26 +40,41 @@ struct CliRun
     std::string out;
 };
 
+app::ChannelTimings quick_timings()
+{
+    app::ChannelTimings timings;
+    timings.connect_ms = 200;
+    timings.answer_ms = 2000;
+    timings.retry_window_ms = 400;
+    timings.retry_pause_ms = 50;
+    return timings;
+}
+
+// Runs the command line as a launch does, on a thread of its own, so a
+// server in this process can answer it.
 CliRun run(QStringList args)
 {
     args.prepend("/usr/bin/kestrune");
     testing::internal::CaptureStdout();
     CliRun result;
-    result.status = app::handle_cli_commands(args, kChannel);
+    result.status =
+        test::off_thread([&] { return app::handle_cli_commands(args, kChannel, quick_timings()); });
     result.out = testing::internal::GetCapturedStdout();
     return result;
 }
 
-bool pump_until(const std::function<bool()> &done, int timeout_ms = 3000)
+using test::pump_until;
+
+} // namespace
+
+// Each case starts without a default database, whatever ran before it.
+class CommandLine : public testing::Test
 {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+protected:
+    void SetUp() override { test::remove_default_database(); }
+};
+
+namespace {
 
 } // namespace
 
@@ -105,7 +123,7 @@ TEST(FindCliKestruneFile, Table)
     }
 }
 
-TEST(CommandLine, UnknownOrAlmostOptionsStartNormally)
+TEST_F(CommandLine, UnknownOrAlmostOptionsStartNormally)
 {
     for (const QStringList &args : {QStringList{}, QStringList{"--Uninstall"}, QStringList{"--uninstall=1"},
                                     QStringList{"--restart"}, QStringList{"--send-to-workspace=1"}}) {
@@ -116,7 +134,7 @@ TEST(CommandLine, UnknownOrAlmostOptionsStartNormally)
     }
 }
 
-TEST(CommandLine, UninstallWinsAndTurnsStartAtLoginOff)
+TEST_F(CommandLine, UninstallWinsAndTurnsStartAtLoginOff)
 {
     platform::ScopedProfile profile(platform::PlatformProfile::linux);
     platform::MacIntegration integration;
@@ -127,7 +145,7 @@ TEST(CommandLine, UninstallWinsAndTurnsStartAtLoginOff)
     EXPECT_FALSE(integration.is_autostart_enabled());
 }
 
-TEST(CommandLine, UninstallOfAPackagedWindowsBuildUndoesNothing)
+TEST_F(CommandLine, UninstallOfAPackagedWindowsBuildUndoesNothing)
 {
     platform::ScopedProfile profile(platform::PlatformProfile::windows);
     auto package = std::make_shared<platform::native::StandInPackageIdentity>(true);
@@ -137,7 +155,7 @@ TEST(CommandLine, UninstallOfAPackagedWindowsBuildUndoesNothing)
     platform::native::set_package_identity_api(nullptr);
 }
 
-TEST(CommandLine, DiagnosticsExactLines)
+TEST_F(CommandLine, DiagnosticsExactLines)
 {
     const QString dir = test::makeTempDir("diag");
     QDir(dir).mkpath("folder");
@@ -173,7 +191,7 @@ TEST(CommandLine, DiagnosticsExactLines)
     }
 }
 
-TEST(CommandLine, ShortcutDiagnosticOfARealFile)
+TEST_F(CommandLine, ShortcutDiagnosticOfARealFile)
 {
     const QString file = test::makeTempDir("diag") + "/notes.txt";
     test::writeFile(file, "x");
@@ -185,11 +203,12 @@ TEST(CommandLine, ShortcutDiagnosticOfARealFile)
     // Whether the desktop has an icon theme decides "ok" and the status.
     EXPECT_EQ(result.status, icon_null ? 2 : 0);
     EXPECT_EQ(result.out.rfind(icon_null ? "{\"ok\": false, " : "{\"ok\": true, ", 0), 0u);
-    if (icon_null)
+    if (icon_null) {
         EXPECT_NE(result.out.find("\"icon_sizes\": []}\n"), std::string::npos);
+    }
 }
 
-TEST(CommandLine, ImportWithoutInstanceStartsNormally)
+TEST_F(CommandLine, ImportWithoutInstanceStartsNormally)
 {
     const QString file = test::makeTempDir("ws") + "/w.kestrune";
     test::writeFile(file, "{}");
@@ -198,7 +217,7 @@ TEST(CommandLine, ImportWithoutInstanceStartsNormally)
     EXPECT_EQ(result.out, "");
 }
 
-TEST(CommandLine, ImportAndSendReachTheRunningInstance)
+TEST_F(CommandLine, ImportAndSendReachTheRunningInstance)
 {
     app::SingleInstanceServer server(kChannel);
     ASSERT_TRUE(server.listen());
@@ -214,44 +233,102 @@ TEST(CommandLine, ImportAndSendReachTheRunningInstance)
     CliRun result = run({dir + "/w.kestrune"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "[Kestrune] Forwarded '" + resolved.toStdString() + "' to running instance for import.\n");
-    ASSERT_TRUE(pump_until([&] { return events.size() == 1; }));
+    ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.takeFirst(), "import:" + resolved);
 
     // A send whose path is a workspace file is an import of that file.
     result = run({"--send-to-workspace", "3", dir + "/w.kestrune"});
     EXPECT_EQ(result.status, 0);
-    ASSERT_TRUE(pump_until([&] { return events.size() == 1; }));
+    ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.takeFirst(), "import:" + resolved);
 
-    result = run({"--send-to-workspace", " 3 ", "\"/tmp/line\nbreak|x\""});
+    // The path keeps a bar and a carriage return; a relative path is made
+    // absolute where it was typed.
+    result = run({"--send-to-workspace", " 3 ", "\"/tmp/carriage\rreturn|x\""});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "[Kestrune] Sent '/tmp/line\nbreak|x' to active workspace 3.\n");
-    ASSERT_TRUE(pump_until([&] { return events.size() == 1; }));
-    EXPECT_EQ(events.takeFirst(), "add:3:/tmp/linebreak|x");
+    EXPECT_EQ(result.out, "[Kestrune] Sent '/tmp/carriage\rreturn|x' to active workspace 3.\n");
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.takeFirst(), "add:3:/tmp/carriage\rreturn|x");
+    result = run({"--send-to-workspace", "3", "relative.txt"});
+    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.takeFirst(), "add:3:" + QDir::current().absoluteFilePath("relative.txt"));
 }
 
-TEST(CommandLine, BadSendArgumentsEndWithoutWriting)
+TEST_F(CommandLine, ARefusalOfTheRunningInstanceEndsWithAFailingStatus)
 {
-    const QList<QStringList> rows{
-        {"--send-to-workspace"},
-        {"--send-to-workspace", "1"},
-        {"--send-to-workspace", "one", "/tmp"},
-        {"--send-to-workspace", "1", "\\\\server\\share\\f.txt"},
-    };
-    for (const QStringList &args : rows) {
+    app::SingleInstanceServer server(kChannel);
+    ASSERT_TRUE(server.listen());
+    QObject::connect(&server, &app::SingleInstanceServer::add_item_requested,
+                     [](int id, const QString &, app::ChannelReply *reply) {
+                         reply->refuse(QStringLiteral("workspace %1 does not exist").arg(id));
+                     });
+    QObject::connect(&server, &app::SingleInstanceServer::import_requested,
+                     [](const QString &) { throw std::runtime_error("import failed"); });
+    const CliRun result = run({"--send-to-workspace", "9999", "/tmp/a.txt"});
+    EXPECT_EQ(result.status, app::HAND_OVER_FAILED_STATUS);
+    EXPECT_EQ(result.out, "[Kestrune] The running instance did not add '/tmp/a.txt': workspace 9999 does not exist.\n");
+    // Nothing falls back to writing the database behind the instance's back.
+    EXPECT_FALSE(QFileInfo::exists(config::get_default_db_path()));
+}
+
+TEST_F(CommandLine, ALiveInstanceThatDoesNotAnswerIsReportedAndNothingIsWritten)
+{
+    const std::optional<QString> path = app::ipc_socket_path(kChannel);
+    ASSERT_TRUE(path);
+    QLockFile lock(*path + ".lock");
+    ASSERT_TRUE(lock.tryLock(0));
+    const QString file = test::makeTempDir("files") + "/a.txt";
+    test::writeFile(file, "x");
+    const QString workspace_file = test::makeTempDir("ws") + "/w.kestrune";
+    test::writeFile(workspace_file, "{}");
+    for (const QStringList &args : {QStringList{"--send-to-workspace", "1", file}, QStringList{workspace_file}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const CliRun result = run(args);
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out.rfind("[Kestrune] Invalid --send-to-workspace arguments: ", 0), 0u) << result.out;
+        EXPECT_EQ(result.status, app::HAND_OVER_FAILED_STATUS);
+        EXPECT_EQ(result.out.rfind("[Kestrune] Kestrune is running but does not answer; ", 0), 0u) << result.out;
     }
     EXPECT_FALSE(QFileInfo::exists(config::get_default_db_path()));
 }
 
-TEST(CommandLine, SendWithoutInstanceWritesTheDatabase)
+TEST_F(CommandLine, BadSendArgumentsEndWithoutWriting)
+{
+    struct Row
+    {
+        const char *name;
+        QStringList args;
+        const char *problem;
+    };
+    const QList<Row> rows{
+        {"nothing after the option", {"--send-to-workspace"}, "a workspace id and a path are required"},
+        {"no path", {"--send-to-workspace", "1"}, "a path is required after the workspace id"},
+        {"id not a number", {"--send-to-workspace", "one", "/tmp"}, "workspace id 'one' is not an integer"},
+        {"network path", {"--send-to-workspace", "1", "\\\\server\\share\\f.txt"}, "network paths are not accepted"},
+        {"empty path", {"--send-to-workspace", "1", " \"\" "}, "the path is empty"},
+        {"line feed in the path", {"--send-to-workspace", "1", "/tmp/a\nADD_ITEM|2|/etc/passwd"},
+         "the path contains a line feed: '/tmp/a\\nADD_ITEM|2|/etc/passwd'"},
+    };
+    app::SingleInstanceServer server(kChannel);
+    ASSERT_TRUE(server.listen());
+    int requests = 0;
+    QObject::connect(&server, &app::SingleInstanceServer::add_item_requested, [&] { ++requests; });
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun result = run(row.args);
+        EXPECT_EQ(result.status, app::INVALID_ARGUMENTS_STATUS);
+        EXPECT_EQ(result.out.rfind(std::string("[Kestrune] Invalid --send-to-workspace arguments: ") + row.problem, 0),
+                  0u)
+            << result.out;
+    }
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(QFileInfo::exists(config::get_default_db_path()));
+}
+
+TEST_F(CommandLine, SendWithoutInstanceWritesTheDatabase)
 {
     const QString file = test::makeTempDir("files") + "/offline.txt";
     test::writeFile(file, "x");
-    const CliRun result = run({"--send-to-workspace", "1", file});
+    CliRun result = run({"--send-to-workspace", "1", file});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "[Kestrune] Added 'offline.txt' to workspace 1 in database.\n");
     auto db = std::make_shared<core::DatabaseManager>(config::get_default_db_path());
@@ -259,4 +336,8 @@ TEST(CommandLine, SendWithoutInstanceWritesTheDatabase)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.first().pos_x, 40);
     EXPECT_EQ(items.first().pos_y, 80);
+
+    result = run({"--send-to-workspace", "9999", file});
+    EXPECT_EQ(result.status, app::HAND_OVER_FAILED_STATUS);
+    EXPECT_EQ(result.out, "[Kestrune] Workspace 9999 does not exist; '" + file.toStdString() + "' was not added.\n");
 }

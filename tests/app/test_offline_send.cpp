@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 
+#include "app/channel_test_helpers.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ struct Fixture
     std::string send(qint64 workspace, const QString &path)
     {
         testing::internal::CaptureStdout();
-        app::send_to_workspace_offline(workspace, path, db_path);
+        added = app::send_to_workspace_offline(workspace, path, db_path);
         return testing::internal::GetCapturedStdout();
     }
 
@@ -45,6 +46,7 @@ struct Fixture
     core::VirtualEngine engine;
     qint64 workspace_id;
     QString files;
+    bool added = false;
 };
 
 } // namespace
@@ -103,23 +105,47 @@ TEST(OfflineSend, ItemTypeFollowsTheTarget)
     for (const auto &[name, type] : rows) {
         SCOPED_TRACE(name.toStdString());
         f.send(f.workspace_id, f.files + "/" + name);
+        EXPECT_TRUE(f.added);
         const core::DesktopItem added = f.engine.get_desktop_items(f.workspace_id).last();
         EXPECT_EQ(added.name, name);
         EXPECT_EQ(added.item_type, type);
     }
 }
 
-TEST(OfflineSend, DuplicatesAndMissingTargetsWriteNothing)
+TEST(OfflineSend, RefusalsSayWhyAndWriteNothing)
 {
     Fixture f;
     test::writeFile(f.files + "/a.txt", "x");
     QFile::link(f.files + "/a.txt", f.files + "/link-to-a");
     f.send(f.workspace_id, f.files + "/a.txt");
-    EXPECT_EQ(f.send(f.workspace_id, f.files + "/a.txt"), "");
-    EXPECT_EQ(f.send(f.workspace_id, f.files + "/link-to-a"), "");
-    EXPECT_EQ(f.send(f.workspace_id, f.files + "/missing.txt"), "");
-    EXPECT_EQ(f.send(f.workspace_id, "//server/share/a.txt"), "");
+    ASSERT_TRUE(f.added);
+    const QString resolved = QFileInfo(f.files + "/a.txt").canonicalFilePath();
+    struct Row
+    {
+        const char *name;
+        qint64 workspace;
+        QString path;
+        QString out;
+    };
+    const QList<Row> rows{
+        {"the same file again", f.workspace_id, f.files + "/a.txt",
+         QStringLiteral("'%1' is already in workspace %2.").arg(resolved).arg(f.workspace_id)},
+        {"a link to it", f.workspace_id, f.files + "/link-to-a",
+         QStringLiteral("'%1' is already in workspace %2.").arg(resolved).arg(f.workspace_id)},
+        {"a missing file", f.workspace_id, f.files + "/missing.txt",
+         QStringLiteral("'%1/missing.txt' does not exist; nothing was added.").arg(f.files)},
+        {"a network path", f.workspace_id, "//server/share/a.txt",
+         QStringLiteral("Network paths are not accepted: '//server/share/a.txt'")},
+        {"a workspace that does not exist", 987654, f.files + "/a.txt",
+         QStringLiteral("Workspace 987654 does not exist; '%1/a.txt' was not added.").arg(f.files)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(f.send(row.workspace, row.path), "[Kestrune] " + row.out.toStdString() + "\n");
+        EXPECT_FALSE(f.added);
+    }
     EXPECT_EQ(f.engine.get_desktop_items(f.workspace_id).size(), 1);
+    EXPECT_TRUE(f.engine.get_desktop_items(987654).isEmpty());
 }
 
 TEST(OfflineSend, RelativePathIsTakenFromTheCurrentFolder)
@@ -133,19 +159,24 @@ TEST(OfflineSend, RelativePathIsTakenFromTheCurrentFolder)
     EXPECT_EQ(f.engine.get_desktop_items(f.workspace_id).last().target_path, QFileInfo(f.files + "/rel.txt").canonicalFilePath());
 }
 
-TEST(OfflineSend, UnknownWorkspacePrintsTheFailureAndWritesNothing)
+TEST(OfflineSend, ADatabaseFailureIsReportedNotThrown)
 {
     Fixture f;
     test::writeFile(f.files + "/a.txt", "x");
-    const std::string out = f.send(987654, f.files + "/a.txt");
+    // A folder where the database file should be: opening it fails.
+    const QString blocked = test::makeTempDir("blocked");
+    testing::internal::CaptureStdout();
+    const bool added = app::send_to_workspace_offline(f.workspace_id, f.files + "/a.txt", blocked);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(added);
     EXPECT_EQ(out.rfind("[Kestrune] Failed to save item to database: ", 0), 0u) << out;
-    EXPECT_TRUE(f.engine.get_desktop_items(987654).isEmpty());
 }
 
 TEST(OfflineSend, CreatesTheDefaultDatabaseWhenThereIsNone)
 {
     const QString file = test::makeTempDir("files") + "/first.txt";
     test::writeFile(file, "x");
+    test::remove_default_database();
     ASSERT_FALSE(QFileInfo::exists(config::get_default_db_path()));
     testing::internal::CaptureStdout();
     {

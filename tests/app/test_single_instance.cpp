@@ -1,9 +1,10 @@
-// The single-instance channel with a real local server and real sockets in
-// this process: channel names, the private folder, the lock, and the line
-// protocol with split, oversized and bad lines.
+// The single-instance channel with a real server and real sockets in this
+// process: channel names, the private folder and its repair, the lock, the
+// line protocol with its answers, and the limits that keep the channel up.
 
 #include "app/single_instance.h"
 
+#include "app/channel_test_helpers.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -14,46 +15,24 @@
 #include <QFile>
 #include <QLocalSocket>
 
+#include <QElapsedTimer>
+#include <QLockFile>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
 
 using namespace kestrune;
+using test::pump_for;
+using test::pump_until;
+using test::Recorder;
+using Status = app::ChannelAnswer::Status;
 
 namespace {
-
-bool pump_until(const std::function<bool()> &done, int timeout_ms = 3000)
-{
-    QDeadlineTimer deadline(timeout_ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void pump_for(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// Records every request the server emits, in order, as short texts.
-struct Recorder
-{
-    explicit Recorder(app::SingleInstanceServer &server)
-    {
-        QObject::connect(&server, &app::SingleInstanceServer::activate_requested, [this] { events << "activate"; });
-        QObject::connect(&server, &app::SingleInstanceServer::import_requested,
-                         [this](const QString &path) { events << "import:" + path; });
-        QObject::connect(&server, &app::SingleInstanceServer::add_item_requested,
-                         [this](int id, const QString &path) { events << QStringLiteral("add:%1:%2").arg(id).arg(path); });
-    }
-    QStringList events;
-};
 
 mode_t mode_of(const QString &path)
 {
@@ -62,21 +41,48 @@ mode_t mode_of(const QString &path)
     return info.st_mode & 07777;
 }
 
+bool is_real_private_folder(const QString &path)
+{
+    struct stat info{};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+}
+
 // Writes each chunk on its own, letting the server read between chunks so
-// that each chunk arrives as a separate read, then closes.
-void send_chunks(const QString &socket_path, const QList<QByteArray> &chunks)
+// that each chunk arrives as a separate read; then reads `answers` answer
+// lines (when the last chunk ends a line) and closes.
+QList<QByteArray> send_chunks(const QString &socket_path, const QList<QByteArray> &chunks, qsizetype answers)
 {
     QLocalSocket socket;
     socket.connectToServer(socket_path);
-    ASSERT_TRUE(socket.waitForConnected(1000));
+    if (!socket.waitForConnected(1000))
+        return {"not connected"};
     for (const QByteArray &chunk : chunks) {
         socket.write(chunk);
         socket.flush();
         socket.waitForBytesWritten(1000);
         pump_for(60);
     }
+    QList<QByteArray> lines;
+    pump_until([&] {
+        while (socket.canReadLine())
+            lines << socket.readLine().trimmed();
+        return lines.size() >= answers;
+    }, 1000);
     socket.disconnectFromServer();
     pump_for(60);
+    return lines;
+}
+
+// Fast time-outs for a launch in these tests.
+app::ChannelTimings quick(int retry_window_ms = 500)
+{
+    app::ChannelTimings timings;
+    timings.connect_ms = 200;
+    timings.answer_ms = 2000;
+    timings.retry_window_ms = retry_window_ms;
+    timings.retry_pause_ms = 50;
+    return timings;
 }
 
 } // namespace
@@ -100,7 +106,7 @@ TEST(ChannelName, IsFortyCharactersAndDiffersBetweenUsers)
 
 TEST(ChannelName, LoginNameComesFromTheEnvironmentFirst)
 {
-    qputenv("LOGNAME", "kestrune-tester");
+    const test::ScopedEnv login("LOGNAME", QByteArray("kestrune-tester"));
     EXPECT_EQ(app::current_login_name(), QStringLiteral("kestrune-tester"));
     EXPECT_EQ(app::get_default_ipc_name(), app::ipc_name_for_login(QStringLiteral("kestrune-tester")));
 }
@@ -119,45 +125,118 @@ TEST(ChannelFolder, IsCreatedPrivateInsideTheRuntimeFolder)
 
 TEST(ChannelFolder, FallsBackToTheDataFolderWithoutRuntimeFolder)
 {
-    qunsetenv("XDG_RUNTIME_DIR");
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     const std::optional<QString> folder = app::ipc_folder();
     ASSERT_TRUE(folder);
     EXPECT_TRUE(folder->startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     EXPECT_EQ(mode_of(*folder), 0700u);
 }
 
-TEST(ChannelFolder, RefusesFoldersOthersCouldEnter)
+TEST(ChannelFolder, AFolderThatIsNotOursIsReplacedAndTheChannelWorks)
 {
     struct Row
     {
         const char *name;
+        bool needs_root;
         std::function<void(const QString &folder)> prepare;
     };
+    const QString elsewhere = test::makeTempDir("elsewhere");
     const QList<Row> rows{
-        {"group readable", [](const QString &f) { QDir().mkpath(f); ::chmod(QFile::encodeName(f).constData(), 0750); }},
-        {"world writable", [](const QString &f) { QDir().mkpath(f); ::chmod(QFile::encodeName(f).constData(), 0777); }},
-        {"a link to a private folder",
-         [](const QString &f) {
-             const QString target = test::makeTempDir("elsewhere");
-             ::chmod(QFile::encodeName(target).constData(), 0700);
-             QFile::link(target, f);
+        {"group readable", false,
+         [](const QString &f) { QDir().mkpath(f); ::chmod(QFile::encodeName(f).constData(), 0750); }},
+        {"world writable", false,
+         [](const QString &f) { QDir().mkpath(f); ::chmod(QFile::encodeName(f).constData(), 0777); }},
+        {"a link to a private folder", false,
+         [&](const QString &f) {
+             ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+             test::writeFile(elsewhere + "/keep.txt", "x");
+             QFile::link(elsewhere, f);
          }},
-        {"a plain file", [](const QString &f) { test::writeFile(f, "x"); }},
+        {"a plain file", false, [](const QString &f) { test::writeFile(f, "x"); }},
+        {"a folder of another user", true,
+         [](const QString &f) {
+             QDir().mkpath(f);
+             ::chmod(QFile::encodeName(f).constData(), 0700);
+             [[maybe_unused]] const int r = ::chown(QFile::encodeName(f).constData(), 65534, 65534);
+         }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.needs_root && ::geteuid() != 0)
+            continue; // only root can give a folder away
         const QString runtime = test::makeTempDir("runtime");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        row.prepare(runtime + "/kestrune-ipc");
+        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+        const test::ScopedEnv runtime_env("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const QString folder = runtime + "/kestrune-ipc";
+        row.prepare(folder);
+
+        app::SingleInstanceServer server(QStringLiteral("Kestrune_Test_Replaced"));
         QString error;
-        EXPECT_FALSE(app::ipc_folder(&error));
-        EXPECT_FALSE(error.isEmpty());
-        app::SingleInstanceServer server(QStringLiteral("Kestrune_Test_Refused"));
-        QString listen_error;
-        EXPECT_FALSE(server.listen(&listen_error));
-        EXPECT_FALSE(listen_error.isEmpty());
-        EXPECT_FALSE(app::send_to_running_instance("ACTIVATE\n", 200, QStringLiteral("Kestrune_Test_Refused")));
+        ASSERT_TRUE(server.listen(&error)) << error.toStdString();
+        EXPECT_TRUE(is_real_private_folder(folder));
+        EXPECT_EQ(QFileInfo(server.socket_path()).path(), folder);
+        Recorder recorder(server);
+        const app::ChannelAnswer answer =
+            test::request_off_thread("ACTIVATE\n", QStringLiteral("Kestrune_Test_Replaced"), quick());
+        EXPECT_EQ(answer.status, Status::Answered);
+        EXPECT_TRUE(answer.ok);
+        EXPECT_EQ(recorder.events, QStringList{"activate"});
     }
+    // The folder a link pointed at is left alone.
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/keep.txt"));
+}
+
+TEST(ChannelFolder, OpeningTheFolderOfARunningInstanceDoesNotLoseIt)
+{
+    // The folder of a live instance is closed again in place: its socket and
+    // lock stay, so the next launch still reaches it and never takes the
+    // lock for a second instance.
+    const QString name = QStringLiteral("Kestrune_Test_Reopened");
+    app::SingleInstanceServer server(name);
+    ASSERT_TRUE(server.listen());
+    Recorder recorder(server);
+    const QString folder = QFileInfo(server.socket_path()).path();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+
+    EXPECT_TRUE(app::channel_lock_held(name));
+    const app::ChannelAnswer answer = test::request_off_thread("ACTIVATE\n", name, quick());
+    EXPECT_EQ(answer.status, Status::Answered);
+    EXPECT_EQ(recorder.events, QStringList{"activate"});
+    EXPECT_EQ(mode_of(folder), 0700u);
+    app::SingleInstanceServer second(name);
+    EXPECT_FALSE(second.listen());
+}
+
+TEST(ChannelFolder, ATooLongPathFallsBackToAShortPrivateFolder)
+{
+    QString runtime = test::makeTempDir("runtime");
+    while (runtime.size() < 120)
+        runtime += "/deeper-and-deeper";
+    QDir().mkpath(runtime);
+    const test::ScopedEnv runtime_env("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString temp = test::makeTempDir("t");
+    const test::ScopedEnv temp_env("TMPDIR", QFile::encodeName(temp));
+
+    const QString name = QStringLiteral("Kestrune_Test_Long");
+    const std::optional<QString> path = app::ipc_socket_path(name);
+    ASSERT_TRUE(path);
+    const QString expected_folder = temp + QStringLiteral("/kestrune-ipc-%1").arg(::geteuid());
+    EXPECT_EQ(*path, expected_folder + "/" + name);
+    EXPECT_TRUE(is_real_private_folder(expected_folder));
+    EXPECT_EQ(app::ipc_socket_path(name), path); // both sides agree
+
+    // Our own stale link in the short folder's place is replaced as well.
+    QDir(expected_folder).removeRecursively();
+    QFile::link(test::makeTempDir("decoy"), expected_folder);
+
+    app::SingleInstanceServer server(name);
+    QString error;
+    ASSERT_TRUE(server.listen(&error)) << error.toStdString();
+    EXPECT_EQ(server.socket_path(), *path);
+    EXPECT_TRUE(is_real_private_folder(expected_folder));
+    Recorder recorder(server);
+    EXPECT_TRUE(test::request_off_thread("ACTIVATE\n", name, quick()).ok);
+    EXPECT_EQ(recorder.events, QStringList{"activate"});
 }
 
 TEST(ChannelFolder, RefusesNamesThatLeaveTheFolder)
@@ -198,54 +277,110 @@ TEST(ChannelServer, LockHolderRemovesAStaleSocketFile)
     QString error;
     ASSERT_TRUE(server.listen(&error)) << error.toStdString();
     Recorder recorder(server);
-    ASSERT_TRUE(app::send_to_running_instance("ACTIVATE\n", 1000, name));
-    EXPECT_TRUE(pump_until([&] { return recorder.events.size() == 1; }));
+    EXPECT_TRUE(test::request_off_thread("ACTIVATE\n", name, quick()).ok);
+    EXPECT_EQ(recorder.events, QStringList{"activate"});
 }
 
-TEST(ChannelServer, HandlesWholeLines)
+TEST(ChannelServer, HandlesWholeLinesAndAnswersEach)
 {
+    // Each of these separates lines for some readers; here they are part of
+    // the path, and the command after them is never run.
+    const QList<std::pair<const char *, QString>> separators{
+        {"vertical tab", QStringLiteral("\x0b")},   {"form feed", QStringLiteral("\x0c")},
+        {"file separator", QStringLiteral("\x1c")}, {"group separator", QStringLiteral("\x1d")},
+        {"record separator", QStringLiteral("\x1e")}, {"next line", QString(QChar(0x85))},
+        {"line separator", QString(QChar(0x2028))}, {"paragraph separator", QString(QChar(0x2029))},
+    };
     struct Row
     {
-        const char *name;
+        QString name;
         QList<QByteArray> chunks;
         QStringList events;
+        QList<QByteArray> answers;
         bool read_error;
     };
-    const QList<Row> rows{
-        {"activate", {"ACTIVATE\n"}, {"activate"}, false},
-        {"small letters are no command", {"activate\n"}, {}, false},
-        {"carriage return and line feed", {"ACTIVATE\r\n"}, {"activate"}, false},
-        {"no line feed before the peer closes", {"ACTIVATE"}, {"activate"}, false},
-        {"two lines in one arrival", {"ACTIVATE\nIMPORT|/tmp/a b.kestrune\n"}, {"activate", "import:/tmp/a b.kestrune"}, false},
-        {"import path trimmed, bar kept", {"IMPORT|  /x/a|b.kestrune  \n"}, {"import:/x/a|b.kestrune"}, false},
-        {"import with nothing after it", {"IMPORT|\n"}, {"import:"}, false},
-        {"add item with bar in path", {"ADD_ITEM| 7 |/p/a|b\n"}, {"add:7:/p/a|b"}, false},
-        {"add item after leading blanks", {"   ADD_ITEM|-3|/p\n"}, {"add:-3:/p"}, false},
-        {"add item without path is ignored", {"ADD_ITEM|3\n"}, {}, false},
-        {"unknown line is ignored", {"HELLO|1|2\n"}, {}, false},
-        {"bad id does not drop the next line", {"ADD_ITEM|x|/p\nACTIVATE\n"}, {"activate"}, true},
-        {"invalid UTF-8 does not drop the next line", {"IMPORT|\xff\xfe\nACTIVATE\n"}, {"activate"}, true},
-        {"a line split over two reads is one line", {"IMPORT|/a/b", "c.kestrune\n"}, {"import:/a/bc.kestrune"}, false},
-        {"split in the middle of a character", {"IMPORT|/a/\xc3", "\xa9.kestrune\n"}, {QString::fromUtf8("import:/a/\xc3\xa9.kestrune")}, false},
-        {"network import refused", {"IMPORT|\\\\server\\share\\w.kestrune\n"}, {}, false},
-        {"network item refused", {"ADD_ITEM|1|//server/share/f.txt\nACTIVATE\n"}, {"activate"}, false},
+    QList<Row> rows{
+        {"activate", {"ACTIVATE\n"}, {"activate"}, {"OK"}, false},
+        {"small letters are no command", {"activate\n"}, {}, {"ERR|unknown request"}, false},
+        {"carriage return and line feed", {"ACTIVATE\r\n"}, {"activate"}, {"OK"}, false},
+        {"activate takes no fields", {"ACTIVATE|x\n"}, {}, {"ERR|unknown request"}, false},
+        {"no line feed before the peer closes", {"ACTIVATE"}, {"activate"}, {}, false},
+        {"blank lines are no request", {"\n  \nACTIVATE\n"}, {"activate"}, {"OK"}, false},
+        {"two lines in one arrival", {"ACTIVATE\nIMPORT|/tmp/a b.kestrune\n"},
+         {"activate", "import:/tmp/a b.kestrune"}, {"OK", "OK"}, false},
+        {"import path kept whole, blanks and bar too", {"IMPORT|  /x/a|b.kestrune  \n"},
+         {"import:  /x/a|b.kestrune  "}, {"OK"}, false},
+        {"import with nothing after it", {"IMPORT|\n"}, {}, {"ERR|IMPORT needs a path"}, false},
+        {"add item with bar in path", {"ADD_ITEM| 7 |/p/a|b\n"}, {"add:7:/p/a|b"}, {"OK"}, false},
+        {"add item after leading blanks", {"   ADD_ITEM|-3|/p\n"}, {"add:-3:/p"}, {"OK"}, false},
+        {"add item without path", {"ADD_ITEM|3\n"}, {}, {"ERR|ADD_ITEM needs a workspace id and a path"}, false},
+        {"add item with an empty path", {"ADD_ITEM|3|\n"}, {}, {"ERR|ADD_ITEM needs a path"}, false},
+        {"unknown line", {"HELLO|1|2\n"}, {}, {"ERR|unknown request"}, false},
+        {"bad id does not drop the next line", {"ADD_ITEM|x|/p\nACTIVATE\n"}, {"activate"},
+         {"ERR|invalid workspace id 'x'", "OK"}, true},
+        {"invalid UTF-8 does not drop the next line", {"IMPORT|\xff\xfe\nACTIVATE\n"}, {"activate"},
+         {"ERR|the request is not valid UTF-8", "OK"}, true},
+        {"a line split over two reads is one line", {"IMPORT|/a/b", "c.kestrune\n"}, {"import:/a/bc.kestrune"},
+         {"OK"}, false},
+        {"split in the middle of a character", {"IMPORT|/a/\xc3", "\xa9.kestrune\n"},
+         {QString::fromUtf8("import:/a/\xc3\xa9.kestrune")}, {"OK"}, false},
+        {"network import refused", {"IMPORT|\\\\server\\share\\w.kestrune\n"}, {},
+         {"ERR|network paths are not accepted"}, false},
+        {"network item refused", {"ADD_ITEM|1|//server/share/f.txt\nACTIVATE\n"}, {"activate"},
+         {"ERR|network paths are not accepted", "OK"}, false},
     };
+    for (const auto &[name, separator] : separators) {
+        const QString path = "/f/a" + separator + "ADD_ITEM|3|/other/file";
+        rows.append({QStringLiteral("a path holding a %1").arg(QLatin1String(name)),
+                     {"ADD_ITEM|5|" + path.toUtf8() + "\n"}, {"add:5:" + path}, {"OK"}, false});
+    }
     const QString name = QStringLiteral("Kestrune_Test_Lines");
     app::SingleInstanceServer server(name);
     QString error;
     ASSERT_TRUE(server.listen(&error)) << error.toStdString();
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(row.name.toStdString());
         Recorder recorder(server);
         testing::internal::CaptureStdout();
-        send_chunks(server.socket_path(), row.chunks);
+        const QList<QByteArray> answers = send_chunks(server.socket_path(), row.chunks, row.answers.size());
         pump_until([&] { return recorder.events.size() >= row.events.size(); }, 1000);
-        pump_for(50);
+        pump_for(30);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(recorder.events, row.events);
+        EXPECT_EQ(answers, row.answers);
         EXPECT_EQ(out.find("[Kestrune] IPC read error: ") != std::string::npos, row.read_error) << out;
         QObject::disconnect(&server, nullptr, nullptr, nullptr);
     }
+}
+
+TEST(ChannelServer, AHandlerThatThrowsIsAnsweredAsFailedAndTheNextLineRuns)
+{
+    app::SingleInstanceServer server(QStringLiteral("Kestrune_Test_Throw"));
+    ASSERT_TRUE(server.listen());
+    Recorder recorder(server);
+    QObject::connect(&server, &app::SingleInstanceServer::add_item_requested,
+                     [](int, const QString &) { throw std::runtime_error("FOREIGN KEY constraint failed"); });
+    const QList<QByteArray> answers = send_chunks(server.socket_path(), {"ADD_ITEM|9999|/p\nACTIVATE\n"}, 2);
+    EXPECT_EQ(answers, (QList<QByteArray>{"ERR|the request failed in the running instance", "OK"}));
+    EXPECT_EQ(recorder.events, (QStringList{"add:9999:/p", "activate"}));
+}
+
+TEST(ChannelServer, AHandlersRefusalIsTheAnswer)
+{
+    const QString name = QStringLiteral("Kestrune_Test_Refusal");
+    app::SingleInstanceServer server(name);
+    ASSERT_TRUE(server.listen());
+    QObject::connect(&server, &app::SingleInstanceServer::add_item_requested,
+                     [](int id, const QString &, app::ChannelReply *reply) {
+                         if (id == 9999)
+                             reply->refuse(QStringLiteral("workspace 9999 does not exist"));
+                     });
+    app::ChannelAnswer answer = test::request_off_thread("ADD_ITEM|9999|/p\n", name, quick());
+    EXPECT_EQ(answer.status, Status::Answered);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.reason, "workspace 9999 does not exist");
+    answer = test::request_off_thread("ADD_ITEM|1|/p\n", name, quick());
+    EXPECT_TRUE(answer.ok);
 }
 
 TEST(ChannelServer, OversizedLineDropsOnlyThatConnection)
@@ -296,6 +431,116 @@ TEST(ChannelServer, OversizedLineWithItsLineFeedIsDroppedToo)
     EXPECT_TRUE(recorder.events.isEmpty());
 }
 
+TEST(ChannelServer, ConnectionsBeyondTheCapAreToldBusyAndIdleOnesClosed)
+{
+    app::ChannelLimits limits;
+    limits.max_connections = 4;
+    limits.idle_timeout_ms = 300;
+    const QString name = QStringLiteral("Kestrune_Test_Cap");
+    app::SingleInstanceServer server(name, nullptr, limits);
+    ASSERT_TRUE(server.listen());
+    Recorder recorder(server);
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<int> idle;
+    for (int i = 0; i < 10; ++i) {
+        idle << test::raw_connect(server.socket_path());
+        ASSERT_GE(idle.last(), 0);
+    }
+    ASSERT_TRUE(pump_until([&] { return server.connection_count() == 4; }));
+    pump_for(50);
+    EXPECT_EQ(server.connection_count(), 4);
+    // The ones over the cap were answered at once and closed.
+    int busy = 0;
+    for (int fd : idle) {
+        char buffer[64] = {};
+        if (::recv(fd, buffer, sizeof(buffer) - 1, MSG_DONTWAIT) > 0 && QByteArray(buffer) == "ERR|busy\n")
+            ++busy;
+    }
+    EXPECT_EQ(busy, 6);
+
+    // A launch that meets a full channel tries again until a place is free.
+    const app::ChannelAnswer answer = test::request_off_thread("ACTIVATE\n", name, quick(3000));
+    EXPECT_EQ(answer.status, Status::Answered);
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(recorder.events, QStringList{"activate"});
+    // It got in only once the idle ones had timed out.
+    EXPECT_GE(clock.elapsed(), limits.idle_timeout_ms);
+    // A peer that trickles bytes without ever ending a line is closed too.
+    const int trickle = test::raw_connect(server.socket_path());
+    ASSERT_TRUE(pump_until([&] { return server.connection_count() == 1; }));
+    for (int i = 0; i < 6; ++i) {
+        [[maybe_unused]] const ssize_t n = ::send(trickle, "I", 1, MSG_NOSIGNAL);
+        pump_for(100);
+    }
+    // Closed while it was still trickling: bytes alone do not keep it.
+    EXPECT_EQ(server.connection_count(), 0);
+    for (int fd : idle)
+        ::close(fd);
+    ::close(trickle);
+}
+
+TEST(ChannelServer, KeepsListeningWhenAcceptRunsOutOfFileHandles)
+{
+    const QString name = QStringLiteral("Kestrune_Test_Handles");
+    app::ChannelLimits limits;
+    limits.accept_pause_ms = 50;
+    app::SingleInstanceServer server(name, nullptr, limits);
+    ASSERT_TRUE(server.listen());
+    Recorder recorder(server);
+
+    // Client sockets made while handles are free, connected once none are
+    // left: the server's accept() then fails with EMFILE.
+    QList<int> clients;
+    for (int i = 0; i < 3; ++i)
+        clients << ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int highest = 0;
+    for (int fd = 0; fd < 4096; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            highest = fd;
+    }
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(highest + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(server.socket_path());
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
+    for (int fd : clients)
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    pump_for(200);
+    EXPECT_TRUE(server.is_listening());
+    EXPECT_TRUE(QFileInfo::exists(server.socket_path()));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    // The queued connections are taken once handles are free again.
+    for (int fd : clients)
+        ::send(fd, "ACTIVATE\n", 9, MSG_NOSIGNAL);
+    EXPECT_TRUE(pump_until([&] { return recorder.events.size() == 3; }));
+    for (int fd : clients)
+        ::close(fd);
+    EXPECT_TRUE(test::request_off_thread("ACTIVATE\n", name, quick()).ok);
+}
+
+TEST(ChannelServer, ASenderThatDoesNotReadTheAnswerStillHasItsRequestCarriedOut)
+{
+    const QString name = QStringLiteral("Kestrune_Test_OldSender");
+    app::SingleInstanceServer server(name);
+    ASSERT_TRUE(server.listen());
+    Recorder recorder(server);
+    for (int i = 0; i < 3; ++i) {
+        const int fd = test::raw_connect(server.socket_path());
+        ASSERT_GE(fd, 0);
+        ::send(fd, "ADD_ITEM|2|/p\n", 14, MSG_NOSIGNAL);
+        ::close(fd);
+    }
+    EXPECT_TRUE(pump_until([&] { return recorder.events.size() == 3; }));
+    EXPECT_TRUE(test::request_off_thread("ACTIVATE\n", name, quick()).ok);
+}
+
 TEST(ChannelProbe, ReportsWhetherAnInstanceListens)
 {
     const QString name = QStringLiteral("Kestrune_Test_Probe");
@@ -309,18 +554,86 @@ TEST(ChannelProbe, ReportsWhetherAnInstanceListens)
     pump_for(100);
     EXPECT_TRUE(recorder.events.isEmpty());
 
-    EXPECT_TRUE(app::check_already_running(name, true));
-    EXPECT_TRUE(pump_until([&] { return recorder.events == QStringList{"activate"}; }));
+    EXPECT_TRUE(test::off_thread([&] { return app::check_already_running(name, true, quick()); }));
+    EXPECT_EQ(recorder.events, QStringList{"activate"});
 }
 
-TEST(ChannelClient, ReportsSuccessOnlyWhenSomeoneTookTheLine)
+TEST(ChannelClient, TellsNoInstanceFromOneThatDoesNotAnswer)
 {
     const QString name = QStringLiteral("Kestrune_Test_Client");
-    EXPECT_FALSE(app::send_to_running_instance("ADD_ITEM|1|/x\n", 200, name));
+    EXPECT_FALSE(app::channel_lock_held(name));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(app::request_running_instance("ADD_ITEM|1|/x\n", quick(5000), name).status, Status::NotRunning);
+    EXPECT_LT(clock.elapsed(), 2000); // no instance: no waiting
 
-    app::SingleInstanceServer server(name);
-    ASSERT_TRUE(server.listen());
-    Recorder recorder(server);
-    EXPECT_TRUE(app::send_to_running_instance("ADD_ITEM|1|/x\n", 1000, name));
-    EXPECT_TRUE(pump_until([&] { return recorder.events == QStringList{"add:1:/x"}; }));
+    // A live process (this one) holds the lock but nobody listens.
+    const std::optional<QString> path = app::ipc_socket_path(name);
+    ASSERT_TRUE(path);
+    QLockFile lock(*path + ".lock");
+    ASSERT_TRUE(lock.tryLock(0));
+    EXPECT_TRUE(app::channel_lock_held(name));
+    clock.restart();
+    const app::ChannelAnswer answer = app::request_running_instance("ADD_ITEM|1|/x\n", quick(400), name);
+    EXPECT_EQ(answer.status, Status::NoAnswer);
+    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_FALSE(app::check_already_running(name, true, quick(200)));
+    lock.unlock();
+    EXPECT_FALSE(app::channel_lock_held(name));
+}
+
+TEST(ChannelClient, ASocketThatTakesTheLineButNeverAnswersIsNoAnswer)
+{
+    const QString name = QStringLiteral("Kestrune_Test_Silent");
+    const std::optional<QString> path = app::ipc_socket_path(name);
+    ASSERT_TRUE(path);
+    // A listener that accepts and reads but never answers (an instance
+    // stuck in a long task).
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(*path);
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    app::ChannelTimings timings = quick();
+    timings.answer_ms = 300;
+    const app::ChannelAnswer answer = app::request_running_instance("ACTIVATE\n", timings, name);
+    EXPECT_EQ(answer.status, Status::NoAnswer);
+    ::close(listener);
+    ::unlink(encoded.constData());
+}
+
+TEST(ChannelServer, ARemovedSocketFileOrFolderIsMadeAgain)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(const QString &socket)> remove;
+    };
+    const QList<Row> rows{
+        {"the socket file", [](const QString &socket) { QFile::remove(socket); }},
+        {"the socket file, with a plain file put in its place",
+         [](const QString &socket) {
+             QFile::remove(socket);
+             test::writeFile(socket, "x");
+         }},
+        {"the whole folder", [](const QString &socket) { QDir(QFileInfo(socket).path()).removeRecursively(); }},
+    };
+    const QString name = QStringLiteral("Kestrune_Test_Removed");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        app::ChannelLimits limits;
+        limits.socket_check_ms = 100;
+        app::SingleInstanceServer server(name, nullptr, limits);
+        ASSERT_TRUE(server.listen());
+        Recorder recorder(server);
+        row.remove(server.socket_path());
+        pump_for(300);
+        EXPECT_TRUE(app::channel_lock_held(name));
+        EXPECT_TRUE(test::request_off_thread("ACTIVATE\n", name, quick()).ok);
+        EXPECT_EQ(recorder.events, QStringList{"activate"});
+    }
+    // The last server took its socket file and lock with it.
+    EXPECT_FALSE(app::channel_lock_held(name));
 }
