@@ -6,6 +6,7 @@
 #include "app/startup.h"
 
 #include "app/channel_test_helpers.h"
+#include "support/prompt_script.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,8 @@ TEST(StartupChannelLock, ALiveHolderKeepsTheLaunchFromStarting)
                 lock.tryLock(0);
             return false;
         };
-        QStringList boxes;
-        services.information = [&](const QString &title, const QString &) { boxes << title; };
-        services.critical = [&](const QString &title, const QString &) { boxes << title; };
+        // No box may be shown: the script expects none and fails on any.
+        test::PromptScript prompts;
         services.app_options.packaged = false;
         services.app_options.tray_available = [] { return false; };
         services.app_options.ipc_name = kChannel;
@@ -94,7 +94,7 @@ TEST(StartupChannelLock, ALiveHolderKeepsTheLaunchFromStarting)
         EXPECT_TRUE(out.contains(row.says)) << out.toStdString();
         EXPECT_EQ(probes, row.probes);
         EXPECT_EQ(resets, row.held_before_start ? 0 : 1);
-        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_TRUE(prompts.asked().isEmpty());
         for (QWidget *widget : QApplication::topLevelWidgets())
             EXPECT_FALSE(widget->isVisible());
         lock.unlock();
