@@ -129,8 +129,10 @@ KeptConnections::Lease KeptConnections::acquire()
         m_state->inMemory() ? std::nullopt : identityOf(m_state->fileName);
     std::unique_ptr<Connection> stale;
     bool nested = false;
+    quint64 generation = 0;
     {
         std::lock_guard guard(m_state->lock);
+        generation = m_state->generation;
         const auto found = m_state->slots.find(self);
         if (found != m_state->slots.end()) {
             State::Slot &slot = found->second;
@@ -160,7 +162,9 @@ KeptConnections::Lease KeptConnections::acquire()
     const auto [slot, added] = m_state->slots.try_emplace(self);
     slot->second.connection = std::move(fresh);
     slot->second.identity = identity;
-    slot->second.generation = m_state->generation;
+    // Stamped with the generation it was opened under: a close_all() that
+    // ran meanwhile closes it again when this block ends.
+    slot->second.generation = generation;
     slot->second.leased = true;
     if (added)
         t_threadEnd.watch(m_state);
