@@ -30,6 +30,21 @@ void BM_ConnectionBlock(benchmark::State &state)
 }
 BENCHMARK(BM_ConnectionBlock)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
+// One small read block: a single row by key, as most engine reads are.
+void BM_SmallReadBlock(benchmark::State &state)
+{
+    DatabaseManager db(kestrune::config::get_default_db_path());
+    db.set_setting(QStringLiteral("bench_read"), 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(db.connection([](Connection &conn) {
+            return conn.query_one(QStringLiteral("SELECT value FROM user_settings WHERE key = ?"),
+                                  {QStringLiteral("bench_read")});
+        }));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SmallReadBlock)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
 // One small write block: what every engine write and set_setting pays.
 void BM_SmallWriteBlock(benchmark::State &state)
 {

@@ -17,10 +17,14 @@ namespace {
 
 constexpr int kTargets = 10000;
 
-// A fresh database and one empty folder in its first workspace.
+// A fresh database and one empty folder in its first workspace. The name
+// gets a number of its own per call: a repetition must not reopen the file
+// an earlier one filled, where every link would already be there.
 std::pair<std::shared_ptr<DatabaseManager>, qint64> databaseWithFolder(const QString &name)
 {
-    auto db = std::make_shared<DatabaseManager>(kestrune::config::get_app_data_dir() + u'/' + name);
+    static int made = 0;
+    auto db = std::make_shared<DatabaseManager>(kestrune::config::get_app_data_dir()
+                                                + QStringLiteral("/%1-%2").arg(++made).arg(name));
     const VirtualEngine engine(db);
     const qint64 workspace = *engine.list_workspaces().first().id;
     return {db, *engine.create_virtual_folder(workspace, QStringLiteral("Bench")).id};
@@ -47,7 +51,7 @@ void BM_LinkLocalFiles10k(benchmark::State &state)
     const QStringList paths = makeFiles(kTargets);
     for (auto _ : state) {
         state.PauseTiming();
-        const auto [db, folder] = databaseWithFolder(QStringLiteral("files_%1.db").arg(state.iterations()));
+        const auto [db, folder] = databaseWithFolder(QStringLiteral("files.db"));
         const VirtualEngine engine(db);
         state.ResumeTiming();
         for (const QString &path : paths)
@@ -61,7 +65,7 @@ void BM_LinkWebAddresses10k(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const auto [db, folder] = databaseWithFolder(QStringLiteral("urls_%1.db").arg(state.iterations()));
+        const auto [db, folder] = databaseWithFolder(QStringLiteral("urls.db"));
         const VirtualEngine engine(db);
         state.ResumeTiming();
         for (int i = 0; i < kTargets; ++i)

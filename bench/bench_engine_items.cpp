@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <memory>
 
 using kestrune::core::Connection;
@@ -47,26 +50,67 @@ QList<DesktopItemSpec> specsUnder(qint64 workspace_id, const QString &folder, in
     return specs;
 }
 
-// A drop of many files: the calling thread only inserts, in one write
-// block; the back-fill (nothing on disk here) runs afterwards, untimed.
+// 10 000 small files in 50 folders, made once per run, as specsUnder names them.
+QString realFiles()
+{
+    static const QString folder = [] {
+        const QString root = QString::fromLocal8Bit(qgetenv("KESTRUNE_TEST_SANDBOX")) + QStringLiteral("/drop");
+        for (int i = 0; i < 10000; ++i) {
+            const QString dir = root + QStringLiteral("/sub%1").arg(i % 50);
+            if (i < 50)
+                QDir().mkpath(dir);
+            QFile file(dir + QStringLiteral("/file_%1.txt").arg(i));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(i % 100, 'x'));
+        }
+        return root;
+    }();
+    return folder;
+}
+
+// A drop of many files: what the calling thread waits for is the one write
+// block of inserts; the back-fill it starts runs afterwards, untimed here
+// (the next benchmark times it).
 void BM_AddDesktopItemsBatch10000(benchmark::State &state)
 {
+    const QString files = realFiles();
     for (auto _ : state) {
         state.PauseTiming();
         const Desk desk = freshDesk();
         const VirtualEngine engine(desk.db);
-        const QList<DesktopItemSpec> specs = specsUnder(desk.workspace_id, QStringLiteral("/bench/missing"), 10000);
+        const QList<DesktopItemSpec> specs = specsUnder(desk.workspace_id, files, 10000);
         state.ResumeTiming();
 
         benchmark::DoNotOptimize(engine.add_desktop_items_batch(specs));
 
         state.PauseTiming();
-        MetadataBackfillService::instance().wait_for_idle(60000);
+        if (!MetadataBackfillService::instance().wait_for_idle(60000))
+            state.SkipWithError("the back-fill did not finish");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_AddDesktopItemsBatch10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same drop to its end: the inserts, then the back-fill's fingerprint
+// of every file and its write of the tracking data.
+void BM_AddDesktopItemsBatch10000WithBackfill(benchmark::State &state)
+{
+    const QString files = realFiles();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Desk desk = freshDesk();
+        const VirtualEngine engine(desk.db);
+        const QList<DesktopItemSpec> specs = specsUnder(desk.workspace_id, files, 10000);
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(engine.add_desktop_items_batch(specs));
+        if (!MetadataBackfillService::instance().wait_for_idle(60000))
+            state.SkipWithError("the back-fill did not finish");
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_AddDesktopItemsBatch10000WithBackfill)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Renaming a folder that holds 10 000 tracked items: both tables are read
 // whole and every nested item is rewritten in the one write block.

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <QVariantList>
 
 #include <memory>
@@ -18,12 +20,54 @@ constexpr int kDesktopItems = 20000;
 constexpr int kLinkedEntries = 5000;
 constexpr int kFolders = 50;
 
+// Where the targets live: nine in ten exist, as on a real desk, so the
+// stat of each target is the stat of a present file and not only the cheap
+// answer for a missing one; every tenth is gone.
+const QString &targetRoot()
+{
+    static const QString root = QString::fromLocal8Bit(qgetenv("KESTRUNE_TEST_SANDBOX")) + QStringLiteral("/tracked");
+    return root;
+}
+
+QString desktopTarget(int i)
+{
+    return targetRoot() + QStringLiteral("/desktop/%1/file-%2.txt").arg(i % 97).arg(i);
+}
+
+QString linkedTarget(int e)
+{
+    return targetRoot() + QStringLiteral("/linked/entry-%1.pdf").arg(e);
+}
+
+void makeTargets()
+{
+    static const bool made = [] {
+        QDir().mkpath(targetRoot() + QStringLiteral("/linked"));
+        for (int f = 0; f < 97; ++f)
+            QDir().mkpath(targetRoot() + QStringLiteral("/desktop/%1").arg(f));
+        const auto touch = [](const QString &path) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("x");
+        };
+        for (int i = 0; i < kDesktopItems; ++i) {
+            if (i % 10 != 9)
+                touch(desktopTarget(i));
+        }
+        for (int e = 0; e < kLinkedEntries; ++e) {
+            if (e % 10 != 9)
+                touch(linkedTarget(e));
+        }
+        return true;
+    }();
+    (void)made;
+}
+
 // 20 000 desktop items over 10 workspaces, plus 5 000 folder entries linked
 // twice each into 50 folders: the size of a heavy user's start-up reconcile.
-// The targets do not exist, so the disk answers fast and the figure is the
-// database read and the grouping.
 std::shared_ptr<DatabaseManager> trackedDatabase()
 {
+    makeTargets();
     auto db = std::make_shared<DatabaseManager>(kestrune::config::get_default_db_path());
     db->transaction([](Connection &conn) {
         conn.execute(QStringLiteral("DELETE FROM workspaces"));
@@ -36,8 +80,7 @@ std::shared_ptr<DatabaseManager> trackedDatabase()
 
         QList<QVariantList> items;
         for (int i = 0; i < kDesktopItems; ++i)
-            items.append({firstWs + i % 10, QStringLiteral("Item %1").arg(i),
-                          QStringLiteral("/bench/gone/desktop/%1/file-%2.txt").arg(i % 97).arg(i),
+            items.append({firstWs + i % 10, QStringLiteral("Item %1").arg(i), desktopTarget(i),
                           QStringLiteral(R"({"name":"file-%1.txt","size":%1})").arg(i)});
         conn.execute_many(QStringLiteral("INSERT INTO workspace_desktop_items (workspace_id, item_type, name, "
                                          "target_path, dna) VALUES (?, 'FILE', ?, ?, ?)"),
@@ -52,7 +95,7 @@ std::shared_ptr<DatabaseManager> trackedDatabase()
 
         QList<QVariantList> entries;
         for (int e = 0; e < kLinkedEntries; ++e)
-            entries.append({QStringLiteral("/bench/gone/linked/entry-%1.pdf").arg(e), QStringLiteral("entry-%1.pdf").arg(e)});
+            entries.append({linkedTarget(e), QStringLiteral("entry-%1.pdf").arg(e)});
         conn.execute_many(QStringLiteral("INSERT INTO indexed_files (original_path, filename, extension, size_bytes, "
                                          "mtime, ctime) VALUES (?, ?, 'pdf', 1000, 0, 0)"),
                           entries);
@@ -91,7 +134,7 @@ void BM_GetWatchableLocalTargets20k(benchmark::State &state)
 BENCHMARK(BM_GetWatchableLocalTargets20k)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Each drop and each file created in a watched folder asks for the relink
-// candidates: every item here carries a fingerprint and is missing.
+// candidates: every item here carries a fingerprint, one in ten is missing.
 void BM_GetMissingItemsWithDna20k(benchmark::State &state)
 {
     const VirtualEngine engine(trackedDatabase());

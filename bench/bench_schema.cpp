@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using kestrune::core::Connection;
 using kestrune::core::DatabaseManager;
@@ -100,17 +101,28 @@ QString buildVersion3Template(const QString &folder, int items)
     return path;
 }
 
+// Every repetition builds its template in a folder of its own and every
+// run migrates a fresh copy of it: a copy left by an earlier repetition
+// would be a database already brought forward, and a template built twice
+// in one place would fail on its second build.
 void BM_MigrateFromVersion3(benchmark::State &state)
 {
     const int items = static_cast<int>(state.range(0));
-    const QString folder = QDir::homePath() + QStringLiteral("/bench_schema");
-    QDir().mkpath(folder);
-    const QString templatePath = buildVersion3Template(folder, items);
-    int run = 0;
+    QTemporaryDir folder(QDir::homePath() + QStringLiteral("/bench_schema-XXXXXX"));
+    if (!folder.isValid()) {
+        state.SkipWithError("cannot make the benchmark's folder");
+        return;
+    }
+    const QString templatePath = buildVersion3Template(folder.path(), items);
+    const QString path = folder.path() + QStringLiteral("/run.db");
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = folder + QStringLiteral("/run%1.db").arg(run++);
-        QFile::copy(templatePath, path);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QString::fromLatin1(suffix));
+        if (!QFile::copy(templatePath, path)) {
+            state.SkipWithError("cannot copy the version-3 template");
+            break;
+        }
         state.ResumeTiming();
 
         DatabaseManager manager(path);

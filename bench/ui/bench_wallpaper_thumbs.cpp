@@ -90,13 +90,18 @@ void BM_MasterWarm(benchmark::State &state)
 }
 BENCHMARK(BM_MasterWarm);
 
+// Every run starts with the master in memory and no preview of any size:
+// the previews of one repetition must not turn the next into cache hits.
 void BM_PreviewFromMaster(benchmark::State &state)
 {
     const QString path = uhdPicture();
-    get_wallpaper_master_pixmap(path);
-    int width = 100;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(get_wallpaper_preview_pixmap(path, width++, 74, 2.0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        _clear_wallpaper_thumb_memory_caches();
+        get_wallpaper_master_pixmap(path);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(get_wallpaper_preview_pixmap(path, 132, 74, 2.0));
+    }
 }
 BENCHMARK(BM_PreviewFromMaster)->Unit(benchmark::kMicrosecond);
 

@@ -93,6 +93,8 @@ DatabaseManager::DatabaseManager(const QString &db_path)
 {
     if (is_memory())
         m_sharedConn.emplace(openMemory());
+    m_kept = std::make_unique<KeptConnections>(is_memory() ? QByteArray() : m_fileName,
+                                               [this] { return create_connection(); });
     _ensure_parent_dir();
     initialize_schema();
 }
@@ -141,10 +143,19 @@ Connection DatabaseManager::create_connection() const
     return conn;
 }
 
-DatabaseManager::WriteBlockEnd::~WriteBlockEnd()
+DatabaseManager::SettingsCacheDrop::~SettingsCacheDrop()
 {
-    conn.close();
     manager._invalidate_settings_cache();
+}
+
+void DatabaseManager::close_connections()
+{
+    m_kept->close_all();
+}
+
+std::size_t DatabaseManager::_kept_connection_count() const
+{
+    return m_kept->open_count();
 }
 
 void DatabaseManager::roll_back_after_error(Connection &conn, std::exception_ptr error)
@@ -152,8 +163,9 @@ void DatabaseManager::roll_back_after_error(Connection &conn, std::exception_ptr
     try {
         conn.rollback();
     } catch (const std::exception &) {
-        // The close that follows discards the transaction anyway; the
-        // block's own error is the one the caller must see.
+        // The failed block's connection is closed, not kept, which discards
+        // the transaction anyway; the block's own error is the one the
+        // caller must see.
     }
     qCCritical(lcDatabase).noquote() << "Transaction rolled back due to error:" << oneLine(errorText(error));
 }

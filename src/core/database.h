@@ -1,10 +1,12 @@
 #pragma once
 
-// The one owner of the program's SQLite database. Every block of work gets
-// a fresh connection of its own; a write block commits whole or rolls back
-// whole; settings are read through a whole-table cache that is trusted only
-// while the database file and its write-ahead log look unchanged.
+// The one owner of the program's SQLite database. Every block of work runs
+// on its thread's kept connection (opened once, closed when the thread
+// ends); a write block commits whole or rolls back whole; settings are read
+// through a whole-table cache that is trusted only while the database file
+// and its write-ahead log look unchanged.
 
+#include "core/kept_connections.h"
 #include "core/sqlite.h"
 
 #include <QHash>
@@ -15,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -43,25 +46,32 @@ public:
     // A new, prepared connection owned by the caller.
     Connection create_connection() const;
 
-    // Read block: runs work(Connection&) on a fresh connection and closes it
-    // afterwards without a commit; returns what work returns. Errors pass
-    // through unchanged and nothing is logged.
+    // Read block: runs work(Connection&) on the thread's kept connection and
+    // rolls back what it did not commit; returns what work returns. Errors
+    // pass through unchanged and nothing is logged; the connection of a
+    // failed block is closed, not kept.
     template<class F>
     auto connection(F &&work) -> std::invoke_result_t<F, Connection &>
     {
-        Connection conn = create_connection();
-        return std::invoke(std::forward<F>(work), conn);
+        KeptConnections::Lease lease = m_kept->acquire();
+        try {
+            return std::invoke(std::forward<F>(work), lease.connection());
+        } catch (...) {
+            lease.discard();
+            throw;
+        }
     }
 
-    // Write block: runs work(Connection&) on a fresh connection, commits at
-    // a normal end, rolls back (and logs) on any error, including a failed
-    // commit, and rethrows it. Always closes the connection, then drops the
-    // settings cache.
+    // Write block: runs work(Connection&) on the thread's kept connection,
+    // commits at a normal end, rolls back (and logs) on any error, including
+    // a failed commit, and rethrows it. The connection is free again (or,
+    // after an error, closed) before the settings cache is dropped.
     template<class F>
     auto transaction(F &&work) -> std::invoke_result_t<F, Connection &>
     {
-        Connection conn = create_connection();
-        WriteBlockEnd end{*this, conn};
+        const SettingsCacheDrop dropCacheLast{*this};
+        KeptConnections::Lease lease = m_kept->acquire();
+        Connection &conn = lease.connection();
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, Connection &>>) {
                 std::invoke(std::forward<F>(work), conn);
@@ -72,10 +82,18 @@ public:
                 return result;
             }
         } catch (...) {
+            lease.discard();
             roll_back_after_error(conn, std::current_exception());
             throw;
         }
     }
+
+    // Closes the kept connections of every thread (one in use closes when
+    // its block ends). Call it before the database file is removed or
+    // replaced; the next block opens afresh.
+    void close_connections();
+    // Kept connections open now, over all threads.
+    std::size_t _kept_connection_count() const;
 
     std::optional<QString> get_setting(const QString &key, std::optional<QString> default_value = std::nullopt);
     // Stores the text form of value ("77" for 77; strings as they stand).
@@ -95,13 +113,12 @@ public:
     void _set_after_settings_read_hook(std::function<void()> hook);
 
 private:
-    // Closes the write block's connection, then drops the settings cache,
-    // in that order, on every way out of transaction().
-    struct WriteBlockEnd
+    // Drops the settings cache on every way out of transaction(), after
+    // the block's connection has been given back.
+    struct SettingsCacheDrop
     {
         DatabaseManager &manager;
-        Connection &conn;
-        ~WriteBlockEnd();
+        ~SettingsCacheDrop();
     };
 
     void roll_back_after_error(Connection &conn, std::exception_ptr error);
@@ -122,6 +139,8 @@ private:
     std::optional<SettingsMap> m_settingsCache;
     std::optional<FileSignature> m_settingsCacheSig;
     std::function<void()> m_afterSettingsRead;
+    // Declared last so it closes first, while the rest is still whole.
+    std::unique_ptr<KeptConnections> m_kept;
 };
 
 } // namespace kestrune::core

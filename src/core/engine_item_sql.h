@@ -18,10 +18,12 @@ inline const QString kItemColumns = QStringLiteral(
     "item_uuid, vol_serial, file_index, dna, source_lnk_path, missing_silenced_path");
 
 // A newly added item: twelve columns; id and created_at come from the table.
-inline const QString kInsertItem = QStringLiteral(
+inline constexpr int kInsertItemColumnCount = 12;
+inline const QString kInsertItemInto = QStringLiteral(
     "INSERT INTO workspace_desktop_items (workspace_id, item_type, name, target_path, pos_x, pos_y, "
-    "icon_path, item_uuid, vol_serial, file_index, dna, source_lnk_path) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "icon_path, item_uuid, vol_serial, file_index, dna, source_lnk_path) VALUES ");
+inline const QString kInsertItemValues = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+inline const QString kInsertItem = kInsertItemInto + kInsertItemValues;
 
 // A fresh version-4 uuid in canonical lower-case text.
 inline QString new_item_uuid()

@@ -12,7 +12,11 @@
 #include "platform/paths.h"
 
 #include <QFileInfo>
+#include <QHash>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <utility>
 
 namespace kestrune::core {
@@ -51,21 +55,69 @@ DesktopItem newItem(const DesktopItemSpec &spec, const QString &item_uuid, const
     return item;
 }
 
+// Rows per INSERT of a batch. Each statement pays its own start and end,
+// and the AUTOINCREMENT counter is written back once per statement, not
+// once per row; 64 rows stay far below SQLite's limit on parameters.
+constexpr qsizetype kRowsPerInsert = 64;
+
+void appendValues(QVariantList &params, const DesktopItem &item)
+{
+    params << item.workspace_id << item.item_type << item_sql::text(item.name) << item_sql::text(item.target_path)
+           << item.pos_x << item.pos_y << item_sql::nullable(item.icon_path) << item.item_uuid
+           << item_sql::nullable(item.vol_serial) << item_sql::nullable(item.file_index)
+           << item_sql::nullable(item.dna) << item_sql::nullable(item.source_lnk_path);
+}
+
 qint64 insertItem(Connection &conn, const DesktopItem &item)
 {
-    conn.execute(item_sql::kInsertItem,
-                 {item.workspace_id, item.item_type, item_sql::text(item.name), item_sql::text(item.target_path),
-                  item.pos_x, item.pos_y, item_sql::nullable(item.icon_path), item.item_uuid,
-                  item_sql::nullable(item.vol_serial), item_sql::nullable(item.file_index),
-                  item_sql::nullable(item.dna), item_sql::nullable(item.source_lnk_path)});
+    QVariantList params;
+    params.reserve(item_sql::kInsertItemColumnCount);
+    appendValues(params, item);
+    conn.execute(item_sql::kInsertItem, params);
     return conn.last_insert_rowid();
+}
+
+QString multiRowInsert(qsizetype rows)
+{
+    QString sql = item_sql::kInsertItemInto;
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (i > 0)
+            sql += QLatin1String(", ");
+        sql += item_sql::kInsertItemValues;
+    }
+    return sql + QLatin1String(" RETURNING id, item_uuid");
+}
+
+// Inserts items[first, first + count) in one statement and gives each its
+// id. The ids are matched by uuid, new and unique to each item, since the
+// order of returned rows is not promised.
+void insertChunk(Connection &conn, QList<DesktopItem> &items, qsizetype first, qsizetype count)
+{
+    QVariantList params;
+    params.reserve(count * item_sql::kInsertItemColumnCount);
+    QHash<QString, qsizetype> byUuid;
+    byUuid.reserve(count);
+    for (qsizetype i = first; i < first + count; ++i) {
+        appendValues(params, items[i]);
+        byUuid.insert(items[i].item_uuid, i);
+    }
+    const QList<Row> rows = conn.query_all(multiRowInsert(count), params);
+    for (const Row &row : rows) {
+        const auto found = byUuid.constFind(row.at(1).toString());
+        if (found != byUuid.constEnd())
+            items[*found].id = row.at(0).toLongLong();
+    }
+    if (rows.size() != count) {
+        throw DatabaseError(SQLITE_MISMATCH,
+                            QStringLiteral("A batch insert gave back %1 of %2 rows").arg(rows.size()).arg(count));
+    }
 }
 
 QList<DesktopItem> insertAll(DatabaseManager &db, QList<DesktopItem> items)
 {
     return db.transaction([&items](Connection &conn) {
-        for (DesktopItem &item : items)
-            item.id = insertItem(conn, item);
+        for (qsizetype first = 0; first < items.size(); first += kRowsPerInsert)
+            insertChunk(conn, items, first, std::min(kRowsPerInsert, items.size() - first));
         return std::move(items);
     });
 }

@@ -16,6 +16,8 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
@@ -340,20 +342,125 @@ struct DirCloser
     void operator()(DIR *dir) const { closedir(dir); }
 };
 
-// One entry's token: "name/" for a sub-folder (links not followed),
-// "name|size" with the entry's own size for anything else, the bare name
-// when its type or size cannot be read.
-QString child_token(int folderFd, const dirent &entry, const QString &name)
+// Appends text as generalised UTF-8: every code point in its UTF-8 form, a
+// lone surrogate (an undecodable byte of a file name) included. Byte order
+// of these keys is the code-point order of the texts, so a folder's entries
+// sort with plain byte comparisons instead of decoding UTF-16 pairs at
+// every comparison.
+void append_order_key(std::string &out, QStringView text)
 {
-    if (entry.d_type == DT_DIR)
-        return name + QLatin1Char('/');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+}
+
+// Appends the UTF-8 text of an order key with each lone surrogate (ED A0..BF
+// xx, which valid UTF-8 never holds) written as '?', as to_utf8_replacing
+// writes it.
+void append_replacing(std::string &out, std::string_view key)
+{
+    for (size_t i = 0; i < key.size();) {
+        const auto byte = static_cast<unsigned char>(key[i]);
+        if (byte == 0xED && i + 2 < key.size() && static_cast<unsigned char>(key[i + 1]) >= 0xA0) {
+            out += '?';
+            i += 3;
+        } else {
+            out += key[i++];
+        }
+    }
+}
+
+// Appends what follows an entry's name in its token: "/" for a sub-folder
+// (links not followed), "|size" with the entry's own size for anything
+// else, nothing when its type or size cannot be read.
+void append_token_suffix(std::string &out, int folderFd, const dirent &entry)
+{
+    if (entry.d_type == DT_DIR) {
+        out += '/';
+        return;
+    }
     struct stat info {};
     if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return name;
-    if (entry.d_type == DT_UNKNOWN && S_ISDIR(info.st_mode))
-        return name + QLatin1Char('/');
-    return name + QLatin1Char('|') + QString::number(static_cast<long long>(info.st_size));
+        return;
+    if (entry.d_type == DT_UNKNOWN && S_ISDIR(info.st_mode)) {
+        out += '/';
+        return;
+    }
+    out += '|';
+    out += std::to_string(static_cast<long long>(info.st_size));
 }
+
+// Every key of one listing lives in one buffer, addressed by offset and
+// length: a folder of 10 000 entries would otherwise make tens of thousands
+// of small allocations.
+struct Span
+{
+    size_t offset = 0;
+    size_t size = 0;
+};
+
+class KeyBuffer
+{
+public:
+    size_t mark() const { return m_bytes.size(); }
+    Span since(size_t mark) const { return {mark, m_bytes.size() - mark}; }
+    std::string_view view(Span span) const { return std::string_view(m_bytes).substr(span.offset, span.size); }
+    std::string &bytes() { return m_bytes; }
+
+    bool is_ascii(Span span) const
+    {
+        const std::string_view bytes = view(span);
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+
+    // Appends an ASCII key lowered byte by byte (index-based, as the buffer
+    // may move while it grows).
+    Span lowered_ascii(Span key)
+    {
+        const size_t start = mark();
+        m_bytes.resize(start + key.size);
+        for (size_t i = 0; i < key.size; ++i) {
+            const char c = m_bytes[key.offset + i];
+            m_bytes[start + i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return since(start);
+    }
+
+    Span add(QStringView text)
+    {
+        const size_t start = mark();
+        append_order_key(m_bytes, text);
+        return since(start);
+    }
+
+private:
+    std::string m_bytes;
+};
+
+struct ChildToken
+{
+    Span key;     // the token as an order key, case kept
+    Span lowered; // what the tokens are ordered by
+};
 
 std::optional<DnaRecord> folder_record(const std::string &native, const QString &name)
 {
@@ -361,9 +468,11 @@ std::optional<DnaRecord> folder_record(const std::string &native, const QString 
     if (!folder)
         return std::nullopt;
     const int folderFd = dirfd(folder.get());
+    const bool windows = platform::is_windows_profile();
 
-    std::vector<QString> names;
-    std::vector<QString> tokens;
+    KeyBuffer keys;
+    std::vector<Span> names;
+    std::vector<ChildToken> tokens;
     for (;;) {
         errno = 0;
         const dirent *entry = readdir(folder.get());
@@ -376,34 +485,51 @@ std::optional<DnaRecord> folder_record(const std::string &native, const QString 
         if (rawName == "." || rawName == "..")
             continue;
         const QString entryName = decode_fs_name(rawName);
-        names.push_back(norm_entry(entryName));
-        tokens.push_back(child_token(folderFd, *entry, entryName));
+        const size_t tokenStart = keys.mark();
+        append_order_key(keys.bytes(), entryName);
+        const Span nameKey = keys.since(tokenStart);
+        append_token_suffix(keys.bytes(), folderFd, *entry);
+        const Span token = keys.since(tokenStart);
+        if (keys.is_ascii(token)) {
+            tokens.push_back({token, keys.lowered_ascii(token)});
+        } else {
+            // Lowered from the text itself: a key holding an undecodable
+            // byte does not decode back to it.
+            const std::string_view suffix = keys.view(token).substr(nameKey.size);
+            const QString text = entryName + QLatin1String(suffix.data(), static_cast<qsizetype>(suffix.size()));
+            tokens.push_back({token, keys.add(textnum::lower(text))});
+        }
+        names.push_back(windows ? keys.add(norm_entry(entryName)) : nameKey);
     }
 
-    std::sort(names.begin(), names.end(), textnum::code_point_less);
-
-    std::vector<QString> keys;
-    keys.reserve(tokens.size());
-    for (const QString &token : tokens)
-        keys.push_back(textnum::lower(token));
-    std::vector<size_t> order(tokens.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](size_t a, size_t b) { return textnum::code_point_less(keys[a], keys[b]); });
-
-    QString joined;
+    std::sort(names.begin(), names.end(), [&keys](Span a, Span b) { return keys.view(a) < keys.view(b); });
+    std::string hashInput;
+    hashInput.reserve(keys.bytes().size());
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
-            joined += QLatin1Char('\n');
-        joined += names[i];
+            hashInput += '\n';
+        append_replacing(hashInput, keys.view(names[i]));
     }
-    const std::string hashInput = to_utf8_replacing(joined);
     const QByteArray digest = QCryptographicHash::hash(QByteArrayView(hashInput.data(), static_cast<qsizetype>(hashInput.size())),
                                                        QCryptographicHash::Sha256).toHex();
 
+    // Only the first few tokens are stored: order just those, ties kept in
+    // listing order as a stable sort of all of them would.
+    std::vector<size_t> order(tokens.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    const size_t kept = std::min(order.size(), kStoredTokenLimit);
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
+                      [&keys, &tokens](size_t a, size_t b) {
+                          const int compared = keys.view(tokens[a].lowered).compare(keys.view(tokens[b].lowered));
+                          return compared != 0 ? compared < 0 : a < b;
+                      });
+
     DnaRecord children = DnaRecord::array();
-    for (size_t i = 0; i < order.size() && i < kStoredTokenLimit; ++i)
-        children.push_back(to_utf8_replacing(tokens[order[i]]));
+    for (size_t i = 0; i < kept; ++i) {
+        std::string text;
+        append_replacing(text, keys.view(tokens[order[i]].key));
+        children.push_back(std::move(text));
+    }
 
     DnaRecord record = DnaRecord::object();
     record["kind"] = "folder";

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QTime>
 
 #include <sqlite3.h>
@@ -254,7 +255,46 @@ QStringList Row::columns() const
 }
 
 // ---------------------------------------------------------------------------
-// Statement: one prepared statement, finalised on every path.
+// PreparedCache: statements kept prepared, by their text. Parsing and
+// planning a statement costs more than running a small one, and the
+// program runs the same few statements over and over. A cached statement
+// is reset after each use, so it holds no lock between uses; a change of
+// schema makes SQLite prepare it again by itself.
+
+struct Connection::PreparedCache
+{
+    struct Entry
+    {
+        sqlite3_stmt *stmt = nullptr;
+        bool dataChange = false;
+    };
+
+    // Enough for every statement of a busy code path; statements built with
+    // a varying number of placeholders must not grow the cache for ever.
+    static constexpr qsizetype kLimit = 64;
+
+    ~PreparedCache() { clear(); }
+
+    void clear()
+    {
+        for (const Entry &entry : std::as_const(entries))
+            sqlite3_finalize(entry.stmt);
+        entries.clear();
+    }
+
+    void keep(const QString &sql, Entry entry)
+    {
+        if (entries.size() >= kLimit)
+            clear();
+        entries.insert(sql, entry);
+    }
+
+    QHash<QString, Entry> entries;
+};
+
+// ---------------------------------------------------------------------------
+// Statement: one prepared statement for one call, taken from the
+// connection's cache or prepared and put there; reset on every path.
 
 class Connection::Statement
 {
@@ -262,20 +302,42 @@ public:
     Statement(Connection &connection, const QString &sql)
         : m_connection(connection)
         , m_db(connection.m_db)
-        , m_sql(sql.toUtf8())
     {
-        const char *begin = m_sql.constData();
-        const char *end = begin + m_sql.size();
+        if (!m_connection.m_prepared)
+            m_connection.m_prepared = std::make_unique<PreparedCache>();
+        const auto cached = m_connection.m_prepared->entries.constFind(sql);
+        if (cached != m_connection.m_prepared->entries.constEnd()) {
+            m_stmt = cached->stmt;
+            m_dataChange = cached->dataChange;
+            return;
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        const char *begin = utf8.constData();
+        const char *end = begin + utf8.size();
         const char *tail = nullptr;
-        if (sqlite3_prepare_v2(m_db, begin, int(m_sql.size()), &m_stmt, &tail) != SQLITE_OK)
+        sqlite3_stmt *prepared = nullptr;
+        if (sqlite3_prepare_v2(m_db, begin, int(utf8.size()), &prepared, &tail) != SQLITE_OK)
             m_connection.throwLastError();
-        if (skipNoise(tail, end, true) != end)
+        if (skipNoise(tail, end, true) != end) {
+            sqlite3_finalize(prepared);
             throw DatabaseError(SQLITE_MISUSE, QStringLiteral("You can only execute one statement at a time."));
-        if (m_stmt)
-            m_dataChange = beginsDataChange(begin, end, m_stmt);
+        }
+        if (!prepared)
+            return; // only white space or comments: nothing to run or keep
+        m_stmt = prepared;
+        m_dataChange = beginsDataChange(begin, end, m_stmt);
+        m_connection.m_prepared->keep(sql, {m_stmt, m_dataChange});
     }
 
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    // Ends the run and lets go of the bound values (a copied blob need not
+    // wait for the statement's next use).
+    ~Statement()
+    {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
 
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -476,7 +538,6 @@ private:
 
     Connection &m_connection;
     sqlite3 *m_db;
-    QByteArray m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_dataChange = false;
     sqlite3_int64 m_totalBefore = 0;
@@ -511,6 +572,7 @@ Connection Connection::open(const QString &pathOrUri, const ConnectionOptions &o
 
 Connection::Connection(Connection &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
+    , m_prepared(std::move(other.m_prepared))
     , m_options(other.m_options)
     , m_owner(other.m_owner)
     , m_lastChanges(other.m_lastChanges)
@@ -522,6 +584,7 @@ Connection &Connection::operator=(Connection &&other) noexcept
     if (this != &other) {
         close();
         m_db = std::exchange(other.m_db, nullptr);
+        m_prepared = std::move(other.m_prepared);
         m_options = other.m_options;
         m_owner = other.m_owner;
         m_lastChanges = other.m_lastChanges;
@@ -665,8 +728,9 @@ void Connection::rollback()
 
 void Connection::close()
 {
-    // sqlite3_close_v2 rolls back an open transaction; every statement of
-    // ours is already finalised, so the handle goes at once.
+    // sqlite3_close_v2 rolls back an open transaction; with the kept
+    // statements finalised first, the handle goes at once.
+    m_prepared.reset();
     if (m_db)
         sqlite3_close_v2(std::exchange(m_db, nullptr));
 }

@@ -120,8 +120,12 @@ private:
 
     class Statement;
     friend class Statement;
+    struct PreparedCache;
 
     sqlite3 *m_db = nullptr;
+    // Statements prepared on this connection, kept for their next use: a
+    // kept connection runs the same few statements over and over.
+    std::unique_ptr<PreparedCache> m_prepared;
     ConnectionOptions m_options;
     std::thread::id m_owner;
     int m_lastChanges = 0;

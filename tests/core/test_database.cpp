@@ -11,8 +11,11 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 using kestrune::core::Connection;
 using kestrune::core::DatabaseError;
@@ -151,16 +154,18 @@ TEST(DatabaseManager, SignatureWithoutLogEndsInZerosAndTheCacheHits)
     ReadCounter counter(db);
 
     EXPECT_EQ(db.get_setting(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(db.get_setting(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(db.get_setting(QStringLiteral("other"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(counter.reads, 1);
+
+    // The last connection to close folds the log into the file and removes it.
+    db.close_connections();
     ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
     const auto signature = db._db_file_sig();
     ASSERT_TRUE(signature);
     EXPECT_EQ((*signature)[1], QFileInfo(path).size());
     EXPECT_EQ((*signature)[2], 0);
     EXPECT_EQ((*signature)[3], 0);
-
-    EXPECT_EQ(db.get_setting(QStringLiteral("k")), QStringLiteral("v"));
-    EXPECT_EQ(db.get_setting(QStringLiteral("other"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(counter.reads, 1);
 }
 
 TEST(DatabaseManager, SignatureCoversTheWriteAheadLog)
@@ -184,6 +189,7 @@ TEST(DatabaseManager, NoSignatureForMemoryOrAMissingFile)
 
     const QString path = freshDbPath();
     DatabaseManager db(path);
+    db.close_connections();
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_FALSE(db._db_file_sig());
 }
@@ -419,4 +425,175 @@ TEST(DatabaseManager, ConnectionsAreConfiguredPerBackend)
     Connection memConn = memory.create_connection();
     EXPECT_EQ(memConn.query_one(QStringLiteral("PRAGMA foreign_keys"))->at(0), QVariant(qlonglong(1)));
     EXPECT_EQ(memConn.query_one(QStringLiteral("PRAGMA journal_mode"))->at(0), QVariant(QStringLiteral("memory")));
+}
+
+// ---------------------------------------------------------------------------
+// Kept connections: one per thread, reused by its blocks.
+
+namespace {
+
+sqlite3 *handleOfABlock(DatabaseManager &db)
+{
+    return db.connection([](Connection &conn) { return conn.handle(); });
+}
+
+QString fileOfABlock(DatabaseManager &db)
+{
+    return db.connection([](Connection &conn) {
+        return conn.query_one(QStringLiteral("PRAGMA database_list"))->value(u"file").toString();
+    });
+}
+
+} // namespace
+
+TEST(KeptConnections, OnePerThreadReusedByItsBlocksAndClosedWhenTheThreadEnds)
+{
+    const QString path = freshDbPath();
+    auto db = std::make_unique<DatabaseManager>(path);
+    sqlite3 *mine = handleOfABlock(*db);
+    db->set_setting(QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(db->transaction([](Connection &conn) { return conn.handle(); }), mine);
+    EXPECT_EQ(handleOfABlock(*db), mine);
+    EXPECT_EQ(db->_kept_connection_count(), 1u);
+
+    sqlite3 *theirs = nullptr;
+    std::size_t keptWhileRunning = 0;
+    std::thread worker([&] {
+        theirs = handleOfABlock(*db);
+        EXPECT_EQ(handleOfABlock(*db), theirs);
+        keptWhileRunning = db->_kept_connection_count();
+    });
+    worker.join();
+    EXPECT_NE(theirs, mine);
+    EXPECT_EQ(keptWhileRunning, 2u);
+    EXPECT_EQ(db->_kept_connection_count(), 1u) << "the worker's connection outlived its thread";
+    EXPECT_EQ(handleOfABlock(*db), mine);
+
+    // The manager's end closes the rest: the last close removes the log.
+    db.reset();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+}
+
+TEST(KeptConnections, SetUpOfEachOpenHoldsOnTheKeptConnection)
+{
+    DatabaseManager db(freshDbPath());
+    handleOfABlock(db);
+    const auto pragmas = db.connection([](Connection &conn) {
+        QVariantList values;
+        for (const char *name : {"foreign_keys", "journal_mode", "synchronous", "busy_timeout"})
+            values.append(conn.query_one(QStringLiteral("PRAGMA %1").arg(QString::fromLatin1(name)))->at(0));
+        return values;
+    });
+    EXPECT_EQ(pragmas, (QVariantList{qlonglong(1), QStringLiteral("wal"), qlonglong(1), qlonglong(2500)}));
+}
+
+TEST(KeptConnections, EveryBlockEndsWithNoTransactionOpen)
+{
+    struct Case
+    {
+        const char *name;
+        bool writeBlock;
+        std::function<void(Connection &)> work;
+        bool fails;
+    };
+    const auto insert = [](Connection &conn) {
+        conn.execute(QStringLiteral("INSERT INTO user_settings (key, value) VALUES ('x', '1')"));
+    };
+    const Case cases[] = {
+        {"write block that throws", true,
+         [&](Connection &conn) {
+             insert(conn);
+             throw std::runtime_error("boom");
+         },
+         true},
+        {"write block whose statement fails", true,
+         [&](Connection &conn) {
+             insert(conn);
+             insert(conn);
+         },
+         true},
+        {"read block that throws", false,
+         [&](Connection &conn) {
+             insert(conn);
+             throw std::runtime_error("boom");
+         },
+         true},
+        {"read block that writes without committing", false, insert, false},
+        {"failed block that turned foreign keys off", false,
+         [](Connection &conn) {
+             conn.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+             throw std::runtime_error("boom");
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DatabaseManager db(freshDbPath());
+        bool failed = false;
+        try {
+            if (c.writeBlock)
+                db.transaction(c.work);
+            else
+                db.connection(c.work);
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.fails);
+        db.connection([](Connection &conn) {
+            EXPECT_FALSE(conn.in_transaction());
+            EXPECT_EQ(conn.query_one(QStringLiteral("PRAGMA foreign_keys"))->at(0), QVariant(qlonglong(1)));
+        });
+        EXPECT_EQ(countSettings(db), 0);
+        // The next write commits on its own, not on top of the failed work.
+        db.set_setting(QStringLiteral("y"), QStringLiteral("2"));
+        EXPECT_EQ(DatabaseManager(db.db_path()).get_setting(QStringLiteral("x")), std::nullopt);
+    }
+}
+
+TEST(KeptConnections, NestedBlockRunsOnItsOwnConnection)
+{
+    DatabaseManager db(freshDbPath());
+    const auto [outer, inner, innerSawOuterRow] = db.transaction([&db](Connection &conn) {
+        conn.execute(QStringLiteral("INSERT INTO user_settings (key, value) VALUES ('outer', '1')"));
+        return std::make_tuple(conn.handle(), handleOfABlock(db), countSettings(db) > 0);
+    });
+    EXPECT_NE(inner, outer);
+    EXPECT_FALSE(innerSawOuterRow) << "the nested block read the outer block's uncommitted row";
+    EXPECT_EQ(db.get_setting(QStringLiteral("outer")), QStringLiteral("1"));
+    EXPECT_EQ(handleOfABlock(db), outer);
+    EXPECT_EQ(db._kept_connection_count(), 1u);
+}
+
+TEST(KeptConnections, AnotherFileGetsAnotherConnection)
+{
+    const QString firstPath = freshDbPath();
+    const QString secondPath = freshDbPath();
+    DatabaseManager first(firstPath);
+    DatabaseManager second(secondPath);
+    EXPECT_EQ(fileOfABlock(first), QFileInfo(firstPath).canonicalFilePath());
+    EXPECT_EQ(fileOfABlock(second), QFileInfo(secondPath).canonicalFilePath());
+}
+
+TEST(KeptConnections, RemovedOrClosedFileIsOpenedAfresh)
+{
+    const QString path = freshDbPath();
+    DatabaseManager db(path);
+    db.set_setting(QStringLiteral("old"), QStringLiteral("1"));
+
+    db.close_connections();
+    EXPECT_EQ(db._kept_connection_count(), 0u);
+    EXPECT_EQ(db.get_setting(QStringLiteral("old")), QStringLiteral("1"));
+    EXPECT_EQ(db._kept_connection_count(), 1u);
+
+    // Removed behind the manager's back: the next block must not write into
+    // the removed file, where nothing could ever read it again.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    db.connection([](Connection &conn) {
+        conn.execute(QStringLiteral("CREATE TABLE fresh (v INTEGER)"));
+    });
+    ASSERT_TRUE(QFileInfo::exists(path));
+    db.close_connections();
+    Connection check = db.create_connection();
+    EXPECT_TRUE(check.query_one(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'fresh'")));
 }

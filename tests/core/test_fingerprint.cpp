@@ -12,9 +12,11 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,6 +268,78 @@ TEST(FingerprintCompute, NamesThatAreNotUtf8AreWrittenWithQuestionMarks)
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->at("size").get<int>(), 2);
     EXPECT_EQ(text(*file, "name"), "bad?name");
+}
+
+namespace {
+
+void makeRawFile(const QString &dir, const QByteArray &rawName)
+{
+    const int fd = ::open((QFile::encodeName(dir) + '/' + rawName).constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+}
+
+} // namespace
+
+// An undecodable byte sorts as the code point it is carried as (U+DC80 +
+// byte), between U+D7FF and U+E000, and only then is written as '?'.
+TEST(FingerprintCompute, UndecodableNamesSortByTheirCodePointBeforeBeingReplaced)
+{
+    const QString dir = test::makeTempDir(QStringLiteral("order"));
+    for (const QByteArray &name : {QByteArray("a\xee\x80\x80"), QByteArray("a\xff"), QByteArray("a\xed\x9f\xbf")})
+        makeRawFile(dir, name);
+
+    const auto dna = compute_dna(dir);
+    ASSERT_TRUE(dna.has_value());
+    EXPECT_EQ(children(*dna), (std::vector<std::string>{"a\xed\x9f\xbf|0", "a?|0", "a\xee\x80\x80|0"}));
+    const QByteArray joined("a\xed\x9f\xbf\na?\na\xee\x80\x80");
+    EXPECT_EQ(text(*dna, "children_hash"), QCryptographicHash::hash(joined, QCryptographicHash::Sha256).toHex().toStdString());
+}
+
+// Tokens order without regard to case, also beyond ASCII; names equal but
+// for case keep the order in which the folder lists them.
+TEST(FingerprintCompute, TokensOrderByLowerCaseAndTiesKeepListingOrder)
+{
+    const QString dir = test::makeTempDir(QStringLiteral("case"));
+    const QString upperE = QString::fromUtf8("\xC3\x89"); // É
+    const QString lowerE = QString::fromUtf8("\xC3\xA9"); // é
+    for (const QString &name : {upperE + QStringLiteral("b"), lowerE + QStringLiteral("a"), QStringLiteral("A.txt"),
+                                QStringLiteral("a.txt")})
+        makeFile(dir + QLatin1Char('/') + name, 0);
+
+    std::vector<std::string> tiesInListingOrder;
+    const std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(QFile::encodeName(dir).constData()), &closedir);
+    ASSERT_TRUE(listing);
+    while (const dirent *entry = readdir(listing.get())) {
+        const std::string name(entry->d_name);
+        if (name == "A.txt" || name == "a.txt")
+            tiesInListingOrder.push_back(name + "|0");
+    }
+    ASSERT_EQ(tiesInListingOrder.size(), 2u);
+
+    const auto dna = compute_dna(dir);
+    ASSERT_TRUE(dna.has_value());
+    const std::vector<std::string> expected{tiesInListingOrder[0], tiesInListingOrder[1],
+                                            (lowerE + QStringLiteral("a|0")).toStdString(),
+                                            (upperE + QStringLiteral("b|0")).toStdString()};
+    EXPECT_EQ(children(*dna), expected);
+}
+
+TEST(FingerprintCompute, WindowsHashesNamesLowerCased)
+{
+    const QString dir = test::makeTempDir(QStringLiteral("fold"));
+    makeFile(dir + QStringLiteral("/B.txt"), 0);
+    makeFile(dir + QStringLiteral("/a.txt"), 0);
+    const QByteArray joined("a.txt\nb.txt");
+    for (const PlatformProfile profile : {PlatformProfile::windows, PlatformProfile::linux}) {
+        ScopedProfile scoped(profile);
+        const auto dna = compute_dna(dir);
+        ASSERT_TRUE(dna.has_value());
+        const bool folds = profile == PlatformProfile::windows;
+        EXPECT_EQ(text(*dna, "children_hash") == QCryptographicHash::hash(joined, QCryptographicHash::Sha256).toHex().toStdString(),
+                  folds);
+        EXPECT_EQ(children(*dna), (std::vector<std::string>{"a.txt|0", "B.txt|0"}));
+    }
 }
 
 // ---- serialize_dna / parse_dna -------------------------------------------

@@ -407,3 +407,66 @@ TEST(Sqlite, SharedInMemoryDatabaseIsReachedByEveryUriConnection)
     EXPECT_EQ(at.typeId(), QMetaType::QString);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("file:sqlite_test_memdb?mode=memory&cache=shared")));
 }
+
+// Statements stay prepared between calls; each of these would go wrong with
+// a kept statement that was not reset, described once for good, or left
+// unfinalised at close.
+TEST(Sqlite, KeptStatementsHoldNoLockAndFollowTheSchema)
+{
+    const QString path = freshDbPath();
+    Connection conn = openFile(path);
+    conn.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    conn.execute(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    conn.execute_many(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {{1}, {2}, {3}});
+    conn.commit();
+
+    // Stops after the first of three rows: the statement must not stay
+    // open (it would keep the table locked and the read snapshot old).
+    const QString firstRow = QStringLiteral("SELECT * FROM t ORDER BY v");
+    ASSERT_EQ(conn.query_one(firstRow)->value(u"v"), QVariant(qlonglong(1)));
+    Connection other = openFile(path);
+    other.execute(QStringLiteral("DELETE FROM t WHERE v = 1"));
+    other.commit();
+    EXPECT_EQ(conn.query_one(firstRow)->value(u"v"), QVariant(qlonglong(2)));
+
+    // A new column shows in the same statement text's next rows.
+    conn.execute(QStringLiteral("ALTER TABLE t ADD COLUMN w TEXT DEFAULT 'x'"));
+    const auto row = conn.query_one(firstRow);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->columns(), (QStringList{QStringLiteral("v"), QStringLiteral("w")}));
+    EXPECT_EQ(row->value(u"w"), QVariant(QStringLiteral("x")));
+    EXPECT_NO_THROW(conn.execute(QStringLiteral("DROP TABLE t")));
+
+    // Closing really lets go of the file: the last connection's close
+    // removes the log, which a handle kept alive by a statement would not.
+    other.close();
+    conn.close();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+}
+
+TEST(Sqlite, ManyDistinctStatementsAllStillRun)
+{
+    Connection conn = openFile(freshDbPath());
+    conn.execute(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    // More texts than are kept prepared: the first must still run after
+    // the kept ones were let go.
+    for (int i = 0; i < 200; ++i)
+        conn.execute(QStringLiteral("INSERT INTO t (v) VALUES (%1)").arg(i));
+    conn.execute(QStringLiteral("INSERT INTO t (v) VALUES (0)"));
+    conn.commit();
+    EXPECT_EQ(countRows(conn, QStringLiteral("t")), 201);
+    EXPECT_EQ(conn.query_one(QStringLiteral("SELECT COUNT(*) AS n FROM t WHERE v = 0"))->value(u"n"),
+              QVariant(qlonglong(2)));
+}
+
+TEST(Sqlite, FailedStepLeavesTheKeptStatementUsable)
+{
+    Connection conn = openFile(freshDbPath());
+    conn.execute(QStringLiteral("CREATE TABLE t (v INTEGER UNIQUE)"));
+    const QString insert = QStringLiteral("INSERT INTO t (v) VALUES (?)");
+    conn.execute(insert, {1});
+    EXPECT_THROW(conn.execute(insert, {1}), DatabaseError);
+    EXPECT_EQ(conn.execute(insert, {2}), 1);
+    conn.commit();
+    EXPECT_EQ(countRows(conn, QStringLiteral("t")), 2);
+}
