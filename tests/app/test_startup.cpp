@@ -131,9 +131,13 @@ qsizetype flight_log_size()
 const QString kInitialized = QStringLiteral("Kestrune application initialized | version=1.9.2");
 
 // Makes the database file unreadable as a database, whoever runs the test.
+// A program ended by the test keeps its last writes in the write-ahead log,
+// which SQLite would read in place of the broken file, so the log goes too.
 QString break_database()
 {
     const QString path = config::get_default_db_path();
+    for (const char *suffix : {"-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
     test::writeFile(path, QByteArray(4096, 'x'));
     return path;
 }
