@@ -244,12 +244,17 @@ ScopedSyncClock::ScopedSyncClock(std::function<double()> clock)
 {
     std::lock_guard lock(clock_mutex());
     m_previous = std::exchange(clock_override(), std::move(clock));
+    // A stamp read from another clock means nothing on this one.
+    std::lock_guard stamp(cooldown().lock);
+    m_previous_stamp = std::exchange(cooldown().last_catalog_sync, 0.0);
 }
 
 ScopedSyncClock::~ScopedSyncClock()
 {
     std::lock_guard lock(clock_mutex());
     clock_override() = std::move(m_previous);
+    std::lock_guard stamp(cooldown().lock);
+    cooldown().last_catalog_sync = m_previous_stamp;
 }
 
 } // namespace kestrune::core

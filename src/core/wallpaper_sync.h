@@ -79,7 +79,8 @@ private:
 };
 
 // The monotonic clock the cool-down reads, in seconds. Tests replace it for
-// their lifetime; the default is std::chrono::steady_clock.
+// their lifetime; the default is std::chrono::steady_clock. The last sync's
+// stamp is set aside with the clock that made it and comes back with it.
 class ScopedSyncClock {
 public:
     explicit ScopedSyncClock(std::function<double()> clock);
@@ -89,6 +90,7 @@ public:
 
 private:
     std::function<double()> m_previous;
+    double m_previous_stamp = 0.0;
 };
 
 } // namespace kestrune::core
