@@ -5,6 +5,8 @@
 #include <QDir>
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 
 namespace kestrune::config {
 
@@ -49,11 +51,29 @@ QString ensureFolder(const QString &path)
 
 } // namespace
 
+namespace {
+
+struct ProtectedPaths
+{
+    std::mutex lock;
+    std::optional<QSet<QString>> paths;
+};
+
+ProtectedPaths &protectedPaths()
+{
+    static ProtectedPaths state;
+    return state;
+}
+
+} // namespace
+
 const QSet<QString> &protected_system_paths()
 {
-    static const QSet<QString> paths = [] {
+    ProtectedPaths &state = protectedPaths();
+    const std::lock_guard guard(state.lock);
+    if (!state.paths) {
         const QString home = QDir::homePath();
-        return QSet<QString>{
+        state.paths = QSet<QString>{
             QStringLiteral("/System"),
             QStringLiteral("/Library"),
             QStringLiteral("/usr"),
@@ -63,8 +83,15 @@ const QSet<QString> &protected_system_paths()
             home + QStringLiteral("/Library"),
             home + QStringLiteral("/.Trash"),
         };
-    }();
-    return paths;
+    }
+    return *state.paths;
+}
+
+void _forget_protected_system_paths()
+{
+    ProtectedPaths &state = protectedPaths();
+    const std::lock_guard guard(state.lock);
+    state.paths.reset();
 }
 
 QString get_app_data_dir()

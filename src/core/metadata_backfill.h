@@ -45,6 +45,9 @@ public:
     // Asks running tasks to stop after their current capture, drops queued
     // ones and joins the threads within `timeout_ms`. Idempotent.
     bool shutdown(int timeout_ms = kDefaultShutdownTimeoutMs);
+    // Test hook: takes batches again after shutdown(), as a new run would.
+    // Waits for the tasks still running first.
+    void _restart_after_shutdown();
 
     // Batches accepted since start (tests tell from it whether a batch
     // started a back-fill).

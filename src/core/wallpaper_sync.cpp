@@ -221,6 +221,12 @@ void WallpaperCatalogSyncService::shutdown()
     m_pool->waitForDone();
 }
 
+void WallpaperCatalogSyncService::_restart_after_shutdown()
+{
+    m_pool->waitForDone();
+    m_stopping = false;
+}
+
 void WallpaperCatalogSyncService::run(bool force)
 {
     // Nothing may escape a worker: every failure becomes a debug line and a

@@ -67,6 +67,8 @@ public:
     bool wait_until_idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
     // Refuses new syncs, tells running ones to stop and joins them.
     void shutdown();
+    // Test hook: takes syncs again after shutdown(), as a new run would.
+    void _restart_after_shutdown();
 
     ~WallpaperCatalogSyncService();
 

@@ -180,5 +180,7 @@ WallpaperThumbCacheCounts _wallpaper_thumb_cache_counts();
 void _clear_wallpaper_thumb_memory_caches();
 // Waits for a started pre-warm to end; true when it has ended (or none ran).
 bool _wait_for_wallpaper_prewarm(int timeout_ms);
+// Stops a running pre-warm and lets the next call start one again.
+void _reset_wallpaper_prewarm();
 
 } // namespace kestrune::ui

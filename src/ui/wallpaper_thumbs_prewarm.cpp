@@ -151,6 +151,12 @@ void _prewarm_pass(double dpr, const std::function<bool()> &stop_requested)
     }
 }
 
+void _reset_wallpaper_prewarm()
+{
+    stopPrewarm();
+    g_prewarmStarted = false;
+}
+
 void prewarm_wallpaper_thumbnails_async()
 {
     if (g_prewarmStarted)

@@ -25,8 +25,10 @@ void resetInterfaceState()
     // The application sheet a case set, and the base the re-theming kept of it.
     qApp->setStyleSheet(QString());
     kestrune::ui::smooth_corners_state().app_base_sheet.reset();
+    // Tests read the generated "smooth<N>" names from 1.
+    kestrune::ui::smooth_corners_state().counter = 0;
     kestrune::ui::styles::_clear_map_rgba_cache();
-    kestrune::ui::_wait_for_wallpaper_prewarm(30000);
+    kestrune::ui::_reset_wallpaper_prewarm();
     kestrune::ui::_clear_wallpaper_thumb_memory_caches();
     kestrune::ui::_reset_icon_caches();
     kestrune::ui::_reset_monogram_cache();

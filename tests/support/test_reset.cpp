@@ -1,6 +1,10 @@
 #include "support/test_reset.h"
 
 #include "core/blackbox.h"
+#include "core/config.h"
+#include "core/metadata_backfill.h"
+#include "core/wallpaper_sync.h"
+#include "platform/file_identity.h"
 #include "platform/native/apps_folder.h"
 #include "platform/native/carbon_events.h"
 #include "platform/native/com_runtime.h"
@@ -73,8 +77,12 @@ class IsolationListener : public testing::EmptyTestEventListener
 void resetProcessState()
 {
     resetNativeInterfaces();
+    config::_forget_protected_system_paths();
     platform::WindowsIntegration::reset_class_state();
     platform::windows::detail::reset_program_lists();
+    platform::windows::_forget_logged_tracking_failure();
+    core::WallpaperCatalogSyncService::instance()._restart_after_shutdown();
+    core::MetadataBackfillService::instance()._restart_after_shutdown();
     // A case may have pointed the development copy somewhere of its own;
     // the process-wide logger then follows the current home's logs folder.
     core::BlackboxLogger::set_development_root(std::nullopt);
