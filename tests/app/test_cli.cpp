@@ -185,8 +185,9 @@ TEST(CommandLine, ShortcutDiagnosticOfARealFile)
     // Whether the desktop has an icon theme decides "ok" and the status.
     EXPECT_EQ(result.status, icon_null ? 2 : 0);
     EXPECT_EQ(result.out.rfind(icon_null ? "{\"ok\": false, " : "{\"ok\": true, ", 0), 0u);
-    if (icon_null)
+    if (icon_null) {
         EXPECT_NE(result.out.find("\"icon_sizes\": []}\n"), std::string::npos);
+    }
 }
 
 TEST(CommandLine, ImportWithoutInstanceStartsNormally)

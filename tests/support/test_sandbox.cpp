@@ -46,6 +46,9 @@ std::string enterSandbox()
     // programs that tests start, which send their copy into the sandbox.
     setenv("KESTRUNE_DEVELOPMENT_LOG_ROOT", makePrivateFolder(root + "/development").c_str(), 1);
     core::BlackboxLogger::set_development_root(std::nullopt);
+    // The process-wide logger makes its logs folder when it is built: build
+    // it here, in the sandbox's own home, not in the first case's fresh one.
+    core::BlackboxLogger::get_instance();
     return root;
 }
 
