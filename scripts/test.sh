@@ -1,14 +1,62 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Kestrune with its tests and
-# benchmarks, and runs the whole test suite.
+# benchmarks, and runs the whole test suite: one process per test program.
+#
+#   scripts/test.sh             the normal build in build/ (or $KESTRUNE_BUILD_DIR)
+#   scripts/test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer
+#                               in build-sanitize/, tests only (no benchmarks)
+#
+# Either way the run fails when the tests left anything behind in the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+SANITIZE=0
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) SANITIZE=1 ;;
+    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+  esac
+done
+
 bash scripts/install-deps.sh
 
-BUILD_DIR="${KESTRUNE_BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+JOBS="${KESTRUNE_JOBS:-$(nproc)}"
+
+# What the checkout holds before the run, ignored files included (a developer's
+# own logs/ folder may be there already); the build folders are ours to fill.
+checkout_state() {
+  git status --porcelain --ignored --untracked-files=all 2>/dev/null \
+    | grep -v -E '^(!!|\?\?) (build[^/]*|\.cache)/' || true
+  if [ -d logs ]; then find logs -type f -printf '%p %s %T@\n' | sort; fi
+}
+BEFORE="$(checkout_state)"
+
+if [ "$SANITIZE" = 1 ]; then
+  BUILD_DIR="${KESTRUNE_BUILD_DIR:-build-sanitize}"
+  SAN_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer"
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTRUNE_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$SAN_FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="$SAN_FLAGS" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$SAN_FLAGS"
+  SUPPRESSIONS="$PWD/tests/sanitizer"
+  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=0"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$SUPPRESSIONS/ubsan.supp"
+  export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
+else
+  BUILD_DIR="${KESTRUNE_BUILD_DIR:-build}"
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 600 || status=$?
+
+AFTER="$(checkout_state)"
+if [ "$BEFORE" != "$AFTER" ]; then
+  echo "The test run changed the checkout:" >&2
+  diff <(printf '%s\n' "$BEFORE") <(printf '%s\n' "$AFTER") >&2 || true
+  status=1
+fi
+exit "$status"

@@ -194,10 +194,17 @@ std::optional<QString> BlackboxLogger::development_root()
     const std::lock_guard guard(setting.lock);
     if (setting.overridden)
         return setting.root;
-    // A program a test starts lives in the test's sandbox: like the test
-    // process itself, it keeps no copy in the source tree.
-    if (qEnvironmentVariableIsSet("KESTRUNE_TEST_SANDBOX"))
-        return std::nullopt;
+    return default_development_root();
+}
+
+std::optional<QString> BlackboxLogger::default_development_root()
+{
+    if (qEnvironmentVariableIsSet("KESTRUNE_DEVELOPMENT_LOG_ROOT")) {
+        const QString root = qEnvironmentVariable("KESTRUNE_DEVELOPMENT_LOG_ROOT");
+        if (root.isEmpty())
+            return std::nullopt;
+        return root;
+    }
     return runtime::get_source_root();
 }
 
@@ -217,10 +224,29 @@ BlackboxLogger::BlackboxLogger(QStringList destinations, Clock clock)
 
 void BlackboxLogger::init_log_destinations()
 {
-    if (const auto primary = primaryDestination())
-        m_log_file_paths.append(*primary);
-    if (const auto development = developmentDestination())
-        m_log_file_paths.append(*development);
+    m_destinations_pending = true;
+    destinations_locked();
+}
+
+void BlackboxLogger::restart_for_tests()
+{
+    const std::lock_guard guard(m_write_lock);
+    m_log_file_paths.clear();
+    m_destinations_pending = true;
+    m_event_counts.clear();
+    m_last_rate_check = m_clock();
+}
+
+const QStringList &BlackboxLogger::destinations_locked() const
+{
+    if (m_destinations_pending) {
+        m_destinations_pending = false;
+        if (const auto primary = primaryDestination())
+            m_log_file_paths.append(*primary);
+        if (const auto development = developmentDestination())
+            m_log_file_paths.append(*development);
+    }
+    return m_log_file_paths;
 }
 
 void BlackboxLogger::log(QStringView category, const QString &message, std::initializer_list<BbField> fields)
@@ -263,18 +289,19 @@ void BlackboxLogger::count(QStringView category)
 
 void BlackboxLogger::write_raw(const QByteArray &line)
 {
-    for (const QString &path : std::as_const(m_log_file_paths))
+    for (const QString &path : destinations_locked())
         appendTo(path, line);
 }
 
 QStringList BlackboxLogger::get_log_paths() const
 {
-    return m_log_file_paths;
+    const std::lock_guard guard(m_write_lock);
+    return destinations_locked();
 }
 
 QStringList BlackboxLogger::get_recent_entries(int max_lines) const
 {
-    for (const QString &path : m_log_file_paths) {
+    for (const QString &path : get_log_paths()) {
         QFile file(path);
         if (!file.exists() || !file.open(QIODevice::ReadOnly))
             continue;

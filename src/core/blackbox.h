@@ -61,12 +61,15 @@ public:
     static BlackboxLogger &instance() { return get_instance(); }
 
     // Where a development run keeps its second copy: `<root>/logs/blackbox.log`.
-    // Defaults to the source tree, or to none in a process started inside a
-    // test sandbox (KESTRUNE_TEST_SANDBOX set). Read when a logger is built,
-    // so the test and benchmark mains redirect it before anything logs, which
-    // keeps them from writing into the source tree.
+    // Defaults to default_development_root(). Read when a logger is built,
+    // so the test and benchmark mains redirect it before anything logs,
+    // which keeps them from writing into the source tree.
     static void set_development_root(std::optional<QString> root);
     static std::optional<QString> development_root();
+    // KESTRUNE_DEVELOPMENT_LOG_ROOT when it is set (empty: no copy at all),
+    // else the source tree. The variable lets a harness that starts the
+    // program keep its copy out of the checkout; the program inherits it.
+    static std::optional<QString> default_development_root();
 
     // The program's logger: `blackbox.log` in the logs folder, plus the
     // development copy in a development run.
@@ -85,14 +88,21 @@ public:
     // destination file that exists; an empty list when none can be read.
     QStringList get_recent_entries(int max_lines = 100) const;
 
+    // Test hook: forgets the event counts and reads the destinations again
+    // on the next use (not at once: that would make the data folder), so the
+    // process-wide logger follows a test case's own data folder.
+    void restart_for_tests();
+
 private:
     void init_log_destinations();
+    const QStringList &destinations_locked() const;
     void write_raw(const QByteArray &line);
     void close_window_if_due(std::chrono::system_clock::time_point now, const QString &stamp);
     void count(QStringView category);
 
-    std::mutex m_write_lock;
-    QStringList m_log_file_paths;
+    mutable std::mutex m_write_lock;
+    mutable QStringList m_log_file_paths;
+    mutable bool m_destinations_pending = false;
     std::vector<std::pair<QString, int>> m_event_counts; // first-counted order
     std::chrono::system_clock::time_point m_last_rate_check;
     Clock m_clock;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -68,11 +70,29 @@ QString ensurePrivateFolder(const QString &path)
 
 } // namespace
 
+namespace {
+
+struct ProtectedPaths
+{
+    std::mutex lock;
+    std::optional<QSet<QString>> paths;
+};
+
+ProtectedPaths &protectedPaths()
+{
+    static ProtectedPaths state;
+    return state;
+}
+
+} // namespace
+
 const QSet<QString> &protected_system_paths()
 {
-    static const QSet<QString> paths = [] {
+    ProtectedPaths &state = protectedPaths();
+    const std::lock_guard guard(state.lock);
+    if (!state.paths) {
         const QString home = QDir::homePath();
-        return QSet<QString>{
+        state.paths = QSet<QString>{
             QStringLiteral("/System"),
             QStringLiteral("/Library"),
             QStringLiteral("/usr"),
@@ -82,8 +102,15 @@ const QSet<QString> &protected_system_paths()
             home + QStringLiteral("/Library"),
             home + QStringLiteral("/.Trash"),
         };
-    }();
-    return paths;
+    }
+    return *state.paths;
+}
+
+void _forget_protected_system_paths()
+{
+    ProtectedPaths &state = protectedPaths();
+    const std::lock_guard guard(state.lock);
+    state.paths.reset();
 }
 
 QString get_app_data_dir()

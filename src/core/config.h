@@ -14,6 +14,9 @@ inline constexpr auto APP_NAME = "Kestrune";
 // from the home folder of the moment of the first call. Exact paths, no
 // trailing separator.
 const QSet<QString> &protected_system_paths();
+// Test hook: the next call builds the set again from the home of that
+// moment, as a new run does. References handed out before are invalidated.
+void _forget_protected_system_paths();
 
 // The per-user data folder: ~/Library/Application Support/Kestrune under
 // mac, $XDG_DATA_HOME/Kestrune under linux, %APPDATA%\Kestrune under

@@ -84,6 +84,13 @@ bool MetadataBackfillService::shutdown(int timeout_ms)
     return m_pool->waitForDone(timeout_ms < 0 ? m_shutdown_timeout_ms : timeout_ms);
 }
 
+void MetadataBackfillService::_restart_after_shutdown()
+{
+    m_pool->waitForDone();
+    // Tasks of the old run keep the old flag; new ones get a fresh one.
+    m_stopRequested = std::make_shared<std::atomic_bool>(false);
+}
+
 int MetadataBackfillService::submitted_count() const
 {
     return m_submitted.load();

@@ -56,6 +56,9 @@ public:
     // ones and joins the threads within `timeout_ms` (-1: the service's
     // own time-out). Idempotent.
     bool shutdown(int timeout_ms = -1);
+    // Test hook: takes batches again after shutdown(), as a new run would.
+    // Waits for the tasks still running first.
+    void _restart_after_shutdown();
 
     // Batches accepted since start (tests tell from it whether a batch
     // started a back-fill).

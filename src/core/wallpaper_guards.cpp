@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <atomic>
+
 #ifndef KESTRUNE_PROD_CDN_BASE_URL
 #error "KESTRUNE_PROD_CDN_BASE_URL must be set by the build"
 #endif
@@ -40,8 +42,16 @@ std::optional<QString> environmentValue(const char *name)
     return qEnvironmentVariable(name);
 }
 
+std::atomic<const ContentServerAddresses *> &addressOverride()
+{
+    static std::atomic<const ContentServerAddresses *> current{nullptr};
+    return current;
+}
+
 const ContentServerAddresses &loadedAddresses()
 {
+    if (const ContentServerAddresses *override = addressOverride().load())
+        return *override;
     // Read once: later changes of the environment have no effect, and a
     // packaged build does not even look at it.
     static const ContentServerAddresses addresses = [] {
@@ -119,6 +129,17 @@ const QString &DEFAULT_CDN_BASE_URL()
 const QString &DEFAULT_WALLPAPER_BASE_URL()
 {
     return loadedAddresses().wallpaper_base;
+}
+
+ScopedContentServerAddresses::ScopedContentServerAddresses(ContentServerAddresses addresses)
+    : m_addresses(std::move(addresses))
+    , m_previous(addressOverride().exchange(&m_addresses))
+{
+}
+
+ScopedContentServerAddresses::~ScopedContentServerAddresses()
+{
+    addressOverride().store(m_previous);
 }
 
 ContentServerAddresses content_server_addresses(bool packaged,

@@ -63,6 +63,23 @@ ContentServerAddresses content_server_addresses(bool packaged,
                                                 const std::optional<QString> &cdnBaseVariable,
                                                 const std::optional<QString> &wallpaperBaseVariable);
 
+// Test hook: the two defaults answer with `addresses` for this object's
+// lifetime, whatever the environment said when they were first read; the
+// previous answer comes back on destruction. Lets the tests of one process
+// each point the defaults at their own loopback server.
+class ScopedContentServerAddresses
+{
+public:
+    explicit ScopedContentServerAddresses(ContentServerAddresses addresses);
+    ~ScopedContentServerAddresses();
+    ScopedContentServerAddresses(const ScopedContentServerAddresses &) = delete;
+    ScopedContentServerAddresses &operator=(const ScopedContentServerAddresses &) = delete;
+
+private:
+    ContentServerAddresses m_addresses;
+    const ContentServerAddresses *m_previous;
+};
+
 // Addresses below a base: every trailing "/" of the base is removed first,
 // and a file name goes in percent-encoded as exactly one path segment, so a
 // name holding "?", "#" or "%" cannot change which resource is fetched.

@@ -223,6 +223,12 @@ void WallpaperCatalogSyncService::shutdown()
     m_pool->waitForDone();
 }
 
+void WallpaperCatalogSyncService::_restart_after_shutdown()
+{
+    m_pool->waitForDone();
+    m_stopping = false;
+}
+
 void WallpaperCatalogSyncService::run(bool force)
 {
     // Nothing may escape a worker: every failure becomes a debug line and a
@@ -244,12 +250,17 @@ ScopedSyncClock::ScopedSyncClock(std::function<double()> clock)
 {
     std::lock_guard lock(clock_mutex());
     m_previous = std::exchange(clock_override(), std::move(clock));
+    // A stamp read from another clock means nothing on this one.
+    std::lock_guard stamp(cooldown().lock);
+    m_previous_stamp = std::exchange(cooldown().last_catalog_sync, 0.0);
 }
 
 ScopedSyncClock::~ScopedSyncClock()
 {
     std::lock_guard lock(clock_mutex());
     clock_override() = std::move(m_previous);
+    std::lock_guard stamp(cooldown().lock);
+    cooldown().last_catalog_sync = m_previous_stamp;
 }
 
 } // namespace kestrune::core

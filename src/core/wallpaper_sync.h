@@ -67,6 +67,8 @@ public:
     bool wait_until_idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
     // Refuses new syncs, tells running ones to stop and joins them.
     void shutdown();
+    // Test hook: takes syncs again after shutdown(), as a new run would.
+    void _restart_after_shutdown();
 
     ~WallpaperCatalogSyncService();
 
@@ -79,7 +81,8 @@ private:
 };
 
 // The monotonic clock the cool-down reads, in seconds. Tests replace it for
-// their lifetime; the default is std::chrono::steady_clock.
+// their lifetime; the default is std::chrono::steady_clock. The last sync's
+// stamp is set aside with the clock that made it and comes back with it.
 class ScopedSyncClock {
 public:
     explicit ScopedSyncClock(std::function<double()> clock);
@@ -89,6 +92,7 @@ public:
 
 private:
     std::function<double()> m_previous;
+    double m_previous_stamp = 0.0;
 };
 
 } // namespace kestrune::core

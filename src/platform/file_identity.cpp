@@ -327,4 +327,9 @@ std::optional<QString> _com_resolve_lnk(const QString &lnk_path, int timeout_ms,
     return target;
 }
 
+void _forget_logged_tracking_failure()
+{
+    s_trkwksFailureLogged.store(false);
+}
+
 } // namespace kestrune::platform::windows

@@ -88,6 +88,10 @@ std::optional<QString> resolve_tracking_lnk(const QString &lnk_path,
 // another machine.
 std::optional<QString> resolve_lnk_target_strict(const QString &lnk_path);
 
+// Test hook: the next failure of the link-tracking client is logged again,
+// as in a new run.
+void _forget_logged_tracking_failure();
+
 // ---- Building blocks of the operations above --------------------------------
 
 // The identity calls in use (built by the native layer on first use).

@@ -192,6 +192,7 @@ void _clear_wallpaper_thumb_memory_caches()
     masterPixmaps().clear();
     previewPixmaps().clear();
     scaled_wallpaper_image_cache().clear();
+    _forget_user_thumb_cache_dir();
 }
 
 } // namespace kestrune::ui

@@ -63,6 +63,8 @@ bool _save_thumb_atomic(const QImage &img, const QString &dest);
 
 // `thumbs` in the per-user data folder, created on the first call.
 QString _get_user_thumb_cache_dir();
+// Makes the next call above work the folder out again, as a new run does.
+void _forget_user_thumb_cache_dir();
 
 // -- pieces shared by the on-demand path and the pre-warm (any thread) ------
 
@@ -175,9 +177,12 @@ struct WallpaperThumbCacheCounts
     qsizetype images = 0;
 };
 WallpaperThumbCacheCounts _wallpaper_thumb_cache_counts();
-// Empties the three memory caches, as a new run of the program starts.
+// Empties the three memory caches and forgets the cache folder, as a new
+// run of the program starts.
 void _clear_wallpaper_thumb_memory_caches();
 // Waits for a started pre-warm to end; true when it has ended (or none ran).
 bool _wait_for_wallpaper_prewarm(int timeout_ms);
+// Stops a running pre-warm and lets the next call start one again.
+void _reset_wallpaper_prewarm();
 
 } // namespace kestrune::ui

@@ -58,19 +58,42 @@ QString wallpaper_path_key(const QString &file_path)
     return textnum::lower(key);
 }
 
+namespace {
+
+// The folder is worked out once per run; the lock makes the answer safe to
+// share between the GUI thread and the pre-warm.
+struct ThumbFolder
+{
+    std::mutex lock;
+    QString path;
+};
+
+ThumbFolder &thumbFolder()
+{
+    static ThumbFolder folder;
+    return folder;
+}
+
+} // namespace
+
 QString _get_user_thumb_cache_dir()
 {
-    // Two threads may both compute it; they compute the same path, and the
-    // once-flag makes the answer itself safe to share.
-    static std::once_flag once;
-    static QString folder;
-    std::call_once(once, [] {
+    ThumbFolder &folder = thumbFolder();
+    const std::lock_guard guard(folder.lock);
+    if (folder.path.isEmpty()) {
         const QString path = config::get_app_data_dir() + QStringLiteral("/thumbs");
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path.toStdString()), ignored);
-        folder = path;
-    });
-    return folder;
+        folder.path = path;
+    }
+    return folder.path;
+}
+
+void _forget_user_thumb_cache_dir()
+{
+    ThumbFolder &folder = thumbFolder();
+    const std::lock_guard guard(folder.lock);
+    folder.path.clear();
 }
 
 QString wallpaper_cache_file_name(const QString &file_path)

@@ -21,6 +21,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace kestrune::ui {
@@ -49,10 +50,17 @@ BuiltInWallpaperSource &sourceOverride()
 
 // The process's pre-warm. Made on first use and destroyed at exit, by
 // which time aboutToQuit or the post routine has stopped it.
+// Held through a pointer so that tests can give the process a fresh service,
+// as a new run of the program would have.
+std::unique_ptr<WallpaperPrewarmService> &prewarmSlot()
+{
+    static auto service = std::make_unique<WallpaperPrewarmService>();
+    return service;
+}
+
 WallpaperPrewarmService &processPrewarm()
 {
-    static WallpaperPrewarmService service;
-    return service;
+    return *prewarmSlot();
 }
 
 void stopPrewarm()
@@ -136,6 +144,13 @@ void _prewarm_pass(double dpr, const std::function<bool()> &stop_requested)
             return;
         ensureDiskThumb(item, cache_dir, dpr, dpr_key);
     }
+}
+
+void _reset_wallpaper_prewarm()
+{
+    std::unique_ptr<WallpaperPrewarmService> &slot = prewarmSlot();
+    slot->stop();
+    slot = std::make_unique<WallpaperPrewarmService>();
 }
 
 void prewarm_wallpaper_thumbnails_async()

@@ -156,7 +156,9 @@ TEST(OfflineSend, RelativePathIsTakenFromTheCurrentFolder)
     QDir::setCurrent(f.files);
     f.send(f.workspace_id, "rel.txt");
     QDir::setCurrent(previous);
-    EXPECT_EQ(f.engine.get_desktop_items(f.workspace_id).last().target_path, QFileInfo(f.files + "/rel.txt").canonicalFilePath());
+    const auto items = f.engine.get_desktop_items(f.workspace_id);
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.last().target_path, QFileInfo(f.files + "/rel.txt").canonicalFilePath());
 }
 
 TEST(OfflineSend, ADatabaseFailureIsReportedNotThrown)

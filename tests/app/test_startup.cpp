@@ -273,7 +273,7 @@ TEST(FileOpenFilter, QueuesOnTheApplicationUntilTheHandlerThenReplaysInOrder)
     EXPECT_TRUE(filter.pending.isEmpty());
 
     send_file_open(QStringLiteral("/w/three.kestrune"));
-    EXPECT_EQ(handled.size(), 4);
+    ASSERT_EQ(handled.size(), 4);
     EXPECT_EQ(handled.last(), QStringLiteral("/w/three.kestrune"));
     EXPECT_TRUE(filter.pending.isEmpty());
     qApp->removeEventFilter(&filter);
@@ -416,6 +416,7 @@ TEST_P(InstanceRows, ProbesAndWaitsAsTheLaunchAsks)
     if (row.restarting && row.answers_true < 0) {
         // Waited to the deadline without telling it anything, then one
         // activating probe.
+        ASSERT_FALSE(recorder.probes.isEmpty());
         EXPECT_EQ(recorder.probes.last(), true);
         EXPECT_EQ(recorder.probes.count(true), 1);
         EXPECT_GE(recorder.clock - std::chrono::steady_clock::time_point{}, app::RESTART_WAIT);

@@ -54,8 +54,9 @@ TEST(StartupChannelLock, ALiveHolderKeepsTheLaunchFromStarting)
         const std::optional<QString> path = app::ipc_socket_path(kChannel);
         ASSERT_TRUE(path);
         QLockFile lock(*path + ".lock");
-        if (row.held_before_start)
+        if (row.held_before_start) {
             ASSERT_TRUE(lock.tryLock(0));
+        }
 
         app::StartupServices services;
         QList<bool> probes;

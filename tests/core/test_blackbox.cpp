@@ -1,6 +1,7 @@
 #include "core/blackbox.h"
 
 #include "core/config.h"
+#include "core/runtime.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
 
@@ -279,6 +280,37 @@ TEST(BlackboxDestinations, TestsKeepTheSourceTreeClean)
     EXPECT_EQ(BlackboxLogger::development_root(), std::nullopt);
     EXPECT_EQ(BlackboxLogger::get_instance().get_log_paths(),
               QStringList{kestrune::config::get_logs_dir() + QStringLiteral("/blackbox.log")});
+}
+
+// Programs that tests start inherit the variable and keep their development
+// copy out of the checkout.
+TEST(BlackboxDestinations, DevelopmentRootVariableRedirectsOrSilencesTheCopy)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<QByteArray> variable;
+        std::optional<QString> root;
+    };
+    const QString elsewhere = test::makeTempDir(QStringLiteral("elsewhere"));
+    const Row rows[] = {
+        {"unset: the source tree", std::nullopt, kestrune::runtime::get_source_root()},
+        {"a folder: that folder", elsewhere.toUtf8(), elsewhere},
+        {"empty: no copy", QByteArray(), std::nullopt},
+    };
+    const QByteArray saved = qgetenv("KESTRUNE_DEVELOPMENT_LOG_ROOT");
+    const bool wasSet = qEnvironmentVariableIsSet("KESTRUNE_DEVELOPMENT_LOG_ROOT");
+    for (const Row &row : rows) {
+        if (row.variable)
+            qputenv("KESTRUNE_DEVELOPMENT_LOG_ROOT", *row.variable);
+        else
+            qunsetenv("KESTRUNE_DEVELOPMENT_LOG_ROOT");
+        EXPECT_EQ(BlackboxLogger::default_development_root(), row.root) << row.name;
+    }
+    if (wasSet)
+        qputenv("KESTRUNE_DEVELOPMENT_LOG_ROOT", saved);
+    else
+        qunsetenv("KESTRUNE_DEVELOPMENT_LOG_ROOT");
 }
 
 TEST(BlackboxDestinations, UnusableLogsFolderLeavesOnlyTheDevelopmentCopy)

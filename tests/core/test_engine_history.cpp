@@ -285,6 +285,7 @@ TEST_F(EngineHistory, ListPutsOpenEntriesFirstEachGroupNewestFirst)
         EXPECT_EQ(idsOf(engine().list_file_change_events(c.limit)), c.ids);
     }
     const QList<FileChangeEvent> all = engine().list_file_change_events();
+    ASSERT_FALSE(all.isEmpty());
     EXPECT_TRUE(all.last().is_resolved);
 }
 

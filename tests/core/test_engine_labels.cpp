@@ -192,6 +192,7 @@ TEST_F(EngineLabels, SilencingMarksEveryRowOfThePathAndResolvesItsHistory)
     // Silencing is no status change and no rename.
     EXPECT_EQ(texts(QStringLiteral("SELECT status FROM indexed_files ORDER BY id")),
               (QStringList{QStringLiteral("MISSING"), QStringLiteral("ACTIVE")}));
+    ASSERT_FALSE(itemNames().isEmpty());
     EXPECT_EQ(itemNames().first(), QStringLiteral("report"));
 
     EXPECT_FALSE(engine().has_unresolved_missing_event(QStringLiteral("/d/report.txt")));
@@ -201,6 +202,7 @@ TEST_F(EngineLabels, SilencingMarksEveryRowOfThePathAndResolvesItsHistory)
 
     // Silencing again writes the new spelling and counts the rows again.
     EXPECT_EQ(engine().silence_missing_item(QStringLiteral("/d/report.txt")), 4);
+    ASSERT_FALSE(entryMarkers().isEmpty());
     EXPECT_EQ(entryMarkers().first(), QStringLiteral("/d/report.txt"));
 }
 

@@ -273,8 +273,11 @@ TEST_F(EngineLinks, OneTargetInTwoFoldersSharesItsEntry)
     ASSERT_TRUE(id1.has_value());
     EXPECT_EQ(id1, id2);
     EXPECT_EQ(count(QStringLiteral("indexed_files")), 1);
-    EXPECT_EQ(m_engine->get_files_in_virtual_folder(m_folder).first().filename, QStringLiteral("Named"));
-    EXPECT_EQ(m_engine->get_files_in_virtual_folder(second).first().filename, QStringLiteral("Named"));
+    for (const qint64 folder : {m_folder, second}) {
+        const auto files = m_engine->get_files_in_virtual_folder(folder);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(files.first().filename, QStringLiteral("Named"));
+    }
 
     // Without a name the stored one stays; a stored empty one is replaced.
     m_engine->link_path_to_virtual_folder(m_folder, path);

@@ -157,7 +157,9 @@ TEST_F(TrackedItems, EmptyFilenameTakesLastPathComponent)
 {
     const qint64 folder = addFolder(addWorkspace(QStringLiteral("W")), QStringLiteral("F"));
     link(folder, addEntry(QStringLiteral("/data/Report.final.txt"), QString(""), QStringLiteral("txt")));
-    EXPECT_EQ(engine().get_all_tracked_items().first().name, QStringLiteral("Report.final.txt"));
+    const QList<TrackedItemEntry> entries = engine().get_all_tracked_items();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().name, QStringLiteral("Report.final.txt"));
 }
 
 TEST_F(TrackedItems, OnlyActiveLinkedEntriesAndDesktopItemsFirst)

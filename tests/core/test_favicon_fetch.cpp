@@ -154,6 +154,7 @@ TEST_F(FaviconFetch, TheSitesOwnIcoFileIsStoredUnchanged)
     EXPECT_EQ(test::readFile(cachePath()), ico);
     for (const QByteArray &target : {kService1, kService2, kService3, kSite})
         EXPECT_EQ(server.request_count(target), 1) << target.constData();
+    ASSERT_FALSE(network->requested_urls().isEmpty());
     EXPECT_EQ(network->requested_urls().last(), QStringLiteral("https://example.com/favicon.ico"));
 }
 
@@ -193,6 +194,7 @@ TEST_F(FaviconFetch, AFifthRedirectIsNotFollowed)
     test::CategoryLog log("kestrune.core.web_icons");
     EXPECT_FALSE(fetch_favicon(QStringLiteral("example.com"), config));
     EXPECT_EQ(server.request_count("/r5"), 0);
+    ASSERT_FALSE(log.captured().isEmpty());
     EXPECT_TRUE(log.captured().first().contains(QLatin1String("redirect loop")));
 }
 

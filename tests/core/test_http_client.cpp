@@ -86,8 +86,9 @@ TEST(HttpClient, ErrorStatusesFail)
         const auto response = http_get(request_for(server, "/s"));
         EXPECT_EQ(response.ok, row.ok) << row.status;
         EXPECT_EQ(response.status, row.status);
-        if (!row.ok)
+        if (!row.ok) {
             EXPECT_FALSE(response.error.isEmpty());
+        }
     }
 }
 

@@ -126,8 +126,9 @@ TEST(OnlineCatalog, RefusedLiveCatalogsFallBackToTheCache)
     for (const bool with_cache : {false, true}) {
         for (const Row &row : rows) {
             QFile::remove(cache_file());
-            if (with_cache)
+            if (with_cache) {
                 ASSERT_TRUE(test::writeFile(cache_file(), kOldCatalog));
+            }
             server.route(kCatalogPath, row.status, row.body);
             CatalogLog log;
 
@@ -136,14 +137,16 @@ TEST(OnlineCatalog, RefusedLiveCatalogsFallBackToTheCache)
             const QStringList expected = with_cache ? QStringList({"kestrune_old.jpg"}) : QStringList();
             EXPECT_EQ(filenames(items), expected) << row.name;
             EXPECT_EQ(QFileInfo::exists(cache_file()), with_cache) << row.name;
-            if (with_cache)
+            if (with_cache) {
                 EXPECT_EQ(test::readFile(cache_file()), kOldCatalog) << row.name;
+            }
             const QStringList lines = log.captured();
             EXPECT_EQ(lines.size(), row.logged ? 1 : 0) << row.name;
-            if (row.logged && !lines.isEmpty())
+            if (row.logged && !lines.isEmpty()) {
                 EXPECT_TRUE(lines[0].startsWith("Could not fetch live wallpaper catalog from "
                                                 + wallpaper_base(server) + "/catalog.json: "))
                     << lines[0].toStdString();
+            }
         }
     }
 }
@@ -364,10 +367,12 @@ TEST(Thumbnails, RefusedRepliesFallBackToTheProgramsOwnPictures)
     server.route("/_kz_cdn/w/thumbs/kestrune_s.jpg", 200, "<html>not a picture</html>" + QByteArray(900, ' '), "text/html");
     for (const Row &row : rows) {
         ShippedPictures shipped;
-        if (row.shipped_picture)
+        if (row.shipped_picture) {
             ASSERT_TRUE(test::writeFile(shipped.folder + "/kestrune_s.jpg", test::jpeg_bytes(50, 30)));
-        if (row.shipped_thumb)
+        }
+        if (row.shipped_thumb) {
             ASSERT_TRUE(test::writeFile(shipped.folder + "/thumbs/kestrune_s.jpg", test::jpeg_bytes(10, 6)));
+        }
 
         const auto path = core::ensure_thumbnail_cached("kestrune_s.jpg", thumb_options(server));
 

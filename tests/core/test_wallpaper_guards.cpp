@@ -250,21 +250,42 @@ TEST(ContentServerAddresses, ProductionBaseIsHttpsUnderTheContentPath)
     EXPECT_TRUE(prod.endsWith(QStringLiteral("/_kz_cdn")));
 }
 
+// The defaults are read once per process, on first use: the variables are
+// set before any test runs, whichever test reads them first.
+class AddressVariables : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        qputenv("KESTRUNE_CDN_BASE_URL", "http://127.0.0.1:9/base/");
+        qputenv("KESTRUNE_WALLPAPER_URL", "http://127.0.0.1:9/pictures/");
+    }
+};
+[[maybe_unused]] ::testing::Environment *const kAddressVariables =
+    ::testing::AddGlobalTestEnvironment(new AddressVariables);
+
 TEST(ContentServerAddresses, DevelopmentRunReadsTheVariablesOnce)
 {
-    qputenv("KESTRUNE_CDN_BASE_URL", "http://127.0.0.1:9/base/");
-    qunsetenv("KESTRUNE_WALLPAPER_URL");
     EXPECT_EQ(DEFAULT_CDN_BASE_URL(), QStringLiteral("http://127.0.0.1:9/base/"));
-    EXPECT_EQ(DEFAULT_WALLPAPER_BASE_URL(), QStringLiteral("http://127.0.0.1:9/base/w"));
+    EXPECT_EQ(DEFAULT_WALLPAPER_BASE_URL(), QStringLiteral("http://127.0.0.1:9/pictures/"));
     qputenv("KESTRUNE_CDN_BASE_URL", "http://elsewhere/");
+    qputenv("KESTRUNE_WALLPAPER_URL", "http://elsewhere/w");
     EXPECT_EQ(DEFAULT_CDN_BASE_URL(), QStringLiteral("http://127.0.0.1:9/base/"));
+    EXPECT_EQ(DEFAULT_WALLPAPER_BASE_URL(), QStringLiteral("http://127.0.0.1:9/pictures/"));
 }
 
-TEST(ContentServerAddresses, WallpaperVariableWins)
+TEST(ContentServerAddresses, ScopedAddressesNestAndRestore)
 {
-    qputenv("KESTRUNE_CDN_BASE_URL", "http://127.0.0.1:9/base");
-    qputenv("KESTRUNE_WALLPAPER_URL", "http://127.0.0.1:9/pictures/");
-    EXPECT_EQ(DEFAULT_WALLPAPER_BASE_URL(), QStringLiteral("http://127.0.0.1:9/pictures/"));
+    {
+        const ScopedContentServerAddresses outer({QStringLiteral("http://outer"), QStringLiteral("http://outer/w")});
+        {
+            const ScopedContentServerAddresses inner({QStringLiteral("http://inner"), QStringLiteral("http://inner/w")});
+            EXPECT_EQ(DEFAULT_CDN_BASE_URL(), QStringLiteral("http://inner"));
+            EXPECT_EQ(DEFAULT_WALLPAPER_BASE_URL(), QStringLiteral("http://inner/w"));
+        }
+        EXPECT_EQ(DEFAULT_CDN_BASE_URL(), QStringLiteral("http://outer"));
+    }
+    EXPECT_EQ(DEFAULT_CDN_BASE_URL(), QStringLiteral("http://127.0.0.1:9/base/"));
 }
 
 TEST(ContentServerAddresses, ClientHeadersInOrder)

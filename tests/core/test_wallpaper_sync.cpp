@@ -1,3 +1,4 @@
+#include "core/wallpaper_guards.h"
 #include "core/wallpaper_sync.h"
 #include "core/wallpaper_tiers.h"
 #include "support/catalog_log.h"
@@ -35,6 +36,8 @@ struct SyncFixture {
     HttpTestServer server;
     std::shared_ptr<std::atomic<double>> now = std::make_shared<std::atomic<double>>(1000.0);
     core::ScopedSyncClock clock{[now = now] { return now->load(); }};
+    // The background sync reads the default address.
+    core::ScopedContentServerAddresses addresses{{server.base_url() + "/_kz_cdn", base()}};
     QString cache = core::get_user_wallpapers_cache_dir();
 
     QString base() const { return server.base_url() + "/_kz_cdn/w"; }
@@ -270,18 +273,11 @@ Delivery run_background_sync(bool force)
     return delivery;
 }
 
-void point_default_address_at(const HttpTestServer &server)
-{
-    // Read once per process, on first use; every test runs in its own.
-    setenv("KESTRUNE_WALLPAPER_URL", (server.base_url() + "/_kz_cdn/w").toUtf8().constData(), 1);
-}
-
 } // namespace
 
 TEST(CatalogSyncBackground, ResultArrivesOnTheMainThreadExactlyOnce)
 {
     SyncFixture f;
-    point_default_address_at(f.server);
     f.serve_catalog(kTwoPictures);
 
     const Delivery delivery = run_background_sync(false);
@@ -295,7 +291,6 @@ TEST(CatalogSyncBackground, ResultArrivesOnTheMainThreadExactlyOnce)
 TEST(CatalogSyncBackground, RefusalByTheCooldownStillReportsOnce)
 {
     SyncFixture f;
-    point_default_address_at(f.server);
     f.serve_catalog(kTwoPictures);
     ASSERT_TRUE(f.sync());
     f.now->store(1600.0);
@@ -310,7 +305,6 @@ TEST(CatalogSyncBackground, RefusalByTheCooldownStillReportsOnce)
 TEST(CatalogSyncBackground, FailureIsLoggedAndReportedAsNoChange)
 {
     SyncFixture f;
-    point_default_address_at(f.server);
     f.serve_catalog(kTwoPictures);
     // A file where the wallpaper cache folder belongs.
     ASSERT_TRUE(QDir(f.cache).removeRecursively());
@@ -329,7 +323,6 @@ TEST(CatalogSyncBackground, FailureIsLoggedAndReportedAsNoChange)
 TEST(CatalogSyncBackground, ShutDownServiceStartsNothing)
 {
     SyncFixture f;
-    point_default_address_at(f.server);
     f.serve_catalog(kTwoPictures);
     core::WallpaperCatalogSyncService::instance().shutdown();
 

@@ -103,6 +103,7 @@ TEST(DetectScreenTier, Table)
         EXPECT_EQ(detect_screen_tier(), row.tier) << row.name;
         EXPECT_EQ(DebugCapture::lines().size(), row.debugLines) << row.name;
         if (row.debugLines) {
+            ASSERT_FALSE(DebugCapture::lines().isEmpty()) << row.name;
             EXPECT_EQ(DebugCapture::lines().constFirst(), QStringLiteral("Screen tier detection fallback: no display"));
         }
     }

@@ -73,7 +73,7 @@ struct WindowsWorld
 
 TEST(PlatformFactory, ChoosesTheClassOfTheProfile)
 {
-    for (const auto [profile, windows] : {std::pair{PlatformProfile::windows, true}, std::pair{PlatformProfile::mac, false},
+    for (const auto &[profile, windows] : {std::pair{PlatformProfile::windows, true}, std::pair{PlatformProfile::mac, false},
                                           std::pair{PlatformProfile::linux, false}}) {
         ScopedProfile scoped(profile);
         EXPECT_EQ(platform::create_platform_integration()->is_windows(), windows);

@@ -272,9 +272,10 @@ TEST_P(KnownFolders, MapsKeysToFolders)
 {
     const FolderRow &row = GetParam();
     const ScopedProfile profile(row.profile);
-    if (!row.user_dirs.isEmpty())
+    if (!row.user_dirs.isEmpty()) {
         ASSERT_TRUE(test::writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"),
                                     row.user_dirs));
+    }
     QString expected = row.expected;
     if (expected.startsWith(QLatin1Char('~')))
         expected = QDir::homePath() + expected.mid(1);

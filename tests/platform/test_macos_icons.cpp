@@ -355,8 +355,10 @@ TEST(MacSystemIconCatalogue, EveryCallGivesANewListWithUniqueIds)
         const ScopedProfile profile(p);
         MacIntegration object;
         QList<SystemIconDescriptor> first = object.get_windows_system_icons();
+        ASSERT_FALSE(first.isEmpty());
         first.front().name = QStringLiteral("changed");
         const QList<SystemIconDescriptor> second = object.get_windows_system_icons();
+        ASSERT_FALSE(second.isEmpty());
         EXPECT_EQ(second.front().name, QStringLiteral("Computer"));
         QSet<QString> ids;
         for (const SystemIconDescriptor &d : second)

@@ -346,8 +346,9 @@ TEST_F(MacLogin, AgentStateFromTheFile)
         ASSERT_TRUE(test::writeFile(agent_file(), row.bytes));
         EXPECT_EQ(integration.is_autostart_enabled(), row.enabled);
         EXPECT_EQ(integration.refresh_autostart_path(), row.refreshed);
-        if (row.refreshed)
+        if (row.refreshed) {
             EXPECT_EQ(test::readFile(agent_file()), row.bytes) << "same arguments leave the file untouched";
+        }
     }
 }
 
@@ -490,8 +491,9 @@ TEST_F(MacLoginService, StateCombinesServiceAndAgent)
         script.status = row.status;
         ServiceScope scope(script);
         QFile::remove(agent_file());
-        if (row.file)
+        if (row.file) {
             ASSERT_TRUE(test::writeFile(agent_file(), *row.file));
+        }
         EXPECT_EQ(MacIntegration().is_autostart_enabled(), row.enabled);
     }
 }

@@ -192,6 +192,7 @@ TEST(MacCurrentWallpaper, WithoutAStoreTheDesktopIsAsked)
     }
     const StandInCommandRunner::Run expected_run{
         osascript, {"-e", "tell application \"System Events\" to get picture of current desktop"}, 4000ms};
+    ASSERT_FALSE(scope.runner->runs().isEmpty());
     EXPECT_EQ(scope.runner->runs().last(), expected_run);
 }
 
@@ -241,6 +242,7 @@ TEST(MacAccentColour, DefaultsValueMapsThroughTheTable)
         EXPECT_EQ(object.get_accent_color(), row.colour);
     }
     const StandInCommandRunner::Run expected_run{defaults, {"read", "-g", "AppleAccentColor"}, 2000ms};
+    ASSERT_FALSE(scope.runner->runs().isEmpty());
     EXPECT_EQ(scope.runner->runs().first(), expected_run);
 }
 

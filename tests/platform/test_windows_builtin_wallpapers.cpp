@@ -180,8 +180,10 @@ TEST(WindowsWallpaperList, EveryShippedTitleNamesTheProduct)
         const QStringList words = list[i].first.split(' ');
         EXPECT_EQ(words.first(), "Kestrune") << list[i].first.toStdString();
         EXPECT_TRUE(words.size() == 3 || words.size() == 4) << list[i].first.toStdString();
-        for (const QString &word : words)
+        for (const QString &word : words) {
+            ASSERT_FALSE(word.isEmpty()) << list[i].first.toStdString();
             EXPECT_TRUE(word.at(0).isUpper()) << list[i].first.toStdString();
+        }
         seen_titles.insert(list[i].first);
     }
     EXPECT_EQ(seen_titles.size(), 43);

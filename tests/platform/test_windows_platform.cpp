@@ -279,8 +279,9 @@ TEST(WindowsPlatformApplications, InstalledListMergesSortsAndRemembersShortcuts)
         for (const ApplicationEntry &entry : object.get_installed_applications(row.options))
             names.append(entry.first);
         EXPECT_EQ(names, row.names);
-        if (row.options.cached_store_only)
+        if (row.options.cached_store_only) {
             EXPECT_EQ(CountingIntegration::store_scans, store_scans_before);
+        }
         // The shortcut is found whatever the separators and case of the target.
         EXPECT_EQ(object.find_start_menu_lnk("C:/Z/./ZED.exe"), QStringLiteral("C:\\Start\\Zed.lnk"));
         EXPECT_EQ(object.find_start_menu_lnk("C:\\B\\beta.exe"), std::nullopt);

@@ -207,8 +207,9 @@ TEST(StartMenuCache, ReusedForThreeHundredSecondsFromTheEndOfTheScan)
         const QList<ApplicationEntry> second = object.get_start_menu_applications(row.use_cache);
         EXPECT_EQ(second.size(), row.rescanned ? 2 : 1);
         EXPECT_EQ(WindowsIntegration::_start_menu_apps_cache()->size(), row.rescanned ? 2 : 1);
-        if (row.rescanned)
+        if (row.rescanned) {
             EXPECT_EQ(WindowsIntegration::_start_menu_apps_cache_ts(), 1050.0 + row.later + 50.0);
+        }
     }
 }
 

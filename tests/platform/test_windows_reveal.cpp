@@ -169,6 +169,7 @@ TEST(WindowsReveal, SystemFolderDefaultsToCWindows)
     qunsetenv("SystemRoot");
     world.shell->set_item_id_list(0);
     EXPECT_TRUE(platform::WindowsIntegration().reveal_in_explorer(world.dir));
+    ASSERT_FALSE(world.log->calls().isEmpty());
     EXPECT_EQ(world.log->calls().last(),
               "CreateProcessW(\"C:\\Windows\\explorer.exe\" /select,\"" + QFileInfo(world.dir).canonicalFilePath() + "\")");
 }

@@ -1,11 +1,47 @@
 // Test entry point for widget and program tests: the same sandbox as the
 // core tests, with a QApplication (offscreen unless a display is asked for).
 
+#include "support/test_reset.h"
 #include "support/test_sandbox.h"
+
+#include "ui/icons.h"
+#include "ui/smooth_corners.h"
+#include "ui/styles/palette.h"
+#include "ui/wallpaper_thumbs.h"
+#include "ui/web_tiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+namespace {
+
+// The interface layer's process-wide state: the active theme and the
+// caches of painted pictures. A case that switched the theme or filled a
+// cache must not decide what the next case paints or counts.
+void resetInterfaceState()
+{
+    kestrune::ui::styles::set_active_theme(std::nullopt);
+    // The application sheet a case set, and the base the re-theming kept of it.
+    qApp->setStyleSheet(QString());
+    kestrune::ui::smooth_corners_state().app_base_sheet.reset();
+    // Tests read the generated "smooth<N>" names from 1.
+    kestrune::ui::smooth_corners_state().counter = 0;
+    kestrune::ui::styles::_clear_map_rgba_cache();
+    kestrune::ui::_reset_wallpaper_prewarm();
+    kestrune::ui::_clear_wallpaper_thumb_memory_caches();
+    kestrune::ui::_reset_icon_caches();
+    kestrune::ui::_reset_monogram_cache();
+    kestrune::ui::clear_pixmap_cache();
+}
+
+class InterfaceIsolation : public testing::EmptyTestEventListener
+{
+    void OnTestStart(const testing::TestInfo &) override { resetInterfaceState(); }
+    void OnTestEnd(const testing::TestInfo &) override { resetInterfaceState(); }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -14,6 +50,9 @@ int main(int argc, char **argv)
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        auto &listeners = ::testing::UnitTest::GetInstance()->listeners();
+        listeners.Append(kestrune::test::newIsolationListener());
+        listeners.Append(new InterfaceIsolation);
         result = RUN_ALL_TESTS();
     }
     kestrune::test::leaveSandbox(sandbox);

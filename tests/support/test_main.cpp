@@ -3,6 +3,7 @@
 // and runtime folders, so tests never touch the real account and can run in
 // parallel.
 
+#include "support/test_reset.h"
 #include "support/test_sandbox.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     {
         QCoreApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(kestrune::test::newIsolationListener());
         result = RUN_ALL_TESTS();
     }
     kestrune::test::leaveSandbox(sandbox);

@@ -2,10 +2,33 @@
 
 #include "core/blackbox.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
 namespace kestrune::test {
+
+namespace {
+
+std::string makePrivateFolder(const std::string &path)
+{
+    std::filesystem::create_directories(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+// HOME, XDG_* and the runtime folder below `base`.
+void pointHomeAt(const std::string &base)
+{
+    setenv("HOME", makePrivateFolder(base + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", makePrivateFolder(base + "/home/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", makePrivateFolder(base + "/home/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", makePrivateFolder(base + "/home/.cache").c_str(), 1);
+    setenv("XDG_STATE_HOME", makePrivateFolder(base + "/home/.local/state").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", makePrivateFolder(base + "/runtime").c_str(), 1);
+}
+
+} // namespace
 
 std::string enterSandbox()
 {
@@ -13,24 +36,19 @@ std::string enterSandbox()
     if (!mkdtemp(root.data()))
         std::abort();
 
-    const auto sub = [&root](const char *name) {
-        const std::string path = root + "/" + name;
-        std::filesystem::create_directories(path);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        return path;
-    };
     setenv("KESTRUNE_TEST_SANDBOX", root.c_str(), 1);
-    setenv("HOME", sub("home").c_str(), 1);
-    setenv("XDG_DATA_HOME", sub("home/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", sub("home/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", sub("home/.cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", sub("runtime").c_str(), 1);
+    pointHomeAt(root);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     // A development build would copy every flight-log line into the source
-    // tree; tests must leave that tree alone.
+    // tree; tests must leave that tree alone. The variable reaches the
+    // programs that tests start, which send their copy into the sandbox.
+    setenv("KESTRUNE_DEVELOPMENT_LOG_ROOT", makePrivateFolder(root + "/development").c_str(), 1);
     core::BlackboxLogger::set_development_root(std::nullopt);
+    // The process-wide logger makes its logs folder when it is built: build
+    // it here, in the sandbox's own home, not in the first case's fresh one.
+    core::BlackboxLogger::get_instance();
     return root;
 }
 
@@ -38,6 +56,15 @@ void leaveSandbox(const std::string &root)
 {
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
+}
+
+void enterFreshHome()
+{
+    static std::atomic<int> counter{0};
+    const char *root = getenv("KESTRUNE_TEST_SANDBOX");
+    if (!root)
+        std::abort();
+    pointHomeAt(std::string(root) + "/case-" + std::to_string(counter.fetch_add(1)));
 }
 
 } // namespace kestrune::test

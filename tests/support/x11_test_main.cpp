@@ -3,6 +3,7 @@
 // Qt's X11 platform. Without Xvfb or openbox the application runs
 // offscreen and the tests skip.
 
+#include "support/test_reset.h"
 #include "support/test_sandbox.h"
 #include "support/x11_session.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
         {
             QGuiApplication app(argc, argv);
             ::testing::InitGoogleTest(&argc, argv);
+            ::testing::UnitTest::GetInstance()->listeners().Append(kestrune::test::newIsolationListener());
             result = RUN_ALL_TESTS();
         }
         kestrune::test::set_x11_session(nullptr);

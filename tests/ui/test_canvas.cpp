@@ -195,6 +195,7 @@ TEST_F(CanvasTest, ToggleMovesBetweenVirtualAndNativeDesktop)
     m_canvas->toggle_desktop();
     EXPECT_TRUE(m_canvas->isVisible());
     EXPECT_TRUE(changes.contains(false));
+    ASSERT_FALSE(changes.isEmpty());
     EXPECT_EQ(changes.last(), true);
 }
 

@@ -147,8 +147,9 @@ TEST(SharedSheets, ThemeSwitchesLeaveTheConstantsAlone)
         // A recoloured copy differs from the constant exactly when the theme
         // has a transform; the constant itself never moves.
         const QString copy = kestrune::ui::styles::theme_qss(GLOBAL_TABLE_STYLESHEET);
-        if (!kestrune::ui::styles::theme_has_transform(theme))
+        if (!kestrune::ui::styles::theme_has_transform(theme)) {
             EXPECT_EQ(copy, GLOBAL_TABLE_STYLESHEET) << theme.toStdString();
+        }
     }
     kestrune::ui::styles::set_active_theme(std::nullopt);
     const QStringList after = {NATIVE_MESSAGEBOX_STYLESHEET, FLUENT_TOOLTIP_STYLESHEET, STANDARD_DIALOG_QSS,

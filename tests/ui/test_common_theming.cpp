@@ -106,8 +106,9 @@ TEST(CssColor, ReadsEveryFormPaintedWidgetsMeet)
         SCOPED_TRACE(row.name);
         const std::optional<QColor> got = kestrune::ui::css_color(row.text);
         ASSERT_EQ(got.has_value(), row.expected.has_value());
-        if (got)
+        if (got) {
             EXPECT_EQ(got->rgba(), *row.expected);
+        }
     }
 }
 

@@ -132,6 +132,8 @@ TEST_F(MacWindowTest, FindsTheWindowOfAView)
 {
     EXPECT_EQ(ns_window_for_widget(&m_window), NS_WINDOW);
     EXPECT_EQ(m_runtime->selectors_sent_to(VIEW), (QList<QByteArray>{"isKindOfClass:", "window"}));
+    ASSERT_FALSE(m_runtime->sends().isEmpty());
+    ASSERT_EQ(m_runtime->sends().first().args.size(), 1);
     EXPECT_EQ(m_runtime->sends().first().args.at(0), ObjcValue::pointer(RecordingObjcRuntime::ns_view_class));
 }
 
@@ -172,8 +174,9 @@ TEST_F(MacWindowTest, DesktopLayerSequence)
     EXPECT_EQ(window_argument("setCanHide:"), ObjcValue::boolean(false));
     EXPECT_EQ(window_argument("setAnimationBehavior:"), ObjcValue::signed_long(2));
     for (const auto &send : m_runtime->sends()) {
-        if (send.receiver == NS_WINDOW)
+        if (send.receiver == NS_WINDOW) {
             EXPECT_EQ(send.result, ObjcType::none) << send.selector.constData();
+        }
     }
 }
 
@@ -287,6 +290,7 @@ TEST_F(MacWindowTest, ActivationPolicy)
         EXPECT_EQ(sent.at(1).receiver, RecordingObjcRuntime::shared_application);
         EXPECT_EQ(sent.at(1).selector, "setActivationPolicy:");
         EXPECT_EQ(sent.at(1).result, ObjcType::boolean);
+        ASSERT_EQ(sent.at(1).args.size(), 1);
         EXPECT_EQ(sent.at(1).args.at(0), ObjcValue::signed_long(row.policy));
         EXPECT_TRUE(log.lines().isEmpty());
     }
@@ -311,6 +315,7 @@ TEST_F(MacWindowTest, ActivateApp)
     activate_app();
     ASSERT_EQ(m_runtime->sends().size(), 2);
     EXPECT_EQ(m_runtime->sends().at(1).selector, "activateIgnoringOtherApps:");
+    ASSERT_EQ(m_runtime->sends().at(1).args.size(), 1);
     EXPECT_EQ(m_runtime->sends().at(1).args.at(0), ObjcValue::boolean(true));
 
     // A failure is nobody's business.

@@ -427,6 +427,7 @@ TEST(SmoothCornersWidget, ReportsStatesInOrderOfPrecedence)
 
     button->setEnabled(false);
     button->setFocus();
+    ASSERT_FALSE(_states(button).isEmpty());
     EXPECT_EQ(_states(button).first(), S("disabled"));
 
     label->setAttribute(Qt::WA_UnderMouse);
@@ -971,8 +972,9 @@ TEST(SmoothCornersShowcase, ThemedWindowUnderTwoThemes)
             retheme_all();
         window->show();
         const QImage shot = capture(window.get()).convertToFormat(QImage::Format_ARGB32);
-        if (!dir.isEmpty())
+        if (!dir.isEmpty()) {
             EXPECT_TRUE(shot.save(QDir(dir).filePath(S("smooth_corners_%1.png").arg(theme))));
+        }
         auto *panel = window->findChild<QFrame *>(S("panel"));
         ASSERT_TRUE(panel);
         ASSERT_TRUE(smooth_look_of(panel));

@@ -382,6 +382,7 @@ TEST(SmoothMenu, ASubmenuWithAnIconTakesTheParentsLook)
     SmoothMenu *child = menu.addMenu(QIcon(dot), QStringLiteral("Sort"));
     ASSERT_NE(child, nullptr);
     EXPECT_FALSE(child->icon().isNull());
+    ASSERT_FALSE(menu.actions().isEmpty());
     EXPECT_EQ(child->menuAction(), menu.actions().last());
     EXPECT_DOUBLE_EQ(child->look().radius, 5.0);
     EXPECT_EQ(child->styleSheet(), QString::fromLatin1(SmoothMenu::PANEL_OFF));

@@ -117,7 +117,7 @@ MappedColor compute(engine::Transform transform, Rgb rgb)
 
 // Least recently used, keyed by transform and colour. Themes without a
 // transform never reach it, and the transforms never change while the
-// program runs, so it is never cleared.
+// program runs, so the program never clears it (tests do, between cases).
 class MapCache
 {
 public:
@@ -163,6 +163,13 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         return m_order.size();
+    }
+
+    void clear()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_index.clear();
+        m_order.clear();
     }
 
 private:
@@ -292,6 +299,11 @@ MappedColor _map_rgba(QAnyStringView theme, Rgb rgb)
 std::size_t map_rgba_cache_size()
 {
     return map_cache().size();
+}
+
+void _clear_map_rgba_cache()
+{
+    map_cache().clear();
 }
 
 bool map_rgba_cache_holds(QAnyStringView theme, Rgb rgb)

@@ -126,5 +126,7 @@ std::optional<double> _css_alpha(QStringView text);
 inline constexpr std::size_t MAP_RGBA_CACHE_CAPACITY = 4096;
 std::size_t map_rgba_cache_size();
 bool map_rgba_cache_holds(QAnyStringView theme, Rgb rgb);
+// Test hook: empties the cache, as a fresh process finds it.
+void _clear_map_rgba_cache();
 
 } // namespace kestrune::ui::styles
