@@ -64,7 +64,9 @@ void enterFreshHome()
     const char *root = getenv("KESTRUNE_TEST_SANDBOX");
     if (!root)
         std::abort();
-    pointHomeAt(std::string(root) + "/case-" + std::to_string(counter.fetch_add(1)));
+    // Inside a folder of their own: makeTempDir() names its folders
+    // "<hint>-<n>" beside it, which could otherwise be a case's home.
+    pointHomeAt(std::string(root) + "/homes/" + std::to_string(counter.fetch_add(1)));
 }
 
 } // namespace kestrune::test
