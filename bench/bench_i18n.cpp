@@ -3,6 +3,7 @@
 
 #include "core/blackbox.h"
 #include "core/i18n.h"
+#include "core/linux_wording.h"
 #include "core/mac_wording.h"
 #include "platform/profile.h"
 
@@ -57,15 +58,20 @@ void BM_translate_10k(benchmark::State &state)
 }
 BENCHMARK(BM_translate_10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_macify_10k(benchmark::State &state)
+// The Mac and the Linux wording run the same pass over their own tables.
+template <QString (*Rewrite)(const QString &)>
+void BM_rewrite_10k(benchmark::State &state)
 {
     const QStringList &texts = sampleTexts();
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i)
-            benchmark::DoNotOptimize(core::macify(texts[i % texts.size()]));
+            benchmark::DoNotOptimize(Rewrite(texts[i % texts.size()]));
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(BM_macify_10k)->Unit(benchmark::kMillisecond);
+constexpr QString (*kMacify)(const QString &) = &core::macify;
+constexpr QString (*kLinuxify)(const QString &) = &core::linuxify;
+BENCHMARK(BM_rewrite_10k<kMacify>)->Name("BM_macify_10k")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_rewrite_10k<kLinuxify>)->Name("BM_linuxify_10k")->Unit(benchmark::kMillisecond);
 
 } // namespace
