@@ -11,6 +11,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QMetaMethod>
@@ -433,14 +435,48 @@ std::optional<QString> ipc_socket_path(const QString &ipc_name, QString *error)
     return path;
 }
 
+namespace {
+
+// How long a lock file may stay without its holder's name in it. QLockFile
+// writes the name right after making the file, so only a process that died
+// in between leaves one empty for longer.
+constexpr qint64 UNNAMED_LOCK_GRACE_MS = 1000;
+
+// Takes the channel's lock. A live holder keeps it for as long as it runs;
+// one that is gone is recognised by its process id, never by the lock's age.
+// A lock file that names no holder was left by a process that died while
+// making it, and would otherwise shut every later launch out for good: once
+// past the grace time it is taken over, unless a live process still holds
+// the file open with its own lock.
+bool try_channel_lock(QLockFile &lock, const QString &lock_path)
+{
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() != QLockFile::LockFailedError)
+        return false;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.getLockInfo(&pid, &host, &application))
+        return false;
+    const QDateTime made = QFileInfo(lock_path).lastModified();
+    if (made.isValid() && made.msecsTo(QDateTime::currentDateTime()) < UNNAMED_LOCK_GRACE_MS)
+        return false;
+    qCWarning(lcSingleInstance).noquote() << "Taking over a channel lock that names no holder:"
+                                          << core::escape_line_breaks(lock_path);
+    return lock.removeStaleLockFile() && lock.tryLock(0);
+}
+
+} // namespace
+
 bool channel_lock_held(const QString &ipc_name)
 {
     const std::optional<QString> path = ipc_socket_path(ipc_name);
     if (!path)
         return false;
     QLockFile lock(*path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) {
+    if (try_channel_lock(lock, *path + QStringLiteral(".lock"))) {
         lock.unlock();
         return false;
     }
@@ -540,10 +576,7 @@ bool SingleInstanceServer::listen(QString *error)
         return fail(problem);
 
     auto lock = std::make_unique<QLockFile>(*path + QStringLiteral(".lock"));
-    // A live holder keeps the lock for as long as it runs; a crashed one is
-    // recognised by its process id, never by the lock's age.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (!try_channel_lock(*lock, *path + QStringLiteral(".lock"))) {
         if (lock->error() == QLockFile::LockFailedError)
             return fail(QStringLiteral("another instance holds %1.lock").arg(*path));
         return fail(QStringLiteral("cannot create %1.lock").arg(*path));
@@ -625,8 +658,7 @@ void SingleInstanceServer::check_socket_file()
         // goes before the new file exists.
         m_lock.reset();
         auto lock = std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"));
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
+        if (!try_channel_lock(*lock, m_socketPath + QStringLiteral(".lock"))) {
             qCWarning(lcSingleInstance) << "Another instance took the channel; not listening again";
             close_listener();
             return;

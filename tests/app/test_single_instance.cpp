@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -265,6 +266,36 @@ TEST(ChannelServer, LockDecidesTheFirstInstance)
     first.reset();
     app::SingleInstanceServer third(name);
     EXPECT_TRUE(third.listen(&error)) << error.toStdString();
+}
+
+// A process killed between making the lock file and writing its name into
+// it leaves an empty file. Counted as held for good, it turned every later
+// launch away with "does not answer"; it holds only for a moment.
+TEST(ChannelServer, ALockFileThatNamesNoHolderIsTakenOverAfterAMoment)
+{
+    const QString name = QStringLiteral("Kestrune_Test_Unnamed_Lock");
+    const std::optional<QString> path = app::ipc_socket_path(name);
+    ASSERT_TRUE(path);
+    const QString lock_path = *path + QStringLiteral(".lock");
+    ASSERT_TRUE(test::writeFile(lock_path, QByteArray()));
+    EXPECT_TRUE(app::channel_lock_held(name)) << "a lock being made right now is respected";
+
+    QFile lock_file(lock_path);
+    ASSERT_TRUE(lock_file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock_file.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+    lock_file.close();
+    EXPECT_FALSE(app::channel_lock_held(name));
+
+    ASSERT_TRUE(test::writeFile(lock_path, QByteArray()));
+    ASSERT_TRUE(lock_file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock_file.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+    lock_file.close();
+    app::SingleInstanceServer server(name);
+    QString error;
+    ASSERT_TRUE(server.listen(&error)) << error.toStdString();
+    Recorder recorder(server);
+    EXPECT_TRUE(test::request_off_thread("ACTIVATE\n", name, quick()).ok);
+    EXPECT_EQ(recorder.events, QStringList{"activate"});
 }
 
 TEST(ChannelServer, LockHolderRemovesAStaleSocketFile)
