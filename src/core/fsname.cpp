@@ -41,24 +41,6 @@ int validSequenceLength(std::string_view bytes, size_t pos, char32_t &codePoint)
     return length;
 }
 
-void appendUtf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Walks the text by code point; a lone surrogate is handed over as itself.
 template <typename Sink>
@@ -111,7 +93,7 @@ std::string encode_fs_name(QStringView text)
         else if (loneSurrogate)
             out += '?';
         else
-            appendUtf8(out, cp);
+            append_utf8(out, cp);
     });
     return out;
 }
@@ -124,7 +106,7 @@ std::string to_utf8_replacing(QStringView text)
         if (loneSurrogate)
             out += '?';
         else
-            appendUtf8(out, cp);
+            append_utf8(out, cp);
     });
     return out;
 }

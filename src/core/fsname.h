@@ -24,4 +24,26 @@ std::string encode_fs_name(QStringView text);
 // surrogate) written as '?'.
 std::string to_utf8_replacing(QStringView text);
 
+// Appends one code point in its UTF-8 form; a lone surrogate gets the form
+// its number would have (generalised UTF-8), which valid UTF-8 never holds.
+// Inline: the fingerprint calls it for every character of a folder listing.
+inline void append_utf8(std::string &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 } // namespace kestrune::core

@@ -7,6 +7,7 @@
 #include "app/single_instance.h"
 
 #include "core/config.h"
+#include "support/test_env.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -96,34 +97,6 @@ inline int raw_connect(const QString &path)
     }
     return fd;
 }
-
-// Sets (or with nothing, unsets) an environment variable for one test and
-// puts the old value back afterwards, so tests that move the runtime or
-// temporary folder leave the next test (in any order) the sandbox's own.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const std::optional<QByteArray> &value)
-        : m_name(name)
-        , m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
-    {
-        set(value);
-    }
-    ~ScopedEnv() { set(m_old); }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    void set(const std::optional<QByteArray> &value)
-    {
-        if (value)
-            qputenv(m_name, *value);
-        else
-            qunsetenv(m_name);
-    }
-    const char *m_name;
-    std::optional<QByteArray> m_old;
-};
 
 // Removes the default database of this process's sandbox, so a test that
 // looks at it starts from none whatever ran before.

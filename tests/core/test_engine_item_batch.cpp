@@ -42,8 +42,9 @@ TEST_F(EngineItemBatch, OverSeveralStatementsKeepsIdsAndFailsWhole)
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->name, added[i].name);
         EXPECT_EQ(stored->item_uuid, added[i].item_uuid);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(*added[i - 1].id, *added[i].id);
+        }
     }
 
     QList<DesktopItemSpec> refused = specsOf(150);

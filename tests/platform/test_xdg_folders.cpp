@@ -5,6 +5,8 @@
 
 #include "platform/native/xdg_folders.h"
 
+#include "support/test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,33 +17,6 @@
 using namespace kestrune::platform;
 
 namespace {
-
-// Sets (or unsets) one variable for the test's lifetime.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const std::optional<QByteArray> &value)
-        : m_name(name)
-        , m_previous(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
-    {
-        set(value);
-    }
-    ~ScopedVariable() { set(m_previous); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    void set(const std::optional<QByteArray> &value)
-    {
-        if (value)
-            qputenv(m_name, *value);
-        else
-            qunsetenv(m_name);
-    }
-
-    const char *m_name;
-    std::optional<QByteArray> m_previous;
-};
 
 struct BaseRow
 {
@@ -59,7 +34,7 @@ class XdgBaseFolder : public testing::TestWithParam<BaseRow>
 TEST_P(XdgBaseFolder, TakesOnlyAnAbsoluteValue)
 {
     const BaseRow &row = GetParam();
-    const ScopedVariable variable(row.variable, row.value);
+    const kestrune::test::ScopedEnv variable(row.variable, row.value);
     QString expected = row.expected;
     if (expected.startsWith(QLatin1Char('~')))
         expected = QDir::homePath() + expected.mid(1);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace kestrune::test {
 
@@ -16,5 +19,33 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 
 // Reads a whole file; an empty array when it cannot be read.
 QByteArray readFile(const QString &path);
+
+// Sets (or with nothing, unsets) an environment variable for one test and
+// puts the old value back afterwards, so tests that move the runtime or
+// temporary folder leave the next test (in any order) the sandbox's own.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const std::optional<QByteArray> &value)
+        : m_name(name)
+        , m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+    {
+        set(value);
+    }
+    ~ScopedEnv() { set(m_old); }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    void set(const std::optional<QByteArray> &value)
+    {
+        if (value)
+            qputenv(m_name, *value);
+        else
+            qunsetenv(m_name);
+    }
+    const char *m_name;
+    std::optional<QByteArray> m_old;
+};
 
 } // namespace kestrune::test
