@@ -1,5 +1,6 @@
 #include "platform/image_icon.h"
 
+#include <QFileInfo>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
@@ -58,6 +59,16 @@ QIcon icon_from_image(const QImage &image)
     if (image.isNull())
         return {};
     return QIcon(new ImageIconEngine(image));
+}
+
+std::optional<QIcon> icon_file(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const QIcon icon(path);
+    if (icon.isNull())
+        return std::nullopt;
+    return icon;
 }
 
 } // namespace kestrune::platform

@@ -1,6 +1,7 @@
 #include "platform/linux_desktop_icons.h"
 
 #include "platform/desktop_entries.h"
+#include "platform/image_icon.h"
 #include "platform/macos.h"
 
 #include <QCoreApplication>
@@ -33,16 +34,6 @@ std::optional<QIcon> theme_icon(const QString &name)
     if (name.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return std::nullopt;
     const QIcon icon = QIcon::fromTheme(name);
-    if (icon.isNull())
-        return std::nullopt;
-    return icon;
-}
-
-std::optional<QIcon> icon_file(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
-    const QIcon icon(path);
     if (icon.isNull())
         return std::nullopt;
     return icon;

@@ -8,6 +8,7 @@
 
 #include "core/textnum.h"
 #include "platform/linux_desktop_icons.h"
+#include "platform/image_icon.h"
 #include "platform/profile.h"
 
 #include <QAbstractFileIconProvider>
@@ -32,16 +33,6 @@ constexpr auto kNetworkIcon = "GenericNetworkIcon.icns";
 bool on_linux_desktop()
 {
     return current_profile() == PlatformProfile::linux;
-}
-
-std::optional<QIcon> icon_file(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
-    const QIcon icon(path);
-    if (icon.isNull())
-        return std::nullopt;
-    return icon;
 }
 
 // An unreadable or missing Trash counts as empty.
