@@ -68,9 +68,11 @@ QString realFiles()
     return folder;
 }
 
-// A drop of many files: what the calling thread waits for is the one write
-// block of inserts; the back-fill it starts runs afterwards, untimed here
-// (the next benchmark times it).
+// A drop of many files. Without the back-fill, what the calling thread waits
+// for: the one write block of inserts, the back-fill it starts waited for
+// untimed. With it, the drop to its end: the inserts, then the back-fill's
+// fingerprint of every file and its write of the tracking data.
+template <bool TimeBackfill>
 void BM_AddDesktopItemsBatch10000(benchmark::State &state)
 {
     const QString files = realFiles();
@@ -83,34 +85,23 @@ void BM_AddDesktopItemsBatch10000(benchmark::State &state)
 
         benchmark::DoNotOptimize(engine.add_desktop_items_batch(specs));
 
-        state.PauseTiming();
+        if (!TimeBackfill)
+            state.PauseTiming();
         if (!MetadataBackfillService::instance().wait_for_idle(60000))
             state.SkipWithError("the back-fill did not finish");
-        state.ResumeTiming();
+        if (!TimeBackfill)
+            state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(BM_AddDesktopItemsBatch10000)->Iterations(5)->Unit(benchmark::kMillisecond);
-
-// The same drop to its end: the inserts, then the back-fill's fingerprint
-// of every file and its write of the tracking data.
-void BM_AddDesktopItemsBatch10000WithBackfill(benchmark::State &state)
-{
-    const QString files = realFiles();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const Desk desk = freshDesk();
-        const VirtualEngine engine(desk.db);
-        const QList<DesktopItemSpec> specs = specsUnder(desk.workspace_id, files, 10000);
-        state.ResumeTiming();
-
-        benchmark::DoNotOptimize(engine.add_desktop_items_batch(specs));
-        if (!MetadataBackfillService::instance().wait_for_idle(60000))
-            state.SkipWithError("the back-fill did not finish");
-    }
-    state.SetItemsProcessed(state.iterations() * 10000);
-}
-BENCHMARK(BM_AddDesktopItemsBatch10000WithBackfill)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddDesktopItemsBatch10000<false>)
+    ->Name("BM_AddDesktopItemsBatch10000")
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddDesktopItemsBatch10000<true>)
+    ->Name("BM_AddDesktopItemsBatch10000WithBackfill")
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // Renaming a folder that holds 10 000 tracked items: both tables are read
 // whole and every nested item is rewritten in the one write block.
