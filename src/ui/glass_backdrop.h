@@ -6,6 +6,8 @@
 // coordinates, (0, 0) at its top-left corner.
 
 #include <QImage>
+#include <QPixmap>
+#include <QString>
 
 #include <map>
 #include <memory>
@@ -15,7 +17,26 @@
 class QRect;
 class QRectF;
 
+namespace kestrune::core {
+struct Workspace;
+}
+
 namespace kestrune::ui {
+
+// What the glass reads of the canvas window: the workspace it shows and the
+// wallpaper as it paints it. The glass finds the canvas among the top-level
+// widgets by its class name and reaches it through this interface.
+class CanvasGlassSource
+{
+public:
+    virtual ~CanvasGlassSource() = default;
+    // The workspace on show; null when the canvas shows none.
+    virtual const core::Workspace *glass_active_workspace() const = 0;
+    // The image wallpaper cover-fitted to the canvas; null before it loads.
+    virtual QPixmap glass_cached_pixmap() const = 0;
+    // The file that pixmap was made from; empty before.
+    virtual QString glass_cached_pixmap_path() const = 0;
+};
 
 class Backdrop
 {
