@@ -6,6 +6,8 @@ namespace kestrune::ui {
 
 double _luminance(const QImage &img)
 {
+    if (img.isNull())
+        return 0.0;
     // Qt's smooth shrink averages the area, so the one pixel left holds the
     // mean colour of the whole image.
     const QRgb mean = img.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0);

@@ -22,7 +22,8 @@ inline constexpr double _DARK_ABOVE_KNEE = 0.22;
 // them (hue never negative here), and gives the colour for that pixel.
 using GlassColorFn = std::function<QColor(double hh, double s, double v)>;
 
-// The BT.601 luma (0..1) of the image's mean colour. `img` must not be null.
+// The BT.601 luma (0..1) of the image's mean colour; 0.0 for a null image,
+// which has no colour to measure.
 double _luminance(const QImage &img);
 
 // `img` stretched smoothly to exactly max(1, w) by max(1, h) pixels; a null
