@@ -16,6 +16,8 @@ double _luminance(const QImage &img)
 
 QImage _scaled(const QImage &img, int w, int h)
 {
+    if (img.isNull())
+        return {};
     return img.scaled(std::max(1, w), std::max(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -208,6 +208,16 @@ TEST(GlassBackdrop, ARectangleOutsideIsDark)
     EXPECT_FALSE(backdrop.body(QRectF(100, 100, 10, 10)).first.isNull());
 }
 
+TEST(GlassBackdrop, OverNoImageItAnswersDarkWithAOnePixelBody)
+{
+    const Backdrop backdrop{QImage()};
+    EXPECT_FALSE(backdrop.is_light(QRectF(0, 0, 20, 20)));
+    const auto [body, lum] = backdrop.body(QRectF(0, 0, 20, 20));
+    EXPECT_EQ(lum, 0.0);
+    ASSERT_EQ(body.size(), QSize(1, 1));
+    EXPECT_EQ(body.pixelColor(0, 0), QColor(Qt::black));
+}
+
 TEST(GlassBackdrop, DeepImageIsMadeOnceAtTheBackdropSize)
 {
     const Backdrop backdrop(grey(640, 80, 255));

@@ -81,6 +81,8 @@ TEST(GlassLuminance, IsTheLumaOfTheMeanColour)
         Row{"grey128", filled(8, 8, QColor(128, 128, 128)), 128.0 / 255.0, 1e-12},
         // The mean of the picture, not the colour of any one of its pixels.
         Row{"half_black_half_white", halves, 0.5, 0.01},
+        // No pixel to read: Qt would answer an out-of-range read with junk.
+        Row{"null_image", QImage(), 0.0, 0.0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
