@@ -10,6 +10,10 @@ namespace kestrune::platform {
 
 std::optional<QString> glass_desktop_picture()
 {
+    // Only the macOS class keeps a wallpaper store; the Windows class has
+    // no such operation, so the glass gets no system picture there.
+    if (is_windows_profile())
+        return std::nullopt;
     try {
         if (std::optional<QString> picture = MacIntegration::_wallpaper_from_store(); picture && !picture->isEmpty())
             return picture;

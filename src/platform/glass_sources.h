@@ -13,7 +13,8 @@ namespace kestrune::platform {
 // The path of the system desktop picture: the one the system's wallpaper
 // store names, and under the linux profile without a store the one the
 // desktop's settings (gsettings) name. Nothing when neither names an
-// existing picture; no failure reaches the caller.
+// existing picture, and always nothing under the windows profile; no
+// failure reaches the caller.
 std::optional<QString> glass_desktop_picture();
 
 // Whether the program may grab the screen without prompting, under the Qt

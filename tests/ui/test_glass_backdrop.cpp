@@ -3,6 +3,7 @@
 #include "core/models.h"
 #include "platform/glass_sources.h"
 #include "platform/native/command_runner.h"
+#include "platform/profile.h"
 #include "ui/glass_color.h"
 #include "ui/glass_sheet.h"
 
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -477,6 +479,45 @@ TEST_F(GlassSystemPicture, StartsEmptyAndStaysSoWithoutAPicture)
     EXPECT_EQ(_wallpaper_memo().path, QString());
     EXPECT_EQ(_wallpaper_memo().mtime, 0.0);
     EXPECT_EQ(desktop_backdrop(QRect(10, 10, 100, 50)), nullptr);
+}
+
+TEST_F(GlassSystemPicture, TheStoreComesFirstAndSettingsOnlyUnderLinux)
+{
+    using kestrune::platform::PlatformProfile;
+    write_picture(Qt::white);
+    const QString stored = QDir::home().filePath(QStringLiteral("stored.png"));
+    ASSERT_TRUE(filled(8, 8, Qt::black).save(stored, "PNG"));
+    const QString store_file =
+        QDir::home().filePath(QStringLiteral("Library/Application Support/com.apple.wallpaper/Store/Index.plist"));
+    const QByteArray store = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Desktop</key><string>"
+                             + QUrl::fromLocalFile(stored).toEncoded() + "</string></dict></plist>\n";
+    struct Row
+    {
+        const char *name;
+        PlatformProfile profile;
+        bool with_store;
+        std::optional<QString> expected;
+    };
+    // The Windows class has no store to ask at all.
+    const std::array rows{
+        Row{"linux_settings", PlatformProfile::linux, false, path},
+        Row{"mac_without_store", PlatformProfile::mac, false, std::nullopt},
+        Row{"windows", PlatformProfile::windows, false, std::nullopt},
+        Row{"linux_store_first", PlatformProfile::linux, true, stored},
+        Row{"mac_store", PlatformProfile::mac, true, stored},
+        Row{"windows_ignores_store", PlatformProfile::windows, true, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.with_store) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(store_file).path()));
+            QFile file(store_file);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(store);
+        }
+        const kestrune::platform::ScopedProfile profile(row.profile);
+        EXPECT_EQ(kestrune::platform::glass_desktop_picture(), row.expected);
+    }
 }
 
 TEST_F(GlassSystemPicture, IsDecodedOnlyWhenItsFileChanges)
