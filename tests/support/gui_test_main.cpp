@@ -4,6 +4,7 @@
 #include "support/test_reset.h"
 #include "support/test_sandbox.h"
 
+#include "ui/glass_backdrop.h"
 #include "ui/icons.h"
 #include "ui/smooth_corners.h"
 #include "ui/styles/palette.h"
@@ -33,6 +34,8 @@ void resetInterfaceState()
     kestrune::ui::_reset_icon_caches();
     kestrune::ui::_reset_monogram_cache();
     kestrune::ui::clear_pixmap_cache();
+    // The glass's wallpaper sheets and the system picture it decoded last.
+    kestrune::ui::_reset_glass_state_for_tests();
 }
 
 class InterfaceIsolation : public testing::EmptyTestEventListener

@@ -1,0 +1,38 @@
+#include "platform/glass_sources.h"
+
+#include "platform/macos.h"
+#include "platform/native/gnome_wallpaper.h"
+#include "platform/profile.h"
+
+#include <QGuiApplication>
+
+namespace kestrune::platform {
+
+std::optional<QString> glass_desktop_picture()
+{
+    try {
+        if (std::optional<QString> picture = MacIntegration::_wallpaper_from_store(); picture && !picture->isEmpty())
+            return picture;
+        // The Linux desktop keeps no wallpaper store; its settings name the
+        // picture instead.
+        if (current_profile() == PlatformProfile::linux)
+            return gnome::desktop_picture();
+    } catch (const std::exception &) {
+        // A store or a tool that cannot be read means no picture.
+    }
+    return std::nullopt;
+}
+
+bool screen_capture_allowed(const QString &qt_platform)
+{
+    return qt_platform == QLatin1String("xcb");
+}
+
+bool screen_capture_allowed()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return screen_capture_allowed(QGuiApplication::platformName());
+}
+
+} // namespace kestrune::platform
