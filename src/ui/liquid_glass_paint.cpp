@@ -6,6 +6,7 @@
 
 #include "core/textnum.h"
 #include "ui/glass_backdrop.h"
+#include "ui/glass_color.h"
 #include "ui/liquid_glass_internal.h"
 
 #include <QColor>
@@ -29,12 +30,6 @@ namespace {
 QColor white(int alpha)
 {
     return QColor(255, 255, 255, alpha);
-}
-
-// Smooth resize to exactly w by h, each side at least one pixel.
-QImage scaled_exactly(const QImage &img, int w, int h)
-{
-    return img.scaled(std::max(1, w), std::max(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 int nearest_even(double value)
@@ -72,7 +67,7 @@ void blur(QImage &mask, double ratio)
     const int w = mask.width();
     const int h = mask.height();
     for (const int k : {k1, k1, k2})
-        mask = scaled_exactly(scaled_exactly(mask, w / k, h / k), w, h);
+        mask = _scaled(_scaled(mask, w / k, h / k), w, h);
     mask = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
