@@ -7,6 +7,7 @@
 #include "core/textnum.h"
 #include "ui/glass_backdrop.h"
 #include "ui/glass_color.h"
+#include "ui/glass_shadow_blur.h"
 #include "ui/liquid_glass_internal.h"
 
 #include <QColor>
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <algorithm>
@@ -59,24 +61,35 @@ QSize shadow_surface(const QRectF &rect, const QImage &deep, bool has_backdrop)
             std::max(1, static_cast<int>(rect.bottom() + SHADOW_SPACE + 4))};
 }
 
-// The blur: shrinking and enlarging with smooth scaling averages the
-// shape's edge over about k device pixels, far cheaper than a kernel.
-void blur(QImage &mask, double ratio)
+// The device pixels where the shadow can outlast the cut under the body:
+// all but two rectangles wholly inside the cut outline (its straight middle
+// across and its straight middle down), kept one pixel clear of the
+// antialiased edge. Inside them the cut leaves nothing whatever was there,
+// so they need no blur and no colour.
+QRegion shadow_area(QSize device, const QRectF &rect, double r, double ratio)
 {
-    const auto [k1, k2] = _shadow_blur_steps(ratio);
-    const int w = mask.width();
-    const int h = mask.height();
-    for (const int k : {k1, k1, k2})
-        mask = _scaled(_scaled(mask, w / k, h / k), w, h);
-    mask = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRectF cut = rect.adjusted(0, 0, 0, -4);
+    QRegion area(QRect(QPoint(0, 0), device));
+    for (const QRectF &inner : {cut.adjusted(r, 0, -r, 0), cut.adjusted(0, r, 0, -r)}) {
+        const QRect pixels(QPoint(static_cast<int>(std::ceil(inner.left() * ratio)) + 1,
+                                  static_cast<int>(std::ceil(inner.top() * ratio)) + 1),
+                           QPoint(static_cast<int>(std::floor(inner.right() * ratio)) - 2,
+                                  static_cast<int>(std::floor(inner.bottom() * ratio)) - 2));
+        if (pixels.isValid())
+            area -= pixels;
+    }
+    return area;
 }
 
 // Cuts the shadow away under the glass body except the body's bottom 4 px,
 // colours what is left and fades out the surface's lowest 10 px.
-void colour_shadow(QImage &mask, const QRectF &rect, double r, double ratio, QSize surface, const QImage &deep)
+// Only `area` is worked on: elsewhere the mask is and stays transparent.
+void colour_shadow(QImage &mask, const QRectF &rect, double r, double ratio, QSize surface, const QImage &deep,
+                   const QRegion &area)
 {
     QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRegion(area);
     painter.scale(ratio, ratio);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     painter.fillPath(_rounded(rect.adjusted(0, 0, 0, -4), r), QColor(0, 0, 0));
@@ -221,16 +234,17 @@ void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, co
     const int w = std::max(1, nearest_even(surface.width() * ratio));
     const int h = std::max(1, nearest_even(surface.height() * ratio));
 
+    // The blurred shape is worked out small and enlarged only where the
+    // shadow can show; the same blur on full-size images gives the same
+    // pixels within one or two steps of 255, at many times the cost.
+    const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, QSize(w, h),
+                                  _shadow_blur_steps(ratio));
+    const QRegion area = shadow_area(QSize(w, h), rect, r, ratio);
     QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
     mask.fill(0);
-    {
-        QPainter shape(&mask);
-        shape.setRenderHint(QPainter::Antialiasing);
-        shape.scale(ratio, ratio);
-        shape.fillPath(_rounded(rect.adjusted(8, 10, -8, 9), r), QColor(255, 255, 255));
-    }
-    blur(mask, ratio);
-    colour_shadow(mask, rect, r, ratio, surface, deep);
+    for (const QRect &part : area)
+        coverage.fill(mask, part);
+    colour_shadow(mask, rect, r, ratio, surface, deep, area);
 
     // Drawn in one call so the caller's painter keeps every setting it had.
     mask.setDevicePixelRatio(ratio);

@@ -1,0 +1,245 @@
+#include "ui/glass_shadow_blur.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace kestrune::ui {
+
+namespace {
+
+// Qt's smooth scaling keeps positions in 16.16 fixed point and blends
+// neighbours with 8-bit weights when enlarging; the same arithmetic here
+// puts every sample where Qt puts it.
+ResizeAxis enlarging_axis(int from, int to)
+{
+    ResizeAxis axis(static_cast<size_t>(to));
+    std::int64_t val = 0x8000LL * from / to - 0x8000;
+    const std::int64_t inc = (static_cast<std::int64_t>(from) << 16) / to;
+    for (ResizeTaps &taps : axis) {
+        const std::int64_t pos = val >> 16;
+        const int frac = (pos < 0 || pos >= from - 1) ? 0 : static_cast<int>((val >> 8) & 0xff);
+        taps.first = static_cast<int>(std::max<std::int64_t>(0, pos));
+        if (frac == 0)
+            taps.weights = {1.0f};
+        else
+            taps.weights = {(256 - frac) / 256.0f, frac / 256.0f};
+        val += inc;
+    }
+    return axis;
+}
+
+// Shrinking averages the input span each output sample covers, with 14-bit
+// weights: a part of the first sample, whole ones, then what remains.
+ResizeAxis shrinking_axis(int from, int to)
+{
+    ResizeAxis axis(static_cast<size_t>(to));
+    const std::int64_t inc = (static_cast<std::int64_t>(from) << 16) / to;
+    const int whole = static_cast<int>(((static_cast<std::int64_t>(to) << 14) + from - 1) / from);
+    std::int64_t val = 0;
+    for (ResizeTaps &taps : axis) {
+        taps.first = static_cast<int>(val >> 16);
+        const int part = static_cast<int>(((0x10000 - (val & 0xffff)) * whole) >> 16);
+        std::vector<int> weights{part};
+        int left = (1 << 14) - part;
+        for (; left > whole; left -= whole)
+            weights.push_back(whole);
+        weights.push_back(left);
+        // The last span can reach one sample past the end; it weighs on
+        // the last sample instead.
+        while (taps.first + static_cast<int>(weights.size()) > from && weights.size() > 1) {
+            const int extra = weights.back();
+            weights.pop_back();
+            weights.back() += extra;
+        }
+        for (const int weight : weights)
+            taps.weights.push_back(static_cast<float>(weight) / (1 << 14));
+        val += inc;
+    }
+    return axis;
+}
+
+} // namespace
+
+ResizeAxis _smooth_axis(int from, int to)
+{
+    from = std::max(1, from);
+    to = std::max(1, to);
+    if (to == from) {
+        ResizeAxis same(static_cast<size_t>(to));
+        for (int i = 0; i < to; ++i)
+            same[static_cast<size_t>(i)] = {i, {1.0f}};
+        return same;
+    }
+    return to > from ? enlarging_axis(from, to) : shrinking_axis(from, to);
+}
+
+ResizeAxis _then(const ResizeAxis &first, const ResizeAxis &second)
+{
+    ResizeAxis joined;
+    joined.reserve(second.size());
+    for (const ResizeTaps &outer : second) {
+        int lowest = std::numeric_limits<int>::max();
+        int highest = std::numeric_limits<int>::min();
+        for (size_t k = 0; k < outer.weights.size(); ++k) {
+            const ResizeTaps &inner = first[static_cast<size_t>(outer.first) + k];
+            lowest = std::min(lowest, inner.first);
+            highest = std::max(highest, inner.first + static_cast<int>(inner.weights.size()) - 1);
+        }
+        ResizeTaps taps{lowest, std::vector<float>(static_cast<size_t>(highest - lowest + 1), 0.0f)};
+        for (size_t k = 0; k < outer.weights.size(); ++k) {
+            const ResizeTaps &inner = first[static_cast<size_t>(outer.first) + k];
+            for (size_t j = 0; j < inner.weights.size(); ++j)
+                taps.weights[static_cast<size_t>(inner.first - lowest) + j] += outer.weights[k] * inner.weights[j];
+        }
+        joined.push_back(std::move(taps));
+    }
+    return joined;
+}
+
+CoveragePlane _resize_plane(const CoveragePlane &plane, const ResizeAxis &across, const ResizeAxis &down,
+                            bool truncate)
+{
+    const int width = static_cast<int>(across.size());
+    const int height = static_cast<int>(down.size());
+    const size_t wide_size = static_cast<size_t>(width) * plane.height;
+    // Along x first, into a plane as high as the input, noting where the
+    // inputs were not all the same.
+    CoveragePlane wide{width, plane.height, std::vector<float>(wide_size)};
+    std::vector<unsigned char> varies(wide_size, 0);
+    for (int y = 0; y < plane.height; ++y) {
+        const float *in = plane.values.data() + static_cast<size_t>(y) * plane.width;
+        const size_t row = static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const ResizeTaps &taps = across[static_cast<size_t>(x)];
+            const float *from = in + taps.first;
+            float sum = 0.0f;
+            bool differ = false;
+            for (size_t k = 0; k < taps.weights.size(); ++k) {
+                sum += taps.weights[k] * from[k];
+                differ = differ || from[k] != from[0];
+            }
+            wide.values[row + x] = sum;
+            varies[row + x] = differ;
+        }
+    }
+    CoveragePlane result{width, height, std::vector<float>(static_cast<size_t>(width) * height, 0.0f)};
+    for (int y = 0; y < height; ++y) {
+        const ResizeTaps &taps = down[static_cast<size_t>(y)];
+        const size_t first = static_cast<size_t>(taps.first) * width;
+        float *out = result.values.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            float sum = 0.0f;
+            bool differ_x = false;
+            bool differ_y = false;
+            const float top = wide.values[first + x];
+            for (size_t k = 0; k < taps.weights.size(); ++k) {
+                const size_t at = first + k * width + x;
+                sum += taps.weights[k] * wide.values[at];
+                differ_x = differ_x || varies[at];
+                differ_y = differ_y || wide.values[at] != top;
+            }
+            if (truncate) {
+                // Qt keeps whole 8-bit steps after every resize, cutting
+                // off the fraction: half a step lost on average on each
+                // axis whose inputs were not all equal, and the rest at
+                // the end. Flat stretches stay exact, as they do in Qt.
+                sum = std::floor(sum - 0.35f * (differ_x + differ_y) + 1e-3f);
+                sum = std::max(sum, 0.0f);
+            }
+            out[x] = sum;
+        }
+    }
+    return result;
+}
+
+ShadowCoverage::ShadowCoverage(const QPainterPath &shape, double ratio, QSize device, std::pair<int, int> steps)
+    : m_device(device)
+{
+    const int width = device.width();
+    const int height = device.height();
+    const QSize first(std::max(1, width / steps.first), std::max(1, height / steps.first));
+    const QSize second(std::max(1, width / steps.second), std::max(1, height / steps.second));
+
+    // Shrinking the shape's antialiased coverage averages it over each
+    // small pixel's area, which is what antialiasing at the small size
+    // gives directly. Its curves are flattened at device size first, as a
+    // device-size fill flattens them; flattened at the small size they
+    // would come out visibly coarser.
+    QImage small(first, QImage::Format_ARGB32_Premultiplied);
+    small.fill(0);
+    {
+        const QPolygonF outline = shape.toFillPolygon(QTransform::fromScale(ratio, ratio));
+        QPainter painter(&small);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(static_cast<double>(first.width()) / width, static_cast<double>(first.height()) / height);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255));
+        painter.drawPolygon(outline);
+    }
+    CoveragePlane plane{first.width(), first.height(), {}};
+    plane.values.reserve(static_cast<size_t>(first.width()) * first.height());
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(small.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x)
+            plane.values.push_back(static_cast<float>(qAlpha(row[x])));
+    }
+
+    // Each enlargement to device size and the shrink after it fold into
+    // one resize of the small plane: the first pass's enlargement with the
+    // second's shrink, then the second's enlargement with the last shrink.
+    plane = _resize_plane(plane, _then(_smooth_axis(first.width(), width), _smooth_axis(width, first.width())),
+                          _then(_smooth_axis(first.height(), height), _smooth_axis(height, first.height())), true);
+    m_small = _resize_plane(plane, _then(_smooth_axis(first.width(), width), _smooth_axis(width, second.width())),
+                            _then(_smooth_axis(first.height(), height), _smooth_axis(height, second.height())), true);
+    m_up_x = _smooth_axis(second.width(), width);
+    m_up_y = _smooth_axis(second.height(), height);
+}
+
+void ShadowCoverage::fill(QImage &mask, const QRect &area) const
+{
+    const QRect clipped = area.intersected(QRect(QPoint(0, 0), m_device)).intersected(mask.rect());
+    if (clipped.isEmpty())
+        return;
+    std::vector<float> row(static_cast<size_t>(m_small.width));
+    std::vector<unsigned char> varies(static_cast<size_t>(m_small.width));
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        const ResizeTaps &down = m_up_y[static_cast<size_t>(y)];
+        const float *top = m_small.values.data() + static_cast<size_t>(down.first) * m_small.width;
+        std::fill(row.begin(), row.end(), 0.0f);
+        std::fill(varies.begin(), varies.end(), 0);
+        for (size_t k = 0; k < down.weights.size(); ++k) {
+            const float *in = top + k * m_small.width;
+            for (int x = 0; x < m_small.width; ++x) {
+                row[static_cast<size_t>(x)] += down.weights[k] * in[x];
+                varies[static_cast<size_t>(x)] |= in[x] != top[x];
+            }
+        }
+        auto *out = reinterpret_cast<QRgb *>(mask.scanLine(y));
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            const ResizeTaps &across = m_up_x[static_cast<size_t>(x)];
+            float sum = 0.0f;
+            bool lost = false;
+            for (size_t k = 0; k < across.weights.size(); ++k) {
+                sum += across.weights[k] * row[static_cast<size_t>(across.first) + k];
+                lost = lost || varies[static_cast<size_t>(across.first) + k];
+            }
+            // Qt blends the two rows first and keeps whole steps, then the
+            // two columns, again in whole steps.
+            const int alpha = std::clamp(static_cast<int>(std::floor(sum - 0.5f * lost + 1e-3f)), 0, 255);
+            // Premultiplied white: every channel equals the coverage.
+            out[x] = static_cast<QRgb>(alpha) * 0x01010101u;
+        }
+    }
+}
+
+} // namespace kestrune::ui
