@@ -147,6 +147,10 @@ struct Corner
 
 // Light caught along the edge near a corner: a thin bright stroke, then a
 // wide faint one that is clipped to the glass so it never spills outside.
+// Past its reach the gradient is fully transparent, so only the square
+// around the corner can change a pixel: each stroke is clipped to that
+// square (whole pixels, one more all round), which paints the same pixels
+// and spares blending the rest of the outline.
 void paint_glint(QPainter &painter, const Corner &corner, double reach, const QPainterPath &glass,
                  const QPainterPath &edge)
 {
@@ -155,6 +159,9 @@ void paint_glint(QPainter &painter, const Corner &corner, double reach, const QP
         double width;
         int alpha;
     };
+    const QRect reached = QRectF(corner.point - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))
+                              .toAlignedRect()
+                              .adjusted(-1, -1, 1, 1);
     for (const Pass pass : {Pass{1.4, 115}, Pass{4.0, 16}}) {
         const double peak = pass.alpha * corner.strength;
         QRadialGradient glint(corner.point, reach);
@@ -162,8 +169,9 @@ void paint_glint(QPainter &painter, const Corner &corner, double reach, const QP
         glint.setColorAt(0.4, white(static_cast<int>(peak * 0.2)));
         glint.setColorAt(1.0, white(0));
         painter.setPen(QPen(QBrush(glint), pass.width));
+        painter.setClipRect(reached);
         if (pass.width > 2)
-            painter.setClipPath(glass);
+            painter.setClipPath(glass, Qt::IntersectClip);
         painter.drawPath(edge);
         painter.setClipping(false);
     }
