@@ -95,6 +95,17 @@ void paint_panel(QPainter &painter, const Backdrop *backdrop)
     paint_liquid_glass(painter, PANEL_RECT, 14.0, backdrop);
 }
 
+// The dock's capsule: round ends, glints at all four corners, the surface
+// SHADOW_SPACE taller than the bar.
+constexpr QSize CAPSULE_SURFACE(320, 74);
+const QRectF CAPSULE_RECT(0.5, 0.5, 319, 59);
+
+void paint_capsule(QPainter &painter, const Backdrop *backdrop)
+{
+    paint_glass_shadow(painter, CAPSULE_RECT, CAPSULE_RECT.height() / 2.0, backdrop);
+    paint_liquid_glass(painter, CAPSULE_RECT, CAPSULE_RECT.height() / 2.0, backdrop, true);
+}
+
 } // namespace
 
 TEST(GlassReference, PaintersMatchTheirReferencePictures)
@@ -102,6 +113,8 @@ TEST(GlassReference, PaintersMatchTheirReferencePictures)
     const FixedBackdrop backdrop(PANEL_SURFACE);
     const auto panel_with = [&](QPainter &p) { paint_panel(p, &backdrop); };
     const auto panel_without = [](QPainter &p) { paint_panel(p, nullptr); };
+    const FixedBackdrop capsule_backdrop(CAPSULE_SURFACE);
+    const auto capsule = [&](QPainter &p) { paint_capsule(p, &capsule_backdrop); };
     const auto pill = [](QPainter &p) {
         paint_glass_pill(p, QRectF(0.6, 0.6, 118.8, 34.8), QStringLiteral("#3366FF"), true);
     };
@@ -110,6 +123,9 @@ TEST(GlassReference, PaintersMatchTheirReferencePictures)
         {"glass_panel_backdrop_2x", PANEL_SURFACE, 2.0, panel_with},
         {"glass_panel_plain_1x", PANEL_SURFACE, 1.0, panel_without},
         {"glass_panel_plain_2x", PANEL_SURFACE, 2.0, panel_without},
+        {"glass_capsule_backdrop_1x", CAPSULE_SURFACE, 1.0, capsule},
+        {"glass_capsule_backdrop_1_5x", CAPSULE_SURFACE, 1.5, capsule},
+        {"glass_capsule_backdrop_2x", CAPSULE_SURFACE, 2.0, capsule},
         {"glass_pill_accent_strong_1x", QSize(120, 36), 1.0, pill},
         {"glass_pill_accent_strong_2x", QSize(120, 36), 2.0, pill},
     };
