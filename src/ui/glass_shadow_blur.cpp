@@ -210,16 +210,21 @@ void ShadowCoverage::fill(QImage &mask, const QRect &area) const
     const QRect clipped = area.intersected(QRect(QPoint(0, 0), m_device)).intersected(mask.rect());
     if (clipped.isEmpty())
         return;
+    // Only the small columns the area's pixels read are blended down.
+    const ResizeTaps &leftmost = m_up_x[static_cast<size_t>(clipped.left())];
+    const ResizeTaps &rightmost = m_up_x[static_cast<size_t>(clipped.right())];
+    const int from = leftmost.first;
+    const int to = rightmost.first + static_cast<int>(rightmost.weights.size());
     std::vector<float> row(static_cast<size_t>(m_small.width));
     std::vector<unsigned char> varies(static_cast<size_t>(m_small.width));
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
         const ResizeTaps &down = m_up_y[static_cast<size_t>(y)];
         const float *top = m_small.values.data() + static_cast<size_t>(down.first) * m_small.width;
-        std::fill(row.begin(), row.end(), 0.0f);
-        std::fill(varies.begin(), varies.end(), 0);
+        std::fill(row.begin() + from, row.begin() + to, 0.0f);
+        std::fill(varies.begin() + from, varies.begin() + to, 0);
         for (size_t k = 0; k < down.weights.size(); ++k) {
             const float *in = top + k * m_small.width;
-            for (int x = 0; x < m_small.width; ++x) {
+            for (int x = from; x < to; ++x) {
                 row[static_cast<size_t>(x)] += down.weights[k] * in[x];
                 varies[static_cast<size_t>(x)] |= in[x] != top[x];
             }

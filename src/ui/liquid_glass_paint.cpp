@@ -34,6 +34,18 @@ QColor white(int alpha)
     return QColor(255, 255, 255, alpha);
 }
 
+// One colour as a pen's brush for the strokes. Qt's raster engine blends an
+// antialiased stroke in a translucent solid colour many times slower than
+// the same stroke with a gradient brush, and a gradient whose stops are all
+// that colour paints exactly the same pixels.
+QBrush even(const QColor &colour)
+{
+    QLinearGradient flat(0, 0, 0, 1);
+    flat.setColorAt(0.0, colour);
+    flat.setColorAt(1.0, colour);
+    return QBrush(flat);
+}
+
 int nearest_even(double value)
 {
     return static_cast<int>(textnum::round_half_even_to_int(value));
@@ -127,9 +139,9 @@ void paint_sheen(QPainter &painter, const QRectF &rect, const QPainterPath &glas
 
 void paint_inner_shade_and_rim(QPainter &painter, const QRectF &rect, double r)
 {
-    painter.setPen(QPen(QColor(0, 0, 0, 22), 3.0));
+    painter.setPen(QPen(even(QColor(0, 0, 0, 22)), 3.0));
     painter.drawPath(inset_path(rect, r, 3.0));
-    painter.setPen(QPen(QColor(0, 0, 0, 18), 1.2));
+    painter.setPen(QPen(even(QColor(0, 0, 0, 18)), 1.2));
     painter.drawPath(inset_path(rect, r, 2.5));
 
     QLinearGradient rim(rect.topLeft(), rect.bottomLeft());
@@ -319,7 +331,7 @@ void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, co
     painter.setClipping(false);
     _depth(painter, rect, r);
     const QPainterPath edge = inset_path(rect, r, 0.75);
-    painter.setPen(QPen(white(16), 1.2));
+    painter.setPen(QPen(even(white(16)), 1.2));
     painter.drawPath(edge);
     paint_glints_and_specks(painter, rect, r, four_corners, glass, edge);
     painter.restore();
