@@ -34,10 +34,10 @@ QColor white(int alpha)
     return QColor(255, 255, 255, alpha);
 }
 
-// One colour as a pen's brush for the strokes. Qt's raster engine blends an
-// antialiased stroke in a translucent solid colour many times slower than
-// the same stroke with a gradient brush, and a gradient whose stops are all
-// that colour paints exactly the same pixels.
+// One colour as a gradient brush. Qt's raster engine blends an antialiased
+// path in a solid colour many times slower than the same path with a
+// gradient brush, and a gradient whose stops are all that colour paints
+// exactly the same pixels.
 QBrush even(const QColor &colour)
 {
     QLinearGradient flat(0, 0, 0, 1);
@@ -104,7 +104,7 @@ void colour_shadow(QImage &mask, const QRectF &rect, double r, double ratio, QSi
     painter.setClipRegion(area);
     painter.scale(ratio, ratio);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.fillPath(_rounded(rect.adjusted(0, 0, 0, -4), r), QColor(0, 0, 0));
+    painter.fillPath(_rounded(rect.adjusted(0, 0, 0, -4), r), even(QColor(0, 0, 0)));
 
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     const QRectF whole(0, 0, surface.width(), surface.height());
@@ -162,9 +162,12 @@ struct Corner
 // Past its reach the gradient is fully transparent, so only the square
 // around the corner can change a pixel: each stroke is clipped to that
 // square (whole pixels, one more all round), which paints the same pixels
-// and spares blending the rest of the outline.
+// and spares blending the rest of the outline. The thin stroke is also held
+// to the outline grown by 2 px, which it never comes near: Qt blends a
+// gradient stroke's short antialiased spans much faster through a path
+// clip, and no pixel changes.
 void paint_glint(QPainter &painter, const Corner &corner, double reach, const QPainterPath &glass,
-                 const QPainterPath &edge)
+                 const QPainterPath &grown, const QPainterPath &edge)
 {
     struct Pass
     {
@@ -182,8 +185,7 @@ void paint_glint(QPainter &painter, const Corner &corner, double reach, const QP
         glint.setColorAt(1.0, white(0));
         painter.setPen(QPen(QBrush(glint), pass.width));
         painter.setClipRect(reached);
-        if (pass.width > 2)
-            painter.setClipPath(glass, Qt::IntersectClip);
+        painter.setClipPath(pass.width > 2 ? glass : grown, Qt::IntersectClip);
         painter.drawPath(edge);
         painter.setClipping(false);
     }
@@ -203,11 +205,12 @@ void paint_glints_and_specks(QPainter &painter, const QRectF &rect, double r, bo
                              const QPainterPath &glass, const QPainterPath &edge)
 {
     const double reach = std::max(r * 2.4, 30.0);
-    paint_glint(painter, {rect.topLeft(), 1.0}, reach, glass, edge);
-    paint_glint(painter, {rect.bottomRight(), 0.9}, reach, glass, edge);
+    const QPainterPath grown = _rounded(rect.adjusted(-2, -2, 2, 2), r + 2);
+    paint_glint(painter, {rect.topLeft(), 1.0}, reach, glass, grown, edge);
+    paint_glint(painter, {rect.bottomRight(), 0.9}, reach, glass, grown, edge);
     if (four_corners) {
-        paint_glint(painter, {rect.topRight(), 0.7}, reach, glass, edge);
-        paint_glint(painter, {rect.bottomLeft(), 0.6}, reach, glass, edge);
+        paint_glint(painter, {rect.topRight(), 0.7}, reach, glass, grown, edge);
+        paint_glint(painter, {rect.bottomLeft(), 0.6}, reach, glass, grown, edge);
     }
 
     painter.setPen(Qt::NoPen);

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QRadialGradient>
 
 #include <cmath>
@@ -457,12 +458,16 @@ TEST(LiquidGlass, GlintsAndSpecksPerCornerSet)
             EXPECT_EQ(alpha_at(stops_of(wide.pen.brush()), 0.0), all[i].wide_peak);
             EXPECT_EQ(alpha_at(stops_of(wide.pen.brush()), 0.4), all[i].wide_mid);
             EXPECT_EQ(alpha_at(stops_of(wide.pen.brush()), 1.0), 0);
-            // The wide pass is clipped to the glass. The thin one may only
-            // be held to the square its gradient reaches, which loses no
-            // pixel of it.
-            const QRectF reach(all[i].corner - QPointF(48, 48), QSizeF(96, 96));
-            if (thin.clipped)
-                EXPECT_TRUE(thin.clip.boundingRect().contains(reach));
+            // The wide pass is clipped to the glass. Any clip on the thin
+            // one must keep the whole of its stroke that the gradient
+            // reaches, so that it loses no pixel.
+            if (thin.clipped) {
+                QPainterPathStroker stroker;
+                stroker.setWidth(1.4);
+                QPainterPath reach;
+                reach.addRect(QRectF(all[i].corner - QPointF(48, 48), QSizeF(96, 96)));
+                EXPECT_TRUE(thin.clip.contains(stroker.createStroke(edge).intersected(reach)));
+            }
             EXPECT_TRUE(wide.clipped);
             EXPECT_EQ(wide.clip, _rounded(rect, r));
             EXPECT_EQ(thin.path, edge);
