@@ -210,7 +210,9 @@ void ShadowCoverage::fill(QImage &mask, const QRect &area) const
     const QRect clipped = area.intersected(QRect(QPoint(0, 0), m_device)).intersected(mask.rect());
     if (clipped.isEmpty())
         return;
-    // Only the small columns the area's pixels read are blended down.
+    // The last resize only enlarges, so every sample reads one or two
+    // neighbours. Only the small columns the area's pixels read are
+    // blended down.
     const ResizeTaps &leftmost = m_up_x[static_cast<size_t>(clipped.left())];
     const ResizeTaps &rightmost = m_up_x[static_cast<size_t>(clipped.right())];
     const int from = leftmost.first;
@@ -220,23 +222,27 @@ void ShadowCoverage::fill(QImage &mask, const QRect &area) const
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
         const ResizeTaps &down = m_up_y[static_cast<size_t>(y)];
         const float *top = m_small.values.data() + static_cast<size_t>(down.first) * m_small.width;
-        std::fill(row.begin() + from, row.begin() + to, 0.0f);
-        std::fill(varies.begin() + from, varies.begin() + to, 0);
-        for (size_t k = 0; k < down.weights.size(); ++k) {
-            const float *in = top + k * m_small.width;
+        if (down.weights.size() == 1) {
+            std::copy(top + from, top + to, row.begin() + from);
+            std::fill(varies.begin() + from, varies.begin() + to, 0);
+        } else {
+            const float *bottom = top + m_small.width;
+            const float upper = down.weights[0];
+            const float lower = down.weights[1];
             for (int x = from; x < to; ++x) {
-                row[static_cast<size_t>(x)] += down.weights[k] * in[x];
-                varies[static_cast<size_t>(x)] |= in[x] != top[x];
+                row[static_cast<size_t>(x)] = upper * top[x] + lower * bottom[x];
+                varies[static_cast<size_t>(x)] = top[x] != bottom[x];
             }
         }
         auto *out = reinterpret_cast<QRgb *>(mask.scanLine(y));
         for (int x = clipped.left(); x <= clipped.right(); ++x) {
             const ResizeTaps &across = m_up_x[static_cast<size_t>(x)];
-            float sum = 0.0f;
-            bool lost = false;
-            for (size_t k = 0; k < across.weights.size(); ++k) {
-                sum += across.weights[k] * row[static_cast<size_t>(across.first) + k];
-                lost = lost || varies[static_cast<size_t>(across.first) + k];
+            const auto left = static_cast<size_t>(across.first);
+            float sum = across.weights[0] * row[left];
+            bool lost = varies[left];
+            if (across.weights.size() > 1) {
+                sum += across.weights[1] * row[left + 1];
+                lost = lost || varies[left + 1];
             }
             // Qt blends the two rows first and keeps whole steps, then the
             // two columns, again in whole steps.
