@@ -123,40 +123,45 @@ CoveragePlane _resize_plane(const CoveragePlane &plane, const ResizeAxis &across
             const ResizeTaps &taps = across[static_cast<size_t>(x)];
             const float *from = in + taps.first;
             float sum = 0.0f;
-            bool differ = false;
+            unsigned char differ = 0;
             for (size_t k = 0; k < taps.weights.size(); ++k) {
                 sum += taps.weights[k] * from[k];
-                differ = differ || from[k] != from[0];
+                differ |= static_cast<unsigned char>(from[k] != from[0]);
             }
             wide.values[row + x] = sum;
             varies[row + x] = differ;
         }
     }
     CoveragePlane result{width, height, std::vector<float>(static_cast<size_t>(width) * height, 0.0f)};
+    // Then along y, a whole row at a time.
+    std::vector<unsigned char> lost(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         const ResizeTaps &taps = down[static_cast<size_t>(y)];
         const size_t first = static_cast<size_t>(taps.first) * width;
+        const float *top = wide.values.data() + first;
         float *out = result.values.data() + static_cast<size_t>(y) * width;
+        std::fill(lost.begin(), lost.end(), 0);
+        for (size_t k = 0; k < taps.weights.size(); ++k) {
+            const float *in = top + k * width;
+            const unsigned char *in_varies = varies.data() + first + k * width;
+            const float weight = taps.weights[k];
+            for (int x = 0; x < width; ++x) {
+                out[x] += weight * in[x];
+                // Half a step for each axis whose inputs differ.
+                lost[static_cast<size_t>(x)] |= static_cast<unsigned char>(in_varies[x] | ((in[x] != top[x]) << 1));
+            }
+        }
+        if (!truncate)
+            continue;
+        // Qt keeps whole 8-bit steps after every resize, cutting off the
+        // fraction: a little under half a step lost on average on each
+        // axis whose inputs were not all equal, and the rest at the end.
+        // Flat stretches stay exact, as they do in Qt.
         for (int x = 0; x < width; ++x) {
-            float sum = 0.0f;
-            bool differ_x = false;
-            bool differ_y = false;
-            const float top = wide.values[first + x];
-            for (size_t k = 0; k < taps.weights.size(); ++k) {
-                const size_t at = first + k * width + x;
-                sum += taps.weights[k] * wide.values[at];
-                differ_x = differ_x || varies[at];
-                differ_y = differ_y || wide.values[at] != top;
-            }
-            if (truncate) {
-                // Qt keeps whole 8-bit steps after every resize, cutting
-                // off the fraction: half a step lost on average on each
-                // axis whose inputs were not all equal, and the rest at
-                // the end. Flat stretches stay exact, as they do in Qt.
-                sum = std::floor(sum - 0.35f * (differ_x + differ_y) + 1e-3f);
-                sum = std::max(sum, 0.0f);
-            }
-            out[x] = sum;
+            const int axes = (lost[static_cast<size_t>(x)] & 1) + (lost[static_cast<size_t>(x)] >> 1);
+            // Truncating a value made non-negative is its floor.
+            out[x] = static_cast<float>(
+                static_cast<int>(std::max(out[x] - 0.35f * static_cast<float>(axes) + 1e-3f, 0.0f)));
         }
     }
     return result;
