@@ -258,8 +258,9 @@ void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, co
     const int h = std::max(1, nearest_even(surface.height() * ratio));
 
     // The blurred shape is worked out small and enlarged only where the
-    // shadow can show; the same blur on full-size images gives the same
-    // pixels within one or two steps of 255, at many times the cost.
+    // shadow can show. Shrinking and enlarging whole device-size images
+    // gives the same coverage within a few steps of 255, at many times the
+    // cost in time and memory.
     const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, QSize(w, h),
                                   _shadow_blur_steps(ratio));
     const QRegion area = shadow_area(QSize(w, h), rect, r, ratio);
