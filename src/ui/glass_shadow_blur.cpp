@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <QTransform>
 #include <QRect>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,34 @@ ResizeAxis shrinking_axis(int from, int to)
     return axis;
 }
 
+// One run [begin, end) of an output row along y: the weighted input rows,
+// then, with `truncate`, Qt's whole steps. Qt keeps whole 8-bit steps after
+// every resize, cutting off the fraction: a little under half a step lost
+// on average on each axis whose inputs were not all equal, and the rest at
+// the end. Flat stretches stay exact, as they do in Qt.
+void resize_run(const ResizeTaps &taps, const float *top, const unsigned char *top_varies, int width, int begin,
+                int end, bool truncate, float *out, unsigned char *lost)
+{
+    std::fill(lost + begin, lost + end, 0);
+    for (size_t k = 0; k < taps.weights.size(); ++k) {
+        const float *in = top + k * width;
+        const unsigned char *in_varies = top_varies + k * width;
+        const float weight = taps.weights[k];
+        for (int x = begin; x < end; ++x) {
+            out[x] += weight * in[x];
+            // Bit 0: the inputs along x differed; bit 1: those along y.
+            lost[x] |= static_cast<unsigned char>(in_varies[x] | ((in[x] != top[x]) << 1));
+        }
+    }
+    if (!truncate)
+        return;
+    for (int x = begin; x < end; ++x) {
+        const int axes = (lost[x] & 1) + (lost[x] >> 1);
+        // Truncating a value made non-negative is its floor.
+        out[x] = static_cast<float>(static_cast<int>(std::max(out[x] - 0.35f * static_cast<float>(axes) + 1e-3f, 0.0f)));
+    }
+}
+
 } // namespace
 
 ResizeAxis _smooth_axis(int from, int to)
@@ -107,7 +136,7 @@ ResizeAxis _then(const ResizeAxis &first, const ResizeAxis &second)
 }
 
 CoveragePlane _resize_plane(const CoveragePlane &plane, const ResizeAxis &across, const ResizeAxis &down,
-                            bool truncate)
+                            bool truncate, const std::vector<unsigned char> *wanted)
 {
     const int width = static_cast<int>(across.size());
     const int height = static_cast<int>(down.size());
@@ -133,41 +162,38 @@ CoveragePlane _resize_plane(const CoveragePlane &plane, const ResizeAxis &across
         }
     }
     CoveragePlane result{width, height, std::vector<float>(static_cast<size_t>(width) * height, 0.0f)};
-    // Then along y, a whole row at a time.
+    // Then along y, a whole row at a time, over the runs of wanted samples.
     std::vector<unsigned char> lost(static_cast<size_t>(width));
+    std::vector<std::pair<int, int>> runs;
     for (int y = 0; y < height; ++y) {
+        runs.clear();
+        if (wanted) {
+            const unsigned char *flags = wanted->data() + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width;) {
+                if (!flags[x]) {
+                    ++x;
+                    continue;
+                }
+                const int begin = x;
+                while (x < width && flags[x])
+                    ++x;
+                runs.emplace_back(begin, x);
+            }
+        } else {
+            runs.emplace_back(0, width);
+        }
         const ResizeTaps &taps = down[static_cast<size_t>(y)];
         const size_t first = static_cast<size_t>(taps.first) * width;
         const float *top = wide.values.data() + first;
         float *out = result.values.data() + static_cast<size_t>(y) * width;
-        std::fill(lost.begin(), lost.end(), 0);
-        for (size_t k = 0; k < taps.weights.size(); ++k) {
-            const float *in = top + k * width;
-            const unsigned char *in_varies = varies.data() + first + k * width;
-            const float weight = taps.weights[k];
-            for (int x = 0; x < width; ++x) {
-                out[x] += weight * in[x];
-                // Half a step for each axis whose inputs differ.
-                lost[static_cast<size_t>(x)] |= static_cast<unsigned char>(in_varies[x] | ((in[x] != top[x]) << 1));
-            }
-        }
-        if (!truncate)
-            continue;
-        // Qt keeps whole 8-bit steps after every resize, cutting off the
-        // fraction: a little under half a step lost on average on each
-        // axis whose inputs were not all equal, and the rest at the end.
-        // Flat stretches stay exact, as they do in Qt.
-        for (int x = 0; x < width; ++x) {
-            const int axes = (lost[static_cast<size_t>(x)] & 1) + (lost[static_cast<size_t>(x)] >> 1);
-            // Truncating a value made non-negative is its floor.
-            out[x] = static_cast<float>(
-                static_cast<int>(std::max(out[x] - 0.35f * static_cast<float>(axes) + 1e-3f, 0.0f)));
-        }
+        for (const auto &[begin, end] : runs)
+            resize_run(taps, top, varies.data() + first, width, begin, end, truncate, out, lost.data());
     }
     return result;
 }
 
-ShadowCoverage::ShadowCoverage(const QPainterPath &shape, double ratio, QSize device, std::pair<int, int> steps)
+ShadowCoverage::ShadowCoverage(const QPainterPath &shape, double ratio, QSize device, std::pair<int, int> steps,
+                               const QRegion &area)
     : m_device(device)
 {
     const int width = device.width();
@@ -204,10 +230,28 @@ ShadowCoverage::ShadowCoverage(const QPainterPath &shape, double ratio, QSize de
     // second's shrink, then the second's enlargement with the last shrink.
     plane = _resize_plane(plane, _then(_smooth_axis(first.width(), width), _smooth_axis(width, first.width())),
                           _then(_smooth_axis(first.height(), height), _smooth_axis(height, first.height())), true);
-    m_small = _resize_plane(plane, _then(_smooth_axis(first.width(), width), _smooth_axis(width, second.width())),
-                            _then(_smooth_axis(first.height(), height), _smooth_axis(height, second.height())), true);
     m_up_x = _smooth_axis(second.width(), width);
     m_up_y = _smooth_axis(second.height(), height);
+    // The last small plane is worked out only where the area's pixels
+    // read it; the middle of a large surface is never asked for.
+    std::vector<unsigned char> wanted(static_cast<size_t>(second.width()) * second.height(), 0);
+    for (const QRect &part : area) {
+        const QRect clipped = part.intersected(QRect(QPoint(0, 0), device));
+        if (clipped.isEmpty())
+            continue;
+        const ResizeTaps &top = m_up_y[static_cast<size_t>(clipped.top())];
+        const ResizeTaps &bottom = m_up_y[static_cast<size_t>(clipped.bottom())];
+        const ResizeTaps &left = m_up_x[static_cast<size_t>(clipped.left())];
+        const ResizeTaps &right = m_up_x[static_cast<size_t>(clipped.right())];
+        const int last_x = right.first + static_cast<int>(right.weights.size());
+        for (int y = top.first; y < bottom.first + static_cast<int>(bottom.weights.size()); ++y) {
+            unsigned char *row = wanted.data() + static_cast<size_t>(y) * second.width();
+            std::fill(row + left.first, row + last_x, 1);
+        }
+    }
+    m_small = _resize_plane(plane, _then(_smooth_axis(first.width(), width), _smooth_axis(width, second.width())),
+                            _then(_smooth_axis(first.height(), height), _smooth_axis(height, second.height())), true,
+                            &wanted);
 }
 
 void ShadowCoverage::fill(QImage &mask, const QRect &area) const

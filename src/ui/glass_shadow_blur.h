@@ -15,6 +15,7 @@
 class QImage;
 class QPainterPath;
 class QRect;
+class QRegion;
 
 namespace kestrune::ui {
 
@@ -48,21 +49,26 @@ struct CoveragePlane
 
 // `plane` resized along x by `across` and along y by `down`. With
 // `truncate`, the result is brought to whole steps the way Qt's 8-bit
-// smooth scaling leaves them when it enlarges and then shrinks.
+// smooth scaling leaves them when it enlarges and then shrinks. With
+// `wanted` (one flag per output sample, row by row), only the flagged
+// samples are worked out and the others are left at 0.
 CoveragePlane _resize_plane(const CoveragePlane &plane, const ResizeAxis &across, const ResizeAxis &down,
-                            bool truncate = false);
+                            bool truncate = false, const std::vector<unsigned char> *wanted = nullptr);
 
 // The shadow shape's coverage at device size, blurred as the shadow asks:
 // shrunk by `steps.first` and enlarged twice, then shrunk by `steps.second`
 // and enlarged once, each resize with smooth scaling. `shape` is in logical
-// pixels and `ratio` the device pixel ratio.
+// pixels and `ratio` the device pixel ratio. Only the device pixels in
+// `area` can be filled afterwards.
 class ShadowCoverage
 {
 public:
-    ShadowCoverage(const QPainterPath &shape, double ratio, QSize device, std::pair<int, int> steps);
+    ShadowCoverage(const QPainterPath &shape, double ratio, QSize device, std::pair<int, int> steps,
+                   const QRegion &area);
 
-    // Writes white at the blurred coverage into `area` (device pixels) of
-    // `mask`, a premultiplied image of the device size.
+    // Writes white at the blurred coverage into `area` (device pixels,
+    // inside the area given when it was made) of `mask`, a premultiplied
+    // image of the device size.
     void fill(QImage &mask, const QRect &area) const;
 
 private:

@@ -261,9 +261,9 @@ void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, co
     // shadow can show. Shrinking and enlarging whole device-size images
     // gives the same coverage within a few steps of 255, at many times the
     // cost in time and memory.
-    const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, QSize(w, h),
-                                  _shadow_blur_steps(ratio));
     const QRegion area = shadow_area(QSize(w, h), rect, r, ratio);
+    const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, QSize(w, h),
+                                  _shadow_blur_steps(ratio), area);
     QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
     mask.fill(0);
     for (const QRect &part : area)

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -132,14 +133,17 @@ TEST(ShadowBlur, BlurredShapeMatchesThePlainBlur)
                            static_cast<int>(std::lround(row.surface.height() * row.ratio)));
         const QPainterPath shape = _rounded(row.rect.adjusted(8, 10, -8, 9), row.radius);
         const QImage expected = plain_blur(shape, row.ratio, device);
-        const ShadowCoverage coverage(shape, row.ratio, device, _shadow_blur_steps(row.ratio));
+        // Asked for in two parts, as the painter asks only where the
+        // shadow shows; the seam must not show.
+        const int seam = device.height() / 2;
+        const QRect upper(0, 0, device.width(), seam);
+        const QRect lower(0, seam, device.width(), device.height() - seam);
+        const ShadowCoverage coverage(shape, row.ratio, device, _shadow_blur_steps(row.ratio),
+                                      QRegion(upper).united(lower));
         QImage actual(device, QImage::Format_ARGB32_Premultiplied);
         actual.fill(0);
-        // Filled in two parts, as the painter fills only where the shadow
-        // shows; the seam must not show.
-        const int seam = device.height() / 2;
-        coverage.fill(actual, QRect(0, 0, device.width(), seam));
-        coverage.fill(actual, QRect(0, seam, device.width(), device.height() - seam));
+        coverage.fill(actual, upper);
+        coverage.fill(actual, lower);
         int worst = 0;
         QPoint at;
         for (int y = 0; y < device.height(); ++y) {
@@ -154,5 +158,33 @@ TEST(ShadowBlur, BlurredShapeMatchesThePlainBlur)
             }
         }
         EXPECT_LE(worst, 4) << "at " << at.x() << "," << at.y();
+    }
+}
+
+TEST(ShadowBlur, AskingForPartOfTheSurfaceGivesTheSamePixelsThere)
+{
+    // A frame round the surface, as the painter asks for: everything but
+    // the middle of the glass.
+    const QSize device(540, 320);
+    const QPainterPath shape = _rounded(QRectF(3.5, 1.5, 260, 140).adjusted(8, 10, -8, 9), 14);
+    const QRect whole(QPoint(0, 0), device);
+    const QRegion frame = QRegion(whole).subtracted(QRect(40, 30, 460, 230));
+    const ShadowCoverage everywhere(shape, 2.0, device, _shadow_blur_steps(2.0), QRegion(whole));
+    const ShadowCoverage framed(shape, 2.0, device, _shadow_blur_steps(2.0), frame);
+    QImage expected(device, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    everywhere.fill(expected, whole);
+    QImage actual(device, QImage::Format_ARGB32_Premultiplied);
+    actual.fill(0);
+    for (const QRect &part : frame)
+        framed.fill(actual, part);
+    for (int y = 0; y < device.height(); ++y) {
+        for (int x = 0; x < device.width(); ++x) {
+            if (frame.contains(QPoint(x, y))) {
+                ASSERT_EQ(actual.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+            } else {
+                ASSERT_EQ(actual.pixel(x, y), 0u) << x << "," << y;
+            }
+        }
     }
 }
