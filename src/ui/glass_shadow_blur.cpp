@@ -232,6 +232,10 @@ ShadowCoverage::ShadowCoverage(const QPainterPath &shape, double ratio, QSize de
                           _then(_smooth_axis(first.height(), height), _smooth_axis(height, first.height())), true);
     m_up_x = _smooth_axis(second.width(), width);
     m_up_y = _smooth_axis(second.height(), height);
+    for (const ResizeTaps &taps : m_up_x) {
+        m_left.push_back(taps.first);
+        m_right_weight.push_back(taps.weights.size() > 1 ? taps.weights[1] : 0.0f);
+    }
     // The last small plane is worked out only where the area's pixels
     // read it; the middle of a large surface is never asked for.
     std::vector<unsigned char> wanted(static_cast<size_t>(second.width()) * second.height(), 0);
@@ -285,17 +289,16 @@ void ShadowCoverage::fill(QImage &mask, const QRect &area) const
         }
         auto *out = reinterpret_cast<QRgb *>(mask.scanLine(y));
         for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            const ResizeTaps &across = m_up_x[static_cast<size_t>(x)];
-            const auto left = static_cast<size_t>(across.first);
-            float sum = across.weights[0] * row[left];
-            bool lost = varies[left];
-            if (across.weights.size() > 1) {
-                sum += across.weights[1] * row[left + 1];
-                lost = lost || varies[left + 1];
-            }
+            const auto left = static_cast<size_t>(m_left[static_cast<size_t>(x)]);
+            const float right_weight = m_right_weight[static_cast<size_t>(x)];
+            // A lone tap reads its sample twice, the second time at weight 0.
+            const size_t right = left + (right_weight > 0.0f ? 1 : 0);
+            const float sum = (1.0f - right_weight) * row[left] + right_weight * row[right];
+            const bool lost = (varies[left] | varies[right]) != 0;
             // Qt blends the two rows first and keeps whole steps, then the
-            // two columns, again in whole steps.
-            const int alpha = std::clamp(static_cast<int>(std::floor(sum - 0.5f * lost + 1e-3f)), 0, 255);
+            // two columns, again in whole steps; truncating a value made
+            // non-negative is its floor.
+            const int alpha = std::min(255, static_cast<int>(std::max(sum - 0.5f * lost + 1e-3f, 0.0f)));
             // Premultiplied white: every channel equals the coverage.
             out[x] = static_cast<QRgb>(alpha) * 0x01010101u;
         }

@@ -76,6 +76,10 @@ private:
     CoveragePlane m_small;
     ResizeAxis m_up_x;
     ResizeAxis m_up_y;
+    // m_up_x flattened for the per-pixel loop: the left sample of each
+    // device column and the weight of the one to its right.
+    std::vector<int> m_left;
+    std::vector<float> m_right_weight;
 };
 
 } // namespace kestrune::ui
