@@ -322,9 +322,9 @@ void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, co
         // The small recoloured image, stretched with smooth filtering, is
         // the whole of the blur.
         painter.drawImage(rect, backdrop->body(rect).first);
-        painter.fillPath(glass, white(14));
+        painter.fillPath(glass, even(white(14)));
     } else {
-        painter.fillPath(glass, QColor(18, 20, 26, 90));
+        painter.fillPath(glass, even(QColor(18, 20, 26, 90)));
     }
     paint_sheen(painter, rect, glass);
     painter.setBrush(Qt::NoBrush);

@@ -83,6 +83,23 @@ std::vector<PaintOp> glint_strokes(const std::vector<PaintOp> &ops)
     return found;
 }
 
+// The one colour a brush paints: a solid brush's colour, or that of a
+// gradient whose stops all hold the same colour (the painters fill with
+// such gradients where Qt blends them faster); invalid for anything else.
+QColor one_colour(const QBrush &brush)
+{
+    if (brush.style() == Qt::SolidPattern)
+        return brush.color();
+    const QGradientStops stops = stops_of(brush);
+    if (stops.isEmpty())
+        return {};
+    for (const QGradientStop &stop : stops) {
+        if (stop.second != stops.front().second)
+            return {};
+    }
+    return stops.front().second;
+}
+
 int alpha_at(const QGradientStops &stops, double position)
 {
     for (const QGradientStop &stop : stops) {
@@ -383,11 +400,11 @@ TEST(LiquidGlass, WithoutBackdropTheBodyIsTheDarkTintAlone)
     const auto ops = record(1.0, [&](QPainter &p) { paint_liquid_glass(p, rect, 14); });
     EXPECT_TRUE(of_kind(ops, PaintOp::Kind::image).empty());
     ASSERT_FALSE(ops.empty());
-    EXPECT_EQ(ops[0].brush, QBrush(QColor(18, 20, 26, 90)));
+    EXPECT_EQ(one_colour(ops[0].brush), QColor(18, 20, 26, 90));
     EXPECT_EQ(ops[0].path, _rounded(rect, 14));
     EXPECT_TRUE(ops[0].clipped);
     for (const PaintOp &op : ops)
-        EXPECT_NE(op.brush, QBrush(white(14)));
+        EXPECT_NE(one_colour(op.brush), white(14));
 }
 
 TEST(LiquidGlass, WithBackdropTheBodyImageIsStretchedUnderTheVeil)
@@ -400,9 +417,9 @@ TEST(LiquidGlass, WithBackdropTheBodyImageIsStretchedUnderTheVeil)
     EXPECT_EQ(ops[0].rect, rect);
     EXPECT_EQ(ops[0].image, backdrop.body(rect).first);
     EXPECT_EQ(ops[0].clip, _rounded(rect, 14));
-    EXPECT_EQ(ops[1].brush, QBrush(white(14)));
+    EXPECT_EQ(one_colour(ops[1].brush), white(14));
     for (const PaintOp &op : ops)
-        EXPECT_NE(op.brush, QBrush(QColor(18, 20, 26, 90)));
+        EXPECT_NE(one_colour(op.brush), QColor(18, 20, 26, 90));
 }
 
 TEST(LiquidGlass, GlintsAndSpecksPerCornerSet)
