@@ -1,6 +1,11 @@
+// Window glass: every themed window is hooked once; it asks for the system's
+// own translucent backdrop each time it is shown and whenever the theme
+// changes, and while that backdrop is on the hook paints the window's base.
+
 #include "ui/liquid_glass.h"
 
 #include "core/entry_guard.h"
+#include "ui/liquid_glass_internal.h"
 #include "ui/styles/palette.h"
 
 #include <QApplication>
@@ -26,14 +31,17 @@ WindowGlassSwitch &glass_switch()
     return current;
 }
 
-// Asks for the native glass of one window, wanted exactly while the active
-// theme is the liquid glass; without native glass there is nothing to ask.
-void switch_window_glass(QWidget *window)
+// Clears the window to transparent while glass is wanted, so the system
+// backdrop shows through; otherwise gives it the opaque themed base.
+void paint_window_base(QWidget *window)
 {
-    const WindowGlassSwitch toggle = glass_switch();
-    if (!styles::windows_glass_supported() || !toggle)
-        return;
-    toggle(window, styles::active_theme() == styles::LIQUID_GLASS);
+    QPainter painter(window);
+    if (_glass_wanted()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(window->rect(), Qt::transparent);
+    } else {
+        painter.fillRect(window->rect(), styles::theme_qcolor(QColor(QLatin1StringView(WINDOW_BACKGROUND))));
+    }
 }
 
 class WindowGlassHook final : public QObject
@@ -46,67 +54,84 @@ public:
         auto *window = qobject_cast<QWidget *>(obj);
         if (!window)
             return false;
-        core::guarded(lcLiquidGlass(), "window glass filter", [window, event] { handle(window, event->type()); });
+        core::guarded(lcLiquidGlass(), "window glass filter", [this, window, event] { handle(window, event->type()); });
         return false;
     }
 
 private:
-    static void handle(QWidget *window, QEvent::Type type)
+    void handle(QWidget *window, QEvent::Type type)
     {
         if (type == QEvent::Show) {
             // The native window must exist and be mapped before the system
-            // accepts a backdrop, so the request waits one turn.
-            QTimer::singleShot(0, window, core::guard_entry(lcLiquidGlass(), "window glass on show", [window] {
-                                   if (window->isVisible())
-                                       switch_window_glass(window);
+            // accepts a backdrop, so the request waits one turn; by then the
+            // window may be hidden again or gone.
+            QPointer<QWidget> target(window);
+            QTimer::singleShot(0, this, core::guard_entry(lcLiquidGlass(), "window glass on show", [target] {
+                                   if (target && target->isVisible())
+                                       set_window_glass(target, _glass_wanted());
                                }));
         } else if (type == QEvent::Paint && window->property(WINDOW_GLASS_PROP).toBool()) {
-            paint_background(window);
+            paint_window_base(window);
         }
-    }
-
-    static void paint_background(QWidget *window)
-    {
-        QPainter painter(window);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (styles::active_theme() == styles::LIQUID_GLASS)
-            painter.fillRect(window->rect(), Qt::transparent);
-        else
-            painter.fillRect(window->rect(), styles::theme_qcolor(QColor(QLatin1StringView(WINDOW_BACKGROUND))));
     }
 };
 
+QPointer<WindowGlassHook> &hook_slot()
+{
+    static QPointer<WindowGlassHook> hook;
+    return hook;
+}
+
 WindowGlassHook *shared_hook()
 {
-    // One hook serves every window and ends with the application; a window
-    // that goes away simply stops sending it events.
-    static QPointer<WindowGlassHook> hook;
-    if (!hook)
+    // One hook serves every window and ends with the application, so no
+    // filter outlives the objects Qt tears down with it; a window that goes
+    // away simply stops sending it events.
+    QPointer<WindowGlassHook> &hook = hook_slot();
+    if (!hook) {
         hook = new WindowGlassHook(QCoreApplication::instance());
+        hook->setObjectName(QStringLiteral("_window_glass_hook"));
+    }
     return hook;
 }
 
 } // namespace
+
+bool _glass_wanted()
+{
+    return styles::active_theme() == THEME_KEY;
+}
+
+QObject *_window_glass_hook()
+{
+    return hook_slot().data();
+}
 
 void set_window_glass_switch(WindowGlassSwitch glassSwitch)
 {
     glass_switch() = std::move(glassSwitch);
 }
 
+void set_window_glass(QWidget *window, bool on)
+{
+    // Only Windows 11 draws a system backdrop; under the mac and linux
+    // profiles the window is left exactly as it was.
+    if (!window || !styles::windows_glass_supported())
+        return;
+    const WindowGlassSwitch toggle = glass_switch();
+    if (toggle)
+        toggle(window, on);
+}
+
 void refresh_window_glass()
 {
     if (!QApplication::instance())
         return;
-    // Without native glass (macOS, Linux, older Windows) the switch could
-    // only ever do nothing, so the windows are not even looked at.
-    const WindowGlassSwitch toggle = glass_switch();
-    if (!styles::windows_glass_supported() || !toggle)
-        return;
-    const bool on = styles::active_theme() == styles::LIQUID_GLASS;
+    const bool on = _glass_wanted();
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
-        if (window->isVisible() && window->property(WINDOW_GLASS_HOOKED_PROP).toBool())
-            toggle(window, on);
+        if (window->property(WINDOW_GLASS_HOOKED_PROP).toBool() && window->isVisible())
+            set_window_glass(window, on);
     }
 }
 

@@ -30,36 +30,46 @@ inline constexpr char TEXT_ON_DARK[] = "#F3F4F6";
 // Mean luminance (0..1) above which a backdrop counts as light.
 inline constexpr double LIGHT_ABOVE = 0.6;
 
-// The soft shadow of a glass body `rect` with corner `radius`, painted in the
-// `SHADOW_SPACE` band below the body, tinted by the backdrop when there is
-// one. Leaves the painter's state as it found it.
+// The soft shadow a glass body `rect` with corner `radius` casts downward:
+// the glass outline pulled in at the sides and pushed down, blurred, cut
+// away under the body except its bottom 4 px, tinted by the backdrop's deep
+// image (a fixed dark tint without one) and faded out over the surface's
+// lowest 10 px. The painter's origin is the surface's top-left corner and
+// the surface keeps `SHADOW_SPACE` free below `rect`. The painter is drawn
+// on once and its state is not changed.
 void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, const Backdrop *backdrop);
 
-// A glass panel filling the rounded `rect`: the backdrop's softened image
-// under a faint veil (a translucent dark tint without a backdrop), a sheen,
-// an inner shade, rims and corner glints. Leaves the painter's state as it
-// found it.
+// A glass panel filling the rounded `rect`: the backdrop's small recoloured
+// image stretched over it under a faint white veil (a translucent dark tint
+// without a backdrop), a diagonal sheen, an inner shade, a top rim, the
+// depth, an edge line, glints at two corners (four with `four_corners`) and
+// light specks. Leaves the painter's state as it found it.
 void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, const Backdrop *backdrop = nullptr,
                         bool four_corners = false);
 
-// The background of a small glass button: a white veil (denser when
-// `strong`), a glow of `accent` when given, a sheen and a rim, corner radius
-// 8. Leaves the painter's state as it found it.
+// The background of a small glass button, corner radius 8 at any size: a
+// glow of `accent` when given, a white body (denser when `strong`), a sheen,
+// a rim and the depth. Leaves the painter's state as it found it.
 void paint_glass_pill(QPainter &painter, const QRectF &rect, const std::optional<QString> &accent = std::nullopt,
                       bool strong = false);
 
 // Set on a window when window glass was installed on it.
 inline constexpr char WINDOW_GLASS_HOOKED_PROP[] = "_window_glass_hooked";
 
-// Turns the glass of one window on or off. The system backdrop itself is
-// installed elsewhere; until a switch is set nothing is switched.
+// The native seam that turns the system backdrop of one window on or off.
+// Whatever it does is expected to set `WINDOW_GLASS_PROP` on the window to
+// `on`, since the window hook paints the window's base by that property.
+// Nothing is switched until a seam is set.
 using WindowGlassSwitch = std::function<void(QWidget *window, bool on)>;
 void set_window_glass_switch(WindowGlassSwitch glassSwitch);
 
-// Switches the glass of every visible top-level window that carries
-// `WINDOW_GLASS_HOOKED_PROP` on exactly while the active theme is the liquid
-// glass. Does nothing without an application object, and nothing unless the
-// system draws window glass at all.
+// Turns native glass on or off for `window`, only where the system draws it
+// (the windows profile with `windows_glass_supported()`); a no-op elsewhere.
+void set_window_glass(QWidget *window, bool on);
+
+// Asks again for the wanted glass (on exactly while the active theme is the
+// liquid glass) of every visible top-level window that carries
+// `WINDOW_GLASS_HOOKED_PROP`. Does nothing without an application object.
 void refresh_window_glass();
 
 } // namespace kestrune::ui

@@ -1,19 +1,29 @@
 // The glass painters. They keep no state; every surface is painted afresh
-// from its rectangle, radius and backdrop.
+// from its rectangle, radius and backdrop, and every colour, offset and
+// alpha below is part of the look.
 
 #include "ui/liquid_glass.h"
 
-#include "ui/css_color.h"
+#include "core/textnum.h"
 #include "ui/glass_backdrop.h"
+#include "ui/glass_color.h"
+#include "ui/glass_shadow_blur.h"
+#include "ui/liquid_glass_internal.h"
 
+#include <QColor>
+#include <QImage>
 #include <QLinearGradient>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace kestrune::ui {
 
@@ -24,76 +34,277 @@ QColor white(int alpha)
     return QColor(255, 255, 255, alpha);
 }
 
-QPainterPath rounded(const QRectF &rect, double radius)
+// One colour as a gradient brush. Qt's raster engine blends an antialiased
+// path in a solid colour many times slower than the same path with a
+// gradient brush, and a gradient whose stops are all that colour paints
+// exactly the same pixels.
+QBrush even(const QColor &colour)
+{
+    QLinearGradient flat(0, 0, 0, 1);
+    flat.setColorAt(0.0, colour);
+    flat.setColorAt(1.0, colour);
+    return QBrush(flat);
+}
+
+int nearest_even(double value)
+{
+    return static_cast<int>(textnum::round_half_even_to_int(value));
+}
+
+double clamped_radius(const QRectF &rect, double radius)
+{
+    return std::min({radius, rect.height() / 2.0, rect.width() / 2.0});
+}
+
+QPainterPath inset_path(const QRectF &rect, double radius, double inset)
+{
+    return _rounded(rect.adjusted(inset, inset, -inset, -inset), std::max(1.0, radius - inset));
+}
+
+// ---- shadow ----------------------------------------------------------------
+
+// Logical size of the surface the shadow spans: the deep image's when there
+// is one, else room to the rectangle's right and below it for the shadow.
+QSize shadow_surface(const QRectF &rect, const QImage &deep, bool has_backdrop)
+{
+    if (has_backdrop)
+        return deep.size();
+    return {std::max(1, static_cast<int>(rect.right() + 16)),
+            std::max(1, static_cast<int>(rect.bottom() + SHADOW_SPACE + 4))};
+}
+
+// The device pixels where the shadow can outlast the cut under the body:
+// all but two rectangles wholly inside the cut outline (its straight middle
+// across and its straight middle down), kept one pixel clear of the
+// antialiased edge. Inside them the cut leaves nothing whatever was there,
+// so they need no blur and no colour.
+QRegion shadow_area(QSize device, const QRectF &rect, double r, double ratio)
+{
+    const QRectF cut = rect.adjusted(0, 0, 0, -4);
+    QRegion area(QRect(QPoint(0, 0), device));
+    for (const QRectF &inner : {cut.adjusted(r, 0, -r, 0), cut.adjusted(0, r, 0, -r)}) {
+        const QRect pixels(QPoint(static_cast<int>(std::ceil(inner.left() * ratio)) + 1,
+                                  static_cast<int>(std::ceil(inner.top() * ratio)) + 1),
+                           QPoint(static_cast<int>(std::floor(inner.right() * ratio)) - 2,
+                                  static_cast<int>(std::floor(inner.bottom() * ratio)) - 2));
+        if (pixels.isValid())
+            area -= pixels;
+    }
+    return area;
+}
+
+// Cuts the shadow away under the glass body except the body's bottom 4 px,
+// colours what is left and fades out the surface's lowest 10 px.
+// Only `area` is worked on: elsewhere the mask is and stays transparent.
+void colour_shadow(QImage &mask, const QRectF &rect, double r, double ratio, QSize surface, const QImage &deep,
+                   const QRegion &area)
+{
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRegion(area);
+    painter.scale(ratio, ratio);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.fillPath(_rounded(rect.adjusted(0, 0, 0, -4), r), even(QColor(0, 0, 0)));
+
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    const QRectF whole(0, 0, surface.width(), surface.height());
+    if (!deep.isNull())
+        painter.drawImage(whole, deep);
+    else
+        painter.fillRect(whole, QColor(12, 15, 24, 190));
+
+    const double bottom = surface.height();
+    QLinearGradient fade(0, bottom - 10, 0, bottom - 1);
+    fade.setColorAt(0.0, QColor(0, 0, 0, 255));
+    fade.setColorAt(1.0, QColor(0, 0, 0, 0));
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.fillRect(QRectF(0, bottom - 10, surface.width(), 10), fade);
+}
+
+// ---- glass body --------------------------------------------------------------
+
+// A diagonal sheen over the upper-left part, ending in a sharp line from
+// 62 % of the height on the left to 7 % on the right.
+void paint_sheen(QPainter &painter, const QRectF &rect, const QPainterPath &glass)
+{
+    const double a = 0.55 / std::max(rect.width(), 1.0);
+    const double b = 1.0 / std::max(rect.height(), 1.0);
+    const double s = 0.62 / (a * a + b * b);
+    QLinearGradient sheen(rect.topLeft(), rect.topLeft() + QPointF(s * a, s * b));
+    sheen.setColorAt(0.0, white(54));
+    sheen.setColorAt(0.995, white(13));
+    sheen.setColorAt(1.0, white(0));
+    painter.fillPath(glass, sheen);
+}
+
+void paint_inner_shade_and_rim(QPainter &painter, const QRectF &rect, double r)
+{
+    painter.setPen(QPen(even(QColor(0, 0, 0, 22)), 3.0));
+    painter.drawPath(inset_path(rect, r, 3.0));
+    painter.setPen(QPen(even(QColor(0, 0, 0, 18)), 1.2));
+    painter.drawPath(inset_path(rect, r, 2.5));
+
+    QLinearGradient rim(rect.topLeft(), rect.bottomLeft());
+    rim.setColorAt(0.0, white(30));
+    rim.setColorAt(0.5, white(0));
+    painter.setPen(QPen(QBrush(rim), 1.0));
+    painter.drawPath(inset_path(rect, r, 3.5));
+}
+
+struct Corner
+{
+    QPointF point;
+    double strength;
+};
+
+// Light caught along the edge near a corner: a thin bright stroke, then a
+// wide faint one that is clipped to the glass so it never spills outside.
+// Past its reach the gradient is fully transparent, so only the square
+// around the corner can change a pixel: each stroke is clipped to that
+// square (whole pixels, one more all round), which paints the same pixels
+// and spares blending the rest of the outline. The thin stroke is also held
+// to the outline grown by 2 px, which it never comes near: Qt blends a
+// gradient stroke's short antialiased spans much faster through a path
+// clip, and no pixel changes.
+void paint_glint(QPainter &painter, const Corner &corner, double reach, const QPainterPath &glass,
+                 const QPainterPath &grown, const QPainterPath &edge)
+{
+    struct Pass
+    {
+        double width;
+        int alpha;
+    };
+    const QRect reached = QRectF(corner.point - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))
+                              .toAlignedRect()
+                              .adjusted(-1, -1, 1, 1);
+    for (const Pass pass : {Pass{1.4, 115}, Pass{4.0, 16}}) {
+        const double peak = pass.alpha * corner.strength;
+        QRadialGradient glint(corner.point, reach);
+        glint.setColorAt(0.0, white(static_cast<int>(peak)));
+        glint.setColorAt(0.4, white(static_cast<int>(peak * 0.2)));
+        glint.setColorAt(1.0, white(0));
+        painter.setPen(QPen(QBrush(glint), pass.width));
+        painter.setClipRect(reached);
+        painter.setClipPath(pass.width > 2 ? glass : grown, Qt::IntersectClip);
+        painter.drawPath(edge);
+        painter.setClipping(false);
+    }
+}
+
+void paint_speck(QPainter &painter, const QPointF &centre, double size)
+{
+    QRadialGradient speck(centre, size);
+    speck.setColorAt(0.0, white(170));
+    speck.setColorAt(0.35, white(70));
+    speck.setColorAt(1.0, white(0));
+    painter.setBrush(speck);
+    painter.drawEllipse(centre, size, size);
+}
+
+void paint_glints_and_specks(QPainter &painter, const QRectF &rect, double r, bool four_corners,
+                             const QPainterPath &glass, const QPainterPath &edge)
+{
+    const double reach = std::max(r * 2.4, 30.0);
+    const QPainterPath grown = _rounded(rect.adjusted(-2, -2, 2, 2), r + 2);
+    paint_glint(painter, {rect.topLeft(), 1.0}, reach, glass, grown, edge);
+    paint_glint(painter, {rect.bottomRight(), 0.9}, reach, glass, grown, edge);
+    if (four_corners) {
+        paint_glint(painter, {rect.topRight(), 0.7}, reach, glass, grown, edge);
+        paint_glint(painter, {rect.bottomLeft(), 0.6}, reach, glass, grown, edge);
+    }
+
+    painter.setPen(Qt::NoPen);
+    paint_speck(painter, {rect.left() + 0.62 * r, rect.top() + 0.3 * r}, 5.0);
+    paint_speck(painter, {rect.right() - 0.62 * r, rect.bottom() - 0.3 * r}, 3.6);
+    if (four_corners)
+        paint_speck(painter, {rect.right() - 0.62 * r, rect.top() + 0.3 * r}, 3.2);
+}
+
+} // namespace
+
+QPainterPath _rounded(const QRectF &rect, double radius)
 {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
 }
 
-double clamped_radius(const QRectF &rect, double radius)
+double _shadow_ratio(const QPainter &painter)
 {
-    return std::max(0.0, std::min({radius, rect.height() / 2.0, rect.width() / 2.0}));
+    double ratio = 1.0;
+    try {
+        if (const QPaintDevice *device = painter.device())
+            ratio = device->devicePixelRatioF();
+    } catch (...) {
+        // A device that cannot tell its ratio is painted at ratio 1: the
+        // shadow is then only softer, never missing.
+        ratio = 1.0;
+    }
+    return std::max(ratio, 1.0);
 }
 
-QPainterPath inset_path(const QRectF &rect, double radius, double inset)
+std::pair<int, int> _shadow_blur_steps(double ratio)
 {
-    return rounded(rect.adjusted(inset, inset, -inset, -inset), std::max(1.0, radius - inset));
+    return {std::max(2, nearest_even(6.0 * ratio)), std::max(2, nearest_even(2.0 * ratio))};
 }
-
-// A diagonal sheen over the upper-left part of the surface, ending in a
-// sharp line.
-void paint_sheen(QPainter &painter, const QRectF &rect, const QPainterPath &shape, int strongest)
-{
-    const double a = 0.55 / std::max(rect.width(), 1.0);
-    const double b = 1.0 / std::max(rect.height(), 1.0);
-    const double s = 0.62 / (a * a + b * b);
-    QLinearGradient sheen(rect.topLeft(), rect.topLeft() + QPointF(s * a, s * b));
-    sheen.setColorAt(0.0, white(strongest));
-    sheen.setColorAt(0.995, white(strongest / 4));
-    sheen.setColorAt(1.0, white(0));
-    painter.fillPath(shape, sheen);
-}
-
-void paint_glint(QPainter &painter, const QPointF &centre, double reach)
-{
-    QRadialGradient glint(centre, reach);
-    glint.setColorAt(0.0, white(70));
-    glint.setColorAt(1.0, white(0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(glint);
-    painter.drawEllipse(centre, reach, reach);
-}
-
-} // namespace
 
 void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, const Backdrop *backdrop)
 {
+    const double r = clamped_radius(rect, radius);
+    const QImage deep = backdrop ? backdrop->deep() : QImage();
+    const QSize surface = shadow_surface(rect, deep, backdrop != nullptr);
+    const double ratio = _shadow_ratio(painter);
+    const int w = std::max(1, nearest_even(surface.width() * ratio));
+    const int h = std::max(1, nearest_even(surface.height() * ratio));
+
+    // The blurred shape is worked out small and enlarged only where the
+    // shadow can show. Shrinking and enlarging whole device-size images
+    // gives the same coverage within a few steps of 255, at many times the
+    // cost in time and memory.
+    const QRegion area = shadow_area(QSize(w, h), rect, r, ratio);
+    const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, QSize(w, h),
+                                  _shadow_blur_steps(ratio), area);
+    QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(0);
+    for (const QRect &part : area)
+        coverage.fill(mask, part);
+    colour_shadow(mask, rect, r, ratio, surface, deep, area);
+
+    // Drawn in one call so the caller's painter keeps every setting it had.
+    mask.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(0, 0), mask);
+}
+
+void _depth(QPainter &painter, const QRectF &rect, double radius)
+{
+    const QPainterPath path = _rounded(rect, radius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor tint(12, 15, 24, 190);
-    if (backdrop) {
-        // The shadow takes the hue of what it falls on.
-        const QImage deep = backdrop->deep();
-        if (!deep.isNull()) {
-            const QColor mean = QColor::fromRgb(deep.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                                    .pixel(0, 0));
-            tint = QColor(mean.red(), mean.green(), mean.blue(), 190);
-        }
+    painter.setClipPath(path);
+    painter.setBrush(Qt::NoBrush);
+
+    // Only the inner half of each stroke shows inside the clip; the bands
+    // overlap, so the lower edge darkens towards the outline.
+    struct Band
+    {
+        double width;
+        int alpha_base;
+    };
+    for (const Band band : {Band{16, 9}, Band{10, 11}, Band{5, 13}}) {
+        QLinearGradient shade(rect.topLeft(), rect.bottomLeft());
+        shade.setColorAt(0.0, white(static_cast<int>(band.alpha_base * 0.35)));
+        shade.setColorAt(0.45, QColor(0, 0, 0, 0));
+        shade.setColorAt(1.0, QColor(0, 0, 0, static_cast<int>(band.alpha_base * 2.2)));
+        painter.setPen(QPen(QBrush(shade), band.width));
+        painter.drawPath(path);
     }
-    const double r = clamped_radius(rect, radius);
-    // Stacked, fading copies of the body, each a little lower and wider,
-    // make a soft shadow that shows in the band below the body.
-    constexpr int steps = 7;
-    for (int i = steps; i >= 1; --i) {
-        const double spread = i * (SHADOW_SPACE / double(steps));
-        QColor layer = tint;
-        layer.setAlpha(tint.alpha() / (steps + i * 2));
-        painter.setBrush(layer);
-        const QRectF shifted = rect.adjusted(-spread / 3, spread / 2, spread / 3, spread);
-        painter.drawRoundedRect(shifted, r + spread / 3, r + spread / 3);
-    }
+
+    QLinearGradient rim(rect.topLeft(), rect.bottomLeft());
+    rim.setColorAt(0.0, white(0));
+    rim.setColorAt(0.62, white(0));
+    rim.setColorAt(1.0, white(48));
+    painter.setPen(QPen(QBrush(rim), 1.2));
+    painter.drawPath(_rounded(rect.adjusted(2.4, 2.4, -2.4, -2.4), std::max(1.0, radius - 2.4)));
     painter.restore();
 }
 
@@ -104,68 +315,67 @@ void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, co
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double r = clamped_radius(rect, radius);
-    const QPainterPath glass = rounded(rect, r);
+    const QPainterPath glass = _rounded(rect, r);
     painter.setClipPath(glass);
 
     if (backdrop) {
+        // The small recoloured image, stretched with smooth filtering, is
+        // the whole of the blur.
         painter.drawImage(rect, backdrop->body(rect).first);
-        painter.fillPath(glass, white(14));
+        painter.fillPath(glass, even(white(14)));
     } else {
-        painter.fillPath(glass, QColor(18, 20, 26, 90));
+        painter.fillPath(glass, even(QColor(18, 20, 26, 90)));
     }
-    paint_sheen(painter, rect, glass, 54);
-
+    paint_sheen(painter, rect, glass);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 22), 3.0));
-    painter.drawPath(inset_path(rect, r, 3.0));
-    painter.setPen(QPen(QColor(0, 0, 0, 18), 1.2));
-    painter.drawPath(inset_path(rect, r, 2.5));
+    paint_inner_shade_and_rim(painter, rect, r);
 
-    QLinearGradient rim(rect.topLeft(), rect.bottomLeft());
-    rim.setColorAt(0.0, white(30));
-    rim.setColorAt(0.5, white(0));
-    painter.setPen(QPen(QBrush(rim), 1.0));
-    painter.drawPath(inset_path(rect, r, 3.5));
-
+    // The clips here replace any clip of the caller rather than narrowing
+    // it: the edge, glints and specks sit on and just inside the outline.
     painter.setClipping(false);
-    painter.setPen(QPen(white(16), 1.2));
-    painter.drawPath(inset_path(rect, r, 0.75));
-
-    painter.setClipPath(glass);
-    const double reach = std::max(4.0, std::min(rect.width(), rect.height()) * 0.35);
-    paint_glint(painter, rect.topLeft(), reach);
-    paint_glint(painter, rect.bottomRight(), reach);
-    if (four_corners) {
-        paint_glint(painter, rect.topRight(), reach);
-        paint_glint(painter, rect.bottomLeft(), reach);
-    }
+    _depth(painter, rect, r);
+    const QPainterPath edge = inset_path(rect, r, 0.75);
+    painter.setPen(QPen(even(white(16)), 1.2));
+    painter.drawPath(edge);
+    paint_glints_and_specks(painter, rect, r, four_corners, glass, edge);
     painter.restore();
 }
 
 void paint_glass_pill(QPainter &painter, const QRectF &rect, const std::optional<QString> &accent, bool strong)
 {
+    const QPainterPath pill = _rounded(rect, 8.0);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const double r = clamped_radius(rect, 8.0);
-    const QPainterPath pill = rounded(rect, r);
 
     if (accent && !accent->isEmpty()) {
-        if (const auto glow = css_color(*accent)) {
-            QRadialGradient halo(rect.center(), std::max(rect.width(), rect.height()) * 0.6);
-            halo.setColorAt(0.0, QColor(glow->red(), glow->green(), glow->blue(), 90));
-            halo.setColorAt(1.0, QColor(glow->red(), glow->green(), glow->blue(), 20));
+        // A colour Qt cannot read gets no glow rather than a black one.
+        QColor glow(*accent);
+        if (glow.isValid()) {
+            glow.setAlpha(110);
+            QColor faded = glow;
+            faded.setAlpha(0);
+            QRadialGradient halo(rect.center(), rect.width() * 0.62);
+            halo.setColorAt(0.0, glow);
+            halo.setColorAt(1.0, faded);
             painter.fillPath(pill, halo);
         }
     }
-    painter.fillPath(pill, white(strong ? 46 : 24));
-    paint_sheen(painter, rect, pill, strong ? 48 : 32);
+    painter.fillPath(pill, white(strong ? 46 : 30));
 
+    QLinearGradient sheen(rect.topLeft(), rect.bottomLeft());
+    sheen.setColorAt(0.0, white(40));
+    sheen.setColorAt(0.5, white(0));
+    painter.fillPath(pill, sheen);
+
+    QRadialGradient rim(rect.topLeft(), rect.width() * 0.9);
+    rim.setColorAt(0.0, white(95));
+    rim.setColorAt(1.0, white(22));
+    painter.setPen(QPen(QBrush(rim), 1.2));
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 26), 1.0));
-    painter.drawPath(inset_path(rect, r, 1.5));
-    painter.setPen(QPen(white(strong ? 70 : 44), 1.0));
-    painter.drawPath(inset_path(rect, r, 0.5));
+    painter.drawPath(pill);
     painter.restore();
+
+    _depth(painter, rect, 8.0);
 }
 
 } // namespace kestrune::ui
