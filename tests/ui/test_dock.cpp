@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTextDocument>
 
 #include <memory>
 #include <optional>
@@ -146,10 +147,19 @@ struct DockSignals
     QList<qint64> switched;
 };
 
-// A push button's text as it shows on screen: "&&" is one "&".
+// A push button's text as it shows on screen: "&&" is one "&", a single "&"
+// only marks the shortcut letter after it.
 QString shownText(const QPushButton *button)
 {
-    return QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const QString text = button->text();
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            shown += text[i];
+        else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+            shown += text[++i];
+    }
+    return shown;
 }
 
 TEST_F(DockTest, IsAFramelessTranslucentWindowAtTheTopCentreOfThePrimaryScreen)
@@ -385,6 +395,9 @@ TEST_P(DockNames, NamesShowAsPlainText)
     SmoothButton *button = buttonFor(m_home);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(shownText(button), name);
+    QTextDocument tip;
+    tip.setHtml(button->toolTip());
+    EXPECT_EQ(tip.toPlainText(), name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DockNames,

@@ -35,6 +35,13 @@ QString button_text(const QString &name)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// A tool tip reads text that looks like markup as markup; a name is made
+// markup that shows exactly its characters.
+QString plain_tool_tip(const QString &name)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + name.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 // A stored colour is used only in the forms the program writes.
 QString safe_accent(const QString &color)
 {
@@ -147,7 +154,7 @@ void KestruneDock::sync_workspace_buttons(const QList<core::Workspace> &workspac
         SmoothButton *button = m_workspace_buttons[index++];
         button->setProperty(kWorkspaceIdProperty, *workspace.id);
         button->setText(button_text(workspace.name));
-        button->setToolTip(workspace.name);
+        button->setToolTip(plain_tool_tip(workspace.name));
         const QString accent = safe_accent(workspace.color);
         if (button->property(kIconProperty).toString() != workspace.icon
             || button->property(kColorProperty).toString() != accent) {
