@@ -2,6 +2,7 @@
 #include "core/engine.h"
 #include "core/sqlite.h"
 #include "support/test_env.h"
+#include "ui/desktop/canvas.h"
 #include "ui/desktop/dock.h"
 #include "ui/glass_backdrop.h"
 #include "ui/liquid_glass.h"
@@ -475,6 +476,55 @@ INSTANTIATE_TEST_SUITE_P(
                       WinDRow{"other_case", "Switch_To_Native", true, false},
                       WinDRow{"padded", " switch_to_native", true, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// With a canvas the show-desktop key and the switch are the canvas's: it
+// knows whether it is in front, and reports the outcome back to the dock.
+class DockWithCanvas : public DockTest, public ::testing::WithParamInterface<WinDRow>
+{
+};
+
+TEST_P(DockWithCanvas, ShowDesktopKeyGoesThroughTheCanvas)
+{
+    const WinDRow &row = GetParam();
+    if (row.setting)
+        m_db->set_setting(QStringLiteral("win_d_behavior"), QString::fromLatin1(*row.setting));
+    ::KestruneCanvas canvas(m_db);
+    KestruneDock *dock = canvas.dock();
+    ASSERT_NE(dock, nullptr);
+    ASSERT_EQ(dock->canvas(), &canvas);
+    canvas.show();
+    if (!row.virtual_visible)
+        canvas.switch_to_native_desktop();
+    const DockSignals emitted(*dock);
+
+    dock->_on_wind_hotkey_detected();
+
+    EXPECT_EQ(emitted.toggled, 0);
+    EXPECT_EQ(canvas.isVisible(), row.virtual_visible && !row.switches);
+    EXPECT_EQ(dock->is_virtual_desktop_visible(), row.virtual_visible && !row.switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DockWithCanvas,
+                         ::testing::Values(WinDRow{"no_setting", std::nullopt, true, false},
+                                           WinDRow{"preserve_virtual", "preserve_virtual", true, false},
+                                           WinDRow{"switch_to_native", "switch_to_native", true, true},
+                                           WinDRow{"switch_to_native_already_native", "switch_to_native", false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DockTest, SwitchToNativeGoesThroughTheCanvas)
+{
+    ::KestruneCanvas canvas(m_db);
+    canvas.show();
+    KestruneDock *dock = canvas.dock();
+    ASSERT_NE(dock, nullptr);
+    const DockSignals emitted(*dock);
+
+    dock->switch_to_native_desktop();
+
+    EXPECT_FALSE(canvas.isVisible());
+    EXPECT_FALSE(dock->is_virtual_desktop_visible());
+    EXPECT_EQ(emitted.toggled, 0);
+}
 
 // ---- glass ---------------------------------------------------------------
 

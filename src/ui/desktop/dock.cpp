@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/entry_guard.h"
 #include "platform/native/x11_window_layer.h"
+#include "ui/desktop/canvas.h"
 #include "ui/liquid_glass.h"
 #include "ui/desktop/dock_log.h"
 
@@ -134,6 +135,12 @@ bool KestruneDock::_is_minimized_to_tray() const
 void KestruneDock::_on_wind_hotkey_detected()
 {
     core::guarded(lcDock(), "KestruneDock::_on_wind_hotkey_detected", [this] {
+        // The canvas applies the setting itself, knowing whether it is in
+        // front or in the tray.
+        if (m_canvas) {
+            m_canvas->_on_wind_hotkey_detected();
+            return;
+        }
         if (m_db_manager->get_setting(kWinDBehaviorKey, QStringLiteral("preserve_virtual"))
             == QStringLiteral("switch_to_native"))
             switch_to_native_desktop();
@@ -142,6 +149,11 @@ void KestruneDock::_on_wind_hotkey_detected()
 
 void KestruneDock::switch_to_native_desktop()
 {
+    // The canvas hides itself and reports the new state back to the dock.
+    if (m_canvas) {
+        m_canvas->switch_to_native_desktop();
+        return;
+    }
     if (!m_virtual_visible)
         return;
     set_virtual_desktop_visibility(false);
