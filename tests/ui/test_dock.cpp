@@ -101,10 +101,12 @@ protected:
         return *m_dock;
     }
 
-    QList<SmoothButton *> workspaceButtons()
+    // The buttons of `of`, or of the fixture's own dock.
+    QList<SmoothButton *> workspaceButtons(KestruneDock *of = nullptr)
     {
         QList<SmoothButton *> buttons;
-        for (SmoothButton *button : dock().findChildren<SmoothButton *>(QStringLiteral("dockWorkspaceButton"))) {
+        KestruneDock &owner = of ? *of : dock();
+        for (SmoothButton *button : owner.findChildren<SmoothButton *>(QStringLiteral("dockWorkspaceButton"))) {
             if (!button->isHidden())
                 buttons << button;
         }
@@ -112,9 +114,9 @@ protected:
         return buttons;
     }
 
-    SmoothButton *buttonFor(qint64 workspace_id)
+    SmoothButton *buttonFor(qint64 workspace_id, KestruneDock *of = nullptr)
     {
-        for (SmoothButton *button : workspaceButtons()) {
+        for (SmoothButton *button : workspaceButtons(of)) {
             if (button->property("workspace_id").toLongLong() == workspace_id)
                 return button;
         }
@@ -147,6 +149,14 @@ struct DockSignals
     int bell = 0;
     QList<qint64> switched;
 };
+
+// The text colour a button's style sheet gives it.
+QString styleColor(const QWidget *button)
+{
+    const QString sheet = button->styleSheet();
+    const qsizetype at = sheet.indexOf(QStringLiteral("color: "));
+    return at < 0 ? QString() : sheet.mid(at + 7, 7);
+}
 
 // A push button's text as it shows on screen: "&&" is one "&", a single "&"
 // only marks the shortcut letter after it.
@@ -526,14 +536,36 @@ TEST_F(DockTest, SwitchToNativeGoesThroughTheCanvas)
     EXPECT_EQ(emitted.toggled, 0);
 }
 
-// ---- glass ---------------------------------------------------------------
-
-QString styleColor(const QWidget *button)
+// The program's own pair: the canvas builds its dock, and the dock's glass
+// reads the canvas's wallpaper behind it.
+TEST_F(DockTest, DockOverTheCanvasReadsItsWallpaper)
 {
-    const QString sheet = button->styleSheet();
-    const qsizetype at = sheet.indexOf(QStringLiteral("color: "));
-    return at < 0 ? QString() : sheet.mid(at + 7, 7);
+    m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), QStringLiteral("#F4F1E8"));
+    ::KestruneCanvas canvas(m_db);
+    canvas.show();
+    KestruneDock *dock = canvas.dock();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_EQ(dock->canvas(), &canvas);
+    EXPECT_TRUE(canvas.geometry().contains(dock->geometry()));
+    // The dock was shown before the canvas and found nothing behind it; the
+    // canvas coming into view makes it look again.
+    SmoothButton *work = buttonFor(m_work, dock);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(styleColor(work), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
+
+    if (const QByteArray dir = qgetenv("KESTRUNE_SHOT_DIR"); !dir.isEmpty()) {
+        QImage desk = canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&desk);
+            painter.drawPixmap(dock->geometry().topLeft() - canvas.geometry().topLeft(), dock->grab());
+        }
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        desk.copy(QRect(0, 0, desk.width(), 160)).save(QString::fromLocal8Bit(dir) + QStringLiteral("/canvas_and_dock.png"));
+    }
 }
+
+// ---- glass ---------------------------------------------------------------
 
 TEST_F(DockTest, TextColourFollowsTheLightnessBehindTheDock)
 {

@@ -62,7 +62,10 @@ void KestruneDock::set_virtual_desktop_visibility(bool visible)
     const bool changed = visible != m_virtual_visible;
     m_virtual_visible = visible;
     apply_toggle_state();
-    if (changed)
+    // At start the dock is shown before the canvas and finds nothing behind
+    // it; the canvas coming into view is the moment to look again.
+    const bool missing_backdrop = visible && !m_backdrop && glass_theme();
+    if (changed || missing_backdrop)
         refresh_backdrop(); // also restyles the buttons for the new glass
     else
         apply_looks();
