@@ -25,12 +25,11 @@ namespace kestrune::platform {
 class WindowsIntegration;
 }
 
+class KestruneCanvas; // global: its Qt class name is exactly "KestruneCanvas"
+
 namespace kestrune::ui {
 class KestruneDock;
 class SmoothMenu;
-namespace desktop {
-class KestruneCanvas;
-}
 } // namespace kestrune::ui
 
 namespace kestrune::app {
@@ -70,7 +69,7 @@ public:
     KestruneApp &operator=(const KestruneApp &) = delete;
 
     const std::shared_ptr<core::DatabaseManager> &db_manager() const { return m_db_manager; }
-    ui::desktop::KestruneCanvas *canvas() const { return m_canvas.get(); }
+    ::KestruneCanvas *canvas() const { return m_canvas.get(); }
     // The canvas's dock, read at each call.
     ui::KestruneDock *dock() const;
     // The tray icon; null on a desktop without a system tray.
@@ -113,7 +112,7 @@ private:
 
     std::shared_ptr<core::DatabaseManager> m_db_manager;
     Options m_options;
-    std::unique_ptr<ui::desktop::KestruneCanvas> m_canvas;
+    std::unique_ptr<::KestruneCanvas> m_canvas;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<ui::SmoothMenu> m_tray_menu;
     QPointer<SingleInstanceServer> m_ipc_server;

@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/dock.h"
 #include "ui/desktop/restart_watchdog.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,8 @@ TEST_F(CanvasTest, ShowsTheActiveWorkspace)
 {
     EXPECT_EQ(m_canvas->active_workspace(), VirtualEngine(m_db).get_active_workspace());
     EXPECT_TRUE(m_canvas->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(m_canvas->dock(), nullptr);
+    ASSERT_NE(m_canvas->dock(), nullptr);
+    EXPECT_EQ(m_canvas->dock()->canvas(), m_canvas.get());
 }
 
 TEST_F(CanvasTest, AddsAFileAtTheFirstFreeSlot)

@@ -1,103 +1,255 @@
+// The canvas's construction: the services around the window, in a fixed
+// order, their wiring, the in-window shortcuts and the deferred start-up
+// work. Order is behaviour here: the dock sees no canvas while it is made,
+// the first load does not synchronise the watcher, and every connection is
+// in place before the first load.
+
 #include "ui/desktop/canvas.h"
 
+#include "core/backup.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/entry_guard.h"
-#include "core/netpath.h"
-#include "platform/native/process_launcher.h"
-#include "platform/paths.h"
-#include "platform/profile.h"
+#include "core/target_sync.h"
+#include "core/watcher.h"
+#include "platform/mac_hotkeys.h"
+#include "platform/windows.h"
+#include "ui/desktop/canvas_toast.h"
+#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/dock.h"
+#include "ui/desktop/fence.h"
+#include "ui/desktop/file_change_ui.h"
 #include "ui/desktop/restart_watchdog.h"
 
-#include <QColor>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLoggingCategory>
-#include <QPainter>
-#include <QScreen>
-#include <QSystemTrayIcon>
+#include <QKeySequence>
+#include <QRubberBand>
+#include <QShortcut>
+#include <QThread>
 #include <QTimer>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcCanvas, "kestrune.ui.desktop.canvas")
 
-namespace kestrune::ui::desktop {
+using namespace kestrune;
 
 namespace {
 
-constexpr int kToastMs = 3000;
-constexpr auto kDefaultWallpaperColor = "#0D0F18";
+constexpr int kWatcherStartMs = 1200;
+constexpr int kExplorerMenuMs = 1500;
+constexpr int kPrewarmMs = 900;
 
-// Absolute, with symbolic links followed when the path exists.
-QString resolved_path(const QString &path)
+std::function<void(KestruneCanvas &)> &after_dock_hook()
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-bool same_path(const QString &a, const QString &b)
-{
-    const auto cs = platform::paths_case_insensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    return a.compare(b, cs) == 0;
-}
-
-QColor wallpaper_color(const core::Workspace &workspace)
-{
-    if (workspace.wallpaper_type.compare(QLatin1String("COLOR"), Qt::CaseInsensitive) == 0
-        && QColor::isValidColorName(workspace.wallpaper_value.trimmed()))
-        return QColor::fromString(workspace.wallpaper_value.trimmed());
-    return QColor::fromString(kDefaultWallpaperColor);
+    static std::function<void(KestruneCanvas &)> hook;
+    return hook;
 }
 
 } // namespace
 
-QPoint next_free_grid_slot(const QList<QPoint> &occupied)
+void KestruneCanvas::_set_after_dock_hook(std::function<void(KestruneCanvas &)> hook)
 {
-    constexpr int rows = 8;
-    for (int column = 0;; ++column) {
-        for (int row = 0; row < rows; ++row) {
-            const QPoint slot(40 + 90 * column, 80 + 96 * row);
-            const bool blocked = std::any_of(occupied.cbegin(), occupied.cend(), [&](const QPoint &p) {
-                return std::abs(p.x() - slot.x()) < 40 && std::abs(p.y() - slot.y()) < 40;
-            });
-            if (!blocked)
-                return slot;
+    after_dock_hook() = std::move(hook);
+}
+
+KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent)
+    : QWidget(parent)
+    , m_stop_wallpaper_threads(std::make_shared<std::atomic_bool>(false))
+{
+    // Nothing here is guarded: an error ends construction and goes to the
+    // creator, and what was made goes with the members (the dock included).
+    m_db = std::move(db_manager);
+    m_engine = std::make_unique<core::VirtualEngine>(m_db);
+    m_win = platform::create_platform_integration();
+    m_backup_mgr = std::make_unique<core::BackupManager>(m_db);
+    m_active_workspace = m_engine->get_active_workspace();
+
+    m_cached_pixmap = QPixmap();
+    m_cached_pixmap_path.clear();
+    m_wallpaper_retry_cooldown_sec = 30.0;
+
+    connect(this, &KestruneCanvas::_wallpaper_resolved, this,
+            core::guard_entry(lcCanvas(), "wallpaper resolved",
+                              [this](qint64 ws_id, const QString &fname, const QString &path) {
+                                  _on_wallpaper_resolved(ws_id, fname, path);
+                              }));
+
+    m_rubber_origin = QPoint(0, 0);
+    m_rubber_band = new QRubberBand(QRubberBand::Rectangle, this);
+    m_rubber_band->setStyleSheet(QStringLiteral(
+        "QRubberBand { border: 1px solid #3B82F6; background-color: rgba(59, 130, 246, 0.22); }"));
+    m_rubber_band->hide();
+
+    _configure_window();
+
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            core::guard_entry(lcCanvas(), "canvas context menu",
+                              [this](const QPoint &pos) { _show_canvas_context_menu(pos); }));
+
+    m_virtual_desktop_active = true;
+    m_is_minimized_to_tray = false;
+
+    make_shortcuts();
+
+    m_toast = new ui::desktop::KestruneToast(this);
+    m_toast->hide();
+
+    connect(this, &KestruneCanvas::sig_new_file_saved, this,
+            core::guard_entry(lcCanvas(), "new file saved",
+                              [this](const QString &path, qint64 ws, qint64 vf) { _on_new_file_saved(path, ws, vf); }));
+
+    // Runs on the watcher's thread: it touches nothing of the canvas but the
+    // signal, which reaches the canvas queued on the GUI thread.
+    m_save_as_callback = [this](const QString &path, qint64 workspace_id, std::optional<qint64> virtual_folder_id) {
+        const qint64 folder = virtual_folder_id && *virtual_folder_id ? *virtual_folder_id : 0;
+        Q_EMIT sig_new_file_saved(path, workspace_id, folder);
+    };
+    m_save_as_monitor = std::make_unique<core::SaveAsMonitorService>(m_save_as_callback);
+
+    m_target_sync = new core::TargetSyncService(m_engine.get(), 300, 2.5, this);
+    m_file_notifier = new ui::desktop::FileChangeNotifier(m_db, m_engine.get(), this, this);
+    m_history_popover = nullptr;
+
+    connect(m_target_sync, &core::TargetSyncService::target_event, m_file_notifier,
+            core::guard_entry(lcCanvas(), "target event",
+                              [notifier = m_file_notifier](const QString &kind, const QString &old_path,
+                                                           const QString &new_path, const QVariant &payload) {
+                                  notifier->handle_sync_event(kind, old_path, new_path, payload);
+                              }));
+    connect(m_target_sync, &core::TargetSyncService::reload_needed, this,
+            core::guard_entry(lcCanvas(), "reload after target change", [this] { load_workspace_icons(); }));
+
+    m_watcher_started = false;
+    m_watcher_init_timer = new QTimer(this);
+    m_watcher_init_timer->setSingleShot(true);
+    connect(m_watcher_init_timer, &QTimer::timeout, this,
+            core::guard_entry(lcCanvas(), "target watcher start", [this] { _start_target_watcher(); }));
+    m_watcher_init_timer->start(kWatcherStartMs);
+    m_watcher_sync_timer = new QTimer(this);
+    m_watcher_sync_timer->setSingleShot(true);
+    connect(m_watcher_sync_timer, &QTimer::timeout, this,
+            core::guard_entry(lcCanvas(), "target watcher sync", [this] { _sync_target_watcher(); }));
+
+    // The dock has no canvas while it is made.
+    m_dock = std::make_unique<ui::KestruneDock>(m_db);
+    m_dock->set_canvas(this);
+    if (after_dock_hook())
+        after_dock_hook()(*this);
+
+    ui::KestruneDock *dock = m_dock.get();
+    connect(dock, &ui::KestruneDock::workspace_switched, this,
+            core::guard_entry(lcCanvas(), "dock workspace switch", [this](qint64 id) { switch_workspace(id); }));
+    connect(dock, &ui::KestruneDock::toggle_virtual_desktop, this,
+            core::guard_entry(lcCanvas(), "dock desktop toggle", [this] { _toggle_desktop(); }));
+    connect(dock, &ui::KestruneDock::workspaces_changed, this,
+            core::guard_entry(lcCanvas(), "dock workspaces changed", [this] { _on_workspaces_changed_sync(); }));
+    connect(dock, &ui::KestruneDock::backup_restored, this,
+            core::guard_entry(lcCanvas(), "dock backup restored", [this] { _on_backup_restored(); }));
+    connect(dock, &ui::KestruneDock::close_requested, this,
+            core::guard_entry(lcCanvas(), "dock close", [this] { minimize_to_tray(); }));
+    connect(dock, &ui::KestruneDock::changes_bell_clicked, this,
+            core::guard_entry(lcCanvas(), "dock bell", [this] { open_file_changes_popover(); }));
+    connect(dock, &ui::KestruneDock::fence_opacity_changed, this,
+            core::guard_entry(lcCanvas(), "dock fence opacity", [this](int pct) { apply_fence_opacity(pct); }));
+    connect(m_file_notifier, &ui::desktop::FileChangeNotifier::history_changed, dock,
+            core::guard_entry(lcCanvas(), "bell count", [dock](int count) { dock->set_changes_badge_count(count); }));
+    connect(this, &KestruneCanvas::desktop_visibility_changed, dock,
+            core::guard_entry(lcCanvas(), "dock visibility",
+                              [dock](bool visible) { dock->set_virtual_desktop_visibility(visible); }));
+
+    setMouseTracking(true);
+
+    load_workspace_icons();
+    m_file_notifier->emit_badge_count();
+
+    m_dock->show();
+    m_dock->raise();
+
+    schedule_single_shot(QStringLiteral("_sync_explorer_menu"), kExplorerMenuMs, [this] { _sync_explorer_menu(); });
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))
+        schedule_single_shot(QStringLiteral("_prewarm_workspace_wallpapers_async"), kPrewarmMs,
+                             [this] { _prewarm_workspace_wallpapers_async(); });
+
+    m_win_d_hook = nullptr;
+    m_win_d_hook_proc = nullptr;
+    m_registered_global_hotkeys.clear();
+    m_mac_hotkeys.reset();
+    _register_global_hotkeys();
+}
+
+KestruneCanvas::~KestruneCanvas()
+{
+    // Whatever closing did not stop is stopped now, threads first, so no
+    // worker outlives the state it reports to.
+    stop_wallpaper_threads();
+    if (!m_services_stopped)
+        _stop_background_services();
+    clear_icon_widgets();
+    // The dock goes before the services it may still reach through us.
+    m_dock.reset();
+}
+
+void KestruneCanvas::make_shortcuts()
+{
+    m_shortcut_esc = make_shortcut(QKeySequence(QStringLiteral("Esc")), false, [this] { _on_esc_pressed(); }, "Esc");
+    m_shortcut_delete =
+        make_shortcut(QKeySequence(Qt::Key_Delete), true, [this] { delete_selected_icons(); }, "Delete");
+    m_shortcut_backspace =
+        make_shortcut(QKeySequence(Qt::Key_Backspace), true, [this] { delete_selected_icons(); }, "Backspace");
+    m_shortcut_f2 = make_shortcut(QKeySequence(Qt::Key_F2), true, [this] { _rename_selected_icon(); }, "F2");
+    m_shortcut_select_all =
+        make_shortcut(QKeySequence(QStringLiteral("Ctrl+A")), true, [this] { select_all_icons(); }, "Ctrl+A");
+    m_shortcut_undo =
+        make_shortcut(QKeySequence(QKeySequence::Undo), true, [this] { undo_last_workspace_action(); }, "Undo");
+
+    // The two shortcuts of one digit sit next to each other: Ctrl+Shift
+    // first, then Ctrl.
+    for (int digit = 1; digit <= 9; ++digit) {
+        const int index = digit - 1;
+        for (const char *prefix : {"Ctrl+Shift+", "Ctrl+"}) {
+            m_workspace_shortcuts << make_shortcut(
+                QKeySequence(QLatin1String(prefix) + QString::number(digit)), false,
+                [this, index] { _switch_to_workspace_by_index(index); }, "workspace digit");
         }
     }
+    m_workspace_shortcuts << make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Left")), false,
+                                           [this] { _cycle_workspace_prev(); }, "previous workspace");
+    m_workspace_shortcuts << make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Right")), false,
+                                           [this] { _cycle_workspace_next(); }, "next workspace");
+    m_shortcut_on_top = make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")), false,
+                                      [this] { toggle_dock_always_on_top(); }, "dock on top");
+    m_workspace_shortcuts << m_shortcut_on_top;
+    m_shortcut_restart = make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F5")), false,
+                                       [this] { restart_application(); }, "restart");
+    m_workspace_shortcuts << m_shortcut_restart;
 }
 
-KestruneCanvas::KestruneCanvas(std::shared_ptr<core::DatabaseManager> db_manager, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint)
-    , m_db(std::move(db_manager))
+QShortcut *KestruneCanvas::make_shortcut(const QKeySequence &key, bool widget_with_children,
+                                         std::function<void()> handler, const char *where)
 {
-    setWindowTitle(QStringLiteral("Kestrune"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-
-    m_toast = new QLabel(this);
-    m_toast->setTextFormat(Qt::PlainText); // names come from users and files
-    m_toast->setAlignment(Qt::AlignCenter);
-    m_toast->setStyleSheet(QStringLiteral(
-        "QLabel { background: rgba(30, 30, 40, 230); color: #F3F4F6; border: 1px solid #374151;"
-        " border-radius: 8px; padding: 10px 18px; font-size: 13px; }"));
-    m_toast->hide();
-    m_toast_timer = new QTimer(this);
-    m_toast_timer->setSingleShot(true);
-    connect(m_toast_timer, &QTimer::timeout, m_toast, &QWidget::hide);
-
-    load_workspace();
-    _pin_canvas_and_dock();
+    auto *shortcut = new QShortcut(key, this);
+    if (widget_with_children)
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, core::guard_entry(lcCanvas(), where, std::move(handler)));
+    return shortcut;
 }
 
-// The watchdog member cancels and joins its thread here, so a normal quit
-// never ends in the hard end.
-KestruneCanvas::~KestruneCanvas() = default;
+void KestruneCanvas::schedule_single_shot(const QString &name, int delay_ms, std::function<void()> handler)
+{
+    m_scheduled_single_shots[name] = delay_ms;
+    QTimer::singleShot(delay_ms, this, core::guard_entry(lcCanvas(), "deferred start-up work", std::move(handler)));
+}
+
+std::function<void(const QString &, qint64, std::optional<qint64>)> KestruneCanvas::_save_as_callback() const
+{
+    return m_save_as_callback;
+}
+
+const core::Workspace *KestruneCanvas::glass_active_workspace() const
+{
+    return m_active_workspace.id ? &m_active_workspace : nullptr;
+}
 
 void KestruneCanvas::_set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end)
 {
@@ -109,183 +261,3 @@ bool KestruneCanvas::restart_watchdog_armed() const
 {
     return m_restart_watchdog && m_restart_watchdog->isRunning();
 }
-
-void KestruneCanvas::load_workspace()
-{
-    m_workspace = core::VirtualEngine(m_db).get_active_workspace();
-    update();
-}
-
-QString KestruneCanvas::toast_text() const
-{
-    return m_toast->isHidden() ? QString() : m_toast->text();
-}
-
-void KestruneCanvas::show_toast(const QString &title, const QString &message, int duration_ms)
-{
-    m_toast->setText(message.isEmpty() ? title : title + QLatin1Char('\n') + message);
-    m_toast->adjustSize();
-    m_toast->move((width() - m_toast->width()) / 2, height() - m_toast->height() - 120);
-    m_toast->show();
-    m_toast->raise();
-    m_toast_timer->start(duration_ms);
-}
-
-void KestruneCanvas::_pin_canvas_and_dock()
-{
-    // Keeping the canvas below other windows is the desktop layer's work;
-    // until it is part of the program the canvas only covers the screen.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->geometry());
-}
-
-void KestruneCanvas::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    Q_EMIT desktop_visibility_changed(true);
-    // Window managers may move a new window after mapping it; pin again once
-    // they have settled.
-    for (int delay : {0, 1500, 4000})
-        QTimer::singleShot(delay, this, core::guard_entry(lcCanvas(), "canvas pin", [this] { _pin_canvas_and_dock(); }));
-}
-
-void KestruneCanvas::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), wallpaper_color(m_workspace));
-
-    QFont font = painter.font();
-    font.setPixelSize(28);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
-    painter.setPen(QColor(255, 255, 255, 220));
-    painter.drawText(rect().adjusted(0, 40, 0, 0), Qt::AlignHCenter | Qt::AlignTop, m_workspace.name);
-}
-
-void KestruneCanvas::switch_to_virtual_desktop(std::optional<qint64> target_workspace_id)
-{
-    m_virtual_shown = true;
-    m_in_tray = false;
-    if (target_workspace_id) {
-        if (auto workspace = core::VirtualEngine(m_db).get_workspace(*target_workspace_id)) {
-            m_workspace = std::move(*workspace);
-            update();
-        }
-    }
-    _pin_canvas_and_dock();
-    show();
-    QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "canvas pin", [this] { _pin_canvas_and_dock(); }));
-    Q_EMIT desktop_visibility_changed(true);
-}
-
-void KestruneCanvas::switch_to_native_desktop()
-{
-    m_virtual_shown = false;
-    m_toast->hide();
-    hide();
-    Q_EMIT desktop_visibility_changed(false);
-}
-
-void KestruneCanvas::toggle_desktop()
-{
-    if (!m_virtual_shown || m_in_tray || !isVisible())
-        switch_to_virtual_desktop();
-    else
-        switch_to_native_desktop();
-}
-
-void KestruneCanvas::toggle_dock_always_on_top()
-{
-    // The always-on-top state is the dock's; a canvas without a dock has
-    // nothing to flip and says nothing.
-    if (!dock())
-        return;
-}
-
-void KestruneCanvas::restart_application()
-{
-    const QString program = QCoreApplication::applicationFilePath();
-    QString error;
-    if (!platform::native::process_launcher_api()->start_detached(program, {QStringLiteral("--restart")}, &error)) {
-        qCWarning(lcCanvas) << "Could not start a new instance of" << program << error;
-        show_toast(QStringLiteral("Restart Error"), QString(), kToastMs);
-        return;
-    }
-    if (!m_restart_watchdog) {
-        m_restart_watchdog = std::make_unique<RestartWatchdog>(
-            m_restart_delay, m_restart_hard_end ? m_restart_hard_end : RestartWatchdog::HardEnd(&RestartWatchdog::end_process_now));
-        m_restart_watchdog->arm();
-    }
-    close();
-    QCoreApplication::quit();
-}
-
-std::optional<core::DesktopItem> KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id,
-                                                                                const QString &target_path,
-                                                                                bool skip_dna_check)
-{
-    // Nothing touches a path on another machine, not even to resolve it.
-    if (target_path.trimmed().isEmpty() || core::is_network_path(target_path))
-        return std::nullopt;
-    const QString target = resolved_path(target_path);
-    if (!QFileInfo::exists(target))
-        return std::nullopt;
-
-    // Offering a matching missing item for relinking (unless skip_dna_check)
-    // belongs to the relink workflow, which the program does not have yet;
-    // every existing path is added as a new item.
-    Q_UNUSED(skip_dna_check);
-
-    core::VirtualEngine engine(m_db);
-    const QList<core::DesktopItem> items = engine.get_desktop_items(workspace_id);
-    const QString name = QFileInfo(target).fileName().isEmpty() ? target : QFileInfo(target).fileName();
-    for (const core::DesktopItem &item : items) {
-        if (item.item_type == QLatin1String("LINK") || item.target_path.trimmed().isEmpty()
-            || core::is_network_path(item.target_path))
-            continue;
-        if (same_path(resolved_path(item.target_path), target)) {
-            qCInfo(lcCanvas).noquote()
-                << QStringLiteral("Item '%1' already exists in workspace %2").arg(target).arg(workspace_id);
-            const auto workspace = engine.get_workspace(workspace_id);
-            const QString ws_name = workspace ? workspace->name : QStringLiteral("Workspace %1").arg(workspace_id);
-            show_toast(QStringLiteral("Already Exists"),
-                       QStringLiteral("'%1' is already on '%2'.").arg(name, ws_name), kToastMs);
-            return std::nullopt;
-        }
-    }
-
-    QList<QPoint> occupied;
-    occupied.reserve(items.size());
-    for (const core::DesktopItem &item : items)
-        occupied << QPoint(int(item.pos_x), int(item.pos_y));
-    const QPoint slot = next_free_grid_slot(occupied);
-
-    core::DesktopItem added = engine.add_desktop_item(workspace_id, platform::paths::classify_path(target), name,
-                                                      target, slot.x(), slot.y());
-    if (m_workspace.id && *m_workspace.id == workspace_id)
-        load_workspace();
-    return added;
-}
-
-QSystemTrayIcon *KestruneCanvas::tray_icon() const
-{
-    return m_tray;
-}
-
-void KestruneCanvas::set_tray_icon(QSystemTrayIcon *tray)
-{
-    // The file-change notifier shows its tray messages through this icon
-    // once it is part of the canvas.
-    m_tray = tray;
-}
-
-void KestruneCanvas::on_tray_notification_clicked()
-{
-    switch_to_virtual_desktop();
-    show();
-    raise();
-    activateWindow();
-    // The file-change history popover opens here once the canvas has one.
-}
-
-} // namespace kestrune::ui::desktop

@@ -1,120 +1,521 @@
 #pragma once
 
-// KestruneCanvas as far as the program needs it before the desktop layer,
-// the icons, the fences, the dock and the toasts exist: a frameless window
-// over the primary screen that shows the active workspace's name on its
-// wallpaper colour, with the operations the application object, the tray
-// and the single-instance channel call. The full canvas replaces this class
-// when those parts arrive; the operations keep their names and meaning.
+// KestruneCanvas: the program's main window, the frameless window that
+// covers the primary screen at the desktop level and shows the active
+// workspace's wallpaper, icons and fences. It is also the hub of the running
+// program: its constructor builds the engine, the platform object, the
+// backup manager, the toast, the three background services and the dock,
+// wires them together, loads the first workspace and registers the global
+// hot keys.
+//
+// The class lives in the global namespace because the glass finds the
+// canvas among the top-level widgets by its Qt class name, which must be
+// exactly "KestruneCanvas" (a class inside a namespace reports its
+// qualified name). kestrune::ui::desktop re-exports it.
+//
+// The implementation is split by concern: canvas.cpp (construction),
+// canvas_hotkeys.cpp, canvas_states.cpp (desktop states and the window),
+// canvas_grid.cpp (grid, selection, undo), canvas_workspaces.cpp (wallpaper,
+// loading, fences), canvas_drops.cpp (adding items, drops, the context
+// menu), canvas_toasts.cpp (toasts, tray, target watcher, relinking) and
+// canvas_geometry.cpp (module functions).
 
 #include "core/models.h"
+#include "ui/desktop/canvas_toast.h"
+#include "ui/glass_backdrop.h"
 
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSet>
 #include <QString>
+#include <QStringView>
+#include <QVariantMap>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
 
-class QLabel;
+class QDragEnterEvent;
+class QFrame;
+class QDragMoveEvent;
+class QDropEvent;
+class QKeyEvent;
+class QMenu;
+class QMimeData;
+class QMouseEvent;
+class QRubberBand;
+class QScreen;
+class QShortcut;
 class QSystemTrayIcon;
+class QThread;
 class QTimer;
 
 namespace kestrune::core {
+class BackupManager;
 class DatabaseManager;
-}
+class SaveAsMonitorService;
+class TargetSyncService;
+class VirtualEngine;
+} // namespace kestrune::core
+
+namespace kestrune::platform {
+class MacHotkeys;
+class WindowsIntegration;
+} // namespace kestrune::platform
 
 namespace kestrune::ui {
 class KestruneDock;
-}
+} // namespace kestrune::ui
 
 namespace kestrune::ui::desktop {
-
+class DesktopFenceWidget;
+class DraggableDesktopIcon;
+class FileChangeHistoryPopover;
+class FileChangeNotifier;
+class KestruneToast;
 class RestartWatchdog;
 
-class KestruneCanvas : public QWidget
-{
-    Q_OBJECT
+// The characters refused in a new file or folder name, in this order:
+// backslash, slash, colon, asterisk, question mark, double quote, less-than,
+// greater-than, vertical bar.
+inline constexpr QStringView INVALID_NAME_CHARS{u"\\/:*?\"<>|"};
 
-public:
-    explicit KestruneCanvas(std::shared_ptr<core::DatabaseManager> db_manager, QWidget *parent = nullptr);
-    ~KestruneCanvas() override;
+// The edge (0 left, 1 top, 2 right, 3 bottom) of an auto-hidden Windows
+// taskbar; nothing when there is none or it cannot be found. Only the
+// windows profile asks, and there the stand-in knows of no taskbar.
+std::optional<int> win32_get_taskbar_autohide_edge();
 
-    // The dock the canvas built; null until the program has a dock.
-    KestruneDock *dock() const { return nullptr; }
+// The canvas rectangle on Windows: `avail` with one pixel trimmed at the
+// edge of an auto-hidden taskbar, so the taskbar can still be revealed.
+QRect compute_win32_canvas_geometry(const QRect &avail, const QRect &full, std::optional<int> autohide_edge);
 
-    // The workspace the canvas shows.
-    const core::Workspace &active_workspace() const { return m_workspace; }
-    bool virtual_desktop_shown() const { return m_virtual_shown; }
-    bool in_tray() const { return m_in_tray; }
-    QSystemTrayIcon *tray_icon() const;
-    // The text of the toast on show, empty when none is showing.
-    QString toast_text() const;
-
-    // Shows the virtual desktop; with the id of a workspace that exists,
-    // that workspace becomes the one shown.
-    void switch_to_virtual_desktop(std::optional<qint64> target_workspace_id = std::nullopt);
-    // Hides the virtual desktop; the program keeps running.
-    void switch_to_native_desktop();
-    // The virtual desktop when it is not showing or the program is in the
-    // tray, else the native desktop.
-    void toggle_desktop();
-    // Flips the dock's always-on-top state; nothing to flip without a dock.
-    void toggle_dock_always_on_top();
-    // Starts a new instance with "--restart", then closes and quits this
-    // one, ending the process after 2.5 s if quitting stalls.
-    void restart_application();
-    // True while a restart's hard end counts down.
-    bool restart_watchdog_armed() const;
-    // Replaces the 2.5 s delay and the process end of a restart (tests).
-    void _set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end);
-
-    // Adds an outside file or folder to a workspace as a desktop item at
-    // the first free grid slot. Nothing (and no item) for a network path, a
-    // path that does not exist, or a target the workspace already shows.
-    std::optional<core::DesktopItem> add_external_item_to_workspace(qint64 workspace_id,
-                                                                    const QString &target_path,
-                                                                    bool skip_dna_check = false);
-
-    // The tray icon through which tray messages are shown.
-    void set_tray_icon(QSystemTrayIcon *tray);
-
-    // Fits the canvas to the primary screen.
-    void _pin_canvas_and_dock();
-
-public Q_SLOTS:
-    // A click on a tray message: brings the virtual desktop forward.
-    void on_tray_notification_clicked();
-
-Q_SIGNALS:
-    void desktop_visibility_changed(bool visible);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void load_workspace();
-    void show_toast(const QString &title, const QString &message, int duration_ms);
-
-    std::shared_ptr<core::DatabaseManager> m_db;
-    core::Workspace m_workspace;
-    bool m_virtual_shown = true;
-    bool m_in_tray = false;
-    QPointer<QSystemTrayIcon> m_tray;
-    QLabel *m_toast = nullptr;
-    QTimer *m_toast_timer = nullptr;
-    std::chrono::milliseconds m_restart_delay{2500}; // then quitting has stalled
-    std::function<void()> m_restart_hard_end;
-    // Owned so that destroying the canvas on a normal quit cancels it.
-    std::unique_ptr<RestartWatchdog> m_restart_watchdog;
-};
+// Whether the pixmap's device-independent size differs from `size`.
+bool _needs_fit(const QPixmap &pm, int size);
+// The pixmap scaled smoothly, keeping its aspect, to `size` times its
+// device pixel ratio.
+QPixmap _fit_icon(const QPixmap &pm, int size);
 
 // The first slot of the grid x = 40 + 90 * column, y = 80 + 96 * row (eight
 // rows a column, columns without end) that no occupied position lies within
 // 40 pixels of on both axes at once.
 QPoint next_free_grid_slot(const QList<QPoint> &occupied);
 
+// The options of KestruneCanvas::show_toast beyond the title and message.
+struct ShowToastOptions
+{
+    QString action_text = QStringLiteral("OK");
+    std::function<void()> on_action{};
+    int timeout_ms = 10000;
+    std::optional<QList<ToastAction>> actions{};
+    QString severity = QStringLiteral("info");
+    qint64 event_id = 0;
+    QString event_path{};
+};
+
+// The hints of KestruneCanvas::locate_and_relink_path.
+struct RelinkOptions
+{
+    std::optional<bool> is_folder_hint{};
+    bool is_app_hint = false;
+    std::optional<QString> expected_dna{};
+    QString item_name{};
+    std::optional<qint64> fallback_item_id{};
+};
+
+} // namespace kestrune::ui::desktop
+
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
+
+class KestruneCanvas : public QWidget, public kestrune::ui::CanvasGlassSource
+{
+    Q_OBJECT
+
+public:
+    using DatabaseManager = kestrune::core::DatabaseManager;
+    using DesktopItem = kestrune::core::DesktopItem;
+    using VirtualFolder = kestrune::core::VirtualFolder;
+    using FileRecord = kestrune::core::FileRecord;
+    using Workspace = kestrune::core::Workspace;
+    using DraggableDesktopIcon = kestrune::ui::desktop::DraggableDesktopIcon;
+    using DesktopFenceWidget = kestrune::ui::desktop::DesktopFenceWidget;
+    using ToastAction = kestrune::ui::desktop::ToastAction;
+    // One entry of a workspace's undo stack.
+    using UndoEntry = QVariantMap;
+    // (file path, modification time, width, height) of a scaled wallpaper.
+    using WallpaperKey = std::tuple<QString, double, int, int>;
+    // Item ids with their grid position.
+    using Positions = std::set<std::pair<int, int>>;
+
+    // The hot keys' ids as the dispatcher receives them.
+    static constexpr int HOTKEY_DIGIT_FIRST = 0x301;
+    static constexpr int HOTKEY_DIGIT_LAST = 0x309;
+    static constexpr int HOTKEY_PREV = 0x310;
+    static constexpr int HOTKEY_NEXT = 0x311;
+    static constexpr int HOTKEY_ON_TOP = 0x320;
+    static constexpr int HOTKEY_DOCK_TOGGLE = 0x325;
+    static constexpr int HOTKEY_RESTART = 0x330;
+
+    explicit KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent = nullptr);
+    ~KestruneCanvas() override;
+
+    // ---- fields other parts read ---------------------------------------
+    kestrune::ui::KestruneDock *dock() const { return m_dock.get(); }
+    const Workspace &active_workspace() const { return m_active_workspace; }
+    kestrune::core::VirtualEngine *engine() const { return m_engine.get(); }
+    const std::shared_ptr<DatabaseManager> &db() const { return m_db; }
+    kestrune::platform::WindowsIntegration *win() const { return m_win.get(); }
+    kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
+    kestrune::ui::desktop::KestruneToast *_toast() const { return m_toast; }
+    const QList<DesktopFenceWidget *> &_fence_widgets() const { return m_fence_widgets; }
+    const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
+    bool _virtual_desktop_active() const { return m_virtual_desktop_active; }
+    bool _is_minimized_to_tray() const { return m_is_minimized_to_tray; }
+    const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
+    const QString &_cached_pixmap_path() const { return m_cached_pixmap_path; }
+    const std::set<int> &_registered_global_hotkeys() const { return m_registered_global_hotkeys; }
+    kestrune::platform::MacHotkeys *_mac_hotkeys() const { return m_mac_hotkeys.get(); }
+    void *_win_d_hook() const { return m_win_d_hook; }
+    void *_win_d_hook_proc() const { return m_win_d_hook_proc; }
+    kestrune::core::SaveAsMonitorService *save_as_monitor() const { return m_save_as_monitor.get(); }
+    kestrune::core::TargetSyncService *target_sync() const { return m_target_sync; }
+    kestrune::ui::desktop::FileChangeNotifier *file_notifier() const { return m_file_notifier; }
+    kestrune::ui::desktop::FileChangeHistoryPopover *_history_popover() const;
+    bool _watcher_started() const { return m_watcher_started; }
+    QTimer *_watcher_init_timer() const { return m_watcher_init_timer; }
+    QTimer *_watcher_sync_timer() const { return m_watcher_sync_timer; }
+    const QList<QShortcut *> &_workspace_shortcuts() const { return m_workspace_shortcuts; }
+    QShortcut *shortcut_esc() const { return m_shortcut_esc; }
+    QShortcut *shortcut_delete() const { return m_shortcut_delete; }
+    QShortcut *shortcut_backspace() const { return m_shortcut_backspace; }
+    QShortcut *shortcut_f2() const { return m_shortcut_f2; }
+    QShortcut *shortcut_select_all() const { return m_shortcut_select_all; }
+    QShortcut *shortcut_undo() const { return m_shortcut_undo; }
+    QShortcut *shortcut_on_top() const { return m_shortcut_on_top; }
+    QShortcut *shortcut_restart() const { return m_shortcut_restart; }
+    QRubberBand *_rubber_band() const { return m_rubber_band; }
+    const std::map<qint64, QList<UndoEntry>> &_undo_stacks() const { return m_undo_stacks; }
+    double _wallpaper_retry_cooldown_sec() const { return m_wallpaper_retry_cooldown_sec; }
+    const QHash<QString, double> &_failed_wallpaper_retry_after() const { return m_failed_wallpaper_retry_after; }
+    const QHash<QString, QString> &_resolved_wallpaper_paths() const { return m_resolved_wallpaper_paths; }
+    bool _restarting() const { return m_restarting; }
+
+    // ---- CanvasGlassSource ---------------------------------------------
+    const Workspace *glass_active_workspace() const override;
+    QPixmap glass_cached_pixmap() const override { return m_cached_pixmap; }
+    QString glass_cached_pixmap_path() const override { return m_cached_pixmap_path; }
+
+    // ---- construction and global hot keys -------------------------------
+    void _setup_win_d_hook();
+    void _cleanup_win_d_hook();
+    void _register_global_hotkeys();
+    void _register_mac_global_hotkeys();
+    void _unregister_global_hotkeys();
+    void _on_wind_hotkey_detected();
+
+    // ---- desktop layer, desktop states, window --------------------------
+    void _pin_to_desktop_layer();
+    void _pin_canvas_and_dock();
+    void _preserve_virtual_desktop_after_wind();
+    void _link_dock_owner(bool linked);
+    void switch_to_native_desktop();
+    void _check_native_desktop_occlusion();
+    void switch_to_virtual_desktop(std::optional<qint64> target_workspace_id = std::nullopt);
+    void _on_esc_pressed();
+    void _toggle_desktop();
+    void toggle_desktop() { _toggle_desktop(); }
+    void minimize_to_tray();
+    void _restore_canvas_from_minimize();
+    void _on_backup_restored();
+    void _on_workspaces_changed_sync();
+    void _sync_explorer_menu();
+    void _handle_global_hotkey(int hotkey_id);
+    bool toggle_dock_always_on_top();
+    void restart_application();
+    void _stop_background_services();
+    bool close();
+    void _configure_window();
+    int _icon_area_height() const;
+    void _fit_to_screen();
+    void _watch_screen(QScreen *screen);
+    void _schedule_fit_to_screen();
+    void _on_primary_screen_changed(QScreen *screen);
+
+    // ---- grid, selection, undo, rubber band, sorting ---------------------
+    Positions get_occupied_positions(std::optional<qint64> workspace_id = std::nullopt) const;
+    bool is_slot_occupied(int x, int y, const Positions &occupied_positions) const;
+    bool _overlaps_any_fence(int x, int y) const;
+    DesktopFenceWidget *_find_fence_at(const QPoint &pos) const;
+    void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons);
+    void clear_fence_drop_highlights();
+    std::pair<int, int> find_next_free_slot(const std::optional<Positions> &occupied_positions = std::nullopt,
+                                            std::optional<qint64> workspace_id = std::nullopt) const;
+    std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
+                                                         const std::optional<Positions> &occupied_positions = std::nullopt,
+                                                         std::optional<qint64> workspace_id = std::nullopt) const;
+    DraggableDesktopIcon *_find_virtual_folder_at(const QPoint &pos,
+                                                  const QSet<DraggableDesktopIcon *> *exclude_icons = nullptr) const;
+    bool _move_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons, qint64 vf_id,
+                                         const QString &folder_name);
+    bool try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons,
+                                            DraggableDesktopIcon *primary_icon);
+    void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon);
+    QList<DraggableDesktopIcon *> get_selected_icons() const;
+    void _rename_selected_icon();
+    void deselect_all_icons(DraggableDesktopIcon *except_icon = nullptr);
+    void select_all_icons();
+    QHash<QString, QVariantMap> _capture_orphaning_vf_snapshots(const QList<DesktopItem> &items) const;
+    void _push_undo_entry(std::optional<qint64> workspace_id, const UndoEntry &entry);
+    void _record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries);
+    void _record_rename_undo(std::optional<qint64> item_id, const QString &old_name, const QString &new_name,
+                             std::optional<qint64> vf_id = std::nullopt);
+    bool can_undo_workspace_action(std::optional<qint64> workspace_id = std::nullopt) const;
+    QString get_undo_action_label(std::optional<qint64> workspace_id = std::nullopt) const;
+    bool undo_last_workspace_action();
+    void delete_selected_icons();
+    void _cancel_rubber_band();
+    bool is_workspace_auto_sort_enabled(std::optional<qint64> workspace_id = std::nullopt) const;
+    QString get_workspace_sort_by(std::optional<qint64> workspace_id = std::nullopt) const;
+    bool toggle_workspace_auto_sort(std::optional<qint64> workspace_id = std::nullopt);
+    bool _compute_and_persist_sorted_positions(qint64 workspace_id, const QString &sort_by = QStringLiteral("NAME"),
+                                               bool reverse = false);
+    void _align_icons_to_grid(const QString &sort_by = QStringLiteral("NAME"), bool reverse = false);
+
+    // ---- wallpaper, workspaces, loading, fences, deletions ---------------
+    QString _resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value);
+    void _on_wallpaper_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path);
+    // Thread-safe: touches no canvas and makes an image, never a pixmap.
+    static std::optional<QImage> _load_scaled_wallpaper_image(const QString &path, int w, int h);
+    // GUI thread: the image above as a pixmap.
+    static std::optional<QPixmap> _load_scaled_wallpaper_pixmap(const QString &path, int w, int h);
+    void _prewarm_workspace_wallpapers_async();
+    void switch_workspace(qint64 workspace_id);
+    void load_workspace_icons(bool sync_watcher = true);
+    QList<DesktopItem> _seed_initial_workspace_items();
+    void _restack_canvas_layers();
+    DraggableDesktopIcon *_create_icon_widget(const DesktopItem &item, int missing_child_count = 0);
+    DesktopFenceWidget *_create_fence_widget(const DesktopItem &item, const VirtualFolder &vf);
+    void _switch_to_workspace(qint64 ws_id);
+    void _switch_to_workspace_by_index(int index);
+    void _cycle_workspace_prev();
+    void _cycle_workspace_next();
+    void _open_virtual_folder_window(qint64 folder_id, const QString &folder_name);
+    void _on_toggle_virtual_folder_fence(qint64 folder_id);
+    void _on_fence_collapse_requested(qint64 folder_id);
+    void _on_fence_send_to_right(qint64 folder_id);
+    std::pair<QList<DesktopFenceWidget *>, bool> _fence_order_group(DesktopFenceWidget *fence) const;
+    void _sync_fence_order_buttons();
+    void _on_fence_move_order(qint64 folder_id, int direction);
+    void _on_fence_resized(qint64 folder_id, int width, int height);
+    void apply_fence_opacity(int pct);
+    void _persist_fence_opacity(int pct);
+    void _on_fence_move_out(qint64 folder_id, qint64 file_id, const QString &name, const QString &original_path,
+                            const QString &extension);
+    void _refresh_fence_if_open(qint64 folder_id);
+    void _on_item_moved(qint64 item_id, int pos_x, int pos_y);
+    bool _cleanup_orphaned_virtual_folder_if_unused(const QString &target_path);
+    bool delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name = QString());
+    bool _confirm_removing_last_virtual_folders(const QList<DesktopItem> &items_to_remove);
+    void _on_item_deleted(qint64 item_id);
+
+    // ---- Save-As, adding items, drops, the context menu ------------------
+    void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,
+                                         std::optional<qint64> virtual_folder_id = std::nullopt);
+    void _on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
+    void _prompt_new_file(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
+    bool add_external_item_to_virtual_folder(qint64 virtual_folder_id, const QString &target_path);
+    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id);
+    int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id);
+    std::optional<DesktopItem> add_external_item_to_workspace(qint64 workspace_id, const QString &target_path,
+                                                              bool skip_dna_check = false);
+    void _schedule_watcher_sync(int delay_ms = 60);
+    QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
+                                                       bool skip_dna_check = false);
+    void import_native_desktop_icons();
+    std::optional<std::pair<qint64, qint64>> _parse_fence_tile_mime(const QMimeData *md) const;
+    QMenu *_build_canvas_context_menu(const QPoint &pos);
+    void _apply_dock_theme(const QString &theme_key);
+    void _show_canvas_context_menu(const QPoint &pos);
+    void _open_search_add_dialog();
+    void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
+    void _on_search_item_added(const QString &name, const QString &path_str, const QString &itype);
+    void _open_installed_apps_dialog();
+    void _on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps);
+    void _open_system_icons_dialog();
+    void _on_system_icons_updated(const QList<QHash<QString, QString>> &to_add,
+                                  const QList<QHash<QString, QString>> &to_remove);
+    void _on_system_icons_selected(const QList<QHash<QString, QString>> &selected_items);
+    void _add_system_icons_to_desktop(const QList<QHash<QString, QString>> &selected_items);
+    void _open_wallpaper_dialog();
+    void _apply_wallpaper(const QString &wtype, const QString &wval, bool apply_to_all);
+    void _add_app_shortcut(const QPoint &pos);
+    void _add_virtual_workspace_shortcut(const QPoint &pos);
+    void _open_add_web_folder_dialog(const QPoint &pos);
+    void _add_virtual_folder(const QPoint &pos);
+
+    // ---- toasts, tray, file-change popover, target watcher, relinking ----
+    void show_toast(const QString &title, const QString &message,
+                    const kestrune::ui::desktop::ShowToastOptions &options = {});
+    bool dismiss_toast_for_event(qint64 event_id = 0, const QString &target_path = QString());
+    void set_tray_icon(QSystemTrayIcon *tray);
+    void _start_target_watcher();
+    void _sync_target_watcher();
+    void switch_and_flash_item(const QString &target_path, const QString &workspace_name = QString(),
+                               const QString &vf_name = QString());
+    int relink_missing_to_candidate(const QString &old_path, const QString &new_path);
+    bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {});
+    void handle_uninstalled_app_click(const DesktopItem &item);
+    bool _maybe_offer_dna_relink(const QString &candidate_path);
+    void _cleanup_missing_items_in_workspace();
+
+    // ---- beyond the frame ------------------------------------------------
+    QSystemTrayIcon *tray_icon() const;
+    // The text of the toast on show, empty when none is showing.
+    QString toast_text() const;
+    bool virtual_desktop_shown() const { return m_virtual_desktop_active; }
+    bool in_tray() const { return m_is_minimized_to_tray; }
+    // True while a restart's hard end counts down.
+    bool restart_watchdog_armed() const;
+    // Replaces the 2.5 s delay and the process end of a restart (tests).
+    void _set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end);
+    // The Save-As callback the monitor was given (tests call it from a
+    // thread of their own, as the watcher would).
+    std::function<void(const QString &, qint64, std::optional<qint64>)> _save_as_callback() const;
+    // Single shots of the constructor: name -> delay in ms (tests).
+    const std::map<QString, int> &_scheduled_single_shots() const { return m_scheduled_single_shots; }
+    // Paints counted since construction (benchmarks wait for the first).
+    int _paint_count() const { return m_paint_count; }
+    // A test seam: runs inside construction right after the dock is made.
+    static void _set_after_dock_hook(std::function<void(KestruneCanvas &)> hook);
+
+public Q_SLOTS:
+    void on_tray_notification_clicked();
+    void open_file_changes_popover();
+
+Q_SIGNALS:
+    void desktop_visibility_changed(bool visible);
+    void sig_new_file_saved(const QString &path, qint64 workspace_id, qint64 virtual_folder_id);
+    // Emitted by the wallpaper fetch worker; used by the canvas only.
+    void _wallpaper_resolved(qint64 workspace_id, const QString &file_name, const QString &resolved_path);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void make_shortcuts();
+    QShortcut *make_shortcut(const QKeySequence &key, bool widget_with_children, std::function<void()> handler,
+                             const char *where);
+    void schedule_single_shot(const QString &name, int delay_ms, std::function<void()> handler);
+    // The image wallpaper of the active workspace, as a local file; empty
+    // for a colour wallpaper or one not on disk yet.
+    QString active_wallpaper_file() const;
+    void request_wallpaper_pixmap(const QString &path, const QSize &size);
+    void stop_wallpaper_threads();
+    void clear_icon_widgets();
+
+    // Declared in construction order.
+    std::shared_ptr<DatabaseManager> m_db;
+    std::unique_ptr<kestrune::core::VirtualEngine> m_engine;
+    std::unique_ptr<kestrune::platform::WindowsIntegration> m_win;
+    std::unique_ptr<kestrune::core::BackupManager> m_backup_mgr;
+    Workspace m_active_workspace;
+    QPixmap m_cached_pixmap;
+    QString m_cached_pixmap_path;
+    std::map<WallpaperKey, QPixmap> m_wallpaper_cache;
+    std::map<WallpaperKey, QImage> m_prewarmed_wallpaper_images;
+    QHash<QString, QPixmap> m_icon_pixmap_cache;
+    QSet<QString> m_pending_wallpaper_fetches;
+    QHash<QString, QString> m_resolved_wallpaper_paths;
+    QHash<QString, double> m_failed_wallpaper_retry_after;
+    double m_wallpaper_retry_cooldown_sec = 0.0;
+    QList<DraggableDesktopIcon *> m_icon_widgets;
+    QList<DesktopFenceWidget *> m_fence_widgets;
+    bool m_is_rubber_banding = false;
+    bool m_rubber_drag_started = false;
+    bool m_rubber_press_active = false;
+    QPoint m_rubber_origin;
+    QRubberBand *m_rubber_band = nullptr;
+    bool m_virtual_desktop_active = true;
+    bool m_is_minimized_to_tray = false;
+    QHash<QString, double> m_occlusion_warn_cooldowns;
+    std::map<qint64, QList<UndoEntry>> m_undo_stacks;
+    QShortcut *m_shortcut_esc = nullptr;
+    QShortcut *m_shortcut_delete = nullptr;
+    QShortcut *m_shortcut_backspace = nullptr;
+    QShortcut *m_shortcut_f2 = nullptr;
+    QShortcut *m_shortcut_select_all = nullptr;
+    QShortcut *m_shortcut_undo = nullptr;
+    QList<QShortcut *> m_workspace_shortcuts;
+    QShortcut *m_shortcut_on_top = nullptr;
+    QShortcut *m_shortcut_restart = nullptr;
+    kestrune::ui::desktop::KestruneToast *m_toast = nullptr;
+    std::function<void(const QString &, qint64, std::optional<qint64>)> m_save_as_callback;
+    std::unique_ptr<kestrune::core::SaveAsMonitorService> m_save_as_monitor;
+    kestrune::core::TargetSyncService *m_target_sync = nullptr;
+    kestrune::ui::desktop::FileChangeNotifier *m_file_notifier = nullptr;
+    // The popover, held by its base so this header needs only its name.
+    QPointer<QFrame> m_history_popover;
+    bool m_watcher_started = false;
+    QTimer *m_watcher_init_timer = nullptr;
+    QTimer *m_watcher_sync_timer = nullptr;
+    // A top-level window of its own; declared after everything it may call
+    // into, so it goes first when the canvas is destroyed, also when the
+    // constructor throws after making it.
+    std::unique_ptr<kestrune::ui::KestruneDock> m_dock;
+    void *m_win_d_hook = nullptr;
+    void *m_win_d_hook_proc = nullptr;
+    std::set<int> m_registered_global_hotkeys;
+    std::unique_ptr<kestrune::platform::MacHotkeys> m_mac_hotkeys;
+
+    // Created on first use by the window set-up and the restart.
+    bool m_screen_signals_connected = false;
+    QSet<QScreen *> m_watched_screens;
+    bool m_restarting = false;
+
+    bool m_services_stopped = false;
+    QPointer<QSystemTrayIcon> m_tray;
+    QList<DraggableDesktopIcon *> m_selected_icons;
+    std::map<QString, int> m_scheduled_single_shots;
+    int m_paint_count = 0;
+    bool m_fit_pending = false;
+    // The wallpaper threads: the pre-warm pass and the decode of the
+    // wallpaper on show. Both are joined before the canvas goes.
+    std::unique_ptr<QThread> m_prewarm_thread;
+    std::unique_ptr<QThread> m_decode_thread;
+    QString m_decode_pending_key;
+    std::shared_ptr<std::atomic_bool> m_stop_wallpaper_threads;
+
+    std::chrono::milliseconds m_restart_delay{2500}; // then quitting has stalled
+    std::function<void()> m_restart_hard_end;
+    // Owned so that destroying the canvas on a normal quit cancels it.
+    std::unique_ptr<kestrune::ui::desktop::RestartWatchdog> m_restart_watchdog;
+};
+
+namespace kestrune::ui::desktop {
+using ::KestruneCanvas;
 } // namespace kestrune::ui::desktop

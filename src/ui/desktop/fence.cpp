@@ -1,0 +1,55 @@
+#include "ui/desktop/fence.h"
+
+#include "core/textnum.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::ui::desktop {
+
+int clamp_fence_opacity(const QVariant &raw)
+{
+    bool ok = false;
+    const double value = raw.typeId() == QMetaType::QString ? raw.toString().trimmed().toDouble(&ok)
+                                                            : raw.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return DEFAULT_FENCE_OPACITY;
+    const long long rounded = textnum::round_half_even_to_int(value);
+    return int(std::clamp<long long>(rounded, MIN_FENCE_OPACITY, MAX_FENCE_OPACITY));
+}
+
+DesktopFenceWidget::DesktopFenceWidget(const core::DesktopItem &item, const core::VirtualFolder &folder,
+                                       QWidget *parent)
+    : QFrame(parent)
+    , m_item(item)
+    , m_folder(folder)
+{
+    setObjectName(QStringLiteral("DesktopFence"));
+    setGeometry(int(item.pos_x), int(item.pos_y), int(folder.fence_width), int(folder.fence_height));
+}
+
+void DesktopFenceWidget::set_fence_opacity(int pct)
+{
+    const int value = clamp_fence_opacity(pct);
+    if (value == m_opacity_pct)
+        return;
+    m_opacity_pct = value;
+    update();
+}
+
+void DesktopFenceWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill(18, 20, 31);
+    fill.setAlphaF(m_opacity_pct / 100.0);
+    painter.setPen(QColor(255, 255, 255, 40));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.setPen(QColor(0xF3, 0xF4, 0xF6));
+    painter.drawText(rect().adjusted(12, 8, -12, 0), Qt::AlignTop | Qt::AlignLeft, m_folder.name);
+}
+
+} // namespace kestrune::ui::desktop
