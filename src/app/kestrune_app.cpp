@@ -39,7 +39,14 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     // start-up workspace becomes the active one, which the canvas then reads.
     core::VirtualEngine(m_db_manager).resolve_startup_workspace();
 
-    m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db_manager);
+    try {
+        m_canvas = std::make_unique<::KestruneCanvas>(m_db_manager);
+    } catch (const std::exception &error) {
+        // What the canvas made (its dock included) went with it; the start
+        // ends with the start-up box (see run()).
+        qCCritical(lcApp).noquote() << "The canvas could not be built:" << error.what();
+        throw;
+    }
     _setup_tray_icon();
 
     // The dock's Store-update signal is connected here once the canvas has
