@@ -4,18 +4,26 @@
 // with one button per workspace, the native-desktop toggle and the changes
 // bell. The canvas builds it and listens to its signals.
 
+#include <QPixmap>
 #include <QVariant>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class KestruneCanvas;
+class QHBoxLayout;
 
 namespace kestrune::core {
 class DatabaseManager;
+class VirtualEngine;
+struct Workspace;
 }
 
 namespace kestrune::ui {
+
+class Backdrop;
+class SmoothButton;
 
 class KestruneDock : public QWidget
 {
@@ -69,13 +77,64 @@ Q_SIGNALS:
     void fence_opacity_changed(int percent);
     void store_update_available(QVariant info);
 
+public:
+    // Height of the bar (the capsule that holds the buttons).
+    static constexpr int BAR_HEIGHT = 48;
+    // The window's height under the active theme: the bar, plus the band for
+    // the glass shadow under the glass theme.
+    static int expanded_height();
+    // Whether the active theme is the glass theme, under which the dock
+    // paints glass over its backdrop.
+    static bool glass_theme();
+    // Gap between the top of the screen's available area and the dock.
+    static constexpr int MENU_BAR_GAP = 8;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    // dock_bar.cpp
+    void build_bar();
+    void sync_workspace_buttons(const QList<core::Workspace> &workspaces);
+    SmoothButton *make_workspace_button();
+    void on_workspace_clicked(SmoothButton *button);
+    void apply_looks();
+    void apply_toggle_state();
+    void apply_bell_state();
+    void fit_and_place();
+
+    // dock_glass.cpp
+    void refresh_backdrop();
+    bool glass_light() const;
+    QString text_color() const;
+    QPixmap glass_pixmap();
+    void paint_plain_capsule(QPainter &painter) const;
+
+    void apply_window_level();
+
     std::shared_ptr<core::DatabaseManager> m_db_manager;
+    std::unique_ptr<core::VirtualEngine> m_engine;
+    // The canvas owns the dock and outlives it.
     ::KestruneCanvas *m_canvas = nullptr;
+
+    QWidget *m_capsule = nullptr;
+    QHBoxLayout *m_workspace_row = nullptr;
+    std::vector<SmoothButton *> m_workspace_buttons;
+    SmoothButton *m_toggle = nullptr;
+    SmoothButton *m_bell = nullptr;
+
+    qint64 m_current_workspace_id = 0;
     bool m_virtual_visible = true;
     int m_badge_count = 0;
     bool m_always_on_top = false;
     bool m_in_tray = false;
+
+    // What lies behind the dock, taken when it is shown or refreshed and
+    // kept until the next refresh; the glass painted from it is cached.
+    std::shared_ptr<Backdrop> m_backdrop;
+    QPixmap m_glass;
+    quint64 m_glass_serial = 0;
 };
 
 } // namespace kestrune::ui

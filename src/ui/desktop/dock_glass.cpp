@@ -1,0 +1,99 @@
+// The dock's look: under the glass theme a glass capsule with its shadow over
+// a copy of what lies behind the dock, else a plain capsule in the theme's
+// colours.
+
+#include "ui/desktop/dock.h"
+
+#include "core/entry_guard.h"
+#include "ui/desktop/dock_log.h"
+#include "ui/glass_backdrop.h"
+#include "ui/liquid_glass.h"
+#include "ui/styles/palette.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+namespace kestrune::ui {
+
+namespace {
+
+// The capsule as the glass painters take it: the bar, half a pixel inside
+// so its rim falls on whole pixels.
+QRectF capsule_rect(int width)
+{
+    return QRectF(0.0, 0.0, width, KestruneDock::BAR_HEIGHT).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+} // namespace
+
+bool KestruneDock::glass_theme()
+{
+    return styles::active_theme() == THEME_KEY;
+}
+
+void KestruneDock::refresh_backdrop()
+{
+    // Other themes paint no backdrop, so none is fetched for them.
+    m_backdrop = glass_theme() && isVisible() ? desktop_backdrop(QRect(mapToGlobal(QPoint(0, 0)), size())) : nullptr;
+    m_glass = QPixmap();
+    apply_looks();
+    update();
+}
+
+bool KestruneDock::glass_light() const
+{
+    return m_backdrop && m_backdrop->is_light(capsule_rect(width()));
+}
+
+QString KestruneDock::text_color() const
+{
+    if (!glass_theme())
+        return QString::fromLatin1(TEXT_ON_DARK);
+    return QString::fromLatin1(glass_light() ? TEXT_ON_LIGHT : TEXT_ON_DARK);
+}
+
+QPixmap KestruneDock::glass_pixmap()
+{
+    const qreal ratio = devicePixelRatioF();
+    const quint64 serial = m_backdrop ? m_backdrop->serial() : 0;
+    const QSize pixels = size() * ratio;
+    if (!m_glass.isNull() && m_glass.size() == pixels && m_glass.devicePixelRatio() == ratio
+        && m_glass_serial == serial)
+        return m_glass;
+    QPixmap pixmap(pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        const QRectF rect = capsule_rect(width());
+        const double radius = rect.height() / 2.0;
+        paint_glass_shadow(painter, rect, radius, m_backdrop.get());
+        paint_liquid_glass(painter, rect, radius, m_backdrop.get(), true);
+    }
+    m_glass = pixmap;
+    m_glass_serial = serial;
+    return m_glass;
+}
+
+void KestruneDock::paint_plain_capsule(QPainter &painter) const
+{
+    const QRectF rect = capsule_rect(width());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(styles::theme_qcolor(QColor(255, 255, 255, 30)), 1.0));
+    painter.setBrush(styles::theme_qcolor(QColor(17, 24, 39, 235)));
+    painter.drawRoundedRect(rect, rect.height() / 2.0, rect.height() / 2.0);
+}
+
+void KestruneDock::paintEvent(QPaintEvent *event)
+{
+    core::guarded(lcDock(), "KestruneDock::paintEvent", [&] {
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        if (glass_theme())
+            painter.drawPixmap(0, 0, glass_pixmap());
+        else
+            paint_plain_capsule(painter);
+    });
+}
+
+} // namespace kestrune::ui

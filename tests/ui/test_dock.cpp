@@ -1,0 +1,653 @@
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/sqlite.h"
+#include "support/test_env.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/dock.h"
+#include "ui/glass_backdrop.h"
+#include "ui/liquid_glass.h"
+#include "ui/smooth_button.h"
+#include "ui/styles/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextDocument>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+using kestrune::core::DatabaseManager;
+using kestrune::core::VirtualEngine;
+using kestrune::ui::KestruneDock;
+using kestrune::ui::SmoothButton;
+namespace styles = kestrune::ui::styles;
+
+// A wallpaper window that the glass takes for the canvas (it looks for a
+// visible top-level widget of that class name): it fills the primary
+// screen with one colour.
+namespace dock_test {
+
+class KestruneCanvas : public QWidget, public kestrune::ui::CanvasGlassSource
+{
+    Q_OBJECT
+
+public:
+    explicit KestruneCanvas(const QColor &color)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        set_color(color);
+    }
+
+    void set_color(const QColor &color)
+    {
+        m_picture = QPixmap(size());
+        m_picture.fill(color);
+        update();
+    }
+
+    const kestrune::core::Workspace *glass_active_workspace() const override { return nullptr; }
+    QPixmap glass_cached_pixmap() const override { return m_picture; }
+    QString glass_cached_pixmap_path() const override { return QStringLiteral("/wallpaper.png"); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+} // namespace dock_test
+
+namespace {
+
+const QColor kLightWall(0xF4, 0xF1, 0xE8);
+const QColor kDarkWall(0x10, 0x14, 0x24);
+
+class DockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        styles::set_active_theme(QStringLiteral("liquid_glass"));
+        m_dir = kestrune::test::makeTempDir(QStringLiteral("dock"));
+        m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        m_engine = std::make_unique<VirtualEngine>(m_db);
+        // Only the workspaces of the test, not the starter set.
+        m_db->transaction([](kestrune::core::Connection &conn) { conn.execute(QStringLiteral("DELETE FROM workspaces")); });
+        m_work = *m_engine->create_workspace(QStringLiteral("Work")).id;
+        m_home = *m_engine->create_workspace(QStringLiteral("Home")).id;
+        m_engine->set_active_workspace(m_work);
+    }
+
+    void TearDown() override { styles::set_active_theme(std::nullopt); }
+
+    KestruneDock &dock()
+    {
+        if (!m_dock)
+            m_dock = std::make_unique<KestruneDock>(m_db);
+        return *m_dock;
+    }
+
+    // The buttons of `of`, or of the fixture's own dock.
+    QList<SmoothButton *> workspaceButtons(KestruneDock *of = nullptr)
+    {
+        QList<SmoothButton *> buttons;
+        KestruneDock &owner = of ? *of : dock();
+        for (SmoothButton *button : owner.findChildren<SmoothButton *>(QStringLiteral("dockWorkspaceButton"))) {
+            if (!button->isHidden())
+                buttons << button;
+        }
+        std::sort(buttons.begin(), buttons.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+        return buttons;
+    }
+
+    SmoothButton *buttonFor(qint64 workspace_id, KestruneDock *of = nullptr)
+    {
+        for (SmoothButton *button : workspaceButtons(of)) {
+            if (button->property("workspace_id").toLongLong() == workspace_id)
+                return button;
+        }
+        return nullptr;
+    }
+
+    SmoothButton *child(const char *name) { return dock().findChild<SmoothButton *>(QLatin1String(name)); }
+
+    QString m_dir;
+    std::shared_ptr<DatabaseManager> m_db;
+    std::unique_ptr<VirtualEngine> m_engine;
+    std::unique_ptr<KestruneDock> m_dock;
+    qint64 m_work = 0;
+    qint64 m_home = 0;
+};
+
+// What the dock emitted while this object lived.
+struct DockSignals
+{
+    explicit DockSignals(KestruneDock &dock)
+    {
+        QObject::connect(&dock, &KestruneDock::toggle_virtual_desktop, &context, [this] { ++toggled; });
+        QObject::connect(&dock, &KestruneDock::changes_bell_clicked, &context, [this] { ++bell; });
+        QObject::connect(&dock, &KestruneDock::workspace_switched, &context,
+                         [this](qint64 id) { switched << id; });
+    }
+
+    QObject context;
+    int toggled = 0;
+    int bell = 0;
+    QList<qint64> switched;
+};
+
+// The text colour a button's style sheet gives it.
+QString styleColor(const QWidget *button)
+{
+    const QString sheet = button->styleSheet();
+    const qsizetype at = sheet.indexOf(QStringLiteral("color: "));
+    return at < 0 ? QString() : sheet.mid(at + 7, 7);
+}
+
+// A push button's text as it shows on screen: "&&" is one "&", a single "&"
+// only marks the shortcut letter after it.
+QString shownText(const QPushButton *button)
+{
+    const QString text = button->text();
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            shown += text[i];
+        else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+            shown += text[++i];
+    }
+    return shown;
+}
+
+TEST_F(DockTest, IsAFramelessTranslucentWindowAtTheTopCentreOfThePrimaryScreen)
+{
+    const Qt::WindowFlags flags = dock().windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::Window));
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dock().parentWidget(), nullptr);
+    EXPECT_TRUE(dock().testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(dock().testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(dock().canvas(), nullptr);
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(dock().height(), KestruneDock::BAR_HEIGHT + kestrune::ui::SHADOW_SPACE);
+    EXPECT_EQ(dock().y(), area.top() + 8);
+    EXPECT_LE(std::abs(dock().geometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(dock().width(), area.width() - 20);
+}
+
+TEST_F(DockTest, OtherThemesLeaveNoShadowBandBelowTheBar)
+{
+    styles::set_active_theme(QStringLiteral("mica_dark"));
+    EXPECT_EQ(dock().height(), KestruneDock::BAR_HEIGHT);
+}
+
+struct ButtonSignalRow
+{
+    const char *name;
+    const char *button; // object name; empty for the "Home" workspace button
+    const char *signal;
+};
+
+void PrintTo(const ButtonSignalRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class DockButtonSignals : public DockTest, public ::testing::WithParamInterface<ButtonSignalRow>
+{
+};
+
+TEST_P(DockButtonSignals, ClickEmitsOnlyItsSignalOnce)
+{
+    const ButtonSignalRow &row = GetParam();
+    const DockSignals emitted(dock());
+    SmoothButton *button = *row.button ? child(row.button) : buttonFor(m_home);
+    ASSERT_NE(button, nullptr);
+
+    button->click();
+
+    const QString signal = QLatin1String(row.signal);
+    EXPECT_EQ(emitted.toggled, signal == QLatin1String("toggle") ? 1 : 0);
+    EXPECT_EQ(emitted.bell, signal == QLatin1String("bell") ? 1 : 0);
+    const QList<qint64> expected = signal == QLatin1String("switched") ? QList<qint64>{m_home} : QList<qint64>{};
+    EXPECT_EQ(emitted.switched, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DockButtonSignals,
+                         ::testing::Values(ButtonSignalRow{"native_toggle", "dockNativeToggle", "toggle"},
+                                           ButtonSignalRow{"bell", "dockChangesBell", "bell"},
+                                           ButtonSignalRow{"workspace", "", "switched"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DockTest, WorkspaceClickMakesItCurrentAndActive)
+{
+    buttonFor(m_home)->click();
+
+    EXPECT_EQ(*m_engine->get_active_workspace().id, m_home);
+    EXPECT_TRUE(buttonFor(m_home)->property("current").toBool());
+    EXPECT_FALSE(buttonFor(m_work)->property("current").toBool());
+}
+
+TEST_F(DockTest, SelectingAnUnknownWorkspaceDoesNothing)
+{
+    const DockSignals emitted(dock());
+
+    dock().select_workspace_by_id(m_home + 1000);
+
+    EXPECT_TRUE(emitted.switched.isEmpty());
+    EXPECT_EQ(*m_engine->get_active_workspace().id, m_work);
+    EXPECT_TRUE(buttonFor(m_work)->property("current").toBool());
+}
+
+TEST_F(DockTest, SelectingShowsTheVirtualDesktopAgain)
+{
+    dock().set_virtual_desktop_visibility(false);
+    const DockSignals emitted(dock());
+
+    dock().select_workspace_by_id(m_work);
+
+    EXPECT_EQ(emitted.switched, QList<qint64>{m_work});
+    EXPECT_TRUE(dock().is_virtual_desktop_visible());
+    EXPECT_TRUE(buttonFor(m_work)->property("current").toBool());
+}
+
+struct BadgeRow
+{
+    const char *name;
+    int count;
+    int kept;
+    const char *text;
+};
+
+void PrintTo(const BadgeRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class DockBadge : public DockTest, public ::testing::WithParamInterface<BadgeRow>
+{
+};
+
+TEST_P(DockBadge, KeepsTheCountAndShowsItOnTheBell)
+{
+    const BadgeRow &row = GetParam();
+    const int quietWidth = dock().width();
+
+    dock().set_changes_badge_count(row.count);
+
+    EXPECT_EQ(dock().changes_badge_count(), row.kept);
+    SmoothButton *bell = child("dockChangesBell");
+    ASSERT_NE(bell, nullptr);
+    EXPECT_EQ(bell->text(), QLatin1String(row.text));
+    if (row.kept == 0) {
+        EXPECT_EQ(bell->size(), QSize(32, 32));
+        EXPECT_EQ(dock().width(), quietWidth);
+    } else {
+        EXPECT_GE(bell->width(), 44);
+        // The bar is fitted again around the wider bell.
+        EXPECT_GT(dock().width(), quietWidth);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DockBadge,
+                         ::testing::Values(BadgeRow{"negative", -3, 0, ""}, BadgeRow{"zero", 0, 0, ""},
+                                           BadgeRow{"one", 1, 1, " 1"}, BadgeRow{"ninety_nine", 99, 99, " 99"},
+                                           BadgeRow{"over_ninety_nine", 100, 100, " 99+"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DockTest, BadgeGoesQuietAgain)
+{
+    const int quietWidth = dock().width();
+    dock().set_changes_badge_count(12);
+    dock().set_changes_badge_count(0);
+
+    EXPECT_EQ(child("dockChangesBell")->text(), QString());
+    EXPECT_EQ(dock().width(), quietWidth);
+}
+
+TEST_F(DockTest, VisibilityIsRecordedAndShownOnTheToggle)
+{
+    SmoothButton *toggle = child("dockNativeToggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(dock().is_virtual_desktop_visible());
+    EXPECT_EQ(toggle->text(), QStringLiteral(" Native Desktop"));
+
+    dock().set_virtual_desktop_visibility(false);
+    EXPECT_FALSE(dock().is_virtual_desktop_visible());
+    EXPECT_EQ(toggle->text(), QStringLiteral(" Virtual Desktop"));
+    // No workspace is on screen while the native desktop is.
+    EXPECT_FALSE(buttonFor(m_work)->property("current").toBool());
+
+    dock().set_virtual_desktop_visibility(false);
+    EXPECT_FALSE(dock().is_virtual_desktop_visible());
+
+    dock().set_virtual_desktop_visibility(true);
+    EXPECT_TRUE(dock().is_virtual_desktop_visible());
+    EXPECT_EQ(toggle->text(), QStringLiteral(" Native Desktop"));
+    EXPECT_TRUE(buttonFor(m_work)->property("current").toBool());
+}
+
+TEST_F(DockTest, RefreshShowsAddedRenamedAndRemovedWorkspacesInOrder)
+{
+    ASSERT_EQ(workspaceButtons().size(), 2);
+    SmoothButton *work = buttonFor(m_work);
+
+    const qint64 added = *m_engine->create_workspace(QStringLiteral("Added")).id;
+    ASSERT_TRUE(m_engine->rename_workspace(m_work, QStringLiteral("Renamed")));
+    dock().refresh_dock();
+
+    const QList<SmoothButton *> buttons = workspaceButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(shownText(buttons[0]), QStringLiteral("Renamed"));
+    EXPECT_EQ(shownText(buttons[1]), QStringLiteral("Home"));
+    EXPECT_EQ(shownText(buttons[2]), QStringLiteral("Added"));
+    EXPECT_EQ(buttons[2]->property("workspace_id").toLongLong(), added);
+    // The existing button was updated, not rebuilt.
+    EXPECT_EQ(buttons[0], work);
+
+    ASSERT_TRUE(m_engine->delete_workspace(m_home));
+    dock().refresh_dock();
+    const QList<SmoothButton *> left = workspaceButtons();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(shownText(left[0]), QStringLiteral("Renamed"));
+    EXPECT_EQ(shownText(left[1]), QStringLiteral("Added"));
+    EXPECT_EQ(left[1]->property("workspace_id").toLongLong(), added);
+}
+
+TEST_F(DockTest, AButtonLeadsToItsCurrentWorkspaceAfterARefresh)
+{
+    ASSERT_TRUE(m_engine->delete_workspace(m_work));
+    dock().refresh_dock();
+    const QList<SmoothButton *> buttons = workspaceButtons();
+    ASSERT_EQ(buttons.size(), 1);
+    const DockSignals emitted(dock());
+
+    buttons[0]->click();
+
+    EXPECT_EQ(emitted.switched, QList<qint64>{m_home});
+}
+
+struct NameRow
+{
+    const char *name;
+    const char *workspace;
+};
+
+void PrintTo(const NameRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class DockNames : public DockTest, public ::testing::WithParamInterface<NameRow>
+{
+};
+
+TEST_P(DockNames, NamesShowAsPlainText)
+{
+    const QString name = QString::fromUtf8(GetParam().workspace);
+    ASSERT_TRUE(m_engine->rename_workspace(m_home, name));
+    dock().refresh_dock();
+
+    SmoothButton *button = buttonFor(m_home);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(shownText(button), name);
+    QTextDocument tip;
+    tip.setHtml(button->toolTip());
+    EXPECT_EQ(tip.toPlainText(), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DockNames,
+                         ::testing::Values(NameRow{"markup", "<b>Bold</b>"}, NameRow{"ampersand", "R&D"},
+                                           NameRow{"double_ampersand", "A&&B"}, NameRow{"entity", "&amp; more"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DockTest, AlwaysOnTopFlipsAndIsRemembered)
+{
+    EXPECT_FALSE(dock().always_on_top());
+    EXPECT_TRUE(dock().toggle_always_on_top());
+    EXPECT_TRUE(dock().always_on_top());
+    EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")), QStringLiteral("true"));
+
+    KestruneDock again(m_db);
+    EXPECT_TRUE(again.always_on_top());
+
+    EXPECT_FALSE(dock().toggle_always_on_top());
+    EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")), QStringLiteral("false"));
+}
+
+TEST_F(DockTest, HotKeyShowsAndHidesTheDock)
+{
+    ASSERT_FALSE(dock().isVisible());
+    dock()._toggle_dock_hotkey();
+    EXPECT_TRUE(dock().isVisible());
+    dock()._toggle_dock_hotkey();
+    EXPECT_FALSE(dock().isVisible());
+}
+
+TEST_F(DockTest, TrayFlagIsKept)
+{
+    EXPECT_FALSE(dock()._is_minimized_to_tray());
+    dock().set_minimized_to_tray(true);
+    EXPECT_TRUE(dock()._is_minimized_to_tray());
+}
+
+struct WinDRow
+{
+    const char *name;
+    std::optional<const char *> setting;
+    bool virtual_visible;
+    bool switches;
+};
+
+void PrintTo(const WinDRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class DockWinD : public DockTest, public ::testing::WithParamInterface<WinDRow>
+{
+};
+
+TEST_P(DockWinD, WithoutACanvasOnlySwitchToNativeLeavesTheVirtualDesktop)
+{
+    const WinDRow &row = GetParam();
+    if (row.setting)
+        m_db->set_setting(QStringLiteral("win_d_behavior"), QString::fromLatin1(*row.setting));
+    dock().set_virtual_desktop_visibility(row.virtual_visible);
+    const DockSignals emitted(dock());
+
+    dock()._on_wind_hotkey_detected();
+
+    EXPECT_EQ(emitted.toggled, row.switches ? 1 : 0);
+    EXPECT_EQ(dock().is_virtual_desktop_visible(), row.virtual_visible && !row.switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DockWinD,
+    ::testing::Values(WinDRow{"no_setting", std::nullopt, true, false},
+                      WinDRow{"preserve_virtual", "preserve_virtual", true, false},
+                      WinDRow{"switch_to_native", "switch_to_native", true, true},
+                      WinDRow{"switch_to_native_already_native", "switch_to_native", false, false},
+                      WinDRow{"other_case", "Switch_To_Native", true, false},
+                      WinDRow{"padded", " switch_to_native", true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// With a canvas the show-desktop key and the switch are the canvas's: it
+// knows whether it is in front, and reports the outcome back to the dock.
+class DockWithCanvas : public DockTest, public ::testing::WithParamInterface<WinDRow>
+{
+};
+
+TEST_P(DockWithCanvas, ShowDesktopKeyGoesThroughTheCanvas)
+{
+    const WinDRow &row = GetParam();
+    if (row.setting)
+        m_db->set_setting(QStringLiteral("win_d_behavior"), QString::fromLatin1(*row.setting));
+    ::KestruneCanvas canvas(m_db);
+    KestruneDock *dock = canvas.dock();
+    ASSERT_NE(dock, nullptr);
+    ASSERT_EQ(dock->canvas(), &canvas);
+    canvas.show();
+    if (!row.virtual_visible)
+        canvas.switch_to_native_desktop();
+    const DockSignals emitted(*dock);
+
+    dock->_on_wind_hotkey_detected();
+
+    EXPECT_EQ(emitted.toggled, 0);
+    EXPECT_EQ(canvas.isVisible(), row.virtual_visible && !row.switches);
+    EXPECT_EQ(dock->is_virtual_desktop_visible(), row.virtual_visible && !row.switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DockWithCanvas,
+                         ::testing::Values(WinDRow{"no_setting", std::nullopt, true, false},
+                                           WinDRow{"preserve_virtual", "preserve_virtual", true, false},
+                                           WinDRow{"switch_to_native", "switch_to_native", true, true},
+                                           WinDRow{"switch_to_native_already_native", "switch_to_native", false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DockTest, SwitchToNativeGoesThroughTheCanvas)
+{
+    ::KestruneCanvas canvas(m_db);
+    canvas.show();
+    KestruneDock *dock = canvas.dock();
+    ASSERT_NE(dock, nullptr);
+    const DockSignals emitted(*dock);
+
+    dock->switch_to_native_desktop();
+
+    EXPECT_FALSE(canvas.isVisible());
+    EXPECT_FALSE(dock->is_virtual_desktop_visible());
+    EXPECT_EQ(emitted.toggled, 0);
+}
+
+// The program's own pair: the canvas builds its dock, and the dock's glass
+// reads the canvas's wallpaper behind it.
+TEST_F(DockTest, DockOverTheCanvasReadsItsWallpaper)
+{
+    m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), QStringLiteral("#F4F1E8"));
+    ::KestruneCanvas canvas(m_db);
+    canvas.show();
+    KestruneDock *dock = canvas.dock();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_EQ(dock->canvas(), &canvas);
+    EXPECT_TRUE(canvas.geometry().contains(dock->geometry()));
+    // The dock was shown before the canvas and found nothing behind it; the
+    // canvas coming into view makes it look again.
+    SmoothButton *work = buttonFor(m_work, dock);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(styleColor(work), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
+
+    if (const QByteArray dir = qgetenv("KESTRUNE_SHOT_DIR"); !dir.isEmpty()) {
+        QImage desk = canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&desk);
+            painter.drawPixmap(dock->geometry().topLeft() - canvas.geometry().topLeft(), dock->grab());
+        }
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        desk.copy(QRect(0, 0, desk.width(), 160)).save(QString::fromLocal8Bit(dir) + QStringLiteral("/canvas_and_dock.png"));
+    }
+}
+
+// ---- glass ---------------------------------------------------------------
+
+TEST_F(DockTest, TextColourFollowsTheLightnessBehindTheDock)
+{
+    dock_test::KestruneCanvas canvas(kLightWall);
+    canvas.show();
+    dock().show();
+    EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
+    EXPECT_EQ(styleColor(child("dockNativeToggle")), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
+
+    // The backdrop is kept until something refreshes it.
+    canvas.set_color(kDarkWall);
+    dock().set_changes_badge_count(4);
+    EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
+
+    dock().set_virtual_desktop_visibility(false);
+    EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_DARK));
+
+    canvas.set_color(kLightWall);
+    dock().refresh_dock();
+    EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
+}
+
+TEST_F(DockTest, WithoutAnythingBehindTheGlassTheTextIsLight)
+{
+    dock().show();
+    EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_DARK));
+}
+
+struct LookRow
+{
+    const char *name;
+    const char *theme;
+    QColor wall;
+};
+
+void PrintTo(const LookRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class DockLook : public DockTest, public ::testing::WithParamInterface<LookRow>
+{
+};
+
+// Renders the dock over a stand-in wallpaper, as the desktop would show it,
+// and checks the capsule is painted and the shadow band holds only shadow.
+TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
+{
+    const LookRow &row = GetParam();
+    styles::set_active_theme(QString::fromLatin1(row.theme));
+    dock_test::KestruneCanvas canvas(row.wall);
+    canvas.show();
+    dock().set_changes_badge_count(3);
+    dock().show();
+
+    QImage shot(dock().size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(row.wall);
+    {
+        QPainter painter(&shot);
+        dock().render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    const bool glass = QLatin1String(row.theme) == kestrune::ui::THEME_KEY;
+    EXPECT_EQ(shot.height(), KestruneDock::BAR_HEIGHT + (glass ? kestrune::ui::SHADOW_SPACE : 0));
+    // The middle of the bar differs from the wallpaper (the capsule is
+    // there); the corners outside the capsule's round ends do not.
+    EXPECT_NE(shot.pixelColor(shot.width() / 2, 4), row.wall);
+    EXPECT_EQ(shot.pixelColor(0, 0), row.wall);
+    EXPECT_EQ(shot.pixelColor(shot.width() - 1, 0), row.wall);
+
+    if (const QByteArray dir = qgetenv("KESTRUNE_SHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/dock_%1.png").arg(QLatin1String(row.name)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, DockLook,
+                         ::testing::Values(LookRow{"glass_light", "liquid_glass", kLightWall},
+                                           LookRow{"glass_dark", "liquid_glass", kDarkWall},
+                                           LookRow{"mica_light", "mica_dark", kLightWall},
+                                           LookRow{"mica_dark", "mica_dark", kDarkWall}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+#include "test_dock.moc"
