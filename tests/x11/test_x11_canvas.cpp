@@ -10,6 +10,7 @@
 #include "support/test_env.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/dock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,13 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -126,6 +130,53 @@ TEST(X11Canvas, GrabsThirteenHotKeysAndDispatchesAPressOnTheGuiThread)
     // Given back on close: the combination is free again.
     canvas.close();
     EXPECT_TRUE(canvas._registered_global_hotkeys().empty());
+}
+
+// The managed windows, bottom to top, as the window manager stacks them.
+std::vector<xcb_window_t> stacking()
+{
+    xcb_connection_t *connection = x11::qt_x11_connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto atom = x11::intern_atoms(connection, {"_NET_CLIENT_LIST_STACKING"});
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom[0], XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    std::vector<xcb_window_t> windows;
+    if (reply) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        windows.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+        std::free(reply);
+    }
+    return windows;
+}
+
+bool below(const std::vector<xcb_window_t> &order, xcb_window_t lower, xcb_window_t upper)
+{
+    const auto a = std::find(order.begin(), order.end(), lower);
+    const auto b = std::find(order.begin(), order.end(), upper);
+    return a != order.end() && b != order.end() && a < b;
+}
+
+TEST(X11Canvas, StaysBelowItsDockWhileActive)
+{
+    KESTRUNE_REQUIRE_X11_SESSION();
+    platform::ScopedProfile linux(platform::PlatformProfile::linux);
+    const QString dir = test::makeTempDir(QStringLiteral("x11-canvas-layer"));
+    auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
+
+    KestruneCanvas canvas(db);
+    // As the application shows it: raised and activated, which a window
+    // manager answers by lifting a screen-sized undecorated window above all.
+    canvas.show();
+    canvas.raise();
+    canvas.activateWindow();
+    const auto canvas_id = static_cast<xcb_window_t>(canvas.windowHandle()->winId());
+    const auto dock_id = static_cast<xcb_window_t>(canvas.dock()->windowHandle()->winId());
+    ASSERT_TRUE(wait_until([&] { return below(stacking(), canvas_id, dock_id); }));
+    // And it stays so after the settling pins.
+    const QDeadlineTimer settle(2000);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(below(stacking(), canvas_id, dock_id));
 }
 
 } // namespace

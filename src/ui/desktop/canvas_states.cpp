@@ -12,6 +12,7 @@
 #include "core/watcher.h"
 #include "platform/mac_window.h"
 #include "platform/native/process_launcher.h"
+#include "platform/native/x11_window_layer.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas_toast.h"
@@ -295,6 +296,12 @@ void KestruneCanvas::_configure_window()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(QStringLiteral("Kestrune"));
     _fit_to_screen();
+    // The desktop layer's hints go on before the first show, while the
+    // window manager still reads them as the window's type.
+    if (platform::native::x11::window_layer_available()) {
+        create();
+        _pin_to_desktop_layer();
+    }
     if (!m_screen_signals_connected) {
         m_screen_signals_connected = true;
         connect(qApp, &QGuiApplication::primaryScreenChanged, this,
