@@ -382,6 +382,33 @@ TEST_F(CanvasConstruction, AnImageWallpaperIsCoverFittedOffTheGuiThread)
     EXPECT_EQ(canvas.glass_cached_pixmap_path(), path);
 }
 
+TEST_F(CanvasConstruction, AFetchedWallpaperArrivesQueuedAndAFailedOneWaitsForTheCooldown)
+{
+    KestruneCanvas &canvas = build();
+    const qint64 ws = *canvas.active_workspace().id;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString path = m_dir + QStringLiteral("/fetched.png");
+    ASSERT_TRUE(picture.save(path));
+
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        Q_EMIT canvas._wallpaper_resolved(ws, QStringLiteral("missing.jpg"), QString());
+        Q_EMIT canvas._wallpaper_resolved(ws, QStringLiteral("fetched.png"), path);
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000));
+    EXPECT_TRUE(canvas._failed_wallpaper_retry_after().isEmpty()) << "delivered through the event loop";
+
+    ASSERT_TRUE(wait_until([&] { return canvas.active_workspace().wallpaper_value == path; }));
+    EXPECT_EQ(canvas.active_workspace().wallpaper_type, QStringLiteral("IMAGE"));
+    EXPECT_EQ(VirtualEngine(m_db).get_workspace(ws)->wallpaper_value, path);
+    EXPECT_EQ(canvas._resolved_wallpaper_paths().value(path), path);
+    ASSERT_TRUE(canvas._failed_wallpaper_retry_after().contains(QStringLiteral("missing.jpg")));
+    EXPECT_FALSE(canvas._failed_wallpaper_retry_after().contains(QStringLiteral("fetched.png")));
+    EXPECT_GE(canvas._failed_wallpaper_retry_after().value(QStringLiteral("missing.jpg")), 30.0)
+        << "now plus the 30 s cooldown on a monotonic clock";
+}
+
 TEST(CanvasWallpaperLoaders, NeedNoCanvas)
 {
     const QString dir = test::makeTempDir(QStringLiteral("canvas-loaders"));
