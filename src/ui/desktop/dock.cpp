@@ -172,7 +172,11 @@ void KestruneDock::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     core::guarded(lcDock(), "KestruneDock::showEvent", [this] {
-        apply_window_level();
+        // A dock that is not on top stays in the normal layer, above the
+        // canvas once that sits in the desktop layer; a "not on top" panel
+        // hint now would put it below a canvas that is still a normal window.
+        if (m_always_on_top)
+            apply_window_level();
         refresh_backdrop();
     });
 }

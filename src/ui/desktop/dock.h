@@ -37,8 +37,9 @@ public:
     ::KestruneCanvas *canvas() const;
     void set_canvas(::KestruneCanvas *canvas);
 
-    // Records whether the virtual desktop shows; a change refreshes the
-    // glass backdrop and the toggle.
+    // Records whether the virtual desktop shows and updates the toggle and
+    // the current mark; a change (or the canvas showing while the dock has
+    // no backdrop yet) takes the glass backdrop again.
     void set_virtual_desktop_visibility(bool visible);
     bool is_virtual_desktop_visible() const;
 
@@ -46,12 +47,15 @@ public:
     void set_changes_badge_count(int count);
     int changes_badge_count() const;
 
-    // Marks the workspace current and emits workspace_switched.
+    // Makes the workspace active in the database and current on the bar,
+    // shows the virtual desktop and emits workspace_switched; an id with no
+    // workspace does nothing.
     void select_workspace_by_id(qint64 workspace_id);
     // Brings the workspace buttons in line with the database.
     void refresh_dock();
 
-    // Flips the always-on-top state and returns the new one.
+    // Flips the always-on-top state (kept in the settings, applied to the
+    // window's stacking) and returns the new one.
     bool toggle_always_on_top();
     bool always_on_top() const;
 
@@ -64,7 +68,8 @@ public:
     // The show-desktop hot key: the canvas decides when there is one; else
     // the "switch_to_native" behaviour leaves the virtual desktop.
     void _on_wind_hotkey_detected();
-    // Leaves the virtual desktop when it shows.
+    // Through the canvas when there is one; without, records the native
+    // desktop and emits toggle_virtual_desktop when the virtual one shows.
     void switch_to_native_desktop();
 
 Q_SIGNALS:
