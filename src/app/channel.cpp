@@ -10,6 +10,7 @@
 #include "platform/mac_window.h"
 #include "platform/profile.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/dock.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -58,7 +59,10 @@ void KestruneApp::bring_canvas_forward()
     canvas->show();
     canvas->raise();
     canvas->activateWindow();
-    // The dock is shown and raised here once the canvas has one.
+    if (ui::KestruneDock *dock = canvas->dock()) {
+        dock->show();
+        dock->raise();
+    }
 }
 
 void KestruneApp::_on_ipc_activate()

@@ -10,6 +10,7 @@
 #include "platform/mac_window.h"
 #include "platform/profile.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/dock.h"
 #include "ui/smooth_menu.h"
 
 #include <QApplication>
@@ -39,11 +40,18 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     // start-up workspace becomes the active one, which the canvas then reads.
     core::VirtualEngine(m_db_manager).resolve_startup_workspace();
 
-    m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db_manager);
+    try {
+        m_canvas = std::make_unique<::KestruneCanvas>(m_db_manager);
+    } catch (const std::exception &error) {
+        // What the canvas made (its dock included) went with it; the start
+        // ends with the start-up box (see run()).
+        qCCritical(lcApp).noquote() << "The canvas could not be built:" << error.what();
+        throw;
+    }
     _setup_tray_icon();
 
-    // The dock's Store-update signal is connected here once the canvas has
-    // a dock to emit it.
+    connect(m_canvas->dock(), &ui::KestruneDock::store_update_available, this,
+            core::guard_entry(lcApp(), "Store update offer", [this] { _on_store_update_available(); }));
 
     // The language was set above, before this handler exists, so the start
     // itself never rebuilds the tray.
@@ -96,7 +104,10 @@ void KestruneApp::show()
     m_canvas->show();
     m_canvas->raise();
     m_canvas->activateWindow();
-    // The dock is shown and raised here once the canvas has one.
+    if (ui::KestruneDock *dock = m_canvas->dock()) {
+        dock->show();
+        dock->raise();
+    }
     m_canvas->_pin_canvas_and_dock();
     // macOS brings the whole application forward; on the Linux desktop the
     // same call asks the window manager to focus the shown windows.

@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/dock.h"
 #include "ui/smooth_menu.h"
 
 #include <gtest/gtest.h>
@@ -216,10 +217,13 @@ TEST_F(KestruneAppTest, CanvasIsBuiltHiddenAndShowBringsItUp)
     KestruneApp app(m_db, options(false));
     ASSERT_NE(app.canvas(), nullptr);
     EXPECT_FALSE(app.canvas()->isVisible());
-    EXPECT_EQ(app.dock(), nullptr);
+    ASSERT_NE(app.dock(), nullptr);
+    EXPECT_EQ(app.dock(), app.canvas()->dock());
+    EXPECT_TRUE(app.dock()->isVisible());
 
     app.show();
     EXPECT_TRUE(app.canvas()->isVisible());
+    EXPECT_TRUE(app.dock()->isVisible());
 }
 
 TEST_F(KestruneAppTest, NoSystemTrayMeansNoIconAndAQuietStoreMessage)

@@ -12,6 +12,8 @@
 #include "core/runtime.h"
 #include "core/sqlite.h"
 #include "platform/profile.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/dock.h"
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
 
@@ -852,6 +854,34 @@ TEST(StartupSequence, AFailureAfterTheDatabaseShowsTheStartupBoxAndEndsWithAFail
         << records.last().text.toStdString();
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << "a window of the failed start stayed up";
+}
+
+TEST(StartupSequence, ACanvasThatFailsAfterMakingItsDockTakesTheDockAlongAndEndsWithTheStartupBox)
+{
+    remove_database(config::get_default_db_path());
+    KestruneCanvas::_set_after_dock_hook([](KestruneCanvas &) { throw std::runtime_error("the first load failed"); });
+    Recorder recorder;
+    recorder.prompts->expect(ui::PromptKind::Critical);
+    int argc = 1;
+    char *argv[] = {program_name(), nullptr};
+    QObject limit;
+    QTimer::singleShot(5000, &limit, [] { QCoreApplication::exit(99); });
+
+    int status = -1;
+    const QByteArray out = capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
+    KestruneCanvas::_set_after_dock_hook(nullptr);
+
+    EXPECT_EQ(status, app::STARTUP_FAILURE_STATUS);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(recorder.prompts.asked(),
+              QStringList{QStringLiteral("Kestrune \u2014 Start-up Error|Kestrune could not start:\n\n"
+                                         "the first load failed")});
+    EXPECT_TRUE(out.contains("[Kestrune] Start-up failed: the first load failed\n")) << out.constData();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(widget->isVisible()) << "a window of the failed start stayed up: "
+                                          << widget->metaObject()->className();
+        EXPECT_EQ(qobject_cast<ui::KestruneDock *>(widget), nullptr) << "the dock outlived its canvas";
+    }
 }
 
 // ------------------------------------------------ the real program binary

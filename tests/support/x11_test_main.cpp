@@ -1,5 +1,5 @@
 // Test entry point for the tests against a real X server: the sandbox of
-// the other tests, a private Xvfb with openbox, and a QGuiApplication on
+// the other tests, a private Xvfb with openbox, and a QApplication on
 // Qt's X11 platform. Without Xvfb or openbox the application runs
 // offscreen and the tests skip.
 
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstring>
 #include <optional>
@@ -33,7 +33,8 @@ int main(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
         {
-            QGuiApplication app(argc, argv);
+            // A QApplication, so the tests can build widget windows (the canvas).
+            QApplication app(argc, argv);
             ::testing::InitGoogleTest(&argc, argv);
             ::testing::UnitTest::GetInstance()->listeners().Append(kestrune::test::newIsolationListener());
             result = RUN_ALL_TESTS();

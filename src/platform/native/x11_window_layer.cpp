@@ -149,6 +149,15 @@ bool set_desktop_layer(QWindow *window)
     set_states(*target, {{a.above, false}, {a.below, true}, {a.sticky, true}, {a.skip_taskbar, true},
                          {a.skip_pager, true}});
     put_on_all_desktops(*target);
+    if (!target->managed) {
+        // The window type is read once, when the manager takes the window
+        // on. A desktop window stays below every other even while focused;
+        // a plain undecorated window of the screen's size would be taken
+        // for an old-style full-screen window and lifted above all.
+        const auto type = intern_atoms(target->connection, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP"});
+        xcb_change_property(target->connection, XCB_PROP_MODE_REPLACE, target->window, type[0], XCB_ATOM_ATOM, 32, 1,
+                            &type[1]);
+    }
     xcb_flush(target->connection);
     desktop_layer_window() = window;
     return true;

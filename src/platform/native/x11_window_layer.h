@@ -18,7 +18,8 @@ namespace kestrune::platform::native::x11 {
 bool window_layer_available();
 
 // Puts the window into the desktop layer and remembers it as the window
-// that panels which are not always on top are stacked above.
+// that panels which are not always on top are stacked above. A window not
+// shown yet also becomes a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP).
 bool set_desktop_layer(QWindow *window);
 
 // Makes the window a panel: above every window when `always_on_top`, else in

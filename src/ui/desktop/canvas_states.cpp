@@ -10,7 +10,9 @@
 #include "core/entry_guard.h"
 #include "core/target_sync.h"
 #include "core/watcher.h"
+#include "platform/mac_window.h"
 #include "platform/native/process_launcher.h"
+#include "platform/native/x11_window_layer.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas_toast.h"
@@ -25,6 +27,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using namespace kestrune;
 
@@ -36,18 +39,23 @@ constexpr int kRestartToastMs = 3000;
 
 void KestruneCanvas::_pin_to_desktop_layer()
 {
-    // Stacking the canvas at the desktop level (below and sticky) is the
-    // desktop layer's work, which arrives with it; until then the canvas
-    // keeps its place on the screen.
     _fit_to_screen();
+    // Below other windows and on every desktop; the window needs a native
+    // handle first, which a canvas never shown does not have yet.
+    if (QWindow *window = windowHandle())
+        platform::mac_window::configure_desktop_layer_window(window);
 }
 
 void KestruneCanvas::_pin_canvas_and_dock()
 {
     _pin_to_desktop_layer();
-    // The dock stays above the canvas it belongs to.
-    if (m_dock && m_dock->isVisible())
+    // The dock stays above the canvas it belongs to: its panel level is
+    // applied again after the canvas's, which restacks it above.
+    if (m_dock && m_dock->isVisible()) {
+        if (QWindow *window = m_dock->windowHandle())
+            platform::mac_window::configure_floating_panel(window, m_dock->always_on_top());
         m_dock->raise();
+    }
 }
 
 void KestruneCanvas::_preserve_virtual_desktop_after_wind()
@@ -288,6 +296,12 @@ void KestruneCanvas::_configure_window()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(QStringLiteral("Kestrune"));
     _fit_to_screen();
+    // The desktop layer's hints go on before the first show, while the
+    // window manager still reads them as the window's type.
+    if (platform::native::x11::window_layer_available()) {
+        create();
+        _pin_to_desktop_layer();
+    }
     if (!m_screen_signals_connected) {
         m_screen_signals_connected = true;
         connect(qApp, &QGuiApplication::primaryScreenChanged, this,

@@ -1,0 +1,183 @@
+// The canvas on a real X server: its thirteen global hot keys are grabbed
+// at construction, and a key press made by another client reaches the
+// canvas's dispatcher on the GUI thread.
+
+#include "core/blackbox.h"
+#include "core/database.h"
+#include "core/engine.h"
+#include "platform/native/x11_connection.h"
+#include "platform/profile.h"
+#include "support/test_env.h"
+#include "support/x11_session.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/dock.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kestrune {
+namespace {
+
+namespace x11 = platform::native::x11;
+
+bool wait_until(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(15000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The flight-log lines ("CATEGORY|text") written since `from` bytes.
+QStringList flight_log_since(qsizetype from)
+{
+    static const QRegularExpression line(QStringLiteral("^\\[[^\\]]*\\] \\[(\\S+)\\s*\\] (.*)$"));
+    QStringList lines;
+    const QString path = core::BlackboxLogger::get_instance().get_log_paths().value(0);
+    for (const QByteArray &raw : test::readFile(path).mid(from).split('\n')) {
+        const QRegularExpressionMatch match = line.match(QString::fromUtf8(raw));
+        if (match.hasMatch())
+            lines << match.captured(1) + QLatin1Char('|') + match.captured(2);
+    }
+    return lines;
+}
+
+qsizetype flight_log_size()
+{
+    return test::readFile(core::BlackboxLogger::get_instance().get_log_paths().value(0)).size();
+}
+
+// A second client of the X server that presses keys through XTEST.
+class Keyboard
+{
+public:
+    explicit Keyboard(const QByteArray &display)
+        : m_connection(xcb_connect(display.constData(), nullptr))
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
+    {
+    }
+    ~Keyboard() { xcb_disconnect(m_connection); }
+    Keyboard(const Keyboard &) = delete;
+    Keyboard &operator=(const Keyboard &) = delete;
+
+    bool connected() const { return !xcb_connection_has_error(m_connection); }
+
+    // Presses the keys in order and releases them in reverse.
+    void press(std::initializer_list<std::uint32_t> keysyms)
+    {
+        std::vector<std::uint8_t> codes;
+        for (const std::uint32_t keysym : keysyms)
+            codes.push_back(x11::keycode_for_keysym(m_connection, keysym).value_or(0));
+        for (const std::uint8_t code : codes)
+            xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root;
+};
+
+constexpr std::uint32_t XK_Control_L = 0xffe3;
+constexpr std::uint32_t XK_Shift_L = 0xffe1;
+
+TEST(X11Canvas, GrabsThirteenHotKeysAndDispatchesAPressOnTheGuiThread)
+{
+    KESTRUNE_REQUIRE_X11_SESSION();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    platform::ScopedProfile linux(platform::PlatformProfile::linux);
+    const QString dir = test::makeTempDir(QStringLiteral("x11-canvas"));
+    auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
+    const QList<core::Workspace> workspaces = core::VirtualEngine(db).list_workspaces();
+    ASSERT_GE(workspaces.size(), 2);
+    const qsizetype start = flight_log_size();
+
+    KestruneCanvas canvas(db);
+    EXPECT_TRUE(flight_log_since(start).contains(QStringLiteral("EVENT|macOS global hotkeys registered: 13/13")))
+        << flight_log_since(start).join('\n').toStdString();
+    EXPECT_EQ(canvas._registered_global_hotkeys().size(), 13u);
+    canvas.show();
+
+    Keyboard keyboard(test::x11_session()->display());
+    ASSERT_TRUE(keyboard.connected());
+    const qsizetype before_press = flight_log_size();
+    keyboard.press({XK_Control_L, XK_Shift_L, '2'});
+    ASSERT_TRUE(wait_until([&] {
+        return flight_log_since(before_press).contains(QStringLiteral("EVENT|Global hotkey received: 0x0302"));
+    }));
+    ASSERT_TRUE(wait_until([&] { return canvas.active_workspace().id == workspaces[1].id; }));
+
+    // Given back on close: the combination is free again.
+    canvas.close();
+    EXPECT_TRUE(canvas._registered_global_hotkeys().empty());
+}
+
+// The managed windows, bottom to top, as the window manager stacks them.
+std::vector<xcb_window_t> stacking()
+{
+    xcb_connection_t *connection = x11::qt_x11_connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto atom = x11::intern_atoms(connection, {"_NET_CLIENT_LIST_STACKING"});
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom[0], XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    std::vector<xcb_window_t> windows;
+    if (reply) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        windows.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+        std::free(reply);
+    }
+    return windows;
+}
+
+bool below(const std::vector<xcb_window_t> &order, xcb_window_t lower, xcb_window_t upper)
+{
+    const auto a = std::find(order.begin(), order.end(), lower);
+    const auto b = std::find(order.begin(), order.end(), upper);
+    return a != order.end() && b != order.end() && a < b;
+}
+
+TEST(X11Canvas, StaysBelowItsDockWhileActive)
+{
+    KESTRUNE_REQUIRE_X11_SESSION();
+    platform::ScopedProfile linux(platform::PlatformProfile::linux);
+    const QString dir = test::makeTempDir(QStringLiteral("x11-canvas-layer"));
+    auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
+
+    KestruneCanvas canvas(db);
+    // As the application shows it: raised and activated, which a window
+    // manager answers by lifting a screen-sized undecorated window above all.
+    canvas.show();
+    canvas.raise();
+    canvas.activateWindow();
+    const auto canvas_id = static_cast<xcb_window_t>(canvas.windowHandle()->winId());
+    const auto dock_id = static_cast<xcb_window_t>(canvas.dock()->windowHandle()->winId());
+    ASSERT_TRUE(wait_until([&] { return below(stacking(), canvas_id, dock_id); }));
+    // And it stays so after the settling pins.
+    const QDeadlineTimer settle(2000);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(below(stacking(), canvas_id, dock_id));
+}
+
+} // namespace
+} // namespace kestrune
