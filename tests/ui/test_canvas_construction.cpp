@@ -11,6 +11,8 @@
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/dock.h"
+#include "ui/glass_backdrop.h"
+#include "ui/glass_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -481,6 +483,31 @@ TEST_F(CanvasConstruction, AConstructorThatFailsAfterTheDockTakesTheDockWithIt)
     EXPECT_TRUE(dock.isNull()) << "the dock of a failed canvas stays on screen";
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
+}
+
+// The glass finds the shown canvas by its class name and cuts its backdrop
+// out of the wallpaper the canvas shows; a hidden canvas is never used.
+TEST_F(CanvasConstruction, TheGlassTakesItsBackdropFromTheShownCanvas)
+{
+    VirtualEngine engine(m_db);
+    const qint64 workspace = *engine.get_active_workspace().id;
+    engine.update_workspace_wallpaper(workspace, QStringLiteral("COLOR"), QStringLiteral("#3366CC"));
+    KestruneCanvas &canvas = build();
+    EXPECT_EQ(ui::_find_canvas(), nullptr) << "built hidden";
+
+    canvas.show();
+    ASSERT_EQ(ui::_find_canvas(), &canvas);
+    const QRect area(canvas.mapToGlobal(QPoint(0, 0)), canvas.size());
+    const std::shared_ptr<ui::Backdrop> backdrop =
+        ui::desktop_backdrop(QRect(area.topLeft() + QPoint(100, 40), QSize(300, 200)));
+    const auto *cropped = dynamic_cast<const ui::CroppedBackdrop *>(backdrop.get());
+    ASSERT_NE(cropped, nullptr);
+    EXPECT_EQ(cropped->origin(), QPoint(100, 40));
+    ASSERT_EQ(cropped->sheet()->raw_small.size(), QSize(16, 16));
+    EXPECT_EQ(cropped->sheet()->raw_small.pixelColor(8, 8), QColor(0x33, 0x66, 0xCC));
+
+    canvas.hide();
+    EXPECT_EQ(ui::_find_canvas(), nullptr);
 }
 
 } // namespace

@@ -30,43 +30,42 @@ using kestrune::ui::KestruneDock;
 using kestrune::ui::SmoothButton;
 namespace styles = kestrune::ui::styles;
 
-// A wallpaper window that the glass takes for the canvas (it looks for a
-// visible top-level widget of that class name): it fills the primary
-// screen with one colour.
+// The program's canvas over a one-colour wallpaper: the glass finds it as
+// the visible top-level widget of that class name and reads the colour of
+// the workspace it shows.
 namespace dock_test {
 
-class KestruneCanvas : public QWidget, public kestrune::ui::CanvasGlassSource
+class WallpaperCanvas
 {
-    Q_OBJECT
-
 public:
-    explicit KestruneCanvas(const QColor &color)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    WallpaperCanvas(std::shared_ptr<DatabaseManager> db, qint64 workspace_id, const QColor &color)
+        : m_engine(db)
+        , m_workspace_id(workspace_id)
     {
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-        set_color(color);
+        store(color);
+        m_canvas = std::make_unique<::KestruneCanvas>(std::move(db));
     }
 
+    void show() { m_canvas->show(); }
+    ::KestruneCanvas &canvas() { return *m_canvas; }
+    QRect geometry() const { return m_canvas->geometry(); }
+
+    // Shows the workspace again with its new colour.
     void set_color(const QColor &color)
     {
-        m_picture = QPixmap(size());
-        m_picture.fill(color);
-        update();
-    }
-
-    const kestrune::core::Workspace *glass_active_workspace() const override { return nullptr; }
-    QPixmap glass_cached_pixmap() const override { return m_picture; }
-    QString glass_cached_pixmap_path() const override { return QStringLiteral("/wallpaper.png"); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, m_picture);
+        store(color);
+        m_canvas->switch_workspace(m_workspace_id);
     }
 
 private:
-    QPixmap m_picture;
+    void store(const QColor &color)
+    {
+        m_engine.update_workspace_wallpaper(m_workspace_id, QStringLiteral("COLOR"), color.name());
+    }
+
+    VirtualEngine m_engine;
+    qint64 m_workspace_id;
+    std::unique_ptr<::KestruneCanvas> m_canvas;
 };
 
 } // namespace dock_test
@@ -569,7 +568,7 @@ TEST_F(DockTest, DockOverTheCanvasReadsItsWallpaper)
 
 TEST_F(DockTest, TextColourFollowsTheLightnessBehindTheDock)
 {
-    dock_test::KestruneCanvas canvas(kLightWall);
+    dock_test::WallpaperCanvas canvas(m_db, m_work, kLightWall);
     canvas.show();
     dock().show();
     EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
@@ -616,7 +615,7 @@ TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
 {
     const LookRow &row = GetParam();
     styles::set_active_theme(QString::fromLatin1(row.theme));
-    dock_test::KestruneCanvas canvas(row.wall);
+    dock_test::WallpaperCanvas canvas(m_db, m_work, row.wall);
     canvas.show();
     dock().set_changes_badge_count(3);
     dock().show();
@@ -650,4 +649,3 @@ INSTANTIATE_TEST_SUITE_P(Themes, DockLook,
 
 } // namespace
 
-#include "test_dock.moc"
