@@ -78,12 +78,12 @@ DockActions dock_actions_of(const KestruneApp &app)
 {
     DockActions actions;
     actions.available = [&app] { return app.dock() != nullptr; };
-    // The program has no dock window yet, so nothing can open the import
-    // dialog or the presets chooser; a task that finds no dock says so.
+    // The dock has neither the import dialog nor the presets chooser so far;
+    // a task that needs one says so.
     actions.open_import = [](const QString &path) {
-        qCWarning(lcStartup).noquote() << "No dock to open the workspace import for" << path;
+        qCWarning(lcStartup).noquote() << "The dock cannot open the workspace import for" << path;
     };
-    actions.open_presets = [] { qCWarning(lcStartup) << "No dock to open the workspace presets chooser"; };
+    actions.open_presets = [] { qCWarning(lcStartup) << "The dock cannot open the workspace presets chooser"; };
     return actions;
 }
 
