@@ -8,6 +8,7 @@
 #include "platform/native/x11_connection.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
+#include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock.h"
@@ -32,19 +33,12 @@
 namespace kestrune {
 namespace {
 
+using test::wait_until;
+using test::XK_Control_L;
+using test::XK_Shift_L;
+
 namespace x11 = platform::native::x11;
 
-bool wait_until(const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(15000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // The flight-log lines ("CATEGORY|text") written since `from` bytes.
 QStringList flight_log_since(qsizetype from)
@@ -65,41 +59,6 @@ qsizetype flight_log_size()
     return test::readFile(core::BlackboxLogger::get_instance().get_log_paths().value(0)).size();
 }
 
-// A second client of the X server that presses keys through XTEST.
-class Keyboard
-{
-public:
-    explicit Keyboard(const QByteArray &display)
-        : m_connection(xcb_connect(display.constData(), nullptr))
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
-    {
-    }
-    ~Keyboard() { xcb_disconnect(m_connection); }
-    Keyboard(const Keyboard &) = delete;
-    Keyboard &operator=(const Keyboard &) = delete;
-
-    bool connected() const { return !xcb_connection_has_error(m_connection); }
-
-    // Presses the keys in order and releases them in reverse.
-    void press(std::initializer_list<std::uint32_t> keysyms)
-    {
-        std::vector<std::uint8_t> codes;
-        for (const std::uint32_t keysym : keysyms)
-            codes.push_back(x11::keycode_for_keysym(m_connection, keysym).value_or(0));
-        for (const std::uint8_t code : codes)
-            xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-            xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        xcb_flush(m_connection);
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-};
-
-constexpr std::uint32_t XK_Control_L = 0xffe3;
-constexpr std::uint32_t XK_Shift_L = 0xffe1;
 
 TEST(X11Canvas, GrabsThirteenHotKeysAndDispatchesAPressOnTheGuiThread)
 {
@@ -118,7 +77,7 @@ TEST(X11Canvas, GrabsThirteenHotKeysAndDispatchesAPressOnTheGuiThread)
     EXPECT_EQ(canvas._registered_global_hotkeys().size(), 13u);
     canvas.show();
 
-    Keyboard keyboard(test::x11_session()->display());
+    test::OtherClient keyboard(test::x11_session()->display());
     ASSERT_TRUE(keyboard.connected());
     const qsizetype before_press = flight_log_size();
     keyboard.press({XK_Control_L, XK_Shift_L, '2'});

@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
+#include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas.h"
 #include "ui/glass_backdrop.h"
@@ -25,17 +26,8 @@
 namespace kestrune {
 namespace {
 
-bool wait_until(const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(15000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using test::wait_until;
+
 
 // Lets the window manager map and place the shown windows and the server
 // draw them.

@@ -8,6 +8,7 @@
 #include "platform/native/x11_connection.h"
 #include "platform/profile.h"
 #include "support/category_log.h"
+#include "support/x11_client.h"
 #include "support/x11_session.h"
 
 #include <gtest/gtest.h>
@@ -33,21 +34,10 @@ using namespace platform::mac_hotkeys;
 using platform::MacHotkeys;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
-
-constexpr int WAIT_MS = 15000;
-
-// Lets Qt and the window manager work until `done` holds.
-bool wait_until(const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(WAIT_MS);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using test::OtherClient;
+using test::wait_until;
+using test::XK_Control_L;
+using test::XK_Shift_L;
 
 class X11Desktop : public ::testing::Test
 {
@@ -249,58 +239,6 @@ TEST_F(X11Desktop, PanelNotOnTopSitsJustAboveTheDesktopLayer)
 
 // ---- global hot keys -----------------------------------------------------
 
-// A second client of the same X server: presses keys through XTEST and
-// holds grabs of its own.
-class OtherClient
-{
-public:
-    explicit OtherClient(const QByteArray &display)
-        : m_connection(xcb_connect(display.constData(), nullptr))
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
-    {
-    }
-    ~OtherClient() { xcb_disconnect(m_connection); }
-    OtherClient(const OtherClient &) = delete;
-    OtherClient &operator=(const OtherClient &) = delete;
-
-    bool connected() const { return !xcb_connection_has_error(m_connection); }
-
-    std::uint8_t keycode(std::uint32_t keysym)
-    {
-        return x11::keycode_for_keysym(m_connection, keysym).value_or(0);
-    }
-
-    // Presses the keys in order and releases them in reverse.
-    void press(std::initializer_list<std::uint32_t> keysyms)
-    {
-        std::vector<std::uint8_t> codes;
-        for (const std::uint32_t keysym : keysyms)
-            codes.push_back(keycode(keysym));
-        for (const std::uint8_t code : codes)
-            xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-            xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        xcb_flush(m_connection);
-    }
-
-    // The X error of grabbing the combination; 0 when it was grabbed.
-    int grab(std::uint32_t keysym, std::uint16_t modifiers)
-    {
-        xcb_generic_error_t *error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, 1, m_root, modifiers, keycode(keysym),
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        const int code = error ? error->error_code : 0;
-        std::free(error);
-        return code;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-};
-
-constexpr std::uint32_t XK_Control_L = 0xffe3;
-constexpr std::uint32_t XK_Shift_L = 0xffe1;
 
 TEST_F(X11Desktop, RegisteredHotKeyDeliversItsCallback)
 {
