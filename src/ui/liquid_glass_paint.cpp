@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kestrune::ui {
 
@@ -162,12 +164,15 @@ struct Corner
 // Past its reach the gradient is fully transparent, so only the square
 // around the corner can change a pixel: each stroke is clipped to that
 // square (whole pixels, one more all round), which paints the same pixels
-// and spares blending the rest of the outline. The thin stroke is also held
-// to the outline grown by 2 px, which it never comes near: Qt blends a
-// gradient stroke's short antialiased spans much faster through a path
-// clip, and no pixel changes.
+// and spares blending the rest of the outline. For the same reason only
+// the part of the outline near that square is stroked: Qt rasterises a
+// stroke whole before it clips, and the far side of a long outline would
+// cost as much as the glint. The thin stroke is also held to the outline
+// grown by 2 px, which it never comes near: Qt blends a gradient stroke's
+// short antialiased spans much faster through a path clip, and no pixel
+// changes.
 void paint_glint(QPainter &painter, const Corner &corner, double reach, const QPainterPath &glass,
-                 const QPainterPath &grown, const QPainterPath &edge)
+                 const QPainterPath &grown, const QPainterPath &whole_edge)
 {
     struct Pass
     {
@@ -177,6 +182,9 @@ void paint_glint(QPainter &painter, const Corner &corner, double reach, const QP
     const QRect reached = QRectF(corner.point - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))
                               .toAlignedRect()
                               .adjusted(-1, -1, 1, 1);
+    // Cut well clear of the square, so that the ends of the part and their
+    // caps (half the widest pen) fall outside the clip.
+    const QPainterPath edge = _outline_within(whole_edge, QRectF(reached).adjusted(-6, -6, 6, 6));
     for (const Pass pass : {Pass{1.4, 115}, Pass{4.0, 16}}) {
         const double peak = pass.alpha * corner.strength;
         QRadialGradient glint(corner.point, reach);
@@ -227,6 +235,132 @@ QPainterPath _rounded(const QRectF &rect, double radius)
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
+}
+
+namespace {
+
+struct Segment
+{
+    bool curve = false;
+    QPointF from;
+    QPointF c1;
+    QPointF c2;
+    QPointF to;
+};
+
+// The part of the line from `from` to `to` inside `box` as the fractions
+// [enter, leave] along it (Liang-Barsky), or nothing.
+std::optional<std::pair<double, double>> line_within(const QPointF &from, const QPointF &to, const QRectF &box)
+{
+    double enter = 0.0;
+    double leave = 1.0;
+    const QPointF d = to - from;
+    const std::array<std::pair<double, double>, 4> sides = {{{-d.x(), from.x() - box.left()},
+                                                             {d.x(), box.right() - from.x()},
+                                                             {-d.y(), from.y() - box.top()},
+                                                             {d.y(), box.bottom() - from.y()}}};
+    for (const auto &[p, q] : sides) {
+        if (p == 0.0) {
+            if (q < 0.0)
+                return std::nullopt;
+            continue;
+        }
+        const double t = q / p;
+        if (p < 0.0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return std::nullopt;
+    return std::pair{enter, leave};
+}
+
+std::vector<Segment> segments_of(const QPainterPath &path)
+{
+    std::vector<Segment> segments;
+    QPointF at;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            at = e;
+        } else if (e.isLineTo()) {
+            segments.push_back({false, at, {}, {}, e});
+            at = e;
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPointF c2 = path.elementAt(i + 1);
+            const QPointF to = path.elementAt(i + 2);
+            segments.push_back({true, at, e, c2, to});
+            at = to;
+            i += 2;
+        }
+    }
+    return segments;
+}
+
+} // namespace
+
+QPainterPath _outline_within(const QPainterPath &outline, const QRectF &box)
+{
+    // Only the one closed outline the glass is drawn with is cut; anything
+    // else is returned whole, which always paints the same.
+    for (int i = 1; i < outline.elementCount(); ++i) {
+        if (outline.elementAt(i).isMoveTo())
+            return outline;
+    }
+    const std::vector<Segment> segments = segments_of(outline);
+    if (segments.empty() || segments.front().from != segments.back().to)
+        return outline;
+
+    // What of each segment is kept: a curve whole or not at all (the
+    // corner arcs are short and lie near their corner), a line cut to the
+    // box.
+    struct Kept
+    {
+        QPointF from;
+        QPointF to;
+        bool whole_start = true;
+        bool whole_end = true;
+    };
+    const auto n = segments.size();
+    std::vector<std::optional<Kept>> kept(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Segment &s = segments[i];
+        if (s.curve) {
+            const QRectF hull = QRectF(s.from, s.to).normalized().united(QRectF(s.c1, s.c2).normalized());
+            if (hull.adjusted(-0.5, -0.5, 0.5, 0.5).intersects(box))
+                kept[i] = Kept{s.from, s.to};
+        } else if (const auto part = line_within(s.from, s.to, box)) {
+            const QPointF d = s.to - s.from;
+            kept[i] = Kept{s.from + part->first * d, s.from + part->second * d, part->first <= 0.0,
+                           part->second >= 1.0};
+        }
+    }
+
+    // Start the walk just after a segment whose end is not kept, so that a
+    // part running through the outline's starting point stays joined.
+    const auto open_end = std::find_if(kept.begin(), kept.end(), [](const auto &k) { return !k || !k->whole_end; });
+    if (open_end == kept.end())
+        return outline;
+    const auto start = static_cast<std::size_t>(open_end - kept.begin()) + 1;
+
+    QPainterPath part;
+    bool joined = false;
+    for (std::size_t step = 0; step < n; ++step) {
+        const std::size_t i = (start + step) % n;
+        if (!kept[i]) {
+            joined = false;
+            continue;
+        }
+        if (!joined || !kept[i]->whole_start)
+            part.moveTo(kept[i]->from);
+        if (segments[i].curve)
+            part.cubicTo(segments[i].c1, segments[i].c2, kept[i]->to);
+        else
+            part.lineTo(kept[i]->to);
+        joined = kept[i]->whole_end;
+    }
+    return part;
 }
 
 double _shadow_ratio(const QPainter &painter)
