@@ -6,6 +6,7 @@
 
 #include "core/textnum.h"
 #include "ui/glass_backdrop.h"
+#include "ui/glass_body_cache.h"
 #include "ui/glass_color.h"
 #include "ui/glass_shadow_blur.h"
 #include "ui/liquid_glass_internal.h"
@@ -450,12 +451,13 @@ void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, co
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double r = clamped_radius(rect, radius);
     const QPainterPath glass = _rounded(rect, r);
+    // The small recoloured image, stretched with smooth filtering, is the
+    // whole of the blur.
+    if (backdrop)
+        _draw_glass_body(painter, rect, r, backdrop->body(rect).first);
     painter.setClipPath(glass);
 
     if (backdrop) {
-        // The small recoloured image, stretched with smooth filtering, is
-        // the whole of the blur.
-        painter.drawImage(rect, backdrop->body(rect).first);
         painter.fillPath(glass, even(white(14)));
     } else {
         painter.fillPath(glass, even(QColor(18, 20, 26, 90)));
