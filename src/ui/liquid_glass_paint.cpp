@@ -6,7 +6,7 @@
 
 #include "core/textnum.h"
 #include "ui/glass_backdrop.h"
-#include "ui/glass_body_cache.h"
+#include "ui/glass_layer_cache.h"
 #include "ui/glass_color.h"
 #include "ui/glass_shadow_blur.h"
 #include "ui/liquid_glass_internal.h"
@@ -227,6 +227,31 @@ void paint_glints_and_specks(QPainter &painter, const QRectF &rect, double r, bo
     paint_speck(painter, {rect.right() - 0.62 * r, rect.bottom() - 0.3 * r}, 3.6);
     if (four_corners)
         paint_speck(painter, {rect.right() - 0.62 * r, rect.top() + 0.3 * r}, 3.2);
+}
+
+// The kinds of kept glass layers.
+constexpr int BODY_LAYER = 1;
+constexpr int GLINTS = 2;
+constexpr int FOUR_CORNER_GLINTS = 3;
+
+// The layers of the glass over the body image up to its edge, in order:
+// the veil (or the dark tint when there is no backdrop), sheen, inner
+// shade and rim, depth and edge.
+void paint_glass_over_body(QPainter &painter, const QRectF &rect, double r, bool over_backdrop)
+{
+    const QPainterPath glass = _rounded(rect, r);
+    painter.setClipPath(glass);
+    painter.fillPath(glass, even(over_backdrop ? white(14) : QColor(18, 20, 26, 90)));
+    paint_sheen(painter, rect, glass);
+    painter.setBrush(Qt::NoBrush);
+    paint_inner_shade_and_rim(painter, rect, r);
+
+    // The edge, glints and specks sit on and just inside the outline.
+    painter.setClipping(false);
+    _depth(painter, rect, r);
+    const QPainterPath edge = inset_path(rect, r, 0.75);
+    painter.setPen(QPen(even(white(16)), 1.2));
+    painter.drawPath(edge);
 }
 
 } // namespace
@@ -451,29 +476,27 @@ void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, co
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double r = clamped_radius(rect, radius);
     const QPainterPath glass = _rounded(rect, r);
-    // The small recoloured image, stretched with smooth filtering, is the
-    // whole of the blur.
-    if (backdrop)
-        _draw_glass_body(painter, rect, r, backdrop->body(rect).first);
-    painter.setClipPath(glass);
 
+    // The only layer that follows what lies behind: the small recoloured
+    // image, stretched with smooth filtering, is the whole of the blur.
+    // Everything over it depends on the rectangle alone.
     if (backdrop) {
-        painter.fillPath(glass, even(white(14)));
-    } else {
-        painter.fillPath(glass, even(QColor(18, 20, 26, 90)));
+        const QImage body = backdrop->body(rect).first;
+        _draw_glass_layer(painter, {body.cacheKey(), rect, r, BODY_LAYER}, rect, [&](QPainter &p) {
+            p.setClipPath(glass);
+            p.drawImage(rect, body);
+        });
     }
-    paint_sheen(painter, rect, glass);
-    painter.setBrush(Qt::NoBrush);
-    paint_inner_shade_and_rim(painter, rect, r);
-
-    // The clips here replace any clip of the caller rather than narrowing
-    // it: the edge, glints and specks sit on and just inside the outline.
-    painter.setClipping(false);
-    _depth(painter, rect, r);
-    const QPainterPath edge = inset_path(rect, r, 0.75);
-    painter.setPen(QPen(even(white(16)), 1.2));
-    painter.drawPath(edge);
-    paint_glints_and_specks(painter, rect, r, four_corners, glass, edge);
+    painter.save();
+    paint_glass_over_body(painter, rect, r, backdrop != nullptr);
+    painter.restore();
+    // The glints' clip reaches 2 px past the outline; their antialiasing
+    // one more.
+    _draw_glass_layer(painter, {0, rect, r, four_corners ? FOUR_CORNER_GLINTS : GLINTS}, rect.adjusted(-4, -4, 4, 4),
+                      [&](QPainter &p) {
+                          p.setBrush(Qt::NoBrush);
+                          paint_glints_and_specks(p, rect, r, four_corners, glass, inset_path(rect, r, 0.75));
+                      });
     painter.restore();
 }
 

@@ -1,8 +1,8 @@
-// The glass body drawn through its kept device-size copy against the same
-// stretch drawn through the outline as clip, for the placements, ratios and
+// Glass layers drawn through their kept device-size copies against the same
+// layers painted straight onto the surface, for the placements, ratios and
 // painter settings a surface can bring.
 
-#include "ui/glass_body_cache.h"
+#include "ui/glass_layer_cache.h"
 #include "ui/glass_test_backdrop.h"
 #include "ui/liquid_glass_internal.h"
 
@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,9 +68,36 @@ void stretched(QPainter &painter, const QRectF &rect, double radius, const QImag
     painter.restore();
 }
 
+// Several translucent layers, some clipped, some reaching past the
+// outline: what blending the prepared copy must reproduce.
+void strokes(QPainter &painter, const QRectF &rect, double radius)
+{
+    const QPainterPath outline = _rounded(rect, radius);
+    painter.setClipPath(outline);
+    painter.fillPath(outline, QColor(255, 255, 255, 40));
+    QLinearGradient sheen(rect.topLeft(), rect.bottomRight());
+    sheen.setColorAt(0.0, QColor(255, 255, 255, 90));
+    sheen.setColorAt(1.0, QColor(0, 0, 0, 60));
+    painter.fillPath(outline, sheen);
+    painter.setClipping(false);
+    QRadialGradient glint(rect.topLeft(), 40);
+    glint.setColorAt(0.0, QColor(255, 255, 255, 200));
+    glint.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.setPen(QPen(QBrush(glint), 2.5));
+    painter.drawPath(_rounded(rect.adjusted(1, 1, -1, -1), radius - 1));
+    painter.setPen(QPen(QColor(0, 0, 0, 70), 1.2));
+    painter.drawPath(_rounded(rect.adjusted(-1, -1, 1, 1), radius + 1));
+}
+
+// A key no other test uses for `rect`, so each row prepares afresh.
+GlassLayerKey key_of(qint64 image, const QRectF &rect, double radius, int kind)
+{
+    return {image, rect, radius, kind};
+}
+
 } // namespace
 
-TEST(GlassBodyCache, PaintsWhatTheStretchThroughTheOutlinePaints)
+TEST(GlassLayerCache, PaintsWhatPaintingStraightOntoTheSurfacePaints)
 {
     const QImage body = glass_gradient(QSize(24, 16), QColor(60, 120, 200), QColor(240, 180, 110));
     struct Row
@@ -100,29 +128,44 @@ TEST(GlassBodyCache, PaintsWhatTheStretchThroughTheOutlinePaints)
     const QSize size(220, 180);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const QImage expected = painted(size, row.ratio, [&](QPainter &p) {
+        const QImage expected_body = painted(size, row.ratio, [&](QPainter &p) {
             row.setup(p);
             stretched(p, row.rect, row.radius, body);
+        });
+        const QImage expected_strokes = painted(size, row.ratio, [&](QPainter &p) {
+            row.setup(p);
+            p.setClipping(false);
+            strokes(p, row.rect, row.radius);
         });
         // Once to prepare the copy, once to draw the kept one.
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
-            const QImage got = painted(size, row.ratio, [&](QPainter &p) {
+            const QImage got_body = painted(size, row.ratio, [&](QPainter &p) {
                 row.setup(p);
-                _draw_glass_body(p, row.rect, row.radius, body);
+                _draw_glass_layer(p, key_of(body.cacheKey(), row.rect, row.radius, 1), row.rect,
+                                  [&](QPainter &q) { stretched(q, row.rect, row.radius, body); });
             });
-            EXPECT_LE(largest_difference(got, expected), 1);
+            EXPECT_LE(largest_difference(got_body, expected_body), 1);
+            const QImage got_strokes = painted(size, row.ratio, [&](QPainter &p) {
+                row.setup(p);
+                _draw_glass_layer(p, key_of(0, row.rect, row.radius, 2), row.rect.adjusted(-3, -3, 3, 3),
+                                  [&](QPainter &q) { strokes(q, row.rect, row.radius); });
+            });
+            EXPECT_LE(largest_difference(got_strokes, expected_strokes), 2);
         }
     }
 }
 
-TEST(GlassBodyCache, ANewBodyOrPlaceIsNeverServedAnOldCopy)
+TEST(GlassLayerCache, ANewBodyOrPlaceIsNeverServedAnOldCopy)
 {
     const QImage blue = glass_gradient(QSize(24, 16), QColor(20, 40, 220), QColor(40, 80, 240));
     const QImage red = glass_gradient(QSize(24, 16), QColor(220, 40, 20), QColor(240, 80, 40));
     const QRectF rect(0.5, 0.5, 99, 59);
     const auto draw = [&](const QImage &body, const QRectF &where) {
-        return painted(QSize(120, 80), 2.0, [&](QPainter &p) { _draw_glass_body(p, where, 10, body); });
+        return painted(QSize(120, 80), 2.0, [&](QPainter &p) {
+            _draw_glass_layer(p, key_of(body.cacheKey(), where, 10, 1), where,
+                              [&](QPainter &q) { stretched(q, where, 10, body); });
+        });
     };
     const auto direct = [&](const QImage &body, const QRectF &where) {
         return painted(QSize(120, 80), 2.0, [&](QPainter &p) { stretched(p, where, 10, body); });
@@ -142,12 +185,14 @@ TEST(GlassBodyCache, ANewBodyOrPlaceIsNeverServedAnOldCopy)
     EXPECT_LE(largest_difference(draw(blue, wider), direct(blue, wider)), 1);
 }
 
-TEST(GlassBodyCache, KeepsOnlyTheLastFewBodies)
+TEST(GlassLayerCache, KeepsOnlyTheLastFewLayers)
 {
-    const QImage body = glass_gradient(QSize(24, 16), QColor(20, 40, 220), QColor(40, 80, 240));
-    for (int i = 0; i < 10; ++i) {
-        painted(QSize(120, 80), 1.0, [&](QPainter &p) { _draw_glass_body(p, QRectF(0.5, 0.5, 50 + i, 40), 8, body); });
-        EXPECT_LE(_kept_glass_bodies(), 4);
+    for (int i = 0; i < 20; ++i) {
+        const QRectF rect(0.5, 0.5, 50 + i, 40);
+        painted(QSize(120, 80), 1.0, [&](QPainter &p) {
+            _draw_glass_layer(p, key_of(0, rect, 8, 2), rect, [&](QPainter &q) { strokes(q, rect, 8); });
+        });
+        EXPECT_LE(_kept_glass_layers(), 8);
     }
-    EXPECT_EQ(_kept_glass_bodies(), 4);
+    EXPECT_EQ(_kept_glass_layers(), 8);
 }

@@ -1,6 +1,4 @@
-#include "ui/glass_body_cache.h"
-
-#include "ui/liquid_glass_internal.h"
+#include "ui/glass_layer_cache.h"
 
 #include <QImage>
 #include <QMutex>
@@ -8,8 +6,6 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRectF>
 #include <QTransform>
 
 #include <cmath>
@@ -19,29 +15,23 @@ namespace kestrune::ui {
 
 namespace {
 
-// Four bodies cover a dock and the menus shown over it; each is at most a
-// few megabytes at device size.
-constexpr std::size_t KEPT = 4;
+// Two layers a surface: eight cover a dock and the menus shown over it;
+// each is at most a few megabytes at device size.
+constexpr std::size_t KEPT = 8;
 
 struct Key
 {
-    qint64 body = 0;
-    QRectF rect;
-    double radius = 0.0;
+    GlassLayerKey what;
     QTransform placed; // the device transform less its whole-pixel offset
     double ratio = 1.0;
 
-    bool operator==(const Key &other) const
-    {
-        return body == other.body && rect == other.rect && radius == other.radius && placed == other.placed
-               && ratio == other.ratio;
-    }
+    bool operator==(const Key &other) const = default;
 };
 
 struct Prepared
 {
     Key key;
-    QImage image; // device pixels, ratio 1
+    QImage image; // device pixels, with the device's pixel ratio
 };
 
 // Painting happens on the GUI thread, but nothing stops a test or an export
@@ -84,65 +74,55 @@ void keep(const Key &key, const QImage &image)
         list.pop_back();
 }
 
-void draw_directly(QPainter &painter, const QRectF &rect, double radius, const QImage &body)
-{
-    painter.save();
-    painter.setClipPath(_rounded(rect, radius));
-    painter.drawImage(rect, body);
-    painter.restore();
-}
-
-// The body drawn through the outline onto transparent pixels: with the
-// clip's coverage c this holds c times the stretched body, which drawn one
-// to one over the surface gives what drawing through the clip gives.
-QImage prepare(const Key &key, const QImage &body, QSize size, double ratio)
+QImage prepare(const Key &key, QSize size, const QPainter &like, const std::function<void(QPainter &)> &paint)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(like.renderHints());
     painter.setTransform(key.placed);
-    painter.setClipPath(_rounded(key.rect, key.radius));
-    painter.drawImage(key.rect, body);
+    paint(painter);
     painter.end();
-    image.setDevicePixelRatio(ratio);
+    image.setDevicePixelRatio(key.ratio);
     return image;
 }
 
 } // namespace
 
-void _draw_glass_body(QPainter &painter, const QRectF &rect, double radius, const QImage &body)
+void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRectF &bounds,
+                       const std::function<void(QPainter &)> &paint)
 {
     // Only Qt's raster engine is known to land the prepared image one to
-    // one, and only plain blending lets coverage fold into the image; any
-    // other engine, mode or transform gets the stretch itself.
+    // one, and only plain blending at full opacity lets the layer's strokes
+    // fold into one image; anything else is painted as it comes.
     const QTransform device = painter.deviceTransform();
     const QPaintEngine *engine = painter.paintEngine();
-    if (device.type() > QTransform::TxScale || body.isNull() || !engine || engine->type() != QPaintEngine::Raster
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
-        draw_directly(painter, rect, radius, body);
+    if (device.type() > QTransform::TxScale || !engine || engine->type() != QPaintEngine::Raster
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() < 1.0) {
+        painter.save();
+        painter.setClipping(false);
+        paint(painter);
+        painter.restore();
         return;
     }
-    // Whole device pixels of offset only move the result; the fraction and
-    // the scale change the pixels, so they belong to the key.
-    const QRectF on_device = device.mapRect(rect);
+    // Whole device pixels of offset only move the layer; the fraction and
+    // the scale change its pixels, so they belong to the key.
+    const QRectF on_device = device.mapRect(bounds);
     const QPoint origin(static_cast<int>(std::floor(on_device.left())) - 1,
                         static_cast<int>(std::floor(on_device.top())) - 1);
+    const QSize size(static_cast<int>(std::ceil(on_device.right())) - origin.x() + 2,
+                     static_cast<int>(std::ceil(on_device.bottom())) - origin.y() + 2);
     // With the world transform reset, the painter still scales by the
     // device's pixel ratio; the prepared image carries the same ratio so
     // that it lands one to one.
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const Key key{body.cacheKey(), rect, radius, device * QTransform::fromTranslate(-origin.x(), -origin.y()), ratio};
-    const QSize size(static_cast<int>(std::ceil(on_device.right())) - origin.x() + 2,
-                     static_cast<int>(std::ceil(on_device.bottom())) - origin.y() + 2);
+    const Key key{what, device * QTransform::fromTranslate(-origin.x(), -origin.y()), ratio};
 
     QImage image = take(key);
     if (image.isNull())
-        image = prepare(key, body, size, ratio);
+        image = prepare(key, size, painter, paint);
     keep(key, image);
 
-    // Drawn in device pixels, where the prepared image sits one to one.
     painter.save();
     painter.setClipping(false);
     painter.resetTransform();
@@ -150,7 +130,7 @@ void _draw_glass_body(QPainter &painter, const QRectF &rect, double radius, cons
     painter.restore();
 }
 
-int _kept_glass_bodies()
+int _kept_glass_layers()
 {
     QMutexLocker lock(&kept_lock());
     return static_cast<int>(kept().size());
