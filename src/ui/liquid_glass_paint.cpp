@@ -154,6 +154,13 @@ void paint_inner_shade_and_rim(QPainter &painter, const QRectF &rect, double r)
     painter.drawPath(inset_path(rect, r, 3.5));
 }
 
+// The pixels a glint around `point` can change: the square its gradient
+// reaches, in whole pixels and one more all round.
+QRect reach_square(const QPointF &point, double reach)
+{
+    return QRectF(point - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 struct Corner
 {
     QPointF point;
@@ -180,9 +187,7 @@ void paint_glint(QPainter &painter, const Corner &corner, double reach, const QP
         double width;
         int alpha;
     };
-    const QRect reached = QRectF(corner.point - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))
-                              .toAlignedRect()
-                              .adjusted(-1, -1, 1, 1);
+    const QRect reached = reach_square(corner.point, reach);
     // Cut well clear of the square, so that the ends of the part and their
     // caps (half the widest pen) fall outside the clip.
     const QPainterPath edge = _outline_within(whole_edge, QRectF(reached).adjusted(-6, -6, 6, 6));
@@ -210,29 +215,68 @@ void paint_speck(QPainter &painter, const QPointF &centre, double size)
     painter.drawEllipse(centre, size, size);
 }
 
-void paint_glints_and_specks(QPainter &painter, const QRectF &rect, double r, bool four_corners,
-                             const QPainterPath &glass, const QPainterPath &edge)
+// The light of one corner: its glint, and the speck some corners hold.
+struct CornerLight
 {
-    const double reach = std::max(r * 2.4, 30.0);
-    const QPainterPath grown = _rounded(rect.adjusted(-2, -2, 2, 2), r + 2);
-    paint_glint(painter, {rect.topLeft(), 1.0}, reach, glass, grown, edge);
-    paint_glint(painter, {rect.bottomRight(), 0.9}, reach, glass, grown, edge);
+    Corner corner;
+    std::optional<std::pair<QPointF, double>> speck; // centre, size
+};
+
+// The lit corners in painting order: first every glint, then every speck.
+std::vector<CornerLight> corner_lights(const QRectF &rect, double r, bool four_corners)
+{
+    std::vector<CornerLight> lights = {
+        {{rect.topLeft(), 1.0}, std::pair{QPointF(rect.left() + 0.62 * r, rect.top() + 0.3 * r), 5.0}},
+        {{rect.bottomRight(), 0.9}, std::pair{QPointF(rect.right() - 0.62 * r, rect.bottom() - 0.3 * r), 3.6}},
+    };
     if (four_corners) {
-        paint_glint(painter, {rect.topRight(), 0.7}, reach, glass, grown, edge);
-        paint_glint(painter, {rect.bottomLeft(), 0.6}, reach, glass, grown, edge);
+        lights.push_back({{rect.topRight(), 0.7}, std::pair{QPointF(rect.right() - 0.62 * r, rect.top() + 0.3 * r), 3.2}});
+        lights.push_back({{rect.bottomLeft(), 0.6}, std::nullopt});
     }
+    return lights;
+}
+
+double glint_reach(double r)
+{
+    return std::max(r * 2.4, 30.0);
+}
+
+void paint_glints_and_specks(QPainter &painter, const QRectF &rect, double r, const std::vector<CornerLight> &lights)
+{
+    const double reach = glint_reach(r);
+    const QPainterPath glass = _rounded(rect, r);
+    const QPainterPath grown = _rounded(rect.adjusted(-2, -2, 2, 2), r + 2);
+    const QPainterPath edge = inset_path(rect, r, 0.75);
+    painter.setBrush(Qt::NoBrush);
+    for (const CornerLight &light : lights)
+        paint_glint(painter, light.corner, reach, glass, grown, edge);
 
     painter.setPen(Qt::NoPen);
-    paint_speck(painter, {rect.left() + 0.62 * r, rect.top() + 0.3 * r}, 5.0);
-    paint_speck(painter, {rect.right() - 0.62 * r, rect.bottom() - 0.3 * r}, 3.6);
-    if (four_corners)
-        paint_speck(painter, {rect.right() - 0.62 * r, rect.top() + 0.3 * r}, 3.2);
+    for (const CornerLight &light : lights) {
+        if (light.speck)
+            paint_speck(painter, light.speck->first, light.speck->second);
+    }
+}
+
+// Whether no two corners' reach squares meet: then each corner's glint and
+// speck change pixels no other corner changes, and the order between
+// corners cannot show.
+bool corners_apart(const std::vector<CornerLight> &lights, double reach)
+{
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        for (std::size_t j = i + 1; j < lights.size(); ++j) {
+            if (reach_square(lights[i].corner.point, reach).intersects(reach_square(lights[j].corner.point, reach)))
+                return false;
+        }
+    }
+    return true;
 }
 
 // The kinds of kept glass layers.
 constexpr int BODY_LAYER = 1;
 constexpr int GLINTS = 2;
 constexpr int FOUR_CORNER_GLINTS = 3;
+constexpr int CORNER_GLINT = 4; // plus the corner's place in painting order
 
 // The layers of the glass over the body image up to its edge, in order:
 // the veil (or the dark tint when there is no backdrop), sheen, inner
@@ -468,6 +512,32 @@ void _depth(QPainter &painter, const QRectF &rect, double radius)
     painter.restore();
 }
 
+namespace {
+
+// The glints and specks, kept as layers: one a corner when the corners lie
+// apart, which keeps the layers small on a large panel, else one for all.
+void paint_lights(QPainter &painter, const QRectF &rect, double r, bool four_corners)
+{
+    const std::vector<CornerLight> lights = corner_lights(rect, r, four_corners);
+    const double reach = glint_reach(r);
+    if (!corners_apart(lights, reach)) {
+        // The thin glints' clip reaches 2 px past the outline; their
+        // antialiasing one more.
+        _draw_glass_layer(painter, {0, rect, r, four_corners ? FOUR_CORNER_GLINTS : GLINTS},
+                          rect.adjusted(-4, -4, 4, 4),
+                          [&](QPainter &p) { paint_glints_and_specks(p, rect, r, lights); });
+        return;
+    }
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const std::vector<CornerLight> one = {lights[i]};
+        _draw_glass_layer(painter, {0, rect, r, CORNER_GLINT + static_cast<int>(i)},
+                          QRectF(reach_square(lights[i].corner.point, reach)),
+                          [&](QPainter &p) { paint_glints_and_specks(p, rect, r, one); });
+    }
+}
+
+} // namespace
+
 void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, const Backdrop *backdrop,
                         bool four_corners)
 {
@@ -490,13 +560,7 @@ void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, co
     painter.save();
     paint_glass_over_body(painter, rect, r, backdrop != nullptr);
     painter.restore();
-    // The glints' clip reaches 2 px past the outline; their antialiasing
-    // one more.
-    _draw_glass_layer(painter, {0, rect, r, four_corners ? FOUR_CORNER_GLINTS : GLINTS}, rect.adjusted(-4, -4, 4, 4),
-                      [&](QPainter &p) {
-                          p.setBrush(Qt::NoBrush);
-                          paint_glints_and_specks(p, rect, r, four_corners, glass, inset_path(rect, r, 0.75));
-                      });
+    paint_lights(painter, rect, r, four_corners);
     painter.restore();
 }
 
