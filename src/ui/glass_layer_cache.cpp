@@ -15,9 +15,10 @@ namespace kestrune::ui {
 
 namespace {
 
-// Two layers a surface: eight cover a dock and the menus shown over it;
-// each is at most a few megabytes at device size.
-constexpr std::size_t KEPT = 8;
+// Up to six layers a surface (shadow, body, four corners): twelve cover a
+// dock and a menu shown over it; the largest are a few megabytes at device
+// size.
+constexpr std::size_t KEPT = 12;
 
 struct Key
 {
@@ -90,7 +91,7 @@ QImage prepare(const Key &key, QSize size, const QPainter &like, const std::func
 } // namespace
 
 void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRectF &bounds,
-                       const std::function<void(QPainter &)> &paint)
+                       const std::function<void(QPainter &)> &paint, CallerClip clip)
 {
     // Only Qt's raster engine is known to land the prepared image one to
     // one, and only plain blending at full opacity lets the layer's strokes
@@ -100,7 +101,8 @@ void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRect
     if (device.type() > QTransform::TxScale || !engine || engine->type() != QPaintEngine::Raster
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() < 1.0) {
         painter.save();
-        painter.setClipping(false);
+        if (clip == CallerClip::off)
+            painter.setClipping(false);
         paint(painter);
         painter.restore();
         return;
@@ -124,7 +126,8 @@ void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRect
     keep(key, image);
 
     painter.save();
-    painter.setClipping(false);
+    if (clip == CallerClip::off)
+        painter.setClipping(false);
     painter.resetTransform();
     painter.drawImage(QPointF(origin.x() / ratio, origin.y() / ratio), image);
     painter.restore();

@@ -27,14 +27,19 @@ struct GlassLayerKey
     bool operator==(const GlassLayerKey &other) const = default;
 };
 
+// What a layer does with the clip of the painter it is drawn with.
+enum class CallerClip {
+    off,  // the layer paints as if the painter had no clip; it may set its own
+    kept, // the layer is one drawing that the painter's clip cuts
+};
+
 // Paints what `paint` paints, all of it inside `bounds` (the painter's
-// coordinates), as if `paint` were called with `painter` with its clip
-// left off. `paint` may set clips of its own. Uses a kept copy when the
-// painter is a raster painter blending over at full opacity with a scale
-// and translation only; otherwise calls `paint` directly. Leaves the
-// painter as it found it.
+// coordinates), as if `paint` were called with `painter`, its clip as
+// `clip` says. Uses a kept copy when the painter is a raster painter
+// blending over at full opacity with a scale and translation only;
+// otherwise calls `paint` directly. Leaves the painter as it found it.
 void _draw_glass_layer(QPainter &painter, const GlassLayerKey &key, const QRectF &bounds,
-                       const std::function<void(QPainter &)> &paint);
+                       const std::function<void(QPainter &)> &paint, CallerClip clip = CallerClip::off);
 
 // How many prepared layers are kept, for tests.
 int _kept_glass_layers();

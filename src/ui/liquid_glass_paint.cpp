@@ -124,6 +124,24 @@ void colour_shadow(QImage &mask, const QRectF &rect, double r, double ratio, QSi
     painter.fillRect(QRectF(0, bottom - 10, surface.width(), 10), fade);
 }
 
+// The coloured shadow at device size `device`.
+QImage shadow_mask(const QRectF &rect, double r, double ratio, QSize device, QSize surface, const QImage &deep)
+{
+    // The blurred shape is worked out small and enlarged only where the
+    // shadow can show. Shrinking and enlarging whole device-size images
+    // gives the same coverage within a few steps of 255, at many times the
+    // cost in time and memory.
+    const QRegion area = shadow_area(device, rect, r, ratio);
+    const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, device,
+                                  _shadow_blur_steps(ratio), area);
+    QImage mask(device, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(0);
+    for (const QRect &part : area)
+        coverage.fill(mask, part);
+    colour_shadow(mask, rect, r, ratio, surface, deep, area);
+    return mask;
+}
+
 // ---- glass body --------------------------------------------------------------
 
 // A diagonal sheen over the upper-left part, ending in a sharp line from
@@ -277,6 +295,8 @@ constexpr int BODY_LAYER = 1;
 constexpr int GLINTS = 2;
 constexpr int FOUR_CORNER_GLINTS = 3;
 constexpr int CORNER_GLINT = 4; // plus the corner's place in painting order
+constexpr int SHADOW_LAYER = 10;
+constexpr int PLAIN_SHADOW_LAYER = 11;
 
 // The layers of the glass over the body image up to its edge, in order:
 // the veil (or the dark tint when there is no backdrop), sheen, inner
@@ -460,23 +480,19 @@ void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, co
     const double ratio = _shadow_ratio(painter);
     const int w = std::max(1, nearest_even(surface.width() * ratio));
     const int h = std::max(1, nearest_even(surface.height() * ratio));
-
-    // The blurred shape is worked out small and enlarged only where the
-    // shadow can show. Shrinking and enlarging whole device-size images
-    // gives the same coverage within a few steps of 255, at many times the
-    // cost in time and memory.
-    const QRegion area = shadow_area(QSize(w, h), rect, r, ratio);
-    const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, QSize(w, h),
-                                  _shadow_blur_steps(ratio), area);
-    QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(0);
-    for (const QRect &part : area)
-        coverage.fill(mask, part);
-    colour_shadow(mask, rect, r, ratio, surface, deep, area);
-
-    // Drawn in one call so the caller's painter keeps every setting it had.
-    mask.setDevicePixelRatio(ratio);
-    painter.drawImage(QPointF(0, 0), mask);
+    // The shadow follows only the deep image, the rectangle and the ratio,
+    // so a surface painted again draws the shadow it made before.
+    const GlassLayerKey key{deep.cacheKey(), rect, r, backdrop ? SHADOW_LAYER : PLAIN_SHADOW_LAYER};
+    _draw_glass_layer(
+        painter, key, QRectF(0, 0, w / ratio, h / ratio),
+        [&](QPainter &p) {
+            QImage mask = shadow_mask(rect, r, ratio, QSize(w, h), surface, deep);
+            // Drawn in one call so the caller's painter keeps every setting
+            // it had.
+            mask.setDevicePixelRatio(ratio);
+            p.drawImage(QPointF(0, 0), mask);
+        },
+        CallerClip::kept);
 }
 
 void _depth(QPainter &painter, const QRectF &rect, double radius)

@@ -192,7 +192,32 @@ TEST(GlassLayerCache, KeepsOnlyTheLastFewLayers)
         painted(QSize(120, 80), 1.0, [&](QPainter &p) {
             _draw_glass_layer(p, key_of(0, rect, 8, 2), rect, [&](QPainter &q) { strokes(q, rect, 8); });
         });
-        EXPECT_LE(_kept_glass_layers(), 8);
+        EXPECT_LE(_kept_glass_layers(), 12);
     }
-    EXPECT_EQ(_kept_glass_layers(), 8);
+    EXPECT_EQ(_kept_glass_layers(), 12);
+}
+
+TEST(GlassLayerCache, ALayerThatKeepsTheCallersClipIsCutByIt)
+{
+    const QImage body = glass_gradient(QSize(24, 16), QColor(60, 120, 200), QColor(240, 180, 110));
+    const QRectF rect(0.5, 0.5, 119, 99);
+    const auto layer = [&](QPainter &p) { p.drawImage(rect, body); };
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const auto clipped = [&](QPainter &p) {
+            p.translate(4, 6);
+            p.setClipRect(QRectF(10.5, 20, 50, 40));
+        };
+        const QImage expected = painted(QSize(140, 120), ratio, [&](QPainter &p) {
+            clipped(p);
+            layer(p);
+        });
+        for (int round = 0; round < 2; ++round) {
+            const QImage got = painted(QSize(140, 120), ratio, [&](QPainter &p) {
+                clipped(p);
+                _draw_glass_layer(p, key_of(body.cacheKey(), rect, 0, 99), rect, layer, CallerClip::kept);
+            });
+            EXPECT_LE(largest_difference(got, expected), 1) << round;
+        }
+    }
 }

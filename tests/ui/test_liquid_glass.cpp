@@ -325,6 +325,26 @@ TEST(GlassShadow, LowestTenPixelsFadeOut)
 // ---------------------------------------------------------------------------
 // No painter leaves its state behind
 
+TEST(GlassShadow, PaintedAgainOnlyWhileItsDeepImageStaysTheSame)
+{
+    // A surface painted again may draw the shadow it made before; one over
+    // another backdrop must not.
+    const QSize size(200, 60 + SHADOW_SPACE);
+    const QRectF rect(0.5, 0.5, 199, 59);
+    const FixedBackdrop dark(size, QColor(10, 20, 60), QColor(40, 10, 30));
+    const FixedBackdrop warm(size, QColor(200, 120, 40), QColor(240, 200, 90));
+    const auto shadow = [&](const FixedBackdrop &backdrop) {
+        return painted(size, 2.0, [&](QPainter &p) { paint_glass_shadow(p, rect, 30, &backdrop); });
+    };
+    const QImage first = shadow(dark);
+    EXPECT_EQ(shadow(dark), first);
+    const QImage other = shadow(warm);
+    EXPECT_NE(other, first);
+    // Below the body the shadow takes the deep image's colour.
+    const QRgb below = other.pixel(200, 2 * 62);
+    EXPECT_GT(qRed(below), qBlue(below));
+}
+
 TEST(GlassPainters, CallerPainterStateIsUnchanged)
 {
     const FixedBackdrop backdrop(QSize(240, 160));
