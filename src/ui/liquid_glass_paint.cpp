@@ -17,6 +17,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QRectF>
 #include <QRegion>
@@ -144,6 +145,28 @@ QImage shadow_mask(const QRectF &rect, double r, double ratio, QSize device, QSi
 
 // ---- glass body --------------------------------------------------------------
 
+// The part of `area` whose distance from `origin` along the unit vector
+// `along` is at most `limit`: the rectangle cut by one straight line.
+QPolygonF before_line(const QRectF &area, const QPointF &origin, const QPointF &along, double limit)
+{
+    const auto distance = [&](const QPointF &p) {
+        return (p.x() - origin.x()) * along.x() + (p.y() - origin.y()) * along.y() - limit;
+    };
+    const std::array<QPointF, 4> corners = {area.topLeft(), area.topRight(), area.bottomRight(), area.bottomLeft()};
+    QPolygonF kept;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const QPointF &from = corners[i];
+        const QPointF &to = corners[(i + 1) % corners.size()];
+        const double d_from = distance(from);
+        const double d_to = distance(to);
+        if (d_from <= 0.0)
+            kept << from;
+        if ((d_from < 0.0) != (d_to < 0.0) && d_from != d_to)
+            kept << from + (to - from) * (d_from / (d_from - d_to));
+    }
+    return kept;
+}
+
 // A diagonal sheen over the upper-left part, ending in a sharp line from
 // 62 % of the height on the left to 7 % on the right.
 void paint_sheen(QPainter &painter, const QRectF &rect, const QPainterPath &glass)
@@ -151,11 +174,24 @@ void paint_sheen(QPainter &painter, const QRectF &rect, const QPainterPath &glas
     const double a = 0.55 / std::max(rect.width(), 1.0);
     const double b = 1.0 / std::max(rect.height(), 1.0);
     const double s = 0.62 / (a * a + b * b);
-    QLinearGradient sheen(rect.topLeft(), rect.topLeft() + QPointF(s * a, s * b));
+    const QPointF axis(s * a, s * b);
+    QLinearGradient sheen(rect.topLeft(), rect.topLeft() + axis);
     sheen.setColorAt(0.0, white(54));
     sheen.setColorAt(0.995, white(13));
     sheen.setColorAt(1.0, white(0));
+
+    // Past its sharp end the sheen is fully transparent and changes no
+    // pixel, so the fill is held to the glass before that line (in whole
+    // pixels, two more): the same pixels, and on a tall panel only a part
+    // of them blended.
+    const double length = std::hypot(axis.x(), axis.y());
+    const QPolygonF before = before_line(rect.adjusted(-2, -2, 2, 2), rect.topLeft(), axis / length,
+                                         length + 2.0);
+    painter.save();
+    if (before.size() >= 3)
+        painter.setClipRegion(QRegion(before.toPolygon()), Qt::IntersectClip);
     painter.fillPath(glass, sheen);
+    painter.restore();
 }
 
 void paint_inner_shade_and_rim(QPainter &painter, const QRectF &rect, double r)
