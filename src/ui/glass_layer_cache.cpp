@@ -88,6 +88,15 @@ QImage prepare(const Key &key, QSize size, const QPainter &like, const std::func
     return image;
 }
 
+void paint_directly(QPainter &painter, const std::function<void(QPainter &)> &paint, CallerClip clip)
+{
+    painter.save();
+    if (clip == CallerClip::off)
+        painter.setClipping(false);
+    paint(painter);
+    painter.restore();
+}
+
 } // namespace
 
 void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRectF &bounds,
@@ -100,11 +109,7 @@ void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRect
     const QPaintEngine *engine = painter.paintEngine();
     if (device.type() > QTransform::TxScale || !engine || engine->type() != QPaintEngine::Raster
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() < 1.0) {
-        painter.save();
-        if (clip == CallerClip::off)
-            painter.setClipping(false);
-        paint(painter);
-        painter.restore();
+        paint_directly(painter, paint, clip);
         return;
     }
     // Whole device pixels of offset only move the layer; the fraction and
@@ -114,22 +119,30 @@ void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRect
                         static_cast<int>(std::floor(on_device.top())) - 1);
     const QSize size(static_cast<int>(std::ceil(on_device.right())) - origin.x() + 2,
                      static_cast<int>(std::ceil(on_device.bottom())) - origin.y() + 2);
-    // With the world transform reset, the painter still scales by the
-    // device's pixel ratio; the prepared image carries the same ratio so
-    // that it lands one to one.
+    // The prepared image carries the device's pixel ratio so that it lands
+    // one to one.
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const Key key{what, device * QTransform::fromTranslate(-origin.x(), -origin.y()), ratio};
 
-    QImage image = take(key);
-    if (image.isNull())
-        image = prepare(key, size, painter, paint);
-    keep(key, image);
-
+    // With the world transform reset, a painter still scales by the
+    // device's pixel ratio and may still move by an offset of its own (a
+    // widget painted into its window's backing store); the prepared image
+    // is placed through what is left.
     painter.save();
     if (clip == CallerClip::off)
         painter.setClipping(false);
     painter.resetTransform();
-    painter.drawImage(QPointF(origin.x() / ratio, origin.y() / ratio), image);
+    const QTransform base = painter.deviceTransform();
+    if (base.type() > QTransform::TxScale || base.m11() != ratio || base.m22() != ratio) {
+        painter.restore();
+        paint_directly(painter, paint, clip);
+        return;
+    }
+    QImage image = take(key);
+    if (image.isNull())
+        image = prepare(key, size, painter, paint);
+    keep(key, image);
+    painter.drawImage(base.inverted().map(QPointF(origin)), image);
     painter.restore();
 }
 

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -220,4 +221,47 @@ TEST(GlassLayerCache, ALayerThatKeepsTheCallersClipIsCutByIt)
             EXPECT_LE(largest_difference(got, expected), 1) << round;
         }
     }
+}
+
+namespace {
+
+// A widget that paints the stroked layer, kept or straight.
+class LayerWidget final : public QWidget
+{
+public:
+    LayerWidget(QWidget *parent, bool kept) : QWidget(parent), m_kept(kept) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF rect(0.5, 0.5, 119, 79);
+        if (m_kept)
+            _draw_glass_layer(painter, key_of(0, rect, 12, 50), rect.adjusted(-3, -3, 3, 3),
+                              [&](QPainter &p) { strokes(p, rect, 12); });
+        else
+            strokes(painter, rect, 12);
+    }
+
+private:
+    bool m_kept;
+};
+
+} // namespace
+
+TEST(GlassLayerCache, AWidgetPaintedAwayFromItsWindowsCornerGetsItsLayerInPlace)
+{
+    // A child widget paints through an offset into its window's picture.
+    QImage pictures[2];
+    for (const bool kept : {false, true}) {
+        QWidget window;
+        window.resize(200, 140);
+        window.setStyleSheet(QStringLiteral("background: #203040;"));
+        auto *child = new LayerWidget(&window, kept);
+        child->setGeometry(37, 23, 130, 90);
+        for (int round = 0; round < 2; ++round)
+            pictures[kept ? 1 : 0] = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+    EXPECT_LE(largest_difference(pictures[0], pictures[1]), 2);
 }
