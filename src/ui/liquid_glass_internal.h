@@ -17,6 +17,13 @@ namespace kestrune::ui {
 // radius for both axes; Qt caps each axis at half the side on its own.
 QPainterPath _rounded(const QRectF &rect, double radius);
 
+// The part of a closed outline that lies in or near `box`, as open pieces
+// that follow the outline exactly there: whole curves that come within
+// half a pixel of the box, lines cut at its sides. Stroked and clipped to
+// well inside `box`, it paints what stroking the whole outline paints.
+// Any other path, and an outline wholly kept, comes back unchanged.
+QPainterPath _outline_within(const QPainterPath &outline, const QRectF &box);
+
 // The depth of a glass pane: light along the top, darker bands along the
 // bottom edge and a thin light rim inside the lower edge, clipped to the
 // outline. Leaves pen, brush, clip and hints as it found them.

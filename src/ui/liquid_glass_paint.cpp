@@ -6,6 +6,7 @@
 
 #include "core/textnum.h"
 #include "ui/glass_backdrop.h"
+#include "ui/glass_layer_cache.h"
 #include "ui/glass_color.h"
 #include "ui/glass_shadow_blur.h"
 #include "ui/liquid_glass_internal.h"
@@ -16,6 +17,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QRectF>
 #include <QRegion>
@@ -24,6 +26,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kestrune::ui {
 
@@ -121,7 +125,47 @@ void colour_shadow(QImage &mask, const QRectF &rect, double r, double ratio, QSi
     painter.fillRect(QRectF(0, bottom - 10, surface.width(), 10), fade);
 }
 
+// The coloured shadow at device size `device`.
+QImage shadow_mask(const QRectF &rect, double r, double ratio, QSize device, QSize surface, const QImage &deep)
+{
+    // The blurred shape is worked out small and enlarged only where the
+    // shadow can show. Shrinking and enlarging whole device-size images
+    // gives the same coverage within a few steps of 255, at many times the
+    // cost in time and memory.
+    const QRegion area = shadow_area(device, rect, r, ratio);
+    const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, device,
+                                  _shadow_blur_steps(ratio), area);
+    QImage mask(device, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(0);
+    for (const QRect &part : area)
+        coverage.fill(mask, part);
+    colour_shadow(mask, rect, r, ratio, surface, deep, area);
+    return mask;
+}
+
 // ---- glass body --------------------------------------------------------------
+
+// The part of `area` whose distance from `origin` along the unit vector
+// `along` is at most `limit`: the rectangle cut by one straight line.
+QPolygonF before_line(const QRectF &area, const QPointF &origin, const QPointF &along, double limit)
+{
+    const auto distance = [&](const QPointF &p) {
+        return (p.x() - origin.x()) * along.x() + (p.y() - origin.y()) * along.y() - limit;
+    };
+    const std::array<QPointF, 4> corners = {area.topLeft(), area.topRight(), area.bottomRight(), area.bottomLeft()};
+    QPolygonF kept;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const QPointF &from = corners[i];
+        const QPointF &to = corners[(i + 1) % corners.size()];
+        const double d_from = distance(from);
+        const double d_to = distance(to);
+        if (d_from <= 0.0)
+            kept << from;
+        if ((d_from < 0.0) != (d_to < 0.0) && d_from != d_to)
+            kept << from + (to - from) * (d_from / (d_from - d_to));
+    }
+    return kept;
+}
 
 // A diagonal sheen over the upper-left part, ending in a sharp line from
 // 62 % of the height on the left to 7 % on the right.
@@ -130,11 +174,24 @@ void paint_sheen(QPainter &painter, const QRectF &rect, const QPainterPath &glas
     const double a = 0.55 / std::max(rect.width(), 1.0);
     const double b = 1.0 / std::max(rect.height(), 1.0);
     const double s = 0.62 / (a * a + b * b);
-    QLinearGradient sheen(rect.topLeft(), rect.topLeft() + QPointF(s * a, s * b));
+    const QPointF axis(s * a, s * b);
+    QLinearGradient sheen(rect.topLeft(), rect.topLeft() + axis);
     sheen.setColorAt(0.0, white(54));
     sheen.setColorAt(0.995, white(13));
     sheen.setColorAt(1.0, white(0));
+
+    // Past its sharp end the sheen is fully transparent and changes no
+    // pixel, so the fill is held to the glass before that line (in whole
+    // pixels, two more): the same pixels, and on a tall panel only a part
+    // of them blended.
+    const double length = std::hypot(axis.x(), axis.y());
+    const QPolygonF before = before_line(rect.adjusted(-2, -2, 2, 2), rect.topLeft(), axis / length,
+                                         length + 2.0);
+    painter.save();
+    if (before.size() >= 3)
+        painter.setClipRegion(QRegion(before.toPolygon()), Qt::IntersectClip);
     painter.fillPath(glass, sheen);
+    painter.restore();
 }
 
 void paint_inner_shade_and_rim(QPainter &painter, const QRectF &rect, double r)
@@ -151,6 +208,13 @@ void paint_inner_shade_and_rim(QPainter &painter, const QRectF &rect, double r)
     painter.drawPath(inset_path(rect, r, 3.5));
 }
 
+// The pixels a glint around `point` can change: the square its gradient
+// reaches, in whole pixels and one more all round.
+QRect reach_square(const QPointF &point, double reach)
+{
+    return QRectF(point - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
 struct Corner
 {
     QPointF point;
@@ -162,21 +226,25 @@ struct Corner
 // Past its reach the gradient is fully transparent, so only the square
 // around the corner can change a pixel: each stroke is clipped to that
 // square (whole pixels, one more all round), which paints the same pixels
-// and spares blending the rest of the outline. The thin stroke is also held
-// to the outline grown by 2 px, which it never comes near: Qt blends a
-// gradient stroke's short antialiased spans much faster through a path
-// clip, and no pixel changes.
+// and spares blending the rest of the outline. For the same reason only
+// the part of the outline near that square is stroked: Qt rasterises a
+// stroke whole before it clips, and the far side of a long outline would
+// cost as much as the glint. The thin stroke is also held to the outline
+// grown by 2 px, which it never comes near: Qt blends a gradient stroke's
+// short antialiased spans much faster through a path clip, and no pixel
+// changes.
 void paint_glint(QPainter &painter, const Corner &corner, double reach, const QPainterPath &glass,
-                 const QPainterPath &grown, const QPainterPath &edge)
+                 const QPainterPath &grown, const QPainterPath &whole_edge)
 {
     struct Pass
     {
         double width;
         int alpha;
     };
-    const QRect reached = QRectF(corner.point - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))
-                              .toAlignedRect()
-                              .adjusted(-1, -1, 1, 1);
+    const QRect reached = reach_square(corner.point, reach);
+    // Cut well clear of the square, so that the ends of the part and their
+    // caps (half the widest pen) fall outside the clip.
+    const QPainterPath edge = _outline_within(whole_edge, QRectF(reached).adjusted(-6, -6, 6, 6));
     for (const Pass pass : {Pass{1.4, 115}, Pass{4.0, 16}}) {
         const double peak = pass.alpha * corner.strength;
         QRadialGradient glint(corner.point, reach);
@@ -201,23 +269,89 @@ void paint_speck(QPainter &painter, const QPointF &centre, double size)
     painter.drawEllipse(centre, size, size);
 }
 
-void paint_glints_and_specks(QPainter &painter, const QRectF &rect, double r, bool four_corners,
-                             const QPainterPath &glass, const QPainterPath &edge)
+// The light of one corner: its glint, and the speck some corners hold.
+struct CornerLight
 {
-    const double reach = std::max(r * 2.4, 30.0);
-    const QPainterPath grown = _rounded(rect.adjusted(-2, -2, 2, 2), r + 2);
-    paint_glint(painter, {rect.topLeft(), 1.0}, reach, glass, grown, edge);
-    paint_glint(painter, {rect.bottomRight(), 0.9}, reach, glass, grown, edge);
+    Corner corner;
+    std::optional<std::pair<QPointF, double>> speck; // centre, size
+};
+
+// The lit corners in painting order: first every glint, then every speck.
+std::vector<CornerLight> corner_lights(const QRectF &rect, double r, bool four_corners)
+{
+    std::vector<CornerLight> lights = {
+        {{rect.topLeft(), 1.0}, std::pair{QPointF(rect.left() + 0.62 * r, rect.top() + 0.3 * r), 5.0}},
+        {{rect.bottomRight(), 0.9}, std::pair{QPointF(rect.right() - 0.62 * r, rect.bottom() - 0.3 * r), 3.6}},
+    };
     if (four_corners) {
-        paint_glint(painter, {rect.topRight(), 0.7}, reach, glass, grown, edge);
-        paint_glint(painter, {rect.bottomLeft(), 0.6}, reach, glass, grown, edge);
+        lights.push_back({{rect.topRight(), 0.7}, std::pair{QPointF(rect.right() - 0.62 * r, rect.top() + 0.3 * r), 3.2}});
+        lights.push_back({{rect.bottomLeft(), 0.6}, std::nullopt});
     }
+    return lights;
+}
+
+double glint_reach(double r)
+{
+    return std::max(r * 2.4, 30.0);
+}
+
+void paint_glints_and_specks(QPainter &painter, const QRectF &rect, double r, const std::vector<CornerLight> &lights)
+{
+    const double reach = glint_reach(r);
+    const QPainterPath glass = _rounded(rect, r);
+    const QPainterPath grown = _rounded(rect.adjusted(-2, -2, 2, 2), r + 2);
+    const QPainterPath edge = inset_path(rect, r, 0.75);
+    painter.setBrush(Qt::NoBrush);
+    for (const CornerLight &light : lights)
+        paint_glint(painter, light.corner, reach, glass, grown, edge);
 
     painter.setPen(Qt::NoPen);
-    paint_speck(painter, {rect.left() + 0.62 * r, rect.top() + 0.3 * r}, 5.0);
-    paint_speck(painter, {rect.right() - 0.62 * r, rect.bottom() - 0.3 * r}, 3.6);
-    if (four_corners)
-        paint_speck(painter, {rect.right() - 0.62 * r, rect.top() + 0.3 * r}, 3.2);
+    for (const CornerLight &light : lights) {
+        if (light.speck)
+            paint_speck(painter, light.speck->first, light.speck->second);
+    }
+}
+
+// Whether no two corners' reach squares meet: then each corner's glint and
+// speck change pixels no other corner changes, and the order between
+// corners cannot show.
+bool corners_apart(const std::vector<CornerLight> &lights, double reach)
+{
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        for (std::size_t j = i + 1; j < lights.size(); ++j) {
+            if (reach_square(lights[i].corner.point, reach).intersects(reach_square(lights[j].corner.point, reach)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The kinds of kept glass layers.
+constexpr int BODY_LAYER = 1;
+constexpr int GLINTS = 2;
+constexpr int FOUR_CORNER_GLINTS = 3;
+constexpr int CORNER_GLINT = 4; // plus the corner's place in painting order
+constexpr int SHADOW_LAYER = 10;
+constexpr int PLAIN_SHADOW_LAYER = 11;
+
+// The layers of the glass over the body image up to its edge, in order:
+// the veil (or the dark tint when there is no backdrop), sheen, inner
+// shade and rim, depth and edge.
+void paint_glass_over_body(QPainter &painter, const QRectF &rect, double r, bool over_backdrop)
+{
+    const QPainterPath glass = _rounded(rect, r);
+    painter.setClipPath(glass);
+    painter.fillPath(glass, even(over_backdrop ? white(14) : QColor(18, 20, 26, 90)));
+    paint_sheen(painter, rect, glass);
+    painter.setBrush(Qt::NoBrush);
+    paint_inner_shade_and_rim(painter, rect, r);
+
+    // The edge, glints and specks sit on and just inside the outline.
+    painter.setClipping(false);
+    _depth(painter, rect, r);
+    const QPainterPath edge = inset_path(rect, r, 0.75);
+    painter.setPen(QPen(even(white(16)), 1.2));
+    painter.drawPath(edge);
 }
 
 } // namespace
@@ -227,6 +361,132 @@ QPainterPath _rounded(const QRectF &rect, double radius)
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
+}
+
+namespace {
+
+struct Segment
+{
+    bool curve = false;
+    QPointF from;
+    QPointF c1;
+    QPointF c2;
+    QPointF to;
+};
+
+// The part of the line from `from` to `to` inside `box` as the fractions
+// [enter, leave] along it (Liang-Barsky), or nothing.
+std::optional<std::pair<double, double>> line_within(const QPointF &from, const QPointF &to, const QRectF &box)
+{
+    double enter = 0.0;
+    double leave = 1.0;
+    const QPointF d = to - from;
+    const std::array<std::pair<double, double>, 4> sides = {{{-d.x(), from.x() - box.left()},
+                                                             {d.x(), box.right() - from.x()},
+                                                             {-d.y(), from.y() - box.top()},
+                                                             {d.y(), box.bottom() - from.y()}}};
+    for (const auto &[p, q] : sides) {
+        if (p == 0.0) {
+            if (q < 0.0)
+                return std::nullopt;
+            continue;
+        }
+        const double t = q / p;
+        if (p < 0.0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return std::nullopt;
+    return std::pair{enter, leave};
+}
+
+std::vector<Segment> segments_of(const QPainterPath &path)
+{
+    std::vector<Segment> segments;
+    QPointF at;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            at = e;
+        } else if (e.isLineTo()) {
+            segments.push_back({false, at, {}, {}, e});
+            at = e;
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPointF c2 = path.elementAt(i + 1);
+            const QPointF to = path.elementAt(i + 2);
+            segments.push_back({true, at, e, c2, to});
+            at = to;
+            i += 2;
+        }
+    }
+    return segments;
+}
+
+} // namespace
+
+QPainterPath _outline_within(const QPainterPath &outline, const QRectF &box)
+{
+    // Only the one closed outline the glass is drawn with is cut; anything
+    // else is returned whole, which always paints the same.
+    for (int i = 1; i < outline.elementCount(); ++i) {
+        if (outline.elementAt(i).isMoveTo())
+            return outline;
+    }
+    const std::vector<Segment> segments = segments_of(outline);
+    if (segments.empty() || segments.front().from != segments.back().to)
+        return outline;
+
+    // What of each segment is kept: a curve whole or not at all (the
+    // corner arcs are short and lie near their corner), a line cut to the
+    // box.
+    struct Kept
+    {
+        QPointF from;
+        QPointF to;
+        bool whole_start = true;
+        bool whole_end = true;
+    };
+    const auto n = segments.size();
+    std::vector<std::optional<Kept>> kept(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Segment &s = segments[i];
+        if (s.curve) {
+            const QRectF hull = QRectF(s.from, s.to).normalized().united(QRectF(s.c1, s.c2).normalized());
+            if (hull.adjusted(-0.5, -0.5, 0.5, 0.5).intersects(box))
+                kept[i] = Kept{s.from, s.to};
+        } else if (const auto part = line_within(s.from, s.to, box)) {
+            const QPointF d = s.to - s.from;
+            kept[i] = Kept{s.from + part->first * d, s.from + part->second * d, part->first <= 0.0,
+                           part->second >= 1.0};
+        }
+    }
+
+    // Start the walk just after a segment whose end is not kept, so that a
+    // part running through the outline's starting point stays joined.
+    const auto open_end = std::find_if(kept.begin(), kept.end(), [](const auto &k) { return !k || !k->whole_end; });
+    if (open_end == kept.end())
+        return outline;
+    const auto start = static_cast<std::size_t>(open_end - kept.begin()) + 1;
+
+    QPainterPath part;
+    bool joined = false;
+    for (std::size_t step = 0; step < n; ++step) {
+        const std::size_t i = (start + step) % n;
+        if (!kept[i]) {
+            joined = false;
+            continue;
+        }
+        if (!joined || !kept[i]->whole_start)
+            part.moveTo(kept[i]->from);
+        if (segments[i].curve)
+            part.cubicTo(segments[i].c1, segments[i].c2, kept[i]->to);
+        else
+            part.lineTo(kept[i]->to);
+        joined = kept[i]->whole_end;
+    }
+    return part;
 }
 
 double _shadow_ratio(const QPainter &painter)
@@ -256,23 +516,19 @@ void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, co
     const double ratio = _shadow_ratio(painter);
     const int w = std::max(1, nearest_even(surface.width() * ratio));
     const int h = std::max(1, nearest_even(surface.height() * ratio));
-
-    // The blurred shape is worked out small and enlarged only where the
-    // shadow can show. Shrinking and enlarging whole device-size images
-    // gives the same coverage within a few steps of 255, at many times the
-    // cost in time and memory.
-    const QRegion area = shadow_area(QSize(w, h), rect, r, ratio);
-    const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, QSize(w, h),
-                                  _shadow_blur_steps(ratio), area);
-    QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(0);
-    for (const QRect &part : area)
-        coverage.fill(mask, part);
-    colour_shadow(mask, rect, r, ratio, surface, deep, area);
-
-    // Drawn in one call so the caller's painter keeps every setting it had.
-    mask.setDevicePixelRatio(ratio);
-    painter.drawImage(QPointF(0, 0), mask);
+    // The shadow follows only the deep image, the rectangle and the ratio,
+    // so a surface painted again draws the shadow it made before.
+    const GlassLayerKey key{deep.cacheKey(), rect, r, backdrop ? SHADOW_LAYER : PLAIN_SHADOW_LAYER};
+    _draw_glass_layer(
+        painter, key, QRectF(0, 0, w / ratio, h / ratio),
+        [&](QPainter &p) {
+            QImage mask = shadow_mask(rect, r, ratio, QSize(w, h), surface, deep);
+            // Drawn in one call so the caller's painter keeps every setting
+            // it had.
+            mask.setDevicePixelRatio(ratio);
+            p.drawImage(QPointF(0, 0), mask);
+        },
+        CallerClip::kept);
 }
 
 void _depth(QPainter &painter, const QRectF &rect, double radius)
@@ -308,6 +564,32 @@ void _depth(QPainter &painter, const QRectF &rect, double radius)
     painter.restore();
 }
 
+namespace {
+
+// The glints and specks, kept as layers: one a corner when the corners lie
+// apart, which keeps the layers small on a large panel, else one for all.
+void paint_lights(QPainter &painter, const QRectF &rect, double r, bool four_corners)
+{
+    const std::vector<CornerLight> lights = corner_lights(rect, r, four_corners);
+    const double reach = glint_reach(r);
+    if (!corners_apart(lights, reach)) {
+        // The thin glints' clip reaches 2 px past the outline; their
+        // antialiasing one more.
+        _draw_glass_layer(painter, {0, rect, r, four_corners ? FOUR_CORNER_GLINTS : GLINTS},
+                          rect.adjusted(-4, -4, 4, 4),
+                          [&](QPainter &p) { paint_glints_and_specks(p, rect, r, lights); });
+        return;
+    }
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const std::vector<CornerLight> one = {lights[i]};
+        _draw_glass_layer(painter, {0, rect, r, CORNER_GLINT + static_cast<int>(i)},
+                          QRectF(reach_square(lights[i].corner.point, reach)),
+                          [&](QPainter &p) { paint_glints_and_specks(p, rect, r, one); });
+    }
+}
+
+} // namespace
+
 void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, const Backdrop *backdrop,
                         bool four_corners)
 {
@@ -316,28 +598,21 @@ void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, co
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double r = clamped_radius(rect, radius);
     const QPainterPath glass = _rounded(rect, r);
-    painter.setClipPath(glass);
 
+    // The only layer that follows what lies behind: the small recoloured
+    // image, stretched with smooth filtering, is the whole of the blur.
+    // Everything over it depends on the rectangle alone.
     if (backdrop) {
-        // The small recoloured image, stretched with smooth filtering, is
-        // the whole of the blur.
-        painter.drawImage(rect, backdrop->body(rect).first);
-        painter.fillPath(glass, even(white(14)));
-    } else {
-        painter.fillPath(glass, even(QColor(18, 20, 26, 90)));
+        const QImage body = backdrop->body(rect).first;
+        _draw_glass_layer(painter, {body.cacheKey(), rect, r, BODY_LAYER}, rect, [&](QPainter &p) {
+            p.setClipPath(glass);
+            p.drawImage(rect, body);
+        });
     }
-    paint_sheen(painter, rect, glass);
-    painter.setBrush(Qt::NoBrush);
-    paint_inner_shade_and_rim(painter, rect, r);
-
-    // The clips here replace any clip of the caller rather than narrowing
-    // it: the edge, glints and specks sit on and just inside the outline.
-    painter.setClipping(false);
-    _depth(painter, rect, r);
-    const QPainterPath edge = inset_path(rect, r, 0.75);
-    painter.setPen(QPen(even(white(16)), 1.2));
-    painter.drawPath(edge);
-    paint_glints_and_specks(painter, rect, r, four_corners, glass, edge);
+    painter.save();
+    paint_glass_over_body(painter, rect, r, backdrop != nullptr);
+    painter.restore();
+    paint_lights(painter, rect, r, four_corners);
     painter.restore();
 }
 

@@ -100,6 +100,37 @@ QColor one_colour(const QBrush &brush)
     return stops.front().second;
 }
 
+// A stroke with `pen` as Qt's raster engine paints it into a transparent
+// image of `size` at `ratio`, clipped to `clip`.
+QImage stroke_image(QSize size, double ratio, const QPainterPath &path, const QPen &pen, const QPainterPath &clip)
+{
+    return painted(size, ratio, [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipPath(clip);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    });
+}
+
+// The largest difference in any channel of any pixel; 256 when the sizes
+// differ.
+int largest_difference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
 int alpha_at(const QGradientStops &stops, double position)
 {
     for (const QGradientStop &stop : stops) {
@@ -294,6 +325,26 @@ TEST(GlassShadow, LowestTenPixelsFadeOut)
 // ---------------------------------------------------------------------------
 // No painter leaves its state behind
 
+TEST(GlassShadow, PaintedAgainOnlyWhileItsDeepImageStaysTheSame)
+{
+    // A surface painted again may draw the shadow it made before; one over
+    // another backdrop must not.
+    const QSize size(200, 60 + SHADOW_SPACE);
+    const QRectF rect(0.5, 0.5, 199, 59);
+    const FixedBackdrop dark(size, QColor(10, 20, 60), QColor(40, 10, 30));
+    const FixedBackdrop warm(size, QColor(200, 120, 40), QColor(240, 200, 90));
+    const auto shadow = [&](const FixedBackdrop &backdrop) {
+        return painted(size, 2.0, [&](QPainter &p) { paint_glass_shadow(p, rect, 30, &backdrop); });
+    };
+    const QImage first = shadow(dark);
+    EXPECT_EQ(shadow(dark), first);
+    const QImage other = shadow(warm);
+    EXPECT_NE(other, first);
+    // Below the body the shadow takes the deep image's colour.
+    const QRgb below = other.pixel(200, 2 * 62);
+    EXPECT_GT(qRed(below), qBlue(below));
+}
+
 TEST(GlassPainters, CallerPainterStateIsUnchanged)
 {
     const FixedBackdrop backdrop(QSize(240, 160));
@@ -487,7 +538,15 @@ TEST(LiquidGlass, GlintsAndSpecksPerCornerSet)
             }
             EXPECT_TRUE(wide.clipped);
             EXPECT_EQ(wide.clip, _rounded(rect, r));
-            EXPECT_EQ(thin.path, edge);
+            // Only part of the outline may be stroked, but within the clip
+            // it must paint exactly what the whole outline paints.
+            EXPECT_EQ(thin.path, wide.path);
+            for (const PaintOp *pass : {&thin, &wide}) {
+                const QPainterPath clip = pass->clipped ? pass->clip : _rounded(rect.adjusted(-9, -9, 9, 9), r);
+                EXPECT_LE(largest_difference(stroke_image(QSize(330, 130), 2.0, pass->path, pass->pen, clip),
+                                             stroke_image(QSize(330, 130), 2.0, edge, pass->pen, clip)),
+                          1);
+            }
         }
 
         const auto specks = of_kind(ops, PaintOp::Kind::ellipse);
@@ -504,6 +563,73 @@ TEST(LiquidGlass, GlintsAndSpecksPerCornerSet)
             EXPECT_EQ(stops[2], QGradientStop(1.0, white(0)));
         }
     }
+}
+
+TEST(LiquidGlass, OutlineNearABoxStrokesAsTheWholeOutlineThere)
+{
+    // Each box is stroked over with the whole outline and with the part
+    // kept for it, clipped to the box shrunk by 6 (as the glints clip).
+    struct Row
+    {
+        const char *name;
+        QRectF rect;
+        double radius;
+        QRectF box;
+        bool whole; // the whole outline comes back
+        int tolerance;
+    };
+    const QRectF capsule(0.5, 0.5, 899, 69);
+    const QRectF panel(0.5, 0.5, 419, 519);
+    const Row rows[] = {
+        // Qt starts a rounded outline on its left side, below the top left
+        // corner: the kept part runs through that point.
+        {"capsule end where the outline starts", capsule, 34.5, QRectF(-89, -89, 178, 178), false, 1},
+        {"capsule far end", capsule, 34.5, QRectF(810, -89, 178, 178), false, 1},
+        {"panel corner where the outline starts", panel, 14, QRectF(-40, -40, 80, 80), false, 1},
+        {"panel lower corner", panel, 14, QRectF(380, 480, 80, 80), false, 1},
+        // A lone straight stroke goes through Qt's own line routine, which
+        // rounds its coverage up to two steps apart from the outline's.
+        {"panel side only", panel, 14, QRectF(-20, 200, 40, 60), false, 2},
+        {"box holding it all", QRectF(10, 10, 60, 30), 8, QRectF(0, 0, 100, 60), true, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QPainterPath outline = _rounded(row.rect.adjusted(0.75, 0.75, -0.75, -0.75), row.radius - 0.75);
+        const QPainterPath part = _outline_within(outline, row.box);
+        if (row.whole) {
+            EXPECT_EQ(part, outline);
+        } else {
+            ASSERT_GT(part.elementCount(), 1);
+            for (int i = 0; i < part.elementCount(); ++i)
+                EXPECT_TRUE(row.box.adjusted(-1, -1, 1, 1).contains(QPointF(part.elementAt(i)))) << i;
+        }
+        QPainterPath clip;
+        clip.addRect(row.box.adjusted(6, 6, -6, -6));
+        const QSize size = (row.rect | row.box).toAlignedRect().size() + QSize(100, 100);
+        for (const double width : {1.4, 4.0}) {
+            const QPen pen(QColor(255, 255, 255, 200), width);
+            for (const double ratio : {1.0, 2.0}) {
+                SCOPED_TRACE(width * 10 + ratio);
+                EXPECT_LE(largest_difference(stroke_image(size, ratio, part, pen, clip),
+                                             stroke_image(size, ratio, outline, pen, clip)),
+                          row.tolerance);
+            }
+        }
+    }
+}
+
+TEST(LiquidGlass, OutlineFarFromTheBoxOrNotOneClosedShapeComesBackAsItIs)
+{
+    const QPainterPath outline = _rounded(QRectF(0, 0, 200, 100), 20);
+    EXPECT_TRUE(_outline_within(outline, QRectF(500, 500, 50, 50)).isEmpty());
+
+    QPainterPath two = outline;
+    two.addEllipse(QRectF(300, 0, 40, 40));
+    EXPECT_EQ(_outline_within(two, QRectF(-10, -10, 30, 30)), two);
+    QPainterPath open;
+    open.moveTo(0, 0);
+    open.lineTo(300, 0);
+    EXPECT_EQ(_outline_within(open, QRectF(-10, -10, 30, 30)), open);
 }
 
 TEST(LiquidGlass, GlintReachNeverFallsBelowThirty)
