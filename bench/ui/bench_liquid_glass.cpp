@@ -1,8 +1,9 @@
 // One glass panel frame: the shadow and the glass body painted into a
-// transparent premultiplied image, over a backdrop the surface already
-// holds (its body and deep images made on the first frame, as a shown menu
-// or dock keeps them). The dock's capsule (900 x 70, round ends, four
-// corners) and the popover (420 x 520), at device pixel ratio 1 and 2.
+// transparent premultiplied image. A repeated frame paints over a backdrop
+// the surface already holds, as a shown popover repaints; a first frame
+// over a backdrop just taken, as a menu or the dock paints when shown. The
+// dock's capsule (900 x 70, round ends, four corners) and the popover
+// (420 x 520), at device pixel ratio 1 and 2.
 
 #include "ui/glass_backdrop.h"
 #include "ui/liquid_glass.h"
@@ -29,25 +30,69 @@ QImage wallpaper(QSize size)
     return wall;
 }
 
-void BM_GlassPanelFrame(benchmark::State &state)
+struct Panel
+{
+    QSize surface;
+    QRectF rect;
+    double radius;
+    bool capsule;
+    double ratio;
+};
+
+Panel panel_of(const benchmark::State &state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    const double ratio = static_cast<double>(state.range(2));
     const bool capsule = width > 2 * height;
-    const QSize surface(width, height + SHADOW_SPACE);
     const QRectF rect(0.5, 0.5, width - 1.0, height - 1.0);
-    const double radius = capsule ? rect.height() / 2.0 : 14.0;
-    const Backdrop backdrop(wallpaper(surface));
+    return {QSize(width, height + SHADOW_SPACE), rect, capsule ? rect.height() / 2.0 : 14.0, capsule,
+            static_cast<double>(state.range(2))};
+}
 
-    QImage image(surface * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
+void paint_frame(QImage &image, const Panel &panel, const Backdrop &backdrop)
+{
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    kestrune::ui::paint_glass_shadow(painter, panel.rect, panel.radius, &backdrop);
+    kestrune::ui::paint_liquid_glass(painter, panel.rect, panel.radius, &backdrop, panel.capsule);
+}
+
+QImage device_image(const Panel &panel)
+{
+    QImage image(panel.surface * panel.ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(panel.ratio);
+    return image;
+}
+
+void BM_GlassPanelFirstFrame(benchmark::State &state)
+{
+    const Panel panel = panel_of(state);
+    const QImage wall = wallpaper(panel.surface);
+    QImage image = device_image(panel);
     for (auto _ : state) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        kestrune::ui::paint_glass_shadow(painter, rect, radius, &backdrop);
-        kestrune::ui::paint_liquid_glass(painter, rect, radius, &backdrop, capsule);
-        painter.end();
+        state.PauseTiming();
+        // A new backdrop: its body, deep image and every layer drawn afresh.
+        const Backdrop backdrop(wall.copy());
+        state.ResumeTiming();
+        paint_frame(image, panel, backdrop);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_GlassPanelFirstFrame)
+    ->ArgNames({"w", "h", "ratio"})
+    ->Args({900, 70, 1})
+    ->Args({900, 70, 2})
+    ->Args({420, 520, 1})
+    ->Args({420, 520, 2})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GlassPanelFrame(benchmark::State &state)
+{
+    const Panel panel = panel_of(state);
+    const Backdrop backdrop(wallpaper(panel.surface));
+    QImage image = device_image(panel);
+    for (auto _ : state) {
+        paint_frame(image, panel, backdrop);
         benchmark::DoNotOptimize(image);
     }
 }

@@ -160,13 +160,14 @@ QImage wallpaper(QSize size, bool light)
 }
 
 // One glass surface painted as its window would be, over the part of the
-// wallpaper behind it.
-void paint_surface(QPainter &sheet, const QImage &wall, QRect surface, double ratio, bool with_backdrop)
+// wallpaper behind it; `wall` lies at `wall_at` on the sheet.
+void paint_surface(QPainter &sheet, const QImage &wall, QPoint wall_at, QRect surface, double ratio,
+                   bool with_backdrop)
 {
     const QRectF rect(3.5, 1.5, surface.width() - 7, surface.height() - SHADOW_SPACE - 2);
     std::shared_ptr<Backdrop> backdrop;
     if (with_backdrop)
-        backdrop = std::make_shared<Backdrop>(wall.copy(surface));
+        backdrop = std::make_shared<Backdrop>(wall.copy(surface.translated(-wall_at)));
     const QImage glass = render(surface.size(), ratio, [&](QPainter &p) {
         paint_glass_shadow(p, rect, 14.0, backdrop.get());
         paint_liquid_glass(p, rect, 14.0, backdrop.get());
@@ -203,8 +204,8 @@ QImage showcase(const QString &theme, double ratio)
             const QRect area(light ? 10 : 455, 26, 435, 394);
             const QImage wall = wallpaper(area.size(), light);
             sheet.drawImage(area.topLeft(), wall);
-            paint_surface(sheet, wall, QRect(area.topLeft() + QPoint(10, 10), QSize(415, 140)), ratio, true);
-            paint_surface(sheet, wall, QRect(area.topLeft() + QPoint(10, 170), QSize(415, 140)), ratio, false);
+            paint_surface(sheet, wall, area.topLeft(), QRect(area.topLeft() + QPoint(10, 10), QSize(415, 140)), ratio, true);
+            paint_surface(sheet, wall, area.topLeft(), QRect(area.topLeft() + QPoint(10, 170), QSize(415, 140)), ratio, false);
             paint_pills(sheet, area.topLeft() + QPoint(20, 340), light);
         }
     });
