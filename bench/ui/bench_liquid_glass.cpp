@@ -64,6 +64,17 @@ QImage device_image(const Panel &panel)
     return image;
 }
 
+// The dock's capsule and the popover, at device pixel ratio 1 and 2.
+void panel_sizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({"w", "h", "ratio"})
+        ->Args({900, 70, 1})
+        ->Args({900, 70, 2})
+        ->Args({420, 520, 1})
+        ->Args({420, 520, 2})
+        ->Unit(benchmark::kMillisecond);
+}
+
 void BM_GlassPanelFirstFrame(benchmark::State &state)
 {
     const Panel panel = panel_of(state);
@@ -79,12 +90,7 @@ void BM_GlassPanelFirstFrame(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GlassPanelFirstFrame)
-    ->ArgNames({"w", "h", "ratio"})
-    ->Args({900, 70, 1})
-    ->Args({900, 70, 2})
-    ->Args({420, 520, 1})
-    ->Args({420, 520, 2})
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(panel_sizes);
 
 void BM_GlassPanelFrame(benchmark::State &state)
 {
@@ -97,11 +103,6 @@ void BM_GlassPanelFrame(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GlassPanelFrame)
-    ->ArgNames({"w", "h", "ratio"})
-    ->Args({900, 70, 1})
-    ->Args({900, 70, 2})
-    ->Args({420, 520, 1})
-    ->Args({420, 520, 2})
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(panel_sizes);
 
 } // namespace

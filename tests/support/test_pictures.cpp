@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestrune::test {
@@ -74,6 +75,22 @@ QByteArray png_declaring(quint32 width, quint32 height)
     putBigEndian(bytes, 20, height);
     putBigEndian(bytes, 29, crc32(bytes.mid(12, 17)));
     return bytes;
+}
+
+int largest_channel_difference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
 }
 
 } // namespace kestrune::test

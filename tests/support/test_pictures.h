@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+class QImage;
+
 namespace kestrune::test {
 
 // A PNG of `width` x `height` noisy pixels (noise keeps it from compressing
@@ -19,5 +21,9 @@ QByteArray jpeg_bytes(int width, int height);
 // A real 7 x 7 PNG whose header claims `width` x `height`: a decoder that
 // trusted it would try to allocate the claimed size.
 QByteArray png_declaring(quint32 width, quint32 height);
+
+// The largest difference in any channel (alpha included) of any pixel of
+// two pictures; 256 when their sizes differ.
+int largest_channel_difference(const QImage &a, const QImage &b);
 
 } // namespace kestrune::test

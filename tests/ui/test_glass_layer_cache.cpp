@@ -2,6 +2,7 @@
 // layers painted straight onto the surface, for the placements, ratios and
 // painter settings a surface can bring.
 
+#include "support/test_pictures.h"
 #include "ui/glass_layer_cache.h"
 #include "ui/glass_test_backdrop.h"
 #include "ui/liquid_glass_internal.h"
@@ -41,22 +42,6 @@ QImage painted(QSize size, double ratio, const std::function<void(QPainter &)> &
     paint(painter);
     painter.end();
     return image;
-}
-
-int largest_difference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
 }
 
 // What the glass painter drew before the body was kept: the stretch itself
@@ -146,13 +131,13 @@ TEST(GlassLayerCache, PaintsWhatPaintingStraightOntoTheSurfacePaints)
                 _draw_glass_layer(p, key_of(body.cacheKey(), row.rect, row.radius, 1), row.rect,
                                   [&](QPainter &q) { stretched(q, row.rect, row.radius, body); });
             });
-            EXPECT_LE(largest_difference(got_body, expected_body), 1);
+            EXPECT_LE(kestrune::test::largest_channel_difference(got_body, expected_body), 1);
             const QImage got_strokes = painted(size, row.ratio, [&](QPainter &p) {
                 row.setup(p);
                 _draw_glass_layer(p, key_of(0, row.rect, row.radius, 2), row.rect.adjusted(-3, -3, 3, 3),
                                   [&](QPainter &q) { strokes(q, row.rect, row.radius); });
             });
-            EXPECT_LE(largest_difference(got_strokes, expected_strokes), 2);
+            EXPECT_LE(kestrune::test::largest_channel_difference(got_strokes, expected_strokes), 2);
         }
     }
 }
@@ -172,18 +157,18 @@ TEST(GlassLayerCache, ANewBodyOrPlaceIsNeverServedAnOldCopy)
         return painted(QSize(120, 80), 2.0, [&](QPainter &p) { stretched(p, where, 10, body); });
     };
     draw(blue, rect);
-    EXPECT_LE(largest_difference(draw(red, rect), direct(red, rect)), 1);
+    EXPECT_LE(kestrune::test::largest_channel_difference(draw(red, rect), direct(red, rect)), 1);
 
     // The same body object changed in place gets a new cache key.
     QImage changing = blue.copy();
     draw(changing, rect);
     changing.fill(QColor(10, 200, 10));
-    EXPECT_LE(largest_difference(draw(changing, rect), direct(changing, rect)), 1);
+    EXPECT_LE(kestrune::test::largest_channel_difference(draw(changing, rect), direct(changing, rect)), 1);
 
     const QRectF moved = rect.translated(0.25, 0);
-    EXPECT_LE(largest_difference(draw(blue, moved), direct(blue, moved)), 1);
+    EXPECT_LE(kestrune::test::largest_channel_difference(draw(blue, moved), direct(blue, moved)), 1);
     const QRectF wider = rect.adjusted(0, 0, 8, 0);
-    EXPECT_LE(largest_difference(draw(blue, wider), direct(blue, wider)), 1);
+    EXPECT_LE(kestrune::test::largest_channel_difference(draw(blue, wider), direct(blue, wider)), 1);
 }
 
 TEST(GlassLayerCache, KeepsOnlyTheLastFewLayers)
@@ -218,7 +203,7 @@ TEST(GlassLayerCache, ALayerThatKeepsTheCallersClipIsCutByIt)
                 clipped(p);
                 _draw_glass_layer(p, key_of(body.cacheKey(), rect, 0, 99), rect, layer, CallerClip::kept);
             });
-            EXPECT_LE(largest_difference(got, expected), 1) << round;
+            EXPECT_LE(kestrune::test::largest_channel_difference(got, expected), 1) << round;
         }
     }
 }
@@ -263,5 +248,5 @@ TEST(GlassLayerCache, AWidgetPaintedAwayFromItsWindowsCornerGetsItsLayerInPlace)
         for (int round = 0; round < 2; ++round)
             pictures[kept ? 1 : 0] = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
-    EXPECT_LE(largest_difference(pictures[0], pictures[1]), 2);
+    EXPECT_LE(kestrune::test::largest_channel_difference(pictures[0], pictures[1]), 2);
 }

@@ -2,6 +2,7 @@
 // shape it leaves, the depth layer's bands, the body's layers in order,
 // glints and specks, the pill, and that no painter leaves its state behind.
 
+#include "support/test_pictures.h"
 #include "ui/glass_recorder.h"
 #include "ui/glass_test_backdrop.h"
 
@@ -111,24 +112,6 @@ QImage stroke_image(QSize size, double ratio, const QPainterPath &path, const QP
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
     });
-}
-
-// The largest difference in any channel of any pixel; 256 when the sizes
-// differ.
-int largest_difference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
 }
 
 int alpha_at(const QGradientStops &stops, double position)
@@ -543,8 +526,9 @@ TEST(LiquidGlass, GlintsAndSpecksPerCornerSet)
             EXPECT_EQ(thin.path, wide.path);
             for (const PaintOp *pass : {&thin, &wide}) {
                 const QPainterPath clip = pass->clipped ? pass->clip : _rounded(rect.adjusted(-9, -9, 9, 9), r);
-                EXPECT_LE(largest_difference(stroke_image(QSize(330, 130), 2.0, pass->path, pass->pen, clip),
-                                             stroke_image(QSize(330, 130), 2.0, edge, pass->pen, clip)),
+                EXPECT_LE(kestrune::test::largest_channel_difference(
+                              stroke_image(QSize(330, 130), 2.0, pass->path, pass->pen, clip),
+                              stroke_image(QSize(330, 130), 2.0, edge, pass->pen, clip)),
                           1);
             }
         }
@@ -610,8 +594,8 @@ TEST(LiquidGlass, OutlineNearABoxStrokesAsTheWholeOutlineThere)
             const QPen pen(QColor(255, 255, 255, 200), width);
             for (const double ratio : {1.0, 2.0}) {
                 SCOPED_TRACE(width * 10 + ratio);
-                EXPECT_LE(largest_difference(stroke_image(size, ratio, part, pen, clip),
-                                             stroke_image(size, ratio, outline, pen, clip)),
+                EXPECT_LE(kestrune::test::largest_channel_difference(stroke_image(size, ratio, part, pen, clip),
+                                                                     stroke_image(size, ratio, outline, pen, clip)),
                           row.tolerance);
             }
         }
