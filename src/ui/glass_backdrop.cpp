@@ -360,10 +360,16 @@ QImage _mac_wallpaper()
         info.exists() ? double(info.lastModified().toMSecsSinceEpoch()) / 1000.0 : 0.0;
     SystemWallpaperMemo &memo = wallpaper_memo();
     // Decoding a desktop-sized picture is the costly part; it happens only
-    // when the picture changed.
+    // when the picture changed, and on the GUI thread. The sheet made from
+    // it is at most 64 x 36 pixels, so the picture is decoded no larger
+    // than SYSTEM_PICTURE_SIDE on its shorter side: the same colours at a
+    // fraction of the cost (JPEG decoders scale while they decode).
     if (*path != memo.path || mtime != memo.mtime) {
         QImageReader reader(*path);
         reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        if (full.isValid() && std::min(full.width(), full.height()) > SYSTEM_PICTURE_SIDE)
+            reader.setScaledSize(full.scaled(SYSTEM_PICTURE_SIDE, SYSTEM_PICTURE_SIDE, Qt::KeepAspectRatioByExpanding));
         memo = SystemWallpaperMemo{*path, mtime, reader.read()};
     }
     return memo.image;

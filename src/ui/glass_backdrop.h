@@ -177,6 +177,10 @@ struct SystemWallpaperMemo
 };
 const SystemWallpaperMemo &_wallpaper_memo();
 
+// The shorter side above which the system desktop picture is decoded
+// reduced (its aspect kept).
+inline constexpr int SYSTEM_PICTURE_SIDE = 256;
+
 // The system desktop picture, decoded; a null image when there is none.
 QImage _mac_wallpaper();
 

@@ -536,6 +536,32 @@ TEST_F(GlassSystemPicture, IsDecodedOnlyWhenItsFileChanges)
     EXPECT_EQ(_wallpaper_memo().mtime, 1'700'000'060.0);
 }
 
+// A desktop-sized picture is decoded reduced, its aspect and colour kept;
+// a small one as it is.
+TEST_F(GlassSystemPicture, ALargePictureIsDecodedReduced)
+{
+    struct Row
+    {
+        const char *name;
+        QSize stored;
+        QSize decoded;
+    };
+    const std::array rows{
+        Row{"desktop_sized", QSize(2560, 1440), QSize(455, 256)},
+        Row{"portrait", QSize(1000, 3000), QSize(256, 768)},
+        Row{"small", QSize(320, 200), QSize(320, 200)},
+    };
+    qint64 mtime = 1'700'000'000;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(filled(row.stored.width(), row.stored.height(), QColor(30, 120, 200)).save(path, "PNG"));
+        set_mtime(++mtime);
+        const QImage picture = _mac_wallpaper();
+        EXPECT_EQ(picture.size(), row.decoded);
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(30, 120, 200));
+    }
+}
+
 TEST_F(GlassSystemPicture, AnUndecodablePictureIsRememberedEmpty)
 {
     write_bytes("not a picture");
