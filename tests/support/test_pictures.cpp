@@ -1,6 +1,7 @@
 #include "support/test_pictures.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QImage>
 
 #include <algorithm>
@@ -75,6 +76,13 @@ QByteArray png_declaring(quint32 width, quint32 height)
     putBigEndian(bytes, 20, height);
     putBigEndian(bytes, 29, crc32(bytes.mid(12, 17)));
     return bytes;
+}
+
+QImage filled(int w, int h, const QColor &colour, QImage::Format format)
+{
+    QImage image(w, h, format);
+    image.fill(colour);
+    return image;
 }
 
 int largest_channel_difference(const QImage &a, const QImage &b)

@@ -4,8 +4,9 @@
 // caches.
 
 #include <QByteArray>
+#include <QImage>
 
-class QImage;
+class QColor;
 
 namespace kestrune::test {
 
@@ -21,6 +22,9 @@ QByteArray jpeg_bytes(int width, int height);
 // A real 7 x 7 PNG whose header claims `width` x `height`: a decoder that
 // trusted it would try to allocate the claimed size.
 QByteArray png_declaring(quint32 width, quint32 height);
+
+// A picture of `w` x `h` pixels all of one colour.
+QImage filled(int w, int h, const QColor &colour, QImage::Format format = QImage::Format_RGB32);
 
 // The largest difference in any channel (alpha included) of any pixel of
 // two pictures; 256 when their sizes differ.

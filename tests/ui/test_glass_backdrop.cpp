@@ -1,3 +1,4 @@
+#include "support/test_pictures.h"
 #include "ui/glass_backdrop.h"
 
 #include "core/models.h"
@@ -29,14 +30,9 @@ using namespace kestrune::ui;
 using kestrune::core::Workspace;
 namespace native = kestrune::platform::native;
 
-namespace {
+using kestrune::test::filled;
 
-QImage filled(int w, int h, const QColor &colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+namespace {
 
 QImage grey(int w, int h, int level)
 {

@@ -1,3 +1,4 @@
+#include "support/test_pictures.h"
 #include "ui/glass_sheet.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,9 @@
 
 using namespace kestrune::ui;
 
-namespace {
+using kestrune::test::filled;
 
-QImage filled(int w, int h, const QColor &colour, QImage::Format format = QImage::Format_RGB32)
-{
-    QImage image(w, h, format);
-    image.fill(colour);
-    return image;
-}
+namespace {
 
 NativeSheetKey native_key(int n)
 {
