@@ -186,6 +186,7 @@ KestruneCanvas::~KestruneCanvas()
     if (!m_services_stopped)
         _stop_background_services();
     clear_icon_widgets();
+    delete_retired_widgets();
     // The dock goes before the services it may still reach through us.
     m_dock.reset();
 }

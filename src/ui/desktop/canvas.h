@@ -14,14 +14,21 @@
 // qualified name). kestrune::ui::desktop re-exports it.
 //
 // The implementation is split by concern: canvas.cpp (construction),
-// canvas_hotkeys.cpp, canvas_states.cpp (desktop states and the window),
+// canvas_hotkeys.cpp (global hot keys and their dispatch), canvas_states.cpp
+// (desktop states), canvas_recovery.cpp (minimise and hide recovery),
+// canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
+// (restart and shut-down), canvas_relays.cpp (after dock changes),
 // canvas_grid.cpp (grid, selection, undo), canvas_workspaces.cpp (wallpaper,
 // loading, fences), canvas_drops.cpp (adding items, drops, the context
 // menu), canvas_toasts.cpp (toasts, tray, target watcher, relinking) and
 // canvas_geometry.cpp (module functions).
+//
+// The desktop icons reach the canvas through IconHost, which it implements.
 
 #include "core/models.h"
 #include "ui/desktop/canvas_toast.h"
+#include "ui/desktop/icon_host.h"
+#include "ui/desktop/icon_pixmap_cache.h"
 #include "ui/glass_backdrop.h"
 
 #include <QHash>
@@ -125,21 +132,13 @@ struct ShowToastOptions
     QString event_path{};
 };
 
-// The hints of KestruneCanvas::locate_and_relink_path.
-struct RelinkOptions
-{
-    std::optional<bool> is_folder_hint{};
-    bool is_app_hint = false;
-    std::optional<QString> expected_dna{};
-    QString item_name{};
-    std::optional<qint64> fallback_item_id{};
-};
-
 } // namespace kestrune::ui::desktop
 
 Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
-class KestruneCanvas : public QWidget, public kestrune::ui::CanvasGlassSource
+class KestruneCanvas : public QWidget,
+                       public kestrune::ui::CanvasGlassSource,
+                       public kestrune::ui::desktop::IconHost
 {
     Q_OBJECT
 
@@ -172,10 +171,10 @@ public:
     ~KestruneCanvas() override;
 
     // ---- fields other parts read ---------------------------------------
-    kestrune::ui::KestruneDock *dock() const { return m_dock.get(); }
-    const Workspace &active_workspace() const { return m_active_workspace; }
-    kestrune::core::VirtualEngine *engine() const { return m_engine.get(); }
-    const std::shared_ptr<DatabaseManager> &db() const { return m_db; }
+    kestrune::ui::KestruneDock *dock() const override { return m_dock.get(); }
+    const Workspace &active_workspace() const override { return m_active_workspace; }
+    kestrune::core::VirtualEngine *engine() const override { return m_engine.get(); }
+    const std::shared_ptr<DatabaseManager> &db() const override { return m_db; }
     kestrune::platform::WindowsIntegration *win() const { return m_win.get(); }
     kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
     kestrune::ui::desktop::KestruneToast *_toast() const { return m_toast; }
@@ -184,13 +183,14 @@ public:
     bool _virtual_desktop_active() const { return m_virtual_desktop_active; }
     bool _is_minimized_to_tray() const { return m_is_minimized_to_tray; }
     const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
+    kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
     const QString &_cached_pixmap_path() const { return m_cached_pixmap_path; }
     const std::set<int> &_registered_global_hotkeys() const { return m_registered_global_hotkeys; }
     kestrune::platform::MacHotkeys *_mac_hotkeys() const { return m_mac_hotkeys.get(); }
     void *_win_d_hook() const { return m_win_d_hook; }
     void *_win_d_hook_proc() const { return m_win_d_hook_proc; }
     kestrune::core::SaveAsMonitorService *save_as_monitor() const { return m_save_as_monitor.get(); }
-    kestrune::core::TargetSyncService *target_sync() const { return m_target_sync; }
+    kestrune::core::TargetSyncService *target_sync() const override { return m_target_sync; }
     kestrune::ui::desktop::FileChangeNotifier *file_notifier() const { return m_file_notifier; }
     kestrune::ui::desktop::FileChangeHistoryPopover *_history_popover() const;
     bool _watcher_started() const { return m_watcher_started; }
@@ -258,8 +258,8 @@ public:
     bool is_slot_occupied(int x, int y, const Positions &occupied_positions) const;
     bool _overlaps_any_fence(int x, int y) const;
     DesktopFenceWidget *_find_fence_at(const QPoint &pos) const;
-    void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons);
-    void clear_fence_drop_highlights();
+    void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons) override;
+    void clear_fence_drop_highlights() override;
     std::pair<int, int> find_next_free_slot(const std::optional<Positions> &occupied_positions = std::nullopt,
                                             std::optional<qint64> workspace_id = std::nullopt) const;
     std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
@@ -270,21 +270,25 @@ public:
     bool _move_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons, qint64 vf_id,
                                          const QString &folder_name);
     bool try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons,
-                                            DraggableDesktopIcon *primary_icon);
-    void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon);
-    QList<DraggableDesktopIcon *> get_selected_icons() const;
+                                            DraggableDesktopIcon *primary_icon) override;
+    void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override;
+    QList<DraggableDesktopIcon *> get_selected_icons() const override;
     void _rename_selected_icon();
-    void deselect_all_icons(DraggableDesktopIcon *except_icon = nullptr);
-    void select_all_icons();
+    void deselect_all_icons(DraggableDesktopIcon *except_icon = nullptr) override;
+    void select_all_icons() override;
     QHash<QString, QVariantMap> _capture_orphaning_vf_snapshots(const QList<DesktopItem> &items) const;
     void _push_undo_entry(std::optional<qint64> workspace_id, const UndoEntry &entry);
-    void _record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries);
+    void _record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries) override;
     void _record_rename_undo(std::optional<qint64> item_id, const QString &old_name, const QString &new_name,
-                             std::optional<qint64> vf_id = std::nullopt);
+                             std::optional<qint64> vf_id = std::nullopt) override;
     bool can_undo_workspace_action(std::optional<qint64> workspace_id = std::nullopt) const;
     QString get_undo_action_label(std::optional<qint64> workspace_id = std::nullopt) const;
     bool undo_last_workspace_action();
-    void delete_selected_icons();
+    // Undoing one entry of each kind (the active workspace's id, the entry).
+    bool _undo_delete_items(qint64 workspace_id, const UndoEntry &entry);
+    bool _undo_move_items(qint64 workspace_id, const UndoEntry &entry);
+    bool _undo_rename_item(qint64 workspace_id, const UndoEntry &entry);
+    void delete_selected_icons() override;
     void _cancel_rubber_band();
     bool is_workspace_auto_sort_enabled(std::optional<qint64> workspace_id = std::nullopt) const;
     QString get_workspace_sort_by(std::optional<qint64> workspace_id = std::nullopt) const;
@@ -302,9 +306,9 @@ public:
     static std::optional<QPixmap> _load_scaled_wallpaper_pixmap(const QString &path, int w, int h);
     void _prewarm_workspace_wallpapers_async();
     void switch_workspace(qint64 workspace_id);
-    void load_workspace_icons(bool sync_watcher = true);
+    void load_workspace_icons(bool sync_watcher = true) override;
     QList<DesktopItem> _seed_initial_workspace_items();
-    void _restack_canvas_layers();
+    void _restack_canvas_layers() override;
     DraggableDesktopIcon *_create_icon_widget(const DesktopItem &item, int missing_child_count = 0);
     DesktopFenceWidget *_create_fence_widget(const DesktopItem &item, const VirtualFolder &vf);
     void _switch_to_workspace(qint64 ws_id);
@@ -326,18 +330,18 @@ public:
     void _refresh_fence_if_open(qint64 folder_id);
     void _on_item_moved(qint64 item_id, int pos_x, int pos_y);
     bool _cleanup_orphaned_virtual_folder_if_unused(const QString &target_path);
-    bool delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name = QString());
+    bool delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name = QString()) override;
     bool _confirm_removing_last_virtual_folders(const QList<DesktopItem> &items_to_remove);
     void _on_item_deleted(qint64 item_id);
 
     // ---- Save-As, adding items, drops, the context menu ------------------
     void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,
-                                         std::optional<qint64> virtual_folder_id = std::nullopt);
+                                         std::optional<qint64> virtual_folder_id = std::nullopt) override;
     void _on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
     void _prompt_new_file(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
     bool add_external_item_to_virtual_folder(qint64 virtual_folder_id, const QString &target_path);
     bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id);
-    int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id);
+    int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override;
     std::optional<DesktopItem> add_external_item_to_workspace(qint64 workspace_id, const QString &target_path,
                                                               bool skip_dna_check = false);
     void _schedule_watcher_sync(int delay_ms = 60);
@@ -375,8 +379,8 @@ public:
     void switch_and_flash_item(const QString &target_path, const QString &workspace_name = QString(),
                                const QString &vf_name = QString());
     int relink_missing_to_candidate(const QString &old_path, const QString &new_path);
-    bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {});
-    void handle_uninstalled_app_click(const DesktopItem &item);
+    bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {}) override;
+    void handle_uninstalled_app_click(const DesktopItem &item) override;
     bool _maybe_offer_dna_relink(const QString &candidate_path);
     void _cleanup_missing_items_in_workspace();
 
@@ -437,6 +441,11 @@ private:
     void request_wallpaper_pixmap(const QString &path, const QSize &size);
     void stop_wallpaper_threads();
     void clear_icon_widgets();
+    // Hides and detaches a widget of the last load; it is deleted once
+    // control is back in the main loop (flush_retired_widgets).
+    void retire_widget(QWidget *widget);
+    void flush_retired_widgets();
+    void delete_retired_widgets();
 
     // Declared in construction order.
     std::shared_ptr<DatabaseManager> m_db;
@@ -448,12 +457,14 @@ private:
     QString m_cached_pixmap_path;
     std::map<WallpaperKey, QPixmap> m_wallpaper_cache;
     std::map<WallpaperKey, QImage> m_prewarmed_wallpaper_images;
-    QHash<QString, QPixmap> m_icon_pixmap_cache;
+    kestrune::ui::desktop::IconPixmapCache m_icon_pixmap_cache;
     QSet<QString> m_pending_wallpaper_fetches;
     QHash<QString, QString> m_resolved_wallpaper_paths;
     QHash<QString, double> m_failed_wallpaper_retry_after;
     double m_wallpaper_retry_cooldown_sec = 0.0;
     QList<DraggableDesktopIcon *> m_icon_widgets;
+    QList<QPointer<QWidget>> m_retired_widgets;
+    bool m_retired_flush_pending = false;
     QList<DesktopFenceWidget *> m_fence_widgets;
     bool m_is_rubber_banding = false;
     bool m_rubber_drag_started = false;

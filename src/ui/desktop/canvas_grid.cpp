@@ -144,7 +144,7 @@ QList<KestruneCanvas::DraggableDesktopIcon *> KestruneCanvas::get_selected_icons
 {
     QList<DraggableDesktopIcon *> selected;
     for (DraggableDesktopIcon *icon : m_icon_widgets) {
-        if (icon->is_selected())
+        if (icon->_is_selected())
             selected << icon;
     }
     return selected;
@@ -220,8 +220,18 @@ bool KestruneCanvas::undo_last_workspace_action()
         return false;
     const qint64 ws = *m_active_workspace.id;
     const UndoEntry entry = m_undo_stacks[ws].takeLast();
-    if (entry.value(QStringLiteral("action")).toString() != QLatin1String("delete"))
-        return false;
+    const QString kind = entry.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("delete_items"))
+        return _undo_delete_items(ws, entry);
+    if (kind == QLatin1String("move_items"))
+        return _undo_move_items(ws, entry);
+    if (kind == QLatin1String("rename_item"))
+        return _undo_rename_item(ws, entry);
+    return false;
+}
+
+bool KestruneCanvas::_undo_delete_items(qint64 ws, const UndoEntry &entry)
+{
     for (const QVariant &value : entry.value(QStringLiteral("items")).toList()) {
         const QVariantMap item = value.toMap();
         m_engine->add_desktop_item(ws, item.value(QStringLiteral("item_type")).toString(),
@@ -232,6 +242,18 @@ bool KestruneCanvas::undo_last_workspace_action()
     }
     load_workspace_icons();
     return true;
+}
+
+bool KestruneCanvas::_undo_move_items(qint64, const UndoEntry &)
+{
+    // Moves are undone once icons can be dragged.
+    return false;
+}
+
+bool KestruneCanvas::_undo_rename_item(qint64, const UndoEntry &)
+{
+    // Renames are undone once icons can be renamed.
+    return false;
 }
 
 void KestruneCanvas::delete_selected_icons()
@@ -252,7 +274,7 @@ void KestruneCanvas::delete_selected_icons()
     if (removed.isEmpty())
         return;
     _push_undo_entry(m_active_workspace.id,
-                     {{QStringLiteral("action"), QStringLiteral("delete")},
+                     {{QStringLiteral("kind"), QStringLiteral("delete_items")},
                       {QStringLiteral("label"), removed.size() == 1 ? QStringLiteral("Delete Item")
                                                                      : QStringLiteral("Delete Items")},
                       {QStringLiteral("items"), removed}});

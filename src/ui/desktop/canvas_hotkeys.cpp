@@ -144,3 +144,17 @@ void KestruneCanvas::_handle_global_hotkey(int hotkey_id)
         restart_application();
     }
 }
+
+bool KestruneCanvas::toggle_dock_always_on_top()
+{
+    // The always-on-top state is the dock's; without a dock there is
+    // nothing to flip and nothing to say.
+    if (!m_dock)
+        return false;
+    const bool on_top = m_dock->toggle_always_on_top();
+    ui::desktop::ShowToastOptions options;
+    options.timeout_ms = 3000;
+    show_toast(QStringLiteral("Dock Always On Top"),
+               on_top ? QStringLiteral("Always On Top (Pinned)") : QStringLiteral("Standard Desktop Layer"), options);
+    return on_top;
+}

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QRubberBand>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 
@@ -32,6 +33,8 @@ namespace {
 constexpr auto kDefaultWallpaperColor = "#0D0F18";
 constexpr int kPrewarmWorkspaces = 8;
 constexpr int kPrewarmMinSide = 100;
+// How often retired widgets are looked at again while a nested loop runs.
+constexpr int kRetiredRetryMs = 50;
 
 QColor wallpaper_color(const core::Workspace &workspace)
 {
@@ -296,17 +299,52 @@ void KestruneCanvas::_switch_to_workspace(qint64 ws_id)
 
 void KestruneCanvas::clear_icon_widgets()
 {
-    // deleteLater: a reload may come from inside an icon's own handler.
-    for (DraggableDesktopIcon *icon : std::as_const(m_icon_widgets)) {
-        icon->hide();
-        icon->deleteLater();
-    }
+    // A reload may run inside an icon's own handler, or inside a menu or a
+    // message box that an icon opened; the icon's method is then still on
+    // the stack and must find its object alive when the nested loop ends.
+    for (DraggableDesktopIcon *icon : std::as_const(m_icon_widgets))
+        retire_widget(icon);
     m_icon_widgets.clear();
-    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets)) {
-        fence->hide();
-        fence->deleteLater();
-    }
+    // Other icons of this canvas (one made outside the list) go the same way.
+    for (DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly))
+        retire_widget(icon);
+    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
+        retire_widget(fence);
     m_fence_widgets.clear();
+}
+
+void KestruneCanvas::retire_widget(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    m_retired_widgets << widget;
+    if (!m_retired_flush_pending) {
+        m_retired_flush_pending = true;
+        QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "retired widgets", [this] { flush_retired_widgets(); }));
+    }
+}
+
+void KestruneCanvas::flush_retired_widgets()
+{
+    m_retired_flush_pending = false;
+    // deleteLater is not enough: a deferred delete posted inside a nested
+    // loop runs in that loop, while the method that opened it still holds
+    // the widget. Only the main loop (level 1, or none in a test) is sure
+    // to have no widget method below it.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        m_retired_flush_pending = true;
+        QTimer::singleShot(kRetiredRetryMs, this,
+                           core::guard_entry(lcCanvas(), "retired widgets", [this] { flush_retired_widgets(); }));
+        return;
+    }
+    delete_retired_widgets();
+}
+
+void KestruneCanvas::delete_retired_widgets()
+{
+    const QList<QPointer<QWidget>> retired = std::exchange(m_retired_widgets, {});
+    for (const QPointer<QWidget> &widget : retired)
+        delete widget.data();
 }
 
 void KestruneCanvas::load_workspace_icons(bool sync_watcher)
@@ -340,9 +378,10 @@ void KestruneCanvas::_restack_canvas_layers()
     m_rubber_band->raise();
 }
 
-KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const DesktopItem &item, int)
+KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const DesktopItem &item,
+                                                                        int missing_child_count)
 {
-    auto *icon = new DraggableDesktopIcon(item, this);
+    auto *icon = new DraggableDesktopIcon(item, m_win.get(), this, missing_child_count);
     connect(icon, &DraggableDesktopIcon::moved, this,
             core::guard_entry(lcCanvas(), "icon moved",
                               [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));

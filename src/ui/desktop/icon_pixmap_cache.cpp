@@ -1,0 +1,68 @@
+#include "ui/desktop/icon_pixmap_cache.h"
+
+#include <QList>
+
+namespace kestrune::ui::desktop {
+
+size_t IconCacheKeyHash::operator()(const IconCacheKey &key) const noexcept
+{
+    return qHashMulti(0, key.item_type, key.target, key.vf_name, key.missing);
+}
+
+IconPixmapCache::IconPixmapCache(int capacity)
+    : m_capacity(qMax(1, capacity))
+{
+}
+
+QPixmap IconPixmapCache::find(const IconCacheKey &key) const
+{
+    const auto found = m_index.find(key);
+    return found == m_index.end() ? QPixmap() : found->second->second;
+}
+
+bool IconPixmapCache::contains(const IconCacheKey &key) const
+{
+    return m_index.count(key) != 0;
+}
+
+void IconPixmapCache::insert(const IconCacheKey &key, const QPixmap &pixmap)
+{
+    if (pixmap.isNull())
+        return;
+    if (const auto found = m_index.find(key); found != m_index.end()) {
+        found->second->second = pixmap;
+        return;
+    }
+    m_order.emplace_back(key, pixmap);
+    m_index.emplace(key, std::prev(m_order.end()));
+    while (int(m_index.size()) > m_capacity) {
+        m_index.erase(m_order.front().first);
+        m_order.pop_front();
+    }
+}
+
+void IconPixmapCache::remove(const IconCacheKey &key)
+{
+    const auto found = m_index.find(key);
+    if (found == m_index.end())
+        return;
+    m_order.erase(found->second);
+    m_index.erase(found);
+}
+
+void IconPixmapCache::clear()
+{
+    m_index.clear();
+    m_order.clear();
+}
+
+QList<IconCacheKey> IconPixmapCache::keys() const
+{
+    QList<IconCacheKey> keys;
+    keys.reserve(int(m_order.size()));
+    for (const Entry &entry : m_order)
+        keys << entry.first;
+    return keys;
+}
+
+} // namespace kestrune::ui::desktop

@@ -1,0 +1,63 @@
+#pragma once
+
+// The images of the desktop icons, shared by every icon of one canvas. A
+// reload rebuilds every icon widget; the cache spares asking the system for
+// each image again. It is bounded first in, first out: when it grows past
+// its bound the entry stored first goes, however recently it was read.
+
+#include <QHashFunctions>
+#include <QPixmap>
+#include <QString>
+
+#include <list>
+#include <unordered_map>
+
+namespace kestrune::ui::desktop {
+
+// What an icon's image depends on: the item type, the target, the name of a
+// virtual folder (its image follows its name; empty for other types) and
+// whether the target was missing (a missing target is drawn dimmed).
+struct IconCacheKey
+{
+    QString item_type;
+    QString target;
+    QString vf_name;
+    bool missing = false;
+
+    bool operator==(const IconCacheKey &) const = default;
+};
+
+struct IconCacheKeyHash
+{
+    size_t operator()(const IconCacheKey &key) const noexcept;
+};
+
+class IconPixmapCache
+{
+public:
+    static constexpr int DEFAULT_CAPACITY = 256;
+
+    explicit IconPixmapCache(int capacity = DEFAULT_CAPACITY);
+
+    // The stored image, or a null pixmap. A hit does not reorder.
+    QPixmap find(const IconCacheKey &key) const;
+    bool contains(const IconCacheKey &key) const;
+    // Stores the image (a null one is never stored); replacing an entry
+    // keeps its place. Past the bound the first stored entry goes.
+    void insert(const IconCacheKey &key, const QPixmap &pixmap);
+    void remove(const IconCacheKey &key);
+    void clear();
+
+    int size() const { return int(m_index.size()); }
+    int capacity() const { return m_capacity; }
+    // The keys, first stored first.
+    QList<IconCacheKey> keys() const;
+
+private:
+    using Entry = std::pair<IconCacheKey, QPixmap>;
+    int m_capacity;
+    std::list<Entry> m_order;
+    std::unordered_map<IconCacheKey, std::list<Entry>::iterator, IconCacheKeyHash> m_index;
+};
+
+} // namespace kestrune::ui::desktop
