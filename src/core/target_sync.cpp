@@ -1,6 +1,14 @@
 #include "core/target_sync.h"
 
+#include "core/entry_guard.h"
+
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QThread>
+
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcTargetSync, "kestrune.core.target_sync")
 
 namespace kestrune::core {
 
@@ -39,7 +47,25 @@ void TargetSyncService::start_startup_reconcile()
 
 void TargetSyncService::stop()
 {
-    m_stopped = true;
+    {
+        const QMutexLocker lock(&m_lock);
+        m_stopped = true;
+    }
+    if (m_watcher) {
+        // Part of shut-down: a watcher that will not stop is logged and left
+        // to the process end instead of failing the caller.
+        guarded(lcTargetSync(), "target watcher stop", [this] {
+            m_watcher->requestInterruption();
+            m_watcher->quit();
+            if (!m_watcher->wait(STOP_WAIT_MS))
+                qCWarning(lcTargetSync) << "Target watcher did not stop within" << STOP_WAIT_MS << "ms";
+        });
+        // A running QThread may not be destroyed; one that did not stop is
+        // let go of instead (the process is ending).
+        if (m_watcher->isRunning())
+            (void)m_watcher.release();
+        m_watcher.reset();
+    }
 }
 
 } // namespace kestrune::core

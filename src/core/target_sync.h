@@ -6,11 +6,15 @@
 // engine and watches nothing; the watching arrives with the target-sync
 // feature.
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+
+class QThread;
 
 namespace kestrune::core {
 
@@ -35,8 +39,13 @@ public:
     void sync_watched_paths();
     // Starts the start-up comparison of stored targets with the disk.
     void start_startup_reconcile();
-    // Stops watching for good: later syncs do nothing. Idempotent.
+    // Stops watching for good: later syncs do nothing. Marks the service
+    // stopped, then stops the watcher thread, when there is one, waiting up
+    // to STOP_WAIT_MS for it (a failure to stop is logged, never thrown),
+    // and clears the watches. Harmless when repeated.
     void stop();
+
+    static constexpr int STOP_WAIT_MS = 1500;
 
     int sync_count() const { return m_sync_count; }
     bool reconcile_started() const { return m_reconcile_started; }
@@ -56,6 +65,10 @@ private:
     bool m_reconcile_started = false;
     bool m_stopped = false;
     std::function<void(const char *step)> m_fault;
+    // Guards the stopped mark and the watches against the watcher thread.
+    mutable QMutex m_lock;
+    // Made when watching starts; none until then.
+    std::unique_ptr<QThread> m_watcher;
 };
 
 } // namespace kestrune::core

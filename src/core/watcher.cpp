@@ -1,6 +1,13 @@
 #include "core/watcher.h"
 
+#include "core/entry_guard.h"
+
+#include <QLoggingCategory>
+#include <QThread>
+
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcSaveAsMonitor, "kestrune.core.save_as")
 
 namespace kestrune::core {
 
@@ -16,8 +23,23 @@ SaveAsMonitorService::~SaveAsMonitorService()
 
 void SaveAsMonitorService::stop()
 {
-    // No watch runs a thread yet; this is where it is joined once one does.
     m_stopped = true;
+    if (!m_watcher)
+        return;
+    // Stopping is part of shut-down: a watcher that will not stop is
+    // logged and left to the process end instead of failing the caller.
+    guarded(lcSaveAsMonitor(), "Save-As watcher stop", [this] {
+        m_watcher->requestInterruption();
+        m_watcher->quit();
+        if (!m_watcher->wait(STOP_WAIT_MS))
+            qCWarning(lcSaveAsMonitor) << "Save-As watcher did not stop within" << STOP_WAIT_MS << "ms";
+    });
+    // A running QThread may not be destroyed; one that did not stop is
+    // let go of instead (the process is ending).
+    if (m_watcher->isRunning())
+        (void)m_watcher.release();
+    m_watcher.reset();
+    qCInfo(lcSaveAsMonitor) << "SaveAsMonitorService stopped.";
 }
 
 } // namespace kestrune::core

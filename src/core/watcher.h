@@ -8,7 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QThread;
 
 namespace kestrune::core {
 
@@ -29,13 +32,21 @@ public:
 
     const Callback &on_new_file() const { return m_on_new_file; }
     bool watching() const { return false; }
-    // Ends every watch and joins the watcher's thread. Idempotent.
+    // With a watcher thread: stops it, waits for it up to STOP_WAIT_MS
+    // (a failure to stop is logged, never thrown), drops it, ends every
+    // watch and logs "SaveAsMonitorService stopped.". Without one it does
+    // nothing, so a second call is harmless.
     void stop();
+    // Whether stop() has been asked for at least once.
     bool stopped() const { return m_stopped; }
+
+    static constexpr int STOP_WAIT_MS = 1000;
 
 private:
     Callback m_on_new_file;
     bool m_stopped = false;
+    // Made by the first watch; none until then.
+    std::unique_ptr<QThread> m_watcher;
 };
 
 } // namespace kestrune::core

@@ -1,7 +1,8 @@
 #include "core/database.h"
 #include "core/engine.h"
-#include "platform/native/process_launcher.h"
+#include "platform/native/process_spawn.h"
 #include "platform/profile.h"
+#include "platform/windows.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock.h"
@@ -265,12 +266,12 @@ protected:
     void SetUp() override
     {
         CanvasTest::SetUp();
-        kestrune::platform::native::set_process_launcher_api(m_launcher);
+        kestrune::platform::native::set_process_spawn_api(m_launcher);
     }
-    void TearDown() override { kestrune::platform::native::set_process_launcher_api(nullptr); }
+    void TearDown() override { kestrune::platform::native::set_process_spawn_api(nullptr); }
 
-    std::shared_ptr<kestrune::platform::native::StandInProcessLauncher> m_launcher =
-        std::make_shared<kestrune::platform::native::StandInProcessLauncher>();
+    std::shared_ptr<kestrune::platform::native::StandInProcessSpawner> m_launcher =
+        std::make_shared<kestrune::platform::native::StandInProcessSpawner>();
     HardEndProbe m_probe;
 };
 
@@ -279,9 +280,11 @@ TEST_F(CanvasRestart, AStalledQuitEndsTheProcessAfterTheDelay)
     m_canvas->_set_restart_hard_end(20ms, m_probe.recorder());
     m_canvas->restart_application();
 
-    using Start = kestrune::platform::native::StandInProcessLauncher::Start;
-    const QList<Start> expected{Start{QCoreApplication::applicationFilePath(), {QStringLiteral("--restart")}}};
-    EXPECT_EQ(m_launcher->starts(), expected);
+    ASSERT_EQ(m_launcher->spawns().size(), 1);
+    EXPECT_EQ(m_launcher->spawns().constFirst().program, kestrune::platform::running_executable_path());
+    const QStringList arguments = m_launcher->spawns().constFirst().arguments;
+    ASSERT_FALSE(arguments.isEmpty());
+    EXPECT_EQ(arguments.constLast(), QStringLiteral("--restart"));
     // The GUI thread does nothing more here, as when quitting stalls.
     ASSERT_TRUE(m_probe.fired.tryAcquire(1, 10000));
     EXPECT_NE(m_probe.thread.load(), QThread::currentThread());
@@ -302,7 +305,8 @@ TEST_F(CanvasRestart, ANewInstanceThatDoesNotStartArmsNothing)
     m_canvas->_set_restart_hard_end(20ms, m_probe.recorder());
     m_canvas->restart_application();
     EXPECT_FALSE(m_canvas->restart_watchdog_armed());
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Restart Error"));
+    EXPECT_EQ(m_canvas->toast_text(),
+              QStringLiteral("Restart Error\nCould not restart Kestrune automatically: no such program"));
     EXPECT_FALSE(m_probe.fired.tryAcquire(1, 100));
 }
 

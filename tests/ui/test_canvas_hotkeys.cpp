@@ -10,7 +10,7 @@
 #include "core/watcher.h"
 #include "platform/mac_hotkeys.h"
 #include "platform/native/carbon_events_standin.h"
-#include "platform/native/process_launcher.h"
+#include "platform/native/process_spawn.h"
 #include "platform/profile.h"
 #include "support/category_log.h"
 #include "support/test_env.h"
@@ -298,9 +298,10 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas-dispatch"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        platform::native::set_process_launcher_api(m_launcher);
+        platform::native::set_process_spawn_api(m_launcher);
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         m_canvas->_set_restart_hard_end(std::chrono::hours(1), [] {});
+        m_canvas->_set_restart_arguments(QStringList{QStringLiteral("kestrune")});
         m_workspaces = VirtualEngine(m_db).list_workspaces();
         ASSERT_GE(m_workspaces.size(), 5);
         m_canvas->show();
@@ -310,7 +311,7 @@ protected:
     void TearDown() override
     {
         m_canvas.reset();
-        platform::native::set_process_launcher_api(nullptr);
+        platform::native::set_process_spawn_api(nullptr);
     }
 
     QStringList logged() const
@@ -323,8 +324,8 @@ protected:
 
     QString m_dir;
     std::shared_ptr<DatabaseManager> m_db;
-    std::shared_ptr<platform::native::StandInProcessLauncher> m_launcher =
-        std::make_shared<platform::native::StandInProcessLauncher>();
+    std::shared_ptr<platform::native::StandInProcessSpawner> m_launcher =
+        std::make_shared<platform::native::StandInProcessSpawner>();
     std::unique_ptr<KestruneCanvas> m_canvas;
     QList<core::Workspace> m_workspaces;
     qsizetype m_log_start = 0;
@@ -406,8 +407,8 @@ TEST_F(CanvasDispatch, RestartIdStartsTheNewInstanceOnce)
 {
     m_canvas->_handle_global_hotkey(0x330);
     m_canvas->_handle_global_hotkey(0x330); // a restart under way ignores the second
-    ASSERT_EQ(m_launcher->starts().size(), 1);
-    EXPECT_EQ(m_launcher->starts()[0].arguments, QStringList{QStringLiteral("--restart")});
+    ASSERT_EQ(m_launcher->spawns().size(), 1);
+    EXPECT_EQ(m_launcher->spawns()[0].arguments, QStringList{QStringLiteral("--restart")});
     EXPECT_TRUE(m_canvas->_restarting());
 }
 

@@ -41,6 +41,7 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariantMap>
 #include <QWidget>
@@ -394,6 +395,18 @@ public:
     bool restart_watchdog_armed() const;
     // Replaces the 2.5 s delay and the process end of a restart (tests).
     void _set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end);
+    // The command line a restart reads instead of the process's own, the
+    // program name first (tests); nothing goes back to the real one.
+    void _set_restart_arguments(std::optional<QStringList> arguments) { m_restart_arguments = std::move(arguments); }
+    // Runs at the start of each named step of a restart and of the stop
+    // sequence, and may throw there (tests).
+    void _set_lifecycle_fault(std::function<void(const char *step)> fault) { m_lifecycle_fault = std::move(fault); }
+    // Takes the platform's explorer-menu sync in place of the platform
+    // object (tests); nothing goes back to the platform.
+    void _set_explorer_menu_sync(std::function<bool(const QList<Workspace> &)> sync)
+    {
+        m_explorer_menu_sync = std::move(sync);
+    }
     // The Save-As callback the monitor was given (tests call it from a
     // thread of their own, as the watcher would).
     std::function<void(const QString &, qint64, std::optional<qint64>)> _save_as_callback() const;
@@ -522,6 +535,18 @@ private:
     std::shared_ptr<std::atomic_bool> m_stop_wallpaper_threads;
 
     std::chrono::milliseconds m_restart_delay{2500}; // then quitting has stalled
+    // restart and shut-down
+    QStringList restart_command() const;
+    // The error text when the new instance could not be started.
+    std::optional<QString> start_new_instance();
+    void report_restart_failure(const QString &error);
+    void arm_restart_watchdog();
+    // Runs one step of the stop sequence under its own guard, so a failing
+    // step is logged and the steps after it still run.
+    void run_stop_step(const char *step, const std::function<void()> &body);
+    std::optional<QStringList> m_restart_arguments;
+    std::function<void(const char *step)> m_lifecycle_fault;
+    std::function<bool(const QList<Workspace> &)> m_explorer_menu_sync;
     std::function<void()> m_restart_hard_end;
     // Owned so that destroying the canvas on a normal quit cancels it.
     std::unique_ptr<kestrune::ui::desktop::RestartWatchdog> m_restart_watchdog;

@@ -1,106 +1,192 @@
 // Restarting the program and stopping the canvas's background services.
+//
+// A restart starts the new instance first and then takes this one down; the
+// new instance waits for the single-instance channel to be free. The stop
+// sequence runs on every close of the canvas (twice on a restart: once from
+// close(), once from the close event), so each of its steps is harmless
+// when repeated.
 
 #include "ui/desktop/canvas.h"
 
 #include "core/blackbox.h"
-#include "core/database.h"
-#include "core/engine.h"
 #include "core/entry_guard.h"
+#include "core/plain_text.h"
 #include "core/target_sync.h"
 #include "core/watcher.h"
-#include "platform/mac_window.h"
-#include "platform/native/process_launcher.h"
-#include "platform/native/x11_window_layer.h"
+#include "platform/macos.h"
+#include "platform/native/process_spawn.h"
 #include "platform/profile.h"
-#include "platform/windows.h"
 #include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"
-#include "ui/desktop/file_change_ui.h"
 #include "ui/desktop/restart_watchdog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QFrame>
 #include <QTimer>
-#include <QWindow>
+
+#include <exception>
 
 using namespace kestrune;
 
 namespace {
 
-constexpr int kRestartToastMs = 3000;
+const QString kRestartArgument = QStringLiteral("--restart");
 
 } // namespace
+
+QStringList KestruneCanvas::restart_command() const
+{
+    const platform::macos::RunningBuild build = platform::macos::running_build();
+    // A macOS application bundle is started again through the system's
+    // opener, which passes on only what follows "--args".
+    if (build.packaged && platform::current_profile() == platform::PlatformProfile::mac) {
+        const QString bundle = platform::MacIntegration::_bundle_path();
+        if (!bundle.isEmpty())
+            return {QStringLiteral("/usr/bin/open"), QStringLiteral("-n"), QStringLiteral("-a"), bundle,
+                    QStringLiteral("--args"), kRestartArgument};
+    }
+    // Everywhere else, development runs included, the program's own
+    // executable with the arguments it was given: "--restart" exactly once,
+    // at the end, however often restarts followed each other.
+    const QStringList current = m_restart_arguments.value_or(QCoreApplication::arguments());
+    QStringList command{build.executable};
+    for (qsizetype i = 1; i < current.size(); ++i) {
+        if (current.at(i) != kRestartArgument)
+            command << current.at(i);
+    }
+    command << kRestartArgument;
+    return command;
+}
+
+std::optional<QString> KestruneCanvas::start_new_instance()
+{
+    try {
+        if (m_lifecycle_fault)
+            m_lifecycle_fault("restart: command");
+        const QStringList command = restart_command();
+        if (command.isEmpty() || command.constFirst().isEmpty())
+            return QStringLiteral("the running program's path is unknown");
+        const platform::native::SpawnResult spawned =
+            platform::native::process_spawn_api()->spawn(command.constFirst(), command.mid(1));
+        if (!spawned.ok())
+            return spawned.error.isEmpty() ? QStringLiteral("the new instance did not start") : spawned.error;
+        return std::nullopt;
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+void KestruneCanvas::report_restart_failure(const QString &error)
+{
+    m_restarting = false;
+    qCCritical(lcCanvas).noquote() << "Failed to restart Kestrune:" << core::escape_line_breaks(error);
+    show_toast(QStringLiteral("Restart Error"), QStringLiteral("Could not restart Kestrune automatically: ") + error);
+}
+
+void KestruneCanvas::arm_restart_watchdog()
+{
+    if (m_lifecycle_fault)
+        m_lifecycle_fault("restart: hard end");
+    if (m_restart_watchdog)
+        return;
+    m_restart_watchdog = std::make_unique<ui::desktop::RestartWatchdog>(
+        m_restart_delay, m_restart_hard_end
+                             ? m_restart_hard_end
+                             : ui::desktop::RestartWatchdog::HardEnd(&ui::desktop::RestartWatchdog::end_process_now));
+    m_restart_watchdog->arm();
+}
 
 void KestruneCanvas::restart_application()
 {
     if (m_restarting)
         return;
-    const QString program = QCoreApplication::applicationFilePath();
-    QString error;
-    if (!platform::native::process_launcher_api()->start_detached(program, {QStringLiteral("--restart")}, &error)) {
-        qCWarning(lcCanvas) << "Could not start a new instance of" << program << error;
-        ui::desktop::ShowToastOptions options;
-        options.timeout_ms = kRestartToastMs;
-        options.severity = QStringLiteral("error");
-        show_toast(QStringLiteral("Restart Error"), QString(), options);
+    m_restarting = true;
+    core::bb_log(core::BB_EVENT, QStringLiteral("User requested application restart (Ctrl+Shift+F5)"));
+
+    if (const std::optional<QString> error = start_new_instance()) {
+        report_restart_failure(*error);
         return;
     }
-    m_restarting = true;
-    if (!m_restart_watchdog) {
-        m_restart_watchdog = std::make_unique<ui::desktop::RestartWatchdog>(
-            m_restart_delay, m_restart_hard_end ? m_restart_hard_end
-                                                : ui::desktop::RestartWatchdog::HardEnd(
-                                                      &ui::desktop::RestartWatchdog::end_process_now));
-        m_restart_watchdog->arm();
-    }
-    close();
-    QCoreApplication::quit();
+
+    // The new instance is running and waits for this one to go. From here
+    // on this process ends whatever fails: staying up with the canvas
+    // closed and every service stopped would leave a window-less process
+    // that the new instance gives up waiting for.
+    core::guarded(lcCanvas(), "restart: close", [this] { close(); });
+    // Counted from the end of the stop sequence, which may block for a
+    // few seconds while it joins the watcher threads.
+    core::guarded(lcCanvas(), "restart: hard end", [this] { arm_restart_watchdog(); });
+    if (QCoreApplication::instance())
+        QCoreApplication::quit();
+}
+
+void KestruneCanvas::run_stop_step(const char *step, const std::function<void()> &body)
+{
+    core::guarded(lcCanvas(), step, [&] {
+        if (m_lifecycle_fault)
+            m_lifecycle_fault(step);
+        body();
+    });
 }
 
 void KestruneCanvas::_stop_background_services()
 {
-    // Each step is guarded on its own: a failing step is logged and the
-    // next still runs, so the watcher threads are always stopped (a running
+    // Every step runs under its own guard and in this order: a step that
+    // fails is logged and the next still runs, so the Save-As monitor and
+    // target sync are always stopped and their threads joined (a running
     // thread destroyed at exit would end the process).
     m_services_stopped = true;
-    core::guarded(lcCanvas(), "stop: global hot keys", [this] { _cleanup_win_d_hook(); });
-    core::guarded(lcCanvas(), "stop: fence signals", [this] {
+    run_stop_step("stop: global hot keys", [this] { _cleanup_win_d_hook(); });
+    run_stop_step("stop: fences", [this] {
+        // One fence that fails does not keep the next from being cleaned up.
         for (ui::desktop::DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
-            fence->disconnect(this);
+            core::guarded(lcCanvas(), "stop: fence", [fence] { fence->cleanup_signals(); });
     });
-    core::guarded(lcCanvas(), "stop: toast and popover", [this] {
-        m_toast->hide();
+    run_stop_step("stop: toast", [this] {
+        if (m_toast)
+            m_toast->hide();
+    });
+    run_stop_step("stop: history popover", [this] {
         if (m_history_popover)
             m_history_popover->hide();
     });
-    core::guarded(lcCanvas(), "stop: dock", [this] {
+    run_stop_step("stop: dock", [this] {
         if (m_dock)
             m_dock->close();
     });
-    core::guarded(lcCanvas(), "stop: Save-As monitor", [this] {
+    run_stop_step("stop: Save-As monitor", [this] {
         if (m_save_as_monitor)
             m_save_as_monitor->stop();
     });
-    core::guarded(lcCanvas(), "stop: watcher timers", [this] {
-        m_watcher_init_timer->stop();
-        // A sync after close would start watching again behind a closed canvas.
-        m_watcher_sync_timer->stop();
+    run_stop_step("stop: target watcher start", [this] {
+        if (m_watcher_init_timer)
+            m_watcher_init_timer->stop();
+        // A pending sync would start watching again behind a closed canvas.
+        if (m_watcher_sync_timer)
+            m_watcher_sync_timer->stop();
     });
-    core::guarded(lcCanvas(), "stop: target sync", [this] { m_target_sync->stop(); });
-    core::guarded(lcCanvas(), "stop: wallpaper threads", [this] { stop_wallpaper_threads(); });
+    run_stop_step("stop: target sync", [this] {
+        if (m_target_sync)
+            m_target_sync->stop();
+    });
+    run_stop_step("stop: wallpaper threads", [this] { stop_wallpaper_threads(); });
 }
 
 bool KestruneCanvas::close()
 {
+    // The close event runs the sequence a second time; that one finds
+    // everything stopped already.
+    _stop_background_services();
     return QWidget::close();
 }
 
 void KestruneCanvas::closeEvent(QCloseEvent *event)
 {
-    core::guarded(lcCanvas(), "canvas close", [this] { _stop_background_services(); });
+    _stop_background_services();
+    QWidget::closeEvent(event);
     event->accept();
 }

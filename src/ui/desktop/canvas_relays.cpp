@@ -1,44 +1,31 @@
 // What the canvas does after the dock changed the workspaces or restored
-// a backup.
+// a backup: bring the canvas, the dock's bar and the file manager's
+// send-to-workspace entries back in line with the stored data.
 
 #include "ui/desktop/canvas.h"
 
-#include "core/blackbox.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
-#include "core/target_sync.h"
-#include "core/watcher.h"
-#include "platform/mac_window.h"
-#include "platform/native/process_launcher.h"
-#include "platform/native/x11_window_layer.h"
-#include "platform/profile.h"
+#include "core/plain_text.h"
 #include "platform/windows.h"
-#include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"
-#include "ui/desktop/file_change_ui.h"
-#include "ui/desktop/restart_watchdog.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
+#include <exception>
 
 using namespace kestrune;
 
 void KestruneCanvas::_on_backup_restored()
 {
+    // A restored backup rewrote everything the canvas and the dock were
+    // built from. No step is guarded: an error ends the relay there and
+    // reaches the signal's guard.
     const core::Workspace active = m_engine->get_active_workspace();
     if (active.id)
         switch_workspace(*active.id);
-    const QString stored = m_db->get_setting(QStringLiteral("fence_opacity"),
-                                             QString::number(ui::desktop::DEFAULT_FENCE_OPACITY))
-                               .value_or(QString());
-    apply_fence_opacity(ui::desktop::clamp_fence_opacity(stored));
+    const std::optional<QString> stored =
+        m_db->get_setting(QStringLiteral("fence_opacity"), QString::number(ui::desktop::DEFAULT_FENCE_OPACITY));
+    apply_fence_opacity(ui::desktop::clamp_fence_opacity(stored ? QVariant(*stored) : QVariant()));
     if (m_dock)
         m_dock->refresh_dock();
 }
@@ -51,9 +38,20 @@ void KestruneCanvas::_on_workspaces_changed_sync()
 
 void KestruneCanvas::_sync_explorer_menu()
 {
+    // The file manager's entries are a convenience: whatever goes wrong is
+    // one warning, and the canvas carries on with what it shows.
+    QString failure;
     try {
-        m_win->sync_explorer_context_menu(m_engine->list_workspaces());
+        const QList<core::Workspace> workspaces = m_engine->list_workspaces();
+        if (m_explorer_menu_sync)
+            m_explorer_menu_sync(workspaces);
+        else
+            m_win->sync_explorer_context_menu(workspaces);
+        return;
     } catch (const std::exception &error) {
-        qCWarning(lcCanvas).noquote() << "Failed to sync explorer context menu:" << error.what();
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
     }
+    qCWarning(lcCanvas).noquote() << "Failed to sync explorer context menu:" << core::escape_line_breaks(failure);
 }

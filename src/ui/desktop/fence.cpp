@@ -1,22 +1,32 @@
 #include "ui/desktop/fence.h"
 
 #include "core/textnum.h"
+#include "core/web_favicon_worker.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kestrune::ui::desktop {
 
 int clamp_fence_opacity(const QVariant &raw)
 {
-    bool ok = false;
-    const double value = raw.typeId() == QMetaType::QString ? raw.toString().trimmed().toDouble(&ok)
-                                                            : raw.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    // Stored settings are text: read it with the program's one float rule
+    // (surrounding white space, "1e2", "inf", "nan"), never the C locale's.
+    std::optional<double> value;
+    if (raw.typeId() == QMetaType::QString) {
+        value = textnum::parse_float(raw.toString());
+    } else {
+        bool ok = false;
+        const double number = raw.toDouble(&ok);
+        if (ok)
+            value = number;
+    }
+    if (!value || !std::isfinite(*value))
         return DEFAULT_FENCE_OPACITY;
-    const long long rounded = textnum::round_half_even_to_int(value);
+    const long long rounded = textnum::round_half_even_to_int(*value);
     return int(std::clamp<long long>(rounded, MIN_FENCE_OPACITY, MAX_FENCE_OPACITY));
 }
 
@@ -37,6 +47,14 @@ void DesktopFenceWidget::set_fence_opacity(int pct)
         return;
     m_opacity_pct = value;
     update();
+}
+
+void DesktopFenceWidget::cleanup_signals()
+{
+    m_disposed = true;
+    // False once nothing is connected any more (a second call); that is
+    // the expected answer then, not a failure.
+    QObject::disconnect(core::get_web_icon_events(), nullptr, this, nullptr);
 }
 
 void DesktopFenceWidget::paintEvent(QPaintEvent *)

@@ -32,6 +32,13 @@ public:
     // Clamps the percent; repaints only when it changed.
     void set_fence_opacity(int pct);
 
+    // Before the canvas lets its fences go at shut-down: marks the fence
+    // disposed and cuts it off from the favicon hub, so a favicon arriving
+    // from a worker during shut-down reaches no fence. Harmless when
+    // repeated.
+    void cleanup_signals();
+    bool disposed() const { return m_disposed; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -39,6 +46,7 @@ private:
     core::DesktopItem m_item;
     core::VirtualFolder m_folder;
     int m_opacity_pct = DEFAULT_FENCE_OPACITY;
+    bool m_disposed = false;
 };
 
 } // namespace kestrune::ui::desktop

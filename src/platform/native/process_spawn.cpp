@@ -1,0 +1,139 @@
+#include "platform/native/process_spawn.h"
+
+#include "platform/native/api_slot.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <vector>
+
+extern char **environ;
+
+namespace kestrune::platform::native {
+
+namespace {
+
+QString system_error(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString failure(const QString &program, const char *what, int code)
+{
+    return QStringLiteral("cannot start %1: %2 (%3)").arg(program, QString::fromLatin1(what), system_error(code));
+}
+
+// Owns the spawn attributes and file actions so every early return frees them.
+class SpawnSetup
+{
+public:
+    SpawnSetup()
+    {
+        m_actions_ok = posix_spawn_file_actions_init(&m_actions) == 0;
+        m_attr_ok = posix_spawnattr_init(&m_attr) == 0;
+    }
+    ~SpawnSetup()
+    {
+        if (m_actions_ok)
+            posix_spawn_file_actions_destroy(&m_actions);
+        if (m_attr_ok)
+            posix_spawnattr_destroy(&m_attr);
+    }
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+
+    bool ready() const { return m_actions_ok && m_attr_ok; }
+    posix_spawn_file_actions_t *actions() { return &m_actions; }
+    posix_spawnattr_t *attr() { return &m_attr; }
+
+private:
+    posix_spawn_file_actions_t m_actions{};
+    posix_spawnattr_t m_attr{};
+    bool m_actions_ok = false;
+    bool m_attr_ok = false;
+};
+
+// The child starts with nothing blocked and every signal at its default:
+// the GUI thread's mask and our handlers are no business of a new instance.
+int reset_signals(posix_spawnattr_t *attr)
+{
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    if (const int rc = posix_spawnattr_setsigmask(attr, &none))
+        return rc;
+    if (const int rc = posix_spawnattr_setsigdefault(attr, &all))
+        return rc;
+    return posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+SpawnResult spawn_now(const QString &program, const QStringList &arguments)
+{
+    if (program.isEmpty())
+        return {0, QStringLiteral("cannot start an empty program path")};
+    SpawnSetup setup;
+    if (!setup.ready())
+        return {0, failure(program, "spawn set-up", ENOMEM)};
+    if (const int rc = posix_spawn_file_actions_addclosefrom_np(setup.actions(), 3))
+        return {0, failure(program, "closing inherited descriptors", rc)};
+    if (const int rc = reset_signals(setup.attr()))
+        return {0, failure(program, "signal set-up", rc)};
+
+    // The texts live until posix_spawn has returned; argv points into them.
+    std::vector<QByteArray> texts;
+    texts.reserve(std::size_t(arguments.size()) + 1);
+    texts.push_back(program.toLocal8Bit());
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    argv.reserve(texts.size() + 1);
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    // posix_spawn, not posix_spawnp: the path is used as given. glibc
+    // reports a failed exec (a missing or non-executable file) here.
+    if (const int rc = posix_spawn(&pid, argv.front(), setup.actions(), setup.attr(), argv.data(), environ))
+        return {0, failure(program, "spawn", rc)};
+    return {pid, QString()};
+}
+
+class PosixSpawner final : public ProcessSpawnApi
+{
+public:
+    SpawnResult spawn(const QString &program, const QStringList &arguments) override
+    {
+        return spawn_without_inherited_descriptors(program, arguments);
+    }
+};
+
+ApiSlot<ProcessSpawnApi> &slot()
+{
+    static ApiSlot<ProcessSpawnApi> instance(
+        []() -> std::shared_ptr<ProcessSpawnApi> { return std::make_shared<PosixSpawner>(); });
+    return instance;
+}
+
+} // namespace
+
+SpawnResult spawn_without_inherited_descriptors(const QString &program, const QStringList &arguments)
+{
+    return spawn_now(program, arguments);
+}
+
+std::shared_ptr<ProcessSpawnApi> process_spawn_api()
+{
+    return slot().get();
+}
+
+void set_process_spawn_api(std::shared_ptr<ProcessSpawnApi> api)
+{
+    slot().set(std::move(api));
+}
+
+} // namespace kestrune::platform::native
