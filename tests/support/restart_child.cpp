@@ -6,6 +6,8 @@
 // The report, one entry a line:
 //   arg <text>            every argument, the program name first
 //   fd <number> <target>  every open descriptor and what it points at
+//   SigBlk: <hex>         the blocked signals, as /proc/self/status has them
+//   SigIgn: <hex>         the ignored signals, likewise
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,6 +48,24 @@ std::vector<int> open_descriptors()
     return fds;
 }
 
+// The "SigBlk:" and "SigIgn:" lines of /proc/self/status, read after the
+// descriptors were listed.
+std::string signal_lines()
+{
+    std::string lines;
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return lines;
+    char line[512];
+    while (std::fgets(line, sizeof line, status)) {
+        const std::string text(line);
+        if (text.rfind("SigBlk:", 0) == 0 || text.rfind("SigIgn:", 0) == 0)
+            lines += text;
+    }
+    std::fclose(status);
+    return lines;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,6 +75,7 @@ int main(int argc, char **argv)
         report += std::string("arg ") + argv[i] + "\n";
     for (const int fd : open_descriptors())
         report += "fd " + std::to_string(fd) + " " + descriptor_target(fd) + "\n";
+    report += signal_lines();
 
     const char *home = std::getenv("HOME");
     if (!home)

@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "core/target_sync.h"
 #include "core/watcher.h"
+#include "core/web_favicon_worker.h"
 #include "platform/macos.h"
 #include "platform/native/process_spawn.h"
 #include "platform/profile.h"
@@ -27,10 +28,14 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +43,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace kestrune;
@@ -355,6 +361,22 @@ TEST_F(CanvasLifecycle, AnOrdinaryCloseEventRunsTheStopSequence)
     EXPECT_FALSE(m_canvas->_watcher_init_timer()->isActive());
 }
 
+TEST_F(CanvasLifecycle, ACleanedUpFenceHearsNoLateFavicon)
+{
+    ui::desktop::DesktopFenceWidget *fence = add_fence(QStringLiteral("Links"));
+    int heard = 0;
+    QObject::connect(core::get_web_icon_events(), &core::WebIconEvents::favicon_ready, fence, [&heard] { ++heard; });
+    Q_EMIT core::get_web_icon_events()->favicon_ready(QStringLiteral("example.com"));
+    ASSERT_EQ(heard, 1);
+
+    fence->cleanup_signals();
+    fence->cleanup_signals(); // nothing left to disconnect: harmless
+    Q_EMIT core::get_web_icon_events()->favicon_ready(QStringLiteral("example.com"));
+
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(fence->disposed());
+}
+
 // One step of the stop sequence fails; every later step still runs and the
 // failure is logged once, naming its step.
 struct StopFaultRow
@@ -447,6 +469,8 @@ struct ChildReport
 {
     QStringList arguments;
     std::map<int, QString> descriptors;
+    quint64 blocked_signals = ~quint64(0);
+    quint64 ignored_signals = ~quint64(0);
 };
 
 ChildReport read_child_report(const QString &path)
@@ -454,15 +478,24 @@ ChildReport read_child_report(const QString &path)
     ChildReport report;
     for (const QByteArray &raw : test::readFile(path).split('\n')) {
         const QString line = QString::fromLocal8Bit(raw);
-        if (line.startsWith(QLatin1String("arg ")))
+        if (line.startsWith(QLatin1String("arg "))) {
             report.arguments << line.mid(4);
-        else if (line.startsWith(QLatin1String("fd "))) {
+        } else if (line.startsWith(QLatin1String("fd "))) {
             const QString rest = line.mid(3);
             const qsizetype space = rest.indexOf(QLatin1Char(' '));
             report.descriptors[rest.left(space).toInt()] = rest.mid(space + 1);
+        } else if (line.startsWith(QLatin1String("SigBlk:"))) {
+            report.blocked_signals = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        } else if (line.startsWith(QLatin1String("SigIgn:"))) {
+            report.ignored_signals = line.mid(7).trimmed().toULongLong(nullptr, 16);
         }
     }
     return report;
+}
+
+bool has_signal(quint64 set, int signal)
+{
+    return (set >> (signal - 1)) & 1U;
 }
 
 bool is_open(int fd)
@@ -493,28 +526,70 @@ private:
     int m_fd = -1;
 };
 
-TEST_F(CanvasLifecycle, TheNewInstanceInheritsOnlyStandardInputOutputAndError)
+// Signal state of this thread and process as a long-running program may
+// have it, put back when the object goes.
+class ScopedSignalState
 {
-    auto spawner = std::make_shared<ReapingSpawner>();
-    platform::native::set_process_spawn_api(spawner);
-    const ScopedRunningBuild build(RunningBuild{true, QStringLiteral(KESTRUNE_RESTART_CHILD_PATH)});
-    m_canvas->_set_restart_arguments(
-        QStringList{QStringLiteral("kestrune"), QStringLiteral("--restart"), QStringLiteral("two words")});
+public:
+    ScopedSignalState(int blocked, std::initializer_list<int> ignored)
+    {
+        sigset_t block;
+        sigemptyset(&block);
+        sigaddset(&block, blocked);
+        pthread_sigmask(SIG_BLOCK, &block, &m_old_mask);
+        for (const int signal : ignored)
+            m_old_actions.emplace_back(signal, std::signal(signal, SIG_IGN));
+    }
+    ~ScopedSignalState()
+    {
+        for (const auto &[signal, handler] : m_old_actions)
+            std::signal(signal, handler);
+        pthread_sigmask(SIG_SETMASK, &m_old_mask, nullptr);
+    }
+    ScopedSignalState(const ScopedSignalState &) = delete;
+    ScopedSignalState &operator=(const ScopedSignalState &) = delete;
+
+private:
+    sigset_t m_old_mask{};
+    std::vector<std::pair<int, void (*)(int)>> m_old_actions;
+};
+
+class RealRestart : public CanvasLifecycle
+{
+protected:
+    // Restarts the canvas twice with `arguments` as the running command
+    // line, the helper program standing in for the executable; reaps the
+    // children and returns the report of the one there must be.
+    ChildReport restart_into_helper(const QStringList &arguments)
+    {
+        auto spawner = std::make_shared<ReapingSpawner>();
+        platform::native::set_process_spawn_api(spawner);
+        const ScopedRunningBuild build(RunningBuild{true, QStringLiteral(KESTRUNE_RESTART_CHILD_PATH)});
+        m_canvas->_set_restart_arguments(arguments);
+
+        m_canvas->restart_application();
+        m_canvas->restart_application();
+
+        const std::vector<pid_t> children = spawner->children();
+        EXPECT_EQ(children.size(), 1U) << "exactly one child";
+        for (const pid_t child : children) {
+            int status = 0;
+            EXPECT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the helper could not write its report";
+        }
+        return read_child_report(QDir::homePath() + QStringLiteral("/restart-child.txt"));
+    }
+};
+
+TEST_F(RealRestart, TheNewInstanceInheritsOnlyStandardInputOutputAndError)
+{
     const InheritableFile held(m_dir + QStringLiteral("/held.txt"));
     ASSERT_GE(held.fd(), 3);
     ASSERT_EQ(::fcntl(held.fd(), F_GETFD) & FD_CLOEXEC, 0) << "the descriptor must be inheritable";
 
-    m_canvas->restart_application();
-    m_canvas->restart_application();
+    const ChildReport report = restart_into_helper(
+        QStringList{QStringLiteral("kestrune"), QStringLiteral("--restart"), QStringLiteral("two words")});
 
-    const std::vector<pid_t> children = spawner->children();
-    ASSERT_EQ(children.size(), 1U) << "exactly one child";
-    int status = 0;
-    ASSERT_EQ(::waitpid(children.front(), &status, 0), children.front());
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "the helper could not write its report";
-
-    const ChildReport report = read_child_report(QDir::homePath() + QStringLiteral("/restart-child.txt"));
     EXPECT_EQ(report.arguments, (QStringList{QStringLiteral(KESTRUNE_RESTART_CHILD_PATH), QStringLiteral("two words"),
                                              QStringLiteral("--restart")}));
     // The dynamic loader closes what it opens before main runs, so the
@@ -531,6 +606,22 @@ TEST_F(CanvasLifecycle, TheNewInstanceInheritsOnlyStandardInputOutputAndError)
         described << QStringLiteral("%1 -> %2").arg(fd).arg(target);
     }
     EXPECT_EQ(inherited, expected) << described.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(RealRestart, TheNewInstanceBlocksNoSignalAndKeepsOnlyChosenIgnores)
+{
+    ChildReport report;
+    {
+        // A signal blocked on the restarting thread would stay blocked in
+        // the new instance for its whole life (a blocked SIGTERM cannot end
+        // it); SIGPIPE set aside here must not be; an ignored SIGHUP (a
+        // program started under nohup) stays ignored.
+        const ScopedSignalState state(SIGUSR2, {SIGPIPE, SIGHUP});
+        report = restart_into_helper(QStringList{QStringLiteral("kestrune")});
+    }
+    EXPECT_EQ(report.blocked_signals, 0U);
+    EXPECT_FALSE(has_signal(report.ignored_signals, SIGPIPE));
+    EXPECT_TRUE(has_signal(report.ignored_signals, SIGHUP));
 }
 
 struct SpawnErrorRow

@@ -56,17 +56,21 @@ private:
     bool m_attr_ok = false;
 };
 
-// The child starts with nothing blocked and every signal at its default:
-// the GUI thread's mask and our handlers are no business of a new instance.
+// The child starts with no signal blocked: the mask of the thread that asks
+// for the restart is no business of a new instance. Our caught handlers
+// fall back to their defaults through exec anyway; an ignored signal stays
+// ignored (a program started under nohup keeps ignoring SIGHUP), except
+// SIGPIPE, which a network library may have set aside for this process only.
 int reset_signals(posix_spawnattr_t *attr)
 {
     sigset_t none;
-    sigset_t all;
+    sigset_t pipe_only;
     sigemptyset(&none);
-    sigfillset(&all);
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
     if (const int rc = posix_spawnattr_setsigmask(attr, &none))
         return rc;
-    if (const int rc = posix_spawnattr_setsigdefault(attr, &all))
+    if (const int rc = posix_spawnattr_setsigdefault(attr, &pipe_only))
         return rc;
     return posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }

@@ -34,8 +34,8 @@ struct SpawnResult
 
 // posix_spawn of `program` (an absolute path, never looked up in PATH) with
 // `arguments` after it and this process's environment; every descriptor
-// from 3 up is closed in the child before the program starts, and the
-// child's signal mask and dispositions start at their defaults.
+// from 3 up is closed in the child before the program starts; the child
+// starts with no signal blocked and SIGPIPE at its default.
 SpawnResult spawn_without_inherited_descriptors(const QString &program, const QStringList &arguments);
 
 class ProcessSpawnApi
