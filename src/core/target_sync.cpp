@@ -45,6 +45,11 @@ void TargetSyncService::start_startup_reconcile()
     m_reconcile_started = true;
 }
 
+void TargetSyncService::_adopt_watcher(std::unique_ptr<QThread> watcher)
+{
+    m_watcher = std::move(watcher);
+}
+
 void TargetSyncService::stop()
 {
     {

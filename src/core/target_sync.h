@@ -47,6 +47,9 @@ public:
 
     static constexpr int STOP_WAIT_MS = 1500;
 
+    // Takes over a running watcher thread, as watching will (tests).
+    void _adopt_watcher(std::unique_ptr<QThread> watcher);
+
     int sync_count() const { return m_sync_count; }
     bool reconcile_started() const { return m_reconcile_started; }
     bool stopped() const { return m_stopped; }

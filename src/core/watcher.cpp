@@ -21,6 +21,11 @@ SaveAsMonitorService::~SaveAsMonitorService()
     stop();
 }
 
+void SaveAsMonitorService::_adopt_watcher(std::unique_ptr<QThread> watcher)
+{
+    m_watcher = std::move(watcher);
+}
+
 void SaveAsMonitorService::stop()
 {
     m_stopped = true;

@@ -42,6 +42,9 @@ public:
 
     static constexpr int STOP_WAIT_MS = 1000;
 
+    // Takes over a running watcher thread, as the first watch will (tests).
+    void _adopt_watcher(std::unique_ptr<QThread> watcher);
+
 private:
     Callback m_on_new_file;
     bool m_stopped = false;

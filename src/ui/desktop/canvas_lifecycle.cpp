@@ -32,7 +32,7 @@ using namespace kestrune;
 
 namespace {
 
-const QString kRestartArgument = QStringLiteral("--restart");
+constexpr QLatin1StringView kRestartArgument("--restart");
 
 } // namespace
 
@@ -45,7 +45,7 @@ QStringList KestruneCanvas::restart_command() const
         const QString bundle = platform::MacIntegration::_bundle_path();
         if (!bundle.isEmpty())
             return {QStringLiteral("/usr/bin/open"), QStringLiteral("-n"), QStringLiteral("-a"), bundle,
-                    QStringLiteral("--args"), kRestartArgument};
+                    QStringLiteral("--args"), QString(kRestartArgument)};
     }
     // Everywhere else, development runs included, the program's own
     // executable with the arguments it was given: "--restart" exactly once,
@@ -56,7 +56,7 @@ QStringList KestruneCanvas::restart_command() const
         if (current.at(i) != kRestartArgument)
             command << current.at(i);
     }
-    command << kRestartArgument;
+    command << QString(kRestartArgument);
     return command;
 }
 
