@@ -723,6 +723,9 @@ TEST_P(HardEnd, EndsTheProcessOnlyWhenQuittingStalls)
     env.insert(QStringLiteral("KESTRUNE_HARD_END_SCENARIO"), QLatin1String(row.scenario));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("KESTRUNE_HARD_END_MARKER"), marker);
+    // The hard end skips the child's own clean-up: its sandbox goes below
+    // ours, which is removed with this process's.
+    env.insert(QStringLiteral("TMPDIR"), test::makeTempDir(QStringLiteral("hard-end-tmp")));
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
