@@ -250,7 +250,9 @@ TEST_P(RestartCommand, StartsTheExpectedCommandLine)
     expected.replaceInStrings(QStringLiteral("<bundle>"), QFileInfo(bundle).canonicalFilePath());
     ASSERT_EQ(m_spawner->spawns().size(), 1);
     const StandInProcessSpawner::Spawn spawn = m_spawner->spawns().constFirst();
-    EXPECT_EQ(QStringList{spawn.program} + spawn.arguments, expected);
+    // Joined with a bar, so a failure shows readable text.
+    EXPECT_EQ((QStringList{spawn.program} + spawn.arguments).join(QLatin1Char('|')).toStdString(),
+              expected.join(QLatin1Char('|')).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -590,8 +592,8 @@ TEST_F(RealRestart, TheNewInstanceInheritsOnlyStandardInputOutputAndError)
     const ChildReport report = restart_into_helper(
         QStringList{QStringLiteral("kestrune"), QStringLiteral("--restart"), QStringLiteral("two words")});
 
-    EXPECT_EQ(report.arguments, (QStringList{QStringLiteral(KESTRUNE_RESTART_CHILD_PATH), QStringLiteral("two words"),
-                                             QStringLiteral("--restart")}));
+    EXPECT_EQ(report.arguments.join(QLatin1Char('|')).toStdString(),
+              KESTRUNE_RESTART_CHILD_PATH "|two words|--restart");
     // The dynamic loader closes what it opens before main runs, so the
     // child holds exactly the standard descriptors this process holds.
     std::set<int> expected;

@@ -118,7 +118,9 @@ TEST(X11Restart, TheHotKeyHandsOverToOneNewInstanceThatStartsInFull)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     first.setProcessEnvironment(env);
     first.setProcessChannelMode(QProcess::ForwardedChannels);
-    first.start(kProgram, {QStringLiteral("--restart")});
+    // Qt acts on "-platform xcb" and leaves it out of the arguments it
+    // reports; the successor must be started with it all the same.
+    first.start(kProgram, {QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--restart")});
     ASSERT_TRUE(first.waitForStarted(10000));
     const pid_t first_pid = pid_t(first.processId());
     ASSERT_TRUE(wait_for([] { return count_in_flight_log(kRegistered) == 1; }, 30000))
@@ -135,7 +137,9 @@ TEST(X11Restart, TheHotKeyHandsOverToOneNewInstanceThatStartsInFull)
     std::optional<pid_t> successor;
     ASSERT_TRUE(wait_for([&] { return (successor = child_running(kProgram, first_pid)).has_value(); }, 10000))
         << "no new instance";
-    EXPECT_EQ(command_line(*successor), (QStringList{kProgram, QStringLiteral("--restart")}))
+    // Joined with a bar, so a failure shows readable text.
+    EXPECT_EQ(command_line(*successor).join(QLatin1Char('|')).toStdString(),
+              (kProgram + QStringLiteral("|-platform|xcb|--restart")).toStdString())
         << "the program's own arguments, \"--restart\" once, at the end";
     const bool started = wait_for([] { return count_in_flight_log(kRegistered) == 2; }, 30000);
     const bool still_running = ::kill(*successor, 0) == 0 && ::waitpid(*successor, nullptr, WNOHANG) == 0;

@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFrame>
 #include <QTimer>
 
@@ -33,6 +34,27 @@ using namespace kestrune;
 namespace {
 
 constexpr QLatin1StringView kRestartArgument("--restart");
+
+// The command line the program was started with, its name first. Qt takes
+// the options it acts on (-platform, -style, ...) out of the arguments it
+// reports, yet the new instance must be started with them too; the kernel
+// keeps the whole line, so it is read from there where it can be.
+QStringList started_command_line()
+{
+    QFile file(QStringLiteral("/proc/self/cmdline"));
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray raw = file.readAll();
+        // Every argument ends in a NUL; an empty argument in between is kept.
+        if (raw.endsWith('\0'))
+            raw.chop(1);
+        QStringList arguments;
+        for (const QByteArray &argument : raw.split('\0'))
+            arguments << QString::fromLocal8Bit(argument);
+        if (!raw.isEmpty())
+            return arguments;
+    }
+    return QCoreApplication::arguments();
+}
 
 } // namespace
 
@@ -50,7 +72,7 @@ QStringList KestruneCanvas::restart_command() const
     // Everywhere else, development runs included, the program's own
     // executable with the arguments it was given: "--restart" exactly once,
     // at the end, however often restarts followed each other.
-    const QStringList current = m_restart_arguments.value_or(QCoreApplication::arguments());
+    const QStringList current = m_restart_arguments ? *m_restart_arguments : started_command_line();
     QStringList command{build.executable};
     for (qsizetype i = 1; i < current.size(); ++i) {
         if (current.at(i) != kRestartArgument)
