@@ -5,12 +5,25 @@
 // callback on the watcher's own thread. Until a folder is watched the
 // service runs no thread; watching arrives with the Save-As feature.
 
+#include <QList>
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace kestrune::core {
+
+// One watched folder and what a new file saved there is offered for.
+struct SaveAsWatch
+{
+    QString folder;
+    qint64 workspace_id = 0;
+    QString original_filename;
+    std::optional<qint64> virtual_folder_id;
+
+    bool operator==(const SaveAsWatch &) const = default;
+};
 
 class SaveAsMonitorService
 {
@@ -33,9 +46,21 @@ public:
     void stop();
     bool stopped() const { return m_stopped; }
 
+    // Watches `folder` (not its subfolders) for a file saved beside
+    // `original_filename`, to be offered for workspace `workspace_id` or
+    // the virtual folder. A later watch of the same folder replaces the
+    // earlier one. A folder on another machine is not watched (false).
+    // (save_as_watches.cpp)
+    bool watch_folder(const QString &folder, qint64 workspace_id, const QString &original_filename,
+                      std::optional<qint64> virtual_folder_id = std::nullopt);
+    QList<SaveAsWatch> watches() const;
+
 private:
     Callback m_on_new_file;
     bool m_stopped = false;
+
+    mutable std::mutex m_watches_mutex;
+    QList<SaveAsWatch> m_watches;
 };
 
 } // namespace kestrune::core
