@@ -5,6 +5,8 @@
 #include "core/netpath.h"
 #include "core/textnum.h"
 
+#include <QDir>
+
 namespace kestrune::core {
 
 bool SaveAsMonitorService::watch_folder(const QString &folder, qint64 workspace_id, const QString &original_filename,
@@ -12,8 +14,9 @@ bool SaveAsMonitorService::watch_folder(const QString &folder, qint64 workspace_
 {
     const QString path = textnum::strip(folder);
     // Watching a share would hold its server's attention for as long as the
-    // watch lasts, and a dead server would stall the watcher.
-    if (path.isEmpty() || is_network_path(path))
+    // watch lasts, and a dead server would stall the watcher. An address or
+    // a relative text names no folder of this machine at all.
+    if (path.isEmpty() || is_network_path(path) || !QDir::isAbsolutePath(path))
         return false;
     const std::lock_guard lock(m_watches_mutex);
     SaveAsWatch watch{path, workspace_id, original_filename, virtual_folder_id};
