@@ -129,8 +129,17 @@ bool KestruneCanvas::locate_and_relink_path(const QString &old_path, const ui::d
     QString name = options.item_name;
     if (name.isEmpty())
         name = m_engine->get_item_locations(old_target).primary_name;
-    const QFileInfo old_info(old_target);
-    const QString start = old_info.dir().exists() ? old_info.absolutePath() : QDir::homePath();
+    // The picker opens at the nearest folder of the old path that is still
+    // there: the target usually moved only a little way.
+    // A share is not looked at: an unreachable server would stall here.
+    QString start = QDir::homePath();
+    if (!core::is_network_path(old_target)) {
+        QString folder = QFileInfo(old_target).absolutePath();
+        while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+            folder = QFileInfo(folder).absolutePath();
+        if (QFileInfo(folder).isDir())
+            start = folder;
+    }
     const QString caption = core::t(QStringLiteral("sync.locate_title"), QStringLiteral("Locate {name}"),
                                     {{QStringLiteral("name"), name}});
     const bool pick_folder = options.is_folder_hint.value_or(false) && !options.is_app_hint;
