@@ -11,6 +11,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/i18n.h"
+#include "core/netpath.h"
 #include "core/target_sync.h"
 #include "platform/macos.h"
 #include "platform/paths.h"
@@ -163,7 +164,9 @@ void DraggableDesktopIcon::_launch_item()
         const core::QuickResolveQuery query{item_type, item.vol_serial, item.file_index, item.item_uuid,
                                             item.source_lnk_path};
         const std::optional<QString> found = canvas->target_sync()->try_quick_resolve_item(target, query);
-        if (found && !found->isEmpty() && QFileInfo::exists(*found)) {
+        // An answer on another machine is not looked at: the existence
+        // test alone could stall on an unreachable server.
+        if (found && !found->isEmpty() && !core::is_network_path(*found) && QFileInfo::exists(*found)) {
             // The target moved without the user: it must pass the same
             // check as at its old place before anything is relinked or
             // opened, or a moved imported script would run unasked.
