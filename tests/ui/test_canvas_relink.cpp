@@ -235,7 +235,8 @@ TEST_F(CanvasRelink, AManualRelinkCarriesTheUntrustedMark)
     const QString old_path = m_dir + QStringLiteral("/Old/Tool.command");
     const QString new_path = m_dir + QStringLiteral("/Found/Tool.command");
     add(QStringLiteral("FILE"), QStringLiteral("Tool"), old_path);
-    m_db->set_setting(QString::fromLatin1(ui::IMPORTED_UNTRUSTED_TARGETS_KEY), QStringLiteral("[\"%1\"]").arg(old_path));
+    m_db->set_setting(QString::fromLatin1(ui::IMPORTED_UNTRUSTED_TARGETS_KEY),
+                      QStringLiteral("[\"%1\"]").arg(old_path));
     test::PromptScript script;
     script->expect(PromptKind::OpenFile, PromptAnswer::choose({new_path}));
 

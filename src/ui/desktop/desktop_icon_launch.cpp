@@ -123,7 +123,8 @@ void DraggableDesktopIcon::_launch_item()
         return;
     }
     if (is_web_target(item_type, target)) {
-        const bool has_scheme = target.startsWith(QLatin1String("http://")) || target.startsWith(QLatin1String("https://"));
+        const bool has_scheme =
+            target.startsWith(QLatin1String("http://")) || target.startsWith(QLatin1String("https://"));
         if (m_win)
             m_win->open_file(has_scheme ? target : QStringLiteral("https://") + target);
         return;
