@@ -11,6 +11,7 @@
 #include "core/watcher.h"
 #include "platform/macos.h"
 #include "platform/native/process_launcher.h"
+#include "platform/native/store_apps_standin.h"
 #include "platform/profile.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
@@ -213,6 +214,8 @@ struct LaunchRow
     bool history_open = true;                // the target's open history entry is still open
     QString target_after{};                  // the stored target afterwards; empty: unchanged
     bool on_canvas = true;
+    // Under the windows profile, with a Store that reports nothing installed.
+    bool windows_store = false;
 };
 
 void PrintTo(const LaunchRow &row, std::ostream *os)
@@ -228,6 +231,14 @@ TEST_P(LaunchRows, DoWhatTheItemsKindAsksInOrder)
 {
     const LaunchRow &row = GetParam();
     LaunchWorld world;
+    std::optional<platform::ScopedProfile> windows;
+    const auto store = std::make_shared<platform::native::StandInStoreAppsApi>();
+    if (row.windows_store) {
+        windows.emplace(platform::PlatformProfile::windows);
+        platform::native::set_store_apps_api(store);
+    }
+    const std::unique_ptr<void, void (*)(void *)> restore_store(
+        store.get(), [](void *) { platform::native::set_store_apps_api(nullptr); });
     test::PromptScript script;
     const QString target = world.expand(row.target);
     world.quick_answer = row.quick ? std::optional<QString>(world.expand(*row.quick)) : std::nullopt;
@@ -421,6 +432,15 @@ INSTANTIATE_TEST_SUITE_P(
                   .missing = PromptAnswer::cancel(),
                   .calls = {"try_quick_resolve_item($D/gone.txt;FILE)"},
                   .prompts = {kMissingBox + "$D/gone.txt"}},
+        LaunchRow{.name = "store_app_whose_installation_cannot_be_told_opens_as_special",
+                  .item_type = "APP",
+                  .target = "shell:AppsFolder\\Vendor.Tool_1abc!App",
+                  .calls = {"open_file(shell:AppsFolder\\Vendor.Tool_1abc!App)=opened asked=0 dna=stale"}},
+        LaunchRow{.name = "store_app_known_uninstalled_goes_to_the_canvas_without_a_quick_look_up",
+                  .item_type = "APP",
+                  .target = "shell:AppsFolder\\Vendor.Tool_1abc!App",
+                  .calls = {"handle_uninstalled_app_click(Item)"},
+                  .windows_store = true},
         LaunchRow{.name = "no_canvas_program_refused_without_asking",
                   .item_type = "APP",
                   .target = "$D/Tool.app",
