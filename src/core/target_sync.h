@@ -65,10 +65,11 @@ public:
     static constexpr double MIN_SELF_CHANGE_TTL_SEC = 0.2;
 
     // Marks `path` as changed by the program itself for `ttl_sec` seconds
-    // (at least MIN_SELF_CHANGE_TTL_SEC): the watcher drops events on it
-    // and under it meanwhile, so a relink the program made is not reported
-    // back as a move. An empty path or one on another machine is ignored.
-    // Safe from any thread.
+    // (at least MIN_SELF_CHANGE_TTL_SEC): meanwhile is_self_change answers
+    // true for it and for paths under it, and the watcher drops their events
+    // before any pairing, so a relink the program made is not reported back
+    // as a move. An empty path or one on another machine is ignored. Safe
+    // from any thread.
     void mark_self_change(const QString &path, double ttl_sec = DEFAULT_SELF_CHANGE_TTL_SEC);
     // Whether an event on `path` falls under a live mark. Safe from any thread.
     bool is_self_change(const QString &path) const;
