@@ -44,6 +44,10 @@ void SaveAsMonitorService::stop()
     if (m_watcher->isRunning())
         (void)m_watcher.release();
     m_watcher.reset();
+    {
+        std::lock_guard lock(m_watches_mutex);
+        m_watches.clear();
+    }
     qCInfo(lcSaveAsMonitor) << "SaveAsMonitorService stopped.";
 }
 

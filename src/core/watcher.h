@@ -5,15 +5,28 @@
 // callback on the watcher's own thread. Until a folder is watched the
 // service runs no thread; watching arrives with the Save-As feature.
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QThread;
 
 namespace kestrune::core {
+
+// One watched folder and what a new file saved there is offered for.
+struct SaveAsWatch
+{
+    QString folder;
+    qint64 workspace_id = 0;
+    QString original_filename;
+    std::optional<qint64> virtual_folder_id;
+
+    bool operator==(const SaveAsWatch &) const = default;
+};
 
 class SaveAsMonitorService
 {
@@ -44,12 +57,23 @@ public:
 
     // Takes over a running watcher thread, as the first watch will (tests).
     void _adopt_watcher(std::unique_ptr<QThread> watcher);
+    // Watches `folder` (not its subfolders) for a file saved beside
+    // `original_filename`, to be offered for workspace `workspace_id` or
+    // the virtual folder. A later watch of the same folder replaces the
+    // earlier one. A folder on another machine is not watched (false).
+    // (save_as_watches.cpp)
+    bool watch_folder(const QString &folder, qint64 workspace_id, const QString &original_filename,
+                      std::optional<qint64> virtual_folder_id = std::nullopt);
+    QList<SaveAsWatch> watches() const;
 
 private:
     Callback m_on_new_file;
     bool m_stopped = false;
     // Made by the first watch; none until then.
     std::unique_ptr<QThread> m_watcher;
+
+    mutable std::mutex m_watches_mutex;
+    QList<SaveAsWatch> m_watches;
 };
 
 } // namespace kestrune::core

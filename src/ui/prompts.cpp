@@ -1,8 +1,12 @@
 #include "ui/prompts.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 
 namespace kestrune::ui {
 
@@ -26,6 +30,36 @@ std::optional<QString> accepted(bool ok, const QString &answer)
         return std::nullopt;
     return answer;
 }
+
+// Notices that the widget a box was asked for has been moved to another
+// parent (a reload detaches the widgets it replaces) and closes the box
+// without an answer. Removed with itself when it goes out of scope.
+class ParentWatch final : public QObject
+{
+public:
+    ParentWatch(QWidget *parent, QMessageBox *box)
+        : m_box(box)
+    {
+        if (parent)
+            parent->installEventFilter(this);
+    }
+
+    bool parent_left() const { return m_parent_left; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ParentChange && !m_parent_left) {
+            m_parent_left = true;
+            if (m_box)
+                m_box->reject();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QMessageBox> m_box;
+    bool m_parent_left = false;
+};
 
 } // namespace
 
@@ -52,6 +86,8 @@ QString prompt_kind_name(PromptKind kind)
         return QStringLiteral("save file");
     case PromptKind::ExistingFolder:
         return QStringLiteral("existing folder");
+    case PromptKind::Choice:
+        return QStringLiteral("choice");
     }
     return QStringLiteral("unknown");
 }
@@ -80,6 +116,34 @@ Prompts::Button QtPrompts::question(QWidget *parent, const QString &title, const
                                     Button default_button)
 {
     return QMessageBox::question(parent, title, text, buttons, default_button);
+}
+
+ChoiceAnswer QtPrompts::choice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                               const QList<PromptChoice> &choices, Buttons buttons)
+{
+    // On the heap and watched: a box on the stack would be deleted a second
+    // time if its parent went while it is open.
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> own;
+    for (const PromptChoice &entry : choices)
+        own << box->addButton(entry.text, entry.role);
+    const ParentWatch watch(parent, box);
+    box->exec();
+    if (!box)
+        return {};
+    ChoiceAnswer answer;
+    QAbstractButton *clicked = box->clickedButton();
+    if (!watch.parent_left() && clicked) {
+        // Compared by identity: a text may stand on two buttons.
+        const qsizetype index = own.indexOf(clicked);
+        if (index >= 0)
+            answer.choice = int(index);
+        else
+            answer.button = box->standardButton(clicked);
+    }
+    delete box.data();
+    return answer;
 }
 
 std::optional<QString> QtPrompts::text(QWidget *parent, const QString &title, const QString &label,

@@ -7,6 +7,7 @@
 //
 // Prompts are asked on the GUI thread only, and so is the service swapped.
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -28,10 +29,30 @@ enum class PromptKind {
     OpenFiles,
     SaveFile,
     ExistingFolder,
+    Choice,
 };
 
 // The kind's name as tests and log lines show it ("question", "open file").
 QString prompt_kind_name(PromptKind kind);
+
+// A button of a message box beyond the standard ones: its text and the
+// role that places it among the others.
+struct PromptChoice
+{
+    QString text;
+    QMessageBox::ButtonRole role = QMessageBox::ActionRole;
+};
+
+// Which button closed a box with buttons of its own: the index of one of
+// its own buttons, or else a standard button. Neither when the box closed
+// with no button (Esc without a Cancel, or its parent widget went away).
+struct ChoiceAnswer
+{
+    std::optional<int> choice{};
+    QMessageBox::StandardButton button = QMessageBox::NoButton;
+
+    bool operator==(const ChoiceAnswer &) const = default;
+};
 
 class Prompts
 {
@@ -52,6 +73,15 @@ public:
     virtual Button question(QWidget *parent, const QString &title, const QString &text,
                             Buttons buttons = Buttons(QMessageBox::Yes | QMessageBox::No),
                             Button default_button = QMessageBox::NoButton) = 0;
+
+    // A message box with buttons of its own (in the given order, placed by
+    // their roles) beside the standard `buttons`. The text is shown as
+    // plain text, never as markup: it often holds names and paths. The box
+    // closes with no answer when its parent widget is destroyed or moved
+    // to another parent while it is open, since what it asked about is gone.
+    virtual ChoiceAnswer choice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                const QList<PromptChoice> &choices,
+                                Buttons buttons = QMessageBox::NoButton) = 0;
 
     // Input dialogs; nothing when the user cancelled.
     virtual std::optional<QString> text(QWidget *parent, const QString &title, const QString &label,
@@ -83,6 +113,8 @@ public:
                     Button default_button) override;
     Button question(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
                     Button default_button) override;
+    ChoiceAnswer choice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                        const QList<PromptChoice> &choices, Buttons buttons) override;
     std::optional<QString> text(QWidget *parent, const QString &title, const QString &label,
                                 const QString &initial) override;
     std::optional<QString> item(QWidget *parent, const QString &title, const QString &label,

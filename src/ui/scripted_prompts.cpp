@@ -57,6 +57,13 @@ PromptAnswer PromptAnswer::choose(const QStringList &paths)
     return answer;
 }
 
+PromptAnswer PromptAnswer::pick(int index)
+{
+    PromptAnswer answer;
+    answer.choice = index;
+    return answer;
+}
+
 PromptAnswer PromptAnswer::cancel()
 {
     return PromptAnswer::press(QMessageBox::Cancel);
@@ -176,6 +183,35 @@ Prompts::Button ScriptedPrompts::question(QWidget *, const QString &title, const
 {
     return box({.kind = PromptKind::Question, .title = title, .text = text, .buttons = buttons,
                 .default_button = default_button});
+}
+
+ChoiceAnswer ScriptedPrompts::choice(QWidget *, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                     const QList<PromptChoice> &choices, Buttons buttons)
+{
+    AskedPrompt prompt{.kind = PromptKind::Choice, .title = title, .text = text, .buttons = buttons, .icon = icon};
+    for (const PromptChoice &entry : choices)
+        prompt.choices << QStringLiteral("%1|%2").arg(entry.text).arg(int(entry.role));
+    const QString what = describe(prompt);
+    ChoiceAnswer escaped;
+    if (buttons.testFlag(QMessageBox::Cancel))
+        escaped.button = QMessageBox::Cancel;
+    const std::optional<PromptAnswer> answer = take(std::move(prompt));
+    if (!answer)
+        return escaped;
+    if (answer->choice) {
+        if (*answer->choice < 0 || *answer->choice >= choices.size()) {
+            fail(QStringLiteral("The script presses a button the box does not offer: ") + what);
+            return escaped;
+        }
+        return {.choice = answer->choice};
+    }
+    if (answer->button == QMessageBox::NoButton)
+        return escaped;
+    if (!buttons.testFlag(answer->button)) {
+        fail(QStringLiteral("The script presses a button the box does not offer: ") + what);
+        return escaped;
+    }
+    return {.button = answer->button};
 }
 
 std::optional<QString> ScriptedPrompts::text(QWidget *, const QString &title, const QString &label,

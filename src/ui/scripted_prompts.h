@@ -28,10 +28,14 @@ struct PromptAnswer
     std::optional<QString> text;
     // Pickers: the paths chosen; none cancels.
     QStringList paths;
+    // Boxes with buttons of their own: the index of the one pressed.
+    std::optional<int> choice;
 
     static PromptAnswer press(QMessageBox::StandardButton button);
     static PromptAnswer enter(const QString &text);
     static PromptAnswer choose(const QStringList &paths);
+    // Presses the box's own button at `index`.
+    static PromptAnswer pick(int index);
     // Cancel on a box, nothing typed or chosen elsewhere.
     static PromptAnswer cancel();
 };
@@ -48,6 +52,8 @@ struct AskedPrompt
     bool editable = false;  // whether the item choice takes any text
     QString initial{};      // the initial text or current item, the picker's folder
     QString filter{};       // the picker's name filter
+    QMessageBox::Icon icon = QMessageBox::NoIcon;  // a choice box's symbol
+    QStringList choices{};  // a choice box's own buttons, "text|role number"
 };
 
 class ScriptedPrompts final : public Prompts
@@ -79,6 +85,11 @@ public:
                     Button default_button) override;
     Button question(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
                     Button default_button) override;
+    // A scripted choice presses one of the box's own buttons or a standard
+    // one it offers; an answer naming neither closes the box as Esc does:
+    // Cancel when offered, else no answer.
+    ChoiceAnswer choice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                        const QList<PromptChoice> &choices, Buttons buttons) override;
     std::optional<QString> text(QWidget *parent, const QString &title, const QString &label,
                                 const QString &initial) override;
     std::optional<QString> item(QWidget *parent, const QString &title, const QString &label,

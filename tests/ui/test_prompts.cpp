@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -439,6 +441,158 @@ TEST(QtPrompts, FolderPickerGivesTheChosenFolderOrNothing)
         });
         EXPECT_EQ(qt.existing_folder(nullptr, QStringLiteral("Watch Folder"), folder), folder);
         EXPECT_EQ(caption, QStringLiteral("Watch Folder"));
+    }
+}
+
+// ---------------------------------------------------- boxes with own buttons
+
+const QList<ui::PromptChoice> kOwn{{QStringLiteral("Locate\u2026"), QMessageBox::ActionRole},
+                                   {QStringLiteral("Remove icon"), QMessageBox::DestructiveRole}};
+
+QString choice_text(const ui::ChoiceAnswer &answer)
+{
+    if (answer.choice)
+        return QStringLiteral("own %1").arg(*answer.choice);
+    if (answer.button != QMessageBox::NoButton)
+        return QStringLiteral("standard ") + button_text(answer.button);
+    return QStringLiteral("none");
+}
+
+struct ChoiceRow
+{
+    const char *name;
+    PromptAnswer answer;
+    QMessageBox::StandardButtons buttons;
+    QString returned;
+    QString failure;  // the start of the one failure reported, or empty
+};
+
+void PrintTo(const ChoiceRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ScriptedChoiceRows : public ::testing::TestWithParam<ChoiceRow>
+{
+};
+
+TEST_P(ScriptedChoiceRows, AnswerAsScriptedOrTheWayEscWould)
+{
+    const ChoiceRow &row = GetParam();
+    Collected collected;
+    collected.prompts.expect(PromptKind::Choice, row.answer);
+    ui::ChoiceAnswer answer;
+    {
+        ui::ScopedPrompts scope(collected.prompts);
+        answer = ui::prompts().choice(nullptr, QMessageBox::Warning, kTitle, kText, kOwn, row.buttons);
+    }
+    EXPECT_EQ(choice_text(answer), row.returned);
+    if (row.failure.isEmpty()) {
+        EXPECT_EQ(collected.failures, QStringList());
+    } else {
+        ASSERT_EQ(collected.failures.size(), 1);
+        EXPECT_TRUE(collected.failures[0].startsWith(row.failure)) << collected.failures[0].toStdString();
+    }
+    ASSERT_EQ(collected.prompts.asked().size(), 1);
+    const ui::AskedPrompt &asked = collected.prompts.asked()[0];
+    EXPECT_EQ(asked.icon, QMessageBox::Warning);
+    EXPECT_EQ(asked.choices, (QStringList{QStringLiteral("Locate\u2026|%1").arg(int(QMessageBox::ActionRole)),
+                                          QStringLiteral("Remove icon|%1").arg(int(QMessageBox::DestructiveRole))}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ScriptedChoiceRows,
+    ::testing::Values(
+        ChoiceRow{"own_button", PromptAnswer::pick(1), QMessageBox::Cancel, QStringLiteral("own 1"), QString()},
+        ChoiceRow{"standard_button", PromptAnswer::press(QMessageBox::Cancel), QMessageBox::Cancel,
+                  QStringLiteral("standard ") + button_text(QMessageBox::Cancel), QString()},
+        ChoiceRow{"no_answer_is_esc_on_cancel", PromptAnswer{}, QMessageBox::Cancel,
+                  QStringLiteral("standard ") + button_text(QMessageBox::Cancel), QString()},
+        ChoiceRow{"no_answer_without_cancel_is_none", PromptAnswer{}, QMessageBox::NoButton, QStringLiteral("none"),
+                  QString()},
+        ChoiceRow{"own_button_out_of_range", PromptAnswer::pick(2), QMessageBox::Cancel,
+                  QStringLiteral("standard ") + button_text(QMessageBox::Cancel),
+                  QStringLiteral("The script presses a button the box does not offer")},
+        ChoiceRow{"standard_button_not_offered", PromptAnswer::press(QMessageBox::Yes), QMessageBox::NoButton,
+                  QStringLiteral("none"), QStringLiteral("The script presses a button the box does not offer")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct QtChoiceRow
+{
+    const char *name;
+    QString press;  // the text of the button clicked
+    QString returned;
+};
+
+void PrintTo(const QtChoiceRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class QtChoiceRows : public ::testing::TestWithParam<QtChoiceRow>
+{
+};
+
+// Two own buttons with one text: only identity tells them apart.
+TEST_P(QtChoiceRows, ShowPlainTextAndAnswerByTheButtonsIdentity)
+{
+    const QtChoiceRow &row = GetParam();
+    const QList<ui::PromptChoice> twins{{QStringLiteral("Same"), QMessageBox::ActionRole},
+                                        {QStringLiteral("Same"), QMessageBox::DestructiveRole}};
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    DialogHand<QMessageBox> hand([&](QMessageBox *box) {
+        format = box->textFormat();
+        text = box->text();
+        for (QAbstractButton *button : box->buttons()) {
+            const bool destructive = box->buttonRole(button) == QMessageBox::DestructiveRole;
+            if (button->text() == row.press || (row.press == QLatin1String("second") && destructive)) {
+                button->click();
+                return;
+            }
+        }
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+    });
+    ui::QtPrompts qt;
+    const ui::ChoiceAnswer answer = qt.choice(nullptr, QMessageBox::Warning, kTitle, QStringLiteral("<b>x</b>"),
+                                              twins, QMessageBox::Cancel);
+    ASSERT_TRUE(hand.seen);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(text, QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(choice_text(answer), row.returned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, QtChoiceRows,
+    ::testing::Values(QtChoiceRow{"second_of_two_twins", QStringLiteral("second"), QStringLiteral("own 1")},
+                      QtChoiceRow{"cancel", QStringLiteral("Cancel"), QStringLiteral("standard ")
+                                                                          + button_text(QMessageBox::Cancel)},
+                      QtChoiceRow{"esc", QStringLiteral("-"),
+                                  QStringLiteral("standard ") + button_text(QMessageBox::Cancel)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A box whose parent widget is moved elsewhere or destroyed while it is
+// open closes without an answer, and is not deleted a second time.
+TEST(QtPrompts, AChoiceBoxGoesWithoutAnAnswerWhenItsParentLeaves)
+{
+    for (const bool destroy : {false, true}) {
+        QWidget window;
+        auto *parent = new QWidget(&window);
+        QPointer<QWidget> watched(parent);
+        DialogHand<QMessageBox> hand([&](QMessageBox *) {
+            if (destroy)
+                delete parent;
+            else
+                parent->setParent(nullptr);
+        });
+        ui::QtPrompts qt;
+        const ui::ChoiceAnswer answer = qt.choice(parent, QMessageBox::Warning, kTitle, kText, kOwn,
+                                                  QMessageBox::Cancel);
+        ASSERT_TRUE(hand.seen);
+        EXPECT_EQ(choice_text(answer), QStringLiteral("none")) << (destroy ? "destroyed" : "moved");
+        if (!destroy)
+            delete watched.data();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "core/entry_guard.h"
 #include "core/netpath.h"
+#include "core/watcher.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "ui/desktop/desktop_icon.h"
@@ -41,10 +42,12 @@ bool same_path(const QString &a, const QString &b)
 
 } // namespace
 
-void KestruneCanvas::watch_source_folder_for_save_as(const QString &, qint64, const QString &, std::optional<qint64>)
+void KestruneCanvas::watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id,
+                                                     const QString &original_filename,
+                                                     std::optional<qint64> virtual_folder_id)
 {
-    // Watching a document's folder for a Save-As arrives with the Save-As
-    // watch; the monitor watches nothing until then.
+    // The monitor itself refuses folders on another machine.
+    m_save_as_monitor->watch_folder(folder, workspace_id, original_filename, virtual_folder_id);
 }
 
 void KestruneCanvas::_on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id)

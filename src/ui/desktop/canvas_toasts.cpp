@@ -3,12 +3,21 @@
 
 #include "ui/desktop/canvas.h"
 
+#include "core/database.h"
+#include "core/engine.h"
 #include "core/entry_guard.h"
+#include "core/i18n.h"
+#include "core/netpath.h"
 #include "core/target_sync.h"
+#include "core/textnum.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/file_change_ui.h"
+#include "ui/import_trust.h"
+#include "ui/prompts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
 
 using namespace kestrune;
@@ -112,15 +121,94 @@ int KestruneCanvas::relink_missing_to_candidate(const QString &, const QString &
     return 0;
 }
 
-bool KestruneCanvas::locate_and_relink_path(const QString &, const ui::desktop::RelinkOptions &)
+bool KestruneCanvas::locate_and_relink_path(const QString &old_path, const ui::desktop::RelinkOptions &options)
 {
-    // Arrives with the relink workflow.
-    return false;
+    const QString old_target = textnum::strip(old_path);
+    if (old_target.isEmpty())
+        return false;
+    QString name = options.item_name;
+    if (name.isEmpty())
+        name = m_engine->get_item_locations(old_target).primary_name;
+    // The picker opens at the nearest folder of the old path that is still
+    // there: the target usually moved only a little way.
+    // A share is not looked at: an unreachable server would stall here.
+    QString start = QDir::homePath();
+    if (!core::is_network_path(old_target)) {
+        QString folder = QFileInfo(old_target).absolutePath();
+        while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+            folder = QFileInfo(folder).absolutePath();
+        if (QFileInfo(folder).isDir())
+            start = folder;
+    }
+    const QString caption = core::t(QStringLiteral("sync.locate_title"), QStringLiteral("Locate {name}"),
+                                    {{QStringLiteral("name"), name}});
+    const bool pick_folder = options.is_folder_hint.value_or(false) && !options.is_app_hint;
+    const QString chosen = pick_folder ? ui::prompts().existing_folder(this, caption, start)
+                                       : ui::prompts().open_file(this, caption, start);
+    const QString new_target = textnum::strip(chosen);
+    // A location on another machine is never relinked to: every later
+    // launch, watch and fingerprint of it would reach out to that machine.
+    if (new_target.isEmpty() || core::is_network_path(new_target))
+        return false;
+
+    m_target_sync->mark_self_change(new_target);
+    const core::RetargetResult result = m_engine->retarget_path_detailed(old_target, new_target);
+    if (result.changed == 0 && options.fallback_item_id)
+        m_engine->update_desktop_item(*options.fallback_item_id, std::nullopt, new_target);
+    // An imported target the user has not agreed to run stays unagreed
+    // under its new path.
+    ui::move_untrusted_marks(*m_db, old_target, new_target);
+    load_workspace_icons(true);
+    return true;
 }
 
-void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &)
+void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &item)
 {
-    // Arrives with the uninstalled-program workflow.
+    const QString target = textnum::strip(item.target_path);
+    const bool auto_remove = m_db->get_setting(QStringLiteral("auto_remove_uninstalled_apps"), QStringLiteral("false"))
+                             == QStringLiteral("true");
+    if (m_file_notifier && auto_remove) {
+        const QVariantMap payload{{QStringLiteral("locations"), m_engine->get_item_locations(target).to_variant_map()}};
+        m_file_notifier->handle_sync_event(QStringLiteral("app_uninstalled"), target, QString(), payload);
+        return;
+    }
+
+    enum Choice { Remove, Locate, Keep };
+    const QList<ui::PromptChoice> choices{
+        {core::t(QStringLiteral("sync.btn_remove_icon"), QStringLiteral("Remove icon")), QMessageBox::DestructiveRole},
+        {core::t(QStringLiteral("sync.btn_locate"), QStringLiteral("Locate\u2026")), QMessageBox::ActionRole},
+        {core::t(QStringLiteral("sync.btn_keep"), QStringLiteral("Keep")), QMessageBox::RejectRole},
+    };
+    const ui::ChoiceAnswer answer = ui::prompts().choice(
+        this, QMessageBox::Warning,
+        core::t(QStringLiteral("sync.app_uninstalled_title"), QStringLiteral("Program May Be Uninstalled")),
+        core::t(QStringLiteral("sync.app_uninstalled_msg"),
+                QStringLiteral("{name} can't be found \u2014 it may have been uninstalled."),
+                {{QStringLiteral("name"), item.name}}),
+        choices);
+    if (!answer.choice)
+        return;
+    switch (*answer.choice) {
+    case Remove:
+        m_engine->resolve_file_change_events_for_path(target);
+        if (item.id)
+            _on_item_deleted(*item.id);
+        break;
+    case Locate:
+        locate_and_relink_path(target, {.is_folder_hint = std::nullopt,
+                                        .is_app_hint = true,
+                                        .expected_dna = item.dna,
+                                        .item_name = item.name,
+                                        .fallback_item_id = item.id});
+        break;
+    case Keep:
+        m_engine->silence_missing_item(target);
+        if (m_file_notifier)
+            m_file_notifier->emit_badge_count();
+        break;
+    default:
+        break;
+    }
 }
 
 bool KestruneCanvas::_maybe_offer_dna_relink(const QString &)
