@@ -32,6 +32,12 @@ public:
     // Clamps the percent; repaints only when it changed.
     void set_fence_opacity(int pct);
 
+    // The folder shown, and the drop border shown while desktop icons
+    // dragged over the fence would drop into it (repaints only on a change).
+    const core::VirtualFolder &folder() const { return m_folder; }
+    void set_drop_hovered(bool hovered);
+    bool drop_hovered() const { return m_drop_hovered; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -39,6 +45,7 @@ private:
     core::DesktopItem m_item;
     core::VirtualFolder m_folder;
     int m_opacity_pct = DEFAULT_FENCE_OPACITY;
+    bool m_drop_hovered = false;
 };
 
 } // namespace kestrune::ui::desktop
