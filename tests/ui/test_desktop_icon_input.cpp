@@ -18,11 +18,13 @@
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_workspace_button.h"
 #include "ui/desktop/fence.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -1144,6 +1146,67 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightRow{"the_workspace_alias_type", {kFile, {QStringLiteral("WORKSPACE"), QStringLiteral("2")}}, {150, 150}, std::nullopt},
         HighlightRow{"a_folder_target_under_another_type", {kFile, {QStringLiteral("LINK"), QStringLiteral("virtual://4")}}, {150, 150}, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
+
+struct BorderRow
+{
+    const char *name;
+    const char *theme;
+};
+
+void PrintTo(const BorderRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FenceDropBorder : public ::testing::TestWithParam<BorderRow>
+{
+protected:
+    void TearDown() override { ui::styles::set_active_theme(std::nullopt); }
+};
+
+// With KESTRUNE_SHOT_DIR set, the rendered fences are saved there for a
+// person to look at.
+TEST_P(FenceDropBorder, IsAStrongBlueRimThatGoesAgain)
+{
+    ui::styles::set_active_theme(QString::fromLatin1(GetParam().theme));
+    DesktopItem item;
+    core::VirtualFolder folder;
+    folder.id = 3;
+    folder.name = QStringLiteral("Projects");
+    folder.fence_width = 240;
+    folder.fence_height = 170;
+    QWidget stage;
+    stage.resize(280, 210);
+    stage.setStyleSheet(QStringLiteral("background-color: #3A4A6B;"));
+    DesktopFenceWidget fence(item, folder, &stage);
+    fence.move(20, 20);
+    stage.show();
+
+    const auto rim = [&] {
+        const QImage image = fence.grab().toImage();
+        return image.pixelColor(int(1 * image.devicePixelRatio()), image.height() / 2);
+    };
+    const QColor plain = rim();
+    fence.set_drop_hovered(true);
+    const QColor hovered = rim();
+    const QImage shot = stage.grab().toImage();
+    fence.set_drop_hovered(false);
+
+    EXPECT_GT(hovered.blue(), 200) << hovered.name().toStdString();
+    EXPECT_GT(hovered.blue() - hovered.red(), 100) << hovered.name().toStdString();
+    EXPECT_LT(plain.blue(), 150) << plain.name().toStdString();
+    EXPECT_EQ(rim(), plain);
+
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        shot.save(QDir(shots).filePath(QStringLiteral("fence_drop_border_%1.png").arg(GetParam().name)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FenceDropBorder,
+                         ::testing::Values(BorderRow{"glass", "liquid_glass"}, BorderRow{"mica_dark", "mica_dark"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(IconInputOnCanvas, AMoveUndoStackKeepsTheThirtyNewestEntries)
 {
