@@ -968,6 +968,36 @@ TEST_F(IconInputOnCanvas, AnIconDraggedWhileItsCanvasReloadsIsLeftAlone)
     EXPECT_FALSE(a->_is_dragging());
 }
 
+TEST_F(IconInputOnCanvas, AReloadFromTheMovedSlotLetsTheReleaseFinish)
+{
+    const DesktopItem a = add(QStringLiteral("a.txt"), {100, 200});
+    const DesktopItem b = add(QStringLiteral("b.txt"), {100, 320});
+    const DesktopItem c = add(QStringLiteral("c.txt"), {100, 440});
+    canvas().load_workspace_icons();
+    for (Icon *each : canvas()._icon_widgets())
+        each->set_selected(true);
+    QPointer<Icon> grabbed = icon_of(QStringLiteral("a.txt"));
+    // As automatic sorting does: the first stored place rebuilds every icon
+    // while the release is still walking the group.
+    bool reloaded = false;
+    QObject::connect(grabbed, &Icon::moved, &canvas(), [&] {
+        if (!std::exchange(reloaded, true))
+            canvas().load_workspace_icons();
+    });
+    Pointer(grabbed).drag({200, 10});
+
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(pos_of(*stored(a)), QPoint(300, 210));
+    EXPECT_EQ(pos_of(*stored(b)), QPoint(300, 330));
+    EXPECT_EQ(pos_of(*stored(c)), QPoint(300, 450));
+    const auto &stack = canvas()._undo_stacks().at(m_workspace);
+    ASSERT_EQ(stack.size(), 1);
+    EXPECT_EQ(stack.constFirst().value(QStringLiteral("moves")).toList().size(), 3);
+    // The old icons go once control is back in the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grabbed.isNull());
+}
+
 // ---------------------------------------------------------------------------
 // The canvas's side of a drag.
 
@@ -1025,8 +1055,9 @@ TEST_P(OverlapAdjustment, TheGrabbedIconLeavesOtherIconsAndFences)
         const QPoint gap = moved->pos() - other->pos();
         EXPECT_FALSE(std::abs(gap.x()) < 100 && std::abs(gap.y()) < 104) << "still on the other icon";
     }
-    if (row.fence)
+    if (row.fence) {
         EXPECT_FALSE(moved->geometry().intersects(*row.fence)) << "still on the fence";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
