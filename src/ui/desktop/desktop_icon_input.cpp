@@ -19,7 +19,6 @@
 #include <QRegion>
 
 #include <algorithm>
-#include <exception>
 #include <tuple>
 #include <utility>
 
