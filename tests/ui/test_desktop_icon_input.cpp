@@ -1239,6 +1239,91 @@ INSTANTIATE_TEST_SUITE_P(Rows, FenceDropBorder,
                          ::testing::Values(BorderRow{"glass", "liquid_glass"}, BorderRow{"mica_dark", "mica_dark"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+enum class DropSpot { fence, folder_icon, folder_icon_without_number, free_ground };
+
+struct FolderDropRow
+{
+    const char *name;
+    const char *item_type;
+    // "@" and a name: a file of the test folder; "@missing": one that is not
+    // there; "@folder": the target of another virtual folder.
+    const char *target;
+    DropSpot spot;
+    bool moves;
+    const char *toast;
+};
+
+void PrintTo(const FolderDropRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FolderDrop : public IconInputOnCanvas, public ::testing::WithParamInterface<FolderDropRow>
+{
+};
+
+TEST_P(FolderDrop, OnlyTheGrabbedIconsCentreDecides)
+{
+    const FolderDropRow &row = GetParam();
+    const DesktopItem docs = add_folder(QStringLiteral("Docs"), {400, 100});
+    const DesktopItem inbox = add_folder(QStringLiteral("Inbox"), {100, 450});
+    m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Broken"),
+                               QStringLiteral("virtual://abc"), 300, 450);
+    const DesktopItem other = add_folder(QStringLiteral("Other"), {650, 450});
+    QString target = QString::fromUtf8(row.target);
+    if (target == QLatin1String("@missing"))
+        target = m_dir + QStringLiteral("/missing.txt");
+    else if (target == QLatin1String("@folder"))
+        target = other.target_path;
+    else if (target.startsWith(QLatin1Char('@')))
+        target = file(target.mid(1));
+    const DesktopItem dragged = m_engine->add_desktop_item(m_workspace, QString::fromLatin1(row.item_type),
+                                                           QStringLiteral("dragged"), target, 40, 80);
+    canvas().load_workspace_icons();
+    const qint64 docs_id = *ui::desktop::parse_item_id(docs.target_path.mid(10));
+    canvas()._create_fence_widget(docs, *m_engine->get_virtual_folder(docs_id));
+    Icon *icon = icon_of(QStringLiteral("dragged"));
+    ASSERT_NE(icon, nullptr);
+    const QPoint centre = [&] {
+        switch (row.spot) {
+        case DropSpot::fence:
+            return QPoint(550, 200);
+        case DropSpot::folder_icon:
+            return QPoint(151, 504);
+        case DropSpot::folder_icon_without_number:
+            return QPoint(351, 504);
+        case DropSpot::free_ground:
+            break;
+        }
+        return QPoint(200, 300);
+    }();
+    icon->move(centre - QPoint(51, 54));
+
+    EXPECT_EQ(canvas().try_drop_icons_into_virtual_folder({icon}, icon), row.moves);
+    EXPECT_EQ(!stored(dragged).has_value(), row.moves);
+    EXPECT_EQ(canvas().toast_text(), QString::fromUtf8(row.toast));
+    const qint64 inbox_id = *ui::desktop::parse_item_id(inbox.target_path.mid(10));
+    const int entries = int(m_engine->get_files_in_virtual_folder(docs_id).size()
+                            + m_engine->get_files_in_virtual_folder(inbox_id).size());
+    EXPECT_EQ(entries, row.moves ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FolderDrop,
+    ::testing::Values(
+        FolderDropRow{"a_file_on_a_fence", "FILE", "@a.txt", DropSpot::fence, true, "Moved to Virtual Folder\nMoved 1 item(s) into 'Docs'."},
+        FolderDropRow{"a_web_link_on_a_fence", "LINK", "https://example.com/page", DropSpot::fence, true,
+                      "Moved to Virtual Folder\nMoved 1 item(s) into 'Docs'."},
+        FolderDropRow{"a_file_on_a_folder_icon", "FILE", "@a.txt", DropSpot::folder_icon, true,
+                      "Moved to Virtual Folder\nMoved 1 item(s) into 'Inbox'."},
+        FolderDropRow{"a_missing_file_stays_on_the_desktop", "FILE", "@missing", DropSpot::fence, false, ""},
+        FolderDropRow{"a_folder_icon_without_a_number", "FILE", "@a.txt", DropSpot::folder_icon_without_number, false, ""},
+        FolderDropRow{"free_ground", "FILE", "@a.txt", DropSpot::free_ground, false, ""},
+        FolderDropRow{"a_grabbed_folder_icon_is_never_dropped", "VIRTUAL_FOLDER", "@folder", DropSpot::fence, false, ""},
+        FolderDropRow{"a_grabbed_workspace_shortcut_is_never_dropped", "VIRTUAL_WORKSPACE", "workspace://1", DropSpot::fence,
+                      false, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(IconInputOnCanvas, AMoveUndoStackKeepsTheThirtyNewestEntries)
 {
     canvas();
