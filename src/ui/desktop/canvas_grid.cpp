@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kSlotReach = 40;      // an occupied position this close blocks a slot
 constexpr int kRubberThreshold = 4; // Manhattan length before a press becomes a band
-constexpr int kUndoDepth = 50;
+constexpr int kUndoDepth = 30;
 
 QVariantMap item_to_map(const core::DesktopItem &item)
 {
@@ -55,10 +55,41 @@ KestruneCanvas::Positions KestruneCanvas::get_occupied_positions(std::optional<q
     return positions;
 }
 
+namespace {
+
+// Two icon corners closer than this on both axes at once put the icons on
+// top of each other (the tiles are 102 x 108).
+constexpr int kCollisionReachX = 100;
+constexpr int kCollisionReachY = 104;
+
+// The grid that the nearest-place search walks: slot (column c, row r) at
+// x = 40 + 112 c, y = 80 + 116 r, so that neighbouring slots never collide.
+constexpr int kNearestGridX = 40;
+constexpr int kNearestGridY = 80;
+constexpr int kNearestPitchX = 112;
+constexpr int kNearestPitchY = 116;
+
+// Virtual folders and workspace shortcuts never go into a virtual folder.
+bool is_folder_or_workspace_shortcut(const core::DesktopItem &item)
+{
+    const QString type = item.item_type.toUpper();
+    return type == QLatin1String("VIRTUAL_FOLDER") || type == QLatin1String("VIRTUAL_WORKSPACE")
+           || type == QLatin1String("WORKSPACE") || item.target_path.startsWith(QLatin1String("virtual://"))
+           || item.target_path.startsWith(QLatin1String("workspace://"));
+}
+
+bool is_web_address(const QString &target)
+{
+    const QString lowered = target.trimmed().toLower();
+    return lowered.startsWith(QLatin1String("http://")) || lowered.startsWith(QLatin1String("https://"));
+}
+
+} // namespace
+
 bool KestruneCanvas::is_slot_occupied(int x, int y, const Positions &occupied_positions) const
 {
     return std::any_of(occupied_positions.begin(), occupied_positions.end(), [&](const auto &p) {
-        return std::abs(p.first - x) < kSlotReach && std::abs(p.second - y) < kSlotReach;
+        return std::abs(p.first - x) < kCollisionReachX && std::abs(p.second - y) < kCollisionReachY;
     });
 }
 
@@ -78,14 +109,21 @@ KestruneCanvas::DesktopFenceWidget *KestruneCanvas::_find_fence_at(const QPoint 
     return nullptr;
 }
 
-void KestruneCanvas::highlight_fence_drop_target(const QPoint &, const QList<DraggableDesktopIcon *> &)
+void KestruneCanvas::highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons)
 {
-    // Drop highlights on fences arrive with icon dragging.
+    // A group that holds a folder or a workspace shortcut promises no drop.
+    const bool refused = std::any_of(dragged_icons.begin(), dragged_icons.end(), [](const DraggableDesktopIcon *icon) {
+        return icon && is_folder_or_workspace_shortcut(icon->item());
+    });
+    const DesktopFenceWidget *target = refused ? nullptr : _find_fence_at(pos);
+    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
+        fence->set_drop_hovered(fence == target);
 }
 
 void KestruneCanvas::clear_fence_drop_highlights()
 {
-    // Drop highlights on fences arrive with icon dragging.
+    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
+        fence->set_drop_hovered(false);
 }
 
 std::pair<int, int> KestruneCanvas::find_next_free_slot(const std::optional<Positions> &occupied_positions,
@@ -104,11 +142,42 @@ std::pair<int, int> KestruneCanvas::find_nearest_non_overlapping_pos(int target_
                                                                      std::optional<qint64> workspace_id) const
 {
     const Positions occupied = occupied_positions ? *occupied_positions : get_occupied_positions(workspace_id);
-    if (!is_slot_occupied(target_x, target_y, occupied))
-        return {target_x, target_y};
-    // Searching around the target arrives with icon dragging; the first
-    // free slot is never occupied.
-    return find_next_free_slot(occupied);
+    const int width_px = std::max(400, width());
+    const int height_px = std::max(300, _icon_area_height());
+    // The wanted place is first kept on the canvas; a free one is used as
+    // it is, without a snap to the grid.
+    const int tx = std::max(20, std::min(target_x, width_px - 110));
+    const int ty = std::max(70, std::min(target_y, height_px - 115));
+    if (!is_slot_occupied(tx, ty, occupied) && !_overlaps_any_fence(tx, ty))
+        return {tx, ty};
+
+    const int rows = std::max(1, (height_px - kNearestGridY - 40) / kNearestPitchY);
+    // Two columns more than fit, so a full screen still finds a place.
+    const int columns = std::max(1, (width_px - kNearestGridX - 40) / kNearestPitchX) + 2;
+    // First a slot clear of fences too; failing that one clear of icons.
+    for (const bool respect_fences : {true, false}) {
+        std::optional<std::pair<int, int>> best;
+        long long best_distance = 0;
+        for (int column = 0; column < columns; ++column) {
+            for (int row = 0; row < rows; ++row) {
+                const int x = kNearestGridX + kNearestPitchX * column;
+                const int y = kNearestGridY + kNearestPitchY * row;
+                if (is_slot_occupied(x, y, occupied) || (respect_fences && _overlaps_any_fence(x, y)))
+                    continue;
+                const long long dx = x - tx;
+                const long long dy = y - ty;
+                const long long distance = dx * dx + dy * dy;
+                // Strictly nearer only: on a tie the slot visited first wins.
+                if (!best || distance < best_distance) {
+                    best = std::pair(x, y);
+                    best_distance = distance;
+                }
+            }
+        }
+        if (best)
+            return *best;
+    }
+    return find_next_free_slot(occupied, workspace_id);
 }
 
 KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_find_virtual_folder_at(
@@ -123,21 +192,74 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_find_virtual_folder_at(
     return nullptr;
 }
 
-bool KestruneCanvas::_move_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &, qint64, const QString &)
+bool KestruneCanvas::_move_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons, qint64 vf_id,
+                                                     const QString &folder_name)
 {
-    // Moving icons into a virtual folder arrives with icon dragging.
-    return false;
+    int moved = 0;
+    for (DraggableDesktopIcon *icon : dragged_icons) {
+        if (!icon || is_folder_or_workspace_shortcut(icon->item()))
+            continue;
+        const core::DesktopItem &item = icon->item();
+        const std::optional<qint64> entry =
+            item.item_type == QLatin1String("LINK") && is_web_address(item.target_path)
+                ? m_engine->link_url_to_virtual_folder(vf_id, item.target_path, item.name)
+                : m_engine->link_path_to_virtual_folder(vf_id, item.target_path, item.name);
+        // A refused link leaves the item on the desktop.
+        if (!entry)
+            continue;
+        if (item.id && *item.id != 0)
+            m_engine->delete_desktop_item(*item.id);
+        ++moved;
+    }
+    if (moved == 0)
+        return false;
+    load_workspace_icons();
+    show_toast(QStringLiteral("Moved to Virtual Folder"),
+               QStringLiteral("Moved %1 item(s) into '%2'.").arg(moved).arg(folder_name));
+    return true;
 }
 
-bool KestruneCanvas::try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &, DraggableDesktopIcon *)
+bool KestruneCanvas::try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons,
+                                                        DraggableDesktopIcon *primary_icon)
 {
-    // Arrives with icon dragging.
-    return false;
+    if (!primary_icon || is_folder_or_workspace_shortcut(primary_icon->item()))
+        return false;
+    // Only where the grabbed icon's centre lies decides.
+    const QPoint centre = primary_icon->geometry().center();
+    if (const DesktopFenceWidget *fence = _find_fence_at(centre)) {
+        const std::optional<qint64> folder_id = fence->folder_id();
+        if (folder_id && *folder_id > 0)
+            return _move_icons_into_virtual_folder(dragged_icons, *folder_id, fence->folder().name);
+    }
+    // No dragged icon can be its own target.
+    const QSet<DraggableDesktopIcon *> excluded(dragged_icons.begin(), dragged_icons.end());
+    const DraggableDesktopIcon *folder_icon = _find_virtual_folder_at(centre, &excluded);
+    if (!folder_icon || !folder_icon->item().target_path.startsWith(QLatin1String("virtual://")))
+        return false;
+    const std::optional<qint64> folder_id =
+        ui::desktop::parse_item_id(QStringView(folder_icon->item().target_path).mid(int(qstrlen("virtual://"))));
+    if (!folder_id)
+        return false;
+    return _move_icons_into_virtual_folder(dragged_icons, *folder_id, folder_icon->item().name);
 }
 
-void KestruneCanvas::adjust_icon_if_overlapping(DraggableDesktopIcon *)
+void KestruneCanvas::adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon)
 {
-    // Arrives with icon dragging.
+    if (!moved_icon)
+        return;
+    // The icons as they stand now, not their stored places.
+    Positions occupied;
+    for (const DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
+        if (icon != moved_icon && icon->isVisible())
+            occupied.emplace(icon->x(), icon->y());
+    }
+    const int x = moved_icon->x();
+    const int y = moved_icon->y();
+    if (!is_slot_occupied(x, y, occupied) && !_overlaps_any_fence(x, y))
+        return;
+    const auto [free_x, free_y] = find_nearest_non_overlapping_pos(x, y, occupied);
+    moved_icon->move(free_x, free_y);
+    moved_icon->update();
 }
 
 QList<KestruneCanvas::DraggableDesktopIcon *> KestruneCanvas::get_selected_icons() const
@@ -187,9 +309,16 @@ void KestruneCanvas::_push_undo_entry(std::optional<qint64> workspace_id, const 
         stack.removeFirst();
 }
 
-void KestruneCanvas::_record_move_undo(const QList<std::tuple<qint64, int, int>> &)
+void KestruneCanvas::_record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries)
 {
-    // Moves are recorded once icons can be dragged.
+    if (!m_active_workspace.id || moved_entries.isEmpty())
+        return;
+    QVariantList moves;
+    moves.reserve(moved_entries.size());
+    for (const auto &[item_id, x, y] : moved_entries)
+        moves.append(QVariant(QVariantList{item_id, x, y}));
+    _push_undo_entry(m_active_workspace.id,
+                     {{QStringLiteral("kind"), QStringLiteral("move_items")}, {QStringLiteral("moves"), moves}});
 }
 
 void KestruneCanvas::_record_rename_undo(std::optional<qint64>, const QString &, const QString &, std::optional<qint64>)
@@ -244,10 +373,20 @@ bool KestruneCanvas::_undo_delete_items(qint64 ws, const UndoEntry &entry)
     return true;
 }
 
-bool KestruneCanvas::_undo_move_items(qint64, const UndoEntry &)
+bool KestruneCanvas::_undo_move_items(qint64, const UndoEntry &entry)
 {
-    // Moves are undone once icons can be dragged.
-    return false;
+    const QVariantList moves = entry.value(QStringLiteral("moves")).toList();
+    for (const QVariant &value : moves) {
+        const QVariantList move = value.toList();
+        if (move.size() != 3)
+            continue;
+        // An item removed since changes no row; the others go back.
+        m_engine->update_desktop_item_pos(move[0].toLongLong(), move[1].toLongLong(), move[2].toLongLong());
+    }
+    if (moves.isEmpty())
+        return false;
+    load_workspace_icons();
+    return true;
 }
 
 bool KestruneCanvas::_undo_rename_item(qint64, const UndoEntry &)

@@ -23,6 +23,7 @@ struct Workspace;
 namespace kestrune::ui {
 
 class Backdrop;
+class DockWorkspaceButton;
 class SmoothButton;
 
 class KestruneDock : public QWidget
@@ -36,6 +37,18 @@ public:
     // The canvas that owns the desktop; null until the canvas sets it.
     ::KestruneCanvas *canvas() const;
     void set_canvas(::KestruneCanvas *canvas);
+
+    // ---- desktop icons dragged onto workspace buttons (dock_drop_target.cpp)
+    // The workspace button under the dock-local point: the child widget
+    // there or its nearest ancestor of that class below the dock; null for
+    // none.
+    DockWorkspaceButton *_workspace_button_at(const QPoint &pos) const;
+    // Makes `btn` the drop target: the old target loses its drop-hover look
+    // and the new one gets it; the same target again does nothing; null
+    // only clears the old one.
+    void _set_drop_target(DockWorkspaceButton *btn);
+    // The button that shows the drop-hover look, or null.
+    DockWorkspaceButton *_drop_target() const;
 
     // Records whether the virtual desktop shows and updates the toggle and
     // the current mark; a change (or the canvas showing while the dock has

@@ -8,6 +8,7 @@
 #include "core/entry_guard.h"
 #include "core/models.h"
 #include "ui/desktop/dock_log.h"
+#include "ui/desktop/dock_workspace_button.h"
 #include "ui/icons.h"
 #include "ui/smooth_button.h"
 
@@ -128,7 +129,7 @@ void KestruneDock::refresh_dock()
 
 SmoothButton *KestruneDock::make_workspace_button()
 {
-    auto *button = new SmoothButton(m_capsule);
+    auto *button = new DockWorkspaceButton(m_capsule);
     button->setObjectName(QStringLiteral("dockWorkspaceButton"));
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(kButtonHeight);
@@ -153,6 +154,8 @@ void KestruneDock::sync_workspace_buttons(const QList<core::Workspace> &workspac
         }
         SmoothButton *button = m_workspace_buttons[index++];
         button->setProperty(kWorkspaceIdProperty, *workspace.id);
+        // Every workspace button is made by make_workspace_button.
+        static_cast<DockWorkspaceButton *>(button)->set_workspace(workspace);
         button->setText(button_text(workspace.name));
         button->setToolTip(plain_tool_tip(workspace.name));
         const QString accent = safe_accent(workspace.color);

@@ -57,15 +57,28 @@ void DesktopFenceWidget::cleanup_signals()
     QObject::disconnect(core::get_web_icon_events(), nullptr, this, nullptr);
 }
 
+void DesktopFenceWidget::set_drop_hovered(bool hovered)
+{
+    if (hovered == m_drop_hovered)
+        return;
+    m_drop_hovered = hovered;
+    update();
+}
+
 void DesktopFenceWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill(18, 20, 31);
     fill.setAlphaF(m_opacity_pct / 100.0);
-    painter.setPen(QColor(255, 255, 255, 40));
+    // The drop border: a strong blue rim, so the fence under the dragged
+    // icons stands out from the faint rim of the others.
+    QPen rim(m_drop_hovered ? QColor(0x60, 0xA5, 0xFA) : QColor(255, 255, 255, 40));
+    rim.setWidthF(m_drop_hovered ? 2.0 : 1.0);
+    painter.setPen(rim);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const double inset = rim.widthF() / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 10, 10);
     painter.setPen(QColor(0xF3, 0xF4, 0xF6));
     painter.drawText(rect().adjusted(12, 8, -12, 0), Qt::AlignTop | Qt::AlignLeft, m_folder.name);
 }

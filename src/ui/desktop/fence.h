@@ -38,6 +38,11 @@ public:
     // repeated.
     void cleanup_signals();
     bool disposed() const { return m_disposed; }
+    // The folder shown, and the drop border shown while desktop icons
+    // dragged over the fence would drop into it (repaints only on a change).
+    const core::VirtualFolder &folder() const { return m_folder; }
+    void set_drop_hovered(bool hovered);
+    bool drop_hovered() const { return m_drop_hovered; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,6 +52,7 @@ private:
     core::VirtualFolder m_folder;
     int m_opacity_pct = DEFAULT_FENCE_OPACITY;
     bool m_disposed = false;
+    bool m_drop_hovered = false;
 };
 
 } // namespace kestrune::ui::desktop
