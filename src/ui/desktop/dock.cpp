@@ -118,7 +118,7 @@ bool KestruneDock::always_on_top() const
 void KestruneDock::_toggle_dock_hotkey()
 {
     if (isVisible()) {
-        hide();
+        hide_on_purpose();
         return;
     }
     show();
