@@ -7,6 +7,7 @@
 #include "core/blackbox.h"
 #include "core/database.h"
 #include "core/entry_guard.h"
+#include "platform/native/x11_window_layer.h"
 #include "ui/desktop/dock.h"
 
 #include <QEvent>
@@ -167,5 +168,16 @@ void KestruneCanvas::_restore_canvas_from_minimize()
 
 bool KestruneCanvas::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
+    // Another client (a task bar, a pager) may unmap the canvas behind Qt's
+    // back: Qt still takes it for shown and no hide event comes. Hiding it
+    // on the next turn lets the hide handler treat it as the system's hide.
+    // Our own hide arrives here too, by then with the canvas not visible.
+    if (platform::native::x11::is_unmap_notice(eventType, message, windowHandle()) && isVisible()) {
+        QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "canvas unmapped from outside", [this] {
+                               // A minimise is the window-state handler's.
+                               if (isVisible() && !isMinimized())
+                                   hide();
+                           }));
+    }
     return QWidget::nativeEvent(eventType, message, result);
 }

@@ -26,6 +26,11 @@ void KestruneDock::_restore_dock_from_minimize()
 {
     if (m_in_tray || m_is_closing)
         return;
+    // Mapping an iconified window again counts as a request to activate it
+    // with some window managers (openbox among them); withdrawn first and
+    // mapped anew, the window comes back without the focus.
+    if (isMinimized() && isVisible())
+        hide_on_purpose();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     // Coming back must not take the focus from the window the user is in;
     // the attribute gets its earlier value back also when the show fails.
