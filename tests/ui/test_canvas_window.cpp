@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -48,6 +49,14 @@ public:
             Q_EMIT availableGeometryChanged(available);
     }
 
+    // Changes the geometry without a signal, as a display that went
+    // unreported; only a fit of the canvas's own accord notices it.
+    void change_silently(QRect full)
+    {
+        m_full = full;
+        m_available = full;
+    }
+
     int geometry_listeners() const { return receivers(SIGNAL(geometryChanged(QRect))); }
     int available_listeners() const { return receivers(SIGNAL(availableGeometryChanged(QRect))); }
 
@@ -78,6 +87,9 @@ public:
         const auto *fake = qobject_cast<const FakeScreen *>(screen);
         return fake ? fake->available() : QRect();
     }
+
+    bool application = true;
+    bool has_application() const override { return application; }
 
     void make_primary(FakeScreen *screen)
     {
@@ -262,6 +274,66 @@ TEST_F(CanvasWindow, AScreenWithoutSizeIsNotFollowed)
     m_screen.change(QRect(0, 0, 0, 800), QRect(0, 0, 0, 800));
     test::run_events_for(10);
     EXPECT_EQ(canvas.geometry(), kLaptop);
+}
+
+TEST_F(CanvasWindow, WithoutAnApplicationTheCanvasIsFittedOnceAndWatchesNothing)
+{
+    m_screens->application = false;
+    KestruneCanvas &canvas = build();
+    EXPECT_EQ(canvas.geometry(), kLaptop);
+    EXPECT_FALSE(canvas._screen_signals_connected());
+    EXPECT_TRUE(canvas._watched_screens().isEmpty());
+    EXPECT_EQ(m_screens->primary_listeners(), 0);
+}
+
+TEST_F(CanvasWindow, ARemovedScreenIsForgotten)
+{
+    KestruneCanvas &canvas = build();
+    auto second = std::make_unique<FakeScreen>(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
+    m_screens->make_primary(second.get());
+    ASSERT_EQ(canvas._watched_screens().size(), 2);
+    m_screens->primary_screen = &m_screen;
+    second.reset();
+    EXPECT_EQ(canvas._watched_screens().size(), 1);
+    test::run_events_for(10);
+    EXPECT_EQ(canvas.geometry(), kLaptop) << "fitted to the primary screen left";
+}
+
+// A show pins the canvas again after 0, 1500 and 4000 ms, and every pin
+// fits it to the screen: a display change that no signal reported is
+// caught up by the next of them.
+TEST_F(CanvasWindow, AShowPinsAgainAfterTheWindowManagerHasSettled)
+{
+    KestruneCanvas &canvas = build();
+    QElapsedTimer since_show;
+    since_show.start();
+    canvas.show();
+    test::run_events_for(100);
+
+    const QRect second(0, 0, 1440, 900);
+    m_screen.change_silently(second);
+    ASSERT_TRUE(test::run_events_until([&] { return canvas.geometry() == second; }, 3000));
+    EXPECT_GE(since_show.elapsed(), 1490) << "caught up by the pin after 1500 ms";
+
+    const QRect third(0, 0, 1680, 1050);
+    m_screen.change_silently(third);
+    ASSERT_TRUE(test::run_events_until([&] { return canvas.geometry() == third; }, 4000));
+    EXPECT_GE(since_show.elapsed(), 3990) << "caught up by the pin after 4000 ms";
+}
+
+TEST_F(CanvasWindow, TheSwitchToTheVirtualDesktopFitsBeforeItShows)
+{
+    KestruneCanvas &canvas = build();
+    canvas.minimize_to_tray();
+    const QRect second(0, 0, 1440, 900);
+    m_screen.change_silently(second);
+    QRect shown_at;
+    QObject::connect(&canvas, &KestruneCanvas::desktop_visibility_changed,
+                     [&](bool visible) { if (visible && shown_at.isNull()) shown_at = canvas.geometry(); });
+
+    canvas.switch_to_virtual_desktop();
+
+    EXPECT_EQ(shown_at, second);
 }
 
 // ---- the icon area's height ---------------------------------------------------
