@@ -313,12 +313,14 @@ TEST_F(CanvasWindow, AShowPinsAgainAfterTheWindowManagerHasSettled)
     const QRect second(0, 0, 1440, 900);
     m_screen.change_silently(second);
     ASSERT_TRUE(test::run_events_until([&] { return canvas.geometry() == second; }, 3000));
-    EXPECT_GE(since_show.elapsed(), 1490) << "caught up by the pin after 1500 ms";
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(since_show.elapsed(), 1400) << "caught up by the pin after 1500 ms";
+    EXPECT_LT(since_show.elapsed(), 3700) << "not only by the pin after 4000 ms";
 
     const QRect third(0, 0, 1680, 1050);
     m_screen.change_silently(third);
     ASSERT_TRUE(test::run_events_until([&] { return canvas.geometry() == third; }, 4000));
-    EXPECT_GE(since_show.elapsed(), 3990) << "caught up by the pin after 4000 ms";
+    EXPECT_GE(since_show.elapsed(), 3750) << "caught up by the pin after 4000 ms";
 }
 
 TEST_F(CanvasWindow, TheSwitchToTheVirtualDesktopFitsBeforeItShows)
