@@ -121,8 +121,11 @@ void KestruneCanvas::showEvent(QShowEvent *event)
         Q_EMIT desktop_visibility_changed(true);
     });
     QWidget::showEvent(event);
-    for (const int delay : kPinAfterShowMs)
-        QTimer::singleShot(delay, this, core::guard_entry(lcCanvas(), "canvas pin", [this] { _pin_canvas_and_dock(); }));
+    core::guarded(lcCanvas(), "canvas show", [this] {
+        for (const int delay : kPinAfterShowMs)
+            QTimer::singleShot(delay, this,
+                               core::guard_entry(lcCanvas(), "canvas pin", [this] { _pin_canvas_and_dock(); }));
+    });
 }
 
 void KestruneCanvas::_preserve_virtual_desktop_after_wind()
@@ -172,12 +175,14 @@ bool KestruneCanvas::nativeEvent(const QByteArray &eventType, void *message, qin
     // back: Qt still takes it for shown and no hide event comes. Hiding it
     // on the next turn lets the hide handler treat it as the system's hide.
     // Our own hide arrives here too, by then with the canvas not visible.
-    if (platform::native::x11::is_unmap_notice(eventType, message, windowHandle()) && isVisible()) {
+    core::guarded(lcCanvas(), "canvas native event", [&] {
+        if (!platform::native::x11::is_unmap_notice(eventType, message, windowHandle()) || !isVisible())
+            return;
         QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "canvas unmapped from outside", [this] {
                                // A minimise is the window-state handler's.
                                if (isVisible() && !isMinimized())
                                    hide();
                            }));
-    }
+    });
     return QWidget::nativeEvent(eventType, message, result);
 }
