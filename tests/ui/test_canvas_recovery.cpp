@@ -346,6 +346,15 @@ TEST_F(CanvasRecovery, TheDockComesBackAfterASystemHideButNotAfterItsClose)
     EXPECT_FALSE(dock.isVisible());
 }
 
+TEST_F(CanvasRecovery, ADockHiddenByItsOwnToggleStaysHidden)
+{
+    ui::KestruneDock &dock = *m_canvas->dock();
+    dock._toggle_dock_hotkey();
+    ASSERT_FALSE(dock.isVisible());
+    test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS[1] + 50);
+    EXPECT_FALSE(dock.isVisible());
+}
+
 TEST_F(CanvasRecovery, TheDockStoresOnlyTheTwoKnownBehaviours)
 {
     ui::KestruneDock &dock = *m_canvas->dock();
