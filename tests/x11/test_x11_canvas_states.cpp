@@ -331,21 +331,38 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideRow{"unmapped_switch_to_native", "switch_to_native", &ForeignClient::unmap, Outcome::native_desktop}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Notes that the watched widget was minimised, however briefly.
+class MinimiseWitness : public QObject
+{
+public:
+    bool minimised = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange)
+            minimised = minimised || static_cast<QWidget *>(watched)->isMinimized();
+        return false;
+    }
+};
+
 TEST_F(X11CanvasStates, AnIconifiedDockComesBackWithoutTheFocus)
 {
     KestruneCanvas &canvas = start();
     const xcb_window_t window = focused_other_window();
     settle(300);
 
+    // The dock may be back before a look at the server sees it iconified;
+    // its own events tell that it was.
+    MinimiseWitness witness;
+    canvas.dock()->installEventFilter(&witness);
     m_other->iconify(dock_id());
-    ASSERT_TRUE(wait_until([&] { return wm_state(dock_id()) == ICONIC_STATE || !canvas.dock()->isVisible(); }))
-        << "the window manager iconified the dock";
+    ASSERT_TRUE(wait_until([&] { return witness.minimised; })) << "the window manager iconified the dock";
     ASSERT_TRUE(wait_until([&] { return shown_by_the_window_manager(dock_id()); }));
     settle(400);
     EXPECT_TRUE(shown_by_the_window_manager(dock_id()));
     EXPECT_FALSE(canvas.dock()->isMinimized());
     EXPECT_TRUE(below(stacking(), canvas_id(), dock_id()));
     EXPECT_EQ(active_window(), window);
+    canvas.dock()->removeEventFilter(&witness);
 }
 
 TEST_F(X11CanvasStates, TheTrayKeepsBothWindowsWithdrawn)
