@@ -414,8 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             ToggleState{"virtual_shown", [](auto *) {}, false},
             ToggleState{"native", [](auto *canvas) { canvas->switch_to_native_desktop(); }, true},
-            // Hidden without going to the native desktop: the tray state.
-            ToggleState{"in_tray", [](auto *canvas) { canvas->hide(); }, true}),
+            ToggleState{"in_tray", [](auto *canvas) { canvas->minimize_to_tray(); }, true}),
         ::testing::Values(
             ToggleSource{"click", [](KestruneApp &app) { Q_EMIT app.tray()->activated(QSystemTrayIcon::Trigger); }},
             ToggleSource{"double_click",

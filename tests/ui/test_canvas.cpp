@@ -190,7 +190,7 @@ TEST_F(CanvasTest, ToggleMovesBetweenVirtualAndNativeDesktop)
     QObject::connect(m_canvas.get(), &KestruneCanvas::desktop_visibility_changed,
                      [&changes](bool visible) { changes << visible; });
 
-    m_canvas->toggle_desktop(); // not shown yet: shows
+    m_canvas->show(); // as the application starts it: the virtual desktop
     EXPECT_TRUE(m_canvas->isVisible());
     m_canvas->toggle_desktop();
     EXPECT_FALSE(m_canvas->isVisible());

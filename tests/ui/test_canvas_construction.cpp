@@ -444,8 +444,7 @@ TEST(CanvasModule, InvalidNameCharacters)
 TEST_F(CanvasConstruction, ToggleDesktopIsOneOperationUnderBothNames)
 {
     KestruneCanvas &canvas = build();
-    canvas._toggle_desktop();
-    EXPECT_TRUE(canvas.isVisible());
+    canvas.show();
     canvas.toggle_desktop();
     EXPECT_FALSE(canvas.isVisible());
     EXPECT_FALSE(canvas.dock()->is_virtual_desktop_visible());

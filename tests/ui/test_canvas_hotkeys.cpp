@@ -15,6 +15,7 @@
 #include "support/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/dock.h"
 
 #include <gtest/gtest.h>
@@ -380,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &) {
                         EXPECT_TRUE(canvas.dock()->always_on_top());
                         EXPECT_EQ(canvas.toast_text(),
-                                  QStringLiteral("Dock Always On Top\nAlways On Top (Pinned)"));
+                                  QStringLiteral("Dock Always On Top\nKestrune Top Dock is now in Always On Top "
+                                                 "(Pinned)."));
                     }},
         DispatchRow{"tray_restore", 0x325, [](KestruneCanvas &canvas) { canvas.minimize_to_tray(); },
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &log) {
@@ -395,6 +397,27 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(canvas.dock()->isVisible());
                         EXPECT_TRUE(canvas.isVisible());
                     }},
+        DispatchRow{"below_the_digits", 0x300, nullptr,
+                    [](KestruneCanvas &canvas, const QList<core::Workspace> &workspaces, const QStringList &log) {
+                        EXPECT_EQ(log.size(), 1);
+                        EXPECT_EQ(canvas.active_workspace().id, workspaces[2].id);
+                    }},
+        DispatchRow{"above_the_digits", 0x30A, nullptr,
+                    [](KestruneCanvas &canvas, const QList<core::Workspace> &workspaces, const QStringList &log) {
+                        EXPECT_EQ(log.size(), 1);
+                        EXPECT_EQ(canvas.active_workspace().id, workspaces[2].id);
+                    }},
+        DispatchRow{"tray_restore_with_the_dock_hidden", 0x325,
+                    [](KestruneCanvas &canvas) {
+                        canvas.minimize_to_tray();
+                        canvas.dock()->setAttribute(Qt::WA_ShowWithoutActivating, false);
+                    },
+                    [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &log) {
+                        EXPECT_TRUE(log.contains(QStringLiteral("EVENT|Restored from tray via Ctrl+Alt+D")));
+                        EXPECT_TRUE(canvas._virtual_desktop_active());
+                        EXPECT_TRUE(canvas.dock()->isVisible());
+                        EXPECT_FALSE(canvas.dock()->_is_minimized_to_tray());
+                    }},
         DispatchRow{"unknown", 0x999, nullptr,
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &workspaces, const QStringList &log) {
                         EXPECT_EQ(log.size(), 1);
@@ -402,6 +425,44 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(canvas.isVisible());
                     }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CanvasDispatch, TwoOnTopPressesShowTwoToastsAndPutTheSettingBack)
+{
+    const std::optional<QString> first_setting = m_db->get_setting(QStringLiteral("dock_always_on_top"));
+    const bool first = m_canvas->dock()->is_always_on_top();
+    const QString prefix = QStringLiteral("Dock Always On Top\nKestrune Top Dock is now in ");
+    const QString pinned = prefix + QStringLiteral("Always On Top (Pinned).");
+    const QString standard = prefix + QStringLiteral("Standard Desktop Layer.");
+
+    EXPECT_EQ(m_canvas->toggle_dock_always_on_top(), !first);
+    EXPECT_EQ(m_canvas->toast_text(), first ? standard : pinned);
+    EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")),
+              first ? QStringLiteral("false") : QStringLiteral("true"));
+
+    Q_EMIT m_canvas->shortcut_on_top()->activated();
+    EXPECT_EQ(m_canvas->dock()->is_always_on_top(), first);
+    EXPECT_EQ(m_canvas->toast_text(), first ? pinned : standard);
+    const std::optional<QString> setting = m_db->get_setting(QStringLiteral("dock_always_on_top"));
+    EXPECT_EQ(setting.value_or(QStringLiteral("false")), first_setting.value_or(QStringLiteral("false")));
+}
+
+TEST_F(CanvasDispatch, TheOnTopToastStaysThreeSecondsAndOffersNoAction)
+{
+    m_canvas->toggle_dock_always_on_top();
+    ui::desktop::KestruneToast *toast = m_canvas->_toast();
+    ASSERT_TRUE(toast->isVisible());
+    QList<int> running;
+    for (const QTimer *timer : toast->findChildren<QTimer *>()) {
+        if (timer->isActive())
+            running << timer->interval();
+    }
+    EXPECT_EQ(running, QList<int>{3000});
+    bool offers_a_button = false;
+    for (const QWidget *child : toast->findChildren<QWidget *>())
+        offers_a_button = offers_a_button || (child->inherits("QAbstractButton") && child->isVisible());
+    EXPECT_FALSE(offers_a_button);
+    EXPECT_EQ(toast->severity(), QStringLiteral("info"));
+}
 
 TEST_F(CanvasDispatch, RestartIdStartsTheNewInstanceOnce)
 {
@@ -448,16 +509,18 @@ TEST_P(CanvasWindRows, FollowsTheSetting)
 }
 
 const QString kRestoring = QStringLiteral("WIN_D|Preserving virtual desktop after Win+D (restoring canvas)");
+// Every show of the canvas, the restoring one too, is logged.
+const QString kShown = QStringLiteral("CANVAS|showEvent");
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CanvasWindRows,
     ::testing::Values(
         WindRow{"absent_preserves", std::nullopt, nullptr,
-                {QStringLiteral("WIN_D|_on_wind_hotkey_detected (mode=preserve_virtual)"), kRestoring}, true},
+                {QStringLiteral("WIN_D|_on_wind_hotkey_detected (mode=preserve_virtual)"), kRestoring, kShown}, true},
         WindRow{"switch_to_native", QStringLiteral("switch_to_native"), nullptr,
                 {QStringLiteral("WIN_D|_on_wind_hotkey_detected (mode=switch_to_native)")}, false},
         WindRow{"unknown_value_logged_verbatim", QStringLiteral("Sw1tch <odd>"), nullptr,
-                {QStringLiteral("WIN_D|_on_wind_hotkey_detected (mode=Sw1tch <odd>)"), kRestoring}, true},
+                {QStringLiteral("WIN_D|_on_wind_hotkey_detected (mode=Sw1tch <odd>)"), kRestoring, kShown}, true},
         WindRow{"native_desktop_shown", std::nullopt,
                 [](KestruneCanvas &canvas) { canvas.switch_to_native_desktop(); }, {}, false},
         WindRow{"in_tray", std::nullopt, [](KestruneCanvas &canvas) { canvas.minimize_to_tray(); }, {}, false}),

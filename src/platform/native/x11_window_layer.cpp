@@ -2,6 +2,7 @@
 
 #include "platform/native/x11_connection.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
@@ -176,6 +177,17 @@ bool set_floating_panel(QWindow *window, bool always_on_top)
         restack_above_desktop_layer(*target);
     xcb_flush(target->connection);
     return true;
+}
+
+bool is_unmap_notice(const QByteArray &event_type, const void *message, const QWindow *window)
+{
+    if (!message || !window || !window->handle() || event_type != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_UNMAP_NOTIFY)
+        return false;
+    const auto *unmap = static_cast<const xcb_unmap_notify_event_t *>(message);
+    return unmap->window == static_cast<xcb_window_t>(window->winId());
 }
 
 } // namespace kestrune::platform::native::x11

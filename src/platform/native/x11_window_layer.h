@@ -11,6 +11,7 @@
 // Only Qt's X11 platform ("xcb") has a connection to use; elsewhere (for
 // example "offscreen") every call answers false and does nothing.
 
+class QByteArray;
 class QWindow;
 
 namespace kestrune::platform::native::x11 {
@@ -25,5 +26,9 @@ bool set_desktop_layer(QWindow *window);
 // Makes the window a panel: above every window when `always_on_top`, else in
 // the desktop layer, restacked just above the desktop-layer window.
 bool set_floating_panel(QWindow *window, bool always_on_top);
+
+// Whether a native event (as QWidget::nativeEvent receives it) is the X
+// server's notice that the window was unmapped.
+bool is_unmap_notice(const QByteArray &event_type, const void *message, const QWindow *window);
 
 } // namespace kestrune::platform::native::x11

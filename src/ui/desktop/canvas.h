@@ -89,6 +89,7 @@ class KestruneDock;
 } // namespace kestrune::ui
 
 namespace kestrune::ui::desktop {
+class CanvasScreens;
 class DesktopFenceWidget;
 class DraggableDesktopIcon;
 class FileChangeHistoryPopover;
@@ -212,6 +213,8 @@ public:
     const QHash<QString, double> &_failed_wallpaper_retry_after() const { return m_failed_wallpaper_retry_after; }
     const QHash<QString, QString> &_resolved_wallpaper_paths() const { return m_resolved_wallpaper_paths; }
     bool _restarting() const { return m_restarting; }
+    bool _screen_signals_connected() const { return m_screen_signals_connected; }
+    const QSet<const QObject *> &_watched_screens() const { return m_watched_screens; }
 
     // ---- CanvasGlassSource ---------------------------------------------
     const Workspace *glass_active_workspace() const override;
@@ -250,9 +253,10 @@ public:
     void _configure_window();
     int _icon_area_height() const;
     void _fit_to_screen();
-    void _watch_screen(QScreen *screen);
+    // A screen is a QScreen, or a test's stand-in (see canvas_screens.h).
+    void _watch_screen(QObject *screen);
     void _schedule_fit_to_screen();
-    void _on_primary_screen_changed(QScreen *screen);
+    void _on_primary_screen_changed(QObject *screen);
 
     // ---- grid, selection, undo, rubber band, sorting ---------------------
     Positions get_occupied_positions(std::optional<qint64> workspace_id = std::nullopt) const;
@@ -518,15 +522,25 @@ private:
 
     // Created on first use by the window set-up and the restart.
     bool m_screen_signals_connected = false;
-    QSet<QScreen *> m_watched_screens;
     bool m_restarting = false;
+
+    // window states and recovery
+    // The screens the canvas fits itself to, taken at construction.
+    std::shared_ptr<kestrune::ui::desktop::CanvasScreens> m_screens;
+    // Screens whose geometry signals reach this canvas, by identity.
+    QSet<const QObject *> m_watched_screens;
+private Q_SLOTS:
+    // Receives a watched screen's geometry signals, which are connected by
+    // name because a stand-in screen is no QScreen.
+    void _on_screen_geometry_signal();
+
+private:
 
     bool m_services_stopped = false;
     QPointer<QSystemTrayIcon> m_tray;
     QList<DraggableDesktopIcon *> m_selected_icons;
     std::map<QString, int> m_scheduled_single_shots;
     int m_paint_count = 0;
-    bool m_fit_pending = false;
     // The wallpaper threads: the pre-warm pass and the decode of the
     // wallpaper on show. Both are joined before the canvas goes.
     std::unique_ptr<QThread> m_prewarm_thread;

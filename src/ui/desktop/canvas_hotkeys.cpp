@@ -154,7 +154,8 @@ bool KestruneCanvas::toggle_dock_always_on_top()
     const bool on_top = m_dock->toggle_always_on_top();
     ui::desktop::ShowToastOptions options;
     options.timeout_ms = 3000;
-    show_toast(QStringLiteral("Dock Always On Top"),
-               on_top ? QStringLiteral("Always On Top (Pinned)") : QStringLiteral("Standard Desktop Layer"), options);
+    const QString layer = on_top ? QStringLiteral("Always On Top (Pinned)") : QStringLiteral("Standard Desktop Layer");
+    show_toast(QStringLiteral("Dock Always On Top"), QStringLiteral("Kestrune Top Dock is now in %1.").arg(layer),
+               options);
     return on_top;
 }

@@ -1,5 +1,7 @@
 #include "ui/desktop/canvas_toast.h"
 
+#include "ui/desktop/canvas.h"
+
 #include "core/entry_guard.h"
 #include "ui/smooth_button.h"
 #include "ui/styles/palette.h"
@@ -189,6 +191,16 @@ void KestruneToast::paintEvent(QPaintEvent *)
         painter.setBrush(accent());
         painter.drawRoundedRect(QRectF(card.left() + 10, card.top() + 16, 4, card.height() - 32), 2, 2);
     });
+}
+
+void KestruneToast::reposition()
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    const auto *canvas = qobject_cast<const ::KestruneCanvas *>(parent);
+    const int area_height = canvas ? canvas->_icon_area_height() : parent->height();
+    move(std::max(12, parent->width() - width() - 28), std::max(60, area_height - height() - 28));
 }
 
 } // namespace kestrune::ui::desktop

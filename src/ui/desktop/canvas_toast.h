@@ -51,6 +51,10 @@ public:
     QString title_text() const;
     QString message_text() const;
 
+    // Places the card at the lower right of its canvas, above the bottom of
+    // the canvas's icon area (the canvas's height for any other parent).
+    void reposition();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -5,6 +5,7 @@
 #include "core/entry_guard.h"
 #include "platform/native/x11_window_layer.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas_screens.h"
 #include "ui/liquid_glass.h"
 #include "ui/desktop/dock_log.h"
 
@@ -118,7 +119,7 @@ bool KestruneDock::always_on_top() const
 void KestruneDock::_toggle_dock_hotkey()
 {
     if (isVisible()) {
-        hide();
+        hide_on_purpose();
         return;
     }
     show();
@@ -191,8 +192,10 @@ void KestruneDock::apply_window_level()
 
 void KestruneDock::fit_and_place()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    // The canvas's screen source, so the dock and the canvas agree on it.
+    const std::shared_ptr<desktop::CanvasScreens> screens = desktop::canvas_screens();
+    const QObject *screen = screens->primary();
+    const QRect area = screen ? screens->available_geometry(screen) : QRect(0, 0, 1920, 1080);
     if (QLayout *row = m_capsule->layout())
         row->activate();
     const int wanted = m_capsule->sizeHint().width();

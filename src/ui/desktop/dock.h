@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KestruneCanvas;
@@ -130,6 +131,38 @@ private:
     void paint_plain_capsule(QPainter &painter) const;
 
     void apply_window_level();
+
+    // ---- window states: minimise, hide and the canvas's window (dock_states.cpp)
+public:
+    // Shows the dock again after the system minimised or hid it, without
+    // taking the focus, raised when always on top and placed again. Does
+    // nothing while the dock is in the tray or closing.
+    void _restore_dock_from_minimize();
+    // Places the dock on the primary screen again and raises it.
+    void reposition_in_parent(std::optional<int> target_width = std::nullopt);
+    bool is_always_on_top() const { return m_always_on_top; }
+    // The canvas's native window id while the virtual desktop shows, else 0.
+    qint64 canvas_hwnd() const { return m_canvas_hwnd; }
+    void set_canvas_hwnd(qint64 id) { m_canvas_hwnd = id; }
+    // Stores "preserve_virtual" or "switch_to_native"; any other value is
+    // stored as "preserve_virtual".
+    void set_win_d_behavior(const QString &mode);
+    QString win_d_behavior() const;
+    bool _is_closing() const { return m_is_closing; }
+    // The delays after a hide at which the dock brings itself back.
+    static constexpr int HIDE_RESTORE_DELAYS_MS[] = {0, 150};
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Hides the dock on purpose, so that its hide handler leaves it hidden.
+    void hide_on_purpose();
+
+    qint64 m_canvas_hwnd = 0;
+    bool m_is_closing = false;
+    bool m_suppress_hide_restore = false;
 
     std::shared_ptr<core::DatabaseManager> m_db_manager;
     std::unique_ptr<core::VirtualEngine> m_engine;
