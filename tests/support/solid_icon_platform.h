@@ -31,35 +31,50 @@ inline QIcon solid_icon(const QColor &colour, QSize size = QSize(44, 44), qreal 
     return QIcon(pixmap);
 }
 
+// The generic icons of a provider; solid squares unless a test draws others.
+struct StockIcons
+{
+    QIcon folder = solid_icon(kStockFolderColour);
+    QIcon file = solid_icon(kStockFileColour);
+};
+
 class SolidIconProvider final : public QAbstractFileIconProvider
 {
 public:
-    explicit SolidIconProvider(QStringList *log)
+    explicit SolidIconProvider(QStringList *log, const StockIcons *stock = nullptr)
         : m_log(log)
+        , m_stock(stock ? stock : &defaults())
     {
     }
     QIcon icon(IconType type) const override
     {
         if (type == Folder) {
             m_log->append(QStringLiteral("stock:folder"));
-            return solid_icon(kStockFolderColour);
+            return m_stock->folder;
         }
         m_log->append(type == File ? QStringLiteral("stock:file") : QStringLiteral("stock:other"));
-        return solid_icon(kStockFileColour);
+        return m_stock->file;
     }
-    QIcon icon(const QFileInfo &) const override { return solid_icon(kStockFileColour); }
+    QIcon icon(const QFileInfo &) const override { return m_stock->file; }
 
 private:
+    static const StockIcons &defaults()
+    {
+        static const StockIcons icons;
+        return icons;
+    }
     QStringList *m_log;
+    const StockIcons *m_stock;
 };
 
 class SolidIconPlatform final : public platform::WindowsIntegration
 {
 public:
-    SolidIconPlatform() { m_icon_provider = std::make_unique<SolidIconProvider>(&calls); }
+    SolidIconPlatform() { m_icon_provider = std::make_unique<SolidIconProvider>(&calls, &stock); }
 
     // Every icon question, in order.
     QStringList calls;
+    StockIcons stock;
     // The desktop icon; a null one stands for a system without it.
     QIcon desktop_icon = solid_icon(kDesktopColour);
     // Icons by path; any other path gets `file_icon`.

@@ -5,13 +5,17 @@
 #include "platform/native/store_apps.h"
 #include "platform/profile.h"
 #include "support/recording_icon_host.h"
+#include "support/solid_icon_platform.h"
 #include "support/test_env.h"
 #include "ui/desktop/desktop_icon.h"
+#include "ui/icons.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLinearGradient>
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
@@ -328,6 +332,106 @@ TEST_F(IconPaint, BadgeAndPillCarryTheirTexts)
     const QRect pill(4, 4, 68, 16);
     EXPECT_GT(lightPixels(three, pill), 10);
     EXPECT_GT(lightPixels(many, pill), lightPixels(three, pill));
+}
+
+// ---- review sheet ------------------------------------------------------------
+
+struct SheetTile
+{
+    const char *label;
+    const char *type;
+    QString name;
+    QString target;
+    int missing_children = 0;
+    bool selected = false;
+    bool hovered = false;
+    bool flashed = false;
+};
+
+// Every state of an icon side by side over a dark wallpaper, drawn with
+// glyphs from the program's own icon set in place of system icons.
+QImage iconSheet(const QString &missing_dir)
+{
+    test::RecordingIconHost host;
+    test::SolidIconPlatform platform;
+    platform.file_icon = ui::render_svg_icon(QStringLiteral("clipboard_check"), QStringLiteral("#E5E7EB"), 44);
+    platform.desktop_icon = ui::render_svg_icon(QStringLiteral("desktop_layers"), QStringLiteral("#93C5FD"), 44);
+    platform.stock.folder = ui::render_svg_icon(QStringLiteral("folder"), QStringLiteral("#FBBF24"), 44);
+    const QString gone = missing_dir + QStringLiteral("/gone/Quarterly report.pdf");
+    const QList<SheetTile> tiles{
+        {"idle", "APP", QStringLiteral("Notes"), QStringLiteral("notes")},
+        {"hovered", "APP", QStringLiteral("Notes"), QStringLiteral("notes"), 0, false, true},
+        {"selected", "APP", QStringLiteral("Notes"), QStringLiteral("notes"), 0, true},
+        {"selected+hovered", "APP", QStringLiteral("Notes"), QStringLiteral("notes"), 0, true, true},
+        {"flashed", "APP", QStringLiteral("Notes"), QStringLiteral("notes"), 0, false, false, true},
+        {"missing", "FILE", QStringLiteral("Quarterly report.pdf"), gone},
+        {"folder, 3 missing", "VIRTUAL_FOLDER", QStringLiteral("Reports"), QStringLiteral("virtual://5"), 3},
+        {"desktop folder", "VIRTUAL_FOLDER", QStringLiteral("Desktop things"), QStringLiteral("virtual://6")},
+        {"one line", "APP", QStringLiteral("Calculator"), QStringLiteral("calc")},
+        {"two lines", "APP", QStringLiteral("Holiday photographs"), QStringLiteral("photos")},
+        {"elided", "APP", QStringLiteral("The very long name of a document that goes on and on.txt"),
+         QStringLiteral("long")},
+        {"no spaces", "APP", QStringLiteral("Annualreportdraft2024"), QStringLiteral("draft")},
+    };
+    constexpr int kColumns = 6;
+    constexpr int kCellWidth = 130;
+    constexpr int kCellHeight = 140;
+    const int rows = int((tiles.size() + kColumns - 1) / kColumns);
+    QImage sheet(kColumns * kCellWidth + 20, rows * kCellHeight + 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&sheet);
+    QLinearGradient wall(0, 0, sheet.width(), sheet.height());
+    wall.setColorAt(0.0, QColor(0x0F, 0x17, 0x2A));
+    wall.setColorAt(0.6, QColor(0x1E, 0x3A, 0x5F));
+    wall.setColorAt(1.0, QColor(0x31, 0x2E, 0x81));
+    painter.fillRect(sheet.rect(), wall);
+    for (int index = 0; index < tiles.size(); ++index) {
+        const SheetTile &tile = tiles[index];
+        core::DesktopItem item;
+        item.item_type = QString::fromLatin1(tile.type);
+        item.name = tile.name;
+        item.target_path = tile.target;
+        auto *icon = new Icon(item, &platform, &host, tile.missing_children);
+        icon->set_selected(tile.selected);
+        if (tile.hovered) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QCoreApplication::sendEvent(icon, &enter);
+        }
+        if (tile.flashed)
+            icon->flash_highlight();
+        icon->ensurePolished();
+        icon->layout()->activate();
+        const QPoint origin(20 + (index % kColumns) * kCellWidth, 10 + (index / kColumns) * kCellHeight);
+        icon->render(&painter, origin, QRegion(), QWidget::DrawChildren);
+        painter.setPen(QColor(0xCB, 0xD5, 0xE1));
+        painter.setFont(QFont(QStringLiteral("Segoe UI"), 8));
+        painter.drawText(QRect(origin.x() - 10, origin.y() + 110, 122, 16), Qt::AlignCenter,
+                         QString::fromLatin1(tile.label));
+    }
+    painter.end();
+    return sheet;
+}
+
+// Nothing an icon draws depends on the theme: the same sheet comes out
+// under every theme. The sheets are kept for review when asked to.
+TEST(IconSheet, LooksTheSameUnderEveryTheme)
+{
+    const QString dir = test::makeTempDir(QStringLiteral("sheet"));
+    QImage first;
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::OLED_BLACK}) {
+        ui::styles::set_active_theme(QString(theme));
+        const QImage sheet = iconSheet(dir);
+        if (const QByteArray out = qgetenv("KESTRUNE_SHOT_DIR"); !out.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(out));
+            sheet.save(QString::fromLocal8Bit(out) + QStringLiteral("/icons_%1.png").arg(theme));
+            sheet.scaled(sheet.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                .save(QString::fromLocal8Bit(out) + QStringLiteral("/icons_%1_x2.png").arg(theme));
+        }
+        if (first.isNull())
+            first = sheet;
+        else
+            EXPECT_EQ(sheet, first) << "theme " << QString(theme).toStdString();
+    }
+    ui::styles::set_active_theme(std::nullopt);
 }
 
 } // namespace
