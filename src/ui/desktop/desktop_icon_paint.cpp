@@ -6,7 +6,9 @@
 
 #include "core/i18n.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QHash>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -45,6 +47,55 @@ QFont badge_font(int point_size)
     return font;
 }
 
+struct FrameKey
+{
+    bool selected;
+    bool hovered;
+    QSizeF size;
+    qreal ratio;
+
+    bool operator==(const FrameKey &) const = default;
+};
+
+size_t qHash(const FrameKey &key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.selected, key.hovered, key.size.width(), key.size.height(), key.ratio);
+}
+
+// The frame drawn once per state, size and pixel ratio. Raster fills of
+// antialiased shapes this tall are split across Qt's worker threads, and
+// handing them over costs far more than the fill itself: a canvas with every
+// icon selected repainted several times slower than one with none. A
+// finished picture is copied in one blend instead.
+QPixmap frame_picture(const FrameKey &key)
+{
+    // Pixmaps must not outlive the application: the pictures go with it.
+    static QHash<FrameKey, QPixmap> &pictures = *[] {
+        auto *made = new QHash<FrameKey, QPixmap>;
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [made] { made->clear(); });
+        return made;
+    }();
+    if (const auto found = pictures.constFind(key); found != pictures.constEnd())
+        return *found;
+    // Few sizes occur (one per caption height); this only bounds odd cases.
+    if (pictures.size() >= 64)
+        pictures.clear();
+    const QSizeF outer(key.size.width() + 2.0, key.size.height() + 2.0);
+    QPixmap picture((outer * key.ratio).toSize());
+    picture.setDevicePixelRatio(key.ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const FrameColours colours = frame_colours(key.selected, key.hovered);
+        painter.setBrush(colours.fill);
+        painter.setPen(QPen(colours.border, 1.0));
+        painter.drawRoundedRect(QRectF(QPointF(1.0, 1.0), key.size), kFrameRadius, kFrameRadius);
+    }
+    pictures.insert(key, picture);
+    return picture;
+}
+
 // Bottom of the image and caption plus a small margin; the whole tile
 // while the caption has no geometry yet.
 qreal content_bottom(const QWidget &icon, const QLabel *caption)
@@ -62,11 +113,9 @@ void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal bottom = content_bottom(*this, m_name_label);
-        const QRectF frame(1.0, 1.0, width() - 2, qMax(kFrameMinHeight, qMin(qreal(height() - 2), bottom)));
-        const FrameColours colours = frame_colours(m_is_selected, m_is_hovered);
-        painter.setBrush(colours.fill);
-        painter.setPen(QPen(colours.border, 1.0));
-        painter.drawRoundedRect(frame, kFrameRadius, kFrameRadius);
+        const QSizeF frame(width() - 2, qMax(kFrameMinHeight, qMin(qreal(height() - 2), bottom)));
+        painter.drawPixmap(QPointF(0.0, 0.0),
+                           frame_picture(FrameKey{m_is_selected, m_is_hovered, frame, devicePixelRatioF()}));
     }
 
     QFrame::paintEvent(event);
