@@ -27,7 +27,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <memory>
@@ -287,6 +289,23 @@ TEST_F(IconOnHost, TooltipKeepsRunsOfSpaces)
     const QString path = existingFile(QStringLiteral("two  spaces.txt"));
     Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("a   b"), path);
     EXPECT_EQ(shownTooltip(icon->toolTip()), QStringLiteral("a   b\n") + path);
+}
+
+// A rich-text tip is laid out to a width of the tool tip's choosing; a long
+// path must still show on its own line, not broken at its slashes.
+TEST_F(IconOnHost, TooltipLinesAreNeverWrapped)
+{
+    const QString path = QDir(m_dir).filePath(QStringLiteral("a/rather/deep/folder/tree/Quarterly report.pdf"));
+    Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("Quarterly report.pdf"), path);
+    ASSERT_TRUE(icon->_is_missing());
+    QTextDocument document;
+    document.setHtml(icon->toolTip());
+    document.setTextWidth(120);
+    document.size(); // lays the text out
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    EXPECT_EQ(lines, 3);
 }
 
 // ---- favicon notices ---------------------------------------------------------

@@ -52,12 +52,17 @@ QFont caption_font()
 
 // Tool tips guess rich text from the first tag they see; names and paths
 // come from files and other people, so they are always handed over as
-// escaped markup that shows exactly the characters given.
+// escaped markup that shows exactly the characters given. The lines keep
+// their spaces and are never wrapped: a rich-text tip would otherwise break
+// a long path at its slashes.
 QString plain_tooltip(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
 QString tooltip_text(const core::DesktopItem &item, bool missing)
