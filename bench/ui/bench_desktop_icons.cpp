@@ -93,6 +93,23 @@ void BM_RepaintCanvasWith500Icons(benchmark::State &state)
 }
 BENCHMARK(BM_RepaintCanvasWith500Icons)->ArgName("selected")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Select-all and deselect-all in turn: every icon restyles its caption.
+void BM_SelectAll500Icons(benchmark::State &state)
+{
+    Fixture fixture(500);
+    fixture.canvas->load_workspace_icons(false);
+    fixture.canvas->show();
+    QCoreApplication::processEvents();
+    bool selected = false;
+    for (auto _ : state) {
+        selected = !selected;
+        for (ui::desktop::DraggableDesktopIcon *icon : fixture.canvas->_icon_widgets())
+            icon->set_selected(selected);
+        fixture.canvas->repaint();
+    }
+}
+BENCHMARK(BM_SelectAll500Icons)->Unit(benchmark::kMillisecond);
+
 void BM_LoadWorkspaceIcons(benchmark::State &state)
 {
     const int count = int(state.range(0));

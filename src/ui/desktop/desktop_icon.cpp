@@ -197,7 +197,11 @@ void DraggableDesktopIcon::set_selected(bool selected)
 
 void DraggableDesktopIcon::_update_style()
 {
-    setStyleSheet(kTransparentSheet);
+    // Setting a sheet again, even the same text, repolishes the icon and
+    // all its children; select-all over hundreds of icons would pay that
+    // for nothing.
+    if (styleSheet() != kTransparentSheet)
+        setStyleSheet(kTransparentSheet);
     if (!m_name_label)
         return;
     m_name_label->setStyleSheet(caption_sheet(m_is_selected));
