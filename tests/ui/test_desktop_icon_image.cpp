@@ -373,6 +373,21 @@ TEST_F(WebLinkImage, TheFallbackTileGivesWayToTheFaviconOfExactlyItsDomain)
     EXPECT_EQ(m_host.cache().find(link->_icon_cache_key()).toImage(), tile->toImage());
 }
 
+// A notice may still be on its way when the canvas deletes the icon.
+TEST_F(WebLinkImage, ANoticeForADeletedIconGoesNowhere)
+{
+    Icon *link = make(QStringLiteral("LINK"), QStringLiteral("Example"), QStringLiteral("https://example.com"));
+    storeFavicon(QStringLiteral("example.com"));
+    std::unique_ptr<QThread> worker(QThread::create(
+        [] { Q_EMIT core::get_web_icon_events()->favicon_ready(QStringLiteral("example.com")); }));
+    worker->start();
+    worker->wait();
+    delete link;
+    QCoreApplication::processEvents();
+    // The deleted icon's entry was not dropped by a late notice.
+    EXPECT_EQ(m_host.cache().size(), 1);
+}
+
 TEST_F(WebLinkImage, AStoredFaviconShowsAtOnce)
 {
     storeFavicon(QStringLiteral("example.com"));
