@@ -111,10 +111,11 @@ std::optional<int> win32_get_taskbar_autohide_edge();
 // edge of an auto-hidden taskbar, so the taskbar can still be revealed.
 QRect compute_win32_canvas_geometry(const QRect &avail, const QRect &full, std::optional<int> autohide_edge);
 
-// Whether the pixmap's device-independent size differs from `size`.
+// Whether the pixmap's device-independent size, each side rounded half to
+// even, differs from `size`.
 bool _needs_fit(const QPixmap &pm, int size);
-// The pixmap scaled smoothly, keeping its aspect, to `size` times its
-// device pixel ratio.
+// The pixmap scaled smoothly, keeping its aspect, to fit `size` times its
+// device pixel ratio (at least 1), with that ratio.
 QPixmap _fit_icon(const QPixmap &pm, int size);
 
 // The first slot of the grid x = 40 + 90 * column, y = 80 + 96 * row (eight

@@ -3,6 +3,8 @@
 
 #include "ui/desktop/canvas.h"
 
+#include "core/textnum.h"
+
 namespace kestrune::ui::desktop {
 
 std::optional<int> win32_get_taskbar_autohide_edge()
@@ -43,14 +45,19 @@ QRect compute_win32_canvas_geometry(const QRect &avail, const QRect &full, std::
 
 bool _needs_fit(const QPixmap &pm, int size)
 {
-    return pm.deviceIndependentSize() != QSizeF(size, size);
+    // Fractional sizes from odd ratios (87 px at 2.0 is 43.5) round half to
+    // even, so they count as already fitting.
+    const QSizeF logical = pm.deviceIndependentSize();
+    return textnum::round_half_even_to_int(logical.width()) != size
+           || textnum::round_half_even_to_int(logical.height()) != size;
 }
 
 QPixmap _fit_icon(const QPixmap &pm, int size)
 {
-    const qreal ratio = pm.devicePixelRatio();
-    const int side = qRound(size * ratio);
-    QPixmap fitted = pm.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // A ratio below 1 would shrink the image below its logical size.
+    const qreal ratio = qMax(1.0, pm.devicePixelRatio());
+    const int edge = int(textnum::round_half_even_to_int(size * ratio));
+    QPixmap fitted = pm.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     fitted.setDevicePixelRatio(ratio);
     return fitted;
 }

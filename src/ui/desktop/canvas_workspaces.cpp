@@ -24,7 +24,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace kestrune;
 
@@ -50,6 +52,21 @@ QColor wallpaper_color(const core::Workspace &workspace)
 bool is_image(const core::Workspace &workspace)
 {
     return workspace.wallpaper_type.compare(QLatin1String("IMAGE"), Qt::CaseInsensitive) == 0;
+}
+
+// The missing entries of a virtual folder shown by a desktop item
+// "virtual://<id>"; 0 for every other item and for a folder not listed.
+int missing_child_count_of(const core::DesktopItem &item, const QMap<qint64, qint64> &missing_counts)
+{
+    static const QLatin1String prefix("virtual://");
+    if (item.item_type != QLatin1String("VIRTUAL_FOLDER") || !item.target_path.startsWith(prefix))
+        return 0;
+    const std::optional<qint64> folder_id =
+        ui::desktop::parse_item_id(QStringView(item.target_path).mid(prefix.size()));
+    if (!folder_id)
+        return 0;
+    const qint64 count = missing_counts.value(*folder_id, 0);
+    return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
 }
 
 double monotonic_seconds()
@@ -354,9 +371,13 @@ void KestruneCanvas::load_workspace_icons(bool sync_watcher)
         if (is_image(m_active_workspace))
             _resolve_or_fetch_wallpaper(*m_active_workspace.id, m_active_workspace.wallpaper_value);
         const QList<core::DesktopItem> items = m_engine->get_desktop_items(*m_active_workspace.id);
+        // One query for the whole workspace: each folder icon shows how many
+        // of its entries are gone.
+        const QMap<qint64, qint64> missing_counts =
+            m_engine->get_virtual_folder_missing_counts(*m_active_workspace.id);
         m_icon_widgets.reserve(items.size());
         for (const core::DesktopItem &item : items)
-            m_icon_widgets << _create_icon_widget(item);
+            _create_icon_widget(item, missing_child_count_of(item, missing_counts));
     }
     _restack_canvas_layers();
     update();
@@ -391,11 +412,12 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const 
             core::guard_entry(lcCanvas(), "icon folder",
                               [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
     connect(icon, &DraggableDesktopIcon::open_workspace, this,
-            core::guard_entry(lcCanvas(), "icon workspace", [this](qint64 id) { switch_workspace(id); }));
+            core::guard_entry(lcCanvas(), "icon workspace", [this](qint64 id) { _switch_to_workspace(id); }));
     connect(icon, &DraggableDesktopIcon::toggle_fence, this,
             core::guard_entry(lcCanvas(), "icon fence", [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));
-    if (isVisible())
-        icon->show();
+    icon->show();
+    m_icon_widgets << icon;
+    _restack_canvas_layers();
     return icon;
 }
 

@@ -1,14 +1,158 @@
-// The icon's own painting: the state the labels do not show.
+// The icon's own painting: the state the labels do not show. Every layer
+// opens and ends its own painter, so no pen, brush or font of one layer
+// leaks into the next; all colours and sizes are fixed, whatever the theme.
 
 #include "ui/desktop/desktop_icon.h"
 
+#include "core/i18n.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QHash>
+#include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
 
 namespace kestrune::ui::desktop {
 
+namespace {
+
+// The frame never shrinks below this, however high the caption sits.
+constexpr qreal kFrameMinHeight = 40.0;
+constexpr qreal kFrameRadius = 6.0;
+constexpr qreal kFlashRadius = 8.0;
+const QRectF kBadgeRect(66.0, 6.0, 16.0, 16.0);
+const QRectF kPillRect(4.0, 4.0, 68.0, 16.0);
+
+struct FrameColours
+{
+    QColor fill;
+    QColor border;
+};
+
+FrameColours frame_colours(bool selected, bool hovered)
+{
+    if (selected && hovered)
+        return {QColor(37, 99, 235, 100), QColor(147, 197, 253, 230)};
+    if (selected)
+        return {QColor(37, 99, 235, 75), QColor(96, 165, 250, 180)};
+    return {QColor(255, 255, 255, 20), QColor(255, 255, 255, 40)};
+}
+
+QFont badge_font(int point_size)
+{
+    QFont font(QStringLiteral("Segoe UI"), point_size);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+struct FrameKey
+{
+    bool selected;
+    bool hovered;
+    QSizeF size;
+    qreal ratio;
+
+    bool operator==(const FrameKey &) const = default;
+};
+
+size_t qHash(const FrameKey &key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.selected, key.hovered, key.size.width(), key.size.height(), key.ratio);
+}
+
+// The frame drawn once per state, size and pixel ratio. Raster fills of
+// antialiased shapes this tall are split across Qt's worker threads, and
+// handing them over costs far more than the fill itself: a canvas with every
+// icon selected repainted several times slower than one with none. A
+// finished picture is copied in one blend instead.
+QPixmap frame_picture(const FrameKey &key)
+{
+    // Pixmaps must not outlive the application: the pictures go with it.
+    static QHash<FrameKey, QPixmap> &pictures = *[] {
+        auto *made = new QHash<FrameKey, QPixmap>;
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [made] { made->clear(); });
+        return made;
+    }();
+    if (const auto found = pictures.constFind(key); found != pictures.constEnd())
+        return *found;
+    // Few sizes occur (one per caption height); this only bounds odd cases.
+    if (pictures.size() >= 64)
+        pictures.clear();
+    const QSizeF outer(key.size.width() + 2.0, key.size.height() + 2.0);
+    QPixmap picture((outer * key.ratio).toSize());
+    picture.setDevicePixelRatio(key.ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const FrameColours colours = frame_colours(key.selected, key.hovered);
+        painter.setBrush(colours.fill);
+        painter.setPen(QPen(colours.border, 1.0));
+        painter.drawRoundedRect(QRectF(QPointF(1.0, 1.0), key.size), kFrameRadius, kFrameRadius);
+    }
+    pictures.insert(key, picture);
+    return picture;
+}
+
+// Bottom of the image and caption plus a small margin; the whole tile
+// while the caption has no geometry yet.
+qreal content_bottom(const QWidget &icon, const QLabel *caption)
+{
+    if (caption && caption->geometry().bottom() > 0)
+        return caption->geometry().bottom() + 6;
+    return icon.height() - 1;
+}
+
+} // namespace
+
 void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
 {
+    if (m_is_selected || m_is_hovered) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal bottom = content_bottom(*this, m_name_label);
+        const QSizeF frame(width() - 2, qMax(kFrameMinHeight, qMin(qreal(height() - 2), bottom)));
+        painter.drawPixmap(QPointF(0.0, 0.0),
+                           frame_picture(FrameKey{m_is_selected, m_is_hovered, frame, devicePixelRatioF()}));
+    }
+
     QFrame::paintEvent(event);
+
+    if (m_flash_highlighted) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(56, 189, 248, 38));
+        painter.setPen(QPen(QColor(QStringLiteral("#38BDF8")), 2.0));
+        painter.drawRoundedRect(QRectF(2.0, 2.0, width() - 4, height() - 4), kFlashRadius, kFlashRadius);
+    }
+
+    if (m_is_missing) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(QStringLiteral("#64748B")));
+        painter.setPen(QPen(QColor(QStringLiteral("#0F172A")), 1.5));
+        painter.drawEllipse(kBadgeRect);
+        painter.setPen(QPen(QColor(QStringLiteral("#F8FAFC")), 1.0));
+        painter.setFont(badge_font(9));
+        painter.drawText(kBadgeRect, Qt::AlignCenter, QStringLiteral("!"));
+        // A missing folder's own state says more than its entries' count.
+        return;
+    }
+
+    if (m_item.item_type == QLatin1String("VIRTUAL_FOLDER") && m_missing_child_count > 0) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(QStringLiteral("#475569")));
+        painter.setPen(QPen(QColor(QStringLiteral("#0F172A")), 1.2));
+        painter.drawRoundedRect(kPillRect, 8.0, 8.0);
+        painter.setPen(QPen(QColor(QStringLiteral("#F8FAFC")), 1.0));
+        painter.setFont(badge_font(8));
+        const QString text = core::t(QStringLiteral("sync.missing_badge_count"), QStringLiteral("{count} missing"),
+                                     {{QStringLiteral("count"), m_missing_child_count}});
+        painter.drawText(kPillRect, Qt::AlignCenter, text);
+    }
 }
 
 } // namespace kestrune::ui::desktop

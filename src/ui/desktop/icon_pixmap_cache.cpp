@@ -1,6 +1,7 @@
 #include "ui/desktop/icon_pixmap_cache.h"
 
 #include <QList>
+#include <QPainter>
 
 namespace kestrune::ui::desktop {
 
@@ -63,6 +64,19 @@ QList<IconCacheKey> IconPixmapCache::keys() const
     for (const Entry &entry : m_order)
         keys << entry.first;
     return keys;
+}
+
+QPixmap dim_pixmap(const QPixmap &pix, qreal opacity)
+{
+    if (pix.isNull())
+        return pix;
+    QPixmap dimmed(pix.size());
+    dimmed.setDevicePixelRatio(pix.devicePixelRatio());
+    dimmed.fill(Qt::transparent);
+    QPainter painter(&dimmed);
+    painter.setOpacity(opacity);
+    painter.drawPixmap(0, 0, pix);
+    return dimmed;
 }
 
 } // namespace kestrune::ui::desktop

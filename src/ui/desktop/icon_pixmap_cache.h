@@ -60,4 +60,9 @@ private:
     std::unordered_map<IconCacheKey, std::list<Entry>::iterator, IconCacheKeyHash> m_index;
 };
 
+// A copy of `pix` drawn at `opacity` on a transparent pixmap of the same
+// size and device pixel ratio (how a missing target's image is shown). A
+// null pixmap comes back unchanged.
+QPixmap dim_pixmap(const QPixmap &pix, qreal opacity);
+
 } // namespace kestrune::ui::desktop

@@ -1,0 +1,739 @@
+// The desktop icon as a widget: caption, tooltip, fence button, selection
+// styling, hover and flash, on icons the canvas builds from a real database
+// and on icons put on a recording parent where the case needs exact control.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/web_favicon_worker.h"
+#include "core/web_icons.h"
+#include "platform/native/store_apps.h"
+#include "platform/profile.h"
+#include "support/recording_icon_host.h"
+#include "support/solid_icon_platform.h"
+#include "support/test_env.h"
+#include "ui/common.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/desktop_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+
+using namespace kestrune;
+using Icon = ui::desktop::DraggableDesktopIcon;
+using ui::desktop::KestruneCanvas;
+
+namespace {
+
+void settle(int ms = 30)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Paint events the icon itself receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Waits until the icon was painted more often than `before`; false when
+// no paint came.
+bool paintedSince(const PaintCounter &counter, int before, int timeout_ms = 1000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (counter.count <= before && clock.elapsed() < timeout_ms)
+        settle(5);
+    return counter.count > before;
+}
+
+// What a tool tip shows: QToolTip renders text that looks like markup as
+// markup and anything else as it stands.
+QString shownTooltip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+core::DesktopItem itemOf(const QString &type, const QString &name, const QString &target)
+{
+    core::DesktopItem item;
+    item.id = 1;
+    item.workspace_id = 1;
+    item.item_type = type;
+    item.name = name;
+    item.target_path = target;
+    item.pos_x = 140;
+    item.pos_y = 176;
+    return item;
+}
+
+// Icons on a recording parent, with solid system icons.
+class IconOnHost : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_dir = test::makeTempDir(QStringLiteral("icons")); }
+
+    Icon *make(const QString &type, const QString &name, const QString &target,
+               std::optional<int> missing_children = 0)
+    {
+        return new Icon(itemOf(type, name, target), &m_platform, &m_host, missing_children);
+    }
+
+    QString existingFile(const QString &name)
+    {
+        const QString path = QDir(m_dir).filePath(name);
+        EXPECT_TRUE(test::writeFile(path, "x"));
+        return path;
+    }
+
+    QString m_dir;
+    test::SolidIconPlatform m_platform;
+    test::RecordingIconHost m_host;
+};
+
+// ---- caption -------------------------------------------------------------
+
+enum class CaptionShape { one_line, two_lines, elided, split_word };
+
+struct CaptionRow
+{
+    const char *name;
+    QString item_name;
+    CaptionShape shape;
+};
+
+void PrintTo(const CaptionRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class Caption : public IconOnHost, public ::testing::WithParamInterface<CaptionRow>
+{
+};
+
+// Expectations are measured with the caption's own font, so they hold
+// whatever font the system maps the family to.
+TEST_P(Caption, WrapsToTheCaptionWidthInTheCaptionFont)
+{
+    const CaptionRow &row = GetParam();
+    Icon *icon = make(QStringLiteral("FILE"), row.item_name, QString());
+    const QLabel *label = icon->name_label();
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics fm(label->font());
+    const int limit = Icon::CAPTION_MAX_WIDTH;
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+
+    for (const QString &line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line), limit) << line.toStdString();
+    switch (row.shape) {
+    case CaptionShape::one_line:
+        ASSERT_LE(fm.horizontalAdvance(row.item_name), limit) << "the name must fit one line";
+        EXPECT_EQ(label->text(), row.item_name);
+        break;
+    case CaptionShape::two_lines:
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), row.item_name);
+        break;
+    case CaptionShape::elided:
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(row.item_name.startsWith(lines[0]));
+        EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+        break;
+    case CaptionShape::split_word:
+        ASSERT_FALSE(row.item_name.contains(QLatin1Char(' ')));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines.join(QString()), row.item_name);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Caption,
+    ::testing::Values(CaptionRow{"short", QStringLiteral("Notes"), CaptionShape::one_line},
+                      CaptionRow{"two_words", QStringLiteral("Holiday photographs"), CaptionShape::two_lines},
+                      CaptionRow{"many_words",
+                                 QStringLiteral("The very long name of a document that goes on and on.txt"),
+                                 CaptionShape::elided},
+                      CaptionRow{"one_long_word", QStringLiteral("Annualreportdraft2024"), CaptionShape::split_word},
+                      CaptionRow{"markup", QStringLiteral("<b>bold</b>"), CaptionShape::one_line}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(IconOnHost, CaptionIsPlainMediumElevenPixelTextAtMostNinetyFourWide)
+{
+    Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("<b>bold</b> & <i>more</i> words to wrap"), QString());
+    icon->layout()->activate();
+    const QLabel *label = icon->name_label();
+    ASSERT_NE(label, nullptr);
+
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("<b>bold</b>")));
+    EXPECT_EQ(label->font().family(), QStringLiteral("Segoe UI"));
+    EXPECT_EQ(label->font().pixelSize(), 11);
+    EXPECT_EQ(label->font().weight(), QFont::Medium);
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(label->maximumWidth(), 94);
+    EXPECT_LE(label->width(), 94);
+}
+
+TEST_F(IconOnHost, BlanksAroundANameAreDropped)
+{
+    EXPECT_EQ(make(QStringLiteral("FILE"), QStringLiteral("  Notes \t"), QString())->name_label()->text(),
+              QStringLiteral("Notes"));
+    EXPECT_EQ(make(QStringLiteral("FILE"), QString(), QString())->name_label()->text(), QString());
+}
+
+// ---- tooltip -------------------------------------------------------------
+
+struct TipRow
+{
+    const char *name;
+    const char *type;
+    QString item_name;
+    // Relative to the case's folder; a leading "+" makes the file exist.
+    // Web addresses and empty targets are taken as they stand.
+    QString target;
+    bool missing;
+    // The lines shown, "%1" standing for the full target.
+    QStringList shown;
+};
+
+void PrintTo(const TipRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class Tooltip : public IconOnHost, public ::testing::WithParamInterface<TipRow>
+{
+};
+
+TEST_P(Tooltip, ShowsNameAndTargetAsPlainText)
+{
+    const TipRow &row = GetParam();
+    QString target = row.target;
+    if (target.startsWith(QLatin1Char('+')))
+        target = existingFile(target.mid(1));
+    else if (!target.isEmpty() && !target.contains(QLatin1String("://")))
+        target = QDir(m_dir).filePath(target);
+    Icon *icon = make(QString::fromLatin1(row.type), row.item_name, target);
+
+    EXPECT_EQ(icon->_is_missing(), row.missing);
+    QStringList expected;
+    for (const QString &line : row.shown)
+        expected << QString(line).replace(QStringLiteral("%1"), target);
+    EXPECT_EQ(shownTooltip(icon->toolTip()), expected.join(QLatin1Char('\n')));
+    EXPECT_EQ(icon->name_label()->toolTip(), icon->toolTip());
+    // Markup in a name or path never reaches the tip as markup.
+    EXPECT_FALSE(icon->toolTip().contains(QLatin1String("<b>")));
+    EXPECT_FALSE(icon->toolTip().contains(QLatin1String("<img")));
+}
+
+const QString kWarn = QStringLiteral("\u26A0 Not found on disk:");
+const QString kHint = QStringLiteral("Right-click to Locate or Remove");
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, Tooltip,
+    ::testing::Values(
+        TipRow{"present_file", "FILE", QStringLiteral("notes.txt"), QStringLiteral("+notes.txt"), false,
+               {QStringLiteral("notes.txt"), QStringLiteral("%1")}},
+        TipRow{"missing_file", "FILE", QStringLiteral("Report.pdf"), QStringLiteral("gone/Report.pdf"), true,
+               {kWarn, QStringLiteral("%1"), kHint}},
+        TipRow{"missing_folder", "FOLDER", QStringLiteral("Projects"), QStringLiteral("gone/Projects"), true,
+               {kWarn, QStringLiteral("%1"), kHint}},
+        TipRow{"web_link", "LINK", QStringLiteral("Example"), QStringLiteral("https://example.com/a"), false,
+               {QStringLiteral("Example"), QStringLiteral("%1")}},
+        TipRow{"empty_target_is_present", "APP", QStringLiteral("Tool"), QString(), false, {QStringLiteral("Tool")}},
+        TipRow{"nothing_at_all", "FILE", QString(), QString(), false, {}},
+        TipRow{"markup_in_name_and_path", "FILE", QStringLiteral("<b>bold</b>"), QStringLiteral("+<img src=x>.txt"),
+               false, {QStringLiteral("<b>bold</b>"), QStringLiteral("%1")}},
+        TipRow{"markup_in_missing_path", "FILE", QStringLiteral("x"), QStringLiteral("<img src=x>/gone.txt"), true,
+               {kWarn, QStringLiteral("%1"), kHint}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Spaces in names and paths show as they are (no collapsing of runs).
+TEST_F(IconOnHost, TooltipKeepsRunsOfSpaces)
+{
+    const QString path = existingFile(QStringLiteral("two  spaces.txt"));
+    Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("a   b"), path);
+    EXPECT_EQ(shownTooltip(icon->toolTip()), QStringLiteral("a   b\n") + path);
+}
+
+// A rich-text tip is laid out to a width of the tool tip's choosing; a long
+// path must still show on its own line, not broken at its slashes.
+TEST_F(IconOnHost, TooltipLinesAreNeverWrapped)
+{
+    const QString path = QDir(m_dir).filePath(QStringLiteral("a/rather/deep/folder/tree/Quarterly report.pdf"));
+    Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("Quarterly report.pdf"), path);
+    ASSERT_TRUE(icon->_is_missing());
+    QTextDocument document;
+    document.setHtml(icon->toolTip());
+    document.setTextWidth(120);
+    document.size(); // lays the text out
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    EXPECT_EQ(lines, 3);
+}
+
+// ---- favicon notices ---------------------------------------------------------
+
+struct ListenRow
+{
+    const char *name;
+    const char *type;
+    const char *target;
+    bool listens;
+};
+
+void PrintTo(const ListenRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FaviconListener : public IconOnHost, public ::testing::WithParamInterface<ListenRow>
+{
+protected:
+    void SetUp() override
+    {
+        IconOnHost::SetUp();
+        core::set_favicon_fetching_enabled(false);
+    }
+    void TearDown() override { core::set_favicon_fetching_enabled(true); }
+};
+
+TEST_P(FaviconListener, OnlyWebLinksListen)
+{
+    const ListenRow &row = GetParam();
+    Icon *icon = make(QString::fromLatin1(row.type), QStringLiteral("x"), QString::fromLatin1(row.target));
+    // Disconnecting tells whether a connection was there.
+    EXPECT_EQ(QObject::disconnect(core::get_web_icon_events(), &core::WebIconEvents::favicon_ready, icon,
+                                  &Icon::_on_favicon_domain_ready),
+              row.listens);
+    EXPECT_FALSE(QObject::disconnect(core::get_web_icon_events(), nullptr, icon, nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FaviconListener,
+                         ::testing::Values(ListenRow{"link", "LINK", "https://example.com", true},
+                                           ListenRow{"file", "FILE", "/tmp/a.txt", false},
+                                           ListenRow{"folder", "FOLDER", "/tmp", false},
+                                           ListenRow{"app", "APP", "/usr/bin/true", false},
+                                           ListenRow{"virtual_folder", "VIRTUAL_FOLDER", "virtual://3", false},
+                                           ListenRow{"workspace", "VIRTUAL_WORKSPACE", "workspace://2", false},
+                                           ListenRow{"file_with_web_target", "FILE", "https://example.com", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- fence button ------------------------------------------------------------
+
+struct FenceRow
+{
+    const char *name;
+    const char *type;
+    const char *target;
+    std::optional<qint64> folder_id;
+};
+
+void PrintTo(const FenceRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FenceButton : public IconOnHost, public ::testing::WithParamInterface<FenceRow>
+{
+};
+
+TEST_P(FenceButton, OnlyFoldersWithAPositiveIdGetOne)
+{
+    const FenceRow &row = GetParam();
+    Icon *icon = make(QString::fromLatin1(row.type), QStringLiteral("Folder"), QString::fromLatin1(row.target));
+    QList<qint64> emitted;
+    QObject::connect(icon, &Icon::toggle_fence, icon, [&emitted](qint64 id) { emitted << id; });
+
+    if (!row.folder_id) {
+        EXPECT_EQ(icon->_fence_btn(), nullptr);
+        EXPECT_TRUE(icon->findChildren<QPushButton *>().isEmpty());
+        return;
+    }
+    QPushButton *button = icon->_fence_btn();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parentWidget(), icon);
+    EXPECT_EQ(button->geometry(), QRect(76, 4, 22, 22));
+    EXPECT_EQ(button->iconSize(), QSize(13, 13));
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Expand to Desktop Fence"));
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(button->styleSheet().contains(QLatin1String("border-radius: 11px")));
+    EXPECT_TRUE(button->styleSheet().contains(QLatin1String("QPushButton:hover")));
+    // Outside the layout and above the labels.
+    EXPECT_EQ(icon->layout()->indexOf(button), -1);
+    ASSERT_FALSE(icon->children().isEmpty());
+    EXPECT_EQ(icon->children().constLast(), button);
+
+    button->click();
+    ASSERT_EQ(emitted.size(), 1);
+    EXPECT_EQ(emitted[0], *row.folder_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FenceButton,
+    ::testing::Values(FenceRow{"folder_seven", "VIRTUAL_FOLDER", "virtual://7", 7},
+                      FenceRow{"folder_zero", "VIRTUAL_FOLDER", "virtual://0", std::nullopt},
+                      FenceRow{"folder_negative", "VIRTUAL_FOLDER", "virtual://-2", std::nullopt},
+                      FenceRow{"folder_letters", "VIRTUAL_FOLDER", "virtual://abc", std::nullopt},
+                      FenceRow{"folder_no_id", "VIRTUAL_FOLDER", "virtual://", std::nullopt},
+                      FenceRow{"other_prefix", "VIRTUAL_FOLDER", "folder://7", std::nullopt},
+                      FenceRow{"upper_case_prefix", "VIRTUAL_FOLDER", "VIRTUAL://7", std::nullopt},
+                      FenceRow{"file_with_folder_target", "FILE", "virtual://7", std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- construction ------------------------------------------------------------
+
+struct CountRow
+{
+    const char *name;
+    std::optional<int> given;
+    int kept;
+};
+
+void PrintTo(const CountRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class MissingChildCount : public IconOnHost, public ::testing::WithParamInterface<CountRow>
+{
+};
+
+TEST_P(MissingChildCount, NeverBelowZero)
+{
+    Icon *icon = make(QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("F"), QStringLiteral("virtual://2"),
+                      GetParam().given);
+    EXPECT_EQ(icon->_missing_child_count(), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, MissingChildCount,
+                         ::testing::Values(CountRow{"negative", -3, 0}, CountRow{"absent", std::nullopt, 0},
+                                           CountRow{"zero", 0, 0}, CountRow{"four", 4, 4}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(IconOnHost, StartsUnselectedUnhoveredAndLeavesShowingToTheCanvas)
+{
+    Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("a"), QString());
+    // Neither shown nor hidden: whether it shows is the canvas's call.
+    EXPECT_FALSE(icon->testAttribute(Qt::WA_WState_ExplicitShowHide));
+    EXPECT_FALSE(icon->_is_selected());
+    EXPECT_FALSE(icon->_is_hovered());
+    EXPECT_FALSE(icon->_is_dragging());
+    EXPECT_FALSE(icon->_has_moved());
+    EXPECT_FALSE(icon->_flash_highlighted());
+    EXPECT_TRUE(icon->_initial_positions().empty());
+    EXPECT_FALSE(icon->_dock_drop_target_ws_id().has_value());
+    EXPECT_EQ(icon->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(icon->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(icon->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(icon->acceptDrops());
+    EXPECT_FALSE(icon->hasMouseTracking());
+    EXPECT_EQ(icon->styleSheet(), QStringLiteral("background: transparent; border: none;"));
+}
+
+TEST_F(IconOnHost, TileImageAndCaptionSizes)
+{
+    Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("An extraordinarily wide caption for this tile"),
+                      QString());
+    icon->layout()->activate();
+    EXPECT_EQ(icon->size(), QSize(102, 108));
+    EXPECT_EQ(icon->pos(), QPoint(140, 176));
+    ASSERT_NE(icon->icon_label(), nullptr);
+    EXPECT_EQ(icon->icon_label()->size(), QSize(48, 48));
+    // Centred at the top, inside the 4-pixel margins.
+    EXPECT_EQ(icon->icon_label()->geometry().top(), 4);
+    // (The layout centres its box as a whole, which may round one pixel.)
+    EXPECT_NEAR(icon->icon_label()->geometry().left() + 24.0, 51.0, 1.0);
+    EXPECT_LE(icon->name_label()->width(), 94);
+    EXPECT_EQ(icon->name_label()->geometry().top(), 56);
+    EXPECT_TRUE(QRect(0, 0, 102, 108).contains(icon->name_label()->geometry()));
+}
+
+// ---- selection, hover, flash -----------------------------------------------------
+
+class ShownIcon : public IconOnHost
+{
+protected:
+    void SetUp() override
+    {
+        IconOnHost::SetUp();
+        m_icon = make(QStringLiteral("FILE"), QStringLiteral("Shown"), QString());
+        m_host.show();
+        m_icon->show();
+        m_counter = std::make_unique<PaintCounter>(m_icon);
+        settle(50);
+    }
+
+    Icon *m_icon = nullptr;
+    std::unique_ptr<PaintCounter> m_counter;
+};
+
+TEST_F(ShownIcon, SelectingRestylesTheCaptionAndRepaints)
+{
+    const QString unselected = m_icon->name_label()->styleSheet();
+    EXPECT_TRUE(unselected.contains(QLatin1String("background-color: rgba(0, 0, 0, 0.45)")));
+    EXPECT_TRUE(unselected.contains(QLatin1String("font-weight: 500")));
+
+    int before = m_counter->count;
+    m_icon->set_selected(true);
+    EXPECT_TRUE(m_icon->_is_selected());
+    const QString selected = m_icon->name_label()->styleSheet();
+    EXPECT_TRUE(selected.contains(QLatin1String("background-color: transparent")));
+    EXPECT_TRUE(selected.contains(QLatin1String("font-weight: 600")));
+    EXPECT_TRUE(selected.contains(QLatin1String("color: #FFFFFF")));
+    EXPECT_TRUE(paintedSince(*m_counter, before));
+
+    before = m_counter->count;
+    m_icon->set_selected(false);
+    EXPECT_EQ(m_icon->name_label()->styleSheet(), unselected);
+    EXPECT_TRUE(paintedSince(*m_counter, before));
+}
+
+TEST_F(ShownIcon, SelectingAgainChangesNothing)
+{
+    m_icon->set_selected(true);
+    settle(50);
+    // A restyle would show as a new sheet object even with equal text.
+    m_icon->name_label()->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    settle(50);
+    const int before = m_counter->count;
+
+    m_icon->set_selected(true);
+    settle(80);
+    EXPECT_EQ(m_counter->count, before);
+    EXPECT_EQ(m_icon->name_label()->styleSheet(), QStringLiteral("QLabel { color: red; }"));
+}
+
+TEST_F(ShownIcon, EnterAndLeaveSetHoverAndRepaint)
+{
+    int before = m_counter->count;
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(m_icon, &enter);
+    EXPECT_TRUE(m_icon->_is_hovered());
+    EXPECT_TRUE(paintedSince(*m_counter, before));
+
+    before = m_counter->count;
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(m_icon, &leave);
+    EXPECT_FALSE(m_icon->_is_hovered());
+    EXPECT_TRUE(paintedSince(*m_counter, before));
+}
+
+// When the flag drops, measured from the first call; polled every few
+// milliseconds. Timers never fire early, so a stretched highlight cannot
+// end before the second call's full period.
+TEST_F(ShownIcon, FlashEndsOnTheFirstCallsTimerAndRepaints)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int before = m_counter->count;
+    m_icon->flash_highlight();
+    EXPECT_TRUE(m_icon->_flash_highlighted());
+    EXPECT_TRUE(paintedSince(*m_counter, before));
+
+    while (clock.elapsed() < 700)
+        settle(10);
+    const qint64 second_call = clock.elapsed();
+    m_icon->flash_highlight();
+    EXPECT_TRUE(m_icon->_flash_highlighted());
+
+    before = m_counter->count;
+    while (m_icon->_flash_highlighted() && clock.elapsed() < 4000)
+        settle(5);
+    const qint64 ended = clock.elapsed();
+    EXPECT_FALSE(m_icon->_flash_highlighted());
+    EXPECT_GE(ended, Icon::FLASH_MS);
+    EXPECT_LT(ended, second_call + Icon::FLASH_MS);
+    EXPECT_TRUE(paintedSince(*m_counter, before));
+}
+
+TEST_F(IconOnHost, FlashTimerOfADeletedIconDoesNothing)
+{
+    Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("a"), QString());
+    icon->flash_highlight();
+    delete icon;
+    // The process would crash here if the timer still called into the icon.
+    settle(Icon::FLASH_MS + 100);
+    SUCCEED();
+}
+
+// ---- built by the canvas ----------------------------------------------------------
+
+class CanvasIcons : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = test::makeTempDir(QStringLiteral("canvas-icons"));
+        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_workspace = *m_canvas->active_workspace().id;
+        m_engine = std::make_unique<core::VirtualEngine>(m_db);
+    }
+
+    QString file(const QString &name)
+    {
+        const QString path = QDir(m_dir).filePath(name);
+        EXPECT_TRUE(test::writeFile(path, "x"));
+        return path;
+    }
+
+    // A folder with `present` entries on disk and `missing` entries that
+    // were removed after they were linked.
+    qint64 folderWith(const QString &name, int present, int missing)
+    {
+        const core::VirtualFolder folder = m_engine->create_virtual_folder(m_workspace, name);
+        for (int index = 0; index < present + missing; ++index) {
+            const QString path = file(QStringLiteral("%1-%2.txt").arg(name).arg(index));
+            EXPECT_TRUE(m_engine->link_path_to_virtual_folder(*folder.id, path).has_value());
+            if (index >= present)
+                QFile::remove(path);
+        }
+        return *folder.id;
+    }
+
+    Icon *iconOf(qint64 item_id) const
+    {
+        for (Icon *icon : m_canvas->_icon_widgets()) {
+            if (icon->item().id == item_id)
+                return icon;
+        }
+        return nullptr;
+    }
+
+    QString m_dir;
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<KestruneCanvas> m_canvas;
+    std::unique_ptr<core::VirtualEngine> m_engine;
+    qint64 m_workspace = 0;
+};
+
+TEST_F(CanvasIcons, FolderIconsCarryTheirCountOfMissingEntries)
+{
+    const qint64 three_gone = folderWith(QStringLiteral("Reports"), 1, 3);
+    const qint64 all_there = folderWith(QStringLiteral("Letters"), 2, 0);
+    struct Placed
+    {
+        const char *name;
+        core::DesktopItem item;
+        int expected;
+    };
+    const QList<Placed> placed{
+        {"three_missing", m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"),
+                                                     QStringLiteral("Reports"),
+                                                     QStringLiteral("virtual://%1").arg(three_gone)),
+         3},
+        {"none_missing", m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"),
+                                                    QStringLiteral("Letters"),
+                                                    QStringLiteral("virtual://%1").arg(all_there)),
+         0},
+        {"unparsable_id", m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"),
+                                                     QStringLiteral("Broken"), QStringLiteral("virtual://abc")),
+         0},
+        {"file_naming_the_folder", m_engine->add_desktop_item(m_workspace, QStringLiteral("FILE"),
+                                                              QStringLiteral("Odd"),
+                                                              QStringLiteral("virtual://%1").arg(three_gone)),
+         0},
+        {"plain_file", m_engine->add_desktop_item(m_workspace, QStringLiteral("FILE"), QStringLiteral("a.txt"),
+                                                  file(QStringLiteral("a.txt"))),
+         0},
+    };
+    m_canvas->load_workspace_icons(false);
+
+    for (const Placed &row : placed) {
+        Icon *icon = iconOf(*row.item.id);
+        ASSERT_NE(icon, nullptr) << row.name;
+        EXPECT_EQ(icon->_missing_child_count(), row.expected) << row.name;
+    }
+}
+
+TEST_F(CanvasIcons, EveryItemGetsAShownIconOnTheCanvasAtItsPosition)
+{
+    const core::DesktopItem a = m_engine->add_desktop_item(m_workspace, QStringLiteral("FILE"), QStringLiteral("a"),
+                                                           file(QStringLiteral("a")), 300, 200);
+    const core::DesktopItem b = m_engine->add_desktop_item(m_workspace, QStringLiteral("LINK"), QStringLiteral("b"),
+                                                           QStringLiteral("https://example.com"), 40, 80);
+    m_canvas->load_workspace_icons(false);
+
+    ASSERT_EQ(m_canvas->_icon_widgets().size(), m_engine->get_desktop_items(m_workspace).size());
+    for (const core::DesktopItem &item : {a, b}) {
+        Icon *icon = iconOf(*item.id);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->parentWidget(), m_canvas.get());
+        EXPECT_EQ(icon->host(), static_cast<ui::desktop::IconHost *>(m_canvas.get()));
+        EXPECT_EQ(icon->win(), m_canvas->win());
+        EXPECT_FALSE(icon->isHidden());
+        EXPECT_EQ(icon->pos(), QPoint(int(item.pos_x), int(item.pos_y)));
+        EXPECT_EQ(icon->item().name, item.name);
+    }
+}
+
+TEST_F(CanvasIcons, OpeningAWorkspaceShortcutSwitchesTheCanvas)
+{
+    const core::Workspace other = m_engine->create_workspace(QStringLiteral("Other"));
+    const core::DesktopItem shortcut =
+        m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_WORKSPACE"), QStringLiteral("Other"),
+                                   QStringLiteral("workspace://%1").arg(*other.id));
+    m_canvas->load_workspace_icons(false);
+    Icon *icon = iconOf(*shortcut.id);
+    ASSERT_NE(icon, nullptr);
+
+    Q_EMIT icon->open_workspace(*other.id);
+    EXPECT_EQ(m_canvas->active_workspace().id, other.id);
+}
+
+// A folder whose target is a Store program the system reports as gone is
+// the one way a folder icon counts as missing.
+class NoStoreApps final : public platform::native::StoreAppsApi
+{
+public:
+    std::optional<bool> is_installed(const QString &) override { return false; }
+};
+
+TEST_F(IconOnHost, AStoreTargetReportedGoneIsMissingUnderWindows)
+{
+    platform::ScopedProfile windows(platform::PlatformProfile::windows);
+    platform::native::set_store_apps_api(std::make_shared<NoStoreApps>());
+    Icon *icon = make(QStringLiteral("APP"), QStringLiteral("Calc"),
+                      QStringLiteral("shell:AppsFolder\\Microsoft.Calc_8wekyb3d8bbwe!App"));
+    EXPECT_TRUE(icon->_is_missing());
+}
+
+} // namespace
