@@ -243,8 +243,9 @@ TEST_P(IconRenameItemOnly, RenamesTheShortcutAloneWithoutAFolderInTheUndoEntry)
 
     EXPECT_EQ(name_of(item), QStringLiteral("Work"));
     EXPECT_EQ(name_of(other), QStringLiteral("Projects"));
-    if (clashing)
+    if (clashing) {
         EXPECT_EQ(folder_name(*clashing), QStringLiteral("Projects"));
+    }
     EXPECT_EQ(m_host->calls, (QStringList{QStringLiteral("_record_rename_undo(%1;Projects;Work;none)").arg(*item.id),
                                           QStringLiteral("load_workspace_icons(true)")}));
     EXPECT_EQ(script->asked().size(), 1) << "no message is shown";
@@ -395,7 +396,7 @@ TEST_F(IconRenameTest, AnIconRetiredWhileTheBoxIsOpenWritesNothing)
 
 TEST(PlainPromptText, IsShownExactlyAsWritten)
 {
-    for (const QString text : {QStringLiteral("<b>x</b>"), QStringLiteral("a\n\nb"), QStringLiteral("two  spaces"),
+    for (const QString &text : {QStringLiteral("<b>x</b>"), QStringLiteral("a\n\nb"), QStringLiteral("two  spaces"),
                                QStringLiteral("&amp; \"q\" 'a' <br>"), QStringLiteral("Location: /tmp/<i>dir</i>")}) {
         EXPECT_EQ(shown(ui::plain_prompt_text(text)), text);
     }
