@@ -97,6 +97,121 @@ bool offers_native_menu(IconHost *host, const QString &target)
     return QFileInfo::exists(target);
 }
 
+// Adds the entries of one menu for one icon. Every entry runs inside the
+// menu's loop, so nothing may escape it.
+class MenuEntries
+{
+public:
+    MenuEntries(SmoothMenu *menu, DraggableDesktopIcon *icon)
+        : m_menu(menu)
+        , m_icon(icon)
+    {
+    }
+
+    template <typename Body>
+    QAction *add(const QString &text, const char *where, Body body, const QIcon &icon = QIcon())
+    {
+        QAction *action = icon.isNull() ? m_menu->addAction(text) : m_menu->addAction(icon, text);
+        QObject::connect(action, &QAction::triggered, m_menu, core::guard_entry(lcIconMenu(), where, std::move(body)));
+        return action;
+    }
+
+    void add_selection_removal(int count, IconHost *canvas)
+    {
+        QAction *remove = m_menu->addAction(QStringLiteral("🗑️ Remove %1 items from Desktop").arg(count));
+        if (!canvas)
+            return;
+        QObject::connect(remove, &QAction::triggered, m_menu,
+                         core::guard_entry(lcIconMenu(), "remove selection", [icon = QPointer(m_icon)] {
+                             if (IconHost *current = icon ? icon->host() : nullptr)
+                                 current->delete_selected_icons();
+                         }));
+    }
+
+    void add_workspace_shortcut()
+    {
+        add(core::t(QStringLiteral("canvas.switch_workspace_item"), QStringLiteral("🖥️ Switch to this Workspace")),
+            "switch workspace", [icon = m_icon] { icon->_launch_item(); });
+    }
+
+    void add_web_link()
+    {
+        DraggableDesktopIcon *icon = m_icon;
+        add(core::t(QStringLiteral("canvas.open_browser"), QStringLiteral("Open in Browser")), "open browser",
+            [icon] { icon->_launch_item(); }, menu_icon("globe_wire", "#38BDF8"));
+        add(core::t(QStringLiteral("canvas.copy_web_address"), QStringLiteral("Copy Web Address")), "copy web address",
+            [icon] { icon->_copy_path(); }, menu_icon("globe_wire", "#9CA3AF"));
+        add(core::t(QStringLiteral("canvas.rename_website_shortcut"), QStringLiteral("Rename Website Shortcut")),
+            "rename web link", [icon] { icon->_rename_item(); }, menu_icon("pen_tool", "#FBBF24"));
+    }
+
+    void add_virtual_folder()
+    {
+        DraggableDesktopIcon *icon = m_icon;
+        add(core::t(QStringLiteral("canvas.open_virtual_folder"), QStringLiteral("📁 Open Virtual Folder")),
+            "open virtual folder", [icon] { icon->_launch_item(); });
+        const qint64 folder_id = fence_folder_id(icon->item().target_path);
+        if (folder_id > 0)
+            add(QStringLiteral("Expand to Desktop Fence"), "expand fence",
+                [icon, folder_id] { Q_EMIT icon->toggle_fence(folder_id); }, menu_icon("expand_fence", "#60A5FA"));
+        add(core::t(QStringLiteral("canvas.rename_virtual_folder"), QStringLiteral("✏️ Rename Virtual Folder")),
+            "rename virtual folder", [icon] { icon->_rename_virtual_folder(); });
+    }
+
+    void add_other_item(IconHost *canvas, const QPoint &pos)
+    {
+        DraggableDesktopIcon *icon = m_icon;
+        add(core::t(QStringLiteral("canvas.open_launch"), QStringLiteral("⚡ Open / Launch")), "open",
+            [icon] { icon->_launch_item(); });
+        if (offers_native_menu(canvas, icon->item().target_path))
+            add(core::t(QStringLiteral("canvas.windows_native_menu"), QStringLiteral("Windows Native Menu")),
+                "native menu", [icon, pos] { icon->_open_windows_native_menu(pos); },
+                menu_icon("system_pc", "#38BDF8"));
+        add(core::t(QStringLiteral("canvas.reveal_in_explorer"), QStringLiteral("🔍 Reveal in Windows Explorer")),
+            "reveal", [icon] {
+                if (icon->win())
+                    icon->win()->reveal_in_explorer(icon->item().target_path);
+            });
+        add(core::t(QStringLiteral("canvas.copy_original_path"), QStringLiteral("📋 Copy Original Path")), "copy path",
+            [icon] { icon->_copy_path(); });
+        if (icon->_is_missing())
+            add(QStringLiteral("📂 Locate / Relink..."), "relink", [icon] { icon->_locate_missing_item(); });
+    }
+
+    // Removing this one item, and deleting the folder a virtual-folder icon
+    // stands for. A folder shown on one desktop only is not offered the
+    // plain removal: that would delete the folder without saying so.
+    void add_removals(IconHost *canvas)
+    {
+        DraggableDesktopIcon *icon = m_icon;
+        const core::DesktopItem &item = icon->item();
+        const bool folder = is_virtual_folder(item);
+        const qint64 placements = folder && canvas && canvas->engine()
+                                      ? canvas->engine()->count_desktop_items_for_target(item.target_path)
+                                      : 0;
+        if (!folder || placements > 1)
+            add(core::t(QStringLiteral("canvas.remove_from_desktop"), QStringLiteral("🗑️ Remove from Desktop")),
+                "remove", [icon] {
+                    if (icon->item().id)
+                        Q_EMIT icon->deleted(*icon->item().id);
+                });
+        if (!folder || !canvas)
+            return;
+        const std::optional<qint64> folder_id = delete_folder_id(item.target_path);
+        if (!folder_id)
+            return;
+        add(core::t(QStringLiteral("canvas.delete_virtual_folder"), QStringLiteral("🗑️ Delete Virtual Folder…")),
+            "delete virtual folder", [icon = QPointer(icon), id = *folder_id, name = item.name] {
+                if (IconHost *current = icon ? icon->host() : nullptr)
+                    current->delete_virtual_folder_with_confirm(id, name);
+            });
+    }
+
+private:
+    SmoothMenu *m_menu;
+    DraggableDesktopIcon *m_icon;
+};
+
 } // namespace
 
 QMenu *DraggableDesktopIcon::_build_context_menu(const QPoint &pos)
@@ -112,91 +227,27 @@ QMenu *DraggableDesktopIcon::_build_context_menu(const QPoint &pos)
 
     auto *menu = new SmoothMenu(this);
     menu->setStyleSheet(QString::fromLatin1(kMenuStyle));
-
-    // Every entry runs inside the menu's loop; nothing may escape it.
-    const auto entry = [menu](const QString &text, const char *where, auto body, const QIcon &icon = QIcon()) {
-        QAction *action = icon.isNull() ? menu->addAction(text) : menu->addAction(icon, text);
-        QObject::connect(action, &QAction::triggered, menu, core::guard_entry(lcIconMenu(), where, std::move(body)));
-        return action;
-    };
-
+    MenuEntries entries(menu, this);
     if (selection.size() > 1) {
-        QAction *remove = menu->addAction(QStringLiteral("🗑️ Remove %1 items from Desktop").arg(selection.size()));
-        if (canvas) {
-            QPointer<DraggableDesktopIcon> self(this);
-            QObject::connect(remove, &QAction::triggered, menu,
-                             core::guard_entry(lcIconMenu(), "remove selection", [self] {
-                                 if (IconHost *current = self ? self->host() : nullptr)
-                                     current->delete_selected_icons();
-                             }));
-        }
+        entries.add_selection_removal(int(selection.size()), canvas);
         return menu;
     }
-
     switch (kind_of(m_item)) {
     case MenuKind::WorkspaceShortcut:
-        entry(core::t(QStringLiteral("canvas.switch_workspace_item"), QStringLiteral("🖥️ Switch to this Workspace")),
-              "switch workspace", [this] { _launch_item(); });
+        entries.add_workspace_shortcut();
         break;
     case MenuKind::WebLink:
-        entry(core::t(QStringLiteral("canvas.open_browser"), QStringLiteral("Open in Browser")), "open browser",
-              [this] { _launch_item(); }, menu_icon("globe_wire", "#38BDF8"));
-        entry(core::t(QStringLiteral("canvas.copy_web_address"), QStringLiteral("Copy Web Address")),
-              "copy web address", [this] { _copy_path(); }, menu_icon("globe_wire", "#9CA3AF"));
-        entry(core::t(QStringLiteral("canvas.rename_website_shortcut"), QStringLiteral("Rename Website Shortcut")),
-              "rename web link", [this] { _rename_item(); }, menu_icon("pen_tool", "#FBBF24"));
+        entries.add_web_link();
         break;
-    case MenuKind::VirtualFolder: {
-        entry(core::t(QStringLiteral("canvas.open_virtual_folder"), QStringLiteral("📁 Open Virtual Folder")),
-              "open virtual folder", [this] { _launch_item(); });
-        const qint64 folder_id = fence_folder_id(m_item.target_path);
-        if (folder_id > 0)
-            entry(QStringLiteral("Expand to Desktop Fence"), "expand fence",
-                  [this, folder_id] { Q_EMIT toggle_fence(folder_id); }, menu_icon("expand_fence", "#60A5FA"));
-        entry(core::t(QStringLiteral("canvas.rename_virtual_folder"), QStringLiteral("✏️ Rename Virtual Folder")),
-              "rename virtual folder", [this] { _rename_virtual_folder(); });
+    case MenuKind::VirtualFolder:
+        entries.add_virtual_folder();
         break;
-    }
     case MenuKind::Other:
-        entry(core::t(QStringLiteral("canvas.open_launch"), QStringLiteral("⚡ Open / Launch")), "open",
-              [this] { _launch_item(); });
-        if (offers_native_menu(canvas, m_item.target_path))
-            entry(core::t(QStringLiteral("canvas.windows_native_menu"), QStringLiteral("Windows Native Menu")),
-                  "native menu", [this, pos] { _open_windows_native_menu(pos); }, menu_icon("system_pc", "#38BDF8"));
-        entry(core::t(QStringLiteral("canvas.reveal_in_explorer"), QStringLiteral("🔍 Reveal in Windows Explorer")),
-              "reveal", [this] {
-                  if (m_win)
-                      m_win->reveal_in_explorer(m_item.target_path);
-              });
-        entry(core::t(QStringLiteral("canvas.copy_original_path"), QStringLiteral("📋 Copy Original Path")),
-              "copy path", [this] { _copy_path(); });
-        if (m_is_missing)
-            entry(QStringLiteral("📂 Locate / Relink..."), "relink", [this] { _locate_missing_item(); });
+        entries.add_other_item(canvas, pos);
         break;
     }
-
     menu->addSeparator();
-
-    const bool folder = is_virtual_folder(m_item);
-    const qint64 placements = folder && canvas && canvas->engine()
-                                  ? canvas->engine()->count_desktop_items_for_target(m_item.target_path)
-                                  : 0;
-    if (!folder || placements > 1)
-        entry(core::t(QStringLiteral("canvas.remove_from_desktop"), QStringLiteral("🗑️ Remove from Desktop")),
-              "remove", [this] {
-                  if (m_item.id)
-                      Q_EMIT deleted(*m_item.id);
-              });
-    if (folder && canvas) {
-        if (const std::optional<qint64> folder_id = delete_folder_id(m_item.target_path)) {
-            QPointer<DraggableDesktopIcon> self(this);
-            entry(core::t(QStringLiteral("canvas.delete_virtual_folder"), QStringLiteral("🗑️ Delete Virtual Folder…")),
-                  "delete virtual folder", [self, id = *folder_id, name = m_item.name] {
-                      if (IconHost *current = self ? self->host() : nullptr)
-                          current->delete_virtual_folder_with_confirm(id, name);
-                  });
-        }
-    }
+    entries.add_removals(canvas);
     return menu;
 }
 
@@ -208,10 +259,13 @@ void DraggableDesktopIcon::_show_context_menu(const QPoint &pos)
         if (!menu)
             return;
         menu->exec(mapToGlobal(pos));
-        // The icon may have been retired by the chosen entry; it is still
-        // alive here, but a detached icon keeps no menu around.
-        if (self)
-            delete menu.data();
+        // The chosen entry may have reloaded the canvas; the canvas deletes
+        // retired icons only later, but nothing of the icon is touched
+        // unless it is still there.
+        if (!self)
+            return;
+        // One menu per request: the icon does not collect them.
+        delete menu.data();
     });
 }
 
@@ -220,8 +274,10 @@ void DraggableDesktopIcon::_open_windows_native_menu(const QPoint &pos)
     if (!m_win)
         return;
     const QPoint global = mapToGlobal(pos);
-    QWidget *top = window();
-    const std::intptr_t parent_hwnd = top && top->internalWinId() ? std::intptr_t(top->winId()) : 0;
+    // The window's native id where it has one; asking winId() would make
+    // one for a window that has none.
+    const QWidget *top = window();
+    const std::intptr_t parent_hwnd = top ? std::intptr_t(top->internalWinId()) : 0;
     QPointer<DraggableDesktopIcon> self(this);
     m_win->show_native_context_menu(m_item.target_path, global, parent_hwnd, [self](const QString &path) {
         // The rename runs its own dialog; the icon may go during it.

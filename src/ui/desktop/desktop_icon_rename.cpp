@@ -145,6 +145,38 @@ void undo_disk_rename(core::VirtualEngine &engine, const QString &target, const 
     }
 }
 
+// The new name's path beside the target. A file keeps its extension when
+// the new name has none, so it can be changed or added but not dropped
+// here; a folder never gets one.
+QString path_for_new_name(const QFileInfo &target_info, const QString &new_name)
+{
+    const QString path = QDir(target_info.path()).filePath(new_name);
+    const QString old_extension = extension_of(target_info.fileName());
+    if (target_info.isFile() && !old_extension.isEmpty() && extension_of(new_name).isEmpty())
+        return path + old_extension;
+    return path;
+}
+
+// Points the items at the renamed entry: every item of the old path, and
+// this item itself when it reached the entry by another path (a symbolic
+// link), which then also takes the entry's new name. On failure the entry
+// goes back to its old name and the error is passed on.
+void relink_after_disk_rename(core::VirtualEngine &engine, const core::DesktopItem &item, const QString &target,
+                              const QString &new_path, const QString &old_text)
+{
+    const QString new_text = resolved_path(new_path);
+    bool relinked = false;
+    try {
+        engine.retarget_path(old_text, new_text);
+        relinked = true;
+        if (item.target_path != old_text && item.id)
+            engine.update_desktop_item(*item.id, QFileInfo(new_path).fileName(), new_text);
+    } catch (...) {
+        undo_disk_rename(engine, target, new_path, old_text, new_text, relinked);
+        throw;
+    }
+}
+
 } // namespace
 
 void DraggableDesktopIcon::_rename_virtual_folder()
@@ -215,10 +247,7 @@ void DraggableDesktopIcon::_handle_native_rename(const QString &target)
     if (!canvas || !canvas->engine())
         return;
 
-    QString new_path = QDir(folder).filePath(new_name);
-    const QString old_extension = extension_of(old_name);
-    if (target_info.isFile() && !old_extension.isEmpty() && extension_of(new_name).isEmpty())
-        new_path += old_extension;
+    const QString new_path = path_for_new_name(target_info, new_name);
     const QString taken_text = QStringLiteral("A file or folder named '") + QFileInfo(new_path).fileName()
                                + QStringLiteral("' already exists.");
     // The same entry under another spelling is no clash; a different entry
@@ -244,18 +273,7 @@ void DraggableDesktopIcon::_handle_native_rename(const QString &target)
         }
         if (!renamed.ok)
             throw RenameFailed(renamed.message);
-        const QString new_text = resolved_path(new_path);
-        core::VirtualEngine &engine = *canvas->engine();
-        bool relinked = false;
-        try {
-            engine.retarget_path(old_text, new_text);
-            relinked = true;
-            if (m_item.target_path != old_text && m_item.id)
-                engine.update_desktop_item(*m_item.id, QFileInfo(new_path).fileName(), new_text);
-        } catch (...) {
-            undo_disk_rename(engine, target, new_path, old_text, new_text, relinked);
-            throw;
-        }
+        relink_after_disk_rename(*canvas->engine(), m_item, target, new_path, old_text);
         canvas->load_workspace_icons(true);
     } catch (const std::exception &error) {
         show_rename_error(QString::fromUtf8(error.what()));
@@ -267,10 +285,10 @@ void DraggableDesktopIcon::_handle_native_rename(const QString &target)
 void DraggableDesktopIcon::_rename_link_item()
 {
     QPointer<DraggableDesktopIcon> self(this);
-    const std::optional<QString> answer =
-        prompts().text(this, core::t(QStringLiteral("canvas.rename_website_shortcut"), QStringLiteral("Rename Website Shortcut")),
-                       plain_prompt_text(core::t(QStringLiteral("canvas.enter_new_name"), QStringLiteral("Enter new name:"))),
-                       m_item.name);
+    const QString title =
+        core::t(QStringLiteral("canvas.rename_website_shortcut"), QStringLiteral("Rename Website Shortcut"));
+    const QString label = core::t(QStringLiteral("canvas.enter_new_name"), QStringLiteral("Enter new name:"));
+    const std::optional<QString> answer = prompts().text(this, title, plain_prompt_text(label), m_item.name);
     if (!self || !answer)
         return;
     const QString new_name = textnum::strip(*answer);
