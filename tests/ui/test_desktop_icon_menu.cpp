@@ -586,7 +586,7 @@ protected:
             when_open(std::move(step));
             icon->_show_context_menu(QPoint(20, 20));
             // Retired widgets are deleted by a timer of the main loop.
-            QTimer::singleShot(100, &main_loop, &QEventLoop::quit);
+            QTimer::singleShot(200, &main_loop, &QEventLoop::quit);
         });
         main_loop.exec();
     }
@@ -610,6 +610,29 @@ TEST_F(IconMenuOnCanvas, DeletingTheFolderFromItsOwnMenuReloadsSafely)
     EXPECT_EQ(watched, nullptr) << "the retired icon was never deleted";
     EXPECT_EQ(folder_icon(), nullptr);
     EXPECT_FALSE(m_canvas->engine()->get_virtual_folder(m_folder).has_value());
+}
+
+// Target sync may reload the canvas while the menu is open: the menu's loop
+// goes on with its icon retired, and the icon is deleted only once the
+// menu has returned to the main loop.
+TEST_F(IconMenuOnCanvas, AReloadWhileTheMenuIsOpenKeepsItsIconUntilItCloses)
+{
+    DraggableDesktopIcon *icon = folder_icon();
+    ASSERT_NE(icon, nullptr);
+    QPointer<DraggableDesktopIcon> watched(icon);
+    bool alive_after_reload = false;
+
+    open_menu_in_main_loop(icon, [&](QMenu *menu) {
+        m_canvas->load_workspace_icons();
+        QTimer::singleShot(150, menu, [&, menu] {
+            alive_after_reload = !watched.isNull();
+            menu->close();
+        });
+    });
+
+    EXPECT_TRUE(alive_after_reload);
+    EXPECT_EQ(watched, nullptr) << "the retired icon was never deleted";
+    EXPECT_NE(folder_icon(), nullptr);
 }
 
 TEST_F(IconMenuOnCanvas, RenamingTheFolderFromItsOwnMenuReloadsSafely)

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -866,6 +867,41 @@ INSTANTIATE_TEST_SUITE_P(
                       UndoRow{"item_alone", false, false, "Work", "Projects"},
                       UndoRow{"folder_refuses_the_old_name", true, true, "Work", "Projects"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Target sync may reload the canvas while the input box is open: the box's
+// loop goes on with its icon retired, the icon stays alive until the box
+// has returned to the main loop, and the answer changes nothing.
+TEST_F(CanvasRenameTest, AReloadWhileTheBoxIsOpenLeavesTheNameAlone)
+{
+    const core::DesktopItem item = add_folder_item(QStringLiteral("Projects"));
+    m_canvas->load_workspace_icons();
+    m_canvas->show();
+    QPointer<DraggableDesktopIcon> watched(icon_of(*item.id));
+    ASSERT_FALSE(watched.isNull());
+    bool alive_after_reload = false;
+
+    QEventLoop main_loop;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            m_canvas->load_workspace_icons();
+            QTimer::singleShot(150, [&] {
+                alive_after_reload = !watched.isNull();
+                auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                dialog->setTextValue(QStringLiteral("Work"));
+                dialog->accept();
+            });
+        });
+        watched->_rename_item();
+        QTimer::singleShot(200, &main_loop, &QEventLoop::quit);
+    });
+    main_loop.exec();
+
+    EXPECT_TRUE(alive_after_reload);
+    EXPECT_EQ(watched, nullptr) << "the retired icon was never deleted";
+    EXPECT_EQ(engine().get_desktop_item_by_id(*item.id)->name, QStringLiteral("Projects"));
+    EXPECT_FALSE(m_canvas->can_undo_workspace_action());
+}
 
 TEST_F(CanvasRenameTest, NothingIsRecordedForAnUnchangedName)
 {
