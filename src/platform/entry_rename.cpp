@@ -108,9 +108,11 @@ EntryRenameResult rename_entry_respelled(const QString &from, const QString &to)
     const EntryRenameResult aside = rename_entry_no_replace(from, temporary);
     if (!aside.ok)
         return aside;
-    const EntryRenameResult renamed = rename_entry_no_replace(temporary, to);
-    if (!renamed.ok)
-        rename_entry_no_replace(temporary, from);
+    EntryRenameResult renamed = rename_entry_no_replace(temporary, to);
+    if (!renamed.ok && !rename_entry_no_replace(temporary, from).ok) {
+        // The user must be able to find the entry again.
+        renamed.message += QStringLiteral(" (left as %1)").arg(temporary);
+    }
     return renamed;
 }
 
