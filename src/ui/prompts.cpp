@@ -201,3 +201,12 @@ ScopedPrompts::~ScopedPrompts()
 }
 
 } // namespace kestrune::ui
+
+namespace kestrune::ui {
+
+QString plain_prompt_text(const QString &text)
+{
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+} // namespace kestrune::ui

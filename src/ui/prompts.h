@@ -148,3 +148,13 @@ private:
 };
 
 } // namespace kestrune::ui
+
+namespace kestrune::ui {
+
+// `text` in the form that message boxes and input-dialog labels show
+// exactly as written. Both guess rich text from the content, so a file or
+// folder name such as "<b>x</b>" would otherwise be shown as markup; the
+// result is escaped rich text that keeps line breaks and runs of spaces.
+QString plain_prompt_text(const QString &text);
+
+} // namespace kestrune::ui

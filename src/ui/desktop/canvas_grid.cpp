@@ -3,6 +3,8 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/engine.h"
+#include "core/i18n.h"
+#include "core/textnum.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/fence.h"
 
@@ -274,7 +276,15 @@ QList<KestruneCanvas::DraggableDesktopIcon *> KestruneCanvas::get_selected_icons
 
 void KestruneCanvas::_rename_selected_icon()
 {
-    // Renaming in place arrives with the icon feature.
+    QList<DraggableDesktopIcon *> icons = get_selected_icons();
+    if (icons.isEmpty()) {
+        const auto focused = std::find_if(m_icon_widgets.cbegin(), m_icon_widgets.cend(),
+                                          [](const DraggableDesktopIcon *icon) { return icon->hasFocus(); });
+        if (focused != m_icon_widgets.cend())
+            icons << *focused;
+    }
+    if (icons.size() == 1)
+        icons.constFirst()->_rename_item();
 }
 
 void KestruneCanvas::deselect_all_icons(DraggableDesktopIcon *except_icon)
@@ -321,9 +331,21 @@ void KestruneCanvas::_record_move_undo(const QList<std::tuple<qint64, int, int>>
                      {{QStringLiteral("kind"), QStringLiteral("move_items")}, {QStringLiteral("moves"), moves}});
 }
 
-void KestruneCanvas::_record_rename_undo(std::optional<qint64>, const QString &, const QString &, std::optional<qint64>)
+void KestruneCanvas::_record_rename_undo(std::optional<qint64> item_id, const QString &old_name,
+                                        const QString &new_name, std::optional<qint64> vf_id)
 {
-    // Renames are recorded once icons can be renamed.
+    if (!m_active_workspace.id || old_name == new_name)
+        return;
+    const auto id_value = [](const std::optional<qint64> &id) { return id ? QVariant(*id) : QVariant(); };
+    _push_undo_entry(m_active_workspace.id,
+                     {{QStringLiteral("kind"), QStringLiteral("rename_item")},
+                      {QStringLiteral("label"), core::t(QStringLiteral("canvas.undo_rename"),
+                                                        QStringLiteral("Undo Rename '{name}'"),
+                                                        {{QStringLiteral("name"), new_name}})},
+                      {QStringLiteral("item_id"), id_value(item_id)},
+                      {QStringLiteral("vf_id"), id_value(vf_id)},
+                      {QStringLiteral("old_name"), old_name},
+                      {QStringLiteral("new_name"), new_name}});
 }
 
 bool KestruneCanvas::can_undo_workspace_action(std::optional<qint64> workspace_id) const
@@ -389,10 +411,33 @@ bool KestruneCanvas::_undo_move_items(qint64, const UndoEntry &entry)
     return true;
 }
 
-bool KestruneCanvas::_undo_rename_item(qint64, const UndoEntry &)
+bool KestruneCanvas::_undo_rename_item(qint64, const UndoEntry &entry)
 {
-    // Renames are undone once icons can be renamed.
-    return false;
+    const QString name = textnum::strip(entry.value(QStringLiteral("old_name")).toString());
+    if (name.isEmpty())
+        return false;
+    const QVariant vf_id = entry.value(QStringLiteral("vf_id"));
+    const QVariant item_id = entry.value(QStringLiteral("item_id"));
+    const bool has_item = item_id.isValid() && !item_id.isNull();
+    if (vf_id.isValid() && !vf_id.isNull() && vf_id.toLongLong() != 0) {
+        try {
+            m_engine->rename_virtual_folder(vf_id.toLongLong(), name);
+        } catch (const std::exception &error) {
+            // The folder store refuses the old name now (a sibling took
+            // it): the shortcut alone gets it back.
+            qCInfo(lcCanvas).noquote() << "Restoring the folder name failed, restoring the item's:" << error.what();
+            if (has_item)
+                m_engine->update_desktop_item(item_id.toLongLong(), name);
+        }
+    } else if (has_item) {
+        m_engine->update_desktop_item(item_id.toLongLong(), name);
+    }
+    load_workspace_icons();
+    ui::desktop::ShowToastOptions options;
+    options.timeout_ms = 2500;
+    show_toast(core::t(QStringLiteral("canvas.undone_title"), QStringLiteral("Undone")),
+               QStringLiteral("Restored name '%1'.").arg(name), options);
+    return true;
 }
 
 void KestruneCanvas::delete_selected_icons()

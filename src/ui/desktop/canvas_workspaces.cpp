@@ -7,11 +7,13 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/entry_guard.h"
+#include "core/i18n.h"
 #include "core/netpath.h"
 #include "core/wallpaper_resolve.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"
+#include "ui/prompts.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -561,10 +563,30 @@ bool KestruneCanvas::_cleanup_orphaned_virtual_folder_if_unused(const QString &)
     return false;
 }
 
-bool KestruneCanvas::delete_virtual_folder_with_confirm(qint64, const QString &)
+bool KestruneCanvas::delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name)
 {
-    // Arrives with the virtual-folder deletion workflow.
-    return false;
+    QString name = folder_name;
+    if (name.isEmpty()) {
+        const std::optional<core::VirtualFolder> folder = m_engine->get_virtual_folder(folder_id);
+        name = folder ? folder->name : QStringLiteral("Virtual Folder #%1").arg(folder_id);
+    }
+    // The folder's name is the user's text: never markup in the question.
+    const QString question = core::t(QStringLiteral("canvas.delete_vf_msg"),
+                                     QStringLiteral("Delete virtual folder '{name}' and remove it from your desktop?"
+                                                    "\n\nYour original files on disk will NOT be modified or deleted."),
+                                     {{QStringLiteral("name"), name}});
+    QPointer<KestruneCanvas> self(this);
+    const auto answer = ui::prompts().question(
+        this, core::t(QStringLiteral("canvas.delete_vf_title"), QStringLiteral("Delete Virtual Folder")),
+        ui::plain_prompt_text(question), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (!self || answer != QMessageBox::Yes)
+        return false;
+    m_engine->delete_virtual_folder(folder_id);
+    // Open folder windows of the folder are closed here once folders have
+    // windows of their own.
+    load_workspace_icons();
+    _sync_target_watcher();
+    return true;
 }
 
 bool KestruneCanvas::_confirm_removing_last_virtual_folders(const QList<DesktopItem> &)
