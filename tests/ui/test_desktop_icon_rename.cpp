@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/sqlite.h"
+#include "core/target_sync.h"
 #include "platform/native/shell_menu_standin.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
@@ -501,6 +502,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskRow{"a_trailing_dot_is_no_extension", "notes.", false, "memo", "memo"},
                       DiskRow{"a_change_of_case_alone", "notes.txt", false, "Notes.txt", "Notes.txt"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DiskRenameTest, MarksBothNamesAsTheProgramsOwnChange)
+{
+    core::TargetSyncService sync(m_host->engine());
+    m_host->sync = &sync;
+    const core::DesktopItem item = add_entry(QStringLiteral("report.pdf"));
+    test::PromptScript script;
+    script->expect(PromptKind::Text, PromptAnswer::enter(QStringLiteral("summary")));
+
+    rename_on_disk(item);
+    m_host->sync = nullptr;
+
+    ASSERT_EQ(entries(), QStringList{QStringLiteral("summary.pdf")});
+    EXPECT_TRUE(sync.is_self_change(path(QStringLiteral("report.pdf"))));
+    EXPECT_TRUE(sync.is_self_change(path(QStringLiteral("summary.pdf"))));
+    EXPECT_FALSE(sync.is_self_change(path(QStringLiteral("other.pdf"))));
+}
 
 struct RefusedRow
 {

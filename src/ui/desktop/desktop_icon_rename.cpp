@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "core/i18n.h"
 #include "core/sqlite.h"
+#include "core/target_sync.h"
 #include "core/textnum.h"
 #include "platform/entry_rename.h"
 #include "ui/desktop/canvas.h"
@@ -263,8 +264,13 @@ void DraggableDesktopIcon::_handle_native_rename(const QString &target)
     };
     try {
         const QString old_text = resolved_path(target);
-        // Target sync has no marks for the program's own changes yet; its
-        // watcher does not relink anything on its own either.
+        // Marked before the rename: the watcher may report it at once, and
+        // it drops only events on paths already marked.
+        core::TargetSyncService *sync = canvas->target_sync();
+        if (sync) {
+            sync->mark_self_change(old_text);
+            sync->mark_self_change(new_path);
+        }
         const platform::EntryRenameResult renamed = move_entry(target, new_path);
         if (renamed.exists_error()) {
             // Taken between the check and the rename: nothing was replaced.
@@ -273,6 +279,8 @@ void DraggableDesktopIcon::_handle_native_rename(const QString &target)
         }
         if (!renamed.ok)
             throw RenameFailed(renamed.message);
+        if (sync)
+            sync->mark_self_change(resolved_path(new_path));
         relink_after_disk_rename(*canvas->engine(), m_item, target, new_path, old_text);
         canvas->load_workspace_icons(true);
     } catch (const std::exception &error) {
