@@ -655,6 +655,21 @@ TEST_F(IconInputRecorded, ALeftDoubleClickIsTakenAndItsReleaseGoesToTheCanvas)
     EXPECT_EQ(passed.types, QList<QEvent::Type>{QEvent::MouseButtonRelease});
 }
 
+TEST_F(IconInputRecorded, ALeftDoubleClickOpensTheItem)
+{
+    const DesktopItem item = m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_WORKSPACE"),
+                                                        QStringLiteral("Work"), QStringLiteral("workspace://12"), 100,
+                                                        200);
+    auto *shortcut = new Icon(item, nullptr, m_host.get());
+    QList<qint64> opened;
+    QObject::connect(shortcut, &Icon::open_workspace, [&](qint64 id) { opened << id; });
+
+    send_mouse(shortcut, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(opened, QList<qint64>{12});
+    send_mouse(shortcut, QEvent::MouseButtonDblClick, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(opened, QList<qint64>{12}) << "only the left button opens";
+}
+
 struct KeyRow
 {
     const char *name;
