@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <QApplication>
 
 namespace {
@@ -48,6 +51,13 @@ class InterfaceIsolation : public testing::EmptyTestEventListener
 
 int main(int argc, char **argv)
 {
+    // A canvas restarts the program it runs in with "--restart" at the end.
+    // In a test that program is the test itself: a restart that escaped its
+    // test's stand-in would run the whole suite again, and again. End here.
+    if (argc > 1 && std::strcmp(argv[argc - 1], "--restart") == 0) {
+        std::fprintf(stderr, "A test restarted its own program; a stand-in spawner was missing.\n");
+        return 3;
+    }
     const std::string sandbox = kestrune::test::enterSandbox();
     int result = 0;
     {

@@ -246,8 +246,9 @@ TEST_P(CanvasDeferredWork, PrewarmIsSkippedOnlyUnderExactlyOffscreen)
     EXPECT_EQ(canvas._watcher_init_timer()->interval(), 1200);
     const auto prewarm = shots.find(QStringLiteral("_prewarm_workspace_wallpapers_async"));
     EXPECT_EQ(prewarm != shots.end(), row.prewarm);
-    if (prewarm != shots.end())
+    if (prewarm != shots.end()) {
         EXPECT_EQ(prewarm->second, 900);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CanvasDeferredWork,

@@ -3,7 +3,7 @@
 // win_d_behavior, and the report of every show and hide.
 
 #include "core/database.h"
-#include "platform/native/process_launcher.h"
+#include "platform/native/process_spawn.h"
 #include "support/event_wait.h"
 #include "support/flight_log.h"
 #include "support/test_env.h"
@@ -249,12 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CanvasRecovery, AHideDuringARestartOnlyReportsIt)
 {
-    auto launcher = std::make_shared<platform::native::StandInProcessLauncher>();
-    platform::native::set_process_launcher_api(launcher);
+    auto spawner = std::make_shared<platform::native::StandInProcessSpawner>();
+    platform::native::set_process_spawn_api(spawner);
     m_canvas->_set_restart_hard_end(std::chrono::hours(1), [] {});
 
     m_canvas->restart_application();
-    platform::native::set_process_launcher_api(nullptr);
+    platform::native::set_process_spawn_api(nullptr);
+    ASSERT_EQ(spawner->spawns().size(), 1);
 
     ASSERT_TRUE(m_canvas->_restarting());
     EXPECT_EQ(m_emitted, QList<bool>{false});

@@ -14,6 +14,7 @@
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_workspace_button.h"
@@ -647,7 +648,10 @@ TEST_F(IconInputRecorded, AMoveWithoutTheLeftButtonDuringAPressGoesToTheCanvas)
 
 TEST_F(IconInputRecorded, ALeftDoubleClickIsTakenAndItsReleaseGoesToTheCanvas)
 {
-    Icon *a = icon(QStringLiteral("A"), {100, 200});
+    // A shortcut opens without asking anything.
+    const DesktopItem item = m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_WORKSPACE"),
+                                                        QStringLiteral("A"), QStringLiteral("workspace://5"), 100, 200);
+    Icon *a = new Icon(item, nullptr, m_host.get());
     PassedOn passed(m_host.get());
     EXPECT_TRUE(send_mouse(a, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton));
     EXPECT_FALSE(a->_is_dragging());
@@ -1101,15 +1105,31 @@ void PrintTo(const NearestRow &row, std::ostream *os)
     *os << row.name;
 }
 
+// A full-HD primary screen whose whole area is free for icons.
+class FullHdScreen : public ui::desktop::CanvasScreens
+{
+public:
+    QObject *primary() const override { return const_cast<FullHdScreen *>(this); }
+    QRect geometry(const QObject *) const override { return QRect(0, 0, 1920, 1080); }
+    QRect available_geometry(const QObject *) const override { return QRect(0, 0, 1920, 1080); }
+};
+
 class NearestFreePlace : public IconInputOnCanvas, public ::testing::WithParamInterface<NearestRow>
 {
+protected:
+    void TearDown() override
+    {
+        m_canvas.reset();
+        ui::desktop::set_canvas_screens(nullptr);
+        IconInputOnCanvas::TearDown();
+    }
 };
 
 TEST_P(NearestFreePlace, OnAFullHdCanvas)
 {
-    // Not shown, so the canvas keeps the size it is given.
+    ui::desktop::set_canvas_screens(std::make_shared<FullHdScreen>());
     m_canvas = std::make_unique<KestruneCanvas>(m_db);
-    m_canvas->resize(1920, 1080);
+    ASSERT_EQ(m_canvas->size(), QSize(1920, 1080));
     const NearestRow &row = GetParam();
     const auto [x, y] = m_canvas->find_nearest_non_overlapping_pos(row.wanted.x(), row.wanted.y(), row.occupied);
     EXPECT_EQ(QPoint(x, y), row.expected);
