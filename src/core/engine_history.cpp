@@ -6,6 +6,7 @@
 
 #include "core/database.h"
 #include "core/engine_path_match.h"
+#include "core/json_text.h"
 #include "core/sqlite.h"
 #include "core/textnum.h"
 
@@ -36,23 +37,10 @@ QVariant textParam(const QString &text)
     return QVariant(text.isNull() ? QStringLiteral("") : text);
 }
 
-// The history's JSON style: ", " between elements, ": " after keys,
-// characters outside ASCII as themselves. The library writes that style
-// only when it breaks lines, so it is asked for lines with no indent and
-// the breaks are taken out again: a raw line break can only stand between
-// tokens, since every one inside a string is written escaped.
+// The history's JSON style (see core/json_text.h).
 QString historyJsonText(const nlohmann::ordered_json &value)
 {
-    const std::string lined = value.dump(0);
-    std::string text;
-    text.reserve(lined.size());
-    for (const char c : lined) {
-        if (c != '\n')
-            text.push_back(c);
-        else if (!text.empty() && text.back() == ',')
-            text.push_back(' ');
-    }
-    return QString::fromStdString(text);
+    return spaced_json_text(value);
 }
 
 QString namesJsonText(const QStringList &names)

@@ -1,6 +1,7 @@
 #include "ui/import_trust.h"
 
 #include "core/database.h"
+#include "core/json_text.h"
 #include "core/textnum.h"
 #include "core/tracked_path_match.h"
 #include "platform/paths.h"
@@ -43,19 +44,8 @@ void store_untrusted(core::DatabaseManager &db, const QStringList &targets)
     Json list = Json::array();
     for (const QString &target : targets)
         list.push_back(target.toStdString());
-    // Written as the import writes it, ", " between the entries: the
-    // library writes that only when it breaks lines, so the breaks of a
-    // zero indent are taken out again (inside a string one is escaped).
-    const std::string lined = list.dump(0);
-    std::string text;
-    text.reserve(lined.size());
-    for (const char c : lined) {
-        if (c != '\n')
-            text.push_back(c);
-        else if (!text.empty() && text.back() == ',')
-            text.push_back(' ');
-    }
-    db.set_setting(QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY), QString::fromStdString(text));
+    // Written as the import writes it, ", " between the entries.
+    db.set_setting(QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY), core::spaced_json_text(list));
 }
 
 // The folder path without trailing separators, then `separator`.
