@@ -12,6 +12,7 @@
 #include "ui/import_trust.h"
 
 #include "support/prompt_script.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,6 @@
 
 #include <memory>
 #include <optional>
-
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using namespace kestrune;
 using ui::PromptAnswer;

@@ -22,6 +22,7 @@
 #include "ui/styles/palette.h"
 
 #include "support/prompt_script.h"
+#include "support/qt_printers.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 
@@ -39,12 +40,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// Failure messages show texts as text.
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 using namespace kestrune;
 using Icon = ui::desktop::DraggableDesktopIcon;

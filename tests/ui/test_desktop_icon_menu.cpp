@@ -8,6 +8,7 @@
 #include "platform/profile.h"
 #include "platform/windows.h"
 #include "support/prompt_script.h"
+#include "support/qt_printers.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
@@ -29,16 +30,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-// Readable failures: texts as text, lists one entry a line.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-void PrintTo(const QStringList &list, std::ostream *os)
-{
-    *os << "\n    " << list.join(QStringLiteral("\n    ")).toStdString();
-}
 
 using namespace kestrune;
 using platform::PlatformProfile;
