@@ -259,29 +259,38 @@ public:
     void _schedule_fit_to_screen();
     void _on_primary_screen_changed(QObject *screen);
 
-    // ---- grid, selection, undo, rubber band, sorting ---------------------
+    // ---- the icon grid (canvas_grid.cpp) -----------------------------------
     Positions get_occupied_positions(std::optional<qint64> workspace_id = std::nullopt) const;
     bool is_slot_occupied(int x, int y, const Positions &occupied_positions) const;
     bool _overlaps_any_fence(int x, int y) const;
-    DesktopFenceWidget *_find_fence_at(const QPoint &pos) const;
-    void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons) override;
-    void clear_fence_drop_highlights() override;
     std::pair<int, int> find_next_free_slot(const std::optional<Positions> &occupied_positions = std::nullopt,
                                             std::optional<qint64> workspace_id = std::nullopt) const;
     std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
                                                          const std::optional<Positions> &occupied_positions = std::nullopt,
                                                          std::optional<qint64> workspace_id = std::nullopt) const;
+    void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override;
+
+    // ---- drop targets of dragged icons (canvas_droptargets.cpp) -----------
+    DesktopFenceWidget *_find_fence_at(const QPoint &pos) const;
+    void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons) override;
+    void clear_fence_drop_highlights() override;
     DraggableDesktopIcon *_find_virtual_folder_at(const QPoint &pos,
                                                   const QSet<DraggableDesktopIcon *> *exclude_icons = nullptr) const;
     bool _move_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons, qint64 vf_id,
                                          const QString &folder_name);
     bool try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons,
                                             DraggableDesktopIcon *primary_icon) override;
-    void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override;
+
+    // ---- selection and the rubber band (canvas_selection.cpp) -------------
     QList<DraggableDesktopIcon *> get_selected_icons() const override;
-    void _rename_selected_icon();
     void deselect_all_icons(DraggableDesktopIcon *except_icon = nullptr) override;
     void select_all_icons() override;
+    void _cancel_rubber_band();
+
+    // ---- canvas keys (canvas_keys.cpp) ---------------------------------------
+    void _rename_selected_icon();
+
+    // ---- undo (canvas_undo.cpp) ----------------------------------------------
     QHash<QString, QVariantMap> _capture_orphaning_vf_snapshots(const QList<DesktopItem> &items) const;
     void _push_undo_entry(std::optional<qint64> workspace_id, const UndoEntry &entry);
     void _record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries) override;
@@ -294,8 +303,15 @@ public:
     bool _undo_delete_items(qint64 workspace_id, const UndoEntry &entry);
     bool _undo_move_items(qint64 workspace_id, const UndoEntry &entry);
     bool _undo_rename_item(qint64 workspace_id, const UndoEntry &entry);
+
+    // ---- removals (canvas_remove.cpp) ----------------------------------------
     void delete_selected_icons() override;
-    void _cancel_rubber_band();
+    bool _cleanup_orphaned_virtual_folder_if_unused(const QString &target_path);
+    bool delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name = QString()) override;
+    bool _confirm_removing_last_virtual_folders(const QList<DesktopItem> &items_to_remove);
+    void _on_item_deleted(qint64 item_id);
+
+    // ---- sorting and the sort commands (canvas_sort.cpp) ----------------------
     bool is_workspace_auto_sort_enabled(std::optional<qint64> workspace_id = std::nullopt) const;
     QString get_workspace_sort_by(std::optional<qint64> workspace_id = std::nullopt) const;
     bool toggle_workspace_auto_sort(std::optional<qint64> workspace_id = std::nullopt);
@@ -303,31 +319,43 @@ public:
                                                bool reverse = false);
     void _align_icons_to_grid(const QString &sort_by = QStringLiteral("NAME"), bool reverse = false);
 
-    // ---- wallpaper, workspaces, loading, fences, deletions ---------------
-    QString _resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value);
-    void _on_wallpaper_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path);
-    // Thread-safe: touches no canvas and makes an image, never a pixmap.
-    static std::optional<QImage> _load_scaled_wallpaper_image(const QString &path, int w, int h);
-    // GUI thread: the image above as a pixmap.
-    static std::optional<QPixmap> _load_scaled_wallpaper_pixmap(const QString &path, int w, int h);
-    void _prewarm_workspace_wallpapers_async();
+    // ---- starter items (canvas_seed.cpp) ---------------------------------------
+    QList<DesktopItem> _seed_initial_workspace_items();
+
+    // ---- switching and reload (canvas_reload.cpp) ------------------------------
     void switch_workspace(qint64 workspace_id);
     void load_workspace_icons(bool sync_watcher = true) override;
-    QList<DesktopItem> _seed_initial_workspace_items();
     void _restack_canvas_layers() override;
     DraggableDesktopIcon *_create_icon_widget(const DesktopItem &item, int missing_child_count = 0);
     DesktopFenceWidget *_create_fence_widget(const DesktopItem &item, const VirtualFolder &vf);
+
+    // ---- navigation and the folder window (canvas_nav.cpp) ---------------------
     void _switch_to_workspace(qint64 ws_id);
     void _switch_to_workspace_by_index(int index);
     void _cycle_workspace_prev();
     void _cycle_workspace_next();
     void _open_virtual_folder_window(qint64 folder_id, const QString &folder_name);
-    void _on_toggle_virtual_folder_fence(qint64 folder_id);
-    void _on_fence_collapse_requested(qint64 folder_id);
+
+    // ---- wallpaper painting (canvas_paint.cpp) -------------------------------
+    // Thread-safe: touches no canvas and makes an image, never a pixmap.
+    static std::optional<QImage> _load_scaled_wallpaper_image(const QString &path, int w, int h);
+    // GUI thread: the image above as a pixmap.
+    static std::optional<QPixmap> _load_scaled_wallpaper_pixmap(const QString &path, int w, int h);
+
+    // ---- wallpaper resolution, fetch and pre-warm (canvas_wallpaper.cpp) ------
+    QString _resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value);
+    void _on_wallpaper_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path);
+    void _prewarm_workspace_wallpapers_async();
+
+    // ---- fence columns (canvas_fence_columns.cpp) ------------------------------
     void _on_fence_send_to_right(qint64 folder_id);
     std::pair<QList<DesktopFenceWidget *>, bool> _fence_order_group(DesktopFenceWidget *fence) const;
     void _sync_fence_order_buttons();
     void _on_fence_move_order(qint64 folder_id, int direction);
+
+    // ---- fence events (canvas_fences.cpp) ----------------------------------------
+    void _on_toggle_virtual_folder_fence(qint64 folder_id);
+    void _on_fence_collapse_requested(qint64 folder_id);
     void _on_fence_resized(qint64 folder_id, int width, int height);
     void apply_fence_opacity(int pct);
     void _persist_fence_opacity(int pct);
@@ -335,10 +363,6 @@ public:
                             const QString &extension);
     void _refresh_fence_if_open(qint64 folder_id);
     void _on_item_moved(qint64 item_id, int pos_x, int pos_y);
-    bool _cleanup_orphaned_virtual_folder_if_unused(const QString &target_path);
-    bool delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name = QString()) override;
-    bool _confirm_removing_last_virtual_folders(const QList<DesktopItem> &items_to_remove);
-    void _on_item_deleted(qint64 item_id);
 
     // ---- Save-As, adding items, drops, the context menu ------------------
     void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,
@@ -565,6 +589,62 @@ private:
     std::function<void()> m_restart_hard_end;
     // Owned so that destroying the canvas on a normal quit cancels it.
     std::unique_ptr<kestrune::ui::desktop::RestartWatchdog> m_restart_watchdog;
+
+    // the icon grid
+    // (private helpers and fields of this concern)
+
+
+    // drop targets
+    // (private helpers and fields of this concern)
+
+
+    // selection and the rubber band
+    // (private helpers and fields of this concern)
+
+
+    // canvas keys
+    // (private helpers and fields of this concern)
+
+
+    // undo
+    // (private helpers and fields of this concern)
+
+
+    // removals
+    // (private helpers and fields of this concern)
+
+
+    // sorting
+    // (private helpers and fields of this concern)
+
+
+    // starter items
+    // (private helpers and fields of this concern)
+
+
+    // switching and reload
+    // (private helpers and fields of this concern)
+
+
+    // navigation and the folder window
+    // (private helpers and fields of this concern)
+
+
+    // wallpaper painting
+    // (private helpers and fields of this concern)
+
+
+    // wallpaper resolution, fetch and pre-warm
+    // (private helpers and fields of this concern)
+
+
+    // fence columns
+    // (private helpers and fields of this concern)
+
+
+    // fence events
+    // (private helpers and fields of this concern)
+
 };
 
 namespace kestrune::ui::desktop {

@@ -2,6 +2,7 @@
 
 #include "core/textnum.h"
 #include "core/web_favicon_worker.h"
+#include "ui/desktop/canvas.h"
 
 #include <QPainter>
 
@@ -40,13 +41,31 @@ DesktopFenceWidget::DesktopFenceWidget(const core::DesktopItem &item, const core
     setGeometry(int(item.pos_x), int(item.pos_y), int(folder.fence_width), int(folder.fence_height));
 }
 
-void DesktopFenceWidget::set_fence_opacity(int pct)
+void DesktopFenceWidget::set_opacity_pct(int pct)
 {
     const int value = clamp_fence_opacity(pct);
     if (value == m_opacity_pct)
         return;
     m_opacity_pct = value;
     update();
+}
+
+void DesktopFenceWidget::set_move_order_enabled(bool can_up, bool can_down)
+{
+    m_can_move_up = can_up;
+    m_can_move_down = can_down;
+}
+
+void DesktopFenceWidget::reload_items()
+{
+    // The fence shows no entries of its own yet; a repaint shows the name.
+    update();
+}
+
+void DesktopFenceWidget::_cancel_parent_marquee()
+{
+    if (auto *canvas = qobject_cast<KestruneCanvas *>(parentWidget()))
+        canvas->_cancel_rubber_band();
 }
 
 void DesktopFenceWidget::cleanup_signals()

@@ -1,8 +1,9 @@
 #pragma once
 
 // A fence: one virtual folder shown open on the canvas as a framed panel.
-// For now the frame with its folder and opacity; its tiles, header and
-// moves arrive with the fence feature.
+// For now the frame with its folder, opacity, order buttons and the signals
+// the canvas answers; its tiles, header, moves and resizes arrive with the
+// fence feature.
 
 #include "core/models.h"
 
@@ -24,13 +25,35 @@ class DesktopFenceWidget : public QFrame
     Q_OBJECT
 
 public:
+    // The size limits of a fence, in pixels.
+    static constexpr int MIN_W = 240;
+    static constexpr int MAX_W = 1200;
+    static constexpr int MIN_H = 170;
+    static constexpr int MAX_H = 900;
+
     DesktopFenceWidget(const core::DesktopItem &item, const core::VirtualFolder &folder, QWidget *parent);
 
     std::optional<qint64> folder_id() const { return m_folder.id; }
     const core::DesktopItem &item() const { return m_item; }
     int opacity_pct() const { return m_opacity_pct; }
+    // The folder's name when the fence was made.
+    const QString &folder_name() const { return m_folder.name; }
+    // The fence's desktop item; its position is the fence's top-left corner.
+    const core::DesktopItem &desktop_item() const { return m_item; }
+    core::DesktopItem &desktop_item() { return m_item; }
     // Clamps the percent; repaints only when it changed.
-    void set_fence_opacity(int pct);
+    void set_opacity_pct(int pct);
+    void set_fence_opacity(int pct) { set_opacity_pct(pct); }
+    // Shows the move-up and move-down buttons when either may be used and
+    // enables each by its own flag; hides both when neither may.
+    void set_move_order_enabled(bool can_up, bool can_down);
+    bool can_move_up() const { return m_can_move_up; }
+    bool can_move_down() const { return m_can_move_down; }
+    // Re-reads the folder and rebuilds the fence's entries.
+    void reload_items();
+    // Ends a rubber band the canvas has under way (a press on the fence, a
+    // move or resize beginning).
+    void _cancel_parent_marquee();
 
     // Before the canvas lets its fences go at shut-down: marks the fence
     // disposed and cuts it off from the favicon hub, so a favicon arriving
@@ -44,6 +67,23 @@ public:
     void set_drop_hovered(bool hovered);
     bool drop_hovered() const { return m_drop_hovered; }
 
+Q_SIGNALS:
+    void collapse_requested(qint64 folder_id);
+    void open_window_requested(qint64 folder_id, const QString &folder_name);
+    void send_to_right_requested(qint64 folder_id);
+    // -1 up, +1 down.
+    void move_order_requested(qint64 folder_id, int direction);
+    // After a move by the mouse; the fence's item already holds the place.
+    void moved(qint64 desktop_item_id, int x, int y);
+    void resized(qint64 folder_id, int width, int height);
+    void deleted(qint64 desktop_item_id);
+    void delete_folder_requested(qint64 folder_id, const QString &folder_name);
+    void move_out_requested(qint64 folder_id, qint64 file_id, const QString &name, const QString &original_path,
+                            const QString &extension);
+    void items_changed(qint64 folder_id);
+    void opacity_changed(int percent);
+    void opacity_committed(int percent);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -53,6 +93,8 @@ private:
     int m_opacity_pct = DEFAULT_FENCE_OPACITY;
     bool m_disposed = false;
     bool m_drop_hovered = false;
+    bool m_can_move_up = false;
+    bool m_can_move_down = false;
 };
 
 } // namespace kestrune::ui::desktop
