@@ -74,6 +74,7 @@ class QTimer;
 namespace kestrune::core {
 class BackupManager;
 class DatabaseManager;
+class FileFacts;
 class SaveAsMonitorService;
 class TargetSyncService;
 class VirtualEngine;
@@ -318,9 +319,19 @@ public:
     bool _compute_and_persist_sorted_positions(qint64 workspace_id, const QString &sort_by = QStringLiteral("NAME"),
                                                bool reverse = false);
     void _align_icons_to_grid(const QString &sort_by = QStringLiteral("NAME"), bool reverse = false);
+    // Where arranging learns a target's size, time and folder state: the
+    // disk unless a test gives its own (null puts the disk back). The
+    // object must outlive its use.
+    void _set_sort_file_facts(const kestrune::core::FileFacts *facts) { m_sort_file_facts = facts; }
 
     // ---- starter items (canvas_seed.cpp) ---------------------------------------
     QList<DesktopItem> _seed_initial_workspace_items();
+    // The first-load rule around it, for the reload: `items` are the active
+    // workspace's items as read; when there are none and the workspace was
+    // never shown (ws_seeded_<id> is not exactly "true"), the starter items
+    // are added and returned instead. A workspace not shown before is then
+    // marked as shown, whether or not it got starter items.
+    QList<DesktopItem> _seed_on_first_load(const QList<DesktopItem> &items);
 
     // ---- switching and reload (canvas_reload.cpp) ------------------------------
     void switch_workspace(qint64 workspace_id);
@@ -616,6 +627,10 @@ private:
 
     // sorting
     // (private helpers and fields of this concern)
+    // The given id, else the active workspace's; nothing without either.
+    std::optional<qint64> sort_workspace_id(std::optional<qint64> workspace_id) const;
+    const kestrune::core::FileFacts &sort_file_facts() const;
+    const kestrune::core::FileFacts *m_sort_file_facts = nullptr;
 
 
     // starter items
