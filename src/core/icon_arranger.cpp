@@ -43,7 +43,8 @@ bool starts_with_any(const QString &text, std::initializer_list<const char *> pr
 
 bool contains_any(const QString &text, std::initializer_list<const char *> parts)
 {
-    return std::any_of(parts.begin(), parts.end(), [&](const char *part) { return text.contains(QLatin1String(part)); });
+    return std::any_of(
+        parts.begin(), parts.end(), [&](const char *part) { return text.contains(QLatin1String(part)); });
 }
 
 QString trimmed_target(const DesktopItem &item)
@@ -298,7 +299,8 @@ QString arrange_path_key(QStringView text)
     const QString trimmed = textnum::strip(text);
     if (trimmed.isEmpty() || is_network_path(trimmed))
         return textnum::lower(trimmed);
-    QString normal = platform::is_windows_profile() ? textnum::lower(windows_normpath(trimmed)) : posix_normpath(trimmed);
+    const QString normal =
+        platform::is_windows_profile() ? textnum::lower(windows_normpath(trimmed)) : posix_normpath(trimmed);
     return textnum::lower(strip_trailing_separators(normal));
 }
 
@@ -322,11 +324,13 @@ int system_rank(const DesktopItem &item, const SystemFolderKeys &keys)
     if (t.isEmpty() || item.item_type == QLatin1String("VIRTUAL_FOLDER") || t.startsWith(QLatin1String("virtual://")))
         return NOT_A_SYSTEM_ITEM;
     const QString n = arrange_path_key(t);
-    if (contains_any(t, {"mycomputerfolder", "::{20d04fe0-3aea-1069-a2d8-08002b30309d}"}) || t == QLatin1String("mac:computer"))
+    if (contains_any(t, {"mycomputerfolder", "::{20d04fe0-3aea-1069-a2d8-08002b30309d}"})
+        || t == QLatin1String("mac:computer"))
         return 0;
     if (n == keys.home || t.contains(QLatin1String("shell:profile")))
         return 1;
-    if (contains_any(t, {"recyclebinfolder", "::{645ff040-5081-101b-9f08-00aa002f954e}"}) || t == QLatin1String("mac:trash"))
+    if (contains_any(t, {"recyclebinfolder", "::{645ff040-5081-101b-9f08-00aa002f954e}"})
+        || t == QLatin1String("mac:trash"))
         return 2;
     const std::array<std::tuple<const QSet<QString> *, const char *, int>, 5> folders{{
         {&keys.documents, "shell:personal", 3},

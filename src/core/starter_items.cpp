@@ -97,7 +97,8 @@ Entries media_entries(const StarterSources &sources)
 std::optional<Entries> mac_keyword_entries(const QString &name, const StarterSources &sources)
 {
     if (name.contains(QLatin1String("project")))
-        return applications(sources, {{"Terminal", "Utilities/Terminal"}, {"Activity Monitor", "Utilities/Activity Monitor"}});
+        return applications(
+            sources, {{"Terminal", "Utilities/Terminal"}, {"Activity Monitor", "Utilities/Activity Monitor"}});
     if (name.contains(QLatin1String("media")))
         return media_entries(sources);
     if (name.contains(QLatin1String("ai")))

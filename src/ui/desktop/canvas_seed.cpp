@@ -81,11 +81,14 @@ QList<core::DesktopItem> KestruneCanvas::_seed_initial_workspace_items()
     if (sources.table == core::StarterTable::linux_desktop)
         sources.system_app = linux_system_app();
     else
-        sources.system_app = [](const QString &name) -> std::optional<QString> { return platform::macos::system_app(name); };
+        sources.system_app = [](const QString &name) -> std::optional<QString> {
+            return platform::macos::system_app(name);
+        };
     sources.classify = [](const QString &target) { return platform::paths::classify_path(target); };
 
     QList<core::DesktopItem> added;
-    for (const core::StarterItem &item : core::plan_starter_items(m_active_workspace.name, _icon_area_height(), sources))
+    for (const core::StarterItem &item :
+        core::plan_starter_items(m_active_workspace.name, _icon_area_height(), sources))
         added.append(m_engine->add_desktop_item(workspace_id, item.item_type, item.name, item.target, item.x, item.y));
     return added;
 }

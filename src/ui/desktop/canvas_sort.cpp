@@ -65,7 +65,8 @@ QString KestruneCanvas::get_workspace_sort_by(std::optional<qint64> workspace_id
     const std::optional<qint64> id = sort_workspace_id(workspace_id);
     if (!id)
         return QStringLiteral("NAME");
-    const QString key = normal_sort_key(m_db->get_setting(sort_by_key(*id), QStringLiteral("NAME")).value_or(QString()));
+    const QString key =
+        normal_sort_key(m_db->get_setting(sort_by_key(*id), QStringLiteral("NAME")).value_or(QString()));
     return is_sort_key(key) ? key : QStringLiteral("NAME");
 }
 
