@@ -284,6 +284,23 @@ TEST_F(CanvasSort, SizeOrderFromRealFiles)
     EXPECT_EQ(positions.value("empty"), QPoint(40, 544));
 }
 
+TEST_F(CanvasSort, StandardFoldersComeFromThePlatformObject)
+{
+    platform::ScopedProfile profile{platform::PlatformProfile::linux};
+    // The desktop's own name for the documents folder, not ~/Documents.
+    ASSERT_TRUE(test::writeFile(platform::xdg::config_home() + QStringLiteral("/user-dirs.dirs"),
+                                "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"));
+    make_canvas();
+    add("aaa", missing("aaa"), 0, 0);
+    add("Dokumente", QDir::homePath() + QStringLiteral("/Dokumente/"), 0, 0, "FOLDER");
+    add("Bin", QStringLiteral("mac:trash"), 0, 0, "APP");
+    add("Computer", QStringLiteral("MAC:COMPUTER"), 0, 0, "APP");
+    EXPECT_TRUE(m_canvas->_compute_and_persist_sorted_positions(m_ws, QStringLiteral("NAME"), true));
+    const QHash<QString, QPoint> expected{
+        {"Computer", {40, 80}}, {"Bin", {40, 196}}, {"Dokumente", {40, 312}}, {"aaa", {40, 428}}};
+    EXPECT_EQ(stored(), expected);
+}
+
 // ---- the sort commands --------------------------------------------------------
 
 namespace {
