@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMap>
 
 #include <algorithm>
 #include <array>
@@ -163,7 +164,7 @@ double item_mtime(const DesktopItem &item, const FileFacts &facts)
 // One non-system item with the key its sort compares, computed once.
 struct Keyed
 {
-    DesktopItem item;
+    const DesktopItem *item = nullptr;
     int folder_flag = 1;
     QString lower_name;
     double number = 0.0; // size or time, already negated when it runs downwards
@@ -186,7 +187,7 @@ Order order_of(const QString &sort_by)
 
 Keyed keyed(const DesktopItem &item, Order order, bool reverse, const FileFacts &facts)
 {
-    Keyed k{item, 1, textnum::lower(item.name), 0.0, {}};
+    Keyed k{&item, 1, textnum::lower(item.name), 0.0, {}};
     switch (order) {
     case Order::name:
         k.folder_flag = is_folder_item(item, facts) ? 0 : 1;
@@ -234,25 +235,54 @@ int compare_keys(const Keyed &a, const Keyed &b, Order order)
     return c != 0 ? c : textnum::compare_code_points(a.lower_name, b.lower_name);
 }
 
-QList<DesktopItem> sorted_others(const QList<DesktopItem> &items, const QString &sort_by, bool reverse,
-                                 const FileFacts &facts)
+// The items are pointed at rather than copied: a record holds many texts.
+QList<const DesktopItem *> sorted_others(const QList<const DesktopItem *> &items, const QString &sort_by,
+                                         bool reverse, const FileFacts &facts)
 {
     const Order order = order_of(sort_by);
     QList<Keyed> keyed_items;
     keyed_items.reserve(items.size());
-    for (const DesktopItem &item : items)
-        keyed_items.append(keyed(item, order, reverse, facts));
+    for (const DesktopItem *item : items)
+        keyed_items.append(keyed(*item, order, reverse, facts));
     // Size and date only turn their own number round; name and type turn
     // the whole order. Either way equal keys keep the engine's order.
     const bool whole_reversed = reverse && (order == Order::name || order == Order::type);
     std::stable_sort(keyed_items.begin(), keyed_items.end(), [&](const Keyed &a, const Keyed &b) {
         return whole_reversed ? compare_keys(b, a, order) < 0 : compare_keys(a, b, order) < 0;
     });
-    QList<DesktopItem> out;
+    QList<const DesktopItem *> out;
     out.reserve(keyed_items.size());
     for (const Keyed &k : keyed_items)
         out.append(k.item);
     return out;
+}
+
+// The fence rectangles, and the other items in their order.
+void split_items(const QList<DesktopItem> &items, const QList<VirtualFolder> &folders, QList<QRect> &fences,
+                 QList<const DesktopItem *> &movable)
+{
+    QMap<qint64, const VirtualFolder *> by_id;
+    for (const VirtualFolder &folder : folders) {
+        if (folder.id)
+            by_id.insert(*folder.id, &folder);
+    }
+    static const QLatin1String scheme("virtual://");
+    for (const DesktopItem &item : items) {
+        std::optional<long long> folder_id;
+        if (item.item_type == QLatin1String("VIRTUAL_FOLDER") && item.target_path.startsWith(scheme)) {
+            const qsizetype after = item.target_path.indexOf(QLatin1String("://")) + 3;
+            folder_id = textnum::parse_int(QStringView(item.target_path).mid(after));
+        }
+        const VirtualFolder *folder = folder_id ? by_id.value(*folder_id, nullptr) : nullptr;
+        if (!folder || !folder->is_expanded) {
+            movable.append(&item);
+            continue;
+        }
+        const qint64 w = folder->fence_width ? folder->fence_width : kFenceDefaultW;
+        const qint64 h = folder->fence_height ? folder->fence_height : kFenceDefaultH;
+        fences.append(QRect(int(item.pos_x), int(item.pos_y), int(std::clamp(w, kFenceMinW, kFenceMaxW)),
+                            int(std::clamp(h, kFenceMinH, kFenceMaxH))));
+    }
 }
 
 bool intersects_any(const QRect &rect, const QList<QRect> &fences)
@@ -384,47 +414,19 @@ int arrange_rows(int icon_area_height)
     return int(std::max<long long>(1, textnum::floor_div(icon_area_height - kGridY - kBottomMargin, kPitchY)));
 }
 
-ArrangeSplit split_fences(const QList<DesktopItem> &items, const QList<VirtualFolder> &folders)
-{
-    QMap<qint64, VirtualFolder> by_id;
-    for (const VirtualFolder &folder : folders) {
-        if (folder.id)
-            by_id.insert(*folder.id, folder);
-    }
-    ArrangeSplit split;
-    static const QLatin1String scheme("virtual://");
-    for (const DesktopItem &item : items) {
-        std::optional<long long> folder_id;
-        if (item.item_type == QLatin1String("VIRTUAL_FOLDER") && item.target_path.startsWith(scheme)) {
-            const qsizetype after = item.target_path.indexOf(QLatin1String("://")) + 3;
-            folder_id = textnum::parse_int(QStringView(item.target_path).mid(after));
-        }
-        const auto folder = folder_id ? by_id.constFind(*folder_id) : by_id.constEnd();
-        if (folder == by_id.constEnd() || !folder->is_expanded) {
-            split.movable.append(item);
-            continue;
-        }
-        const qint64 w = folder->fence_width ? folder->fence_width : kFenceDefaultW;
-        const qint64 h = folder->fence_height ? folder->fence_height : kFenceDefaultH;
-        split.fences.append(QRect(int(item.pos_x), int(item.pos_y), int(std::clamp(w, kFenceMinW, kFenceMaxW)),
-                                  int(std::clamp(h, kFenceMinH, kFenceMaxH))));
-    }
-    return split;
-}
-
 QList<ArrangedPlace> arrange_icons(const ArrangeRequest &request, const FileFacts &facts)
 {
-    if (request.items.isEmpty())
-        return {};
-    const ArrangeSplit split = split_fences(request.items, request.folders);
-    if (split.movable.isEmpty())
+    QList<QRect> fences;
+    QList<const DesktopItem *> movable;
+    split_items(request.items, request.folders, fences, movable);
+    if (movable.isEmpty())
         return {};
     const SystemFolderKeys keys = request.system_folders ? request.system_folders() : SystemFolderKeys{};
 
-    QList<std::pair<int, DesktopItem>> system;
-    QList<DesktopItem> others;
-    for (const DesktopItem &item : split.movable) {
-        const int rank = system_rank(item, keys);
+    QList<std::pair<int, const DesktopItem *>> system;
+    QList<const DesktopItem *> others;
+    for (const DesktopItem *item : std::as_const(movable)) {
+        const int rank = system_rank(*item, keys);
         if (rank < NOT_A_SYSTEM_ITEM)
             system.append({rank, item});
         else
@@ -432,8 +434,8 @@ QList<ArrangedPlace> arrange_icons(const ArrangeRequest &request, const FileFact
     }
     std::stable_sort(system.begin(), system.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    QList<DesktopItem> ordered;
-    ordered.reserve(split.movable.size());
+    QList<const DesktopItem *> ordered;
+    ordered.reserve(movable.size());
     for (const auto &entry : std::as_const(system))
         ordered.append(entry.second);
     ordered.append(sorted_others(others, request.sort_by, request.reverse, facts));
@@ -442,17 +444,17 @@ QList<ArrangedPlace> arrange_icons(const ArrangeRequest &request, const FileFact
     QList<ArrangedPlace> places;
     places.reserve(ordered.size());
     long long slot = 0;
-    for (const DesktopItem &item : std::as_const(ordered)) {
+    for (const DesktopItem *item : std::as_const(ordered)) {
         int x = 0;
         int y = 0;
         for (;;) {
             x = int(kGridX + kPitchX * (slot / rows));
             y = int(kGridY + kPitchY * (slot % rows));
             ++slot;
-            if (!intersects_any(QRect(x, y, kIconW, kIconH), split.fences) || slot > kFenceAvoidColumns * rows)
+            if (!intersects_any(QRect(x, y, kIconW, kIconH), fences) || slot > kFenceAvoidColumns * rows)
                 break;
         }
-        places.append({item, x, y});
+        places.append({*item, x, y});
     }
     return places;
 }

@@ -10,7 +10,6 @@
 #include "core/models.h"
 
 #include <QList>
-#include <QMap>
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -75,16 +74,8 @@ QString type_group(const DesktopItem &item, const FileFacts &facts);
 // max(1, floor((height - 120) / 116)).
 int arrange_rows(int icon_area_height);
 
-// The rectangles of the workspace's expanded fences, with the stored size
-// kept within the fence limits; the other items are the movable ones.
-struct ArrangeSplit
-{
-    QList<QRect> fences;
-    QList<DesktopItem> movable;
-};
-ArrangeSplit split_fences(const QList<DesktopItem> &items, const QList<VirtualFolder> &folders);
-
-// One movable item's new place.
+// The new place of an item that is not an expanded fence (fences keep
+// theirs and are left out of the answer).
 struct ArrangedPlace
 {
     DesktopItem item;
@@ -104,8 +95,9 @@ struct ArrangeRequest
     std::function<SystemFolderKeys()> system_folders;
 };
 
-// The movable items in slot order with their slots; empty when there is
-// nothing to arrange.
+// Every item but the expanded fences, system items first and the others in
+// the order of `sort_by`, each with its slot; empty when there is nothing
+// to arrange.
 QList<ArrangedPlace> arrange_icons(const ArrangeRequest &request, const FileFacts &facts = disk_file_facts());
 
 } // namespace kestrune::core
