@@ -154,6 +154,8 @@ DesktopFenceWidget::DesktopFenceWidget(std::shared_ptr<core::DatabaseManager> db
     m_entries->setObjectName(QStringLiteral("FenceEntries"));
     m_entries->setFrameShape(QFrame::NoFrame);
     m_entries->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard stays with the canvas, whose keys act on the desktop.
+    m_entries->setFocusPolicy(Qt::NoFocus);
     m_entries->setStyleSheet(styles::theme_qss(QStringLiteral(
         "QListWidget { background: transparent; color: #E5E7EB; font-size: 12px; }"
         "QListWidget::item { padding: 3px 4px; border-radius: 5px; }"
@@ -191,6 +193,8 @@ void DesktopFenceWidget::build_header()
     m_count->setTextFormat(Qt::PlainText);
     m_count->setStyleSheet(styles::theme_qss(QStringLiteral(
         "color: #D1D5DB; background: rgba(255, 255, 255, 28); border-radius: 8px; padding: 0 6px; font-size: 11px;")));
+    m_count->setFixedHeight(16);
+    m_count->setAlignment(Qt::AlignCenter);
     row->addWidget(m_count);
 
     const qint64 id = m_folder.id.value_or(0);
