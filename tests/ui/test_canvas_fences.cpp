@@ -289,8 +289,9 @@ TEST_P(MoveOut, AddsOnlyWhatIsNotOnTheDesktopAndEmptiesTheEntry)
     // Nothing on another machine is ever resolved.
     for (const QString &path : std::as_const(m_resolved))
         EXPECT_FALSE(core::is_network_path(path)) << path.toStdString();
-    if (core::is_network_path(target.trimmed()))
+    if (core::is_network_path(target.trimmed())) {
         EXPECT_TRUE(m_resolved.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
