@@ -655,6 +655,11 @@ private:
 
     // fence columns
     // (private helpers and fields of this concern)
+    // The first listed fence showing the folder, or null.
+    DesktopFenceWidget *fence_of_folder(qint64 folder_id) const;
+    // Moves the fence and its item there and stores the place when the item
+    // has a row.
+    void place_fence(DesktopFenceWidget *fence, const QPoint &to);
 
 
     // fence events

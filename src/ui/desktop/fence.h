@@ -1,14 +1,25 @@
 #pragma once
 
 // A fence: one virtual folder shown open on the canvas as a framed panel.
-// For now the frame with its folder, opacity, order buttons and the signals
-// the canvas answers; its tiles, header, moves and resizes arrive with the
-// fence feature.
+// A header with the folder's name and its buttons (move up and down within
+// the column, send to the right edge, open the folder's window, collapse)
+// above the list of the folder's entries. Moving and resizing by the mouse
+// and the tiles' own actions belong to the full fence.
 
 #include "core/models.h"
 
 #include <QFrame>
 #include <QVariant>
+
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QToolButton;
+
+namespace kestrune::core {
+class DatabaseManager;
+} // namespace kestrune::core
 
 namespace kestrune::ui::desktop {
 
@@ -30,8 +41,17 @@ public:
     static constexpr int MAX_W = 1200;
     static constexpr int MIN_H = 170;
     static constexpr int MAX_H = 900;
+    // The size of a folder that has none stored.
+    static constexpr int DEFAULT_W = 360;
+    static constexpr int DEFAULT_H = 270;
 
+    // Reads its entries and opacity through the database of the canvas it
+    // is made on; a parent that is no canvas gives a fence without entries
+    // at the default opacity.
     DesktopFenceWidget(const core::DesktopItem &item, const core::VirtualFolder &folder, QWidget *parent);
+    DesktopFenceWidget(std::shared_ptr<core::DatabaseManager> db, const core::DesktopItem &item,
+                       const core::VirtualFolder &folder, QWidget *parent);
+    ~DesktopFenceWidget() override;
 
     std::optional<qint64> folder_id() const { return m_folder.id; }
     const core::DesktopItem &item() const { return m_item; }
@@ -51,6 +71,8 @@ public:
     bool can_move_down() const { return m_can_move_down; }
     // Re-reads the folder and rebuilds the fence's entries.
     void reload_items();
+    // The entries' names as listed, top to bottom.
+    QStringList entry_names() const;
     // Ends a rubber band the canvas has under way (a press on the fence, a
     // move or resize beginning).
     void _cancel_parent_marquee();
@@ -86,8 +108,17 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void build_header();
+    QToolButton *header_button(const char *object_name, const QString &tip);
+    void schedule_title_elide();
+    void elide_title();
+
+    std::shared_ptr<core::DatabaseManager> m_db;
     core::DesktopItem m_item;
     core::VirtualFolder m_folder;
     int m_opacity_pct = DEFAULT_FENCE_OPACITY;
@@ -95,6 +126,15 @@ private:
     bool m_drop_hovered = false;
     bool m_can_move_up = false;
     bool m_can_move_down = false;
+    bool m_elide_pending = false;
+
+    QWidget *m_header = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_count = nullptr;
+    QToolButton *m_btn_move_up = nullptr;
+    QToolButton *m_btn_move_down = nullptr;
+    QFrame *m_hdr_sep = nullptr;
+    QListWidget *m_entries = nullptr;
 };
 
 } // namespace kestrune::ui::desktop
