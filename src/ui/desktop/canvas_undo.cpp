@@ -44,9 +44,8 @@ QList<std::pair<QString, qint64>> count_folder_targets(const QList<core::Desktop
 
 // A folder that lies inside another captured folder comes back with that
 // folder's subtree: capturing it again would re-create it twice (the second
-// time as a clash with its own sibling name). A shortcut that is itself
-// among the removed items comes back as one of them, not a second time.
-void drop_overlaps(ui::desktop::UndoEntry::FolderSnapshots &snapshots, const QList<core::DesktopItem> &items)
+// time as a clash with its own sibling name).
+void drop_nested_folders(ui::desktop::UndoEntry::FolderSnapshots &snapshots)
 {
     QSet<qint64> nested;
     for (const auto &[target, subtree] : snapshots) {
@@ -56,15 +55,22 @@ void drop_overlaps(ui::desktop::UndoEntry::FolderSnapshots &snapshots, const QLi
     snapshots.removeIf([&](const auto &pair) {
         return !pair.second.folders.isEmpty() && nested.contains(pair.second.folders.constFirst().id);
     });
+}
+
+// The subtree without the shortcuts that the entry's own items bring back:
+// a sub-folder's shortcut removed by the user (before its parent folder's
+// deletion could take it) would otherwise come back twice.
+core::VirtualFolderSubtree without_removed_items(core::VirtualFolderSubtree subtree,
+                                                 const QList<core::DesktopItem> &items)
+{
     QSet<qint64> removed_ids;
     for (const core::DesktopItem &item : items) {
         if (item.id)
             removed_ids.insert(*item.id);
     }
-    for (auto &[target, subtree] : snapshots) {
-        subtree.shortcuts.removeIf(
-            [&](const core::DesktopItem &shortcut) { return shortcut.id && removed_ids.contains(*shortcut.id); });
-    }
+    subtree.shortcuts.removeIf(
+        [&](const core::DesktopItem &shortcut) { return shortcut.id && removed_ids.contains(*shortcut.id); });
+    return subtree;
 }
 
 } // namespace
@@ -102,7 +108,7 @@ KestruneCanvas::_capture_orphaning_vf_snapshots(const QList<DesktopItem> &items)
         if (std::optional<core::VirtualFolderSubtree> subtree = m_engine->capture_virtual_folder_subtree(*folder_id))
             snapshots.append({target, std::move(*subtree)});
     }
-    drop_overlaps(snapshots, items);
+    drop_nested_folders(snapshots);
     return snapshots;
 }
 
@@ -195,7 +201,8 @@ QString KestruneCanvas::_undo_delete_items(const UndoEntry &entry)
     // new one, and every reference to it follows.
     QHash<QString, QString> retarget;
     for (const auto &[old_target, subtree] : entry.vf_snapshots) {
-        const QHash<qint64, qint64> ids = m_engine->restore_virtual_folder_subtree(subtree);
+        const QHash<qint64, qint64> ids =
+            m_engine->restore_virtual_folder_subtree(without_removed_items(subtree, entry.items));
         for (auto it = ids.constBegin(); it != ids.constEnd(); ++it)
             retarget.insert(folder_target(it.key()), folder_target(it.value()));
         if (!subtree.folders.isEmpty()) {
