@@ -9,14 +9,19 @@
 #include "support/qt_printers.h"
 #include "ui/desktop/file_change_ui.h"
 #include "ui/dialogs/folder_window.h"
+#include "ui/common.h"
 #include "ui/prompts.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -504,6 +509,38 @@ TEST_F(CanvasRemove, DeletingAFolderTakesEveryShortcutOfItsTreeAndIsNotUndoable)
     EXPECT_TRUE(window.isNull() || !window->isVisible());
     EXPECT_TRUE(m_canvas->_undo_stacks().empty());
     delete window.data();
+}
+
+// Pictures of the delete question as the program shows it (the real
+// message box, polished), under two themes, for a person to look at; made
+// only when a folder for them is named.
+TEST_F(CanvasRemove, Pictures)
+{
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KESTRUNE_SHOTS_DIR names no folder for pictures";
+    ui::ensure_messagebox_polish_installed();
+    engine().update_desktop_item(*item("clients").id, QStringLiteral("<b>Clients</b>"));
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        ui::styles::set_active_theme(QString::fromLatin1(theme));
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            seen = true;
+            box->grab().save(QStringLiteral("%1/delete_question_%2.png").arg(shots, QString::fromLatin1(theme)));
+            box->button(QMessageBox::No)->click();
+        });
+        poll.start();
+        EXPECT_FALSE(m_canvas->_confirm_removing_last_virtual_folders({item("projects_1"), item("projects_2"),
+                                                                        *engine().get_desktop_item_by_id(
+                                                                            *item("clients").id)}));
+        EXPECT_TRUE(seen);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/prompts.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +493,31 @@ TEST_F(CanvasUndo, AnEmptyStackUndoesNothing)
     EXPECT_FALSE(m_canvas->undo_last_workspace_action());
     EXPECT_EQ(m_canvas->toast_text(), QString());
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("a.txt")});
+}
+
+// Pictures of the confirming toast on the canvas, under two themes, for a
+// person to look at; made only when a folder for them is named.
+TEST_F(CanvasUndo, Pictures)
+{
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KESTRUNE_SHOTS_DIR names no folder for pictures";
+    m_canvas->resize(1280, 720);
+    m_canvas->show();
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        ui::styles::set_active_theme(QString::fromLatin1(theme));
+        const DesktopItem a = add_file(QStringLiteral("Quarterly report.pdf"));
+        engine().update_desktop_item(*a.id, QStringLiteral("Quarterly <b>report</b>.pdf"));
+        add_file(QStringLiteral("Budget 2027.xlsx"));
+        m_canvas->load_workspace_icons();
+        m_canvas->_on_item_deleted(*a.id);
+        ASSERT_TRUE(m_canvas->undo_last_workspace_action());
+        m_canvas->_toast()->grab().save(
+            QStringLiteral("%1/undone_toast_%2.png").arg(shots, QString::fromLatin1(theme)));
+        m_canvas->grab().save(QStringLiteral("%1/undone_canvas_%2.png").arg(shots, QString::fromLatin1(theme)));
+        for (const DesktopItem &item : engine().get_desktop_items(m_workspace))
+            engine().delete_desktop_item(*item.id);
+    }
 }
 
 } // namespace
