@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -313,6 +314,66 @@ TEST_F(CanvasRemove, ASelectionIsOneUndoEntryAndTheCanvasFollows)
     EXPECT_EQ(item_names(), (QStringList{QString(), QStringLiteral("Broken")}));
     EXPECT_EQ(m_canvas->_icon_widgets().size(), 2);
     EXPECT_EQ(m_badge->count(), 1);
+}
+
+// Prompts whose question reloads the canvas (as target sync may while a box
+// is open) and lets the old icons be deleted before it answers Yes.
+class ReloadingPrompts final : public ui::Prompts
+{
+public:
+    explicit ReloadingPrompts(KestruneCanvas &canvas)
+        : m_canvas(canvas)
+    {
+    }
+
+    int questions = 0;
+
+    Button question(QWidget *, const QString &, const QString &, Buttons, Button) override
+    {
+        ++questions;
+        m_canvas.load_workspace_icons();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QMessageBox::Yes;
+    }
+    Button information(QWidget *, const QString &, const QString &, Buttons, Button) override { return {}; }
+    Button warning(QWidget *, const QString &, const QString &, Buttons, Button) override { return {}; }
+    Button critical(QWidget *, const QString &, const QString &, Buttons, Button) override { return {}; }
+    ui::ChoiceAnswer choice(QWidget *, QMessageBox::Icon, const QString &, const QString &,
+                            const QList<ui::PromptChoice> &, Buttons) override
+    {
+        return {};
+    }
+    std::optional<QString> text(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> item(QWidget *, const QString &, const QString &, const QStringList &, int, bool) override
+    {
+        return {};
+    }
+    QString open_file(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString save_file(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString existing_folder(QWidget *, const QString &, const QString &) override { return {}; }
+
+private:
+    KestruneCanvas &m_canvas;
+};
+
+TEST_F(CanvasRemove, AReloadWhileTheQuestionIsOpenStillRemovesWhatWasSelected)
+{
+    select({"notes", "clients"});
+    QPointer<Icon> old_icon = icon_of(*item("notes").id);
+    ReloadingPrompts prompts(*m_canvas);
+    ui::ScopedPrompts scope(prompts);
+
+    m_canvas->delete_selected_icons();
+
+    EXPECT_EQ(prompts.questions, 1);
+    EXPECT_TRUE(old_icon.isNull()) << "the icons of the first load outlived the question";
+    EXPECT_FALSE(engine().get_desktop_item_by_id(*item("notes").id).has_value());
+    EXPECT_FALSE(engine().get_desktop_item_by_id(*item("clients").id).has_value());
+    EXPECT_FALSE(folder_exists("clients"));
+    ASSERT_EQ(m_canvas->_undo_stacks().at(m_workspace).size(), 1);
+    EXPECT_EQ(m_canvas->_undo_stacks().at(m_workspace).constFirst().items.size(), 2);
 }
 
 // ---- removing one item -----------------------------------------------------
