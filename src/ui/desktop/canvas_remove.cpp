@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 using namespace kestrune;
 
 namespace {
