@@ -15,12 +15,14 @@
 // The records returned are the value types of core/models.h, which every
 // caller needs in full anyway.
 
+#include "core/engine_folder_subtree.h"
 #include "core/engine_tracking_types.h"
 #include "core/engine_undo_types.h"
 #include "core/models.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -500,6 +502,22 @@ public:
     // Where the target is used, under which name and type, and whether its
     // absence was silenced. Read only.
     ItemLocations get_item_locations(const QString &target_path) const;
+
+    // ---- a virtual folder with its sub-folders, for undoing a removal
+    //      (engine_folder_subtree.cpp) ------------------------------------
+
+    // Snapshots of the folder and of every folder below it, parents first,
+    // with the desktop shortcuts of the sub-folders. Nothing when there is
+    // no such folder. Read only.
+    std::optional<VirtualFolderSubtree> capture_virtual_folder_subtree(qint64 virtual_folder_id) const;
+
+    // Re-creates the folders parents first, each under its old id while
+    // that is free, a child going under the id its parent came back with;
+    // then puts back the sub-folders' shortcuts pointing at the new ids
+    // (skipping those whose folder or workspace did not come back). Returns
+    // old id -> id now, for the folders that came back. Each folder is its
+    // own write block; an error stops the restore where it arose.
+    QHash<qint64, qint64> restore_virtual_folder_subtree(const VirtualFolderSubtree &subtree) const;
 
 private:
     std::shared_ptr<DatabaseManager> m_db;

@@ -99,6 +99,7 @@ struct UninstalledRow
     bool silenced;
     QString target_after;  // "$D" is the test folder; empty: unchanged
     int notifier_events;
+    bool removed = false;  // the item's row is gone afterwards
 };
 
 void PrintTo(const UninstalledRow &row, std::ostream *os)
@@ -126,7 +127,13 @@ TEST_P(UninstalledRows, DoWhatTheUserOrTheSettingChose)
     m_canvas->handle_uninstalled_app_click(item);
 
     EXPECT_EQ(engine().has_unresolved_missing_event(item.target_path), row.history_open);
-    EXPECT_EQ(engine().get_desktop_item_by_id(*item.id)->missing_silenced_path.has_value(), row.silenced);
+    const std::optional<core::DesktopItem> stored = engine().get_desktop_item_by_id(*item.id);
+    ASSERT_EQ(!stored.has_value(), row.removed);
+    if (row.removed) {
+        EXPECT_TRUE(m_canvas->can_undo_workspace_action());
+        return;
+    }
+    EXPECT_EQ(stored->missing_silenced_path.has_value(), row.silenced);
     QString after = row.target_after.isEmpty() ? item.target_path : row.target_after;
     after.replace(QStringLiteral("$D"), m_dir);
     EXPECT_EQ(target_of(item), after);
@@ -137,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, UninstalledRows,
     ::testing::Values(
         UninstalledRow{"automatic_removal_hands_over_without_asking", true, std::nullopt, {}, true, false, {}, 1},
-        UninstalledRow{"remove_closes_the_history", false, 0, {}, false, false, {}, 0},
+        UninstalledRow{"remove_closes_the_history_and_removes_the_item", false, 0, {}, false, false, {}, 0, true},
         UninstalledRow{"locate_relinks_through_the_file_picker", false, 1, {"$D/Found/Tool.command"}, true, false,
                        "$D/Found/Tool.command", 0},
         UninstalledRow{"locate_cancelled_changes_nothing", false, 1, {""}, true, false, {}, 0},

@@ -841,9 +841,9 @@ TEST_F(IconInputOnCanvas, AGroupDropIsStoredAndUndoPutsItBack)
     ASSERT_EQ(stacks.count(m_workspace), 1u);
     const auto &stack = stacks.at(m_workspace);
     ASSERT_EQ(stack.size(), 1);
-    EXPECT_EQ(stack.constFirst().value(QStringLiteral("kind")).toString(), QStringLiteral("move_items"));
-    EXPECT_EQ(stack.constFirst().value(QStringLiteral("moves")).toList(),
-              QVariantList({QVariant(QVariantList{*a.id, 100, 200}), QVariant(QVariantList{*b.id, 100, 320})}));
+    EXPECT_EQ(stack.constFirst().kind, QStringLiteral("move_items"));
+    using Move = KestruneCanvas::UndoEntry::Move;
+    EXPECT_EQ(stack.constFirst().moves, (QList<Move>{Move{*a.id, 100, 200}, Move{*b.id, 100, 320}}));
 
     EXPECT_TRUE(canvas().undo_last_workspace_action());
     EXPECT_EQ(pos_of(*stored(a)), QPoint(100, 200));
@@ -1011,7 +1011,7 @@ TEST_F(IconInputOnCanvas, AReloadFromTheMovedSlotLetsTheReleaseFinish)
     EXPECT_EQ(pos_of(*stored(c)), QPoint(300, 450));
     const auto &stack = canvas()._undo_stacks().at(m_workspace);
     ASSERT_EQ(stack.size(), 1);
-    EXPECT_EQ(stack.constFirst().value(QStringLiteral("moves")).toList().size(), 3);
+    EXPECT_EQ(stack.constFirst().moves.size(), 3);
     // The old icons go once control is back in the event loop.
     QCoreApplication::processEvents();
     EXPECT_TRUE(grabbed.isNull());
@@ -1367,8 +1367,8 @@ TEST_F(IconInputOnCanvas, AMoveUndoStackKeepsTheThirtyNewestEntries)
     m_canvas->_record_move_undo({});
     const auto &stack = m_canvas->_undo_stacks().at(m_workspace);
     ASSERT_EQ(stack.size(), 30);
-    EXPECT_EQ(stack.constFirst().value(QStringLiteral("moves")).toList(),
-              QVariantList({QVariant(QVariantList{qint64(2), 1, 1})}));
+    using Move = KestruneCanvas::UndoEntry::Move;
+    EXPECT_EQ(stack.constFirst().moves, QList<Move>{Move(2, 1, 1)});
 }
 
 struct CopyRow

@@ -817,11 +817,11 @@ TEST_F(CanvasRenameTest, ARenameIsRecordedAndUndone)
     const QList<KestruneCanvas::UndoEntry> &stack = m_canvas->_undo_stacks().at(m_workspace);
     ASSERT_EQ(stack.size(), 1);
     const KestruneCanvas::UndoEntry &entry = stack.constLast();
-    EXPECT_EQ(entry.value("kind").toString(), QStringLiteral("rename_item"));
-    EXPECT_EQ(entry.value("item_id").toLongLong(), *item.id);
-    EXPECT_EQ(entry.value("vf_id").toLongLong(), folder_of(item));
-    EXPECT_EQ(entry.value("old_name").toString(), QStringLiteral("Projects"));
-    EXPECT_EQ(entry.value("new_name").toString(), QStringLiteral("Work"));
+    EXPECT_EQ(entry.kind, QStringLiteral("rename_item"));
+    EXPECT_EQ(entry.item_id, item.id);
+    EXPECT_EQ(entry.vf_id, folder_of(item));
+    EXPECT_EQ(entry.old_name, QStringLiteral("Projects"));
+    EXPECT_EQ(entry.new_name, QStringLiteral("Work"));
     EXPECT_EQ(m_canvas->get_undo_action_label(), QStringLiteral("Undo Rename 'Work'"));
     ASSERT_NE(icon_of(*item.id), nullptr);
     EXPECT_EQ(icon_of(*item.id)->item().name, QStringLiteral("Work"));

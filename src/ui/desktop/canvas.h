@@ -27,6 +27,7 @@
 
 #include "core/models.h"
 #include "ui/desktop/canvas_toast.h"
+#include "ui/desktop/canvas_undo.h"
 #include "ui/desktop/icon_host.h"
 #include "ui/desktop/icon_pixmap_cache.h"
 #include "ui/glass_backdrop.h"
@@ -156,7 +157,7 @@ public:
     using DesktopFenceWidget = kestrune::ui::desktop::DesktopFenceWidget;
     using ToastAction = kestrune::ui::desktop::ToastAction;
     // One entry of a workspace's undo stack.
-    using UndoEntry = QVariantMap;
+    using UndoEntry = kestrune::ui::desktop::UndoEntry;
     // (file path, modification time, width, height) of a scaled wallpaper.
     using WallpaperKey = std::tuple<QString, double, int, int>;
     // Item ids with their grid position.
@@ -292,7 +293,7 @@ public:
     void _rename_selected_icon();
 
     // ---- undo (canvas_undo.cpp) ----------------------------------------------
-    QHash<QString, QVariantMap> _capture_orphaning_vf_snapshots(const QList<DesktopItem> &items) const;
+    UndoEntry::FolderSnapshots _capture_orphaning_vf_snapshots(const QList<DesktopItem> &items) const;
     void _push_undo_entry(std::optional<qint64> workspace_id, const UndoEntry &entry);
     void _record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries) override;
     void _record_rename_undo(std::optional<qint64> item_id, const QString &old_name, const QString &new_name,
@@ -300,10 +301,6 @@ public:
     bool can_undo_workspace_action(std::optional<qint64> workspace_id = std::nullopt) const;
     QString get_undo_action_label(std::optional<qint64> workspace_id = std::nullopt) const;
     bool undo_last_workspace_action();
-    // Undoing one entry of each kind (the active workspace's id, the entry).
-    bool _undo_delete_items(qint64 workspace_id, const UndoEntry &entry);
-    bool _undo_move_items(qint64 workspace_id, const UndoEntry &entry);
-    bool _undo_rename_item(qint64 workspace_id, const UndoEntry &entry);
 
     // ---- removals (canvas_remove.cpp) ----------------------------------------
     void delete_selected_icons() override;
@@ -619,10 +616,20 @@ private:
 
     // undo
     // (private helpers and fields of this concern)
+    // Undoing one entry of each kind; each gives the confirming message,
+    // empty when nothing was undone.
+    QString _undo_delete_items(const UndoEntry &entry);
+    QString _undo_move_items(const UndoEntry &entry);
+    QString _undo_rename_item(const UndoEntry &entry);
 
 
     // removals
     // (private helpers and fields of this concern)
+    // Resolves the target's history entries, deletes its virtual folder when
+    // nothing shows it any more and closes a toast about it.
+    void _tidy_after_removal(const QString &target);
+    // Closes the open windows of the folder; a failing one is skipped.
+    static void _close_folder_windows(qint64 folder_id);
 
 
     // sorting

@@ -1,5 +1,6 @@
 #include "ui/desktop/file_change_ui.h"
 
+#include "core/blackbox.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "ui/desktop/canvas.h"
@@ -38,6 +39,14 @@ void FileChangeNotifier::emit_badge_count()
         return;
     }
     Q_EMIT history_changed(int(std::min<qint64>(count, std::numeric_limits<int>::max())));
+}
+
+bool FileChangeNotifier::dismiss_event_toast(qint64 event_id, const QString &target_path, const QString &via)
+{
+    const bool closed = m_canvas && m_canvas->dismiss_toast_for_event(event_id, target_path);
+    core::bb_log(core::BB_EVENT, QStringLiteral("file change toast resolved"),
+                 {{"event_id", event_id}, {"path", target_path}, {"via", via}, {"closed", closed}});
+    return closed;
 }
 
 FileChangeHistoryPopover::FileChangeHistoryPopover(QWidget *parent)

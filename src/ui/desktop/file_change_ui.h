@@ -43,6 +43,11 @@ public Q_SLOTS:
     // Emits history_changed with the count of unread or unresolved events.
     // A failing count is swallowed: the bell keeps what it shows.
     void emit_badge_count();
+    // Closes the toast the canvas shows for the event or the path, if any,
+    // and notes the resolution (and how it came) in the flight log. True
+    // when a toast was closed.
+    bool dismiss_event_toast(qint64 event_id = 0, const QString &target_path = QString(),
+                             const QString &via = QStringLiteral("resolve"));
 
 Q_SIGNALS:
     void history_changed(int count);

@@ -1,0 +1,125 @@
+// Removing a whole workspace of icons and undoing it: 500 file items and
+// three virtual folders (each with two sub-folders holding links) shown
+// by their shortcuts, on a real database file. The removal asks once and
+// writes one block per item; the undo re-creates the folder trees, then the
+// items, and reloads the canvas once at the end.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/desktop_icon.h"
+#include "ui/prompts.h"
+#include "ui/scripted_prompts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+using namespace kestrune;
+
+namespace {
+
+constexpr int kItems = 500;
+constexpr int kFolders = 3;
+
+struct World
+{
+    QTemporaryDir dir;
+    std::shared_ptr<core::DatabaseManager> db;
+    std::unique_ptr<KestruneCanvas> canvas;
+    qint64 workspace = 0;
+
+    World()
+    {
+        db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
+        canvas = std::make_unique<KestruneCanvas>(db);
+        workspace = *canvas->active_workspace().id;
+        core::VirtualEngine &engine = *canvas->engine();
+        for (const core::DesktopItem &item : engine.get_desktop_items(workspace))
+            engine.delete_desktop_item(*item.id);
+
+        QList<core::DesktopItemSpec> specs;
+        for (int index = 0; index < kItems; ++index) {
+            core::DesktopItemSpec spec;
+            spec.workspace_id = workspace;
+            spec.name = QStringLiteral("Document %1.txt").arg(index);
+            spec.target_path = dir.filePath(QStringLiteral("doc%1.txt").arg(index));
+            spec.pos_x = 40 + 112 * (index / 8);
+            spec.pos_y = 80 + 116 * (index % 8);
+            specs << spec;
+        }
+        engine.add_desktop_items_batch(specs, false);
+
+        for (int folder = 0; folder < kFolders; ++folder) {
+            const qint64 root = *engine.create_virtual_folder(workspace, QStringLiteral("Folder %1").arg(folder)).id;
+            for (int sub = 0; sub < 2; ++sub) {
+                const qint64 child =
+                    *engine.create_virtual_folder(workspace, QStringLiteral("Sub %1").arg(sub), root).id;
+                for (int link = 0; link < 5; ++link) {
+                    const QString path = dir.filePath(QStringLiteral("f%1_%2_%3.txt").arg(folder).arg(sub).arg(link));
+                    QFile file(path);
+                    file.open(QIODevice::WriteOnly);
+                    engine.link_path_to_virtual_folder(child, path);
+                }
+            }
+            engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Folder %1").arg(folder),
+                                    QStringLiteral("virtual://%1").arg(root), 1500, 80 + 116 * folder);
+        }
+        canvas->load_workspace_icons();
+    }
+
+    // Selects every icon and removes them, answering the folder question.
+    void remove_all()
+    {
+        ui::ScriptedPrompts prompts([](const QString &failure) { std::fprintf(stderr, "%s\n", qPrintable(failure)); });
+        ui::ScopedPrompts scope(prompts);
+        prompts.expect(ui::PromptKind::Question, ui::PromptAnswer::press(QMessageBox::Yes));
+        canvas->select_all_icons();
+        canvas->delete_selected_icons();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+void BM_RemoveSelectedIcons(benchmark::State &state)
+{
+    World world;
+    for (auto _ : state) {
+        world.remove_all();
+
+        state.PauseTiming();
+        world.canvas->undo_last_workspace_action();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["items"] = kItems + kFolders;
+}
+BENCHMARK(BM_RemoveSelectedIcons)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_UndoRemovalOfAllIcons(benchmark::State &state)
+{
+    World world;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.remove_all();
+        state.ResumeTiming();
+
+        const bool undone = world.canvas->undo_last_workspace_action();
+        benchmark::DoNotOptimize(undone);
+        if (!undone)
+            state.SkipWithError("nothing was undone");
+
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["items"] = kItems + kFolders;
+}
+BENCHMARK(BM_UndoRemovalOfAllIcons)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
