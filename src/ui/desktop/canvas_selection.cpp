@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QRubberBand>
 
+#include <algorithm>
+
 using namespace kestrune;
 
 namespace {
@@ -28,6 +30,17 @@ constexpr int kRubberThreshold = 4;
 constexpr int kBandRepaintMargin = 4;
 // A pointer this close to the top of the canvas brings back a collapsed dock.
 constexpr int kDockRevealEdge = 16;
+
+// The band between the press point and the pointer, both corners inside
+// whichever way it was drawn. (QRect::normalized() would not do: for a
+// rectangle drawn up or to the left it moves both edges one pixel inwards,
+// so a band drawn backwards would miss icons the same band drawn forwards
+// touches.)
+QRect band_between(const QPoint &a, const QPoint &b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
 
 bool additive(Qt::KeyboardModifiers modifiers)
 {
@@ -132,8 +145,7 @@ void KestruneCanvas::mouseMoveEvent(QMouseEvent *event)
         }
         if (!m_is_rubber_banding)
             return;
-        // Both corner points belong to the band whichever way it was drawn.
-        const QRect band = QRect(m_rubber_origin, p).normalized();
+        const QRect band = band_between(m_rubber_origin, p);
         m_rubber_band->setGeometry(band);
         // Read on every move, so Control pressed during the drag changes
         // the rule from the next move on.
