@@ -267,14 +267,14 @@ TEST_F(DropDetails, AWebAddressMovesAsAWebEntryTitledByTheIcon)
 
 TEST_F(DropDetails, AFolderIconInTheDraggedGroupIsNeverTheTarget)
 {
-    // Placed by hand so that the file's centre lies on the folder icon;
-    // dragged together they keep lying so.
-    add_file(QStringLiteral("a.txt"), {630, 640});
+    add_file(QStringLiteral("a.txt"), {40, 80});
     const DesktopItem inbox = add_folder(QStringLiteral("Inbox"), {600, 600});
     Icon *icon = icon_of(QStringLiteral("a.txt"));
     Icon *folder_icon = icon_of(QStringLiteral("Inbox"));
     ASSERT_NE(icon, nullptr);
     ASSERT_NE(folder_icon, nullptr);
+    // The two dragged together, the file's centre ending on the folder.
+    icon->move(630, 640);
     ASSERT_TRUE(folder_icon->geometry().contains(icon->geometry().center()));
 
     EXPECT_FALSE(canvas().try_drop_icons_into_virtual_folder({icon, folder_icon}, icon));

@@ -444,8 +444,17 @@ protected:
 TEST_P(BandLook, IsABlueRimOverATranslucentBlueFill)
 {
     ui::styles::set_active_theme(QString::fromLatin1(GetParam().theme));
+    // A pixel of a grab of the area from (200, 200), in canvas coordinates.
+    const auto at = [](const QImage &image, int x, int y) {
+        const qreal ratio = image.devicePixelRatio();
+        return image.pixelColor(int((x - 200) * ratio), int((y - 200) * ratio));
+    };
     m_engine->update_workspace_wallpaper(m_workspace, QStringLiteral("color"), QStringLiteral("#202020"));
     four_icons();
+    const qint64 folder = *m_engine->create_virtual_folder(m_workspace, QStringLiteral("Projects")).id;
+    add_fence(QRect(650, 420, 360, 270), folder, QStringLiteral("Projects"));
+    canvas()._restack_canvas_layers();
+    canvas().show_toast(QStringLiteral("Moved to Virtual Folder"), QStringLiteral("Moved 1 item(s) into '<b>x</b>'."));
     const QImage before = canvas().grab(QRect(200, 200, 700, 400)).toImage();
     press({250, 250});
     move({760, 520});
@@ -453,11 +462,10 @@ TEST_P(BandLook, IsABlueRimOverATranslucentBlueFill)
     const QImage after = canvas().grab(QRect(200, 200, 700, 400)).toImage();
     const QImage whole = canvas().grab().toImage();
     release({760, 520});
+    // The band lies over the fence: its right rim crosses the fence.
+    ASSERT_TRUE(QRect(650, 420, 360, 270).contains(760, 500));
+    EXPECT_EQ(at(after, 760, 500).name(), QStringLiteral("#3b82f6"));
 
-    const qreal ratio = after.devicePixelRatio();
-    const auto at = [ratio](const QImage &image, int x, int y) {
-        return image.pixelColor(int((x - 200) * ratio), int((y - 200) * ratio));
-    };
     // The rim on the band's left edge, away from any icon.
     EXPECT_EQ(at(after, 250, 480).name(), QStringLiteral("#3b82f6"));
     EXPECT_EQ(at(after, 760, 480).name(), QStringLiteral("#3b82f6")) << "the pointer's column is the right rim";
@@ -473,6 +481,13 @@ TEST_P(BandLook, IsABlueRimOverATranslucentBlueFill)
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         whole.save(QDir(shots).filePath(QStringLiteral("canvas_band_%1.png").arg(GetParam().name)));
+        ui::KestruneDock &bar = *canvas().dock();
+        bar.set_auto_hide_enabled(true);
+        bar.collapse_dock();
+        ASSERT_NE(bar._collapsed_tab(), nullptr);
+        bar._collapsed_tab()->grab().save(
+            QDir(shots).filePath(QStringLiteral("dock_tab_%1.png").arg(GetParam().name)));
+        bar.set_auto_hide_enabled(false);
     }
 }
 
