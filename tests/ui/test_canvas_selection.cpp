@@ -415,6 +415,40 @@ TEST_F(DockByCanvas, ThePointerAtTheTopSixteenPixelsBringsTheDockBack)
     EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_autohide")), QStringLiteral("false"));
 }
 
+struct AutoHideSettingRow
+{
+    const char *name;
+    std::optional<QString> stored;
+    bool enabled;
+};
+
+void PrintTo(const AutoHideSettingRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class AutoHideSetting : public Selection, public ::testing::WithParamInterface<AutoHideSettingRow>
+{
+};
+
+TEST_P(AutoHideSetting, OnlyTheExactTextTrueTurnsItOn)
+{
+    if (GetParam().stored)
+        m_db->set_setting(QStringLiteral("dock_autohide"), *GetParam().stored);
+    ui::KestruneDock &bar = *canvas().dock();
+    EXPECT_EQ(bar.is_auto_hide_enabled(), GetParam().enabled);
+    bar.collapse_dock();
+    EXPECT_EQ(bar.is_collapsed(), GetParam().enabled) << "only an auto-hiding dock collapses";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AutoHideSetting,
+                         ::testing::Values(AutoHideSettingRow{"unset", std::nullopt, false},
+                                           AutoHideSettingRow{"true", QStringLiteral("true"), true},
+                                           AutoHideSettingRow{"capitalised", QStringLiteral("True"), false},
+                                           AutoHideSettingRow{"one", QStringLiteral("1"), false},
+                                           AutoHideSettingRow{"false", QStringLiteral("false"), false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // The band's look: a 1 px #3B82F6 rim over a 22 % blue fill.
 
