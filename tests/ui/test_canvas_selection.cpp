@@ -281,6 +281,19 @@ TEST_F(Selection, AReleaseOfAnyButtonEndsTheBandAndKeepsItsSelection)
     release({960, 450});
 }
 
+TEST_F(Selection, ABandEndedWhileTheCanvasIsHiddenDoesNotComeBackWithIt)
+{
+    canvas();
+    press({1000, 700});
+    move({1100, 800});
+    ASSERT_TRUE(band()->isVisible());
+    canvas().hide(); // the native desktop is shown meanwhile
+    canvas()._cancel_rubber_band();
+    canvas().show();
+    EXPECT_FALSE(band()->isVisible());
+    EXPECT_EQ(band()->geometry(), QRect(0, 0, 0, 0));
+}
+
 TEST_F(Selection, APressAnIconPassesOnEndsTheBandButKeepsTheSelection)
 {
     four_icons();

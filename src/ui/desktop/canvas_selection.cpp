@@ -25,8 +25,8 @@ namespace {
 // Manhattan length the pointer must travel from the press before a band
 // shows; shorter moves are a plain click.
 constexpr int kRubberThreshold = 4;
-// Repainted around the band's last place when it goes: its border is drawn
-// partly outside its rectangle by some styles.
+// Repainted around the band's last place when it goes, so no trace of its
+// rim is left behind.
 constexpr int kBandRepaintMargin = 4;
 // A pointer this close to the top of the canvas brings back a collapsed dock.
 constexpr int kDockRevealEdge = 16;
@@ -61,7 +61,7 @@ QList<KestruneCanvas::DraggableDesktopIcon *> KestruneCanvas::get_selected_icons
 
 void KestruneCanvas::deselect_all_icons(DraggableDesktopIcon *except_icon)
 {
-    // Icons not selected are left alone: set_selected repaints every time.
+    // Icons not selected are left alone: no restyle for them.
     for (DraggableDesktopIcon *icon : m_icon_widgets) {
         if (icon != except_icon && icon->_is_selected())
             icon->set_selected(false);
@@ -80,7 +80,9 @@ void KestruneCanvas::_cancel_rubber_band()
     m_rubber_press_active = false;
     m_is_rubber_banding = false;
     m_rubber_drag_started = false;
-    if (!m_rubber_band->isVisible())
+    // Shown, even while the canvas itself is hidden: the band must not come
+    // back with the canvas.
+    if (m_rubber_band->isHidden())
         return;
     const QRect last = m_rubber_band->geometry().adjusted(-kBandRepaintMargin, -kBandRepaintMargin,
                                                            kBandRepaintMargin, kBandRepaintMargin);
