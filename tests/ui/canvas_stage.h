@@ -3,7 +3,8 @@
 // A real canvas over a real database file in the test sandbox, on a
 // full-HD primary screen given through the screen source, shown offscreen.
 // The workspaces are marked as loaded before, so no starter items appear
-// and a test sees only what it put there itself.
+// and a test sees only what it put there itself; their wallpaper is a
+// colour.
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -54,8 +55,12 @@ protected:
         m_engine = std::make_unique<core::VirtualEngine>(m_db);
         m_workspace = *m_engine->get_active_workspace().id;
         m_other = *m_engine->create_workspace(QStringLiteral("Other")).id;
-        for (const core::Workspace &ws : m_engine->list_workspaces())
+        // A plain colour: no picture is decoded or fetched behind a test's
+        // back, so paints happen only when the test causes them.
+        for (const core::Workspace &ws : m_engine->list_workspaces()) {
             m_db->set_setting(QStringLiteral("ws_seeded_%1").arg(*ws.id), QStringLiteral("true"));
+            m_engine->update_workspace_wallpaper(*ws.id, QStringLiteral("color"), QStringLiteral("#202020"));
+        }
     }
 
     void TearDown() override

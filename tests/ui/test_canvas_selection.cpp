@@ -496,7 +496,6 @@ TEST_P(BandLook, IsABlueRimOverATranslucentBlueFill)
         const qreal ratio = image.devicePixelRatio();
         return image.pixelColor(int((x - 200) * ratio), int((y - 200) * ratio));
     };
-    m_engine->update_workspace_wallpaper(m_workspace, QStringLiteral("color"), QStringLiteral("#202020"));
     four_icons();
     const qint64 folder = *m_engine->create_virtual_folder(m_workspace, QStringLiteral("Projects")).id;
     add_fence(QRect(650, 420, 360, 270), folder, QStringLiteral("Projects"));
