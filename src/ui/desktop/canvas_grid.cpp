@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 using namespace kestrune;
 
@@ -60,6 +61,22 @@ int grid_y(int row)
 int grid_rows(int height)
 {
     return int(std::max<long long>(1, textnum::floor_div(height - kGridY - kGridMargin, kPitchY)));
+}
+
+// The y of every occupied position within horizontal reach of column x:
+// the only ones that can block a slot of that column. Read once per column
+// instead of once per slot, which is what makes placing a batch cheap.
+void ys_within_reach(const KestruneCanvas::Positions &occupied, int x, std::vector<int> &ys)
+{
+    ys.clear();
+    const auto first = occupied.lower_bound({x - kCollisionReachX + 1, std::numeric_limits<int>::min()});
+    for (auto it = first; it != occupied.end() && it->first < x + kCollisionReachX; ++it)
+        ys.push_back(it->second);
+}
+
+bool blocked_in_column(const std::vector<int> &ys, int y)
+{
+    return std::any_of(ys.begin(), ys.end(), [y](int oy) { return std::abs(oy - y) < kCollisionReachY; });
 }
 
 } // namespace
@@ -111,23 +128,27 @@ std::pair<int, int> KestruneCanvas::find_next_free_slot(const std::optional<Posi
     const int area = _icon_area_height();
     const int rows = grid_rows(area > kSmallestTrustedArea ? area : kAssumedArea);
 
+    // The same answers as is_slot_occupied, column by column.
+    std::vector<int> ys;
     // First a slot clear of icons and fences, within a bounded width; the
     // fence test runs only for slots no icon blocks.
     for (int column = 0; column < kFencedColumns; ++column) {
+        const int x = grid_x(column);
+        ys_within_reach(occupied, x, ys);
         for (int row = 0; row < rows; ++row) {
-            const int x = grid_x(column);
             const int y = grid_y(row);
-            if (!is_slot_occupied(x, y, occupied) && !_overlaps_any_fence(x, y))
+            if (!blocked_in_column(ys, y) && !_overlaps_any_fence(x, y))
                 return {x, y};
         }
     }
     // Then one clear of icons only, under a fence if need be. The set is
     // finite, so some column lies beyond every occupied position.
     for (int column = 0;; ++column) {
+        const int x = grid_x(column);
+        ys_within_reach(occupied, x, ys);
         for (int row = 0; row < rows; ++row) {
-            const int x = grid_x(column);
             const int y = grid_y(row);
-            if (!is_slot_occupied(x, y, occupied))
+            if (!blocked_in_column(ys, y))
                 return {x, y};
         }
     }
