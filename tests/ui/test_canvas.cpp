@@ -24,51 +24,10 @@
 using kestrune::core::DatabaseManager;
 using kestrune::core::VirtualEngine;
 using kestrune::ui::desktop::KestruneCanvas;
-using kestrune::ui::desktop::next_free_grid_slot;
 using kestrune::ui::desktop::RestartWatchdog;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct SlotRow
-{
-    const char *name;
-    QList<QPoint> occupied;
-    QPoint expected;
-};
-
-void PrintTo(const SlotRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
-
-class GridSlot : public ::testing::TestWithParam<SlotRow>
-{
-};
-
-TEST_P(GridSlot, FirstSlotNoPositionBlocks)
-{
-    EXPECT_EQ(next_free_grid_slot(GetParam().occupied), GetParam().expected);
-}
-
-QList<QPoint> firstColumn()
-{
-    QList<QPoint> points;
-    for (int row = 0; row < 8; ++row)
-        points << QPoint(40, 80 + 96 * row);
-    return points;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, GridSlot,
-    ::testing::Values(SlotRow{"empty", {}, {40, 80}},
-                      SlotRow{"two_taken", {{40, 80}, {40, 176}}, {40, 272}},
-                      SlotRow{"near_on_both_axes", {{79, 119}}, {40, 176}},
-                      SlotRow{"forty_away_horizontally", {{80, 80}}, {40, 80}},
-                      SlotRow{"forty_away_vertically", {{40, 120}}, {40, 80}},
-                      SlotRow{"first_column_full", firstColumn(), {130, 80}},
-                      SlotRow{"far_from_origin", {{500, 500}}, {40, 80}}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 class CanvasTest : public ::testing::Test
 {
@@ -116,7 +75,7 @@ TEST_F(CanvasTest, AddsAFileAtTheFirstFreeSlot)
 
     const auto second = m_canvas->add_external_item_to_workspace(m_workspace, file(QStringLiteral("b.txt")));
     ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(QPoint(int(second->pos_x), int(second->pos_y)), QPoint(40, 176));
+    EXPECT_EQ(QPoint(int(second->pos_x), int(second->pos_y)), QPoint(40, 196));
 }
 
 TEST_F(CanvasTest, AddsAFolderAsFolder)

@@ -888,7 +888,7 @@ TEST_F(IconInputOnCanvas, ADropWithTheCentreInAFenceMovesTheItemIntoItsFolder)
     EXPECT_FALSE(canvas().can_undo_workspace_action());
 }
 
-TEST_F(IconInputOnCanvas, AGroupWithAFolderIconShowsNoBorderYetItsFilesStillDrop)
+TEST_F(IconInputOnCanvas, AGroupWithAFolderIconShowsTheBorderAndItsFilesDrop)
 {
     const DesktopItem a = add(QStringLiteral("a.txt"), {100, 200});
     const DesktopItem other = add_folder(QStringLiteral("Other"), {100, 400});
@@ -902,7 +902,7 @@ TEST_F(IconInputOnCanvas, AGroupWithAFolderIconShowsNoBorderYetItsFilesStillDrop
     Pointer pointer(icon_of(QStringLiteral("a.txt")));
     pointer.press();
     pointer.move_by({400, 0});
-    EXPECT_FALSE(fence->drop_hovered());
+    EXPECT_TRUE(fence->drop_hovered());
     pointer.release();
 
     EXPECT_FALSE(stored(a).has_value());
@@ -1207,10 +1207,12 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightRow{"where_fences_overlap_the_later_one_wins", {kFile}, {350, 200}, 1},
         HighlightRow{"outside_every_fence", {kFile}, {50, 500}, std::nullopt},
         HighlightRow{"a_hidden_fence_is_never_a_target", {kFile}, {700, 150}, std::nullopt},
-        HighlightRow{"a_group_with_a_virtual_folder", {kFile, {QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("virtual://4")}}, {150, 150}, std::nullopt},
-        HighlightRow{"a_group_with_a_workspace_shortcut", {kFile, {QStringLiteral("VIRTUAL_WORKSPACE"), QStringLiteral("workspace://2")}}, {150, 150}, std::nullopt},
-        HighlightRow{"the_workspace_alias_type", {kFile, {QStringLiteral("WORKSPACE"), QStringLiteral("2")}}, {150, 150}, std::nullopt},
-        HighlightRow{"a_folder_target_under_another_type", {kFile, {QStringLiteral("LINK"), QStringLiteral("virtual://4")}}, {150, 150}, std::nullopt}),
+        // One item that could go in is enough for the border.
+        HighlightRow{"a_file_with_a_virtual_folder", {kFile, {QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("virtual://4")}}, {150, 150}, 0},
+        HighlightRow{"a_virtual_folder_alone", {{QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("virtual://4")}}, {150, 150}, std::nullopt},
+        HighlightRow{"a_workspace_shortcut_alone", {{QStringLiteral("VIRTUAL_WORKSPACE"), QStringLiteral("workspace://2")}}, {150, 150}, std::nullopt},
+        HighlightRow{"the_workspace_alias_type_alone", {{QStringLiteral("WORKSPACE"), QStringLiteral("2")}}, {150, 150}, std::nullopt},
+        HighlightRow{"a_folder_target_under_another_type_alone", {{QStringLiteral("LINK"), QStringLiteral("virtual://4")}}, {150, 150}, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct BorderRow

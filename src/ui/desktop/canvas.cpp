@@ -20,6 +20,7 @@
 #include "ui/desktop/fence.h"
 #include "ui/desktop/file_change_ui.h"
 #include "ui/desktop/restart_watchdog.h"
+#include "ui/desktop/selection_band.h"
 
 #include <QKeySequence>
 #include <QRubberBand>
@@ -73,9 +74,8 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
                               }));
 
     m_rubber_origin = QPoint(0, 0);
-    m_rubber_band = new QRubberBand(QRubberBand::Rectangle, this);
-    m_rubber_band->setStyleSheet(QStringLiteral(
-        "QRubberBand { border: 1px solid #3B82F6; background-color: rgba(59, 130, 246, 0.22); }"));
+    // Draws its own rim and fill: styles ignore a style sheet's look here.
+    m_rubber_band = new ui::desktop::SelectionBand(this);
     m_rubber_band->hide();
 
     _configure_window();

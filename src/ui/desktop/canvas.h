@@ -120,11 +120,6 @@ bool _needs_fit(const QPixmap &pm, int size);
 // device pixel ratio (at least 1), with that ratio.
 QPixmap _fit_icon(const QPixmap &pm, int size);
 
-// The first slot of the grid x = 40 + 90 * column, y = 80 + 96 * row (eight
-// rows a column, columns without end) that no occupied position lies within
-// 40 pixels of on both axes at once.
-QPoint next_free_grid_slot(const QList<QPoint> &occupied);
-
 // The options of KestruneCanvas::show_toast beyond the title and message.
 struct ShowToastOptions
 {

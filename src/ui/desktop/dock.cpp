@@ -40,6 +40,7 @@ KestruneDock::KestruneDock(std::shared_ptr<core::DatabaseManager> db_manager, QW
     // away from the window the user works in.
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_always_on_top = m_db_manager->get_setting(kAlwaysOnTopKey) == QStringLiteral("true");
+    load_auto_hide_setting();
     if (const auto id = m_engine->get_active_workspace().id)
         m_current_workspace_id = *id;
     build_bar();

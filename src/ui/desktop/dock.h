@@ -186,6 +186,31 @@ private:
     std::shared_ptr<Backdrop> m_backdrop;
     QPixmap m_glass;
     quint64 m_glass_serial = 0;
+
+    // auto-hide (dock_autohide.cpp): for now the flags and the switch
+    // between the bar and a thin tab at the top edge of the screen.
+public:
+    // The setting "dock_autohide" is exactly "true"; read at construction.
+    bool is_auto_hide_enabled() const { return m_auto_hide_enabled; }
+    // Stores the setting; turning it off brings a collapsed bar back.
+    void set_auto_hide_enabled(bool enabled);
+    // True while only the tab shows.
+    bool is_collapsed() const { return m_collapsed; }
+    // Nothing unless collapsed: hides the tab, shows the bar in its place
+    // and raises it.
+    void expand_dock();
+    // Nothing unless auto-hide is on and the bar shows: hides the bar and
+    // shows the 22 px tab at the top edge of the screen, raised.
+    void collapse_dock();
+    // The tab while collapsed (tests); null before the first collapse.
+    QWidget *_collapsed_tab() const { return m_collapsed_tab.get(); }
+    static constexpr int COLLAPSED_TAB_HEIGHT = 22;
+
+private:
+    void load_auto_hide_setting();
+    bool m_auto_hide_enabled = false;
+    bool m_collapsed = false;
+    std::unique_ptr<QWidget> m_collapsed_tab;
 };
 
 } // namespace kestrune::ui
