@@ -138,7 +138,12 @@ void KestruneCanvas::load_workspace_icons(bool sync_watcher)
     }
     if (sync_watcher && m_watcher_started)
         _sync_target_watcher();
-    if (m_dock && !m_dock->is_always_on_top())
+    // Re-linking the dock to a withdrawn canvas (a reload on the way back
+    // from the native desktop or the tray) restacks it against an unmapped
+    // sibling, and the window manager then leaves the canvas unmanaged
+    // when it is mapped again; the way back pins both windows once the
+    // canvas is shown.
+    if (m_dock && !m_dock->is_always_on_top() && isVisible())
         _link_dock_owner(true);
 }
 
