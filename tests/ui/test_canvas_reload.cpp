@@ -16,6 +16,7 @@
 #include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"
 #include "ui/dialogs/folder_window.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -522,6 +523,37 @@ TEST_F(CanvasReload, AfterAReloadToastLiesOverBandOverFencesOverIcons)
     late.pos_y = 500;
     DraggableDesktopIcon *icon = canvas._create_icon_widget(late);
     EXPECT_LT(stack_index(canvas, icon), stack_index(canvas, canvas._fence_widgets()[0]));
+}
+
+TEST_F(CanvasReload, APictureOfTheLayersShowsTheToastAndBandOverFencesOverIcons)
+{
+    // Icons in the first columns, one fence over two of them, a second
+    // fence, a band across icons and a fence, and a toast.
+    for (int index = 0; index < 12; ++index)
+        add_file(QStringLiteral("Document %1.txt").arg(index), 40 + 112 * (index / 4), 80 + 116 * (index % 4));
+    const qint64 over = add_folder(QStringLiteral("Projects"), true);
+    add_folder_item(QStringLiteral("virtual://%1").arg(over), 200, 150);
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("Reading"), true)), 700, 120);
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
+    for (const QString &theme : {QStringLiteral("liquid_glass"), QStringLiteral("oled_black")}) {
+        SCOPED_TRACE(theme.toStdString());
+        ui::styles::set_active_theme(theme);
+        KestruneCanvas &canvas = build(QSize(1280, 720));
+        canvas.show();
+        canvas._rubber_band()->setGeometry(100, 300, 700, 200);
+        canvas._rubber_band()->show();
+        canvas.show_toast(QStringLiteral("Moved to Desktop"), QStringLiteral("Placed 'Document 3.txt' back on the desktop."));
+        canvas.load_workspace_icons();
+        const QImage picture = canvas.grab().toImage();
+        ASSERT_EQ(picture.size(), QSize(1280, 720));
+        if (!shots.isEmpty())
+            picture.save(QDir(shots).filePath(QStringLiteral("canvas_layers_%1.png").arg(theme)));
+        // The toast's middle shows the toast, not the wallpaper under it.
+        const QPoint toast_middle = canvas._toast()->geometry().center();
+        EXPECT_NE(picture.pixelColor(toast_middle), picture.pixelColor(5, 5));
+        m_canvas.reset();
+    }
+    ui::styles::set_active_theme(std::nullopt);
 }
 
 TEST_F(CanvasReload, OldWidgetsLeaveTheCanvasAtOnceAndAreDeletedOnlyByTheEventLoop)
