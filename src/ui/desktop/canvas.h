@@ -338,6 +338,9 @@ public:
     void _cycle_workspace_prev();
     void _cycle_workspace_next();
     void _open_virtual_folder_window(qint64 folder_id, const QString &folder_name);
+    // Lets the canvas run on without its dock, as before the dock is made
+    // (tests of the road that switches without one).
+    void _drop_dock();
 
     // ---- wallpaper painting (canvas_paint.cpp) -------------------------------
     // Thread-safe: touches no canvas and makes an image, never a pixmap.
@@ -641,10 +644,25 @@ private:
 
     // switching and reload
     // (private helpers and fields of this concern)
+    // The rebuild itself: everything a reload does with repainting off.
+    void rebuild_workspace_widgets();
+    // The items of a load after the first-load rule: starter items for an
+    // empty workspace never shown before, and the workspace marked shown.
+    QList<DesktopItem> seed_on_first_load(qint64 workspace_id, QList<DesktopItem> items);
+    // Moves an icon stored on top of an earlier one to the first free slot
+    // and stores that place.
+    void place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied);
+    void retire_fence(DesktopFenceWidget *fence);
+    void keep_fence_inside(DesktopFenceWidget *fence);
+    void connect_fence(DesktopFenceWidget *fence);
 
 
     // navigation and the folder window
     // (private helpers and fields of this concern)
+    // Through the dock when there is one, as a click on its button.
+    void select_workspace(qint64 workspace_id);
+    // The workspace `step` places from the active one, wrapping at both ends.
+    void cycle_workspace(int step);
 
 
     // wallpaper painting

@@ -1,14 +1,24 @@
 // Switching workspaces and rebuilding the canvas's icons and fences.
+//
+// The canvas never patches its widgets when the items behind them change:
+// it throws them all away and builds new ones from the database. Rebuilds
+// run inside the handlers of the very widgets they replace (an icon's
+// rename, a fence's menu) and inside the nested loops of modal windows, so
+// an old widget is hidden and detached at once but deleted only once
+// control is back in the main loop.
 
 #include "ui/desktop/canvas.h"
 
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/entry_guard.h"
+#include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/canvas_wallpaper.h"
 #include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"
 
+#include <QHash>
 #include <QRubberBand>
 #include <QThread>
 #include <QTimer>
@@ -24,66 +34,225 @@ namespace {
 // How often retired widgets are looked at again while a nested loop runs.
 constexpr int kRetiredRetryMs = 50;
 
-// The missing entries of a virtual folder shown by a desktop item
-// "virtual://<id>"; 0 for every other item and for a folder not listed.
-int missing_child_count_of(const core::DesktopItem &item, const QMap<qint64, qint64> &missing_counts)
+const QLatin1String kVirtualPrefix("virtual://");
+const QLatin1String kVirtualFolderType("VIRTUAL_FOLDER");
+
+// A fence is kept this far from the canvas's left, right and bottom edges,
+// and no higher than this from its top, when it is shown.
+constexpr int kFenceSideMargin = 10;
+constexpr int kFenceTopMargin = 60;
+// Below these canvas sizes (a canvas not fitted to a screen yet) fences
+// are left where they are stored.
+constexpr int kKeepInsideMinWidth = 300;
+constexpr int kKeepInsideMinHeight = 240;
+
+// Switches a widget's repainting off for a scope and on again however the
+// scope ends, so a failed rebuild never leaves the canvas frozen.
+class RepaintPause
 {
-    static const QLatin1String prefix("virtual://");
-    if (item.item_type != QLatin1String("VIRTUAL_FOLDER") || !item.target_path.startsWith(prefix))
-        return 0;
-    const std::optional<qint64> folder_id =
-        ui::desktop::parse_item_id(QStringView(item.target_path).mid(prefix.size()));
+public:
+    explicit RepaintPause(QWidget *widget)
+        : m_widget(widget)
+    {
+        m_widget->setUpdatesEnabled(false);
+    }
+    ~RepaintPause() { m_widget->setUpdatesEnabled(true); }
+    RepaintPause(const RepaintPause &) = delete;
+    RepaintPause &operator=(const RepaintPause &) = delete;
+
+private:
+    QWidget *m_widget;
+};
+
+// The folder a desktop item shows, when it is a folder reference: 0 for a
+// reference whose id does not read as a number (it matches no folder).
+std::optional<qint64> referenced_folder_id(const core::DesktopItem &item)
+{
+    if (item.item_type != kVirtualFolderType || !item.target_path.startsWith(kVirtualPrefix))
+        return std::nullopt;
+    QString rest = item.target_path;
+    rest.remove(kVirtualPrefix);
+    return ui::desktop::parse_item_id(rest).value_or(0);
+}
+
+int missing_count_for(const core::DesktopItem &item, const QMap<qint64, qint64> &missing_counts)
+{
+    const std::optional<qint64> folder_id = referenced_folder_id(item);
     if (!folder_id)
         return 0;
     const qint64 count = missing_counts.value(*folder_id, 0);
     return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
 }
 
+// The lists of shown widgets are emptied by every reload, but a widget
+// destroyed by any other road must not stay behind in them as a dangling
+// pointer. Retiring a widget cuts this link (see retire_widget).
+template <typename Widget>
+void forget_when_destroyed(KestruneCanvas *canvas, Widget *widget, QList<Widget *> &list)
+{
+    QObject::connect(widget, &QObject::destroyed, canvas, [widget, &list] { list.removeAll(widget); });
+}
+
+int clamped_fence_side(qint64 stored, int fallback, int low, int high)
+{
+    const qint64 side = stored ? stored : fallback;
+    return int(std::clamp<qint64>(side, low, high));
+}
+
 } // namespace
+
+// ---- switching ---------------------------------------------------------------
 
 void KestruneCanvas::switch_workspace(qint64 workspace_id)
 {
+    // From the native desktop or the tray the canvas first comes back; that
+    // return shows the workspace itself.
     if (!m_virtual_desktop_active || !isVisible()) {
         switch_to_virtual_desktop(workspace_id);
         return;
     }
-    _switch_to_workspace(workspace_id);
-}
-
-void KestruneCanvas::_switch_to_workspace(qint64 ws_id)
-{
-    std::optional<core::Workspace> workspace = m_engine->get_workspace(ws_id);
-    if (!workspace)
-        return;
-    m_engine->set_active_workspace(ws_id);
-    workspace->is_active = true;
-    m_active_workspace = std::move(*workspace);
-    m_cached_pixmap = QPixmap();
-    m_cached_pixmap_path.clear();
-    m_failed_wallpaper_retry_after.clear();
-    load_workspace_icons(false);
-    update();
+    if (std::optional<core::Workspace> workspace = m_engine->get_workspace(workspace_id)) {
+        m_active_workspace = std::move(*workspace);
+        // The next paint chooses and scales the new workspace's picture, and
+        // a catalog picture whose fetch failed for another workspace may be
+        // fetched again at once.
+        m_cached_pixmap = QPixmap();
+        m_cached_pixmap_path.clear();
+        m_failed_wallpaper_retry_after.clear();
+        load_workspace_icons(false);
+        update();
+    }
     _pin_canvas_and_dock();
 }
+
+// ---- the rebuild -----------------------------------------------------------
+
+void KestruneCanvas::load_workspace_icons(bool sync_watcher)
+{
+    {
+        // The old widgets stay on screen until the new set is complete; then
+        // the canvas repaints once. A failure ends the rebuild here and goes
+        // on to the caller, with repainting on again.
+        const RepaintPause pause(this);
+        rebuild_workspace_widgets();
+    }
+    if (sync_watcher && m_watcher_started)
+        _sync_target_watcher();
+    // Re-linking the dock to a withdrawn canvas (a reload on the way back
+    // from the native desktop or the tray) restacks it against an unmapped
+    // sibling, and the window manager then leaves the canvas unmanaged
+    // when it is mapped again; the way back pins both windows once the
+    // canvas is shown.
+    if (m_dock && !m_dock->is_always_on_top() && isVisible())
+        _link_dock_owner(true);
+}
+
+void KestruneCanvas::rebuild_workspace_widgets()
+{
+    clear_icon_widgets();
+    if (!m_active_workspace.id)
+        return;
+    const qint64 ws = *m_active_workspace.id;
+    // The paint looks an image wallpaper up among the resolved pictures.
+    if (is_image(m_active_workspace))
+        _resolve_or_fetch_wallpaper(ws, m_active_workspace.wallpaper_value);
+
+    QList<DesktopItem> items = m_engine->get_desktop_items(ws);
+    items = seed_on_first_load(ws, std::move(items));
+    if (is_workspace_auto_sort_enabled(ws) && _compute_and_persist_sorted_positions(ws, get_workspace_sort_by(ws)))
+        items = m_engine->get_desktop_items(ws);
+
+    QHash<qint64, VirtualFolder> folders;
+    for (const VirtualFolder &folder : m_engine->get_virtual_folders(ws)) {
+        if (folder.id)
+            folders.insert(*folder.id, folder);
+    }
+
+    // An item whose folder is open as a fence is shown as that fence; every
+    // other item, a collapsed or foreign folder reference too, as an icon.
+    QList<DesktopItem> icon_items;
+    QList<std::pair<DesktopItem, VirtualFolder>> fence_items;
+    icon_items.reserve(items.size());
+    for (DesktopItem &item : items) {
+        const std::optional<qint64> folder_id = referenced_folder_id(item);
+        const auto folder = folder_id ? folders.constFind(*folder_id) : folders.cend();
+        if (folder != folders.cend() && folder->is_expanded)
+            fence_items.emplaceBack(std::move(item), *folder);
+        else
+            icon_items << std::move(item);
+    }
+
+    const QMap<qint64, qint64> missing_counts = m_engine->get_virtual_folder_missing_counts(ws);
+    m_icon_widgets.reserve(icon_items.size());
+    Positions occupied;
+    for (DesktopItem &item : icon_items) {
+        place_clear_of_earlier_icons(item, occupied);
+        occupied.emplace(int(item.pos_x), int(item.pos_y));
+        _create_icon_widget(item, missing_count_for(item, missing_counts));
+    }
+    for (const auto &[item, folder] : std::as_const(fence_items))
+        _create_fence_widget(item, folder);
+    _restack_canvas_layers();
+}
+
+QList<KestruneCanvas::DesktopItem> KestruneCanvas::seed_on_first_load(qint64 workspace_id, QList<DesktopItem> items)
+{
+    // Only the exact text counts: a workspace is given starter items at its
+    // first load, and only when it is empty then. One the user empties later
+    // stays empty.
+    const QString key = QStringLiteral("ws_seeded_") + QString::number(workspace_id);
+    const bool seeded = m_db->get_setting(key) == QStringLiteral("true");
+    if (seeded)
+        return items;
+    if (items.isEmpty())
+        items = _seed_initial_workspace_items();
+    m_db->set_setting(key, QStringLiteral("true"));
+    return items;
+}
+
+void KestruneCanvas::place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied)
+{
+    // Of two icons stored on top of each other the earlier (lower id) keeps
+    // its place. Free places are never snapped to the grid.
+    if (!is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
+        return;
+    const auto [x, y] = find_next_free_slot(occupied);
+    if (item.id && *item.id != 0)
+        m_engine->update_desktop_item_pos(*item.id, x, y);
+    item.pos_x = x;
+    item.pos_y = y;
+}
+
+// ---- retiring the widgets of the last load --------------------------------
 
 void KestruneCanvas::clear_icon_widgets()
 {
     // A reload may run inside an icon's own handler, or inside a menu or a
     // message box that an icon opened; the icon's method is then still on
     // the stack and must find its object alive when the nested loop ends.
-    for (DraggableDesktopIcon *icon : std::as_const(m_icon_widgets))
+    for (DraggableDesktopIcon *icon : std::exchange(m_icon_widgets, {}))
         retire_widget(icon);
-    m_icon_widgets.clear();
     // Other icons of this canvas (one made outside the list) go the same way.
     for (DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly))
         retire_widget(icon);
-    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
-        retire_widget(fence);
-    m_fence_widgets.clear();
+    // A fence first lets go of its popover, timers and the favicon hub.
+    for (DesktopFenceWidget *fence : std::exchange(m_fence_widgets, {}))
+        retire_fence(fence);
+    for (DesktopFenceWidget *fence : findChildren<DesktopFenceWidget *>(Qt::FindDirectChildrenOnly))
+        retire_fence(fence);
+}
+
+void KestruneCanvas::retire_fence(DesktopFenceWidget *fence)
+{
+    fence->cleanup_signals();
+    retire_widget(fence);
 }
 
 void KestruneCanvas::retire_widget(QWidget *widget)
 {
+    // Out of the lists already; its later deletion needs nothing of the
+    // canvas, which may be going itself by then.
+    disconnect(widget, &QObject::destroyed, this, nullptr);
     widget->hide();
     widget->setParent(nullptr);
     m_retired_widgets << widget;
@@ -116,35 +285,22 @@ void KestruneCanvas::delete_retired_widgets()
         delete widget.data();
 }
 
-void KestruneCanvas::load_workspace_icons(bool sync_watcher)
-{
-    clear_icon_widgets();
-    if (m_active_workspace.id) {
-        if (is_image(m_active_workspace))
-            _resolve_or_fetch_wallpaper(*m_active_workspace.id, m_active_workspace.wallpaper_value);
-        const QList<core::DesktopItem> items = m_engine->get_desktop_items(*m_active_workspace.id);
-        // One query for the whole workspace: each folder icon shows how many
-        // of its entries are gone.
-        const QMap<qint64, qint64> missing_counts =
-            m_engine->get_virtual_folder_missing_counts(*m_active_workspace.id);
-        m_icon_widgets.reserve(items.size());
-        for (const core::DesktopItem &item : items)
-            _create_icon_widget(item, missing_child_count_of(item, missing_counts));
-    }
-    _restack_canvas_layers();
-    update();
-    if (sync_watcher && m_watcher_started)
-        _sync_target_watcher();
-}
-
+// ---- layers ----------------------------------------------------------------
 
 void KestruneCanvas::_restack_canvas_layers()
 {
-    // Fences lie under the icons; the toast and the band over both.
+    // Bottom to top: the painted wallpaper, icons, fences, the rubber band,
+    // the toast. Raising the fences in list order puts them over every icon
+    // and the later fence over the earlier.
     for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
-        fence->lower();
-    m_rubber_band->raise();
+        fence->raise();
+    if (m_rubber_band && m_rubber_band->isVisible())
+        m_rubber_band->raise();
+    if (m_toast && m_toast->isVisible())
+        m_toast->raise();
 }
+
+// ---- the two widget factories -----------------------------------------------
 
 KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const DesktopItem &item,
                                                                         int missing_child_count)
@@ -156,15 +312,19 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const 
     connect(icon, &DraggableDesktopIcon::deleted, this,
             core::guard_entry(lcCanvas(), "icon deleted", [this](qint64 id) { _on_item_deleted(id); }));
     connect(icon, &DraggableDesktopIcon::open_virtual_folder, this,
-            core::guard_entry(lcCanvas(), "icon folder",
+            core::guard_entry(lcCanvas(), "icon folder window",
                               [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
     connect(icon, &DraggableDesktopIcon::open_workspace, this,
             core::guard_entry(lcCanvas(), "icon workspace", [this](qint64 id) { _switch_to_workspace(id); }));
     connect(icon, &DraggableDesktopIcon::toggle_fence, this,
-            core::guard_entry(lcCanvas(), "icon fence", [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));
+            core::guard_entry(lcCanvas(), "icon fence toggle",
+                              [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));
+    forget_when_destroyed(this, icon, m_icon_widgets);
     icon->show();
     m_icon_widgets << icon;
-    _restack_canvas_layers();
+    // A new icon never covers a fence.
+    if (!m_fence_widgets.isEmpty())
+        _restack_canvas_layers();
     return icon;
 }
 
@@ -172,12 +332,77 @@ KestruneCanvas::DesktopFenceWidget *KestruneCanvas::_create_fence_widget(const D
                                                                          const VirtualFolder &vf)
 {
     auto *fence = new DesktopFenceWidget(item, vf, this);
+    fence->resize(clamped_fence_side(vf.fence_width, 360, DesktopFenceWidget::MIN_W, DesktopFenceWidget::MAX_W),
+                  clamped_fence_side(vf.fence_height, 270, DesktopFenceWidget::MIN_H, DesktopFenceWidget::MAX_H));
     const QString stored = m_db->get_setting(QStringLiteral("fence_opacity"),
                                              QString::number(ui::desktop::DEFAULT_FENCE_OPACITY))
                                .value_or(QString());
-    fence->set_fence_opacity(ui::desktop::clamp_fence_opacity(stored));
+    fence->set_opacity_pct(ui::desktop::clamp_fence_opacity(stored));
+    keep_fence_inside(fence);
+    connect_fence(fence);
+    forget_when_destroyed(this, fence, m_fence_widgets);
+    fence->show();
     m_fence_widgets << fence;
-    if (isVisible())
-        fence->show();
+    _sync_fence_order_buttons();
+    _restack_canvas_layers();
     return fence;
 }
+
+void KestruneCanvas::keep_fence_inside(DesktopFenceWidget *fence)
+{
+    // Only shown there: the stored place stays until the fence is next
+    // moved, so a smaller screen for a while loses nothing.
+    const int canvas_w = width();
+    const int canvas_h = height();
+    if (canvas_w <= kKeepInsideMinWidth || canvas_h <= kKeepInsideMinHeight)
+        return;
+    const QRect geometry = fence->geometry();
+    const int right_most = std::max(kFenceSideMargin, canvas_w - geometry.width() - kFenceSideMargin);
+    const int lowest = std::max(kFenceTopMargin, canvas_h - geometry.height() - kFenceSideMargin);
+    const int x = std::max(kFenceSideMargin, std::min(geometry.x(), right_most));
+    const int y = std::max(kFenceTopMargin, std::min(geometry.y(), lowest));
+    if (x != geometry.x() || y != geometry.y())
+        fence->move(x, y);
+}
+
+void KestruneCanvas::connect_fence(DesktopFenceWidget *fence)
+{
+    using Fence = DesktopFenceWidget;
+    const QLoggingCategory &log = lcCanvas();
+    connect(fence, &Fence::collapse_requested, this,
+            core::guard_entry(log, "fence collapse", [this](qint64 id) { _on_fence_collapse_requested(id); }));
+    connect(fence, &Fence::open_window_requested, this,
+            core::guard_entry(log, "fence folder window",
+                              [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
+    connect(fence, &Fence::send_to_right_requested, this,
+            core::guard_entry(log, "fence send to right", [this](qint64 id) { _on_fence_send_to_right(id); }));
+    connect(fence, &Fence::move_order_requested, this,
+            core::guard_entry(log, "fence order",
+                              [this](qint64 id, int direction) { _on_fence_move_order(id, direction); }));
+    connect(fence, &Fence::moved, this,
+            core::guard_entry(log, "fence moved", [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));
+    connect(fence, &Fence::resized, this,
+            core::guard_entry(log, "fence resized",
+                              [this](qint64 id, int w, int h) { _on_fence_resized(id, w, h); }));
+    connect(fence, &Fence::deleted, this,
+            core::guard_entry(log, "fence deleted", [this](qint64 id) { _on_item_deleted(id); }));
+    connect(fence, &Fence::delete_folder_requested, this,
+            core::guard_entry(log, "fence delete folder", [this](qint64 id, const QString &name) {
+                delete_virtual_folder_with_confirm(id, name);
+            }));
+    connect(fence, &Fence::move_out_requested, this,
+            core::guard_entry(log, "fence move out",
+                              [this](qint64 folder_id, qint64 file_id, const QString &name, const QString &path,
+                                     const QString &extension) {
+                                  _on_fence_move_out(folder_id, file_id, name, path, extension);
+                              }));
+    // Target sync hears of the fence's new entries even before the watcher
+    // has started; the hand-over never fails to its caller.
+    connect(fence, &Fence::items_changed, this,
+            core::guard_entry(log, "fence entries changed", [this](qint64) { _sync_target_watcher(); }));
+    connect(fence, &Fence::opacity_changed, this,
+            core::guard_entry(log, "fence opacity preview", [this](int pct) { apply_fence_opacity(pct); }));
+    connect(fence, &Fence::opacity_committed, this,
+            core::guard_entry(log, "fence opacity commit", [this](int pct) { _persist_fence_opacity(pct); }));
+}
+

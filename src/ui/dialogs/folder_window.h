@@ -1,15 +1,22 @@
 #pragma once
 
-// VirtualFolderWindow: the dialog that shows one virtual folder. The canvas
-// runs it modally and follows its changes while it is open.
+// VirtualFolderWindow: the dialog that shows one virtual folder, its name
+// and its entries, with a switch that shows the folder as a fence on the
+// desktop instead. The canvas runs it modally and follows its changes while
+// it is open.
 
 #include <QDialog>
 #include <QString>
 
 #include <memory>
 
+class QCheckBox;
+class QLabel;
+class QListWidget;
+
 namespace kestrune::core {
 class DatabaseManager;
+class VirtualEngine;
 } // namespace kestrune::core
 
 namespace kestrune::ui::dialogs {
@@ -24,8 +31,13 @@ public:
     ~VirtualFolderWindow() override;
 
     qint64 folder_id() const { return m_folder_id; }
-    // Re-reads the folder's entries into the window.
+    // Re-reads the folder's entries and fence state into the window.
     void load_folder_items();
+
+    // The parts a test drives and reads.
+    QCheckBox *fence_switch() const { return m_fence_switch; }
+    QListWidget *entry_list() const { return m_entries; }
+    QLabel *title_label() const { return m_title; }
 
 Q_SIGNALS:
     // After the window added, removed, relinked or renamed entries.
@@ -34,9 +46,18 @@ Q_SIGNALS:
     void fence_toggled(qint64 folder_id, bool expanded);
 
 private:
+    void build_ui();
+    void on_fence_switch(bool expanded);
+
     std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<core::VirtualEngine> m_engine;
     qint64 m_folder_id = 0;
     QString m_folder_name;
+    QLabel *m_title = nullptr;
+    QLabel *m_count = nullptr;
+    QListWidget *m_entries = nullptr;
+    QLabel *m_empty = nullptr;
+    QCheckBox *m_fence_switch = nullptr;
 };
 
 } // namespace kestrune::ui::dialogs

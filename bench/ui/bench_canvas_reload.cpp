@@ -1,0 +1,203 @@
+// The canvas's rebuild from the database, over a real database file:
+//   - a workspace switch with 500 icons and 5 fences on each side (the
+//     switch itself, and the switch until the canvas has painted);
+//   - a cold start to the first painted canvas with 5 workspaces of 500
+//     items each;
+//   - the resident memory of an idle canvas showing 1 000 items (run it
+//     alone: --benchmark_filter=IdleMemory).
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "ui/desktop/canvas.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace kestrune;
+
+namespace {
+
+constexpr int kFences = 5;
+
+// Icons laid out on the canvas grid, so none collides with another and a
+// load rewrites nothing.
+void fill_workspace(core::VirtualEngine &engine, qint64 workspace, int items, int fences)
+{
+    QList<core::DesktopItemSpec> specs;
+    for (int index = 0; index < items; ++index) {
+        core::DesktopItemSpec spec;
+        spec.workspace_id = workspace;
+        spec.name = QStringLiteral("Document %1.txt").arg(index);
+        spec.target_path = QDir::tempPath() + QStringLiteral("/kestrune-bench/doc%1.txt").arg(index);
+        spec.pos_x = 40 + 112 * (index / 8);
+        spec.pos_y = 80 + 116 * (index % 8);
+        specs << spec;
+    }
+    engine.add_desktop_items_batch(specs, false);
+    for (int index = 0; index < fences; ++index) {
+        const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Fence %1").arg(index)).id;
+        engine.set_virtual_folder_fence_state(folder, true);
+        engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Fence %1").arg(index),
+                                QStringLiteral("virtual://%1").arg(folder), 400 + 250 * index, 1000);
+    }
+}
+
+// `count` workspaces, the first `filled` of them with `items` icons and
+// `fences` fences each, all marked as shown before.
+std::shared_ptr<core::DatabaseManager> database(const QString &path, int count, int filled, int items, int fences)
+{
+    auto db = std::make_shared<core::DatabaseManager>(path);
+    core::VirtualEngine engine(db);
+    while (engine.list_workspaces().size() < count)
+        engine.create_workspace(QStringLiteral("Workspace %1").arg(engine.list_workspaces().size()));
+    const QList<core::Workspace> workspaces = engine.list_workspaces();
+    for (qsizetype index = 0; index < workspaces.size(); ++index) {
+        const qint64 id = *workspaces[index].id;
+        db->set_setting(QStringLiteral("ws_seeded_%1").arg(id), QStringLiteral("true"));
+        if (index < filled)
+            fill_workspace(engine, id, items, fences);
+    }
+    engine.set_active_workspace(*workspaces[0].id);
+    return db;
+}
+
+void wait_for_paint(const KestruneCanvas &canvas, int painted_before)
+{
+    const QDeadlineTimer deadline(10000);
+    while (canvas._paint_count() == painted_before && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class ShownCanvas
+{
+public:
+    ShownCanvas(int items, int fences)
+    {
+        m_db = database(m_dir.filePath(QStringLiteral("kestrune.db")), 2, 2, items, fences);
+        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas->show();
+        wait_for_paint(*m_canvas, 0);
+        const QList<core::Workspace> workspaces = core::VirtualEngine(m_db).list_workspaces();
+        m_first = *workspaces[0].id;
+        m_second = *workspaces[1].id;
+    }
+    ~ShownCanvas()
+    {
+        m_canvas.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    KestruneCanvas &canvas() { return *m_canvas; }
+    qint64 other() const { return m_canvas->active_workspace().id == m_first ? m_second : m_first; }
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<KestruneCanvas> m_canvas;
+    qint64 m_first = 0;
+    qint64 m_second = 0;
+};
+
+void BM_WorkspaceSwitch(benchmark::State &state)
+{
+    ShownCanvas shown(int(state.range(0)), kFences);
+    for (auto _ : state) {
+        shown.canvas().switch_workspace(shown.other());
+        benchmark::DoNotOptimize(shown.canvas()._icon_widgets().size());
+        // The old widgets are deleted and the canvas repainted outside the
+        // timing; the next benchmark times that.
+        state.PauseTiming();
+        const int painted = shown.canvas()._paint_count();
+        shown.canvas().update();
+        wait_for_paint(shown.canvas(), painted);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["icons"] = double(state.range(0));
+    state.counters["fences"] = kFences;
+}
+BENCHMARK(BM_WorkspaceSwitch)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_WorkspaceSwitchUntilPainted(benchmark::State &state)
+{
+    ShownCanvas shown(int(state.range(0)), kFences);
+    for (auto _ : state) {
+        const int painted = shown.canvas()._paint_count();
+        shown.canvas().switch_workspace(shown.other());
+        wait_for_paint(shown.canvas(), painted);
+        // The deletion of the retired widgets, on the next pass.
+        QCoreApplication::processEvents();
+    }
+    state.counters["icons"] = double(state.range(0));
+    state.counters["fences"] = kFences;
+}
+BENCHMARK(BM_WorkspaceSwitchUntilPainted)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ColdStartToFirstPaint(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kestrune.db"));
+    database(path, 5, 5, 500, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_shared<core::DatabaseManager>(path);
+        state.ResumeTiming();
+
+        auto canvas = std::make_unique<KestruneCanvas>(db);
+        canvas->show();
+        wait_for_paint(*canvas, 0);
+        benchmark::DoNotOptimize(canvas->_paint_count());
+
+        state.PauseTiming();
+        canvas.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["workspaces"] = 5;
+    state.counters["icons"] = 500;
+}
+BENCHMARK(BM_ColdStartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A /proc/self/status field in kB.
+double status_kb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble();
+    }
+    return -1;
+}
+
+void BM_IdleMemory(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto db = database(dir.filePath(QStringLiteral("kestrune.db")), 2, 1, int(state.range(0)), 0);
+    std::unique_ptr<KestruneCanvas> canvas;
+    for (auto _ : state) {
+        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas->show();
+        wait_for_paint(*canvas, 0);
+        // Idle: the deferred start-up work has run.
+        const QDeadlineTimer idle(2000);
+        while (!idle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    state.counters["VmRSS_MB"] = status_kb("VmRSS:") / 1024.0;
+    state.counters["VmHWM_MB"] = status_kb("VmHWM:") / 1024.0;
+    state.counters["icons"] = double(canvas->_icon_widgets().size());
+    canvas.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_IdleMemory)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

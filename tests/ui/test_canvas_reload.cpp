@@ -1,0 +1,728 @@
+// The canvas's rebuild of its icons and fences from the database, and the
+// workspace switch that leads to it, on a real canvas over a real database
+// file: the first-load mark, the repair of icons stored on top of each
+// other, folders shown as icons or fences, fences kept on the canvas, the
+// layer order, and the retirement of old widgets while their own handlers
+// and nested loops still run.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/target_sync.h"
+#include "support/event_wait.h"
+#include "support/test_env.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas_screens.h"
+#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/dock.h"
+#include "ui/desktop/fence.h"
+#include "ui/dialogs/folder_window.h"
+#include "ui/styles/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QRubberBand>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace kestrune {
+namespace {
+
+using core::DatabaseManager;
+using core::DesktopItem;
+using core::VirtualEngine;
+using ui::desktop::DesktopFenceWidget;
+using ui::desktop::DraggableDesktopIcon;
+
+// A primary screen of a chosen size, all of it free for icons.
+class SizedScreen : public ui::desktop::CanvasScreens
+{
+public:
+    explicit SizedScreen(QSize size)
+        : m_size(size)
+    {
+    }
+    QObject *primary() const override { return const_cast<SizedScreen *>(this); }
+    QRect geometry(const QObject *) const override { return QRect(QPoint(0, 0), m_size); }
+    QRect available_geometry(const QObject *) const override { return QRect(QPoint(0, 0), m_size); }
+
+private:
+    QSize m_size;
+};
+
+class CanvasReload : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = test::makeTempDir(QStringLiteral("canvas-reload"));
+        m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        // Starter items would land in every empty workspace shown; the cases
+        // here lay out their own items, so all count as shown before.
+        for (const core::Workspace &workspace : engine().list_workspaces())
+            m_db->set_setting(seeded_key(*workspace.id), QStringLiteral("true"));
+        m_workspace = *engine().get_active_workspace().id;
+    }
+
+    void TearDown() override
+    {
+        m_canvas.reset();
+        ui::desktop::set_canvas_screens(nullptr);
+    }
+
+    // The canvas on a screen of `size`, loading the active workspace.
+    KestruneCanvas &build(QSize size = QSize(1920, 1080))
+    {
+        ui::desktop::set_canvas_screens(std::make_shared<SizedScreen>(size));
+        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        return *m_canvas;
+    }
+
+    VirtualEngine engine() const { return VirtualEngine(m_db); }
+    static QString seeded_key(qint64 workspace) { return QStringLiteral("ws_seeded_%1").arg(workspace); }
+
+    DesktopItem add_file(const QString &name, int x, int y, std::optional<qint64> workspace = std::nullopt)
+    {
+        return engine().add_desktop_item(workspace.value_or(m_workspace), QStringLiteral("FILE"), name,
+                                         QDir(m_dir).filePath(name), x, y);
+    }
+
+    // A folder of the workspace, expanded or not, with the fence size given.
+    qint64 add_folder(const QString &name, bool expanded, std::optional<qint64> workspace = std::nullopt)
+    {
+        const core::VirtualFolder folder = engine().create_virtual_folder(workspace.value_or(m_workspace), name);
+        engine().set_virtual_folder_fence_state(*folder.id, expanded);
+        return *folder.id;
+    }
+
+    DesktopItem add_folder_item(const QString &target, int x, int y, const QString &type = QStringLiteral("VIRTUAL_FOLDER"))
+    {
+        return engine().add_desktop_item(m_workspace, type, QStringLiteral("Folder"), target, x, y);
+    }
+
+    QPoint stored_place(qint64 item_id) const
+    {
+        const std::optional<DesktopItem> item = engine().get_desktop_item_by_id(item_id);
+        return item ? QPoint(int(item->pos_x), int(item->pos_y)) : QPoint(-1, -1);
+    }
+
+    DraggableDesktopIcon *icon_of(qint64 item_id) const
+    {
+        for (DraggableDesktopIcon *icon : m_canvas->_icon_widgets()) {
+            if (icon->item().id == item_id)
+                return icon;
+        }
+        return nullptr;
+    }
+
+    QString m_dir;
+    std::shared_ptr<DatabaseManager> m_db;
+    std::unique_ptr<KestruneCanvas> m_canvas;
+    qint64 m_workspace = 0;
+};
+
+// ---- icons stored on top of each other --------------------------------------
+
+struct CollisionRow
+{
+    const char *name;
+    std::vector<QPoint> stored; // in id order
+    std::vector<bool> moves;    // which of them the load moves
+};
+
+void PrintTo(const CollisionRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class CollisionRepair : public CanvasReload, public ::testing::WithParamInterface<CollisionRow>
+{
+};
+
+TEST_P(CollisionRepair, TheEarlierIconKeepsItsPlaceAndTheLaterMovesToAFreeSlot)
+{
+    const CollisionRow &row = GetParam();
+    ASSERT_EQ(row.stored.size(), row.moves.size());
+    std::vector<qint64> ids;
+    for (std::size_t index = 0; index < row.stored.size(); ++index)
+        ids.push_back(*add_file(QStringLiteral("f%1.txt").arg(index), row.stored[index].x(), row.stored[index].y()).id);
+
+    KestruneCanvas &canvas = build();
+    ASSERT_EQ(canvas._icon_widgets().size(), qsizetype(ids.size()));
+    KestruneCanvas::Positions earlier;
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+        SCOPED_TRACE(index);
+        const QPoint place = stored_place(ids[index]);
+        if (row.moves[index]) {
+            // The first free slot among the icons placed before it, stored.
+            const auto [x, y] = canvas.find_next_free_slot(earlier);
+            EXPECT_EQ(place, QPoint(x, y));
+        } else {
+            EXPECT_EQ(place, row.stored[index]) << "kept where it was stored, not snapped";
+        }
+        DraggableDesktopIcon *icon = icon_of(ids[index]);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->pos(), place);
+        EXPECT_EQ(QPoint(int(icon->item().pos_x), int(icon->item().pos_y)), place);
+        earlier.emplace(place.x(), place.y());
+    }
+
+    // A second load finds nothing to repair.
+    const QList<DesktopItem> before = engine().get_desktop_items(m_workspace);
+    canvas.load_workspace_icons();
+    EXPECT_EQ(engine().get_desktop_items(m_workspace), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CollisionRepair,
+    ::testing::Values(CollisionRow{"same_place_lower_id_stays", {{40, 80}, {40, 80}}, {false, true}},
+                      CollisionRow{"three_on_one_place", {{600, 400}, {600, 400}, {600, 400}}, {false, true, true}},
+                      CollisionRow{"a_few_pixels_apart", {{600, 400}, {699, 503}}, {false, true}},
+                      CollisionRow{"exactly_100_right_stays", {{40, 80}, {140, 80}}, {false, false}},
+                      CollisionRow{"exactly_104_below_stays", {{40, 80}, {40, 184}}, {false, false}},
+                      CollisionRow{"off_grid_free_place_kept", {{333, 517}}, {false}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- folder references: fence, icon with badge, icon without ----------------
+
+enum class Shown { Fence, Icon };
+
+struct FolderRow
+{
+    const char *name;
+    QString target_pattern; // %1 is the folder's id
+    QString item_type;
+    bool expanded;
+    bool own_workspace;
+    Shown shown;
+    int badge; // missing entries shown on the icon
+};
+
+void PrintTo(const FolderRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FolderReferences : public CanvasReload, public ::testing::WithParamInterface<FolderRow>
+{
+};
+
+TEST_P(FolderReferences, AreShownAsAFenceOrAsAnIcon)
+{
+    const FolderRow &row = GetParam();
+    const QList<core::Workspace> workspaces = engine().list_workspaces();
+    ASSERT_GE(workspaces.size(), 2);
+    const qint64 other = *(workspaces[0].id == m_workspace ? workspaces[1] : workspaces[0]).id;
+    const qint64 folder = add_folder(QStringLiteral("Projects"), row.expanded,
+                                     row.own_workspace ? std::nullopt : std::optional<qint64>(other));
+    // Two entries of the folder whose files are gone, one still there.
+    for (const char *name : {"gone1.txt", "gone2.txt", "kept.txt"}) {
+        const QString path = QDir(m_dir).filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(test::writeFile(path, "x"));
+        ASSERT_TRUE(engine().link_path_to_virtual_folder(folder, path, QString::fromLatin1(name)).has_value());
+    }
+    QFile::remove(QDir(m_dir).filePath(QStringLiteral("gone1.txt")));
+    QFile::remove(QDir(m_dir).filePath(QStringLiteral("gone2.txt")));
+    const DesktopItem item = add_folder_item(row.target_pattern.arg(folder), 500, 300, row.item_type);
+
+    KestruneCanvas &canvas = build();
+    if (row.shown == Shown::Fence) {
+        EXPECT_TRUE(canvas._icon_widgets().isEmpty());
+        ASSERT_EQ(canvas._fence_widgets().size(), 1);
+        EXPECT_EQ(canvas._fence_widgets()[0]->folder_id(), folder);
+        EXPECT_EQ(canvas._fence_widgets()[0]->desktop_item().id, item.id);
+    } else {
+        EXPECT_TRUE(canvas._fence_widgets().isEmpty());
+        ASSERT_EQ(canvas._icon_widgets().size(), 1);
+        EXPECT_EQ(canvas._icon_widgets()[0]->item().id, item.id);
+        EXPECT_EQ(canvas._icon_widgets()[0]->_missing_child_count(), row.badge);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FolderReferences,
+    ::testing::Values(
+        FolderRow{"expanded_is_a_fence", QStringLiteral("virtual://%1"), QStringLiteral("VIRTUAL_FOLDER"), true, true,
+                  Shown::Fence, 0},
+        FolderRow{"id_with_blanks_is_a_fence", QStringLiteral("virtual:// %1 "), QStringLiteral("VIRTUAL_FOLDER"),
+                  true, true, Shown::Fence, 0},
+        FolderRow{"collapsed_is_an_icon_with_its_missing_badge", QStringLiteral("virtual://%1"),
+                  QStringLiteral("VIRTUAL_FOLDER"), false, true, Shown::Icon, 2},
+        FolderRow{"unreadable_id_is_an_icon_without_badge", QStringLiteral("virtual://x%1"),
+                  QStringLiteral("VIRTUAL_FOLDER"), true, true, Shown::Icon, 0},
+        FolderRow{"other_workspaces_folder_is_an_icon", QStringLiteral("virtual://%1"),
+                  QStringLiteral("VIRTUAL_FOLDER"), true, false, Shown::Icon, 0},
+        FolderRow{"other_item_type_is_an_icon_without_badge", QStringLiteral("virtual://%1"), QStringLiteral("FOLDER"),
+                  false, true, Shown::Icon, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CanvasReload, FencesAreShownAfterTheIconsAndAFenceDoesNotTakePartInTheRepair)
+{
+    // An icon stored under a fence stays there; the fence's own place is
+    // never counted as occupied.
+    const qint64 folder = add_folder(QStringLiteral("Open"), true);
+    const DesktopItem fence_item = add_folder_item(QStringLiteral("virtual://%1").arg(folder), 40, 80);
+    const DesktopItem icon_item = add_file(QStringLiteral("under.txt"), 40, 80);
+    KestruneCanvas &canvas = build();
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    EXPECT_EQ(stored_place(*icon_item.id), QPoint(40, 80));
+    EXPECT_EQ(stored_place(*fence_item.id), QPoint(40, 80));
+}
+
+// ---- fences kept on the canvas --------------------------------------------------
+
+struct KeepInsideRow
+{
+    const char *name;
+    QSize canvas;
+    QPoint stored;
+    int fence_width;
+    int fence_height;
+    QPoint shown;
+};
+
+void PrintTo(const KeepInsideRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FenceKeptInside : public CanvasReload, public ::testing::WithParamInterface<KeepInsideRow>
+{
+};
+
+TEST_P(FenceKeptInside, IsShownOnTheCanvasWhileItsStoredPlaceStays)
+{
+    const KeepInsideRow &row = GetParam();
+    const qint64 folder = add_folder(QStringLiteral("Inside"), true);
+    engine().set_virtual_folder_fence_state(folder, std::nullopt, row.fence_width, row.fence_height);
+    const DesktopItem item =
+        add_folder_item(QStringLiteral("virtual://%1").arg(folder), row.stored.x(), row.stored.y());
+
+    KestruneCanvas &canvas = build(row.canvas);
+    ASSERT_EQ(canvas.size(), row.canvas);
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    const DesktopFenceWidget *fence = canvas._fence_widgets()[0];
+    EXPECT_EQ(fence->pos(), row.shown);
+    EXPECT_EQ(fence->size(), QSize(row.fence_width, row.fence_height));
+    EXPECT_EQ(stored_place(*item.id), row.stored) << "only shown there";
+    EXPECT_EQ(QPoint(int(fence->desktop_item().pos_x), int(fence->desktop_item().pos_y)), row.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FenceKeptInside,
+    ::testing::Values(KeepInsideRow{"top_left_corner", {1920, 1080}, {0, 0}, 360, 270, {10, 60}},
+                      KeepInsideRow{"past_the_right_edge", {1920, 1080}, {1800, 300}, 360, 270, {1550, 300}},
+                      KeepInsideRow{"past_the_bottom", {1920, 1080}, {500, 1000}, 360, 270, {500, 800}},
+                      KeepInsideRow{"inside_stays", {1920, 1080}, {700, 400}, 360, 270, {700, 400}},
+                      KeepInsideRow{"wider_than_the_canvas", {1000, 1080}, {500, 300}, 1200, 270, {10, 300}},
+                      KeepInsideRow{"canvas_300_wide_leaves_it", {300, 1080}, {1800, 0}, 360, 270, {1800, 0}},
+                      KeepInsideRow{"canvas_240_high_leaves_it", {1920, 240}, {-50, 5000}, 360, 270, {-50, 5000}},
+                      KeepInsideRow{"canvas_301_by_241_keeps_it", {301, 241}, {1800, 0}, 240, 170, {51, 60}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct FenceSizeRow
+{
+    const char *name;
+    int stored_width;
+    int stored_height;
+    QSize shown;
+};
+
+void PrintTo(const FenceSizeRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FenceSize : public CanvasReload, public ::testing::WithParamInterface<FenceSizeRow>
+{
+};
+
+TEST_P(FenceSize, IsKeptWithinItsLimits)
+{
+    // Sizes written by older versions or by hand are not clamped in the
+    // table; the fence still shows within its limits.
+    const FenceSizeRow &row = GetParam();
+    const qint64 folder = add_folder(QStringLiteral("Sized"), true);
+    m_db->transaction([&](core::Connection &conn) {
+        conn.execute(QStringLiteral("UPDATE virtual_folders SET fence_width = ?, fence_height = ? WHERE id = ?"),
+                     {row.stored_width, row.stored_height, folder});
+    });
+    add_folder_item(QStringLiteral("virtual://%1").arg(folder), 400, 300);
+    KestruneCanvas &canvas = build();
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    EXPECT_EQ(canvas._fence_widgets()[0]->size(), row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FenceSize,
+                         ::testing::Values(FenceSizeRow{"too_small", 100, 50, {240, 170}},
+                                           FenceSizeRow{"too_large", 5000, 2000, {1200, 900}},
+                                           FenceSizeRow{"zero_is_the_default", 0, 0, {360, 270}},
+                                           FenceSizeRow{"within", 500, 400, {500, 400}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the first-load mark ----------------------------------------------------------
+
+struct SeedRow
+{
+    const char *name;
+    std::optional<QString> mark;
+    bool has_items;
+};
+
+void PrintTo(const SeedRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FirstLoad : public CanvasReload, public ::testing::WithParamInterface<SeedRow>
+{
+};
+
+TEST_P(FirstLoad, MarksTheWorkspaceShownAndGivesStarterItemsOnlyToAnEmptyOne)
+{
+    const SeedRow &row = GetParam();
+    m_db->delete_setting(seeded_key(m_workspace));
+    if (row.mark)
+        m_db->set_setting(seeded_key(m_workspace), *row.mark);
+    std::optional<DesktopItem> own;
+    if (row.has_items)
+        own = add_file(QStringLiteral("mine.txt"), 600, 400);
+
+    KestruneCanvas &canvas = build();
+    EXPECT_EQ(m_db->get_setting(seeded_key(m_workspace)), QStringLiteral("true"));
+    const QList<DesktopItem> items = engine().get_desktop_items(m_workspace);
+    EXPECT_EQ(canvas._icon_widgets().size(), items.size()) << "every item shown";
+    if (own) {
+        // A workspace that holds items when first shown never gets more.
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].id, own->id);
+    }
+
+    // Emptied by the user, it stays empty.
+    for (const DesktopItem &item : items)
+        engine().delete_desktop_item(*item.id);
+    canvas.load_workspace_icons();
+    EXPECT_TRUE(engine().get_desktop_items(m_workspace).isEmpty());
+    EXPECT_TRUE(canvas._icon_widgets().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FirstLoad,
+                         ::testing::Values(SeedRow{"never_shown_empty", std::nullopt, false},
+                                           SeedRow{"never_shown_with_items", std::nullopt, true},
+                                           SeedRow{"capitalised_mark_counts_as_not_shown", QStringLiteral("True"), false},
+                                           SeedRow{"padded_mark_counts_as_not_shown", QStringLiteral(" true"), true},
+                                           SeedRow{"shown_before_empty", QStringLiteral("true"), false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- switching -------------------------------------------------------------------
+
+TEST_F(CanvasReload, AnUnknownWorkspaceOnlyPinsTheCanvas)
+{
+    add_file(QStringLiteral("stay.txt"), 40, 80);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    const QList<DraggableDesktopIcon *> icons = canvas._icon_widgets();
+    ASSERT_EQ(icons.size(), 1);
+    const core::Workspace before = canvas.active_workspace();
+    // Pinning fits the canvas to its screen again.
+    canvas.setGeometry(100, 100, 640, 480);
+
+    canvas.switch_workspace(987654);
+    EXPECT_EQ(canvas.active_workspace(), before);
+    EXPECT_EQ(canvas._icon_widgets(), icons) << "no reload";
+    EXPECT_EQ(canvas.geometry(), QRect(0, 0, 1920, 1080)) << "pinned";
+}
+
+TEST_F(CanvasReload, ASwitchShowsTheOtherWorkspaceAndStoresNothing)
+{
+    const QList<core::Workspace> workspaces = engine().list_workspaces();
+    ASSERT_GE(workspaces.size(), 2);
+    const qint64 other = *(workspaces[0].id == m_workspace ? workspaces[1] : workspaces[0]).id;
+    add_file(QStringLiteral("here.txt"), 40, 80);
+    const DesktopItem there = add_file(QStringLiteral("there.txt"), 40, 80, other);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+
+    canvas.switch_workspace(other);
+    EXPECT_EQ(canvas.active_workspace().id, other);
+    ASSERT_EQ(canvas._icon_widgets().size(), 1);
+    EXPECT_EQ(canvas._icon_widgets()[0]->item().id, there.id);
+    EXPECT_EQ(engine().get_active_workspace().id, m_workspace) << "the dock stores the choice, not the switch";
+    EXPECT_TRUE(canvas._cached_pixmap().isNull());
+}
+
+TEST_F(CanvasReload, ASwitchWhileTheNativeDesktopIsShownBringsTheCanvasBackOnThatWorkspace)
+{
+    const QList<core::Workspace> workspaces = engine().list_workspaces();
+    ASSERT_GE(workspaces.size(), 2);
+    const qint64 other = *(workspaces[0].id == m_workspace ? workspaces[1] : workspaces[0]).id;
+    add_file(QStringLiteral("there.txt"), 40, 80, other);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    canvas.switch_to_native_desktop();
+    ASSERT_FALSE(canvas.isVisible());
+
+    canvas.switch_workspace(other);
+    EXPECT_TRUE(canvas.isVisible());
+    EXPECT_TRUE(canvas._virtual_desktop_active());
+    EXPECT_EQ(canvas.active_workspace().id, other);
+    EXPECT_EQ(canvas._icon_widgets().size(), 1);
+}
+
+// ---- the rebuild's widgets -----------------------------------------------------
+
+// The canvas's direct children, bottom to top.
+qsizetype stack_index(const KestruneCanvas &canvas, const QObject *child)
+{
+    return canvas.children().indexOf(const_cast<QObject *>(child));
+}
+
+TEST_F(CanvasReload, AfterAReloadToastLiesOverBandOverFencesOverIcons)
+{
+    add_file(QStringLiteral("a.txt"), 40, 80);
+    add_file(QStringLiteral("b.txt"), 40, 196);
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("One"), true)), 400, 100);
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("Two"), true)), 800, 100);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    canvas.show_toast(QStringLiteral("Title"), QStringLiteral("Message"));
+    canvas._rubber_band()->setGeometry(10, 10, 50, 50);
+    canvas._rubber_band()->show();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        canvas.load_workspace_icons();
+        const QList<DraggableDesktopIcon *> icons = canvas._icon_widgets();
+        const QList<DesktopFenceWidget *> fences = canvas._fence_widgets();
+        ASSERT_EQ(icons.size(), 2);
+        ASSERT_EQ(fences.size(), 2);
+        qsizetype top_icon = -1;
+        for (const DraggableDesktopIcon *icon : icons)
+            top_icon = std::max(top_icon, stack_index(canvas, icon));
+        EXPECT_LT(top_icon, stack_index(canvas, fences[0]));
+        EXPECT_LT(stack_index(canvas, fences[0]), stack_index(canvas, fences[1])) << "the later fence higher";
+        EXPECT_LT(stack_index(canvas, fences[1]), stack_index(canvas, canvas._rubber_band()));
+        EXPECT_LT(stack_index(canvas, canvas._rubber_band()), stack_index(canvas, canvas._toast()));
+    }
+
+    // An icon made after the fences still lies under them.
+    DesktopItem late;
+    late.id = 0;
+    late.item_type = QStringLiteral("FILE");
+    late.name = QStringLiteral("late.txt");
+    late.pos_x = 700;
+    late.pos_y = 500;
+    DraggableDesktopIcon *icon = canvas._create_icon_widget(late);
+    EXPECT_LT(stack_index(canvas, icon), stack_index(canvas, canvas._fence_widgets()[0]));
+}
+
+TEST_F(CanvasReload, APictureOfTheLayersShowsTheToastAndBandOverFencesOverIcons)
+{
+    // Icons in the first columns, one fence over two of them, a second
+    // fence, a band across icons and a fence, and a toast.
+    for (int index = 0; index < 12; ++index)
+        add_file(QStringLiteral("Document %1.txt").arg(index), 40 + 112 * (index / 4), 80 + 116 * (index % 4));
+    const qint64 over = add_folder(QStringLiteral("Projects"), true);
+    add_folder_item(QStringLiteral("virtual://%1").arg(over), 200, 150);
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("Reading"), true)), 700, 120);
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
+    for (const QString &theme : {QStringLiteral("liquid_glass"), QStringLiteral("oled_black")}) {
+        SCOPED_TRACE(theme.toStdString());
+        ui::styles::set_active_theme(theme);
+        KestruneCanvas &canvas = build(QSize(1280, 720));
+        canvas.show();
+        canvas._rubber_band()->setGeometry(100, 300, 700, 200);
+        canvas._rubber_band()->show();
+        canvas.show_toast(QStringLiteral("Moved to Desktop"), QStringLiteral("Placed 'Document 3.txt' back on the desktop."));
+        canvas.load_workspace_icons();
+        const QImage picture = canvas.grab().toImage();
+        ASSERT_EQ(picture.size(), QSize(1280, 720));
+        if (!shots.isEmpty())
+            picture.save(QDir(shots).filePath(QStringLiteral("canvas_layers_%1.png").arg(theme)));
+        // The toast's middle shows the toast, not the wallpaper under it.
+        const QPoint toast_middle = canvas._toast()->geometry().center();
+        EXPECT_NE(picture.pixelColor(toast_middle), picture.pixelColor(5, 5));
+        m_canvas.reset();
+    }
+    ui::styles::set_active_theme(std::nullopt);
+}
+
+TEST_F(CanvasReload, OldWidgetsLeaveTheCanvasAtOnceAndAreDeletedOnlyByTheEventLoop)
+{
+    add_file(QStringLiteral("a.txt"), 40, 80);
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("One"), true)), 400, 100);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    ASSERT_EQ(canvas._icon_widgets().size(), 1);
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    const QPointer<DraggableDesktopIcon> old_icon = canvas._icon_widgets()[0];
+    const QPointer<DesktopFenceWidget> old_fence = canvas._fence_widgets()[0];
+
+    canvas.load_workspace_icons();
+    for (QWidget *old : {static_cast<QWidget *>(old_icon.data()), static_cast<QWidget *>(old_fence.data())}) {
+        ASSERT_NE(old, nullptr) << "not deleted during the reload";
+        EXPECT_EQ(old->parentWidget(), nullptr);
+        EXPECT_FALSE(old->isVisible());
+        EXPECT_FALSE(canvas.children().contains(old));
+    }
+    EXPECT_TRUE(old_fence->disposed()) << "let go of its hub and timers first";
+    EXPECT_FALSE(canvas._icon_widgets().contains(old_icon.data()));
+    EXPECT_FALSE(canvas._fence_widgets().contains(old_fence.data()));
+    EXPECT_TRUE(canvas.updatesEnabled());
+
+    EXPECT_TRUE(test::run_events_until([&] { return !old_icon && !old_fence; }));
+    EXPECT_EQ(canvas._icon_widgets().size(), 1);
+    EXPECT_EQ(canvas._fence_widgets().size(), 1);
+}
+
+TEST_F(CanvasReload, AnIconOutsideTheListIsRemovedToo)
+{
+    KestruneCanvas &canvas = build();
+    DesktopItem stray;
+    stray.item_type = QStringLiteral("FILE");
+    stray.name = QStringLiteral("stray.txt");
+    const QPointer<DraggableDesktopIcon> icon = new DraggableDesktopIcon(stray, nullptr, &canvas);
+    const QPointer<DesktopFenceWidget> fence = new DesktopFenceWidget(stray, core::VirtualFolder{}, &canvas);
+    canvas.load_workspace_icons();
+    ASSERT_TRUE(icon && fence);
+    EXPECT_EQ(icon->parentWidget(), nullptr);
+    EXPECT_EQ(fence->parentWidget(), nullptr);
+}
+
+TEST_F(CanvasReload, AFenceDestroyedElsewhereLeavesTheListsAndTheRestackSkipsIt)
+{
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("One"), true)), 400, 100);
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("Two"), true)), 800, 100);
+    add_file(QStringLiteral("a.txt"), 40, 80);
+    KestruneCanvas &canvas = build();
+    ASSERT_EQ(canvas._fence_widgets().size(), 2);
+    ASSERT_EQ(canvas._icon_widgets().size(), 1);
+    delete canvas._fence_widgets()[0];
+    delete canvas._icon_widgets()[0];
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    EXPECT_TRUE(canvas._icon_widgets().isEmpty());
+    canvas._restack_canvas_layers();
+    canvas.load_workspace_icons();
+    EXPECT_EQ(canvas._fence_widgets().size(), 2);
+}
+
+// ---- signals of the widgets built --------------------------------------------------
+
+TEST_F(CanvasReload, AFencesEntriesReachTargetSyncEvenBeforeTheWatcherStarted)
+{
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("One"), true)), 400, 100);
+    KestruneCanvas &canvas = build();
+    ASSERT_FALSE(canvas._watcher_started());
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    const int before = canvas.target_sync()->sync_count();
+    canvas.load_workspace_icons();
+    EXPECT_EQ(canvas.target_sync()->sync_count(), before) << "a reload waits for the watcher";
+    Q_EMIT canvas._fence_widgets()[0]->items_changed(1);
+    EXPECT_EQ(canvas.target_sync()->sync_count(), before + 1);
+}
+
+TEST_F(CanvasReload, AFencesOpacitySignalsPreviewOnAllFencesAndCommitStores)
+{
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("One"), true)), 400, 100);
+    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("Two"), true)), 800, 100);
+    KestruneCanvas &canvas = build();
+    ASSERT_EQ(canvas._fence_widgets().size(), 2);
+    Q_EMIT canvas._fence_widgets()[0]->opacity_changed(50);
+    EXPECT_EQ(canvas._fence_widgets()[1]->opacity_pct(), 50);
+    Q_EMIT canvas._fence_widgets()[1]->opacity_committed(60);
+    EXPECT_EQ(m_db->get_setting(QStringLiteral("fence_opacity")), QStringLiteral("60"));
+    canvas.load_workspace_icons();
+    EXPECT_EQ(canvas._fence_widgets()[0]->opacity_pct(), 60) << "new fences start from the stored opacity";
+}
+
+// ---- rebuilds inside the widgets they replace ------------------------------------
+
+TEST_F(CanvasReload, AWorkspaceShortcutSwitchingFromItsOwnDoubleClickIsSafe)
+{
+    const QList<core::Workspace> workspaces = engine().list_workspaces();
+    ASSERT_GE(workspaces.size(), 2);
+    const qint64 other = *(workspaces[0].id == m_workspace ? workspaces[1] : workspaces[0]).id;
+    engine().add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_WORKSPACE"), QStringLiteral("Other"),
+                              QStringLiteral("workspace://%1").arg(other), 40, 80);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    ASSERT_EQ(canvas._icon_widgets().size(), 1);
+    const QPointer<DraggableDesktopIcon> shortcut = canvas._icon_widgets()[0];
+
+    // The switch rebuilds the canvas while the icon's handler still runs.
+    QTest::mouseDClick(shortcut.data(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(canvas.active_workspace().id, other);
+    EXPECT_EQ(engine().get_active_workspace().id, other) << "through the dock";
+    ASSERT_TRUE(shortcut) << "alive until control is back in the loop";
+    EXPECT_EQ(shortcut->parentWidget(), nullptr);
+    EXPECT_TRUE(test::run_events_until([&] { return !shortcut; }));
+}
+
+TEST_F(CanvasReload, AReloadInsideTheFolderWindowOfAnIconLeavesTheIconAliveUntilTheLoopEnds)
+{
+    const qint64 folder = add_folder(QStringLiteral("Docs"), false);
+    add_folder_item(QStringLiteral("virtual://%1").arg(folder), 40, 80);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    ASSERT_EQ(canvas._icon_widgets().size(), 1);
+    const QPointer<DraggableDesktopIcon> folder_icon = canvas._icon_widgets()[0];
+
+    // As in the program: the icon's handler runs in the main loop, the
+    // folder window in a loop nested in it.
+    bool alive_in_nested_loop = false;
+    bool rebuilt_in_nested_loop = false;
+    QEventLoop main_loop;
+    QTimer::singleShot(0, &canvas, [&] {
+        QTimer::singleShot(0, &canvas, [&] {
+            auto *window = canvas.findChild<ui::dialogs::VirtualFolderWindow *>();
+            ASSERT_NE(window, nullptr);
+            Q_EMIT window->folder_updated();
+            Q_EMIT window->folder_updated();
+            rebuilt_in_nested_loop = !canvas._icon_widgets().contains(folder_icon.data());
+            // Long enough for the retired icons' deletion to be tried.
+            test::run_events_for(120);
+            alive_in_nested_loop = !folder_icon.isNull();
+            window->fence_switch()->click();
+        });
+        QTest::mouseDClick(folder_icon.data(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        main_loop.quit();
+    });
+    main_loop.exec();
+
+    EXPECT_TRUE(rebuilt_in_nested_loop);
+    EXPECT_TRUE(alive_in_nested_loop);
+    EXPECT_TRUE(canvas.findChildren<ui::dialogs::VirtualFolderWindow *>().isEmpty()) << "closed and gone";
+    ASSERT_EQ(canvas._fence_widgets().size(), 1) << "shown as a fence now";
+    EXPECT_EQ(canvas._fence_widgets()[0]->folder_id(), folder);
+    EXPECT_TRUE(canvas._icon_widgets().isEmpty());
+    EXPECT_TRUE(test::run_events_until([&] { return !folder_icon; }));
+}
+
+TEST_F(CanvasReload, AFailedRebuildSwitchesRepaintingOnAgainAndKeepsWhatItBuilt)
+{
+    add_file(QStringLiteral("a.txt"), 40, 80);
+    add_file(QStringLiteral("b.txt"), 40, 196);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    // The repair of a colliding icon fails to store its new place.
+    add_file(QStringLiteral("c.txt"), 40, 196);
+    m_db->transaction([&](core::Connection &conn) {
+        conn.execute(QStringLiteral("CREATE TRIGGER refuse_moves BEFORE UPDATE OF pos_x ON workspace_desktop_items "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    EXPECT_ANY_THROW(canvas.load_workspace_icons());
+    EXPECT_TRUE(canvas.updatesEnabled());
+    EXPECT_EQ(canvas._icon_widgets().size(), 2) << "the icons made before the failure stay";
+}
+
+} // namespace
+} // namespace kestrune
