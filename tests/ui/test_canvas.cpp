@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "platform/windows.h"
 #include "support/test_env.h"
+#include "support/seeded_workspaces.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/restart_watchdog.h"
@@ -36,6 +37,7 @@ protected:
     {
         m_dir = kestrune::test::makeTempDir(QStringLiteral("canvas"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        kestrune::test::mark_workspaces_seeded(m_db);
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         m_workspace = *m_canvas->active_workspace().id;
     }

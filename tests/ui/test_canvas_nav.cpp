@@ -7,6 +7,7 @@
 #include "core/target_sync.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
+#include "support/seeded_workspaces.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"
@@ -43,8 +44,7 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas-nav"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        for (const core::Workspace &workspace : engine().list_workspaces())
-            m_db->set_setting(QStringLiteral("ws_seeded_%1").arg(*workspace.id), QStringLiteral("true"));
+        test::mark_workspaces_seeded(m_db);
     }
 
     VirtualEngine engine() const { return VirtualEngine(m_db); }

@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "support/category_log.h"
 #include "support/test_env.h"
+#include "support/seeded_workspaces.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"
@@ -82,6 +83,7 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas-relays"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        test::mark_workspaces_seeded(m_db);
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         m_canvas->_set_explorer_menu_sync([this](const QList<Workspace> &workspaces) {
             m_synced << workspaces;

@@ -11,6 +11,7 @@
 #include "support/recording_icon_host.h"
 #include "support/solid_icon_platform.h"
 #include "support/test_env.h"
+#include "support/seeded_workspaces.h"
 #include "ui/common.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
@@ -603,6 +604,7 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas-icons"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        test::mark_workspaces_seeded(m_db);
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         m_workspace = *m_canvas->active_workspace().id;
         m_engine = std::make_unique<core::VirtualEngine>(m_db);

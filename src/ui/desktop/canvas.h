@@ -646,9 +646,6 @@ private:
     // (private helpers and fields of this concern)
     // The rebuild itself: everything a reload does with repainting off.
     void rebuild_workspace_widgets();
-    // The items of a load after the first-load rule: starter items for an
-    // empty workspace never shown before, and the workspace marked shown.
-    QList<DesktopItem> seed_on_first_load(qint64 workspace_id, QList<DesktopItem> items);
     // Moves an icon stored on top of an earlier one to the first free slot
     // and stores that place.
     void place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied);

@@ -158,7 +158,7 @@ void KestruneCanvas::rebuild_workspace_widgets()
         _resolve_or_fetch_wallpaper(ws, m_active_workspace.wallpaper_value);
 
     QList<DesktopItem> items = m_engine->get_desktop_items(ws);
-    items = seed_on_first_load(ws, std::move(items));
+    items = _seed_on_first_load(items);
     if (is_workspace_auto_sort_enabled(ws) && _compute_and_persist_sorted_positions(ws, get_workspace_sort_by(ws)))
         items = m_engine->get_desktop_items(ws);
 
@@ -193,21 +193,6 @@ void KestruneCanvas::rebuild_workspace_widgets()
     for (const auto &[item, folder] : std::as_const(fence_items))
         _create_fence_widget(item, folder);
     _restack_canvas_layers();
-}
-
-QList<KestruneCanvas::DesktopItem> KestruneCanvas::seed_on_first_load(qint64 workspace_id, QList<DesktopItem> items)
-{
-    // Only the exact text counts: a workspace is given starter items at its
-    // first load, and only when it is empty then. One the user empties later
-    // stays empty.
-    const QString key = QStringLiteral("ws_seeded_") + QString::number(workspace_id);
-    const bool seeded = m_db->get_setting(key) == QStringLiteral("true");
-    if (seeded)
-        return items;
-    if (items.isEmpty())
-        items = _seed_initial_workspace_items();
-    m_db->set_setting(key, QStringLiteral("true"));
-    return items;
 }
 
 void KestruneCanvas::place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied)
