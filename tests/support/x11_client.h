@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +25,30 @@ namespace kestrune::test {
 
 inline constexpr std::uint32_t XK_Control_L = 0xffe3;
 inline constexpr std::uint32_t XK_Shift_L = 0xffe1;
+
+// The managed windows, bottom to top, as the window manager stacks them.
+inline std::vector<xcb_window_t> stacking()
+{
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto atom = platform::native::x11::intern_atoms(connection, {"_NET_CLIENT_LIST_STACKING"});
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom[0], XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    std::vector<xcb_window_t> windows;
+    if (reply) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        windows.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+        std::free(reply);
+    }
+    return windows;
+}
+
+inline bool below(const std::vector<xcb_window_t> &order, xcb_window_t lower, xcb_window_t upper)
+{
+    const auto a = std::find(order.begin(), order.end(), lower);
+    const auto b = std::find(order.begin(), order.end(), upper);
+    return a != order.end() && b != order.end() && a < b;
+}
 
 // Runs the event loop until `done` or fifteen seconds have passed; a window
 // manager may take its time to map and stack.

@@ -38,6 +38,8 @@ using test::XK_Control_L;
 using test::XK_Shift_L;
 
 namespace x11 = platform::native::x11;
+using test::below;
+using test::stacking;
 
 
 // The flight-log lines ("CATEGORY|text") written since `from` bytes.
@@ -91,29 +93,6 @@ TEST(X11Canvas, GrabsThirteenHotKeysAndDispatchesAPressOnTheGuiThread)
     EXPECT_TRUE(canvas._registered_global_hotkeys().empty());
 }
 
-// The managed windows, bottom to top, as the window manager stacks them.
-std::vector<xcb_window_t> stacking()
-{
-    xcb_connection_t *connection = x11::qt_x11_connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const auto atom = x11::intern_atoms(connection, {"_NET_CLIENT_LIST_STACKING"});
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, atom[0], XCB_ATOM_WINDOW, 0, 1024), nullptr);
-    std::vector<xcb_window_t> windows;
-    if (reply) {
-        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
-        windows.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
-        std::free(reply);
-    }
-    return windows;
-}
-
-bool below(const std::vector<xcb_window_t> &order, xcb_window_t lower, xcb_window_t upper)
-{
-    const auto a = std::find(order.begin(), order.end(), lower);
-    const auto b = std::find(order.begin(), order.end(), upper);
-    return a != order.end() && b != order.end() && a < b;
-}
 
 TEST(X11Canvas, StaysBelowItsDockWhileActive)
 {
