@@ -55,6 +55,7 @@
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 class QDragEnterEvent;
 class QFrame;
@@ -64,6 +65,7 @@ class QKeyEvent;
 class QMenu;
 class QMimeData;
 class QMouseEvent;
+class QPainter;
 class QRubberBand;
 class QScreen;
 class QShortcut;
@@ -96,6 +98,7 @@ class FileChangeHistoryPopover;
 class FileChangeNotifier;
 class KestruneToast;
 class RestartWatchdog;
+class WallpaperPictureTables;
 
 // The characters refused in a new file or folder name, in this order:
 // backslash, slash, colon, asterisk, question mark, double quote, less-than,
@@ -341,11 +344,27 @@ public:
     static std::optional<QImage> _load_scaled_wallpaper_image(const QString &path, int w, int h);
     // GUI thread: the image above as a pixmap.
     static std::optional<QPixmap> _load_scaled_wallpaper_pixmap(const QString &path, int w, int h);
+    // (workspace id, wallpaper type, chosen file or the value) of the last paint.
+    using BackgroundKey = std::tuple<qint64, QString, QString>;
+    const std::optional<BackgroundKey> &_last_bg_key() const { return m_last_bg_key; }
+    // How many times a paint asked the dock to refresh its backdrop.
+    int _backdrop_refresh_requests() const { return m_backdrop_refresh_requests; }
+    // The painted-picture cache, oldest chosen first, and the pre-warmed images.
+    QList<WallpaperKey> _wallpaper_cache_keys() const;
+    QList<WallpaperKey> _prewarmed_wallpaper_keys() const;
 
     // ---- wallpaper resolution, fetch and pre-warm (canvas_wallpaper.cpp) ------
     QString _resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value);
     void _on_wallpaper_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path);
     void _prewarm_workspace_wallpapers_async();
+    const QSet<QString> &_pending_wallpaper_fetches() const { return m_pending_wallpaper_fetches; }
+    // The monotonic clock of the fetch cool-down, in seconds (tests).
+    void _set_wallpaper_clock(std::function<double()> clock) { m_wallpaper_clock = std::move(clock); }
+    // Fetch threads started since construction.
+    int _wallpaper_fetches_started() const { return m_wallpaper_fetches_started; }
+    // Waits until every fetch and the pre-warm thread have ended; false when
+    // one still runs after `timeout_ms` (tests).
+    bool _wait_for_wallpaper_threads(int timeout_ms);
 
     // ---- fence columns (canvas_fence_columns.cpp) ------------------------------
     void _on_fence_send_to_right(qint64 folder_id);
@@ -477,10 +496,6 @@ private:
     QShortcut *make_shortcut(const QKeySequence &key, bool widget_with_children, std::function<void()> handler,
                              const char *where);
     void schedule_single_shot(const QString &name, int delay_ms, std::function<void()> handler);
-    // The image wallpaper of the active workspace, as a local file; empty
-    // for a colour wallpaper or one not on disk yet.
-    QString active_wallpaper_file() const;
-    void request_wallpaper_pixmap(const QString &path, const QSize &size);
     void stop_wallpaper_threads();
     void clear_icon_widgets();
     // Hides and detaches a widget of the last load; it is deleted once
@@ -497,8 +512,9 @@ private:
     Workspace m_active_workspace;
     QPixmap m_cached_pixmap;
     QString m_cached_pixmap_path;
-    std::map<WallpaperKey, QPixmap> m_wallpaper_cache;
-    std::map<WallpaperKey, QImage> m_prewarmed_wallpaper_images;
+    // _wallpaper_cache and _prewarmed_wallpaper_images; the pre-warm worker
+    // holds a share while it runs.
+    std::shared_ptr<kestrune::ui::desktop::WallpaperPictureTables> m_wallpaper_pictures;
     kestrune::ui::desktop::IconPixmapCache m_icon_pixmap_cache;
     QSet<QString> m_pending_wallpaper_fetches;
     QHash<QString, QString> m_resolved_wallpaper_paths;
@@ -566,11 +582,9 @@ private:
     QList<DraggableDesktopIcon *> m_selected_icons;
     std::map<QString, int> m_scheduled_single_shots;
     int m_paint_count = 0;
-    // The wallpaper threads: the pre-warm pass and the decode of the
-    // wallpaper on show. Both are joined before the canvas goes.
+    // The wallpaper threads (the fetches and the pre-warm pass) are joined
+    // before the canvas goes; the pre-warm stops between pictures.
     std::unique_ptr<QThread> m_prewarm_thread;
-    std::unique_ptr<QThread> m_decode_thread;
-    QString m_decode_pending_key;
     std::shared_ptr<std::atomic_bool> m_stop_wallpaper_threads;
 
     std::chrono::milliseconds m_restart_delay{2500}; // then quitting has stalled
@@ -632,10 +646,30 @@ private:
 
     // wallpaper painting
     // (private helpers and fields of this concern)
+    kestrune::ui::desktop::WallpaperPictureTables &wallpaper_pictures();
+    // The local picture file to paint for an "IMAGE" value; empty for none.
+    QString choose_wallpaper_file(const QString &value);
+    // Replaces the held pixmap when it is not the chosen file at w x h.
+    void update_cached_pixmap(const QString &path, int w, int h);
+    void paint_wallpaper(QPainter &painter);
+    void paint_watermark(QPainter &painter) const;
+    std::optional<BackgroundKey> m_last_bg_key;
+    int m_backdrop_refresh_requests = 0;
 
 
     // wallpaper resolution, fetch and pre-warm
     // (private helpers and fields of this concern)
+    double wallpaper_clock_now() const;
+    void start_wallpaper_fetch(qint64 ws_id, const QString &name);
+    void reap_finished_fetch_threads();
+    // Whether workspace ws_id still shows the catalog picture `name`.
+    bool still_shows_catalog_picture(qint64 ws_id, const QString &name) const;
+    // Empty: the steady clock.
+    std::function<double()> m_wallpaper_clock;
+    // One thread per catalog name being fetched; finished ones are reaped.
+    std::vector<std::unique_ptr<QThread>> m_fetch_threads;
+    int m_wallpaper_fetches_started = 0;
+    bool m_prewarm_started = false;
 
 
     // fence columns
