@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 namespace kestrune::ui::desktop {
 namespace {
@@ -78,15 +79,20 @@ std::optional<QImage> load(const QString &path, int w, int h)
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    if (needs_rescale(image, w, h))
-        image = image.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    image = cut_centre(image, w, h);
+    image = cover_cut_image(std::move(image), w, h);
     if (image.isNull())
         return std::nullopt;
     return image;
 }
 
 } // namespace
+
+QImage cover_cut_image(QImage image, int w, int h)
+{
+    if (needs_rescale(image, w, h))
+        image = image.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return cut_centre(image, w, h);
+}
 
 QSize cover_decode_size(const QSize &source, int w, int h)
 {

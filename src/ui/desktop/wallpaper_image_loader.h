@@ -25,6 +25,11 @@ std::optional<QImage> load_cover_image(const QString &path, int w, int h);
 // below the target side.
 QSize cover_decode_size(const QSize &source, int w, int h);
 
+// The decoded picture made to cover exactly w x h: scaled smoothly when it
+// is smaller than the target on a side, or off by more than 2 pixels on both
+// sides; then cut at its centre (offsets rounded down).
+QImage cover_cut_image(QImage image, int w, int h);
+
 // How many pictures load_cover_image has started to decode in this process
 // (the pre-warm must not decode a shared picture twice).
 int cover_decodes_started();
