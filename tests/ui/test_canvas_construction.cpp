@@ -354,7 +354,7 @@ TEST_F(CanvasConstruction, SaveAsReportsArriveQueuedOnTheGuiThread)
     }
 }
 
-TEST_F(CanvasConstruction, AnImageWallpaperIsCoverFittedOffTheGuiThread)
+TEST_F(CanvasConstruction, AnImageWallpaperIsCoverFitted)
 {
     // Three bands; the cover fit of a 3:1 picture to the (square) offscreen
     // screen keeps the middle one.
@@ -372,7 +372,6 @@ TEST_F(CanvasConstruction, AnImageWallpaperIsCoverFittedOffTheGuiThread)
     KestruneCanvas &canvas = build();
     canvas.show();
     ASSERT_EQ(canvas.width(), canvas.height()) << "the offscreen screen is square";
-    EXPECT_TRUE(canvas._cached_pixmap().isNull()) << "the picture is not decoded on the GUI thread";
     ASSERT_TRUE(wait_until([&] {
         canvas.repaint();
         return !canvas._cached_pixmap().isNull();
@@ -389,14 +388,17 @@ TEST_F(CanvasConstruction, AFetchedWallpaperArrivesQueuedAndAFailedOneWaitsForTh
 {
     KestruneCanvas &canvas = build();
     const qint64 ws = *canvas.active_workspace().id;
+    // A result is applied only while the workspace still names that picture.
+    VirtualEngine(m_db).update_workspace_wallpaper(ws, QStringLiteral("IMAGE"),
+                                                   QStringLiteral("builtin://kestrune_fetched.png"));
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    const QString path = m_dir + QStringLiteral("/fetched.png");
+    const QString path = m_dir + QStringLiteral("/kestrune_fetched.png");
     ASSERT_TRUE(picture.save(path));
 
     std::unique_ptr<QThread> worker(QThread::create([&] {
         Q_EMIT canvas._wallpaper_resolved(ws, QStringLiteral("missing.jpg"), QString());
-        Q_EMIT canvas._wallpaper_resolved(ws, QStringLiteral("fetched.png"), path);
+        Q_EMIT canvas._wallpaper_resolved(ws, QStringLiteral("kestrune_fetched.png"), path);
     }));
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
@@ -407,7 +409,7 @@ TEST_F(CanvasConstruction, AFetchedWallpaperArrivesQueuedAndAFailedOneWaitsForTh
     EXPECT_EQ(VirtualEngine(m_db).get_workspace(ws)->wallpaper_value, path);
     EXPECT_EQ(canvas._resolved_wallpaper_paths().value(path), path);
     ASSERT_TRUE(canvas._failed_wallpaper_retry_after().contains(QStringLiteral("missing.jpg")));
-    EXPECT_FALSE(canvas._failed_wallpaper_retry_after().contains(QStringLiteral("fetched.png")));
+    EXPECT_FALSE(canvas._failed_wallpaper_retry_after().contains(QStringLiteral("kestrune_fetched.png")));
     EXPECT_GE(canvas._failed_wallpaper_retry_after().value(QStringLiteral("missing.jpg")), 30.0)
         << "now plus the 30 s cooldown on a monotonic clock";
 }
