@@ -7,12 +7,15 @@
 #include "core/sqlite.h"
 #include "core/wallpaper_guards.h"
 #include "support/fixed_canvas_screen.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_wallpaper.h"
+#include "ui/desktop/fence.h"
 #include "ui/desktop/wallpaper_image_loader.h"
 #include "ui/desktop/wallpaper_picture_tables.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,8 @@
 #include <QFile>
 #include <QFont>
 #include <QImageReader>
+#include <QLinearGradient>
+#include <QRubberBand>
 #include <QPainter>
 
 #include <memory>
@@ -535,6 +540,86 @@ TEST_F(CanvasPaint, DrawsTheWatermarkAtItsBaseline)
         }
     }
     EXPECT_TRUE(drawn);
+}
+
+// ---- screenshots ----------------------------------------------------------------
+
+// Renders the canvas with a colour and a picture wallpaper, icons, two
+// fences, the rubber band and a toast under two themes into the folder
+// KESTRUNE_SHOTS_DIR names; skipped when it is not set.
+TEST_F(CanvasPaint, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KESTRUNE_SHOTS_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage scene(1920, 1080, QImage::Format_RGB32);
+    {
+        QPainter painter(&scene);
+        QLinearGradient sky(0, 0, 1920, 1080);
+        sky.setColorAt(0, QColor("#1B2A6B"));
+        sky.setColorAt(0.55, QColor("#7B3FA0"));
+        sky.setColorAt(1, QColor("#F29E4C"));
+        painter.fillRect(scene.rect(), sky);
+        painter.setBrush(QColor(255, 240, 200, 200));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(1400, 380), 120, 120);
+    }
+    const QString picture_path = save_picture(QDir(m_dir).filePath("evening.jpg"), scene);
+    engine().rename_workspace(m_workspace, "Design Studio");
+    for (int index = 0; index < 8; ++index) {
+        core::DesktopItemSpec spec;
+        spec.workspace_id = m_workspace;
+        spec.name = QStringLiteral("Report %1.pdf").arg(index + 1);
+        spec.target_path = save_picture(QDir(m_dir).filePath(QStringLiteral("file%1.png").arg(index)), gradient(8, 8));
+        spec.pos_x = 40 + 112 * (index / 4);
+        spec.pos_y = 80 + 116 * (index % 4);
+        engine().add_desktop_items_batch({spec}, false);
+    }
+    const core::VirtualFolder projects = engine().create_virtual_folder(m_workspace, "Projects");
+    const core::VirtualFolder inbox = engine().create_virtual_folder(m_workspace, "Inbox");
+
+    struct Shot
+    {
+        const char *theme;
+        const char *wallpaper;
+        QString type;
+        QString value;
+    };
+    const Shot shots[] = {
+        {"liquid_glass", "colour", "COLOR", "#1F3A5F"},
+        {"liquid_glass", "picture", "IMAGE", picture_path},
+        {"mica_dark", "colour", "COLOR", "#1F3A5F"},
+        {"mica_dark", "picture", "IMAGE", picture_path},
+    };
+    for (const Shot &shot : shots) {
+        m_canvas.reset();
+        ui::styles::set_active_theme(QString::fromLatin1(shot.theme));
+        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        show_wallpaper(shot.type, shot.value);
+        m_canvas->show();
+        int column = 0;
+        for (const core::VirtualFolder &folder : {projects, inbox}) {
+            core::DesktopItem item;
+            item.workspace_id = m_workspace;
+            item.item_type = QStringLiteral("VIRTUAL_FOLDER");
+            item.name = folder.name;
+            item.target_path = QStringLiteral("virtual://%1").arg(*folder.id);
+            item.pos_x = 200 + 520 * column++;
+            item.pos_y = 120;
+            ui::desktop::DesktopFenceWidget *fence = m_canvas->_create_fence_widget(item, folder);
+            fence->move(int(item.pos_x), int(item.pos_y));
+            fence->show();
+        }
+        m_canvas->_restack_canvas_layers();
+        m_canvas->_rubber_band()->setGeometry(QRect(150, 300, 420, 260));
+        m_canvas->_rubber_band()->show();
+        m_canvas->show_toast(QStringLiteral("Moved to Desktop"), QStringLiteral("Placed 'Report 3.pdf' back on the desktop."));
+        test::run_events_for(300);
+        const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(shot.theme),
+                                                                  QString::fromLatin1(shot.wallpaper));
+        EXPECT_TRUE(m_canvas->grab().save(file)) << file.toStdString();
+    }
 }
 
 } // namespace
