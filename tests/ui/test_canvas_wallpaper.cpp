@@ -366,6 +366,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](const QString &dir) { return QDir(dir).filePath("chosen.png"); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(CanvasWallpaper, AFailureWhileResolvingEndsOnlyThatPaint)
+{
+    const QString name = unique_catalog_name();
+    show(m_workspace, "IMAGE", "builtin://" + name);
+    settle();
+    {
+        // The wallpaper cache folder cannot be made: a file stands in its way.
+        const QString data = test::makeTempDir(QStringLiteral("blocked-data"));
+        ASSERT_TRUE(test::writeFile(data + "/Kestrune/wallpapers", "not a folder"));
+        test::ScopedEnv blocked("XDG_DATA_HOME", data.toUtf8());
+
+        EXPECT_NO_THROW(paint());
+    }
+    EXPECT_EQ(paint(), kFallback);
+}
+
 // ---- pre-warm -------------------------------------------------------------------
 
 TEST_F(CanvasWallpaper, PrewarmsTheFirstEightWorkspacesOnly)
