@@ -40,8 +40,8 @@ void BM_CanvasRepaint(benchmark::State &state)
     auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
     core::VirtualEngine engine(db);
     const qint64 workspace = *engine.get_active_workspace().id;
-    engine.update_workspace_wallpaper(workspace, QStringLiteral("IMAGE"),
-                                      write_file(dir.filePath(QStringLiteral("wall.jpg")), test::jpeg_bytes(2560, 1440)));
+    const QString wallpaper = write_file(dir.filePath(QStringLiteral("wall.jpg")), test::jpeg_bytes(2560, 1440));
+    engine.update_workspace_wallpaper(workspace, QStringLiteral("IMAGE"), wallpaper);
     QList<core::DesktopItemSpec> specs;
     for (int index = 0; index < icons; ++index) {
         core::DesktopItemSpec spec;

@@ -29,7 +29,10 @@ private:
 class ScopedCanvasScreen
 {
 public:
-    explicit ScopedCanvasScreen(QSize size) { ui::desktop::set_canvas_screens(std::make_shared<FixedCanvasScreen>(size)); }
+    explicit ScopedCanvasScreen(QSize size)
+    {
+        ui::desktop::set_canvas_screens(std::make_shared<FixedCanvasScreen>(size));
+    }
     ~ScopedCanvasScreen() { ui::desktop::set_canvas_screens(nullptr); }
     ScopedCanvasScreen(const ScopedCanvasScreen &) = delete;
     ScopedCanvasScreen &operator=(const ScopedCanvasScreen &) = delete;

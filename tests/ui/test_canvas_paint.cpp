@@ -323,8 +323,9 @@ protected:
     {
         const qint64 id = workspace ? workspace : m_workspace;
         m_db->transaction([&](core::Connection &conn) {
-            return conn.execute(QStringLiteral("UPDATE workspaces SET wallpaper_type = ?, wallpaper_value = ? WHERE id = ?"),
-                                {type, value, id});
+            return conn.execute(
+                QStringLiteral("UPDATE workspaces SET wallpaper_type = ?, wallpaper_value = ? WHERE id = ?"),
+                {type, value, id});
         });
         m_canvas->_switch_to_workspace(id);
     }
@@ -614,7 +615,8 @@ TEST_F(CanvasPaint, ScreenshotsWhenAsked)
         m_canvas->_restack_canvas_layers();
         m_canvas->_rubber_band()->setGeometry(QRect(150, 300, 420, 260));
         m_canvas->_rubber_band()->show();
-        m_canvas->show_toast(QStringLiteral("Moved to Desktop"), QStringLiteral("Placed 'Report 3.pdf' back on the desktop."));
+        m_canvas->show_toast(QStringLiteral("Moved to Desktop"),
+                             QStringLiteral("Placed 'Report 3.pdf' back on the desktop."));
         test::run_events_for(300);
         const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(shot.theme),
                                                                   QString::fromLatin1(shot.wallpaper));

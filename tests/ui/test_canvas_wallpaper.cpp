@@ -55,7 +55,8 @@ protected:
         // Every workspace starts with a plain colour, so nothing is fetched
         // before the case asks for it.
         m_db->transaction([](core::Connection &conn) {
-            return conn.execute(QStringLiteral("UPDATE workspaces SET wallpaper_type = 'COLOR', wallpaper_value = '#0D0F18'"));
+            return conn.execute(
+                QStringLiteral("UPDATE workspaces SET wallpaper_type = 'COLOR', wallpaper_value = '#0D0F18'"));
         });
         make_canvas();
     }
@@ -76,8 +77,9 @@ protected:
     void store(qint64 workspace, const QString &type, const QString &value)
     {
         m_db->transaction([&](core::Connection &conn) {
-            return conn.execute(QStringLiteral("UPDATE workspaces SET wallpaper_type = ?, wallpaper_value = ? WHERE id = ?"),
-                                {type, value, workspace});
+            return conn.execute(
+                QStringLiteral("UPDATE workspaces SET wallpaper_type = ?, wallpaper_value = ? WHERE id = ?"),
+                {type, value, workspace});
         });
     }
 
