@@ -225,14 +225,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveRow{"builtin_fetched", "builtin://%1", Source::server, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(CanvasWallpaper, AMissingPictureOfTheUsersOwnIsNeverFetched)
+struct NeverFetchedRow
 {
-    show(m_workspace, "IMAGE", QDir(m_dir).filePath("holiday.jpg"));
+    const char *name;
+    QString value; // "%1": the test's folder
+};
+
+void PrintTo(const NeverFetchedRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class NeverFetched : public CanvasWallpaper, public ::testing::WithParamInterface<NeverFetchedRow>
+{
+};
+
+TEST_P(NeverFetched, PaintsTheFallbackAndAsksNoServer)
+{
+    show(m_workspace, "IMAGE", GetParam().value.arg(m_dir));
 
     EXPECT_EQ(paint(), kFallback);
     EXPECT_EQ(m_canvas->_wallpaper_fetches_started(), 0);
+    EXPECT_TRUE(m_canvas->_pending_wallpaper_fetches().isEmpty());
     EXPECT_EQ(m_server.total_requests(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NeverFetched,
+    ::testing::Values(NeverFetchedRow{"a_missing_picture_of_the_users_own", "%1/holiday.jpg"},
+                      NeverFetchedRow{"a_parent_step_in_the_name", "builtin://../kestrune_escape.jpg"},
+                      NeverFetchedRow{"a_separator_in_the_name", "builtin://sub/kestrune_nested.jpg"},
+                      NeverFetchedRow{"an_encoded_separator", "builtin://kestrune_a%2Fb.jpg"},
+                      NeverFetchedRow{"a_scheme_and_nothing_else", "builtin://"},
+                      NeverFetchedRow{"not_a_picture_suffix", "builtin://kestrune_notes.txt"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CanvasWallpaper, RepeatedPaintsStartOneThreadPerName)
 {
