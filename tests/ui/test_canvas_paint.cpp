@@ -20,14 +20,19 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QImageReader>
 #include <QLinearGradient>
-#include <QRubberBand>
+#include <QMutex>
 #include <QPainter>
+#include <QRubberBand>
+#include <QSemaphore>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <ostream>
 
@@ -301,6 +306,33 @@ TEST(PictureTables, PrewarmedImageIsTakenOnce)
 
 // ---- the canvas -----------------------------------------------------------------
 
+// Wraps the canvas's picture loader: records the thread and file of each
+// decode and, when asked to hold, keeps each decode waiting until the test
+// lets it go or the worker is told to stop. Shared with the loader, so a
+// decode still running when a case ends finds it alive.
+struct LoaderProbe
+{
+    QMutex mutex;
+    QList<QThread *> threads;
+    QStringList paths;
+    QSemaphore entered;
+    QSemaphore proceed;
+    bool hold = false;
+    std::atomic_int finished{0};
+
+    QList<QThread *> decode_threads()
+    {
+        QMutexLocker lock(&mutex);
+        return threads;
+    }
+
+    QStringList decoded_paths()
+    {
+        QMutexLocker lock(&mutex);
+        return paths;
+    }
+};
+
 class CanvasPaint : public ::testing::Test
 {
 protected:
@@ -313,9 +345,37 @@ protected:
         m_workspace = *m_canvas->active_workspace().id;
     }
 
-    void TearDown() override { m_canvas.reset(); }
+    void TearDown() override
+    {
+        if (m_probe)
+            m_probe->proceed.release(1000);
+        m_canvas.reset();
+    }
 
     VirtualEngine engine() const { return VirtualEngine(m_db); }
+
+    std::shared_ptr<LoaderProbe> install_probe(bool hold)
+    {
+        m_probe = std::make_shared<LoaderProbe>();
+        m_probe->hold = hold;
+        m_canvas->_set_wallpaper_decode_loader([probe = m_probe](const QString &path, int w, int h) {
+            {
+                QMutexLocker lock(&probe->mutex);
+                probe->threads << QThread::currentThread();
+                probe->paths << path;
+            }
+            probe->entered.release();
+            // Held until the case lets it go or the canvas stops its worker.
+            const QDeadlineTimer deadline(20000);
+            while (probe->hold && !probe->proceed.tryAcquire(1, 5) && !deadline.hasExpired()
+                   && !QThread::currentThread()->isInterruptionRequested()) {
+            }
+            std::optional<QImage> image = KestruneCanvas::_load_scaled_wallpaper_image(path, w, h);
+            ++probe->finished;
+            return image;
+        });
+        return m_probe;
+    }
 
     // Stores the wallpaper exactly as given (as an older version or an
     // import may have left it) and makes the canvas show it afresh.
@@ -343,6 +403,22 @@ protected:
         return save_picture(QDir(m_dir).filePath(name), gradient(w, h));
     }
 
+    // Lets the decode worker finish the picture a paint asked for and
+    // delivers its result to the canvas.
+    void wait_for_decode() const
+    {
+        ASSERT_TRUE(test::run_events_until([&] { return !m_canvas->_wallpaper_decode_pending(); }, 20000));
+    }
+
+    // A paint that may ask for a decode, the wait for it, and the paint
+    // that then shows the picture.
+    QImage render_decoded() const
+    {
+        render();
+        wait_for_decode();
+        return render();
+    }
+
     test::ScopedCanvasScreen m_screen{QSize(1440, 900)};
     // Nothing here may fetch; should it try, it reaches a closed local port.
     core::ScopedContentServerAddresses m_addresses{{"http://127.0.0.1:9/_kz_cdn", "http://127.0.0.1:9/_kz_cdn/w"}};
@@ -350,7 +426,16 @@ protected:
     std::shared_ptr<DatabaseManager> m_db;
     std::unique_ptr<KestruneCanvas> m_canvas;
     qint64 m_workspace = 0;
+    std::shared_ptr<LoaderProbe> m_probe;
 };
+
+// Gives the file another modification time, as a later save would.
+void touch_later(const QString &path, int seconds)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+}
 
 struct BackgroundRow
 {
@@ -408,10 +493,11 @@ TEST_F(CanvasPaint, PaintsThePictureCanvasSizedAndDecodesItOnce)
     show_wallpaper("IMAGE", path);
     const int decodes = cover_decodes_started();
 
-    const QImage first = render();
+    const QImage first = render_decoded();
     const QImage second = render();
 
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
+    EXPECT_EQ(m_canvas->_wallpaper_decodes_requested(), 1);
     EXPECT_EQ(m_canvas->_cached_pixmap_path(), path);
     EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1440, 900));
     // Row 0 of the canvas is row 90 of the picture scaled to 1440 x 1080.
@@ -430,13 +516,16 @@ TEST_F(CanvasPaint, ReturningToAPictureTakesItFromTheCache)
     show_wallpaper("IMAGE", a);
     const int decodes = cover_decodes_started();
 
-    render();
+    const QImage shown = render_decoded();
     m_canvas->_switch_to_workspace(other);
-    render();
+    render_decoded();
     m_canvas->_switch_to_workspace(m_workspace);
-    render();
+    // At once, with no decode asked for.
+    EXPECT_EQ(render(), shown);
+    EXPECT_FALSE(m_canvas->_wallpaper_decode_pending());
 
     EXPECT_EQ(cover_decodes_started(), decodes + 2);
+    EXPECT_EQ(m_canvas->_wallpaper_decodes_requested(), 2);
     const QList<KestruneCanvas::WallpaperKey> keys = m_canvas->_wallpaper_cache_keys();
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(std::get<0>(keys[0]), b);
@@ -447,7 +536,7 @@ TEST_F(CanvasPaint, AReplacedFileShowsOnlyOnceThePictureIsChosenAgain)
 {
     const QString path = picture("changing.png", 300, 200);
     show_wallpaper("IMAGE", path);
-    render();
+    render_decoded();
     ASSERT_EQ(m_canvas->_wallpaper_cache_keys().size(), 1);
 
     // Written again with another time stamp and other colours.
@@ -461,7 +550,7 @@ TEST_F(CanvasPaint, AReplacedFileShowsOnlyOnceThePictureIsChosenAgain)
 
     EXPECT_NE(QColor(render().pixel(5, 5)), QColor(Qt::red));
     m_canvas->_switch_to_workspace(m_workspace);
-    EXPECT_EQ(QColor(render().pixel(5, 5)), QColor(Qt::red));
+    EXPECT_EQ(QColor(render_decoded().pixel(5, 5)), QColor(Qt::red));
     EXPECT_EQ(m_canvas->_wallpaper_cache_keys().size(), 2);
 }
 
@@ -472,12 +561,227 @@ TEST_F(CanvasPaint, AnUnreadablePictureIsPaintedAsTheFallbackColour)
         ASSERT_TRUE(test::writeFile(path, bytes));
         show_wallpaper("IMAGE", path);
 
-        const QImage image = render();
+        const QImage image = render_decoded();
 
         EXPECT_EQ(QColor(image.pixel(5, 5)), kFallback);
         EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
         EXPECT_TRUE(m_canvas->_wallpaper_cache_keys().isEmpty());
     }
+}
+
+// ---- decoding off the GUI thread ------------------------------------------------
+
+enum class Miss { first_show, another_size, changed_file };
+
+struct MissRow
+{
+    const char *name;
+    Miss miss;
+    QSize canvas;
+};
+
+void PrintTo(const MissRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PaintMiss : public CanvasPaint, public ::testing::WithParamInterface<MissRow>
+{
+};
+
+TEST_P(PaintMiss, PaintsTheColourAtOnceAndDecodesOnTheWorker)
+{
+    const MissRow &row = GetParam();
+    const QString path = picture("miss.jpg", 1600, 1000);
+    show_wallpaper("IMAGE", path);
+    if (row.miss != Miss::first_show)
+        render_decoded();
+    if (row.miss == Miss::changed_file)
+        touch_later(path, 60);
+    m_canvas->_switch_to_workspace(m_workspace);
+    // After the switch, which fits the canvas to its screen again.
+    if (row.miss == Miss::another_size)
+        m_canvas->resize(row.canvas);
+    // Held: no result can arrive before the first paint is looked at.
+    const std::shared_ptr<LoaderProbe> probe = install_probe(true);
+
+    const QImage first = render();
+
+    EXPECT_EQ(QColor(first.pixel(5, 5)), kFallback);
+    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_TRUE(m_canvas->_wallpaper_decode_pending());
+    ASSERT_TRUE(probe->entered.tryAcquire(1, 20000)) << "no decode was started on the worker";
+    const QList<QThread *> threads = probe->decode_threads();
+    ASSERT_EQ(threads.size(), 1);
+    EXPECT_NE(threads[0], QThread::currentThread());
+
+    probe->proceed.release();
+    wait_for_decode();
+    const QImage shown = render();
+
+    EXPECT_NE(QColor(shown.pixel(5, 5)), kFallback);
+    EXPECT_EQ(m_canvas->_cached_pixmap_path(), path);
+    EXPECT_EQ(m_canvas->_cached_pixmap().size(), row.canvas);
+    EXPECT_EQ(probe->decode_threads().size(), 1) << "the result was decoded once and taken by the paint";
+    EXPECT_TRUE(m_canvas->_prewarmed_wallpaper_keys().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Misses, PaintMiss,
+                         ::testing::Values(MissRow{"first_show", Miss::first_show, {1440, 900}},
+                                           MissRow{"another_size", Miss::another_size, {1280, 800}},
+                                           MissRow{"changed_file", Miss::changed_file, {1440, 900}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+enum class Meanwhile { another_workspace, another_size };
+
+struct LateRow
+{
+    const char *name;
+    Meanwhile meanwhile;
+};
+
+void PrintTo(const LateRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class LateDecode : public CanvasPaint, public ::testing::WithParamInterface<LateRow>
+{
+};
+
+TEST_P(LateDecode, IsKeptAmongThePrewarmedButPaintsNoWrongPicture)
+{
+    const LateRow &row = GetParam();
+    const qint64 other = engine().create_workspace("Other").id.value();
+    engine().update_workspace_wallpaper(other, "COLOR", "#112233");
+    const QString path = picture("late.png", 400, 300);
+    show_wallpaper("IMAGE", path);
+    const std::shared_ptr<LoaderProbe> probe = install_probe(true);
+    render();
+    ASSERT_TRUE(probe->entered.tryAcquire(1, 20000));
+
+    // Chosen while the picture decodes for 1440 x 900.
+    if (row.meanwhile == Meanwhile::another_workspace) {
+        m_canvas->_switch_to_workspace(other);
+    } else {
+        m_canvas->resize(1280, 800);
+    }
+    render();
+    probe->proceed.release(2);
+    wait_for_decode();
+    const QImage image = render();
+
+    const QList<KestruneCanvas::WallpaperKey> warm = m_canvas->_prewarmed_wallpaper_keys();
+    ASSERT_EQ(warm.size(), 1);
+    EXPECT_EQ(std::get<0>(warm[0]), path);
+    EXPECT_EQ(QSize(std::get<2>(warm[0]), std::get<3>(warm[0])), QSize(1440, 900));
+    if (row.meanwhile == Meanwhile::another_workspace) {
+        EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(0x11, 0x22, 0x33));
+        EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+        // Going back finds it at once.
+        m_canvas->_switch_to_workspace(m_workspace);
+        EXPECT_NE(QColor(render().pixel(5, 5)), kFallback);
+        EXPECT_FALSE(m_canvas->_wallpaper_decode_pending());
+        EXPECT_EQ(m_canvas->_wallpaper_decodes_requested(), 1);
+        EXPECT_TRUE(m_canvas->_prewarmed_wallpaper_keys().isEmpty());
+    } else {
+        EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1280, 800));
+        EXPECT_EQ(probe->decode_threads().size(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, LateDecode,
+                         ::testing::Values(LateRow{"another_workspace", Meanwhile::another_workspace},
+                                           LateRow{"another_size", Meanwhile::another_size}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CanvasPaint, ANewerPictureTakesThePlaceOfOneStillWaiting)
+{
+    const QString a = picture("a.png", 300, 200);
+    const QString b = picture("b.png", 300, 200);
+    const QString c = picture("c.png", 200, 300);
+    show_wallpaper("IMAGE", a);
+    const std::shared_ptr<LoaderProbe> probe = install_probe(true);
+    render();
+    ASSERT_TRUE(probe->entered.tryAcquire(1, 20000));
+
+    // Two choices while the first decodes: only the last one is decoded.
+    show_wallpaper("IMAGE", b);
+    render();
+    show_wallpaper("IMAGE", c);
+    render();
+    probe->proceed.release(2);
+    wait_for_decode();
+    render();
+
+    EXPECT_EQ(probe->decoded_paths(), (QStringList{a, c}));
+    EXPECT_EQ(m_canvas->_cached_pixmap_path(), c);
+
+    // The one passed over is asked for again when it is chosen again.
+    show_wallpaper("IMAGE", b);
+    probe->proceed.release();
+    EXPECT_NE(QColor(render_decoded().pixel(5, 5)), kFallback);
+    EXPECT_EQ(m_canvas->_cached_pixmap_path(), b);
+    EXPECT_EQ(probe->decoded_paths(), (QStringList{a, c, b}));
+}
+
+TEST_F(CanvasPaint, APictureThatGaveNoneIsNotAskedForAgainUntilItChanges)
+{
+    const QString path = QDir(m_dir).filePath("broken.jpg");
+    ASSERT_TRUE(test::writeFile(path, QByteArray(5000, 'x')));
+    show_wallpaper("IMAGE", path);
+
+    EXPECT_EQ(QColor(render_decoded().pixel(5, 5)), kFallback);
+    for (int paints = 0; paints < 3; ++paints)
+        EXPECT_EQ(QColor(render().pixel(5, 5)), kFallback);
+
+    EXPECT_EQ(m_canvas->_wallpaper_decodes_requested(), 1);
+    EXPECT_FALSE(m_canvas->_wallpaper_decode_pending());
+    const std::optional<PictureKey> key = ui::desktop::picture_key(path, 1440, 900);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_TRUE(m_canvas->_wallpaper_decode_failed(*key));
+
+    // Saved again as a real picture: a new key, decoded anew.
+    ASSERT_TRUE(gradient(300, 200).save(path));
+    touch_later(path, 60);
+    EXPECT_NE(QColor(render_decoded().pixel(5, 5)), kFallback);
+    EXPECT_EQ(m_canvas->_wallpaper_decodes_requested(), 2);
+}
+
+TEST_F(CanvasPaint, DestroyingTheCanvasWaitsForTheDecodeThatRuns)
+{
+    show_wallpaper("IMAGE", picture("large.jpg", 4000, 3000));
+    const std::shared_ptr<LoaderProbe> probe = install_probe(true);
+    render();
+    ASSERT_TRUE(probe->entered.tryAcquire(1, 20000));
+
+    // The held decode goes on to decode the large picture once told to stop.
+    m_canvas.reset();
+
+    EXPECT_EQ(probe->finished.load(), 1) << "the decode thread was joined";
+    // Whatever it may have posted reaches nothing.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(CanvasPaint, AfterTheServicesStopAPaintAsksForItsPictureAgain)
+{
+    const QString path = picture("again.png", 300, 200);
+    show_wallpaper("IMAGE", path);
+    const std::shared_ptr<LoaderProbe> probe = install_probe(true);
+    render();
+    ASSERT_TRUE(probe->entered.tryAcquire(1, 20000));
+
+    // Stopped while the decode runs.
+    m_canvas->_stop_background_services();
+    EXPECT_FALSE(m_canvas->_wallpaper_decode_pending());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_canvas->_prewarmed_wallpaper_keys().isEmpty()) << "a stopped decode sends nothing";
+
+    probe->proceed.release();
+    EXPECT_NE(QColor(render_decoded().pixel(5, 5)), kFallback);
+    EXPECT_EQ(probe->decoded_paths(), (QStringList{path, path}));
 }
 
 TEST_F(CanvasPaint, AsksTheDockForANewBackdropOnlyWhenTheBackgroundChanges)
@@ -496,9 +800,11 @@ TEST_F(CanvasPaint, AsksTheDockForANewBackdropOnlyWhenTheBackgroundChanges)
         {"another size", [&] { m_canvas->resize(1280, 800); }, 1},
         {"another workspace", [&] { m_canvas->_switch_to_workspace(other); }, 2},
         {"back again", [&] { m_canvas->_switch_to_workspace(m_workspace); }, 3},
-        {"picture chosen", [&] { show_wallpaper("IMAGE", path); }, 4},
-        {"picture painted again", [] {}, 4},
-        {"same colour value, other type", [&] { show_wallpaper("COLOR", path); }, 5},
+        {"picture chosen, colour until decoded", [&] { show_wallpaper("IMAGE", path); }, 4},
+        // The backdrop taken at the last step shows the colour, not the picture.
+        {"picture decoded", [&] { wait_for_decode(); }, 5},
+        {"picture painted again", [] {}, 5},
+        {"same colour value, other type", [&] { show_wallpaper("COLOR", path); }, 6},
     };
     for (const Step &step : steps) {
         step.change();
@@ -617,6 +923,7 @@ TEST_F(CanvasPaint, ScreenshotsWhenAsked)
         m_canvas->_rubber_band()->show();
         m_canvas->show_toast(QStringLiteral("Moved to Desktop"),
                              QStringLiteral("Placed 'Report 3.pdf' back on the desktop."));
+        wait_for_decode();
         test::run_events_for(300);
         const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(shot.theme),
                                                                   QString::fromLatin1(shot.wallpaper));

@@ -98,6 +98,7 @@ class FileChangeHistoryPopover;
 class FileChangeNotifier;
 class KestruneToast;
 class RestartWatchdog;
+class WallpaperDecoder;
 class WallpaperPictureTables;
 
 // The characters refused in a new file or folder name, in this order:
@@ -352,6 +353,19 @@ public:
     // The painted-picture cache, oldest chosen first, and the pre-warmed images.
     QList<WallpaperKey> _wallpaper_cache_keys() const;
     QList<WallpaperKey> _prewarmed_wallpaper_keys() const;
+    // The loader the paint's decode worker calls, off the GUI thread (tests
+    // wrap it); an empty one puts _load_scaled_wallpaper_image back.
+    using WallpaperImageLoader = std::function<std::optional<QImage>(const QString &, int, int)>;
+    void _set_wallpaper_decode_loader(WallpaperImageLoader loader);
+    // Receives a decode worker's result on the GUI thread; a null image is
+    // a picture that gave none.
+    void _on_wallpaper_decoded(const WallpaperKey &key, const QImage &image);
+    // Whether a paint asked for a decode whose result has not arrived yet.
+    bool _wallpaper_decode_pending() const { return m_decode_requested.has_value(); }
+    // Decodes paints asked for since construction.
+    int _wallpaper_decodes_requested() const { return m_wallpaper_decodes_requested; }
+    // Whether the picture key's decode gave no picture (paints do not ask again).
+    bool _wallpaper_decode_failed(const WallpaperKey &key) const { return m_failed_wallpaper_decodes.count(key) != 0; }
 
     // ---- wallpaper resolution, fetch and pre-warm (canvas_wallpaper.cpp) ------
     QString _resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value);
@@ -582,8 +596,9 @@ private:
     QList<DraggableDesktopIcon *> m_selected_icons;
     std::map<QString, int> m_scheduled_single_shots;
     int m_paint_count = 0;
-    // The wallpaper threads (the fetches and the pre-warm pass) are joined
-    // before the canvas goes; the pre-warm stops between pictures.
+    // The wallpaper threads (the fetches, the pre-warm pass and the paint's
+    // decode worker) are joined before the canvas goes; the pre-warm stops
+    // between pictures.
     std::unique_ptr<QThread> m_prewarm_thread;
     std::shared_ptr<std::atomic_bool> m_stop_wallpaper_threads;
 
@@ -649,12 +664,26 @@ private:
     kestrune::ui::desktop::WallpaperPictureTables &wallpaper_pictures();
     // The local picture file to paint for an "IMAGE" value; empty for none.
     QString choose_wallpaper_file(const QString &value);
-    // Replaces the held pixmap when it is not the chosen file at w x h.
-    void update_cached_pixmap(const QString &path, int w, int h);
+    // Replaces the held pixmap when it is not the chosen file at w x h, from
+    // the tables only; a picture in neither goes to the decode worker.
+    // Whether the chosen picture is held now.
+    bool update_cached_pixmap(const QString &path, int w, int h);
     void paint_wallpaper(QPainter &painter);
     void paint_watermark(QPainter &painter) const;
+    void request_backdrop_refresh();
+    kestrune::ui::desktop::WallpaperDecoder &wallpaper_decoder();
+    void request_wallpaper_decode(const WallpaperKey &key);
     std::optional<BackgroundKey> m_last_bg_key;
     int m_backdrop_refresh_requests = 0;
+    // The background key changed while its picture was still decoding: the
+    // dock takes its backdrop again once the picture is painted.
+    bool m_backdrop_waits_for_picture = false;
+    // Created on the first miss; shared only so that this header needs no
+    // more than its name. Stopped with the other wallpaper threads.
+    std::shared_ptr<kestrune::ui::desktop::WallpaperDecoder> m_wallpaper_decoder;
+    std::optional<WallpaperKey> m_decode_requested;
+    std::set<WallpaperKey> m_failed_wallpaper_decodes;
+    int m_wallpaper_decodes_requested = 0;
 
 
     // wallpaper resolution, fetch and pre-warm

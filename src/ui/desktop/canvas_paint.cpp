@@ -1,7 +1,8 @@
 // Painting the canvas's background: the active workspace's colour, or its
 // picture scaled to cover the window and cut at the centre, then a faint
 // watermark with the workspace's name. The painted pictures are kept
-// canvas-sized so an ordinary repaint draws one pixmap and decodes nothing.
+// canvas-sized so an ordinary repaint draws one pixmap, and a picture not
+// decoded yet is decoded by a worker: a paint never decodes.
 
 #include "ui/desktop/canvas.h"
 
@@ -10,6 +11,7 @@
 #include "core/textnum.h"
 #include "ui/desktop/canvas_wallpaper.h"
 #include "ui/desktop/dock.h"
+#include "ui/desktop/wallpaper_decoder.h"
 #include "ui/desktop/wallpaper_image_loader.h"
 #include "ui/desktop/wallpaper_picture_tables.h"
 
@@ -25,6 +27,7 @@ using kestrune::ui::desktop::is_builtin_reference;
 using kestrune::ui::desktop::is_image;
 using kestrune::ui::desktop::picture_key;
 using kestrune::ui::desktop::wallpaper_file_exists;
+using kestrune::ui::desktop::WallpaperDecoder;
 using kestrune::ui::desktop::WallpaperPictureTables;
 
 namespace {
@@ -63,8 +66,9 @@ void KestruneCanvas::paint_wallpaper(QPainter &painter)
     const bool image = is_image(m_active_workspace);
     const QString chosen = image && !value.isEmpty() ? choose_wallpaper_file(value) : QString();
 
+    bool picture_ready = true;
     if (image && !chosen.isEmpty() && wallpaper_file_exists(chosen)) {
-        update_cached_pixmap(chosen, w, h);
+        picture_ready = update_cached_pixmap(chosen, w, h);
         if (!m_cached_pixmap.isNull())
             painter.drawPixmap(int(textnum::floor_div(w - m_cached_pixmap.width(), 2)),
                                int(textnum::floor_div(h - m_cached_pixmap.height(), 2)), m_cached_pixmap);
@@ -77,16 +81,25 @@ void KestruneCanvas::paint_wallpaper(QPainter &painter)
     BackgroundKey key{m_active_workspace.id.value_or(0), type, chosen.isEmpty() ? value : chosen};
     if (m_last_bg_key != key) {
         m_last_bg_key = std::move(key);
-        if (m_dock) {
-            ++m_backdrop_refresh_requests;
-            // Not from inside this paint: taking the backdrop may grab the
-            // canvas, which would paint it again.
-            QTimer::singleShot(0, m_dock.get(),
-                               core::guard_entry(lcCanvas(), "dock backdrop", [dock = m_dock.get()] {
-                                   dock->refresh_backdrop();
-                               }));
-        }
+        m_backdrop_waits_for_picture = !picture_ready;
+        request_backdrop_refresh();
+    } else if (m_backdrop_waits_for_picture && picture_ready) {
+        // The dock took its backdrop while the picture was still decoding.
+        m_backdrop_waits_for_picture = false;
+        request_backdrop_refresh();
     }
+}
+
+void KestruneCanvas::request_backdrop_refresh()
+{
+    if (!m_dock)
+        return;
+    ++m_backdrop_refresh_requests;
+    // Not from inside this paint: taking the backdrop may grab the canvas,
+    // which would paint it again.
+    QTimer::singleShot(0, m_dock.get(), core::guard_entry(lcCanvas(), "dock backdrop", [dock = m_dock.get()] {
+                           dock->refresh_backdrop();
+                       }));
 }
 
 QString KestruneCanvas::choose_wallpaper_file(const QString &value)
@@ -102,11 +115,11 @@ QString KestruneCanvas::choose_wallpaper_file(const QString &value)
     return _resolve_or_fetch_wallpaper(m_active_workspace.id.value_or(0), value);
 }
 
-void KestruneCanvas::update_cached_pixmap(const QString &path, int w, int h)
+bool KestruneCanvas::update_cached_pixmap(const QString &path, int w, int h)
 {
     if (!m_cached_pixmap.isNull() && m_cached_pixmap_path == path && m_cached_pixmap.width() == w
         && m_cached_pixmap.height() == h)
-        return;
+        return true;
     const std::optional<ui::desktop::PictureKey> key = picture_key(path, w, h);
     if (!key)
         throw std::runtime_error("the wallpaper file cannot be examined");
@@ -116,13 +129,18 @@ void KestruneCanvas::update_cached_pixmap(const QString &path, int w, int h)
         if (const std::optional<QImage> warm = pictures.take_prewarmed(*key); warm && !warm->isNull())
             picture = QPixmap::fromImage(*warm);
     }
-    if (!picture)
-        picture = _load_scaled_wallpaper_pixmap(path, w, h);
-    if (!picture)
-        return; // the last picture that did load stays on show
+    if (!picture) {
+        // A large picture decodes for longer than many frames: the worker
+        // does it and a later paint takes the result from the pre-warmed
+        // images. Until then the last picture that did load stays on show.
+        if (!m_failed_wallpaper_decodes.contains(*key))
+            request_wallpaper_decode(*key);
+        return false;
+    }
     pictures.put_cached(*key, *picture);
     m_cached_pixmap = *picture;
     m_cached_pixmap_path = path;
+    return true;
 }
 
 void KestruneCanvas::paint_watermark(QPainter &painter) const
@@ -150,6 +168,54 @@ QList<KestruneCanvas::WallpaperKey> KestruneCanvas::_wallpaper_cache_keys() cons
 QList<KestruneCanvas::WallpaperKey> KestruneCanvas::_prewarmed_wallpaper_keys() const
 {
     return m_wallpaper_pictures ? m_wallpaper_pictures->prewarmed_keys() : QList<WallpaperKey>();
+}
+
+// ---- the decode worker ------------------------------------------------------
+
+WallpaperDecoder &KestruneCanvas::wallpaper_decoder()
+{
+    if (!m_wallpaper_decoder) {
+        m_wallpaper_decoder = std::make_shared<WallpaperDecoder>(&KestruneCanvas::_load_scaled_wallpaper_image);
+        // Emitted on the worker's thread, so delivered queued to this one;
+        // dropped with the canvas if it is gone by then.
+        connect(m_wallpaper_decoder.get(), &WallpaperDecoder::decoded, this,
+                core::guard_entry(lcCanvas(), "wallpaper decoded",
+                                  [this](const QString &path, double mtime, int w, int h, const QImage &image) {
+                                      _on_wallpaper_decoded(WallpaperKey{path, mtime, w, h}, image);
+                                  }));
+    }
+    return *m_wallpaper_decoder;
+}
+
+void KestruneCanvas::_set_wallpaper_decode_loader(WallpaperImageLoader loader)
+{
+    wallpaper_decoder().set_loader(loader ? std::move(loader) : &KestruneCanvas::_load_scaled_wallpaper_image);
+}
+
+void KestruneCanvas::request_wallpaper_decode(const WallpaperKey &key)
+{
+    // Paints come far more often than results: ask once per picture.
+    if (m_decode_requested == key)
+        return;
+    m_decode_requested = key;
+    ++m_wallpaper_decodes_requested;
+    wallpaper_decoder().request(key);
+}
+
+void KestruneCanvas::_on_wallpaper_decoded(const WallpaperKey &key, const QImage &image)
+{
+    if (m_decode_requested == key)
+        m_decode_requested.reset();
+    if (image.isNull()) {
+        // The colour stays; a paint asks again only once the file changed
+        // (its modification time is part of the key).
+        m_failed_wallpaper_decodes.insert(key);
+        return;
+    }
+    // Kept even when the canvas wants another picture by now (another
+    // workspace or size): the paint takes it only under its own key.
+    wallpaper_pictures().put_prewarmed(key, image);
+    update();
 }
 
 // ---- loaders ----------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "core/wallpaper_resolve.h"
 #include "core/wallpaper_tier_pictures.h"
 #include "ui/desktop/canvas_wallpaper.h"
+#include "ui/desktop/wallpaper_decoder.h"
 #include "ui/desktop/wallpaper_picture_tables.h"
 
 #include <QDeadlineTimer>
@@ -274,14 +275,19 @@ bool KestruneCanvas::_wait_for_wallpaper_threads(int timeout_ms)
         if (!thread->wait(deadline))
             return false;
     }
-    return true;
+    return !m_wallpaper_decoder || m_wallpaper_decoder->wait_idle(int(deadline.remainingTime()));
 }
 
 void KestruneCanvas::stop_wallpaper_threads()
 {
-    // The pre-warm stops before its next picture; a fetch ends within its
-    // download time-out. Neither may outlive the canvas.
+    // The pre-warm stops before its next picture, the paint's decode after
+    // the picture it decodes; a fetch ends within its download time-out.
+    // None may outlive the canvas.
     m_stop_wallpaper_threads->store(true);
+    if (m_wallpaper_decoder)
+        m_wallpaper_decoder->stop();
+    // Its result will not come: a paint of a canvas shown again asks anew.
+    m_decode_requested.reset();
     if (m_prewarm_thread) {
         m_prewarm_thread->wait();
         m_prewarm_thread.reset();
