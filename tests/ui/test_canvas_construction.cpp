@@ -354,7 +354,7 @@ TEST_F(CanvasConstruction, SaveAsReportsArriveQueuedOnTheGuiThread)
     }
 }
 
-TEST_F(CanvasConstruction, AnImageWallpaperIsCoverFitted)
+TEST_F(CanvasConstruction, AnImageWallpaperIsCoverFittedOffTheGuiThread)
 {
     // Three bands; the cover fit of a 3:1 picture to the (square) offscreen
     // screen keeps the middle one.
@@ -372,6 +372,7 @@ TEST_F(CanvasConstruction, AnImageWallpaperIsCoverFitted)
     KestruneCanvas &canvas = build();
     canvas.show();
     ASSERT_EQ(canvas.width(), canvas.height()) << "the offscreen screen is square";
+    EXPECT_TRUE(canvas._cached_pixmap().isNull()) << "the picture is not decoded on the GUI thread";
     ASSERT_TRUE(wait_until([&] {
         canvas.repaint();
         return !canvas._cached_pixmap().isNull();

@@ -144,6 +144,15 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A paint that may ask for the picture's decode, and the paint after
+    // the decode that shows it.
+    QColor paint_decoded()
+    {
+        paint();
+        settle();
+        return paint();
+    }
+
     test::ScopedCanvasScreen m_screen{QSize(1440, 900)};
     // No shipped pictures: a catalog picture is on disk only where a case
     // puts it, or comes from the loopback server.
@@ -195,14 +204,16 @@ TEST_P(Resolution, ResolvesOrFetchesAndStoresTheNormalForm)
 
     const QColor first = paint();
 
+    // The colour until the picture is decoded (and, before that, fetched).
+    EXPECT_EQ(first, kFallback);
     if (row.source == Source::cache) {
-        EXPECT_NE(first, kFallback);
         EXPECT_EQ(m_canvas->_wallpaper_fetches_started(), 0);
-    } else {
-        EXPECT_EQ(first, kFallback);
-        EXPECT_EQ(m_canvas->_wallpaper_fetches_started(), 1);
         settle();
         EXPECT_NE(paint(), kFallback);
+    } else {
+        EXPECT_EQ(m_canvas->_wallpaper_fetches_started(), 1);
+        settle();
+        EXPECT_NE(paint_decoded(), kFallback);
         EXPECT_EQ(requests_for(name), 1);
     }
     const QString normal = "builtin://" + name;
@@ -333,15 +344,16 @@ TEST_F(CanvasWallpaper, ALateResultForAnotherWorkspaceIsStoredButNotPainted)
     paint();
     const core::Workspace shown = m_canvas->active_workspace();
     settle();
+    paint();
 
     EXPECT_EQ(stored(fetched).wallpaper_value, "builtin://" + name);
     EXPECT_EQ(m_canvas->active_workspace(), shown);
     EXPECT_FALSE(m_canvas->_cached_pixmap().isNull());
     EXPECT_EQ(m_canvas->_cached_pixmap_path(), own);
 
-    // Its first paint finds the picture without fetching again.
+    // Its first paints find the picture without fetching again.
     m_canvas->_switch_to_workspace(fetched);
-    EXPECT_NE(paint(), kFallback);
+    EXPECT_NE(paint_decoded(), kFallback);
     EXPECT_EQ(QFileInfo(m_canvas->_cached_pixmap_path()).fileName(), name);
     EXPECT_EQ(m_canvas->_wallpaper_fetches_started(), 1);
 }
@@ -478,10 +490,13 @@ TEST_F(CanvasWallpaper, ImagesPrewarmedForAnotherSizeAreNotUsed)
     m_canvas->resize(1280, 800);
     m_canvas->_switch_to_workspace(m_workspace);
     m_canvas->resize(1280, 800);
-    paint();
+    EXPECT_NE(paint_decoded(), kFallback);
 
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
-    EXPECT_EQ(m_canvas->_prewarmed_wallpaper_keys().size(), 1);
+    const QList<KestruneCanvas::WallpaperKey> warm = m_canvas->_prewarmed_wallpaper_keys();
+    ASSERT_EQ(warm.size(), 1);
+    EXPECT_EQ(std::get<2>(warm[0]), 1440);
+    EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1280, 800));
 }
 
 struct NoPrewarmRow
@@ -538,12 +553,17 @@ TEST_F(CanvasWallpaper, ACanvasGoesWhileItsWorkersRun)
         store(index == 0 ? m_workspace : add_workspace(QStringLiteral("Big %1").arg(index)), "IMAGE",
               local_picture(QStringLiteral("big%1.jpg").arg(index), 3000, 2000));
     m_canvas->_prewarm_workspace_wallpapers_async();
+    // The paint's decode worker at a size the pre-warm does not make.
+    m_canvas->_switch_to_workspace(m_workspace);
+    m_canvas->resize(1280, 800);
+    paint();
+    ASSERT_TRUE(m_canvas->_wallpaper_decode_pending());
     const qint64 fetching = add_workspace("Fetching");
     show(fetching, "IMAGE", "builtin://" + name);
     paint();
     ASSERT_EQ(m_canvas->_wallpaper_fetches_started(), 1);
 
-    // Joins both kinds of worker; what they send afterwards reaches nothing.
+    // Joins every kind of worker; what they send afterwards reaches nothing.
     m_canvas.reset();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
