@@ -1,6 +1,7 @@
 // The canvas's paint: a repaint of a canvas with a picture wallpaper and 500
-// icons (and with none) (one 60 Hz frame is the budget), and the cover decode of large JPEG
-// and PNG pictures to a 2560 x 1440 canvas.
+// icons (and with none) (one 60 Hz frame is the budget), the paint of a
+// large picture not decoded yet, and the cover decode of large JPEG and PNG
+// pictures to a 2560 x 1440 canvas.
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -12,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,9 +61,16 @@ void BM_CanvasRepaint(benchmark::State &state)
     auto canvas = std::make_unique<KestruneCanvas>(db);
     canvas->load_workspace_icons(false);
     canvas->show();
-    // The first paint decodes the wallpaper; the frames measured do not.
+    // The first paint asks the worker to decode the wallpaper and the
+    // frames are measured once it shows: they decode nothing.
     canvas->repaint();
-    QCoreApplication::processEvents();
+    const QDeadlineTimer deadline(30000);
+    while ((canvas->_wallpaper_decode_pending() || canvas->_cached_pixmap().isNull()) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        canvas->repaint();
+    }
+    if (canvas->_cached_pixmap().isNull())
+        state.SkipWithError("the wallpaper was not decoded");
     for (auto _ : state) {
         canvas->repaint();
         benchmark::DoNotOptimize(canvas->_paint_count());
@@ -70,6 +80,41 @@ void BM_CanvasRepaint(benchmark::State &state)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 BENCHMARK(BM_CanvasRepaint)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The paint of a 6000 x 4000 JPEG wallpaper that is neither cached nor
+// pre-warmed (before each frame the file gets a new modification time and
+// the workspace is shown again): it paints the colour and hands the decode
+// to the worker, so it costs a frame, not a decode.
+void BM_CanvasPaintOfAnUndecodedPicture(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    test::ScopedCanvasScreen screen(QSize(1920, 1080));
+    auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
+    core::VirtualEngine engine(db);
+    const QString wallpaper = write_file(dir.filePath(QStringLiteral("big.jpg")), test::jpeg_bytes(6000, 4000));
+    const qint64 workspace = *engine.get_active_workspace().id;
+    engine.update_workspace_wallpaper(workspace, QStringLiteral("IMAGE"), wallpaper);
+    auto canvas = std::make_unique<KestruneCanvas>(db);
+    // Rendered into an image: the frame is the paint handler's work alone.
+    QImage frame_image(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    QFile file(wallpaper);
+    if (!file.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", qPrintable(wallpaper));
+    const QDateTime start = QDateTime::currentDateTime();
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        file.setFileTime(start.addSecs(++frame), QFileDevice::FileModificationTime);
+        canvas->_switch_to_workspace(workspace);
+        state.ResumeTiming();
+        canvas->render(&frame_image);
+    }
+    state.counters["paints"] = double(canvas->_paint_count());
+    state.counters["decodes_asked"] = double(canvas->_wallpaper_decodes_requested());
+    canvas.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_CanvasPaintOfAnUndecodedPicture)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // Argument 0: JPEG, 1: PNG; both 6000 x 4000.
 void BM_CoverDecode6000x4000(benchmark::State &state)
