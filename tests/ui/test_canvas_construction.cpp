@@ -389,14 +389,17 @@ TEST_F(CanvasConstruction, AFetchedWallpaperArrivesQueuedAndAFailedOneWaitsForTh
 {
     KestruneCanvas &canvas = build();
     const qint64 ws = *canvas.active_workspace().id;
+    // A result is applied only while the workspace still names that picture.
+    VirtualEngine(m_db).update_workspace_wallpaper(ws, QStringLiteral("IMAGE"),
+                                                   QStringLiteral("builtin://kestrune_fetched.png"));
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    const QString path = m_dir + QStringLiteral("/fetched.png");
+    const QString path = m_dir + QStringLiteral("/kestrune_fetched.png");
     ASSERT_TRUE(picture.save(path));
 
     std::unique_ptr<QThread> worker(QThread::create([&] {
         Q_EMIT canvas._wallpaper_resolved(ws, QStringLiteral("missing.jpg"), QString());
-        Q_EMIT canvas._wallpaper_resolved(ws, QStringLiteral("fetched.png"), path);
+        Q_EMIT canvas._wallpaper_resolved(ws, QStringLiteral("kestrune_fetched.png"), path);
     }));
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
@@ -407,7 +410,7 @@ TEST_F(CanvasConstruction, AFetchedWallpaperArrivesQueuedAndAFailedOneWaitsForTh
     EXPECT_EQ(VirtualEngine(m_db).get_workspace(ws)->wallpaper_value, path);
     EXPECT_EQ(canvas._resolved_wallpaper_paths().value(path), path);
     ASSERT_TRUE(canvas._failed_wallpaper_retry_after().contains(QStringLiteral("missing.jpg")));
-    EXPECT_FALSE(canvas._failed_wallpaper_retry_after().contains(QStringLiteral("fetched.png")));
+    EXPECT_FALSE(canvas._failed_wallpaper_retry_after().contains(QStringLiteral("kestrune_fetched.png")));
     EXPECT_GE(canvas._failed_wallpaper_retry_after().value(QStringLiteral("missing.jpg")), 30.0)
         << "now plus the 30 s cooldown on a monotonic clock";
 }

@@ -56,6 +56,7 @@
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 class QDragEnterEvent;
 class QFrame;
@@ -65,6 +66,7 @@ class QKeyEvent;
 class QMenu;
 class QMimeData;
 class QMouseEvent;
+class QPainter;
 class QRubberBand;
 class QScreen;
 class QShortcut;
@@ -98,6 +100,8 @@ class FileChangeHistoryPopover;
 class FileChangeNotifier;
 class KestruneToast;
 class RestartWatchdog;
+class WallpaperDecoder;
+class WallpaperPictureTables;
 
 // The characters refused in a new file or folder name, in this order:
 // backslash, slash, colon, asterisk, question mark, double quote, less-than,
@@ -347,11 +351,40 @@ public:
     static std::optional<QImage> _load_scaled_wallpaper_image(const QString &path, int w, int h);
     // GUI thread: the image above as a pixmap.
     static std::optional<QPixmap> _load_scaled_wallpaper_pixmap(const QString &path, int w, int h);
+    // (workspace id, wallpaper type, chosen file or the value) of the last paint.
+    using BackgroundKey = std::tuple<qint64, QString, QString>;
+    const std::optional<BackgroundKey> &_last_bg_key() const { return m_last_bg_key; }
+    // How many times a paint asked the dock to refresh its backdrop.
+    int _backdrop_refresh_requests() const { return m_backdrop_refresh_requests; }
+    // The painted-picture cache, oldest chosen first, and the pre-warmed images.
+    QList<WallpaperKey> _wallpaper_cache_keys() const;
+    QList<WallpaperKey> _prewarmed_wallpaper_keys() const;
+    // The loader the paint's decode worker calls, off the GUI thread (tests
+    // wrap it); an empty one puts _load_scaled_wallpaper_image back.
+    using WallpaperImageLoader = std::function<std::optional<QImage>(const QString &, int, int)>;
+    void _set_wallpaper_decode_loader(WallpaperImageLoader loader);
+    // Receives a decode worker's result on the GUI thread; a null image is
+    // a picture that gave none.
+    void _on_wallpaper_decoded(const WallpaperKey &key, const QImage &image);
+    // Whether a paint asked for a decode whose result has not arrived yet.
+    bool _wallpaper_decode_pending() const { return m_decode_requested.has_value(); }
+    // Decodes paints asked for since construction.
+    int _wallpaper_decodes_requested() const { return m_wallpaper_decodes_requested; }
+    // Whether the picture key's decode gave no picture (paints do not ask again).
+    bool _wallpaper_decode_failed(const WallpaperKey &key) const { return m_failed_wallpaper_decodes.count(key) != 0; }
 
     // ---- wallpaper resolution, fetch and pre-warm (canvas_wallpaper.cpp) ------
     QString _resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value);
     void _on_wallpaper_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path);
     void _prewarm_workspace_wallpapers_async();
+    const QSet<QString> &_pending_wallpaper_fetches() const { return m_pending_wallpaper_fetches; }
+    // The monotonic clock of the fetch cool-down, in seconds (tests).
+    void _set_wallpaper_clock(std::function<double()> clock) { m_wallpaper_clock = std::move(clock); }
+    // Fetch threads started since construction.
+    int _wallpaper_fetches_started() const { return m_wallpaper_fetches_started; }
+    // Waits until every fetch and the pre-warm thread have ended; false when
+    // one still runs after `timeout_ms` (tests).
+    bool _wait_for_wallpaper_threads(int timeout_ms);
 
     // ---- fence columns (canvas_fence_columns.cpp) ------------------------------
     void _on_fence_send_to_right(qint64 folder_id);
@@ -483,10 +516,6 @@ private:
     QShortcut *make_shortcut(const QKeySequence &key, bool widget_with_children, std::function<void()> handler,
                              const char *where);
     void schedule_single_shot(const QString &name, int delay_ms, std::function<void()> handler);
-    // The image wallpaper of the active workspace, as a local file; empty
-    // for a colour wallpaper or one not on disk yet.
-    QString active_wallpaper_file() const;
-    void request_wallpaper_pixmap(const QString &path, const QSize &size);
     void stop_wallpaper_threads();
     void clear_icon_widgets();
     // Hides and detaches a widget of the last load; it is deleted once
@@ -503,8 +532,9 @@ private:
     Workspace m_active_workspace;
     QPixmap m_cached_pixmap;
     QString m_cached_pixmap_path;
-    std::map<WallpaperKey, QPixmap> m_wallpaper_cache;
-    std::map<WallpaperKey, QImage> m_prewarmed_wallpaper_images;
+    // _wallpaper_cache and _prewarmed_wallpaper_images; the pre-warm worker
+    // holds a share while it runs.
+    std::shared_ptr<kestrune::ui::desktop::WallpaperPictureTables> m_wallpaper_pictures;
     kestrune::ui::desktop::IconPixmapCache m_icon_pixmap_cache;
     QSet<QString> m_pending_wallpaper_fetches;
     QHash<QString, QString> m_resolved_wallpaper_paths;
@@ -572,11 +602,10 @@ private:
     QList<DraggableDesktopIcon *> m_selected_icons;
     std::map<QString, int> m_scheduled_single_shots;
     int m_paint_count = 0;
-    // The wallpaper threads: the pre-warm pass and the decode of the
-    // wallpaper on show. Both are joined before the canvas goes.
+    // The wallpaper threads (the fetches, the pre-warm pass and the paint's
+    // decode worker) are joined before the canvas goes; the pre-warm stops
+    // between pictures.
     std::unique_ptr<QThread> m_prewarm_thread;
-    std::unique_ptr<QThread> m_decode_thread;
-    QString m_decode_pending_key;
     std::shared_ptr<std::atomic_bool> m_stop_wallpaper_threads;
 
     std::chrono::milliseconds m_restart_delay{2500}; // then quitting has stalled
@@ -664,10 +693,44 @@ private:
 
     // wallpaper painting
     // (private helpers and fields of this concern)
+    kestrune::ui::desktop::WallpaperPictureTables &wallpaper_pictures();
+    // The local picture file to paint for an "IMAGE" value; empty for none.
+    QString choose_wallpaper_file(const QString &value);
+    // Replaces the held pixmap when it is not the chosen file at w x h, from
+    // the tables only; a picture in neither goes to the decode worker.
+    // Whether the chosen picture is held now.
+    bool update_cached_pixmap(const QString &path, int w, int h);
+    void paint_wallpaper(QPainter &painter);
+    void paint_watermark(QPainter &painter) const;
+    void request_backdrop_refresh();
+    kestrune::ui::desktop::WallpaperDecoder &wallpaper_decoder();
+    void request_wallpaper_decode(const WallpaperKey &key);
+    std::optional<BackgroundKey> m_last_bg_key;
+    int m_backdrop_refresh_requests = 0;
+    // The background key changed while its picture was still decoding: the
+    // dock takes its backdrop again once the picture is painted.
+    bool m_backdrop_waits_for_picture = false;
+    // Created on the first miss; shared only so that this header needs no
+    // more than its name. Stopped with the other wallpaper threads.
+    std::shared_ptr<kestrune::ui::desktop::WallpaperDecoder> m_wallpaper_decoder;
+    std::optional<WallpaperKey> m_decode_requested;
+    std::set<WallpaperKey> m_failed_wallpaper_decodes;
+    int m_wallpaper_decodes_requested = 0;
 
 
     // wallpaper resolution, fetch and pre-warm
     // (private helpers and fields of this concern)
+    double wallpaper_clock_now() const;
+    void start_wallpaper_fetch(qint64 ws_id, const QString &name);
+    void reap_finished_fetch_threads();
+    // Whether workspace ws_id still shows the catalog picture `name`.
+    bool still_shows_catalog_picture(qint64 ws_id, const QString &name) const;
+    // Empty: the steady clock.
+    std::function<double()> m_wallpaper_clock;
+    // One thread per catalog name being fetched; finished ones are reaped.
+    std::vector<std::unique_ptr<QThread>> m_fetch_threads;
+    int m_wallpaper_fetches_started = 0;
+    bool m_prewarm_started = false;
 
 
     // fence columns

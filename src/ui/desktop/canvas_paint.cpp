@@ -1,39 +1,45 @@
-// Painting the wallpaper: the workspace's colour or its picture, decoded
-// off the GUI thread and kept scaled to the canvas.
+// Painting the canvas's background: the active workspace's colour, or its
+// picture scaled to cover the window and cut at the centre, then a faint
+// watermark with the workspace's name. The painted pictures are kept
+// canvas-sized so an ordinary repaint draws one pixmap, and a picture not
+// decoded yet is decoded by a worker: a paint never decodes.
 
 #include "ui/desktop/canvas.h"
 
 #include "core/entry_guard.h"
 #include "core/netpath.h"
+#include "core/textnum.h"
 #include "ui/desktop/canvas_wallpaper.h"
+#include "ui/desktop/dock.h"
+#include "ui/desktop/wallpaper_decoder.h"
+#include "ui/desktop/wallpaper_image_loader.h"
+#include "ui/desktop/wallpaper_picture_tables.h"
 
 #include <QColor>
-#include <QFileInfo>
-#include <QImageReader>
+#include <QFont>
 #include <QPainter>
-#include <QRegularExpression>
-#include <QThread>
+#include <QTimer>
 
-#include <algorithm>
-#include <cmath>
+#include <stdexcept>
 
 using namespace kestrune;
+using kestrune::ui::desktop::is_builtin_reference;
 using kestrune::ui::desktop::is_image;
-using kestrune::ui::desktop::modified_seconds;
+using kestrune::ui::desktop::picture_key;
+using kestrune::ui::desktop::wallpaper_file_exists;
+using kestrune::ui::desktop::WallpaperDecoder;
+using kestrune::ui::desktop::WallpaperPictureTables;
 
 namespace {
 
-constexpr auto kDefaultWallpaperColor = "#0D0F18";
+constexpr auto kFallbackColor = "#0D0F18";
+constexpr int kWatermarkRightInset = 320;
+constexpr int kWatermarkBottomInset = 25;
+constexpr int kWatermarkPointSize = 12;
 
-QColor wallpaper_color(const core::Workspace &workspace)
+QColor wallpaper_colour(const QString &value)
 {
-    const QString value = workspace.wallpaper_value.trimmed();
-    // Only #RRGGBB / #AARRGGBB from stored data; anything else is the default.
-    static const QRegularExpression hex(QStringLiteral("^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
-    if (workspace.wallpaper_type.compare(QLatin1String("COLOR"), Qt::CaseInsensitive) == 0
-        && hex.match(value).hasMatch())
-        return QColor::fromString(value);
-    return QColor::fromString(kDefaultWallpaperColor);
+    return QColor::isValidColorName(value) ? QColor::fromString(value) : QColor::fromString(kFallbackColor);
 }
 
 } // namespace
@@ -42,120 +48,190 @@ void KestruneCanvas::paintEvent(QPaintEvent *)
 {
     ++m_paint_count;
     QPainter painter(this);
-    const QString path = is_image(m_active_workspace) ? active_wallpaper_file() : QString();
-    if (!path.isEmpty()) {
-        const bool fits = !m_cached_pixmap.isNull() && m_cached_pixmap_path == path
-                          && m_cached_pixmap.deviceIndependentSize().toSize() == size();
-        if (!fits) {
-            const WallpaperKey key{path, modified_seconds(path), width(), height()};
-            if (const auto cached = m_wallpaper_cache.find(key); cached != m_wallpaper_cache.end()) {
-                m_cached_pixmap = cached->second;
-                m_cached_pixmap_path = cached->second.isNull() ? QString() : path;
-            } else if (const auto warm = m_prewarmed_wallpaper_images.find(key);
-                       warm != m_prewarmed_wallpaper_images.end()) {
-                m_cached_pixmap = QPixmap::fromImage(warm->second);
-                m_cached_pixmap_path = path;
-                m_wallpaper_cache[key] = m_cached_pixmap;
-                m_prewarmed_wallpaper_images.erase(warm);
-            } else {
-                request_wallpaper_pixmap(path, size());
-            }
-        }
-        if (!m_cached_pixmap.isNull() && m_cached_pixmap_path == path) {
-            painter.drawPixmap(0, 0, m_cached_pixmap);
-            return;
-        }
-    }
-    painter.fillRect(rect(), wallpaper_color(m_active_workspace));
+    // A failure (a file removed between its tests, a database write while
+    // resolving a catalog picture) ends this paint where it happened; the
+    // next paint starts afresh.
+    core::guarded(lcCanvas(), "wallpaper paint", [&] {
+        paint_wallpaper(painter);
+        paint_watermark(painter);
+    });
 }
 
-QString KestruneCanvas::active_wallpaper_file() const
+void KestruneCanvas::paint_wallpaper(QPainter &painter)
 {
-    if (!m_active_workspace.id)
+    const int w = width();
+    const int h = height();
+    const QString type = m_active_workspace.wallpaper_type;
+    const QString value = m_active_workspace.wallpaper_value;
+    const bool image = is_image(m_active_workspace);
+    const QString chosen = image && !value.isEmpty() ? choose_wallpaper_file(value) : QString();
+
+    bool picture_ready = true;
+    if (image && !chosen.isEmpty() && wallpaper_file_exists(chosen)) {
+        picture_ready = update_cached_pixmap(chosen, w, h);
+        if (!m_cached_pixmap.isNull())
+            painter.drawPixmap(int(textnum::floor_div(w - m_cached_pixmap.width(), 2)),
+                               int(textnum::floor_div(h - m_cached_pixmap.height(), 2)), m_cached_pixmap);
+        else
+            painter.fillRect(rect(), QColor::fromString(kFallbackColor));
+    } else {
+        painter.fillRect(rect(), wallpaper_colour(value));
+    }
+
+    BackgroundKey key{m_active_workspace.id.value_or(0), type, chosen.isEmpty() ? value : chosen};
+    if (m_last_bg_key != key) {
+        m_last_bg_key = std::move(key);
+        m_backdrop_waits_for_picture = !picture_ready;
+        request_backdrop_refresh();
+    } else if (m_backdrop_waits_for_picture && picture_ready) {
+        // The dock took its backdrop while the picture was still decoding.
+        m_backdrop_waits_for_picture = false;
+        request_backdrop_refresh();
+    }
+}
+
+void KestruneCanvas::request_backdrop_refresh()
+{
+    if (!m_dock)
+        return;
+    ++m_backdrop_refresh_requests;
+    // Not from inside this paint: taking the backdrop may grab the canvas,
+    // which would paint it again.
+    QTimer::singleShot(0, m_dock.get(), core::guard_entry(lcCanvas(), "dock backdrop", [dock = m_dock.get()] {
+                           dock->refresh_backdrop();
+                       }));
+}
+
+QString KestruneCanvas::choose_wallpaper_file(const QString &value)
+{
+    // A picture on another machine is never opened: no file test at all.
+    if (core::is_network_path(value))
         return QString();
-    const QString value = m_active_workspace.wallpaper_value.trimmed();
-    return m_resolved_wallpaper_paths.value(value);
+    const QString resolved = m_resolved_wallpaper_paths.value(value);
+    if (!resolved.isEmpty() && wallpaper_file_exists(resolved))
+        return resolved;
+    if (!is_builtin_reference(value) && wallpaper_file_exists(value))
+        return value;
+    return _resolve_or_fetch_wallpaper(m_active_workspace.id.value_or(0), value);
 }
 
-void KestruneCanvas::request_wallpaper_pixmap(const QString &path, const QSize &size)
+bool KestruneCanvas::update_cached_pixmap(const QString &path, int w, int h)
 {
-    const QString request = QStringLiteral("%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
-    if (m_decode_thread && !m_decode_thread->isFinished()) {
-        // One decode at a time; the paint after it asks again if still needed.
+    if (!m_cached_pixmap.isNull() && m_cached_pixmap_path == path && m_cached_pixmap.width() == w
+        && m_cached_pixmap.height() == h)
+        return true;
+    const std::optional<ui::desktop::PictureKey> key = picture_key(path, w, h);
+    if (!key)
+        throw std::runtime_error("the wallpaper file cannot be examined");
+    WallpaperPictureTables &pictures = wallpaper_pictures();
+    std::optional<QPixmap> picture = pictures.take_cached(*key);
+    if (!picture) {
+        if (const std::optional<QImage> warm = pictures.take_prewarmed(*key); warm && !warm->isNull())
+            picture = QPixmap::fromImage(*warm);
+    }
+    if (!picture) {
+        // A large picture decodes for longer than many frames: the worker
+        // does it and a later paint takes the result from the pre-warmed
+        // images. Until then the last picture that did load stays on show.
+        if (!m_failed_wallpaper_decodes.contains(*key))
+            request_wallpaper_decode(*key);
+        return false;
+    }
+    pictures.put_cached(*key, *picture);
+    m_cached_pixmap = *picture;
+    m_cached_pixmap_path = path;
+    return true;
+}
+
+void KestruneCanvas::paint_watermark(QPainter &painter) const
+{
+    painter.setPen(QColor(255, 255, 255, 30));
+    QFont font(QStringLiteral("Segoe UI"), kWatermarkPointSize);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.drawText(QPoint(width() - kWatermarkRightInset, height() - kWatermarkBottomInset),
+                     QStringLiteral("Kestrune \u2014 ") + m_active_workspace.name);
+}
+
+WallpaperPictureTables &KestruneCanvas::wallpaper_pictures()
+{
+    if (!m_wallpaper_pictures)
+        m_wallpaper_pictures = std::make_shared<WallpaperPictureTables>();
+    return *m_wallpaper_pictures;
+}
+
+QList<KestruneCanvas::WallpaperKey> KestruneCanvas::_wallpaper_cache_keys() const
+{
+    return m_wallpaper_pictures ? m_wallpaper_pictures->cached_keys() : QList<WallpaperKey>();
+}
+
+QList<KestruneCanvas::WallpaperKey> KestruneCanvas::_prewarmed_wallpaper_keys() const
+{
+    return m_wallpaper_pictures ? m_wallpaper_pictures->prewarmed_keys() : QList<WallpaperKey>();
+}
+
+// ---- the decode worker ------------------------------------------------------
+
+WallpaperDecoder &KestruneCanvas::wallpaper_decoder()
+{
+    if (!m_wallpaper_decoder) {
+        m_wallpaper_decoder = std::make_shared<WallpaperDecoder>(&KestruneCanvas::_load_scaled_wallpaper_image);
+        // Emitted on the worker's thread, so delivered queued to this one;
+        // dropped with the canvas if it is gone by then.
+        connect(m_wallpaper_decoder.get(), &WallpaperDecoder::decoded, this,
+                core::guard_entry(lcCanvas(), "wallpaper decoded",
+                                  [this](const QString &path, double mtime, int w, int h, const QImage &image) {
+                                      _on_wallpaper_decoded(WallpaperKey{path, mtime, w, h}, image);
+                                  }));
+    }
+    return *m_wallpaper_decoder;
+}
+
+void KestruneCanvas::_set_wallpaper_decode_loader(WallpaperImageLoader loader)
+{
+    wallpaper_decoder().set_loader(loader ? std::move(loader) : &KestruneCanvas::_load_scaled_wallpaper_image);
+}
+
+void KestruneCanvas::request_wallpaper_decode(const WallpaperKey &key)
+{
+    // Paints come far more often than results: ask once per picture.
+    if (m_decode_requested == key)
+        return;
+    m_decode_requested = key;
+    ++m_wallpaper_decodes_requested;
+    wallpaper_decoder().request(key);
+}
+
+void KestruneCanvas::_on_wallpaper_decoded(const WallpaperKey &key, const QImage &image)
+{
+    if (m_decode_requested == key)
+        m_decode_requested.reset();
+    if (image.isNull()) {
+        // The colour stays; a paint asks again only once the file changed
+        // (its modification time is part of the key).
+        m_failed_wallpaper_decodes.insert(key);
         return;
     }
-    if (m_decode_pending_key == request)
-        return;
-    if (m_decode_thread) {
-        m_decode_thread->wait();
-        m_decode_thread.reset();
-    }
-    m_decode_pending_key = request;
-    const std::shared_ptr<std::atomic_bool> stop = m_stop_wallpaper_threads;
-    const int w = size.width(), h = size.height();
-    const double mtime = modified_seconds(path);
-    m_decode_thread.reset(QThread::create([this, stop, path, w, h, mtime] {
-        const std::optional<QImage> image = _load_scaled_wallpaper_image(path, w, h);
-        if (*stop)
-            return;
-        // Joined before the canvas goes, so `this` is alive while posting;
-        // a post still queued at destruction is dropped with the canvas.
-        QMetaObject::invokeMethod(
-            this,
-            core::guard_entry(lcCanvas(), "wallpaper decoded",
-                              [this, path, w, h, mtime, image = image.value_or(QImage())] {
-                                  m_decode_pending_key.clear();
-                                  m_wallpaper_cache[WallpaperKey{path, mtime, w, h}] =
-                                      image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-                                  update();
-                              }),
-            Qt::QueuedConnection);
-    }));
-    m_decode_thread->setObjectName(QStringLiteral("Kestrune-WallpaperDecode"));
-    m_decode_thread->start(QThread::LowPriority);
+    // Kept even when the canvas wants another picture by now (another
+    // workspace or size): the paint takes it only under its own key.
+    wallpaper_pictures().put_prewarmed(key, image);
+    update();
 }
 
-void KestruneCanvas::stop_wallpaper_threads()
-{
-    m_stop_wallpaper_threads->store(true);
-    for (std::unique_ptr<QThread> *thread : {&m_prewarm_thread, &m_decode_thread}) {
-        if (*thread) {
-            (*thread)->wait();
-            thread->reset();
-        }
-    }
-    // Later requests (a canvas shown again) run with a fresh flag.
-    m_stop_wallpaper_threads = std::make_shared<std::atomic_bool>(false);
-}
-
-// ---- wallpaper -----------------------------------------------------------
+// ---- loaders ----------------------------------------------------------------
 
 std::optional<QImage> KestruneCanvas::_load_scaled_wallpaper_image(const QString &path, int w, int h)
 {
-    if (w <= 0 || h <= 0 || path.isEmpty() || core::is_network_path(path))
-        return std::nullopt;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize source = reader.size();
-    if (source.isValid() && !source.isEmpty()) {
-        // Cover: scale until both sides are covered, decode at that size.
-        const double scale = std::max(double(w) / source.width(), double(h) / source.height());
-        reader.setScaledSize(QSize(std::max(w, int(std::ceil(source.width() * scale))),
-                                   std::max(h, int(std::ceil(source.height() * scale)))));
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    if (image.width() < w || image.height() < h)
-        image = image.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const int x = (image.width() - w) / 2, y = (image.height() - h) / 2;
-    return image.copy(x, y, w, h).convertToFormat(QImage::Format_RGB32);
+    return ui::desktop::load_cover_image(path, w, h);
 }
 
 std::optional<QPixmap> KestruneCanvas::_load_scaled_wallpaper_pixmap(const QString &path, int w, int h)
 {
     const std::optional<QImage> image = _load_scaled_wallpaper_image(path, w, h);
-    if (!image)
+    if (!image || image->isNull())
         return std::nullopt;
-    return QPixmap::fromImage(*image);
+    QPixmap pixmap = QPixmap::fromImage(*image);
+    if (pixmap.isNull())
+        return std::nullopt;
+    return pixmap;
 }

@@ -67,6 +67,9 @@ public:
     void select_workspace_by_id(qint64 workspace_id);
     // Brings the workspace buttons in line with the database.
     void refresh_dock();
+    // Takes the glass backdrop again (the canvas's painted wallpaper, when
+    // there is a canvas) and repaints the glass.
+    void refresh_backdrop();
 
     // Flips the always-on-top state (kept in the settings, applied to the
     // window's stacking) and returns the new one.
@@ -124,7 +127,6 @@ private:
     void fit_and_place();
 
     // dock_glass.cpp
-    void refresh_backdrop();
     bool glass_light() const;
     QString text_color() const;
     QPixmap glass_pixmap();
