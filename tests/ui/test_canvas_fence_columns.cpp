@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "support/test_env.h"
+#include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/dock.h"
@@ -23,21 +24,12 @@ using ui::desktop::KestruneCanvas;
 
 namespace {
 
-// A full-HD primary screen whose whole area is free for icons.
-class FullHdScreen : public ui::desktop::CanvasScreens
-{
-public:
-    QObject *primary() const override { return const_cast<FullHdScreen *>(this); }
-    QRect geometry(const QObject *) const override { return QRect(0, 0, 1920, 1080); }
-    QRect available_geometry(const QObject *) const override { return QRect(0, 0, 1920, 1080); }
-};
-
 class FenceColumnsOnCanvas : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ui::desktop::set_canvas_screens(std::make_shared<FullHdScreen>());
+        ui::desktop::set_canvas_screens(std::make_shared<test::FixedCanvasScreen>(QSize(1920, 1080)));
         m_dir = test::makeTempDir(QStringLiteral("fence-columns"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         m_engine = std::make_unique<VirtualEngine>(m_db);

@@ -328,6 +328,51 @@ TEST_F(CanvasWallpaper, AFailedFetchWaitsOutItsCoolDown)
     EXPECT_EQ(stored(m_workspace).wallpaper_value, "builtin://" + name);
 }
 
+// ---- a new choice -------------------------------------------------------------
+
+struct ApplyRow
+{
+    const char *name;
+    bool apply_to_all;
+};
+
+void PrintTo(const ApplyRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ApplyWallpaper : public CanvasWallpaper, public ::testing::WithParamInterface<ApplyRow>
+{
+};
+
+TEST_P(ApplyWallpaper, StoresTheChoiceAndForgetsWhatWasResolvedOrFailed)
+{
+    const ApplyRow &row = GetParam();
+    const qint64 other = add_workspace("Other");
+    store(other, "COLOR", "#123456");
+    const QString failed = unique_catalog_name(); // the server does not have it
+    show(m_workspace, "IMAGE", "builtin://" + failed);
+    paint();
+    settle();
+    ASSERT_TRUE(m_canvas->_failed_wallpaper_retry_after().contains(failed));
+    const QString own = local_picture("chosen.png");
+
+    m_canvas->_apply_wallpaper("IMAGE", own, row.apply_to_all);
+
+    EXPECT_TRUE(m_canvas->_failed_wallpaper_retry_after().isEmpty());
+    EXPECT_TRUE(m_canvas->_resolved_wallpaper_paths().isEmpty());
+    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_EQ(m_canvas->active_workspace().wallpaper_value, own);
+    EXPECT_EQ(stored(m_workspace).wallpaper_value, own);
+    EXPECT_EQ(stored(other).wallpaper_value, row.apply_to_all ? own : QStringLiteral("#123456"));
+    EXPECT_NE(paint_decoded(), kFallback);
+    EXPECT_EQ(m_canvas->_cached_pixmap_path(), own);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ApplyWallpaper,
+                         ::testing::Values(ApplyRow{"active_only", false}, ApplyRow{"every_workspace", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(CanvasWallpaper, ALateResultForAnotherWorkspaceIsStoredButNotPainted)
 {
     const QString name = unique_catalog_name();

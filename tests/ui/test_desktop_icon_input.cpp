@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
+#include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/desktop_icon.h"
@@ -1105,15 +1106,6 @@ void PrintTo(const NearestRow &row, std::ostream *os)
     *os << row.name;
 }
 
-// A full-HD primary screen whose whole area is free for icons.
-class FullHdScreen : public ui::desktop::CanvasScreens
-{
-public:
-    QObject *primary() const override { return const_cast<FullHdScreen *>(this); }
-    QRect geometry(const QObject *) const override { return QRect(0, 0, 1920, 1080); }
-    QRect available_geometry(const QObject *) const override { return QRect(0, 0, 1920, 1080); }
-};
-
 class NearestFreePlace : public IconInputOnCanvas, public ::testing::WithParamInterface<NearestRow>
 {
 protected:
@@ -1127,7 +1119,7 @@ protected:
 
 TEST_P(NearestFreePlace, OnAFullHdCanvas)
 {
-    ui::desktop::set_canvas_screens(std::make_shared<FullHdScreen>());
+    ui::desktop::set_canvas_screens(std::make_shared<test::FixedCanvasScreen>(QSize(1920, 1080)));
     m_canvas = std::make_unique<KestruneCanvas>(m_db);
     ASSERT_EQ(m_canvas->size(), QSize(1920, 1080));
     const NearestRow &row = GetParam();

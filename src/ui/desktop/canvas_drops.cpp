@@ -340,11 +340,6 @@ void KestruneCanvas::_open_wallpaper_dialog()
     // Arrives with the wallpaper dialog.
 }
 
-void KestruneCanvas::_apply_wallpaper(const QString &, const QString &, bool)
-{
-    // Arrives with the wallpaper dialog.
-}
-
 void KestruneCanvas::_add_app_shortcut(const QPoint &)
 {
     // Arrives with the canvas menu.

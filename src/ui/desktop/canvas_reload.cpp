@@ -13,7 +13,6 @@
 #include "core/engine.h"
 #include "core/entry_guard.h"
 #include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/canvas_wallpaper.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"
@@ -27,7 +26,6 @@
 #include <limits>
 
 using namespace kestrune;
-using kestrune::ui::desktop::is_image;
 
 namespace {
 
@@ -153,10 +151,6 @@ void KestruneCanvas::rebuild_workspace_widgets()
     if (!m_active_workspace.id)
         return;
     const qint64 ws = *m_active_workspace.id;
-    // The paint looks an image wallpaper up among the resolved pictures.
-    if (is_image(m_active_workspace))
-        _resolve_or_fetch_wallpaper(ws, m_active_workspace.wallpaper_value);
-
     QList<DesktopItem> items = m_engine->get_desktop_items(ws);
     items = _seed_on_first_load(items);
     if (is_workspace_auto_sort_enabled(ws) && _compute_and_persist_sorted_positions(ws, get_workspace_sort_by(ws)))
