@@ -340,9 +340,19 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas-paint"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        // Every workspace starts with a plain colour, so nothing is decoded
+        // before the case asks for it.
+        m_db->transaction([](core::Connection &conn) {
+            return conn.execute(
+                QStringLiteral("UPDATE workspaces SET wallpaper_type = 'COLOR', wallpaper_value = '#0D0F18'"));
+        });
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         ASSERT_EQ(m_canvas->size(), QSize(1440, 900));
         m_workspace = *m_canvas->active_workspace().id;
+        // Shown, as in the program: a switch then neither shows the canvas
+        // nor has the dock take its backdrop by painting the canvas.
+        m_canvas->show();
+        QCoreApplication::processEvents();
     }
 
     void TearDown() override
@@ -490,8 +500,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CanvasPaint, PaintsThePictureCanvasSizedAndDecodesItOnce)
 {
     const QString path = picture("holiday.png", 800, 600);
-    show_wallpaper("IMAGE", path);
+    // Counted before the switch: the dock's backdrop may paint the canvas
+    // while the switch runs.
     const int decodes = cover_decodes_started();
+    show_wallpaper("IMAGE", path);
 
     const QImage first = render_decoded();
     const QImage second = render();
@@ -513,8 +525,8 @@ TEST_F(CanvasPaint, ReturningToAPictureTakesItFromTheCache)
     const QString a = picture("a.png", 300, 200);
     const QString b = picture("b.png", 300, 200);
     engine().update_workspace_wallpaper(other, "IMAGE", b);
-    show_wallpaper("IMAGE", a);
     const int decodes = cover_decodes_started();
+    show_wallpaper("IMAGE", a);
 
     const QImage shown = render_decoded();
     m_canvas->_switch_to_workspace(other);
@@ -700,8 +712,8 @@ TEST_F(CanvasPaint, ANewerPictureTakesThePlaceOfOneStillWaiting)
     const QString a = picture("a.png", 300, 200);
     const QString b = picture("b.png", 300, 200);
     const QString c = picture("c.png", 200, 300);
-    show_wallpaper("IMAGE", a);
     const std::shared_ptr<LoaderProbe> probe = install_probe(true);
+    show_wallpaper("IMAGE", a);
     render();
     ASSERT_TRUE(probe->entered.tryAcquire(1, 20000));
 
@@ -750,8 +762,8 @@ TEST_F(CanvasPaint, APictureThatGaveNoneIsNotAskedForAgainUntilItChanges)
 
 TEST_F(CanvasPaint, DestroyingTheCanvasWaitsForTheDecodeThatRuns)
 {
-    show_wallpaper("IMAGE", picture("large.jpg", 4000, 3000));
     const std::shared_ptr<LoaderProbe> probe = install_probe(true);
+    show_wallpaper("IMAGE", picture("large.jpg", 4000, 3000));
     render();
     ASSERT_TRUE(probe->entered.tryAcquire(1, 20000));
 

@@ -526,22 +526,24 @@ TEST_F(CanvasWallpaper, APictureSharedByTwoWorkspacesIsDecodedOnce)
 
 TEST_F(CanvasWallpaper, ImagesPrewarmedForAnotherSizeAreNotUsed)
 {
+    // Warmed while the canvas had another size; the switch shows the canvas
+    // fitted to its 1440 x 900 screen.
+    m_canvas->resize(1280, 800);
     store(m_workspace, "IMAGE", local_picture("sized.png", 400, 300));
     m_canvas->_prewarm_workspace_wallpapers_async();
     settle();
     ASSERT_EQ(m_canvas->_prewarmed_wallpaper_keys().size(), 1);
     const int decodes = cover_decodes_started();
 
-    m_canvas->resize(1280, 800);
     m_canvas->_switch_to_workspace(m_workspace);
-    m_canvas->resize(1280, 800);
+    ASSERT_EQ(m_canvas->size(), QSize(1440, 900));
     EXPECT_NE(paint_decoded(), kFallback);
 
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
     const QList<KestruneCanvas::WallpaperKey> warm = m_canvas->_prewarmed_wallpaper_keys();
     ASSERT_EQ(warm.size(), 1);
-    EXPECT_EQ(std::get<2>(warm[0]), 1440);
-    EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1280, 800));
+    EXPECT_EQ(std::get<2>(warm[0]), 1280);
+    EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1440, 900));
 }
 
 struct NoPrewarmRow
