@@ -159,7 +159,6 @@ void DraggableDesktopIcon::_init_ui()
     m_name_label->setWordWrap(false);
     m_name_label->setMaximumWidth(CAPTION_LABEL_MAX_WIDTH);
     m_name_label->setStyleSheet(caption_sheet(false));
-    m_seen_caption_sheet = m_name_label->styleSheet();
     keep_place_unpainted(m_name_label);
     m_name_label->installEventFilter(this);
     layout->addWidget(m_name_label, 0, Qt::AlignTop | Qt::AlignHCenter);
@@ -220,7 +219,9 @@ void DraggableDesktopIcon::_update_style()
         setStyleSheet(kTransparentSheet);
     if (!m_name_label)
         return;
+    m_restyling_caption = true;
     m_name_label->setStyleSheet(caption_sheet(m_is_selected));
+    m_restyling_caption = false;
 }
 
 void DraggableDesktopIcon::enterEvent(QEnterEvent *event)

@@ -160,9 +160,9 @@ private:
     QPushButton *m_fence_btn = nullptr;
     std::optional<qint64> m_dock_drop_target_ws_id;
     CaptionPictures m_caption_pictures;
-    // The caption's own sheet when it last changed style: a style change
-    // that leaves it as it was came from the theme.
-    QString m_seen_caption_sheet;
+    // Set while the icon swaps its caption's own sheet: those style changes
+    // are part of the pictures' keys, every other one empties the cache.
+    bool m_restyling_caption = false;
 };
 
 // Reads a virtual-folder or workspace id the way stored targets carry it:

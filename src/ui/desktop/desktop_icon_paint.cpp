@@ -222,21 +222,16 @@ bool DraggableDesktopIcon::eventFilter(QObject *watched, QEvent *event)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::StyleChange:
-        // The caption's own sheet is part of its picture's key; a style
-        // change that leaves that sheet alone came from the theme.
-        if (watched == m_name_label) {
-            if (m_name_label->styleSheet() == m_seen_caption_sheet)
-                m_caption_pictures.clear();
-            m_seen_caption_sheet = m_name_label->styleSheet();
-        }
-        update();
-        break;
     case QEvent::FontChange:
     case QEvent::PaletteChange:
     case QEvent::LayoutDirectionChange:
     case QEvent::LocaleChange:
     case QEvent::ContentsRectChange:
-        if (watched == m_name_label)
+        // The caption's own sheet is part of its pictures' key, and with it
+        // the font, palette and padding that sheet brings; any other such
+        // change (a theme, a sheet or font set from outside) may reach the
+        // caption through inheritance.
+        if (watched == m_name_label && !m_restyling_caption)
             m_caption_pictures.clear();
         update();
         break;
