@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Both captions are wider than the label may grow: its size stays.
         ChangeRow{"renamed_same_size", kFile,
                   [](Icon *icon) { icon->name_label()->setText(QStringLiteral("Quarterly report for the board")); },
-                  [](Icon *icon) { icon->name_label()->setText(QStringLiteral("Quarterly report for the beard")); }},
+                  [](Icon *icon) { icon->name_label()->setText(QStringLiteral("Quarterly resort for the board")); }},
         ChangeRow{"renamed_while_selected", kFile, [](Icon *icon) { icon->set_selected(true); },
                   [](Icon *icon) { icon->name_label()->setText(QStringLiteral("Quarterly plan")); }},
         ChangeRow{"image_replaced", kFile, [](Icon *icon) { icon->icon_label()->setPixmap(solid(Qt::darkGreen)); },
