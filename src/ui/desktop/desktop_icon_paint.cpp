@@ -12,6 +12,7 @@
 
 #include "ui/desktop/desktop_icon.h"
 
+#include "core/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/desktop/desktop_icon_caption.h"
 
@@ -20,6 +21,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
@@ -29,6 +31,8 @@
 namespace kestrune::ui::desktop {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcIconPaint, "kestrune.ui.desktop.icon.paint")
 
 // The frame never shrinks below this, however high the caption sits.
 constexpr qreal kFrameMinHeight = 40.0;
@@ -163,8 +167,11 @@ void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
         painter.drawText(kPillRect, Qt::AlignCenter, text);
     }
 
-    QPainter painter(this);
-    _paint_labels(painter);
+    // Drawing the caption's picture allocates; nothing may leave the event.
+    core::guarded(lcIconPaint(), "icon labels paint", [this] {
+        QPainter painter(this);
+        _paint_labels(painter);
+    });
 }
 
 void DraggableDesktopIcon::_paint_labels(QPainter &painter)
