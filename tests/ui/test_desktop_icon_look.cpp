@@ -69,10 +69,17 @@ QPixmap solid(const QColor &colour)
     return pixmap;
 }
 
-QImage render(Icon *icon)
+QImage blank(const QSize &size, qreal ratio = 1.0)
 {
-    QImage image(icon->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(kWallpaper);
+    return image;
+}
+
+QImage render(Icon *icon, qreal ratio = 1.0)
+{
+    QImage image = blank(icon->size(), ratio);
     icon->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
@@ -245,6 +252,7 @@ struct NativeRow
     const char *caption;
     bool with_image;
     bool enabled;
+    qreal ratio;
 };
 
 void PrintTo(const NativeRow &row, std::ostream *os)
@@ -266,26 +274,29 @@ TEST_P(LabelsLookNative, AsTheLabelsPaintThemselves)
     icon->layout()->activate();
 
     // An idle icon paints nothing of its own, so what shows is the labels.
-    QImage native(icon->size(), QImage::Format_ARGB32_Premultiplied);
-    native.fill(kWallpaper);
+    QImage native = blank(icon->size(), row.ratio);
     for (QLabel *label : {icon->icon_label(), icon->name_label()})
         label->render(&native, label->pos(), QRegion(), QWidget::RenderFlags());
 
-    const QImage drawn = render(icon);
+    const QImage drawn = render(icon, row.ratio);
     // Drawing the caption onto a clear picture first and then onto the
     // wallpaper may round an edge pixel one step otherwise.
     EXPECT_EQ(differingPixels(drawn, native, 2), 0);
     // The caption is there at all.
-    EXPECT_GT(differingPixels(drawn, render(make(kFile, QString()))), 0);
+    EXPECT_GT(differingPixels(drawn, render(make(kFile, QString()), row.ratio)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, LabelsLookNative,
-                         ::testing::Values(NativeRow{"short", "Budget", false, true},
-                                           NativeRow{"with_image", "Budget", true, true},
+                         ::testing::Values(NativeRow{"short", "Budget", false, true, 1.0},
+                                           NativeRow{"with_image", "Budget", true, true, 1.0},
                                            NativeRow{"two_lines", "Quarterly report for the board of 2026", false,
-                                                     true},
-                                           NativeRow{"right_to_left", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", false, true},
-                                           NativeRow{"disabled", "Budget", true, false}),
+                                                     true, 1.0},
+                                           NativeRow{"right_to_left", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", false,
+                                                     true, 1.0},
+                                           NativeRow{"disabled", "Budget", true, false, 1.0},
+                                           NativeRow{"twice_the_pixels", "Budget", true, true, 2.0},
+                                           NativeRow{"twice_the_pixels_two_lines",
+                                                     "Quarterly report for the board of 2026", false, true, 2.0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the two kept caption looks ------------------------------------------------------

@@ -142,7 +142,7 @@ private:
     void _init_ui();
     // The labels' look, drawn where they lie (desktop_icon_paint.cpp).
     void _paint_labels(QPainter &painter);
-    QPixmap _caption_picture();
+    QPixmap _caption_picture(qreal ratio);
 
     core::DesktopItem m_item;
     platform::WindowsIntegration *m_win = nullptr;

@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
@@ -196,16 +197,18 @@ void DraggableDesktopIcon::_paint_labels(QPainter &painter)
         }
     }
     if (m_name_label) {
-        const QPixmap caption = _caption_picture();
+        // The picture is drawn at the pixel ratio of what is painted on:
+        // a grab or a render into a picture may differ from the screen.
+        const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        const QPixmap caption = _caption_picture(target ? target->devicePixelRatioF() : devicePixelRatioF());
         if (!caption.isNull())
             painter.drawPixmap(m_name_label->pos(), caption);
     }
 }
 
-QPixmap DraggableDesktopIcon::_caption_picture()
+QPixmap DraggableDesktopIcon::_caption_picture(qreal ratio)
 {
     m_name_label->ensurePolished();
-    const qreal ratio = devicePixelRatioF();
     const CaptionPictureKey key{m_name_label->text(), m_name_label->styleSheet(), m_name_label->size(), ratio,
                                 m_name_label->isEnabled()};
     if (QPixmap hit = m_caption_pictures.find(key); !hit.isNull())
