@@ -8,6 +8,7 @@
 #include "core/web_favicon_worker.h"
 #include "platform/paths.h"
 #include "ui/common.h"
+#include "ui/desktop/desktop_icon_caption.h"
 #include "ui/desktop/icon_host.h"
 #include "ui/icons.h"
 
@@ -48,6 +49,16 @@ QFont caption_font()
     font.setPixelSize(11);
     font.setWeight(QFont::Medium);
     return font;
+}
+
+// The labels keep their place in the layout but are never painted by the
+// widget system: the icon draws their look itself (see paintEvent).
+void keep_place_unpainted(QWidget *label)
+{
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    label->hide();
 }
 
 // Tool tips guess rich text from the first tag they see; names and paths
@@ -125,6 +136,8 @@ void DraggableDesktopIcon::_init_ui()
     m_icon_label->setAlignment(Qt::AlignCenter);
     m_icon_label->setStyleSheet(kTransparentSheet);
     m_icon_label->setPixmap(_load_icon_pixmap());
+    keep_place_unpainted(m_icon_label);
+    m_icon_label->installEventFilter(this);
     layout->addWidget(m_icon_label, 0, Qt::AlignHCenter);
 
     // A link's fallback globe gives way to the site's favicon once a
@@ -138,7 +151,7 @@ void DraggableDesktopIcon::_init_ui()
     const QString caption = format_desktop_label(m_item.name, QFontMetrics(font), CAPTION_MAX_WIDTH, 2);
 
     // Names come from files and users: never rich text.
-    m_name_label = new QLabel(this);
+    m_name_label = new CaptionLabel(this);
     m_name_label->setTextFormat(Qt::PlainText);
     m_name_label->setText(caption);
     m_name_label->setFont(font);
@@ -146,6 +159,8 @@ void DraggableDesktopIcon::_init_ui()
     m_name_label->setWordWrap(false);
     m_name_label->setMaximumWidth(CAPTION_LABEL_MAX_WIDTH);
     m_name_label->setStyleSheet(caption_sheet(false));
+    keep_place_unpainted(m_name_label);
+    m_name_label->installEventFilter(this);
     layout->addWidget(m_name_label, 0, Qt::AlignTop | Qt::AlignHCenter);
 
     const QString tip = plain_tooltip(tooltip_text(m_item, m_is_missing));
@@ -204,7 +219,9 @@ void DraggableDesktopIcon::_update_style()
         setStyleSheet(kTransparentSheet);
     if (!m_name_label)
         return;
+    m_restyling_caption = true;
     m_name_label->setStyleSheet(caption_sheet(m_is_selected));
+    m_restyling_caption = false;
 }
 
 void DraggableDesktopIcon::enterEvent(QEnterEvent *event)

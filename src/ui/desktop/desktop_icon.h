@@ -6,7 +6,8 @@
 //
 // The implementation is split by concern: desktop_icon.cpp (construction,
 // caption, tooltip, fence button, selection style, hover, flash),
-// desktop_icon_paint.cpp, desktop_icon_image.cpp (the image and its cache),
+// desktop_icon_paint.cpp (the tile, its labels' look included),
+// desktop_icon_caption.{h,cpp}, desktop_icon_image.cpp (the image and its cache),
 // desktop_icon_input.cpp (selection, group drag, keys),
 // desktop_icon_launch.cpp, desktop_icon_menu.cpp and
 // desktop_icon_rename.cpp.
@@ -31,6 +32,7 @@
 
 class QLabel;
 class QMenu;
+class QPainter;
 class QPushButton;
 
 namespace kestrune::platform {
@@ -83,6 +85,8 @@ public:
     QLabel *name_label() const { return m_name_label; }
     QPushButton *_fence_btn() const { return m_fence_btn; }
     std::optional<qint64> _dock_drop_target_ws_id() const { return m_dock_drop_target_ws_id; }
+    // How many caption looks are drawn and kept.
+    int _caption_picture_count() const { return m_caption_pictures.size(); }
 
     // The canvas this icon sits on, when its parent offers one.
     IconHost *host() const;
@@ -131,9 +135,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Watches the two labels for changes that alter their look.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _init_ui();
+    // The labels' look, drawn where they lie (desktop_icon_paint.cpp).
+    void _paint_labels(QPainter &painter);
+    QPixmap _caption_picture(qreal ratio);
 
     core::DesktopItem m_item;
     platform::WindowsIntegration *m_win = nullptr;
@@ -150,6 +159,10 @@ private:
     QLabel *m_name_label = nullptr;
     QPushButton *m_fence_btn = nullptr;
     std::optional<qint64> m_dock_drop_target_ws_id;
+    CaptionPictures m_caption_pictures;
+    // Set while the icon swaps its caption's own sheet: those style changes
+    // are part of the pictures' keys, every other one empties the cache.
+    bool m_restyling_caption = false;
 };
 
 // Reads a virtual-folder or workspace id the way stored targets carry it:

@@ -1,22 +1,39 @@
-// The icon's own painting: the state the labels do not show. Every layer
-// opens and ends its own painter, so no pen, brush or font of one layer
-// leaks into the next; all colours and sizes are fixed, whatever the theme.
+// The icon's own painting: the frame, the flash and the badges, then the
+// labels' look on top, as the widget system would paint the labels after
+// their parent. Every layer opens and ends its own painter, so no pen,
+// brush or font of one layer leaks into the next; all colours and sizes of
+// the icon's own layers are fixed, whatever the theme.
+//
+// The labels themselves are hidden: painting 1 000 label widgets (their
+// styled backgrounds, their text shaped anew each time) took most of a
+// repaint of a full desktop. The image is drawn straight from its shared
+// pixmap; the caption from a picture drawn once per look and dropped on
+// every change that could alter it.
 
 #include "ui/desktop/desktop_icon.h"
 
+#include "core/entry_guard.h"
 #include "core/i18n.h"
+#include "ui/desktop/desktop_icon_caption.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QLabel>
+#include <QLoggingCategory>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace kestrune::ui::desktop {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcIconPaint, "kestrune.ui.desktop.icon.paint")
 
 // The frame never shrinks below this, however high the caption sits.
 constexpr qreal kFrameMinHeight = 40.0;
@@ -137,11 +154,8 @@ void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(QColor(QStringLiteral("#F8FAFC")), 1.0));
         painter.setFont(badge_font(9));
         painter.drawText(kBadgeRect, Qt::AlignCenter, QStringLiteral("!"));
-        // A missing folder's own state says more than its entries' count.
-        return;
-    }
-
-    if (m_item.item_type == QLatin1String("VIRTUAL_FOLDER") && m_missing_child_count > 0) {
+    } else if (m_item.item_type == QLatin1String("VIRTUAL_FOLDER") && m_missing_child_count > 0) {
+        // (A missing folder's own state says more than its entries' count.)
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(QColor(QStringLiteral("#475569")));
@@ -153,6 +167,93 @@ void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
                                      {{QStringLiteral("count"), m_missing_child_count}});
         painter.drawText(kPillRect, Qt::AlignCenter, text);
     }
+
+    // Drawing the caption's picture allocates; nothing may leave the event.
+    core::guarded(lcIconPaint(), "icon labels paint", [this] {
+        QPainter painter(this);
+        _paint_labels(painter);
+    });
+}
+
+void DraggableDesktopIcon::_paint_labels(QPainter &painter)
+{
+    if (m_icon_label) {
+        // What a label with a pixmap draws: the pixmap aligned in its
+        // contents, through the label's style.
+        QPixmap pixmap = m_icon_label->pixmap();
+        if (!pixmap.isNull()) {
+            QStyle *style = m_icon_label->style();
+            if (!m_icon_label->isEnabled()) {
+                QStyleOption option;
+                option.initFrom(m_icon_label);
+                pixmap = style->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+            }
+            const QRect contents = m_icon_label->contentsRect().translated(m_icon_label->pos());
+            const int margin = m_icon_label->margin();
+            style->drawItemPixmap(&painter, contents.adjusted(margin, margin, -margin, -margin),
+                                  int(QStyle::visualAlignment(m_icon_label->layoutDirection(),
+                                                              m_icon_label->alignment())),
+                                  pixmap);
+        }
+    }
+    if (m_name_label) {
+        // The picture is drawn at the pixel ratio of what is painted on:
+        // a grab or a render into a picture may differ from the screen.
+        const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        const QPixmap caption = _caption_picture(target ? target->devicePixelRatioF() : devicePixelRatioF());
+        if (!caption.isNull())
+            painter.drawPixmap(m_name_label->pos(), caption);
+    }
+}
+
+QPixmap DraggableDesktopIcon::_caption_picture(qreal ratio)
+{
+    m_name_label->ensurePolished();
+    const CaptionPictureKey key{m_name_label->text(), m_name_label->styleSheet(), m_name_label->size(), ratio,
+                                m_name_label->isEnabled()};
+    if (QPixmap hit = m_caption_pictures.find(key); !hit.isNull())
+        return hit;
+    if (key.size.isEmpty())
+        return QPixmap();
+    QPixmap picture((QSizeF(key.size) * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        static_cast<const CaptionLabel *>(m_name_label)->paint_look(painter);
+    }
+    m_caption_pictures.insert(key, picture);
+    return picture;
+}
+
+bool DraggableDesktopIcon::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_name_label && watched != m_icon_label)
+        return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LocaleChange:
+    case QEvent::ContentsRectChange:
+        // The caption's own sheet is part of its pictures' key, and with it
+        // the font, palette and padding that sheet brings; any other such
+        // change (a theme, a sheet or font set from outside) may reach the
+        // caption through inheritance.
+        if (watched == m_name_label && !m_restyling_caption)
+            m_caption_pictures.clear();
+        update();
+        break;
+    case QEvent::EnabledChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+        update();
+        break;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace kestrune::ui::desktop

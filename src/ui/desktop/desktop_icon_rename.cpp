@@ -309,8 +309,11 @@ void DraggableDesktopIcon::_rename_link_item()
     canvas->engine()->update_desktop_item(*m_item.id, new_name);
     canvas->_record_rename_undo(m_item.id, old_name, new_name, std::nullopt);
     m_item.name = new_name;
-    if (m_name_label)
+    if (m_name_label) {
         m_name_label->setText(new_name);
+        // The hidden caption asks for no repaint of its own.
+        update();
+    }
     canvas->load_workspace_icons(true);
 }
 

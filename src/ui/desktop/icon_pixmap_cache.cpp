@@ -66,6 +66,41 @@ QList<IconCacheKey> IconPixmapCache::keys() const
     return keys;
 }
 
+QPixmap CaptionPictures::find(const CaptionPictureKey &key) const
+{
+    for (const Slot &slot : m_slots) {
+        if (!slot.pixmap.isNull() && slot.key == key)
+            return slot.pixmap;
+    }
+    return QPixmap();
+}
+
+void CaptionPictures::insert(const CaptionPictureKey &key, const QPixmap &pixmap)
+{
+    for (Slot &slot : m_slots) {
+        if (slot.key == key) {
+            slot.pixmap = pixmap;
+            return;
+        }
+    }
+    m_slots[m_next] = Slot{key, pixmap};
+    m_next = (m_next + 1) % int(m_slots.size());
+}
+
+void CaptionPictures::clear()
+{
+    m_slots = {};
+    m_next = 0;
+}
+
+int CaptionPictures::size() const
+{
+    int count = 0;
+    for (const Slot &slot : m_slots)
+        count += slot.pixmap.isNull() ? 0 : 1;
+    return count;
+}
+
 QPixmap dim_pixmap(const QPixmap &pix, qreal opacity)
 {
     if (pix.isNull())

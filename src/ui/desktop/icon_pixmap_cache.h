@@ -7,7 +7,10 @@
 
 #include <QHashFunctions>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
+
+#include <array>
 
 #include <list>
 #include <unordered_map>
@@ -58,6 +61,44 @@ private:
     int m_capacity;
     std::list<Entry> m_order;
     std::unordered_map<IconCacheKey, std::list<Entry>::iterator, IconCacheKeyHash> m_index;
+};
+
+// What one icon's caption picture depends on beyond the theme: its text,
+// its own sheet (selection changes it), its size, the pixel ratio and
+// whether it is enabled. Theme, font and palette changes empty the cache
+// instead, as they reach the caption through inheritance.
+struct CaptionPictureKey
+{
+    QString text;
+    QString sheet;
+    QSize size;
+    qreal ratio = 1.0;
+    bool enabled = true;
+
+    bool operator==(const CaptionPictureKey &) const = default;
+};
+
+// The caption pictures of one icon: the two most recent looks, so that
+// selecting and deselecting back and forth draws each look once.
+class CaptionPictures
+{
+public:
+    // The stored picture, or a null pixmap.
+    QPixmap find(const CaptionPictureKey &key) const;
+    // Stores the picture in place of the older of the two.
+    void insert(const CaptionPictureKey &key, const QPixmap &pixmap);
+    void clear();
+    int size() const;
+
+private:
+    struct Slot
+    {
+        CaptionPictureKey key;
+        QPixmap pixmap;
+    };
+    std::array<Slot, 2> m_slots;
+    // The slot the next insert overwrites.
+    int m_next = 0;
 };
 
 // A copy of `pix` drawn at `opacity` on a transparent pixmap of the same

@@ -1,0 +1,121 @@
+// A full-HD canvas covered by 500 desktop icons over a real database: a
+// full repaint (repaint() and grab()) with no icon, every icon or every
+// tenth icon selected, and building the 500 icon widgets again (the icon
+// share of a workspace switch) with the image cache warm.
+//
+// The icons overlap in a 25 x 20 grid so that every one of them lies on the
+// 1920 x 1080 canvas and is painted: a real desktop of 500 items shows about
+// as many pixels of icons. The files exist and an icon theme is set, so each
+// icon shows a real system picture.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/desktop_icon.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace kestrune;
+using ui::desktop::DraggableDesktopIcon;
+using ui::desktop::KestruneCanvas;
+
+namespace {
+
+constexpr int kIcons = 500;
+constexpr int kColumns = 25;
+
+struct Desktop
+{
+    Desktop()
+    {
+        QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+        db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
+        canvas = std::make_unique<KestruneCanvas>(db);
+        core::VirtualEngine engine(db);
+        const qint64 workspace = *canvas->active_workspace().id;
+        static const char *const kSuffixes[] = {".txt", ".pdf", ".png", ".sh", ".odt"};
+        QList<core::DesktopItemSpec> specs;
+        for (int index = 0; index < kIcons; ++index) {
+            const QString path = dir.filePath(QStringLiteral("file %1%2").arg(index).arg(kSuffixes[index % 5]));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+            core::DesktopItemSpec spec;
+            spec.workspace_id = workspace;
+            spec.item_type = QStringLiteral("FILE");
+            spec.name = QStringLiteral("Quarterly report draft %1").arg(index);
+            spec.target_path = path;
+            spec.pos_x = 10 + 74 * (index % kColumns);
+            spec.pos_y = 10 + 48 * (index / kColumns);
+            specs << spec;
+        }
+        engine.add_desktop_items_batch(specs, false);
+        canvas->resize(1920, 1080);
+        canvas->load_workspace_icons(false);
+        canvas->show();
+        QCoreApplication::processEvents();
+    }
+
+    void select_every(int step)
+    {
+        int index = 0;
+        for (DraggableDesktopIcon *icon : canvas->_icon_widgets())
+            icon->set_selected(step > 0 && index++ % step == 0);
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<core::DatabaseManager> db;
+    std::unique_ptr<KestruneCanvas> canvas;
+};
+
+// range(0): 0 = none selected, 1 = all, 10 = every tenth.
+void BM_RepaintFullHdWith500Icons(benchmark::State &state)
+{
+    Desktop desktop;
+    desktop.select_every(int(state.range(0)));
+    desktop.canvas->repaint();
+    for (auto _ : state)
+        desktop.canvas->repaint();
+    state.counters["icons"] = double(desktop.canvas->_icon_widgets().size());
+}
+BENCHMARK(BM_RepaintFullHdWith500Icons)->ArgName("select_every")->Arg(0)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_GrabFullHdWith500Icons(benchmark::State &state)
+{
+    Desktop desktop;
+    desktop.select_every(int(state.range(0)));
+    for (auto _ : state) {
+        QPixmap picture = desktop.canvas->grab();
+        benchmark::DoNotOptimize(picture);
+    }
+}
+BENCHMARK(BM_GrabFullHdWith500Icons)->ArgName("select_every")->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The widgets of a workspace switch: 500 icons built, laid out, polished
+// and painted once, with every image already in the canvas's cache.
+void BM_Build500IconsAndPaint(benchmark::State &state)
+{
+    Desktop desktop;
+    for (auto _ : state) {
+        desktop.canvas->load_workspace_icons(false);
+        desktop.canvas->repaint();
+        state.PauseTiming();
+        // The retired icons of the load before go at loop level.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["icons"] = double(desktop.canvas->_icon_widgets().size());
+}
+BENCHMARK(BM_Build500IconsAndPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace

@@ -1,0 +1,136 @@
+// A strip of icons in their states (idle, selected, hovered, both, a missing
+// target's badge, a folder with missing entries and its fence button, a
+// two-line caption) over a picture-like wallpaper, drawn under two themes.
+// The icons' colours are their own, so both themes must give the same
+// picture. With KESTRUNE_SHOTS_DIR set the strips are saved there as PNG
+// files to be looked at.
+
+#include "platform/native/store_apps.h"
+#include "platform/profile.h"
+#include "support/recording_icon_host.h"
+#include "ui/desktop/desktop_icon.h"
+#include "ui/styles/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace kestrune;
+using Icon = ui::desktop::DraggableDesktopIcon;
+
+namespace {
+
+class StoreAppGone final : public platform::native::StoreAppsApi
+{
+public:
+    std::optional<bool> is_installed(const QString &) override { return false; }
+};
+
+struct Tile
+{
+    const char *type;
+    const char *name;
+    const char *target;
+    int missing_children;
+    bool missing;
+    bool selected;
+    bool hovered;
+};
+
+const Tile kTiles[] = {
+    {"FILE", "Budget.ods", "", 0, false, false, false},
+    {"FILE", "Budget.ods", "", 0, false, true, false},
+    {"FILE", "Budget.ods", "", 0, false, false, true},
+    {"FILE", "Budget.ods", "", 0, false, true, true},
+    {"FILE", "Store program", "shell:AppsFolder\\Vendor.App_abc!App", 0, true, false, false},
+    {"VIRTUAL_FOLDER", "Projects", "virtual://4", 3, false, false, false},
+    {"FILE", "Quarterly report for the board of directors.pdf", "", 0, false, true, false},
+};
+
+constexpr int kGap = 8;
+
+QImage strip(test::RecordingIconHost &host)
+{
+    const int count = int(std::size(kTiles));
+    QImage image(kGap + count * (Icon::TILE_WIDTH + kGap), Icon::TILE_HEIGHT + 2 * kGap,
+                 QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        QLinearGradient wallpaper(0, 0, image.width(), image.height());
+        wallpaper.setColorAt(0.0, QColor(0x1E, 0x3A, 0x5F));
+        wallpaper.setColorAt(0.5, QColor(0x6B, 0x8E, 0x9C));
+        wallpaper.setColorAt(1.0, QColor(0xE8, 0xC3, 0x9E));
+        painter.fillRect(image.rect(), wallpaper);
+    }
+    const QPixmap picture = QIcon::fromTheme(QStringLiteral("text-x-generic")).pixmap(44, 44);
+    int x = kGap;
+    for (const Tile &tile : kTiles) {
+        core::DesktopItem item;
+        item.id = 1;
+        item.item_type = QString::fromLatin1(tile.type);
+        item.name = QString::fromLatin1(tile.name);
+        item.target_path = QString::fromLatin1(tile.target);
+        std::optional<platform::ScopedProfile> windows;
+        if (tile.missing) {
+            windows.emplace(platform::PlatformProfile::windows);
+            platform::native::set_store_apps_api(std::make_shared<StoreAppGone>());
+        }
+        auto *icon = new Icon(item, nullptr, &host, tile.missing_children);
+        platform::native::set_store_apps_api(nullptr);
+        if (!picture.isNull() && item.item_type == QLatin1String("FILE"))
+            icon->icon_label()->setPixmap(picture);
+        icon->ensurePolished();
+        icon->layout()->activate();
+        icon->set_selected(tile.selected);
+        if (tile.hovered) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QCoreApplication::sendEvent(icon, &enter);
+        }
+        icon->render(&image, QPoint(x, kGap), QRegion(), QWidget::DrawChildren);
+        x += Icon::TILE_WIDTH + kGap;
+    }
+    return image;
+}
+
+class IconShots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+    void TearDown() override { ui::styles::set_active_theme(std::nullopt); }
+
+    test::RecordingIconHost m_host;
+};
+
+TEST_F(IconShots, BothThemesDrawTheSameIcons)
+{
+    QList<QImage> strips;
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::OLED_BLACK}) {
+        ui::styles::set_active_theme(QString(theme));
+        ASSERT_EQ(ui::styles::active_theme(), QString(theme));
+        strips << strip(m_host);
+        if (const QString dir = qEnvironmentVariable("KESTRUNE_SHOTS_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(strips.constLast().save(QDir(dir).filePath(QStringLiteral("icons_%1.png").arg(theme))));
+        }
+    }
+    ASSERT_EQ(strips.size(), 2);
+    EXPECT_EQ(strips[0], strips[1]);
+}
+
+} // namespace
