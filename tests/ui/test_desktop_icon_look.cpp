@@ -228,6 +228,16 @@ TEST_F(IconLook, ADrawnCaptionFollowsAChangedApplicationSheet)
     EXPECT_EQ(differingPixels(new_look, render(fresh)), 0);
 }
 
+TEST_F(IconLook, ScreenReadersGetTheWholeNameFromTheIcon)
+{
+    // The caption label is hidden and may be shortened; the icon carries
+    // the name itself.
+    const QString name = QStringLiteral("A rather long name that the caption has to shorten.pdf");
+    Icon *icon = make(kFile, name);
+    EXPECT_FALSE(icon->name_label()->isVisible());
+    EXPECT_EQ(icon->accessibleName(), name);
+}
+
 TEST_F(IconLook, SelectingBackAndForthKeepsBothCaptionLooks)
 {
     Icon *icon = make(kFile);

@@ -154,6 +154,9 @@ void DraggableDesktopIcon::_init_ui()
     m_name_label = new CaptionLabel(this);
     m_name_label->setTextFormat(Qt::PlainText);
     m_name_label->setText(caption);
+    // The caption label is drawn by the icon and hidden, so screen readers
+    // take the name from the icon itself.
+    setAccessibleName(m_item.name);
     m_name_label->setFont(font);
     m_name_label->setAlignment(Qt::AlignCenter);
     m_name_label->setWordWrap(false);

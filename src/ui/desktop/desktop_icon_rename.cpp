@@ -311,6 +311,7 @@ void DraggableDesktopIcon::_rename_link_item()
     m_item.name = new_name;
     if (m_name_label) {
         m_name_label->setText(new_name);
+        setAccessibleName(new_name);
         // The hidden caption asks for no repaint of its own.
         update();
     }
