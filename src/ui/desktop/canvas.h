@@ -18,10 +18,17 @@
 // (desktop states), canvas_recovery.cpp (minimise and hide recovery),
 // canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
 // (restart and shut-down), canvas_relays.cpp (after dock changes),
-// canvas_grid.cpp (grid, selection, undo), canvas_workspaces.cpp (wallpaper,
-// loading, fences), canvas_drops.cpp (adding items, drops, the context
-// menu), canvas_toasts.cpp (toasts, tray, target watcher, relinking) and
-// canvas_geometry.cpp (module functions).
+// canvas_grid.cpp (the icon grid), canvas_droptargets.cpp (drop targets of
+// dragged icons), canvas_selection.cpp (selection and the rubber band),
+// canvas_keys.cpp, canvas_undo.cpp, canvas_remove.cpp (removals),
+// canvas_sort.cpp, canvas_seed.cpp (starter items), canvas_reload.cpp
+// (switching and rebuilding), canvas_nav.cpp (navigation and the folder
+// window), canvas_paint.cpp and canvas_wallpaper.cpp (the wallpaper),
+// canvas_fence_columns.cpp and canvas_fences.cpp (the fences' requests),
+// canvas_drops.cpp (adding items, drops, the context menu),
+// canvas_toasts.cpp (toasts, tray, target watcher, relinking) and
+// canvas_geometry.cpp (module functions). Each public block below names its
+// file.
 //
 // The desktop icons reach the canvas through IconHost, which it implements.
 
@@ -625,54 +632,27 @@ private:
     // Owned so that destroying the canvas on a normal quit cancels it.
     std::unique_ptr<kestrune::ui::desktop::RestartWatchdog> m_restart_watchdog;
 
-    // the icon grid
-    // (private helpers and fields of this concern)
-
-
-    // drop targets
-    // (private helpers and fields of this concern)
-
-
-    // selection and the rubber band
-    // (private helpers and fields of this concern)
-
-
-    // canvas keys
-    // (private helpers and fields of this concern)
-
-
     // undo
-    // (private helpers and fields of this concern)
     // Undoing one entry of each kind; each gives the confirming message,
     // empty when nothing was undone.
     QString _undo_delete_items(const UndoEntry &entry);
     QString _undo_move_items(const UndoEntry &entry);
     QString _undo_rename_item(const UndoEntry &entry);
 
-
     // removals
-    // (private helpers and fields of this concern)
     // Resolves the target's history entries, deletes its virtual folder when
     // nothing shows it any more and closes a toast about it.
     void _tidy_after_removal(const QString &target);
     // Closes the open windows of the folder; a failing one is skipped.
     static void _close_folder_windows(qint64 folder_id);
 
-
     // sorting
-    // (private helpers and fields of this concern)
     // The given id, else the active workspace's; nothing without either.
     std::optional<qint64> sort_workspace_id(std::optional<qint64> workspace_id) const;
     const kestrune::core::FileFacts &sort_file_facts() const;
     const kestrune::core::FileFacts *m_sort_file_facts = nullptr;
 
-
-    // starter items
-    // (private helpers and fields of this concern)
-
-
     // switching and reload
-    // (private helpers and fields of this concern)
     // The rebuild itself: everything a reload does with repainting off.
     void rebuild_workspace_widgets();
     // Moves an icon stored on top of an earlier one to the first free slot
@@ -682,17 +662,13 @@ private:
     void keep_fence_inside(DesktopFenceWidget *fence);
     void connect_fence(DesktopFenceWidget *fence);
 
-
     // navigation and the folder window
-    // (private helpers and fields of this concern)
     // Through the dock when there is one, as a click on its button.
     void select_workspace(qint64 workspace_id);
     // The workspace `step` places from the active one, wrapping at both ends.
     void cycle_workspace(int step);
 
-
     // wallpaper painting
-    // (private helpers and fields of this concern)
     kestrune::ui::desktop::WallpaperPictureTables &wallpaper_pictures();
     // The local picture file to paint for an "IMAGE" value; empty for none.
     QString choose_wallpaper_file(const QString &value);
@@ -717,9 +693,7 @@ private:
     std::set<WallpaperKey> m_failed_wallpaper_decodes;
     int m_wallpaper_decodes_requested = 0;
 
-
     // wallpaper resolution, fetch and pre-warm
-    // (private helpers and fields of this concern)
     double wallpaper_clock_now() const;
     void start_wallpaper_fetch(qint64 ws_id, const QString &name);
     void reap_finished_fetch_threads();
@@ -732,18 +706,13 @@ private:
     int m_wallpaper_fetches_started = 0;
     bool m_prewarm_started = false;
 
-
     // fence columns
-    // (private helpers and fields of this concern)
     // The first listed fence showing the folder, or null.
     DesktopFenceWidget *fence_of_folder(qint64 folder_id) const;
     // Moves the fence and its item there and stores the place when the item
     // has a row.
     void place_fence(DesktopFenceWidget *fence, const QPoint &to);
 
-
-    // fence events
-    // (private helpers and fields of this concern)
 
 };
 
