@@ -1,5 +1,6 @@
 #include "core/icon_arranger.h"
 
+#include "core/icon_grid.h"
 #include "core/netpath.h"
 #include "core/textnum.h"
 #include "platform/paths.h"
@@ -17,14 +18,7 @@ namespace kestrune::core {
 
 namespace {
 
-// The canvas grid: origin, pitch, icon size and the margin below the last row.
-constexpr int kGridX = 40;
-constexpr int kGridY = 80;
-constexpr int kPitchX = 112;
-constexpr int kPitchY = 116;
-constexpr int kIconW = 102;
-constexpr int kIconH = 108;
-constexpr int kBottomMargin = 40;
+namespace grid = icon_grid;
 // From this many columns on a slot is taken even under a fence, so a canvas
 // covered by fences still gets every icon placed.
 constexpr int kFenceAvoidColumns = 30;
@@ -411,7 +405,7 @@ QString type_group(const DesktopItem &item, const FileFacts &facts)
 
 int arrange_rows(int icon_area_height)
 {
-    return int(std::max<long long>(1, textnum::floor_div(icon_area_height - kGridY - kBottomMargin, kPitchY)));
+    return grid::rows_for_height(icon_area_height);
 }
 
 QList<ArrangedPlace> arrange_icons(const ArrangeRequest &request, const FileFacts &facts)
@@ -448,10 +442,10 @@ QList<ArrangedPlace> arrange_icons(const ArrangeRequest &request, const FileFact
         int x = 0;
         int y = 0;
         for (;;) {
-            x = int(kGridX + kPitchX * (slot / rows));
-            y = int(kGridY + kPitchY * (slot % rows));
+            x = grid::column_x(slot / rows);
+            y = grid::row_y(slot % rows);
             ++slot;
-            if (!intersects_any(QRect(x, y, kIconW, kIconH), fences) || slot > kFenceAvoidColumns * rows)
+            if (!intersects_any(QRect(x, y, grid::ICON_W, grid::ICON_H), fences) || slot > kFenceAvoidColumns * rows)
                 break;
         }
         places.append({*item, x, y});

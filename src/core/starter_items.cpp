@@ -1,5 +1,6 @@
 #include "core/starter_items.h"
 
+#include "core/icon_grid.h"
 #include "core/textnum.h"
 
 #include <algorithm>
@@ -9,11 +10,7 @@ namespace kestrune::core {
 
 namespace {
 
-constexpr int kGridX = 40;
-constexpr int kGridY = 80;
-constexpr int kPitchX = 112;
-constexpr int kPitchY = 116;
-constexpr int kBottomMargin = 40;
+namespace grid = icon_grid;
 // Below this icon-area height the screen size is not trusted.
 constexpr int kTrustedHeight = 200;
 constexpr int kFallbackRows = 5;
@@ -112,7 +109,7 @@ int starter_rows(int icon_area_height)
 {
     if (icon_area_height <= kTrustedHeight)
         return kFallbackRows;
-    return int(std::max<long long>(1, textnum::floor_div(icon_area_height - kGridY - kBottomMargin, kPitchY)));
+    return grid::rows_for_height(icon_area_height);
 }
 
 QString starter_item_type(const QString &target, const std::function<QString(const QString &)> &classify)
@@ -146,8 +143,8 @@ QList<StarterItem> plan_starter_items(const QString &workspace_name, int icon_ar
         const QString type = entry.application && sources.table == StarterTable::linux_desktop
             ? QStringLiteral("APP")
             : starter_item_type(entry.target, sources.classify);
-        plan.append({entry.name, entry.target, type, int(kGridX + kPitchX * (n / rows)),
-                     int(kGridY + kPitchY * (n % rows))});
+        plan.append({entry.name, entry.target, type, grid::column_x(n / rows),
+                     grid::row_y(n % rows)});
     }
     return plan;
 }

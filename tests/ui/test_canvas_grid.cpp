@@ -259,8 +259,9 @@ TEST_P(AdjustAfterDrop, MovesOnlyTheWidgetAndOnlyWhenItCollides)
     // Nothing is stored: the caller stores the places of the whole group.
     EXPECT_EQ(QPoint(int(stored(grabbed)->pos_x), int(stored(grabbed)->pos_y)), QPoint(40, 80));
     EXPECT_EQ(QPoint(int(stored(other)->pos_x), int(stored(other)->pos_y)), QPoint(600, 600));
-    if (row.expected == row.dropped_at)
+    if (row.expected == row.dropped_at) {
         EXPECT_EQ(canvas()._paint_count(), paints) << "an icon left in place repaints nothing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/engine.h"
+#include "core/icon_grid.h"
 #include "core/textnum.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/fence.h"
@@ -22,12 +23,7 @@ using namespace kestrune;
 
 namespace {
 
-constexpr int kGridX = 40;
-constexpr int kGridY = 80;
-constexpr int kPitchX = 112;
-constexpr int kPitchY = 116;
-// Kept free below the last row (and right of the last column that fits).
-constexpr int kGridMargin = 40;
+namespace grid = core::icon_grid;
 
 // Two icon corners closer than this on both axes at once put the icons on
 // top of each other; exactly this far apart they do not, although the
@@ -48,19 +44,17 @@ constexpr int kNearestFloorWidth = 400;
 
 int grid_x(int column)
 {
-    return kGridX + kPitchX * column;
+    return grid::column_x(column);
 }
 
 int grid_y(int row)
 {
-    return kGridY + kPitchY * row;
+    return grid::row_y(row);
 }
 
-// The rows of slots that fit a usable height, at least one. Floor division:
-// a height below the first row and its margin still gives one row.
 int grid_rows(int height)
 {
-    return int(std::max<long long>(1, textnum::floor_div(height - kGridY - kGridMargin, kPitchY)));
+    return grid::rows_for_height(height);
 }
 
 // The y of every occupied position within horizontal reach of column x:
@@ -175,7 +169,7 @@ std::pair<int, int> KestruneCanvas::find_nearest_non_overlapping_pos(int target_
     const int rows = grid_rows(height_px);
     // Two columns more than fit, so a full screen still finds a place.
     const int columns =
-        int(std::max<long long>(1, textnum::floor_div(width_px - kGridX - kGridMargin, kPitchX))) + 2;
+        int(std::max<long long>(1, textnum::floor_div(width_px - grid::ORIGIN_X - grid::MARGIN, grid::PITCH_X))) + 2;
     // First a slot clear of fences too; failing that one clear of icons.
     for (const bool respect_fences : {true, false}) {
         std::optional<std::pair<int, int>> best;
