@@ -6,6 +6,7 @@
 
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
+#include "support/silent_prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -37,5 +38,17 @@ private:
     ui::ScriptedPrompts m_prompts;
     ui::ScopedPrompts m_scope;
 };
+
+// "title|shown text" of every prompt asked, the text as a message box
+// shows it.
+inline QStringList shown_prompts(const PromptScript &script)
+{
+    QStringList lines;
+    for (const QString &line : script.asked()) {
+        const qsizetype bar = line.indexOf(QLatin1Char('|'));
+        lines << line.left(bar + 1) + shown_in_message_box(line.mid(bar + 1));
+    }
+    return lines;
+}
 
 } // namespace kestrune::test

@@ -7,6 +7,7 @@
 #include "support/flight_log.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
+#include "support/silent_prompts.h"
 #include "ui/desktop/file_change_ui.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/common.h"
@@ -37,33 +38,11 @@ using ui::dialogs::VirtualFolderWindow;
 
 namespace {
 
-// What a message box shows for `text`: it takes text that looks like
-// markup as rich text.
-QString shown(const QString &text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    QTextDocument document;
-    document.setHtml(text);
-    return document.toPlainText();
-}
-
 QString question_for(const QString &names)
 {
     return QStringLiteral("Delete Virtual Folder|Delete virtual folder '%1' and remove it from your desktop?\n\n"
                           "Your original files on disk will NOT be modified or deleted.")
         .arg(names);
-}
-
-// "title|shown text" of every prompt asked.
-QStringList shown_prompts(const test::PromptScript &script)
-{
-    QStringList lines;
-    for (const QString &line : script.asked()) {
-        const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        lines << line.left(bar + 1) + shown(line.mid(bar + 1));
-    }
-    return lines;
 }
 
 // Projects has two shortcuts here, Clients one, Shared one here and one in
@@ -169,7 +148,7 @@ TEST_P(CanvasRemoveQuestion, AsksOnceForTheFoldersLeftWithoutAShortcut)
     const QString names = row.asked_names.contains(QLatin1String("%1"))
                               ? row.asked_names.arg(folder_of(item("unnamed")))
                               : row.asked_names;
-    EXPECT_EQ(shown_prompts(script), QStringList{question_for(names)});
+    EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(names)});
     ASSERT_EQ(script->asked().size(), 1);
     EXPECT_EQ(script->asked().constFirst().default_button, QMessageBox::No);
     EXPECT_EQ(script->asked().constFirst().buttons, QMessageBox::Yes | QMessageBox::No);
@@ -192,7 +171,7 @@ TEST_F(CanvasRemove, ARefusedQuestionSaysNo)
     test::PromptScript script;
     script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::No));
     EXPECT_FALSE(m_canvas->_confirm_removing_last_virtual_folders({item("unnamed")}));
-    EXPECT_EQ(shown_prompts(script), QStringList{question_for(item("unnamed").target_path)});
+    EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(item("unnamed").target_path)});
 }
 
 TEST_F(CanvasRemove, NamesInTheQuestionShowAsPlainText)
@@ -203,7 +182,7 @@ TEST_F(CanvasRemove, NamesInTheQuestionShowAsPlainText)
 
     m_canvas->_on_item_deleted(*item("clients").id);
 
-    EXPECT_EQ(shown_prompts(script), QStringList{question_for(QStringLiteral("<b>x</b>"))});
+    EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(QStringLiteral("<b>x</b>"))});
     EXPECT_TRUE(folder_exists("clients"));
 }
 
@@ -299,7 +278,7 @@ TEST_F(CanvasRemove, ASelectionIsOneUndoEntryAndTheCanvasFollows)
 
     m_canvas->delete_selected_icons();
 
-    EXPECT_EQ(shown_prompts(script), QStringList{question_for(QStringLiteral("Projects, Clients"))});
+    EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(QStringLiteral("Projects, Clients"))});
     ASSERT_EQ(m_canvas->_undo_stacks().at(m_workspace).size(), 1);
     const KestruneCanvas::UndoEntry &entry = m_canvas->_undo_stacks().at(m_workspace).constFirst();
     EXPECT_EQ(entry.kind, QStringLiteral("delete_items"));
@@ -318,7 +297,7 @@ TEST_F(CanvasRemove, ASelectionIsOneUndoEntryAndTheCanvasFollows)
 
 // Prompts whose question reloads the canvas (as target sync may while a box
 // is open) and lets the old icons be deleted before it answers Yes.
-class ReloadingPrompts final : public ui::Prompts
+class ReloadingPrompts final : public test::SilentPrompts
 {
 public:
     explicit ReloadingPrompts(KestruneCanvas &canvas)
@@ -336,23 +315,6 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return QMessageBox::Yes;
     }
-    Button information(QWidget *, const QString &, const QString &, Buttons, Button) override { return {}; }
-    Button warning(QWidget *, const QString &, const QString &, Buttons, Button) override { return {}; }
-    Button critical(QWidget *, const QString &, const QString &, Buttons, Button) override { return {}; }
-    ui::ChoiceAnswer choice(QWidget *, QMessageBox::Icon, const QString &, const QString &,
-                            const QList<ui::PromptChoice> &, Buttons) override
-    {
-        return {};
-    }
-    std::optional<QString> text(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    std::optional<QString> item(QWidget *, const QString &, const QString &, const QStringList &, int, bool) override
-    {
-        return {};
-    }
-    QString open_file(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString save_file(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString existing_folder(QWidget *, const QString &, const QString &) override { return {}; }
 
 private:
     KestruneCanvas &m_canvas;
@@ -394,7 +356,7 @@ TEST_F(CanvasRemove, TheLastShortcutTakesItsFolderSubFoldersAndOpenWindowWithIt)
 
     m_canvas->_on_item_deleted(*item("clients").id);
 
-    EXPECT_EQ(shown_prompts(script), QStringList{question_for(QStringLiteral("Clients"))});
+    EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(QStringLiteral("Clients"))});
     EXPECT_FALSE(engine().get_virtual_folder(clients).has_value());
     EXPECT_FALSE(engine().get_virtual_folder(sub).has_value());
     EXPECT_TRUE(item_names(other_workspace()).contains(QStringLiteral("Shared")));
@@ -562,7 +524,7 @@ TEST_F(CanvasRemove, DeletingAFolderTakesEveryShortcutOfItsTreeAndIsNotUndoable)
 
     EXPECT_TRUE(m_canvas->delete_virtual_folder_with_confirm(projects, QStringLiteral("<i>Projects</i>")));
 
-    EXPECT_EQ(shown_prompts(script), QStringList{question_for(QStringLiteral("<i>Projects</i>"))});
+    EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(QStringLiteral("<i>Projects</i>"))});
     EXPECT_FALSE(engine().get_virtual_folder(projects).has_value());
     EXPECT_FALSE(engine().get_virtual_folder(sub).has_value());
     EXPECT_FALSE(item_names().contains(QStringLiteral("Projects")));

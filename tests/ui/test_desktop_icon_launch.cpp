@@ -25,6 +25,7 @@
 #include "support/qt_printers.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
+#include "support/silent_prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -653,34 +654,22 @@ TEST(IconLaunchBox, Pictures)
 
 // Prompts that run a reload of the canvas while a box is open, then give
 // an answer that would act if the icon still took it.
-class ReloadingPrompts final : public ui::Prompts
+class ReloadingPrompts final : public test::SilentPrompts
 {
 public:
     std::function<void()> reload;
 
-    Button information(QWidget *, const QString &, const QString &, Buttons, Button) override { return {}; }
     Button warning(QWidget *, const QString &, const QString &, Buttons, Button) override
     {
         reload();
         return QMessageBox::Yes;
     }
-    Button critical(QWidget *, const QString &, const QString &, Buttons, Button) override { return {}; }
-    Button question(QWidget *, const QString &, const QString &, Buttons, Button) override { return {}; }
     ui::ChoiceAnswer choice(QWidget *, QMessageBox::Icon, const QString &, const QString &,
                             const QList<ui::PromptChoice> &, Buttons) override
     {
         reload();
         return {.choice = 1};  // "Remove icon"
     }
-    std::optional<QString> text(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    std::optional<QString> item(QWidget *, const QString &, const QString &, const QStringList &, int, bool) override
-    {
-        return {};
-    }
-    QString open_file(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString save_file(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString existing_folder(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
 class IconOnCanvas : public ::testing::Test

@@ -14,6 +14,7 @@
 #include "support/qt_printers.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
+#include "support/silent_prompts.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/prompts.h"
@@ -49,28 +50,6 @@ using ui::PromptKind;
 using ui::desktop::DraggableDesktopIcon;
 
 namespace {
-
-// What a message box or an input dialog's label shows for `text`: both
-// take text that looks like markup as rich text.
-QString shown(const QString &text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    QTextDocument document;
-    document.setHtml(text);
-    return document.toPlainText();
-}
-
-// "title|shown text" of every prompt asked.
-QStringList shown_prompts(const test::PromptScript &script)
-{
-    QStringList lines;
-    for (const QString &line : script.asked()) {
-        const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        lines << line.left(bar + 1) + shown(line.mid(bar + 1));
-    }
-    return lines;
-}
 
 void run_sql(core::DatabaseManager &db, const QString &sql)
 {
@@ -148,7 +127,7 @@ TEST_F(IconRenameTest, AFolderRenameTrimsAndRenamesTheFolderAndEveryShortcut)
     EXPECT_EQ(m_host->calls, (QStringList{QStringLiteral("_record_rename_undo(%1;Projects;Work;%2)").arg(*item.id).arg(id),
                                           QStringLiteral("load_workspace_icons(true)")}));
     ASSERT_EQ(script->asked().size(), 1);
-    EXPECT_EQ(shown_prompts(script),
+    EXPECT_EQ(test::shown_prompts(script),
               QStringList{QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder 'Projects':")});
     EXPECT_EQ(script->asked().constFirst().initial, QStringLiteral("Projects"));
 }
@@ -278,7 +257,7 @@ TEST_F(IconRenameTest, AWorkspaceShortcutRenamesOnlyItself)
     EXPECT_EQ(m_engine->get_workspace(m_other_workspace)->name, QStringLiteral("Rename B"));
     EXPECT_EQ(m_host->calls, (QStringList{QStringLiteral("_record_rename_undo(%1;Rename B;Clients;none)").arg(*item.id),
                                           QStringLiteral("load_workspace_icons(true)")}));
-    EXPECT_EQ(shown_prompts(script).value(0), QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder 'Rename B':"));
+    EXPECT_EQ(test::shown_prompts(script).value(0), QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder 'Rename B':"));
 }
 
 TEST_F(IconRenameTest, AWebLinkKeepsItsAddress)
@@ -297,7 +276,7 @@ TEST_F(IconRenameTest, AWebLinkKeepsItsAddress)
     EXPECT_EQ(icon->name_label()->text(), QStringLiteral("Docs"));
     EXPECT_EQ(m_host->calls, (QStringList{QStringLiteral("_record_rename_undo(%1;Example;Docs;none)").arg(*item.id),
                                           QStringLiteral("load_workspace_icons(true)")}));
-    EXPECT_EQ(shown_prompts(script), QStringList{QStringLiteral("Rename Website Shortcut|Enter new name:")});
+    EXPECT_EQ(test::shown_prompts(script), QStringList{QStringLiteral("Rename Website Shortcut|Enter new name:")});
     EXPECT_EQ(script->asked().constFirst().initial, QStringLiteral("Example"));
 }
 
@@ -357,7 +336,7 @@ TEST_F(IconRenameTest, NamesInTheInputBoxAreShownAsWritten)
 
     icon_for(item)->_rename_item();
 
-    EXPECT_EQ(shown_prompts(script),
+    EXPECT_EQ(test::shown_prompts(script),
               QStringList{QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder '<b>x</b> & <i>y</i>':")});
     EXPECT_EQ(script->asked().constFirst().initial, name);
 }
@@ -392,7 +371,7 @@ TEST(PlainPromptText, IsShownExactlyAsWritten)
 {
     for (const QString &text : {QStringLiteral("<b>x</b>"), QStringLiteral("a\n\nb"), QStringLiteral("two  spaces"),
                                QStringLiteral("&amp; \"q\" 'a' <br>"), QStringLiteral("Location: /tmp/<i>dir</i>")}) {
-        EXPECT_EQ(shown(ui::plain_prompt_text(text)), text);
+        EXPECT_EQ(test::shown_in_message_box(ui::plain_prompt_text(text)), text);
     }
 }
 
@@ -476,7 +455,7 @@ TEST_P(IconDiskRename, RenamesTheEntryAndRelinksEveryItem)
     EXPECT_EQ(stored_items(), (QStringList{row.result + QStringLiteral(" <- ") + path(row.result),
                                            row.result + QStringLiteral(" <- ") + path(row.result)}));
     EXPECT_EQ(m_host->calls, QStringList{QStringLiteral("load_workspace_icons(true)")}) << "no undo entry";
-    EXPECT_EQ(shown_prompts(script),
+    EXPECT_EQ(test::shown_prompts(script),
               QStringList{QStringLiteral("Windows Rename|Enter new name for file/folder on disk:\n\nLocation: ") + m_files});
     EXPECT_EQ(script->asked().constFirst().initial, row.entry);
 }
@@ -549,7 +528,7 @@ TEST_P(IconDiskRenameRefused, ChangesNothing)
         EXPECT_EQ(test::readFile(path(name)), name.toUtf8()) << name.toStdString();
     EXPECT_EQ(stored_items(), before_items);
     EXPECT_TRUE(m_host->calls.isEmpty());
-    EXPECT_EQ(shown_prompts(script).value(1), QStringLiteral("Rename Failed|") + GetParam().text);
+    EXPECT_EQ(test::shown_prompts(script).value(1), QStringLiteral("Rename Failed|") + GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -581,7 +560,7 @@ TEST_F(DiskRenameTest, ASecondNameOfTheSameFileIsNeverReplaced)
 
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("A.txt"), QStringLiteral("a.txt")}));
     EXPECT_EQ(stored_items(), before_items);
-    EXPECT_EQ(shown_prompts(script).value(1), QStringLiteral("Rename Failed|A file or folder named 'A.txt' already exists."));
+    EXPECT_EQ(test::shown_prompts(script).value(1), QStringLiteral("Rename Failed|A file or folder named 'A.txt' already exists."));
 }
 
 TEST_F(DiskRenameTest, NamesAndPlacesInTheBoxesAreShownAsWritten)
@@ -594,7 +573,7 @@ TEST_F(DiskRenameTest, NamesAndPlacesInTheBoxesAreShownAsWritten)
 
     rename_on_disk(item);
 
-    EXPECT_EQ(shown_prompts(script),
+    EXPECT_EQ(test::shown_prompts(script),
               QStringList{QStringLiteral("Windows Rename|Enter new name for file/folder on disk:\n\nLocation: ") + m_files});
     EXPECT_EQ(script->asked().constFirst().initial, QStringLiteral("<b>x<b> &amp;.txt"));
 }
@@ -679,7 +658,7 @@ TEST_F(DiskRenameTest, ARenameTheSystemRefusesReportsItsReasonAndWritesNothing)
         EXPECT_EQ(entries(), QStringList{QStringLiteral("report.pdf")});
         EXPECT_EQ(stored_items(), before_items);
         EXPECT_TRUE(m_host->calls.isEmpty());
-        const QString box = shown_prompts(script).value(1);
+        const QString box = test::shown_prompts(script).value(1);
         const QString prefix = QStringLiteral("Rename Error|Could not rename file or folder on disk:\n");
         EXPECT_TRUE(box.startsWith(prefix)) << box.toStdString();
         EXPECT_TRUE(row.reasons.contains(box.mid(prefix.size()))) << box.toStdString();
@@ -723,9 +702,9 @@ TEST_P(IconDiskRenameStorageFails, PutsTheEntryBackAndReports)
     EXPECT_EQ(test::readFile(path(QStringLiteral("shortcut.pdf"))), QByteArray("report.pdf"));
     EXPECT_EQ(stored_items(), before_items);
     EXPECT_TRUE(m_host->calls.isEmpty());
-    EXPECT_TRUE(shown_prompts(script).value(1).startsWith(
+    EXPECT_TRUE(test::shown_prompts(script).value(1).startsWith(
         QStringLiteral("Rename Error|Could not rename file or folder on disk:\n")))
-        << shown_prompts(script).value(1).toStdString();
+        << test::shown_prompts(script).value(1).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -940,7 +919,7 @@ TEST_F(CanvasRenameTest, F2RenamesTheOneSelectedIconOnly)
         script->expect(PromptKind::Text, PromptAnswer::cancel());
         icon_of(*first.id)->set_selected(false);
         m_canvas->_rename_selected_icon();
-        EXPECT_EQ(shown_prompts(script),
+        EXPECT_EQ(test::shown_prompts(script),
                   QStringList{QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder 'Second':")});
     }
     {
@@ -965,7 +944,7 @@ TEST_F(CanvasRenameTest, F2WithoutASelectionRenamesTheFocusedIcon)
 
     m_canvas->_rename_selected_icon();
 
-    EXPECT_EQ(shown_prompts(script),
+    EXPECT_EQ(test::shown_prompts(script),
               QStringList{QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder 'First':")});
 }
 
@@ -1002,7 +981,7 @@ TEST_P(CanvasDeleteFolder, AsksWithTheFolderNameAndDeletesOnYes)
     EXPECT_EQ(deleted, yes);
     ASSERT_EQ(script->asked().size(), 1);
     EXPECT_EQ(script->asked().constFirst().default_button, QMessageBox::No);
-    EXPECT_EQ(shown_prompts(script),
+    EXPECT_EQ(test::shown_prompts(script),
               QStringList{QStringLiteral("Delete Virtual Folder|Delete virtual folder '%1' and remove it from your "
                                          "desktop?\n\nYour original files on disk will NOT be modified or deleted.")
                               .arg(row.shown_name)});
