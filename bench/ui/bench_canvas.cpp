@@ -36,8 +36,8 @@ std::shared_ptr<core::DatabaseManager> filled_database(const QString &path)
             spec.workspace_id = *workspace.id;
             spec.name = QStringLiteral("Document %1.txt").arg(index);
             spec.target_path = QDir::tempPath() + QStringLiteral("/kestrune-bench/doc%1.txt").arg(index);
-            spec.pos_x = 40 + 90 * (index / 8);
-            spec.pos_y = 80 + 96 * (index % 8);
+            spec.pos_x = 40 + 112 * (index / 8);
+            spec.pos_y = 80 + 116 * (index % 8);
             specs << spec;
         }
         engine.add_desktop_items_batch(specs, false);

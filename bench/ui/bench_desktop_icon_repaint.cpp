@@ -12,11 +12,11 @@
 #include "core/engine.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
+#include "support/desktop_files.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QIcon>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -32,6 +32,11 @@ namespace {
 constexpr int kIcons = 500;
 constexpr int kColumns = 25;
 
+QPoint overlap_place(int index)
+{
+    return QPoint(10 + 74 * (index % kColumns), 10 + 48 * (index / kColumns));
+}
+
 struct Desktop
 {
     Desktop()
@@ -42,27 +47,22 @@ struct Desktop
         canvas = std::make_unique<KestruneCanvas>(db);
         core::VirtualEngine engine(db);
         const qint64 workspace = *canvas->active_workspace().id;
-        static const char *const kSuffixes[] = {".txt", ".pdf", ".png", ".sh", ".odt"};
-        QList<core::DesktopItemSpec> specs;
-        for (int index = 0; index < kIcons; ++index) {
-            const QString path = dir.filePath(QStringLiteral("file %1%2").arg(index).arg(kSuffixes[index % 5]));
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write("x");
-            core::DesktopItemSpec spec;
-            spec.workspace_id = workspace;
-            spec.item_type = QStringLiteral("FILE");
-            spec.name = QStringLiteral("Quarterly report draft %1").arg(index);
-            spec.target_path = path;
-            spec.pos_x = 10 + 74 * (index % kColumns);
-            spec.pos_y = 10 + 48 * (index / kColumns);
-            specs << spec;
-        }
-        engine.add_desktop_items_batch(specs, false);
+        bench::add_file_items(engine, workspace, dir, kIcons, QStringLiteral("Quarterly report draft "), overlap_place);
         canvas->resize(1920, 1080);
         canvas->load_workspace_icons(false);
+        overlap();
         canvas->show();
         QCoreApplication::processEvents();
+    }
+
+    // The load moves icons stored on top of each other apart, most of them
+    // off the canvas; put the widgets back on top of each other (nothing is
+    // stored) so that all 500 are painted.
+    void overlap()
+    {
+        int index = 0;
+        for (DraggableDesktopIcon *icon : canvas->_icon_widgets())
+            icon->move(overlap_place(index++));
     }
 
     void select_every(int step)
@@ -108,6 +108,7 @@ void BM_Build500IconsAndPaint(benchmark::State &state)
     Desktop desktop;
     for (auto _ : state) {
         desktop.canvas->load_workspace_icons(false);
+        desktop.overlap();
         desktop.canvas->repaint();
         state.PauseTiming();
         // The retired icons of the load before go at loop level.

@@ -12,6 +12,7 @@
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/icon_pixmap_cache.h"
+#include "support/desktop_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,23 +42,8 @@ struct Fixture
         canvas = std::make_unique<KestruneCanvas>(db);
         core::VirtualEngine engine(db);
         const qint64 workspace = *canvas->active_workspace().id;
-        static const char *const kSuffixes[] = {".txt", ".pdf", ".png", ".sh", ".odt"};
-        QList<core::DesktopItemSpec> specs;
-        for (int index = 0; index < count; ++index) {
-            const QString path = dir.filePath(QStringLiteral("file %1%2").arg(index).arg(kSuffixes[index % 5]));
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write("x");
-            core::DesktopItemSpec spec;
-            spec.workspace_id = workspace;
-            spec.item_type = QStringLiteral("FILE");
-            spec.name = QStringLiteral("Document with a longer name %1").arg(index);
-            spec.target_path = path;
-            spec.pos_x = 40 + 90 * (index / 8);
-            spec.pos_y = 80 + 96 * (index % 8);
-            specs << spec;
-        }
-        engine.add_desktop_items_batch(specs, false);
+        bench::add_file_items(engine, workspace, dir, count, QStringLiteral("Document with a longer name "),
+                              bench::grid_place);
         canvas->resize(1920, 1080);
     }
 
