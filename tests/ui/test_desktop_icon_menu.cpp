@@ -9,6 +9,7 @@
 #include "platform/windows.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
+#include "support/icon_host_world.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
@@ -97,24 +98,12 @@ const QString kNative = QStringLiteral("Windows Native Menu {system_pc #38BDF8}"
 
 // A database with two workspaces and a parent that records what the icons
 // ask of it.
-class IconMenuTest : public ::testing::Test
+class IconMenuTest : public test::IconHostWorld
 {
 protected:
     void SetUp() override
     {
-        m_dir = test::makeTempDir(QStringLiteral("icon_menu"));
-        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_engine = std::make_unique<core::VirtualEngine>(m_db);
-        m_workspace = *m_engine->create_workspace(QStringLiteral("Icon Menu A")).id;
-        m_other_workspace = *m_engine->create_workspace(QStringLiteral("Icon Menu B")).id;
-        m_host = std::make_unique<RecordingIconHost>(m_db);
-        m_host->workspace = *m_engine->get_workspace(m_workspace);
-    }
-
-    core::DesktopItem add(const QString &type, const QString &name, const QString &target,
-                          std::optional<qint64> workspace = std::nullopt)
-    {
-        return m_engine->add_desktop_item(workspace.value_or(m_workspace), type, name, target);
+        set_up(QStringLiteral("icon_menu"), QStringLiteral("Icon Menu A"), QStringLiteral("Icon Menu B"));
     }
 
     DraggableDesktopIcon *icon_for(const core::DesktopItem &item, QWidget *parent = nullptr,
@@ -127,13 +116,6 @@ protected:
     {
         return std::unique_ptr<QMenu>(icon->_build_context_menu(QPoint(10, 10)));
     }
-
-    QString m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<core::VirtualEngine> m_engine;
-    qint64 m_workspace = 0;
-    qint64 m_other_workspace = 0;
-    std::unique_ptr<RecordingIconHost> m_host;
 };
 
 // ---- entries by kind ---------------------------------------------------

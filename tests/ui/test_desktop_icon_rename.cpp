@@ -12,6 +12,7 @@
 #include "platform/windows.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
+#include "support/icon_host_world.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 #include "support/silent_prompts.h"
@@ -58,24 +59,12 @@ void run_sql(core::DatabaseManager &db, const QString &sql)
 
 // ---- renames by name ------------------------------------------------------
 
-class IconRenameTest : public ::testing::Test
+class IconRenameTest : public test::IconHostWorld
 {
 protected:
     void SetUp() override
     {
-        m_dir = test::makeTempDir(QStringLiteral("icon_rename"));
-        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_engine = std::make_unique<core::VirtualEngine>(m_db);
-        m_workspace = *m_engine->create_workspace(QStringLiteral("Rename A")).id;
-        m_other_workspace = *m_engine->create_workspace(QStringLiteral("Rename B")).id;
-        m_host = std::make_unique<RecordingIconHost>(m_db);
-        m_host->workspace = *m_engine->get_workspace(m_workspace);
-    }
-
-    core::DesktopItem add(const QString &type, const QString &name, const QString &target,
-                          std::optional<qint64> workspace = std::nullopt)
-    {
-        return m_engine->add_desktop_item(workspace.value_or(m_workspace), type, name, target);
+        set_up(QStringLiteral("icon_rename"), QStringLiteral("Rename A"), QStringLiteral("Rename B"));
     }
 
     qint64 folder(const QString &name, std::optional<qint64> parent = std::nullopt)
@@ -101,13 +90,6 @@ protected:
         }
         return lines;
     }
-
-    QString m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<core::VirtualEngine> m_engine;
-    qint64 m_workspace = 0;
-    qint64 m_other_workspace = 0;
-    std::unique_ptr<RecordingIconHost> m_host;
 };
 
 TEST_F(IconRenameTest, AFolderRenameTrimsAndRenamesTheFolderAndEveryShortcut)
