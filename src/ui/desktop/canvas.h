@@ -25,9 +25,13 @@
 // (switching and rebuilding), canvas_nav.cpp (navigation and the folder
 // window), canvas_paint.cpp and canvas_wallpaper.cpp (the wallpaper),
 // canvas_fence_columns.cpp and canvas_fences.cpp (the fences' requests),
-// canvas_drops.cpp (adding items, drops, the context menu),
-// canvas_toasts.cpp (toasts, tray, target watcher, relinking) and
-// canvas_geometry.cpp (module functions). Each public block below names its
+// canvas_add.cpp, canvas_copy.cpp, canvas_drops.cpp, canvas_saveas.cpp,
+// canvas_import.cpp, canvas_menu.cpp, canvas_searchadd.cpp,
+// canvas_sysicons.cpp, canvas_apps.cpp and canvas_shortcuts.cpp (adding
+// items from outside), canvas_toasts.cpp, canvas_history.cpp,
+// canvas_relink.cpp and canvas_missing.cpp (toasts, the history popover,
+// the target watcher and relinking) and canvas_geometry.cpp (module
+// functions). Each public block below names its
 // file.
 //
 // The desktop icons reach the canvas through IconHost, which it implements.
@@ -410,54 +414,78 @@ public:
     void _refresh_fence_if_open(qint64 folder_id);
     void _on_item_moved(qint64 item_id, int pos_x, int pos_y);
 
-    // ---- Save-As, adding items, drops, the context menu ------------------
-    void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,
-                                         std::optional<qint64> virtual_folder_id = std::nullopt) override;
-    void _on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
-    void _prompt_new_file(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
-    bool add_external_item_to_virtual_folder(qint64 virtual_folder_id, const QString &target_path);
-    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id);
-    int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override;
+    // ---- adding outside items (canvas_add.cpp) --------------------------------
     std::optional<DesktopItem> add_external_item_to_workspace(qint64 workspace_id, const QString &target_path,
                                                               bool skip_dna_check = false);
     void _schedule_watcher_sync(int delay_ms = 60);
     QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
                                                        bool skip_dna_check = false);
-    void import_native_desktop_icons();
+
+    // ---- copies between workspaces (canvas_copy.cpp) ---------------------------
+    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id);
+    int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override;
+
+    // ---- drops onto the canvas (canvas_drops.cpp) -------------------------------
     std::optional<std::pair<qint64, qint64>> _parse_fence_tile_mime(const QMimeData *md) const;
+
+    // ---- the new-file prompt (canvas_saveas.cpp) --------------------------------
+    void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,
+                                         std::optional<qint64> virtual_folder_id = std::nullopt) override;
+    void _on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
+    void _prompt_new_file(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
+    bool add_external_item_to_virtual_folder(qint64 virtual_folder_id, const QString &target_path);
+
+    // ---- native desktop import (canvas_import.cpp) ------------------------------
+    void import_native_desktop_icons();
+
+    // ---- the context menu (canvas_menu.cpp) -------------------------------------
     QMenu *_build_canvas_context_menu(const QPoint &pos);
     void _apply_dock_theme(const QString &theme_key);
     void _show_canvas_context_menu(const QPoint &pos);
+
+    // ---- search-and-add results (canvas_searchadd.cpp) --------------------------
     void _open_search_add_dialog();
     void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
     void _on_search_item_added(const QString &name, const QString &path_str, const QString &itype);
-    void _open_installed_apps_dialog();
-    void _on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps);
+
+    // ---- system icons (canvas_sysicons.cpp) --------------------------------------
     void _open_system_icons_dialog();
     void _on_system_icons_updated(const QList<QHash<QString, QString>> &to_add,
                                   const QList<QHash<QString, QString>> &to_remove);
     void _on_system_icons_selected(const QList<QHash<QString, QString>> &selected_items);
     void _add_system_icons_to_desktop(const QList<QHash<QString, QString>> &selected_items);
+
+    // ---- applications (canvas_apps.cpp) -------------------------------------------
+    void _open_installed_apps_dialog();
+    void _on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps);
+    void _add_app_shortcut(const QPoint &pos);
+
+    // ---- wallpaper, website, folder and workspace shortcuts (canvas_shortcuts.cpp)
     void _open_wallpaper_dialog();
     void _apply_wallpaper(const QString &wtype, const QString &wval, bool apply_to_all);
-    void _add_app_shortcut(const QPoint &pos);
     void _add_virtual_workspace_shortcut(const QPoint &pos);
     void _open_add_web_folder_dialog(const QPoint &pos);
     void _add_virtual_folder(const QPoint &pos);
 
-    // ---- toasts, tray, file-change popover, target watcher, relinking ----
+    // ---- toasts (canvas_toasts.cpp) -------------------------------------------------
     void show_toast(const QString &title, const QString &message,
                     const kestrune::ui::desktop::ShowToastOptions &options = {});
     bool dismiss_toast_for_event(qint64 event_id = 0, const QString &target_path = QString());
+
+    // ---- tray, history popover, target watcher (canvas_history.cpp) --------------
     void set_tray_icon(QSystemTrayIcon *tray);
     void _start_target_watcher();
     void _sync_target_watcher();
+
+    // ---- relinking (canvas_relink.cpp) -------------------------------------------
     void switch_and_flash_item(const QString &target_path, const QString &workspace_name = QString(),
                                const QString &vf_name = QString());
     int relink_missing_to_candidate(const QString &old_path, const QString &new_path);
     bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {}) override;
-    void handle_uninstalled_app_click(const DesktopItem &item) override;
     bool _maybe_offer_dna_relink(const QString &candidate_path);
+
+    // ---- uninstalled programs and missing clean-up (canvas_missing.cpp) ----------
+    void handle_uninstalled_app_click(const DesktopItem &item) override;
     void _cleanup_missing_items_in_workspace();
 
     // ---- beyond the frame ------------------------------------------------
@@ -712,6 +740,48 @@ private:
     // Moves the fence and its item there and stores the place when the item
     // has a row.
     void place_fence(DesktopFenceWidget *fence, const QPoint &to);
+
+    // adding outside items
+    // (private helpers and fields of this concern)
+
+    // copies between workspaces
+    // (private helpers and fields of this concern)
+
+    // drops onto the canvas
+    // (private helpers and fields of this concern)
+
+    // the new-file prompt
+    // (private helpers and fields of this concern)
+
+    // native desktop import
+    // (private helpers and fields of this concern)
+
+    // the context menu
+    // (private helpers and fields of this concern)
+
+    // search-and-add results
+    // (private helpers and fields of this concern)
+
+    // system icons
+    // (private helpers and fields of this concern)
+
+    // applications
+    // (private helpers and fields of this concern)
+
+    // wallpaper, website, folder and workspace shortcuts
+    // (private helpers and fields of this concern)
+
+    // toasts
+    // (private helpers and fields of this concern)
+
+    // tray, history popover, target watcher
+    // (private helpers and fields of this concern)
+
+    // relinking
+    // (private helpers and fields of this concern)
+
+    // uninstalled programs and missing clean-up
+    // (private helpers and fields of this concern)
 
 
 };

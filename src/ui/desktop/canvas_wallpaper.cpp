@@ -299,28 +299,3 @@ void KestruneCanvas::stop_wallpaper_threads()
     // Later requests (a canvas shown again) run with a fresh flag.
     m_stop_wallpaper_threads = std::make_shared<std::atomic_bool>(false);
 }
-
-void KestruneCanvas::_apply_wallpaper(const QString &wtype, const QString &wval, bool apply_to_all)
-{
-    // A new choice may name a picture whose fetch failed or was resolved
-    // before: both are asked again. Decoded pictures stay, keyed by file.
-    m_resolved_wallpaper_paths.clear();
-    m_failed_wallpaper_retry_after.clear();
-    if (apply_to_all) {
-        for (const core::Workspace &workspace : m_engine->list_workspaces()) {
-            if (workspace.id)
-                m_engine->update_workspace_wallpaper(*workspace.id, wtype, wval);
-        }
-    } else if (m_active_workspace.id) {
-        m_engine->update_workspace_wallpaper(*m_active_workspace.id, wtype, wval);
-    }
-    if (m_active_workspace.id) {
-        if (std::optional<core::Workspace> workspace = m_engine->get_workspace(*m_active_workspace.id))
-            m_active_workspace = std::move(*workspace);
-    }
-    m_cached_pixmap = QPixmap();
-    update();
-    // The dock's glass shows the wallpaper: it and its capsule repaint.
-    if (m_dock)
-        m_dock->update();
-}
