@@ -83,7 +83,7 @@ TEST_F(CanvasRelink, TheUninstalledQuestionNamesTheProgramAsTextWithItsThreeButt
     EXPECT_EQ(box.text, QStringLiteral("<b>Tool</b> can't be found \u2014 it may have been uninstalled."));
     EXPECT_EQ(box.choices, (QStringList{QStringLiteral("Remove icon|%1").arg(int(QMessageBox::DestructiveRole)),
                                         QStringLiteral("Locate\u2026|%1").arg(int(QMessageBox::ActionRole)),
-                                        QStringLiteral("Keep|%1").arg(int(QMessageBox::RejectRole))}));
+                                        QStringLiteral("Keep|%1").arg(int(QMessageBox::AcceptRole))}));
     // Closed without a button: nothing changes.
     EXPECT_TRUE(engine().has_unresolved_missing_event(item.target_path));
     EXPECT_EQ(m_canvas->file_notifier()->handled_events(), 0);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UninstalledRow{"automatic_removal_hands_over_without_asking", true, std::nullopt, {}, true, false, {}, 1},
         UninstalledRow{"remove_closes_the_history_and_removes_the_item", false, 0, {}, false, false, {}, 0, true},
-        UninstalledRow{"locate_relinks_through_the_file_picker", false, 1, {"$D/Found/Tool.command"}, true, false,
+        UninstalledRow{"locate_relinks_through_the_file_picker", false, 1, {"$D/Found/Tool.command"}, false, false,
                        "$D/Found/Tool.command", 0},
         UninstalledRow{"locate_cancelled_changes_nothing", false, 1, {""}, true, false, {}, 0},
         UninstalledRow{"keep_silences_the_target_and_closes_its_history", false, 2, {}, false, true, {}, 0}),
@@ -162,6 +162,7 @@ struct LocateRow
     QString picked;
     bool relinked;
     QString target_after;  // the item's target afterwards
+    QString start = QStringLiteral("~");  // the picker's folder; "~" is home
 };
 
 void PrintTo(const LocateRow &row, std::ostream *os)
@@ -192,8 +193,9 @@ TEST_P(LocateRows, RelinkToWhatThePickerGives)
         EXPECT_TRUE(m_canvas->target_sync()->is_self_change(expand(row.picked)));
         if (row.picker == PromptKind::OpenFile) {
             ASSERT_EQ(script->asked().size(), 1);
-            EXPECT_EQ(script->asked()[0].title, QStringLiteral("Locate Tool"));
-            EXPECT_EQ(script->asked()[0].initial, expand("$D"));
+            EXPECT_EQ(script->asked()[0].title, QStringLiteral("Locate Moved or Renamed File"));
+            // The old path's folder while it is there, else home.
+            EXPECT_EQ(script->asked()[0].initial, row.start == QLatin1String("~") ? QDir::homePath() : expand(row.start));
         }
     }
 }
@@ -218,17 +220,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "$D/Found/Tool.command", true, "$D/Found/Tool.command"},
         LocateRow{"folder_hint_picks_a_folder", "$D/Old", hints(true, false), PromptKind::ExistingFolder, "$D/Found",
                   true, "$D/Found/Tool.command"},
-        LocateRow{"app_hint_picks_a_file_even_with_a_folder_hint", "$D/Old/Tool.command", hints(true, true),
+        LocateRow{"an_app_without_a_suffix_picks_a_file", "$D/Old/Tool", hints(std::nullopt, true, true),
                   PromptKind::OpenFile, "$D/Found/Tool.command", true, "$D/Found/Tool.command"},
+        LocateRow{"no_hint_and_no_suffix_picks_a_folder", "$D/Old", hints(std::nullopt, false),
+                  PromptKind::ExistingFolder, "$D/Found", true, "$D/Found/Tool.command"},
         LocateRow{"cancelled_picker", "$D/Old/Tool.command", hints(false, false), PromptKind::OpenFile, "", false,
                   "$D/Old/Tool.command"},
         LocateRow{"a_share_is_refused", "$D/Old/Tool.command", hints(false, false), PromptKind::OpenFile,
                   "//server/share/Tool.command", false, "$D/Old/Tool.command"},
         LocateRow{"no_item_of_the_old_path_takes_the_fallback_item", "$D/Elsewhere.command",
                   hints(false, false, true), PromptKind::OpenFile, "$D/Found/Tool.command", true,
-                  "$D/Found/Tool.command"},
+                  "$D/Found/Tool.command", "$D"},
         LocateRow{"no_item_of_the_old_path_and_no_fallback", "$D/Elsewhere.command", hints(false, false),
-                  PromptKind::OpenFile, "$D/Found/Tool.command", true, "$D/Old/Tool.command"}),
+                  PromptKind::OpenFile, "$D/Found/Tool.command", true, "$D/Old/Tool.command", "$D"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // An imported script that the user has not agreed to run keeps its mark
