@@ -195,6 +195,22 @@ TEST_F(Uninstalled, KeepSilencesTheNoticesButTheIconAsksAgain)
     EXPECT_EQ(shown_names(), QStringList{QStringLiteral("Tool")});
 }
 
+// With automatic removal on, a program the user chose to keep is handed to
+// the notifier, which leaves it alone: no question, no change, no toast.
+TEST_F(Uninstalled, AutomaticRemovalOfAKeptProgramShowsNothing)
+{
+    const core::DesktopItem item = add_program();
+    engine().silence_missing_item(item.target_path);
+    m_db->set_setting(QStringLiteral("auto_remove_uninstalled_apps"), QStringLiteral("true"));
+    test::PromptScript script;
+
+    m_canvas->handle_uninstalled_app_click(item);
+
+    EXPECT_TRUE(script->asked().isEmpty());
+    EXPECT_EQ(item_names(), QStringList{QStringLiteral("Tool")});
+    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+}
+
 TEST_F(Uninstalled, RemoveIconIsUndoneByTheCanvasUndo)
 {
     const core::DesktopItem item = add_program();

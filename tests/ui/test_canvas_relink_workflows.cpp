@@ -13,6 +13,7 @@
 #include "ui/desktop/file_change_ui.h"
 #include "ui/dialogs/relink_prompt.h"
 
+#include "support/category_log.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "support/seeded_workspaces.h"
@@ -202,7 +203,13 @@ TEST_F(RelinkWorkflows, TheOfferSkipsAMissingItemWhoseFingerprintCannotBeScored)
 
     {
         test::PromptScript script;  // nothing to offer: no question
+        const test::CategoryLog log("kestrune.ui.desktop.canvas");
         EXPECT_FALSE(m_canvas->_maybe_offer_dna_relink(candidate_path));
+        const QStringList lines = log.lines();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("warning: Skipping a missing item whose fingerprint cannot be scored: ")
+                                        + path(QStringLiteral("A/Photos"))))
+            << lines[0].toStdString();
     }
 
     const core::DesktopItem sound = add_missing(QStringLiteral("Sound"), path(QStringLiteral("B/Photos")), candidate);
@@ -390,6 +397,7 @@ struct PromptRow
     QMessageBox::StandardButton answer;
     std::optional<QString> result;  // "$D" expanded
     QString shown = {};  // "title|text" of the box
+    QString start = QStringLiteral("$D/Old");  // the picker's folder; "~" is home
 };
 
 void PrintTo(const PromptRow &row, std::ostream *os)
@@ -437,8 +445,7 @@ TEST_P(PromptRows, PickThenConfirmTheFingerprint)
     const ui::AskedPrompt &asked_picker = script->asked()[0];
     EXPECT_EQ(asked_picker.title, row.folder_hint ? QStringLiteral("Locate Moved or Renamed Folder")
                                                   : QStringLiteral("Locate Moved or Renamed File"));
-    const QString parent = QFileInfo(expand(row.old_path)).absolutePath();
-    EXPECT_EQ(asked_picker.initial, QFileInfo(parent).isDir() ? parent : QDir::homePath());
+    EXPECT_EQ(asked_picker.initial, row.start == QLatin1String("~") ? QDir::homePath() : expand(row.start));
     if (!row.folder_hint)
         EXPECT_EQ(asked_picker.filter, QStringLiteral("All Files (*.*)"));
     if (!row.box)
@@ -461,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Match Found|Matches your missing '<b>Q</b>' (100%). Relink this shortcut?"},
         PromptRow{"a_mismatch_warns_and_no_refuses", "$D/Gone/report.txt", false, "differs", "Report",
                   "$D/New/report.txt", PromptKind::Warning, QMessageBox::No, std::nullopt,
-                  "Warning|This item looks different from 'Report' (0% match). Use it anyway?"},
+                  "Warning|This item looks different from 'Report' (0% match). Use it anyway?", "~"},
         PromptRow{"a_mismatch_taken_anyway", "$D/Old/report.txt", false, "differs", "Report", "$D/New/report.txt",
                   PromptKind::Warning, QMessageBox::Yes, "$D/New/report.txt",
                   "Warning|This item looks different from 'Report' (0% match). Use it anyway?"},
@@ -473,6 +480,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, QMessageBox::NoButton, std::nullopt},
         PromptRow{"a_folder_hint_picks_a_folder", "$D/Old/Sub", true, "none", "", "$D/New", std::nullopt,
                   QMessageBox::NoButton, "$D/New"},
+        PromptRow{"an_old_path_on_another_machine_starts_at_home", "//server/share/report.txt", false, "none", "",
+                  "$D/New/report.txt", std::nullopt, QMessageBox::NoButton, "$D/New/report.txt", "", "~"},
         PromptRow{"a_pick_on_another_machine_is_refused_unlooked_at", "$D/Old/report.txt", false, "match", "",
                   "//server/share/report.txt", std::nullopt, QMessageBox::NoButton, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
