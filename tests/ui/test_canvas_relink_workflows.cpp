@@ -601,6 +601,17 @@ INSTANTIATE_TEST_SUITE_P(
         FlashRow{"nothing_matches", "$D/nowhere.txt", "No such", "", false, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Where the file systems ignore letter case, so does the look-up.
+TEST_F(SwitchAndFlash, UnderWindowsTheTargetMatchesInAnyLetterCase)
+{
+    const platform::ScopedProfile windows{platform::PlatformProfile::windows};
+
+    m_canvas->switch_and_flash_item(path(QStringLiteral("PLAN.TXT")));
+
+    EXPECT_EQ(m_canvas->active_workspace().id, m_projects);
+    EXPECT_EQ(flashing(), QStringList{QStringLiteral("Plan")});
+}
+
 // A folder shown expanded as a fence has no icon: nothing flashes.
 TEST_F(SwitchAndFlash, AFolderShownAsAFenceHasNoIconToFlash)
 {

@@ -13,6 +13,7 @@
 #include "core/plain_text.h"
 #include "core/target_sync.h"
 #include "core/textnum.h"
+#include "platform/path_rules.h"
 #include "platform/profile.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/file_change_ui.h"
@@ -36,28 +37,9 @@ QString relink_path_key(const QString &text)
     return platform::current_profile() == platform::PlatformProfile::linux ? trimmed : textnum::lower(trimmed);
 }
 
-bool is_separator(QChar c)
-{
-    return c == QLatin1Char('/') || (c == QLatin1Char('\\') && platform::is_windows_profile());
-}
-
 QString last_component(const QString &path)
 {
-    qsizetype end = path.size();
-    while (end > 0 && is_separator(path[end - 1]))
-        --end;
-    qsizetype start = end;
-    while (start > 0 && !is_separator(path[start - 1]))
-        --start;
-    return path.mid(start, end - start);
-}
-
-// Whether a file name has an extension: a dot that is neither its first
-// nor its last character (".profile" and "notes." have none).
-bool has_suffix(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && dot < name.size() - 1;
+    return platform::path_rules::final_component(path, platform::current_profile());
 }
 
 // The picked path normalised by text only: repeated separators and "." and
@@ -172,7 +154,8 @@ bool KestruneCanvas::locate_and_relink_path(const QString &old_path, const ui::d
         }
     }
     const bool pick_folder =
-        options.is_folder_hint.value_or(!has_suffix(last_component(old_target)) && !options.is_app_hint);
+        options.is_folder_hint.value_or(
+        platform::path_rules::suffix(old_target, platform::current_profile()).isEmpty() && !options.is_app_hint);
     if (item_name.isEmpty())
         item_name = last_component(old_target);
 

@@ -5,6 +5,7 @@
 #include "core/netpath.h"
 #include "core/plain_text.h"
 #include "core/textnum.h"
+#include "platform/path_rules.h"
 #include "platform/profile.h"
 #include "ui/prompts.h"
 
@@ -18,21 +19,9 @@ namespace kestrune::ui::dialogs {
 
 namespace {
 
-bool is_separator(QChar c)
-{
-    return c == QLatin1Char('/') || (c == QLatin1Char('\\') && platform::is_windows_profile());
-}
-
-// The last component of a path text, trailing separators ignored.
 QString last_component(const QString &path)
 {
-    qsizetype end = path.size();
-    while (end > 0 && is_separator(path[end - 1]))
-        --end;
-    qsizetype start = end;
-    while (start > 0 && !is_separator(path[start - 1]))
-        --start;
-    return path.mid(start, end - start);
+    return platform::path_rules::final_component(path, platform::current_profile());
 }
 
 // The folder that held `old_path` when it is still there, else the home
