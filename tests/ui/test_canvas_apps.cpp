@@ -9,6 +9,7 @@
 #include "support/qt_printers.h"
 #include "ui/dialogs/installed_apps_dialog.h"
 #include "ui/dialogs/picker_runner.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,41 @@ TEST_F(CanvasApps, APickOnAnotherMachineIsLeftOutUntouched)
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].name, QStringLiteral("Local"));
     EXPECT_EQ(place(stored[0]), std::pair(qint64(40), qint64(80))) << "the first pick's place is not inherited";
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the three pickers as they open over a workspace, under two
+// themes, for a person to look at; made only when a folder for them is
+// named.
+TEST_F(CanvasApps, Pictures)
+{
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KESTRUNE_SHOTS_DIR names no folder for pictures";
+    platform::ScopedProfile profile{platform::PlatformProfile::mac};
+    store(QStringLiteral("Computer"), QStringLiteral("mac:computer"));
+    store(QStringLiteral("<b>Mail</b>"), QStringLiteral("/Apps/Mail.app"));
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        ui::styles::set_active_theme(QString::fromLatin1(theme));
+        ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+            if (auto *apps = qobject_cast<InstalledAppsDialog *>(&dialog)) {
+                apps->set_applications({{QStringLiteral("<b>Mail</b>"), QStringLiteral("/Apps/Mail.app")},
+                                        {QStringLiteral("Viewer"), QStringLiteral("/Apps/Viewer.app")},
+                                        {QStringLiteral("Terminal"), QStringLiteral("/Apps/Terminal.app")}});
+                apps->add_rows({0});
+            }
+            dialog.resize(520, 360);
+            dialog.grab().save(QStringLiteral("%1/%2_%3.png")
+                                   .arg(shots, dialog.metaObject()->className(), QString::fromLatin1(theme))
+                                   .replace(QStringLiteral("kestrune::ui::dialogs::"), QString()));
+        });
+        m_canvas->_open_installed_apps_dialog();
+        m_canvas->_open_system_icons_dialog();
+        m_canvas->_open_search_add_dialog();
+    }
 }
 
 } // namespace

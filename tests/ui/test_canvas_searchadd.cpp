@@ -8,6 +8,8 @@
 #include "support/qt_printers.h"
 #include "ui/dialogs/picker_runner.h"
 #include "ui/dialogs/search_add_dialog.h"
+#include "ui/common.h"
+#include "ui/styles/palette.h"
 
 #include "platform/profile.h"
 
@@ -18,7 +20,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <functional>
 #include <ostream>
@@ -325,6 +332,41 @@ TEST_F(CanvasSearchAdd, TheDialogGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
     EXPECT_EQ(items().size(), 2);
 }
 
+TEST_F(CanvasSearchAdd, AFailingInsertEndsTheCallWhereItFailed)
+{
+    // The database refuses an unknown kind, so the second insert fails.
+    const QString dup = make_file(QStringLiteral("dup.txt"));
+    store(QStringLiteral("Dup"), dup);
+    const auto icons = m_canvas->_icon_widgets();
+    const QList<SearchResult> results{
+        {QStringLiteral("First"), make_file(QStringLiteral("first.txt")), QStringLiteral("FILE")},
+        {QStringLiteral("Broken"), make_file(QStringLiteral("broken.txt")), QStringLiteral("BOGUS")},
+        {QStringLiteral("Third"), make_file(QStringLiteral("third.txt")), QStringLiteral("FILE")},
+        {QStringLiteral("Copy of dup"), dup, QStringLiteral("FILE")}};
+    test::PromptScript script; // no box expected
+    EXPECT_ANY_THROW(m_canvas->_on_search_items_added(results));
+
+    QStringList names;
+    for (const DesktopItem &item : items())
+        names << item.name;
+    EXPECT_EQ(names, (QStringList{"Dup", "First"})) << "what was stored before stays";
+    EXPECT_EQ(m_canvas->_icon_widgets(), icons) << "no reload";
+}
+
+TEST_F(CanvasSearchAdd, AFailingAddActionLeavesTheDialogRunning)
+{
+    bool dialog_went_on = false;
+    ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+        auto *search = qobject_cast<SearchAndAddDialog *>(&dialog);
+        ASSERT_NE(search, nullptr);
+        search->add_results(
+            {{QStringLiteral("Broken"), make_file(QStringLiteral("broken.txt")), QStringLiteral("BOGUS")}});
+        dialog_went_on = true;
+    });
+    m_canvas->_open_search_add_dialog();
+    EXPECT_TRUE(dialog_went_on) << "the error ended at the canvas's slot";
+}
+
 TEST(SearchAndAddDialog, EmitsOnlyResultsNotYetPresentAndRemembersThem)
 {
     const QString dir = test::makeTempDir(QStringLiteral("search_dialog"));
@@ -344,6 +386,87 @@ TEST(SearchAndAddDialog, EmitsOnlyResultsNotYetPresentAndRemembersThem)
     ASSERT_EQ(singles.count(), 1);
     EXPECT_EQ(singles[0][1].toString(), dir + "/new.txt");
     EXPECT_EQ(dialog.add_results({fresh}), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A picture of the "Already Exists" box as the program shows it (the real
+// message box, polished), under two themes, with a name that looks like
+// markup; made only when a folder for pictures is named.
+TEST_F(CanvasSearchAdd, Pictures)
+{
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KESTRUNE_SHOTS_DIR names no folder for pictures";
+    ui::ensure_messagebox_polish_installed();
+    QList<SearchResult> results;
+    for (const QString &name : {QStringLiteral("<b>Budget</b>"), QStringLiteral("Notes"), QStringLiteral("Photos"),
+                                QStringLiteral("Plans"), QStringLiteral("Recipes"), QStringLiteral("Taxes"),
+                                QStringLiteral("Travel")}) {
+        const QString p = make_file(name.toLower().remove(QRegularExpression("[<>/]")) + ".txt");
+        store(name, p);
+        results.append({name, p, QStringLiteral("FILE")});
+    }
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        ui::styles::set_active_theme(QString::fromLatin1(theme));
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            seen = true;
+            box->grab().save(QStringLiteral("%1/already_exists_%2.png").arg(shots, QString::fromLatin1(theme)));
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start();
+        m_canvas->_on_search_items_added(results);
+        EXPECT_TRUE(seen);
+    }
+}
+
+} // namespace
+
+namespace {
+
+QPushButton *button_of(QWidget &dialog, const QString &text)
+{
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+TEST(SearchAndAddDialog, ChosenFilesAndFoldersAreHandedOverWithTheirKind)
+{
+    const QString dir = test::makeTempDir(QStringLiteral("search_dialog_pick"));
+    ASSERT_TRUE(test::writeFile(dir + "/doc.txt", "x"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/Tool.app"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/Folder"));
+    SearchAndAddDialog dialog(nullptr, nullptr, {}, {});
+    QSignalSpy lists(&dialog, &SearchAndAddDialog::items_added);
+
+    test::PromptScript script;
+    script->expect(PromptKind::OpenFiles,
+                   PromptAnswer::choose({dir + "/doc.txt", dir + "/Tool.app", "//server/share/remote.txt"}));
+    script->expect(PromptKind::ExistingFolder, PromptAnswer::choose({dir + "/Folder"}));
+    QPushButton *files = button_of(dialog, QStringLiteral("Add Files..."));
+    QPushButton *folder = button_of(dialog, QStringLiteral("Add Folder..."));
+    ASSERT_NE(files, nullptr);
+    ASSERT_NE(folder, nullptr);
+    files->click();
+    folder->click();
+
+    ASSERT_EQ(lists.count(), 2);
+    EXPECT_EQ(lists[0][0].value<QList<SearchResult>>(),
+              (QList<SearchResult>{{"doc.txt", dir + "/doc.txt", "FILE"}, {"Tool.app", dir + "/Tool.app", "APP"}}))
+        << "the path on another machine is left out";
+    EXPECT_EQ(lists[1][0].value<QList<SearchResult>>(), (QList<SearchResult>{{"Folder", dir + "/Folder", "FOLDER"}}));
 }
 
 } // namespace

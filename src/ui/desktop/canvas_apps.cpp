@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QPointer>
+
 using namespace kestrune;
 
 namespace {
@@ -82,13 +84,17 @@ void KestruneCanvas::_open_installed_apps_dialog()
             existing_names.insert(folded(item.name));
     }
 
-    ui::dialogs::InstalledAppsDialog dialog(this, existing_targets, existing_names);
-    dialog.set_applications(m_win->get_installed_applications());
-    connect(&dialog, &ui::dialogs::InstalledAppsDialog::apps_selected, this,
+    // On the heap and watched: the canvas, its parent, may go while the
+    // dialog's loop runs, and takes the dialog with it.
+    const QPointer<ui::dialogs::InstalledAppsDialog> dialog =
+        new ui::dialogs::InstalledAppsDialog(this, existing_targets, existing_names);
+    dialog->set_applications(m_win->get_installed_applications());
+    connect(dialog, &ui::dialogs::InstalledAppsDialog::apps_selected, this,
             core::guard_entry(lcCanvas(), "_on_installed_apps_selected",
                               [this](const QList<ui::dialogs::AppPick> &apps) { _on_installed_apps_selected(apps); }),
             Qt::DirectConnection);
-    ui::dialogs::run_picker(dialog);
+    ui::dialogs::run_picker(*dialog);
+    delete dialog.data();
 }
 
 void KestruneCanvas::_on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps)

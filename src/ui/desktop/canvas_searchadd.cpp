@@ -74,12 +74,16 @@ void KestruneCanvas::_open_search_add_dialog()
             existing_names.insert(plain_form(item.name));
     }
 
-    ui::dialogs::SearchAndAddDialog dialog(m_db, this, existing_targets, existing_names);
-    connect(&dialog, &ui::dialogs::SearchAndAddDialog::items_added, this,
+    // On the heap and watched: the canvas, its parent, may go while the
+    // dialog's loop runs, and takes the dialog with it.
+    const QPointer<ui::dialogs::SearchAndAddDialog> dialog =
+        new ui::dialogs::SearchAndAddDialog(m_db, this, existing_targets, existing_names);
+    connect(dialog, &ui::dialogs::SearchAndAddDialog::items_added, this,
             core::guard_entry(lcCanvas(), "_on_search_items_added",
                               [this](const QList<ui::dialogs::SearchResult> &items) { _on_search_items_added(items); }),
             Qt::DirectConnection);
-    ui::dialogs::run_picker(dialog);
+    ui::dialogs::run_picker(*dialog);
+    delete dialog.data();
 }
 
 void KestruneCanvas::_on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list)

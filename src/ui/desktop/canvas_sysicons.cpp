@@ -13,6 +13,8 @@
 
 #include <array>
 
+#include <QPointer>
+
 using namespace kestrune;
 using ui::dialogs::SystemIconEntry;
 
@@ -70,14 +72,18 @@ void KestruneCanvas::_open_system_icons_dialog()
     for (const platform::SystemIconDescriptor &descriptor : m_win->get_windows_system_icons())
         catalogue.append(ui::dialogs::system_icon_entry(descriptor));
 
-    ui::dialogs::WindowsSystemIconsDialog dialog(this, sets.targets, sets.names, catalogue);
-    connect(&dialog, &ui::dialogs::WindowsSystemIconsDialog::icons_updated, this,
+    // On the heap and watched: the canvas, its parent, may go while the
+    // dialog's loop runs, and takes the dialog with it.
+    const QPointer<ui::dialogs::WindowsSystemIconsDialog> dialog =
+        new ui::dialogs::WindowsSystemIconsDialog(this, sets.targets, sets.names, catalogue);
+    connect(dialog, &ui::dialogs::WindowsSystemIconsDialog::icons_updated, this,
             core::guard_entry(lcCanvas(), "_on_system_icons_updated",
                               [this](const QList<SystemIconEntry> &to_add, const QList<SystemIconEntry> &to_remove) {
                                   _on_system_icons_updated(to_add, to_remove);
                               }),
             Qt::DirectConnection);
-    ui::dialogs::run_picker(dialog);
+    ui::dialogs::run_picker(*dialog);
+    delete dialog.data();
 }
 
 void KestruneCanvas::_on_system_icons_updated(const QList<QHash<QString, QString>> &to_add,

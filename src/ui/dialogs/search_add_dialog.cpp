@@ -50,10 +50,14 @@ SearchAndAddDialog::SearchAndAddDialog(std::shared_ptr<core::DatabaseManager> db
         m_names.insert(plain_key(name));
 
     auto *layout = new QVBoxLayout(this);
+    auto *hint = new QLabel(QStringLiteral("Choose files or a folder of this computer to add to the desktop."), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
     m_feedback = new QLabel(this);
     m_feedback->setTextFormat(Qt::PlainText);
     m_feedback->setWordWrap(true);
     layout->addWidget(m_feedback);
+    layout->addStretch();
     auto *buttons = new QHBoxLayout;
     auto *files = new QPushButton(QStringLiteral("Add Files..."), this);
     auto *folder = new QPushButton(QStringLiteral("Add Folder..."), this);

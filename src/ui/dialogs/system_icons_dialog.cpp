@@ -41,6 +41,7 @@ WindowsSystemIconsDialog::WindowsSystemIconsDialog(QWidget *parent, const QSet<Q
         m_boxes.append(box);
     }
     layout->addLayout(grid);
+    layout->addStretch();
 
     auto *buttons = new QHBoxLayout;
     auto *all = new QPushButton(QStringLiteral("Select All"), this);
