@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <ostream>
@@ -285,6 +286,31 @@ TEST_F(CanvasApps, Pictures)
         m_canvas->_open_installed_apps_dialog();
         m_canvas->_open_system_icons_dialog();
         m_canvas->_open_search_add_dialog();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The canvas may go while one of its pickers runs (the program quits from
+// the tray): the picker goes with it, once.
+TEST_F(CanvasApps, ACanvasGoneDuringAPickerTakesThePickerAlong)
+{
+    using Opener = void (KestruneCanvas::*)();
+    for (const Opener open : {&KestruneCanvas::_open_installed_apps_dialog,
+                              &KestruneCanvas::_open_system_icons_dialog, &KestruneCanvas::_open_search_add_dialog}) {
+        if (!m_canvas)
+            SetUp();
+        QPointer<QDialog> seen;
+        ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+            seen = &dialog;
+            m_canvas.reset();
+        });
+        KestruneCanvas *canvas = m_canvas.get();
+        (canvas->*open)();
+        EXPECT_TRUE(seen.isNull());
+        EXPECT_EQ(m_canvas, nullptr);
     }
 }
 
