@@ -1,0 +1,317 @@
+// Programs on the canvas: those the installed-applications picker hands
+// over, and files picked in the application file dialog (the first one
+// near the clicked point, duplicates passed over, names from the stem,
+// links stored as their destination).
+
+#include "platform/profile.h"
+#include "support/canvas_items_fixture.h"
+#include "support/prompt_script.h"
+#include "support/qt_printers.h"
+#include "ui/dialogs/installed_apps_dialog.h"
+#include "ui/dialogs/picker_runner.h"
+#include "ui/styles/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <ostream>
+
+using namespace kestrune;
+using core::DesktopItem;
+using ui::PromptAnswer;
+using ui::PromptKind;
+using ui::dialogs::AppPick;
+using ui::dialogs::InstalledAppsDialog;
+
+namespace {
+
+const QPoint kClicked{250, 150};
+
+class CanvasApps : public test::CanvasItemsFixture
+{
+protected:
+    QString make_file(const QString &name) const
+    {
+        const QString p = QDir(m_dir).filePath(name);
+        EXPECT_TRUE(test::writeFile(p, "x"));
+        return p;
+    }
+
+    DesktopItem store(const QString &name, const QString &target, int x = 600, int y = 600)
+    {
+        return engine().add_desktop_item(m_workspace, QStringLiteral("APP"), name, target, x, y);
+    }
+
+    QList<DesktopItem> items() const { return engine().get_desktop_items(m_workspace); }
+
+    // Runs the file dialog's flow with these picks.
+    void pick(const QStringList &paths)
+    {
+        test::PromptScript script;
+        script->expect(PromptKind::OpenFiles, PromptAnswer::choose(paths));
+        m_canvas->_add_app_shortcut(kClicked);
+    }
+
+    static std::pair<qint64, qint64> place(const DesktopItem &item) { return {item.pos_x, item.pos_y}; }
+};
+
+// ---- the installed-applications picker --------------------------------------
+
+TEST_F(CanvasApps, AnEmptyHandOverStillReloads)
+{
+    store(QStringLiteral("Unshown"), QStringLiteral("/nowhere/unshown.app"));
+    m_canvas->_on_installed_apps_selected({});
+    EXPECT_EQ(items().size(), 1);
+    EXPECT_EQ(m_canvas->_icon_widgets().size(), 1) << "reloaded";
+}
+
+TEST_F(CanvasApps, HandedOverProgramsTakeTwoSlotsAsTheyCame)
+{
+    store(QStringLiteral("Taken"), QStringLiteral("/Apps/Taken.app"), 40, 80);
+    m_canvas->_on_installed_apps_selected(
+        {{QStringLiteral("Mail Tool"), QStringLiteral("/Apps/Mail.app")}, {QStringLiteral("  "), QStringLiteral("x")}});
+
+    const QList<DesktopItem> stored = items();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[1].name, QStringLiteral("Mail Tool"));
+    EXPECT_EQ(stored[1].item_type, QStringLiteral("APP"));
+    EXPECT_EQ(stored[1].target_path, QStringLiteral("/Apps/Mail.app"));
+    EXPECT_FALSE(stored[1].source_lnk_path.has_value()) << "no Start Menu shortcut outside windows";
+    EXPECT_EQ(place(stored[1]), std::pair(qint64(40), qint64(196)));
+    EXPECT_EQ(place(stored[2]), std::pair(qint64(40), qint64(312)));
+}
+
+TEST_F(CanvasApps, ThePickerGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
+{
+    store(QStringLiteral(" Editor "), QStringLiteral("/Apps/Editor.APP "));
+    QSet<QString> seen_present;
+    ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+        auto *picker = qobject_cast<InstalledAppsDialog *>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        picker->set_applications({{QStringLiteral("Editor"), QStringLiteral("/Other/Editor.app")},
+                                  {QStringLiteral("Other"), QStringLiteral("/apps/editor.app")},
+                                  {QStringLiteral("Viewer"), QStringLiteral("/Apps/Viewer.app")}});
+        EXPECT_EQ(picker->add_rows({0, 1, 2}), 1) << "present by name, present by target, new";
+        EXPECT_EQ(picker->add_rows({2}), 0) << "handed over once";
+    });
+    m_canvas->_open_installed_apps_dialog();
+
+    const QList<DesktopItem> stored = items();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].name, QStringLiteral("Viewer"));
+}
+
+TEST(InstalledAppsDialog, MarksPresentRowsAndEmitsNewOnesInTableOrder)
+{
+    InstalledAppsDialog dialog(nullptr, {QStringLiteral("/apps/a.app")}, {});
+    QSignalSpy spy(&dialog, &InstalledAppsDialog::apps_selected);
+    dialog.set_applications({{QStringLiteral("A"), QStringLiteral("/Apps/A.app")},
+                             {QStringLiteral("B"), QStringLiteral("/Apps/B.app")},
+                             {QStringLiteral("C"), QStringLiteral("/Apps/C.app")}});
+    ASSERT_EQ(dialog.app_list()->count(), 3);
+    EXPECT_TRUE(dialog.app_list()->item(0)->text().contains(QStringLiteral("Added")));
+
+    EXPECT_EQ(dialog.add_rows({2, 0, 1}), 2);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].value<QList<AppPick>>(),
+              (QList<AppPick>{{QStringLiteral("B"), QStringLiteral("/Apps/B.app")},
+                              {QStringLiteral("C"), QStringLiteral("/Apps/C.app")}}));
+    EXPECT_TRUE(dialog.notice_label()->text().contains(QStringLiteral("A"))) << "the present one is named";
+    EXPECT_EQ(dialog.add_rows({1}), 0);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+// ---- the application file dialog ----------------------------------------------
+
+TEST_F(CanvasApps, TheFileDialogAsksForApplications)
+{
+    platform::ScopedProfile profile{platform::PlatformProfile::mac};
+    test::PromptScript script;
+    script->expect(PromptKind::OpenFiles, PromptAnswer::cancel());
+    m_canvas->_add_app_shortcut(kClicked);
+
+    ASSERT_EQ(script->asked().size(), 1);
+    const ui::AskedPrompt &asked = script->asked()[0];
+    EXPECT_EQ(asked.title, QStringLiteral("Select Application(s) or Executable(s)"));
+    EXPECT_EQ(asked.filter, QStringLiteral("Applications (*.app *.command);;All Files (*)"));
+    EXPECT_EQ(asked.initial, QStringLiteral("/Applications"));
+    EXPECT_TRUE(items().isEmpty());
+}
+
+TEST_F(CanvasApps, UnderLinuxTheFileDialogStartsInAnApplicationsFolder)
+{
+    platform::ScopedProfile profile{platform::PlatformProfile::linux};
+    const QString data_home = test::makeTempDir(QStringLiteral("apps_data_home"));
+    ASSERT_TRUE(QDir().mkpath(data_home + "/applications"));
+    test::ScopedEnv env("XDG_DATA_HOME", data_home.toUtf8());
+    test::PromptScript script;
+    script->expect(PromptKind::OpenFiles, PromptAnswer::cancel());
+    m_canvas->_add_app_shortcut(kClicked);
+
+    ASSERT_EQ(script->asked().size(), 1);
+    EXPECT_EQ(script->asked()[0].initial, data_home + "/applications");
+}
+
+TEST_F(CanvasApps, TheFirstPickGoesToTheClickedPointTheOthersToFreeSlots)
+{
+    pick({make_file("Calculator.app"), make_file("backup.command"), make_file("notes.txt")});
+
+    const QList<DesktopItem> stored = items();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(place(stored[0]), std::pair(qint64(kClicked.x()), qint64(kClicked.y())));
+    EXPECT_EQ(place(stored[1]), std::pair(qint64(40), qint64(80)));
+    EXPECT_EQ(place(stored[2]), std::pair(qint64(40), qint64(196)));
+    for (const DesktopItem &item : stored)
+        EXPECT_EQ(item.item_type, QStringLiteral("APP")) << "a document too";
+    EXPECT_EQ(m_canvas->_icon_widgets().size(), 3) << "reloaded";
+}
+
+TEST_F(CanvasApps, AFirstPickAlreadyThereSendsNothingToTheClickedPoint)
+{
+    const QString old = make_file("Old.app");
+    store(QStringLiteral("Old"), old, 600, 600);
+    pick({old, make_file("New.app")});
+
+    const QList<DesktopItem> stored = items();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].name, QStringLiteral("New"));
+    EXPECT_EQ(place(stored[1]), std::pair(qint64(40), qint64(80)));
+    EXPECT_EQ(m_canvas->_icon_widgets().size(), 2) << "reloaded";
+}
+
+TEST_F(CanvasApps, OnlyPicksAlreadyThereChangeNothing)
+{
+    const QString old = make_file("Old.app");
+    store(QStringLiteral("Old"), old);
+    store(QStringLiteral("Unshown"), QStringLiteral("/nowhere/unshown.app"));
+    const auto icons = m_canvas->_icon_widgets();
+    pick({old, QDir(m_dir).filePath("./Old.app"), old});
+
+    EXPECT_EQ(items().size(), 2);
+    EXPECT_EQ(m_canvas->_icon_widgets(), icons) << "no reload";
+}
+
+struct StemRow
+{
+    const char *file;
+    const char *name;
+};
+
+void PrintTo(const StemRow &row, std::ostream *os) { *os << row.file; }
+
+class AppStem : public CanvasApps, public ::testing::WithParamInterface<StemRow>
+{
+};
+
+TEST_P(AppStem, NamedByTheStem)
+{
+    pick({make_file(GetParam().file)});
+    const QList<DesktopItem> stored = items();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].name, QString::fromLatin1(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AppStem,
+                         ::testing::Values(StemRow{"Calculator.app", "Calculator"}, StemRow{"backup.command", "backup"},
+                                           StemRow{"Tool.Pro.app", "Tool.Pro"}, StemRow{"README", "README"},
+                                           StemRow{".profile", ".profile"}, StemRow{"trailing.", "trailing."}));
+
+TEST_F(CanvasApps, ALinkIsStoredAsItsDestinationAndCountsAsIt)
+{
+    const QString real = make_file("Real.command");
+    const QString link = QDir(m_dir).filePath("Shortcut.command");
+    ASSERT_TRUE(QFile::link(real, link));
+    pick({link, real});
+
+    const QList<DesktopItem> stored = items();
+    ASSERT_EQ(stored.size(), 1) << "the destination is picked twice";
+    EXPECT_EQ(stored[0].target_path, QFileInfo(real).canonicalFilePath());
+    EXPECT_EQ(stored[0].name, QStringLiteral("Real"));
+}
+
+TEST_F(CanvasApps, UnderMacLetterCaseMakesAnotherItem)
+{
+    platform::ScopedProfile profile{platform::PlatformProfile::mac};
+    const QString old = make_file("Tool.app");
+    store(QStringLiteral("Tool"), old);
+    pick({QDir(m_dir).filePath("TOOL.APP")});
+    EXPECT_EQ(items().size(), 2);
+}
+
+TEST_F(CanvasApps, APickOnAnotherMachineIsLeftOutUntouched)
+{
+    pick({QStringLiteral("//server/share/Remote.app"), make_file("Local.app")});
+    const QList<DesktopItem> stored = items();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].name, QStringLiteral("Local"));
+    EXPECT_EQ(place(stored[0]), std::pair(qint64(40), qint64(80))) << "the first pick's place is not inherited";
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the three pickers as they open over a workspace, under two
+// themes, for a person to look at; made only when a folder for them is
+// named.
+TEST_F(CanvasApps, Pictures)
+{
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KESTRUNE_SHOTS_DIR names no folder for pictures";
+    platform::ScopedProfile profile{platform::PlatformProfile::mac};
+    store(QStringLiteral("Computer"), QStringLiteral("mac:computer"));
+    store(QStringLiteral("<b>Mail</b>"), QStringLiteral("/Apps/Mail.app"));
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        ui::styles::set_active_theme(QString::fromLatin1(theme));
+        ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+            if (auto *apps = qobject_cast<InstalledAppsDialog *>(&dialog)) {
+                apps->set_applications({{QStringLiteral("<b>Mail</b>"), QStringLiteral("/Apps/Mail.app")},
+                                        {QStringLiteral("Viewer"), QStringLiteral("/Apps/Viewer.app")},
+                                        {QStringLiteral("Terminal"), QStringLiteral("/Apps/Terminal.app")}});
+                apps->add_rows({0});
+            }
+            dialog.resize(520, 360);
+            dialog.grab().save(QStringLiteral("%1/%2_%3.png")
+                                   .arg(shots, dialog.metaObject()->className(), QString::fromLatin1(theme))
+                                   .replace(QStringLiteral("kestrune::ui::dialogs::"), QString()));
+        });
+        m_canvas->_open_installed_apps_dialog();
+        m_canvas->_open_system_icons_dialog();
+        m_canvas->_open_search_add_dialog();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The canvas may go while one of its pickers runs (the program quits from
+// the tray): the picker goes with it, once.
+TEST_F(CanvasApps, ACanvasGoneDuringAPickerTakesThePickerAlong)
+{
+    using Opener = void (KestruneCanvas::*)();
+    for (const Opener open : {&KestruneCanvas::_open_installed_apps_dialog,
+                              &KestruneCanvas::_open_system_icons_dialog, &KestruneCanvas::_open_search_add_dialog}) {
+        if (!m_canvas)
+            SetUp();
+        QPointer<QDialog> seen;
+        ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+            seen = &dialog;
+            m_canvas.reset();
+        });
+        KestruneCanvas *canvas = m_canvas.get();
+        (canvas->*open)();
+        EXPECT_TRUE(seen.isNull());
+        EXPECT_EQ(m_canvas, nullptr);
+    }
+}
+
+} // namespace
