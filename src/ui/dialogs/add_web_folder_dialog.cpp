@@ -1,6 +1,7 @@
 #include "ui/dialogs/add_web_folder_dialog.h"
 
 #include "core/i18n.h"
+#include "ui/dialogs/add_dialog_look.h"
 #include "core/web_icons.h"
 
 #include <QDialogButtonBox>
@@ -27,6 +28,7 @@ AddWebFolderDialog::AddWebFolderDialog(QWidget *parent)
     form->addRow(core::t(QStringLiteral("add_web.name"), QStringLiteral("Name:")), m_name);
     layout->addLayout(form);
     m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("addDialogError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
     layout->addWidget(m_error);
@@ -35,6 +37,7 @@ AddWebFolderDialog::AddWebFolderDialog(QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &AddWebFolderDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &AddWebFolderDialog::reject);
     layout->addWidget(buttons);
+    apply_add_dialog_look(this);
 }
 
 QString AddWebFolderDialog::complete_address(const QString &typed)

@@ -1,6 +1,7 @@
 #include "ui/dialogs/new_folder_dialog.h"
 
 #include "core/i18n.h"
+#include "ui/dialogs/add_dialog_look.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -21,6 +22,7 @@ NewFolderDialog::NewFolderDialog(QWidget *parent)
     m_name = new QLineEdit(this);
     layout->addWidget(m_name);
     m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("addDialogError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
     layout->addWidget(m_error);
@@ -29,6 +31,7 @@ NewFolderDialog::NewFolderDialog(QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &NewFolderDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &NewFolderDialog::reject);
     layout->addWidget(buttons);
+    apply_add_dialog_look(this);
 }
 
 QString NewFolderDialog::get_name() const

@@ -1,6 +1,7 @@
 #include "ui/dialogs/new_workspace_dialog.h"
 
 #include "core/i18n.h"
+#include "ui/dialogs/add_dialog_look.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -36,6 +37,7 @@ NewWorkspaceDialog::NewWorkspaceDialog(QWidget *parent)
     form->addRow(QString(), m_wallpaper_value);
     layout->addLayout(form);
     m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("addDialogError"));
     // The entered name is repeated in the error: shown as typed.
     m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
@@ -45,6 +47,7 @@ NewWorkspaceDialog::NewWorkspaceDialog(QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &NewWorkspaceDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &NewWorkspaceDialog::reject);
     layout->addWidget(buttons);
+    apply_add_dialog_look(this);
 }
 
 std::optional<NewWorkspaceResult> NewWorkspaceDialog::get_result() const

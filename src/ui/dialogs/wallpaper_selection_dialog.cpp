@@ -1,6 +1,7 @@
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 
 #include "core/i18n.h"
+#include "ui/dialogs/add_dialog_look.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +47,7 @@ WallpaperSelectionDialog::WallpaperSelectionDialog(const QString &current_type, 
     connect(apply_button, &QPushButton::clicked, this, &WallpaperSelectionDialog::apply);
     connect(buttons, &QDialogButtonBox::rejected, this, &WallpaperSelectionDialog::reject);
     layout->addWidget(buttons);
+    apply_add_dialog_look(this);
 }
 
 void WallpaperSelectionDialog::apply()
