@@ -630,5 +630,27 @@ TEST_F(CanvasShortcuts, AStorageErrorEndsTheStepAndKeepsWhatWasStored)
     EXPECT_EQ(items().size(), 1);
 }
 
+TEST_F(CanvasShortcuts, OnlyANameClashShowsTheNameInUseBox)
+{
+    // Another refusal of the same kind (a constraint) that is not about the
+    // name: no box, no workspace, no shortcut.
+    m_db->transaction([](core::Connection &conn) {
+        return conn.execute(QStringLiteral("CREATE TRIGGER refuse_workspaces BEFORE INSERT ON workspaces "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    const qsizetype before = engine().list_workspaces().size();
+    UserAt<NewWorkspaceDialog> user([](NewWorkspaceDialog &dialog) {
+        dialog.name_edit()->setText(QStringLiteral("Studio"));
+        dialog.accept();
+    });
+
+    m_canvas->_add_virtual_workspace_shortcut(QPoint(500, 300));
+
+    EXPECT_EQ(user.runs(), 1);
+    EXPECT_TRUE(m_prompts.asked().isEmpty());
+    EXPECT_EQ(engine().list_workspaces().size(), before);
+    EXPECT_TRUE(items().isEmpty());
+}
+
 } // namespace
 } // namespace kestrune

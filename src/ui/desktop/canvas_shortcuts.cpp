@@ -54,11 +54,13 @@ private:
     QPointer<Dialog> m_dialog;
 };
 
-// The workspaces table refusing a name that another workspace has; any
-// other storage error is not ours to absorb.
+// The workspaces table refusing a name that another workspace has (SQLite
+// names the column in its message); any other storage error is not ours to
+// absorb.
 bool is_name_clash(const core::DatabaseError &error)
 {
-    return (error.code() & 0xFF) == SQLITE_CONSTRAINT && error.message().contains(QLatin1String("UNIQUE"));
+    return (error.code() & 0xFF) == SQLITE_CONSTRAINT
+           && error.message().contains(QLatin1String("UNIQUE constraint failed: workspaces.name"));
 }
 
 } // namespace
