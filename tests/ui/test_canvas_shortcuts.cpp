@@ -430,6 +430,21 @@ TEST_F(CanvasShortcuts, TwoFoldersOfOneNameAreTwoFolders)
     EXPECT_EQ(targets, expected);
 }
 
+TEST_F(CanvasShortcuts, AutomaticSortingMovesTheNewFolderOffTheClick)
+{
+    m_db->set_setting(QStringLiteral("ws_auto_sort_%1").arg(m_shown), QStringLiteral("true"));
+    UserAt<NewFolderDialog> user([](NewFolderDialog &dialog) {
+        dialog.name_edit()->setText(QStringLiteral("Projects"));
+        dialog.accept();
+    });
+
+    m_canvas->_add_virtual_folder(QPoint(500, 300));
+
+    const QList<DesktopItem> shortcuts = items();
+    ASSERT_EQ(shortcuts.size(), 1);
+    EXPECT_EQ(Point(shortcuts[0].pos_x, shortcuts[0].pos_y), Point(40, 80)) << "sorted onto the first grid slot";
+}
+
 // ---- nothing without an answer -----------------------------------------------
 
 struct NoAnswerRow
