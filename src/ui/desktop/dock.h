@@ -89,6 +89,10 @@ public:
     // desktop and emits toggle_virtual_desktop when the virtual one shows.
     void switch_to_native_desktop();
 
+    // ---- what the canvas's wallpaper change repaints
+    // The capsule frame behind the buttons; null before the bar is built.
+    QWidget *capsule() const { return m_capsule; }
+
 Q_SIGNALS:
     void workspace_switched(qint64 workspace_id);
     void toggle_virtual_desktop();
