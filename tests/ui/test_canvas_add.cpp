@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/target_sync.h"
 #include "platform/profile.h"
+#include "support/category_log.h"
 #include "support/seeded_workspaces.h"
 #include "support/sql_statement_log.h"
 #include "support/test_env.h"
@@ -184,14 +185,23 @@ TEST_F(CanvasAdd, AnotherSpellingOfATargetAlreadyThereIsADuplicate)
             QStringLiteral("Already Exists\n'%1' is already on '%2'.").arg(first->name, ws_name);
 
         // The single form answers with the item that is there already.
+        auto log = std::make_unique<test::CategoryLog>("kestrune.ui.desktop.canvas");
         const auto single = m_canvas->add_external_item_to_workspace(workspace, row.again);
         ASSERT_TRUE(single.has_value()) << row.name;
         EXPECT_EQ(single->id, first->id) << row.name;
         EXPECT_EQ(m_canvas->toast_text(), expected_toast) << row.name;
+        EXPECT_EQ(log->lines(), QStringList(QStringLiteral("info: Item '%1' already exists in workspace %2")
+                                                .arg(first->target_path)
+                                                .arg(workspace)))
+            << row.name;
 
         m_canvas->_toast()->hide();
+        log.reset(); // one capture at a time: each puts back the handler it found
+        log = std::make_unique<test::CategoryLog>("kestrune.ui.desktop.canvas");
         EXPECT_TRUE(m_canvas->add_external_items_to_workspace(workspace, {row.again}).isEmpty()) << row.name;
         EXPECT_EQ(m_canvas->toast_text(), expected_toast) << row.name;
+        EXPECT_EQ(log->lines(), QStringList()) << row.name;
+        log.reset();
         EXPECT_EQ(items(workspace).size(), 1) << row.name;
     }
 }
