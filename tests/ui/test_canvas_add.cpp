@@ -332,19 +332,33 @@ TEST_F(CanvasAdd, AnEmptyBatchReadsNothing)
     EXPECT_TRUE(m_canvas->toast_text().isEmpty());
 }
 
+// The workspace is read once, the missing fingerprinted items are asked for
+// once (never when the caller skips the offer), and all rows go in one
+// write block.
 TEST_F(CanvasAdd, ABatchReadsTheWorkspaceOnceAndWritesInOneBlock)
 {
-    const qint64 other = other_workspace();
-    stored(QStringLiteral("FILE"), file(QStringLiteral("there.txt")), 40, 80, other);
+    struct Row
+    {
+        const char *name;
+        bool skip_dna_check;
+        qsizetype missing_item_reads;
+    };
     QStringList paths;
     for (int i = 0; i < 20; ++i)
         paths << file(QStringLiteral("f%1.txt").arg(i));
+    for (const Row &row : {Row{"with the relink offer", false, 1}, Row{"offer skipped", true, 0}}) {
+        const qint64 other = other_workspace(QString::fromUtf8(row.name));
+        stored(QStringLiteral("FILE"), file(QStringLiteral("there.txt")), 40, 80, other);
 
-    const test::SqlStatementLog log(*m_db);
-    EXPECT_EQ(m_canvas->add_external_items_to_workspace(other, paths).size(), 20);
+        const test::SqlStatementLog log(*m_db);
+        EXPECT_EQ(m_canvas->add_external_items_to_workspace(other, paths, row.skip_dna_check).size(), 20) << row.name;
 
-    EXPECT_EQ(log.count(QStringLiteral("FROM workspace_desktop_items WHERE workspace_id")), 1) << log.statements().join("\n").toStdString();
-    EXPECT_EQ(log.write_blocks(), 1) << log.statements().join("\n").toStdString();
+        const std::string statements = log.statements().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("FROM workspace_desktop_items WHERE workspace_id")), 1) << statements;
+        EXPECT_EQ(log.count(QStringLiteral("FROM workspace_desktop_items ORDER BY id")), row.missing_item_reads)
+            << statements;
+        EXPECT_EQ(log.write_blocks(), 1) << statements;
+    }
 }
 
 // ---- workspaces not shown -------------------------------------------------
