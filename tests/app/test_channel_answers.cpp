@@ -75,6 +75,8 @@ TEST_F(ChannelAnswers, AddItemIsAnsweredWithWhatHappened)
         {"a file that exists", m_workspace, file, true, QString(), 1},
         {"the same file again", m_workspace, file, false,
          QStringLiteral("'%1' is already in workspace %2").arg(file).arg(m_workspace), 1},
+        // Names another machine, though resolving it locally would find the file.
+        {"a network spelling of the file", m_workspace, "/" + file, false, "network paths are not accepted", 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -120,29 +120,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, CanvasRefuses,
 TEST_F(CanvasTest, ATargetAlreadyOnTheWorkspaceThroughALinkIsReportedNotAdded)
 {
     const QString path = file(QStringLiteral("notes.txt"));
-    ASSERT_TRUE(m_canvas->add_external_item_to_workspace(m_workspace, path).has_value());
+    const auto first = m_canvas->add_external_item_to_workspace(m_workspace, path);
+    ASSERT_TRUE(first.has_value());
     const QString link = QDir(m_dir).filePath(QStringLiteral("notes-link.txt"));
     ASSERT_TRUE(QFile::link(path, link));
 
     m_canvas->resize(800, 600);
-    EXPECT_FALSE(m_canvas->add_external_item_to_workspace(m_workspace, link).has_value());
+    const auto again = m_canvas->add_external_item_to_workspace(m_workspace, link);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->id, first->id);
     EXPECT_EQ(items().size(), 1);
     const QString workspaceName = m_canvas->active_workspace().name;
     EXPECT_EQ(m_canvas->toast_text(),
               QStringLiteral("Already Exists\n'notes.txt' is already on '%1'.").arg(workspaceName));
 }
 
-TEST_F(CanvasTest, PathCaseCountsOnLinuxButNotUnderMacOrWindows)
+// The single add compares paths as the running system does: letter case
+// counts except under windows.
+TEST_F(CanvasTest, PathCaseCountsForASingleAddExceptUnderWindows)
 {
     const QString lower = file(QStringLiteral("case.txt"));
     const QString upper = file(QStringLiteral("CASE.txt"));
-    ASSERT_TRUE(m_canvas->add_external_item_to_workspace(m_workspace, lower).has_value());
+    const auto first = m_canvas->add_external_item_to_workspace(m_workspace, lower);
+    ASSERT_TRUE(first.has_value());
     {
-        kestrune::platform::ScopedProfile mac(kestrune::platform::PlatformProfile::mac);
-        EXPECT_FALSE(m_canvas->add_external_item_to_workspace(m_workspace, upper).has_value());
+        kestrune::platform::ScopedProfile windows(kestrune::platform::PlatformProfile::windows);
+        EXPECT_EQ(m_canvas->add_external_item_to_workspace(m_workspace, upper).value().id, first->id);
     }
-    kestrune::platform::ScopedProfile linux(kestrune::platform::PlatformProfile::linux);
-    EXPECT_TRUE(m_canvas->add_external_item_to_workspace(m_workspace, upper).has_value());
+    kestrune::platform::ScopedProfile mac(kestrune::platform::PlatformProfile::mac);
+    EXPECT_NE(m_canvas->add_external_item_to_workspace(m_workspace, upper).value().id, first->id);
+    EXPECT_EQ(items().size(), 2);
 }
 
 TEST_F(CanvasTest, ToggleMovesBetweenVirtualAndNativeDesktop)

@@ -743,6 +743,10 @@ private:
 
     // adding outside items
     // (private helpers and fields of this concern)
+    // The workspace's name, or "Workspace <id>" when there is none.
+    QString workspace_label(qint64 workspace_id) const;
+    // Whether the canvas shows this workspace now.
+    bool shows_workspace(qint64 workspace_id) const;
 
     // copies between workspaces
     // (private helpers and fields of this concern)
