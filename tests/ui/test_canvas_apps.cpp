@@ -8,7 +8,7 @@
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/dialogs/installed_apps_dialog.h"
-#include "ui/dialogs/picker_runner.h"
+#include "support/dialog_driver.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST_F(CanvasApps, ThePickerGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
 {
     store(QStringLiteral(" Editor "), QStringLiteral("/Apps/Editor.APP "));
     QSet<QString> seen_present;
-    ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+    ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([&](QDialog &dialog) {
         auto *picker = qobject_cast<InstalledAppsDialog *>(&dialog);
         ASSERT_NE(picker, nullptr);
         picker->set_applications({{QStringLiteral("Editor"), QStringLiteral("/Other/Editor.app")},
@@ -100,7 +100,7 @@ TEST_F(CanvasApps, ThePickerGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
                                   {QStringLiteral("Viewer"), QStringLiteral("/Apps/Viewer.app")}});
         EXPECT_EQ(picker->add_rows({0, 1, 2}), 1) << "present by name, present by target, new";
         EXPECT_EQ(picker->add_rows({2}), 0) << "handed over once";
-    });
+    }));
     m_canvas->_open_installed_apps_dialog();
 
     const QList<DesktopItem> stored = items();
@@ -271,7 +271,7 @@ TEST_F(CanvasApps, Pictures)
     store(QStringLiteral("<b>Mail</b>"), QStringLiteral("/Apps/Mail.app"));
     for (const char *theme : {"liquid_glass", "mica_dark"}) {
         ui::styles::set_active_theme(QString::fromLatin1(theme));
-        ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+        ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([&](QDialog &dialog) {
             if (auto *apps = qobject_cast<InstalledAppsDialog *>(&dialog)) {
                 apps->set_applications({{QStringLiteral("<b>Mail</b>"), QStringLiteral("/Apps/Mail.app")},
                                         {QStringLiteral("Viewer"), QStringLiteral("/Apps/Viewer.app")},
@@ -282,7 +282,7 @@ TEST_F(CanvasApps, Pictures)
             dialog.grab().save(QStringLiteral("%1/%2_%3.png")
                                    .arg(shots, dialog.metaObject()->className(), QString::fromLatin1(theme))
                                    .replace(QStringLiteral("kestrune::ui::dialogs::"), QString()));
-        });
+        }));
         m_canvas->_open_installed_apps_dialog();
         m_canvas->_open_system_icons_dialog();
         m_canvas->_open_search_add_dialog();
@@ -303,10 +303,10 @@ TEST_F(CanvasApps, ACanvasGoneDuringAPickerTakesThePickerAlong)
         if (!m_canvas)
             SetUp();
         QPointer<QDialog> seen;
-        ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+        ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([&](QDialog &dialog) {
             seen = &dialog;
             m_canvas.reset();
-        });
+        }));
         KestruneCanvas *canvas = m_canvas.get();
         (canvas->*open)();
         EXPECT_TRUE(seen.isNull());

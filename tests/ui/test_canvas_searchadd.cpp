@@ -6,7 +6,7 @@
 #include "support/canvas_items_fixture.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
-#include "ui/dialogs/picker_runner.h"
+#include "support/dialog_driver.h"
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/common.h"
 #include "ui/styles/palette.h"
@@ -310,7 +310,7 @@ TEST_F(CanvasSearchAdd, TheDialogGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
     QSet<QString> seen_targets;
     QSet<QString> seen_names;
     int handed_over = -1;
-    ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+    ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([&](QDialog &dialog) {
         auto *search = qobject_cast<SearchAndAddDialog *>(&dialog);
         ASSERT_NE(search, nullptr);
         EXPECT_EQ(search->windowTitle(), QStringLiteral("Search & Add from PC"));
@@ -320,7 +320,7 @@ TEST_F(CanvasSearchAdd, TheDialogGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
         // The stored one by its link's destination, the new one by its path.
         handed_over = search->add_results({{QStringLiteral("Real"), dir + "/Real.txt", QStringLiteral("FILE")},
                                            {QStringLiteral("Fresh"), fresh, QStringLiteral("FILE")}});
-    });
+    }));
     test::PromptScript script;
     m_canvas->_open_search_add_dialog();
 
@@ -356,13 +356,13 @@ TEST_F(CanvasSearchAdd, AFailingInsertEndsTheCallWhereItFailed)
 TEST_F(CanvasSearchAdd, AFailingAddActionLeavesTheDialogRunning)
 {
     bool dialog_went_on = false;
-    ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+    ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([&](QDialog &dialog) {
         auto *search = qobject_cast<SearchAndAddDialog *>(&dialog);
         ASSERT_NE(search, nullptr);
         search->add_results(
             {{QStringLiteral("Broken"), make_file(QStringLiteral("broken.txt")), QStringLiteral("BOGUS")}});
         dialog_went_on = true;
-    });
+    }));
     m_canvas->_open_search_add_dialog();
     EXPECT_TRUE(dialog_went_on) << "the error ended at the canvas's slot";
 }

@@ -5,7 +5,7 @@
 #include "platform/profile.h"
 #include "support/canvas_items_fixture.h"
 #include "support/qt_printers.h"
-#include "ui/dialogs/picker_runner.h"
+#include "support/dialog_driver.h"
 #include "ui/dialogs/system_icons_dialog.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +177,7 @@ TEST_F(CanvasSysIcons, TheDialogOpensWithPresentEntriesTickedAndAppliesTheChange
     platform::ScopedProfile profile{platform::PlatformProfile::mac}; // the macOS catalogue
     store("APP", "Computer", "mac:computer");
     bool ran = false;
-    ui::dialogs::ScopedPickerRunner runner([&](QDialog &dialog) {
+    ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([&](QDialog &dialog) {
         auto *picker = qobject_cast<WindowsSystemIconsDialog *>(&dialog);
         ASSERT_NE(picker, nullptr);
         QCheckBox *computer_box = picker->check_box(QStringLiteral("this_pc"));
@@ -190,7 +190,7 @@ TEST_F(CanvasSysIcons, TheDialogOpensWithPresentEntriesTickedAndAppliesTheChange
         trash_box->setChecked(true);
         picker->apply_changes();
         ran = true;
-    });
+    }));
     m_canvas->_open_system_icons_dialog();
 
     ASSERT_TRUE(ran);

@@ -13,7 +13,7 @@
 #include "platform/profile.h"
 #include "platform/windows.h"
 #include "ui/dialogs/installed_apps_dialog.h"
-#include "ui/dialogs/picker_runner.h"
+#include "ui/dialogs/modal_runner.h"
 #include "ui/prompts.h"
 
 #include <QDir>
@@ -93,7 +93,7 @@ void KestruneCanvas::_open_installed_apps_dialog()
             core::guard_entry(lcCanvas(), "_on_installed_apps_selected",
                               [this](const QList<ui::dialogs::AppPick> &apps) { _on_installed_apps_selected(apps); }),
             Qt::DirectConnection);
-    ui::dialogs::run_picker(*dialog);
+    ui::dialogs::run_modal(*dialog);
     delete dialog.data();
 }
 

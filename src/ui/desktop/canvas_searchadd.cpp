@@ -10,7 +10,7 @@
 #include "core/entry_guard.h"
 #include "core/netpath.h"
 #include "core/textnum.h"
-#include "ui/dialogs/picker_runner.h"
+#include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/prompts.h"
 
@@ -82,7 +82,7 @@ void KestruneCanvas::_open_search_add_dialog()
             core::guard_entry(lcCanvas(), "_on_search_items_added",
                               [this](const QList<ui::dialogs::SearchResult> &items) { _on_search_items_added(items); }),
             Qt::DirectConnection);
-    ui::dialogs::run_picker(*dialog);
+    ui::dialogs::run_modal(*dialog);
     delete dialog.data();
 }
 

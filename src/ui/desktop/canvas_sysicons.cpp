@@ -8,7 +8,7 @@
 #include "core/entry_guard.h"
 #include "core/textnum.h"
 #include "platform/windows.h"
-#include "ui/dialogs/picker_runner.h"
+#include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/system_icons_dialog.h"
 
 #include <array>
@@ -82,7 +82,7 @@ void KestruneCanvas::_open_system_icons_dialog()
                                   _on_system_icons_updated(to_add, to_remove);
                               }),
             Qt::DirectConnection);
-    ui::dialogs::run_picker(*dialog);
+    ui::dialogs::run_modal(*dialog);
     delete dialog.data();
 }
 
