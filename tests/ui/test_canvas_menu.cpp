@@ -465,3 +465,89 @@ TEST_F(CanvasMenu, ShowOpensAtTheRequestPointAndDisposesOfTheMenu)
 }
 
 } // namespace
+
+namespace {
+
+// ---- the look, drawn -------------------------------------------------------------------------
+
+// The open menu drawn under the glass theme and under a plain one, with its
+// first entry selected. With KESTRUNE_SHOTS_DIR set the pictures are saved
+// there to be looked at.
+class CanvasMenuLook : public CanvasMenu, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    QImage grab_open(QMenu *menu, const QString &selected)
+    {
+        menu->popup(QPoint(200, 120));
+        QAction *action = action_named(menu, selected);
+        EXPECT_NE(action, nullptr);
+        menu->setActiveAction(action);
+        QCoreApplication::processEvents();
+        const QImage image = menu->grab().toImage();
+        const QByteArray dir = qgetenv("KESTRUNE_SHOTS_DIR");
+        if (!dir.isEmpty()) {
+            const QString name = QStringLiteral("%1/canvas_menu_%2_%3.png")
+                                     .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(GetParam()),
+                                          menu->title().isEmpty() ? QStringLiteral("main") : QStringLiteral("sort"));
+            EXPECT_TRUE(image.save(name)) << name.toStdString();
+        }
+        return image;
+    }
+};
+
+// The selection's colour is saturated, so every theme keeps it.
+bool has_colour(const QImage &image, const QColor &colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(CanvasMenuLook, OpenMenuShowsPanelSelectionAndRoundCorners)
+{
+    ui::styles::set_active_theme(QString::fromLatin1(GetParam()));
+    set(QStringLiteral("ws_auto_sort_%1").arg(m_workspace), QStringLiteral("true"));
+    set(QStringLiteral("ws_sort_by_%1").arg(m_workspace), QStringLiteral("SIZE"));
+    add_file(QStringLiteral("Notes & plans.txt"));
+    m_canvas->_record_rename_undo(std::nullopt, QStringLiteral("a"), QStringLiteral("Notes & plans.txt"));
+    engine().add_desktop_item(m_workspace, QStringLiteral("FILE"), QStringLiteral("gone"),
+                              m_dir + QStringLiteral("/gone.txt"), 152, 80);
+    {
+        const ScopedProfile linux(PlatformProfile::linux);
+        m_canvas->load_workspace_icons();
+    }
+    const std::unique_ptr<QMenu> menu = build();
+
+    // The glass theme paints its own panel and selection over what lies
+    // behind the menu; every other theme paints the sheet's colours.
+    const bool glass = ui::styles::active_theme() == ui::styles::LIQUID_GLASS;
+    const QImage main = grab_open(menu.get(), QStringLiteral("Add"));
+    ASSERT_FALSE(main.isNull());
+    // Round corners: the very corner is not painted.
+    EXPECT_LT(main.pixelColor(0, 0).alpha(), 40);
+    if (!glass) {
+        EXPECT_TRUE(has_colour(main, QColor(0x25, 0x63, 0xEB))) << "no selected entry";
+        const QColor panel = ui::styles::theme_qcolor(QColor(QStringLiteral("#1A1C28")));
+        const QColor inside = main.pixelColor(main.width() - 4, main.height() / 2);
+        EXPECT_LE(std::abs(inside.red() - panel.red()) + std::abs(inside.green() - panel.green())
+                      + std::abs(inside.blue() - panel.blue()),
+                  12)
+            << inside.name().toStdString() << " against " << panel.name().toStdString();
+    }
+
+    QMenu *sort = submenu(menu.get(), QStringLiteral("Sort by"));
+    ASSERT_NE(sort, nullptr);
+    const QImage sorted = grab_open(sort, QStringLiteral("✓ Size"));
+    EXPECT_EQ(glass, !has_colour(sorted, QColor(0x25, 0x63, 0xEB)));
+    sort->hide();
+    menu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, CanvasMenuLook, ::testing::Values("liquid_glass", "mica_dark"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+} // namespace
