@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <memory>
 
@@ -462,6 +463,35 @@ TEST_F(CanvasMenu, ShowOpensAtTheRequestPointAndDisposesOfTheMenu)
         << shown_at.x() << "," << shown_at.y();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull());
+}
+
+// A right click on the background reaches the menu through the window, as
+// the system delivers it; a right click on an icon opens the icon's menu.
+TEST_F(CanvasMenu, RightClickOnTheBackgroundOpensTheCanvasMenu)
+{
+    add_file(QStringLiteral("icon.txt"));
+    m_canvas->load_workspace_icons();
+    m_canvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_canvas.get()));
+    ASSERT_EQ(m_canvas->_icon_widgets().size(), 1);
+    const QPoint on_icon = m_canvas->_icon_widgets().at(0)->geometry().center();
+    QStringList opened;
+    const auto close_popup = [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            opened << (menu->parent() == m_canvas.get() ? QStringLiteral("canvas") : QStringLiteral("other"));
+            menu->close();
+        }
+    };
+
+    QTimer::singleShot(0, m_canvas.get(), close_popup);
+    const QPoint background(m_canvas->width() / 2, m_canvas->height() / 2);
+    ASSERT_EQ(m_canvas->childAt(background), nullptr);
+    QTest::mouseClick(m_canvas->windowHandle(), Qt::RightButton, {}, background);
+    QTimer::singleShot(0, m_canvas.get(), close_popup);
+    QTest::mouseClick(m_canvas->windowHandle(), Qt::RightButton, {}, on_icon);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(opened, (QStringList{"canvas", "other"}));
 }
 
 } // namespace
