@@ -3,6 +3,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/sqlite.h"
 #include "support/canvas_items_fixture.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
@@ -126,6 +127,31 @@ TEST_F(CanvasImport, WorkspaceNameIsShownAsPlainText)
     m_canvas->import_native_desktop_icons();
 
     EXPECT_EQ(test::shown_prompts(script), QStringList{report(0, QStringLiteral("<b>Mine</b> & more"))});
+}
+
+// A store that refuses an item ends the whole import there: what was
+// stored before stays, and neither the rebuild nor the box follows.
+TEST_F(CanvasImport, RefusedStoreEndsTheImportAtThatEntry)
+{
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        ASSERT_TRUE(test::writeFile(m_desk + QLatin1Char('/') + QLatin1String(name), "x"));
+    m_db->transaction([](core::Connection &conn) {
+        conn.execute(QStringLiteral("CREATE TRIGGER refuse_b BEFORE INSERT ON workspace_desktop_items WHEN NEW.name = 'b.txt' "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    QStringList before_b;
+    for (const QString &name : QDir(m_desk).entryList(QDir::Files, QDir::Unsorted)) {
+        if (name == QLatin1String("b.txt"))
+            break;
+        before_b << name;
+    }
+    PromptScript script; // no box is expected
+
+    EXPECT_ANY_THROW(m_canvas->import_native_desktop_icons());
+
+    EXPECT_EQ(item_names(), before_b);
+    EXPECT_TRUE(m_canvas->_icon_widgets().isEmpty()) << "the icons were rebuilt";
+    EXPECT_TRUE(script.asked().isEmpty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/sqlite.h"
 #include "platform/profile.h"
 #include "support/canvas_items_fixture.h"
 #include "support/prompt_script.h"
@@ -421,6 +422,28 @@ TEST_F(CanvasMenu, ImportEntryRunsTheImport)
     }
 
     EXPECT_EQ(item_names(), QStringList{"notes"});
+}
+
+// An entry whose operation fails ends there; the failure stays inside the
+// menu's loop and shows no box.
+TEST_F(CanvasMenu, FailingEntryStaysInsideTheMenu)
+{
+    const test::ScopedEnv no_public("PUBLIC", std::nullopt);
+    ASSERT_TRUE(test::writeFile(QDir::homePath() + QStringLiteral("/Desktop/notes"), "n"));
+    m_db->transaction([](core::Connection &conn) {
+        conn.execute(QStringLiteral("CREATE TRIGGER refuse_all BEFORE INSERT ON workspace_desktop_items "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    const std::unique_ptr<QMenu> menu = build();
+    QMenu *theme = submenu(menu.get(), QStringLiteral("Desktop Theme"));
+    ASSERT_NE(theme, nullptr);
+    QAction *import = action_named(theme, QStringLiteral("Import Native desktop icons"));
+    ASSERT_NE(import, nullptr);
+    test::PromptScript script; // no box is expected
+
+    const ScopedProfile linux(PlatformProfile::linux);
+    EXPECT_NO_THROW(import->trigger());
+    EXPECT_TRUE(item_names().isEmpty());
 }
 
 // ---- the dock theme -------------------------------------------------------------------------
