@@ -446,6 +446,16 @@ TEST_F(CanvasMenu, FailingEntryStaysInsideTheMenu)
     EXPECT_TRUE(item_names().isEmpty());
 }
 
+// A read that fails while the menu is built leaves no hidden menu behind.
+TEST_F(CanvasMenu, FailedBuildLeavesNoMenuOnTheCanvas)
+{
+    m_db->transaction([](core::Connection &conn) { conn.execute(QStringLiteral("DROP TABLE user_settings")); });
+
+    EXPECT_ANY_THROW(build());
+
+    EXPECT_TRUE(m_canvas->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
 // ---- the dock theme -------------------------------------------------------------------------
 
 TEST_F(CanvasMenu, DockThemeThroughTheDockOrOnlyStored)

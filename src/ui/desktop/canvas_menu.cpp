@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <memory>
+
 using namespace kestrune;
 
 namespace {
@@ -62,7 +64,10 @@ ui::SmoothMenu *add_submenu(ui::SmoothMenu *menu, const QIcon &icon, const QStri
 
 QMenu *KestruneCanvas::_build_canvas_context_menu(const QPoint &pos)
 {
-    auto *menu = new ui::SmoothMenu(this);
+    // Held until it is handed over, so a failing read while building leaves
+    // no hidden menu behind on the canvas.
+    auto owned = std::make_unique<ui::SmoothMenu>(this);
+    ui::SmoothMenu *menu = owned.get();
     menu->setStyleSheet(QString::fromLatin1(kCanvasMenuStyle));
 
     // Connects an entry to its operation; nothing an operation throws may
@@ -176,7 +181,7 @@ QMenu *KestruneCanvas::_build_canvas_context_menu(const QPoint &pos)
                    if (m_dock)
                        m_dock->_open_about_dialog();
                });
-    return menu;
+    return owned.release();
 }
 
 void KestruneCanvas::_apply_dock_theme(const QString &theme_key)
