@@ -131,7 +131,8 @@ std::optional<NativeDesktopEntry> NativeDesktopScanner::entry_by_mac_rules(const
                                                                            const QString &file_name) const
 {
     const QString lower = file_name.toLower();
-    if (lower.startsWith(QLatin1Char('.')) || lower == QStringLiteral("icon\r") || lower == QLatin1String("$recycle.bin"))
+    if (lower.startsWith(QLatin1Char('.')) || lower == QStringLiteral("icon\r")
+        || lower == QLatin1String("$recycle.bin"))
         return std::nullopt;
 
     const QString path = join(folder, file_name);

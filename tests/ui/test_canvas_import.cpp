@@ -136,8 +136,8 @@ TEST_F(CanvasImport, RefusedStoreEndsTheImportAtThatEntry)
     for (const char *name : {"a.txt", "b.txt", "c.txt"})
         ASSERT_TRUE(test::writeFile(m_desk + QLatin1Char('/') + QLatin1String(name), "x"));
     m_db->transaction([](core::Connection &conn) {
-        conn.execute(QStringLiteral("CREATE TRIGGER refuse_b BEFORE INSERT ON workspace_desktop_items WHEN NEW.name = 'b.txt' "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        conn.execute(QStringLiteral("CREATE TRIGGER refuse_b BEFORE INSERT ON workspace_desktop_items "
+                                    "WHEN NEW.name = 'b.txt' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
     QStringList before_b;
     for (const QString &name : QDir(m_desk).entryList(QDir::Files, QDir::Unsorted)) {

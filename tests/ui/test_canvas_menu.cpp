@@ -254,7 +254,9 @@ TEST_F(CanvasMenu, UndoEntryWithEscapedLabelAndItsSeparator)
     // The undo entry uses the fallback glyph of the unknown key "refresh".
     const QAction *undo = menu->actions().at(1);
     EXPECT_EQ(undo->icon().pixmap(16).toImage(),
-              ui::render_svg_icon(QStringLiteral("desktop_layers"), QStringLiteral("#38BDF8"), 16).pixmap(16).toImage());
+              ui::render_svg_icon(QStringLiteral("desktop_layers"), QStringLiteral("#38BDF8"), 16)
+                  .pixmap(16)
+                  .toImage());
 }
 
 // Each request reads the state of its moment: after the undo entry has run,

@@ -19,8 +19,9 @@ void KestruneCanvas::import_native_desktop_icons()
         return;
     }
     const qint64 workspace_id = *m_active_workspace.id;
+    platform::WindowsIntegration *win = m_win.get();
     core::NativeDesktopScanner scanner(m_engine->get_desktop_items(workspace_id),
-                                       [win = m_win.get()](const QString &path) { return win->resolve_shortcut(path); });
+                                       [win](const QString &path) { return win->resolve_shortcut(path); });
     Positions occupied = get_occupied_positions(workspace_id);
     int count = 0;
 
