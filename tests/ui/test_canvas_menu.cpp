@@ -458,6 +458,33 @@ TEST_F(CanvasMenu, FailedBuildLeavesNoMenuOnTheCanvas)
     EXPECT_TRUE(m_canvas->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).isEmpty());
 }
 
+// The About entry opens the dock's About window, modal, and it is gone
+// afterwards.
+TEST_F(CanvasMenu, AboutEntryOpensTheAboutWindowThroughTheDock)
+{
+    const std::unique_ptr<QMenu> menu = build();
+    QAction *about = action_named(menu.get(), QStringLiteral("About Kestrune..."));
+    ASSERT_NE(about, nullptr);
+    QPointer<QWidget> shown;
+    bool about_class = false;
+    QWidget *parent = nullptr;
+    QTimer::singleShot(0, m_canvas.get(), [&] {
+        shown = QApplication::activeModalWidget();
+        if (shown) {
+            about_class = shown->inherits("kestrune::ui::AboutKestruneDialog");
+            parent = shown->parentWidget();
+            shown->close();
+        }
+    });
+
+    about->trigger();
+
+    EXPECT_TRUE(about_class) << "no About window was shown";
+    EXPECT_EQ(parent, m_canvas->dock());
+    EXPECT_TRUE(shown.isNull()) << "the window outlived its loop";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // ---- the dock theme -------------------------------------------------------------------------
 
 TEST_F(CanvasMenu, DockThemeThroughTheDockOrOnlyStored)
