@@ -93,6 +93,16 @@ public:
     // The capsule frame behind the buttons; null before the bar is built.
     QWidget *capsule() const { return m_capsule; }
 
+    // ---- what the canvas context menu calls (dock_menu_actions.cpp)
+    // The settings window; none exists yet, so this only logs that.
+    void _open_dock_settings();
+    // The About window, modal, deleted afterwards; a collapsed dock is
+    // expanded again.
+    void _open_about_dialog();
+    // Stores "dock_theme", makes the key the active theme, re-themes every
+    // window and repaints the dock.
+    void _apply_dock_theme_from_menu(const QString &theme_key);
+
 Q_SIGNALS:
     void workspace_switched(qint64 workspace_id);
     void toggle_virtual_desktop();

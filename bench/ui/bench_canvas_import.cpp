@@ -1,0 +1,107 @@
+// The native desktop import of a desktop of 500 entries (350 files, 100
+// ".webloc" web shortcuts, 50 symbolic links): the scan alone, and the whole
+// import on a real canvas and database (one write per item, one rebuild of
+// the icons). The import runs on the GUI thread, so its whole time is a
+// stall the user sees.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/native_desktop_import.h"
+#include "platform/profile.h"
+#include "platform/windows.h"
+#include "support/silent_prompts.h"
+#include "ui/desktop/canvas.h"
+#include "ui/prompts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace kestrune;
+
+namespace {
+
+constexpr int kFiles = 350;
+constexpr int kWeblocs = 100;
+constexpr int kLinks = 50;
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// Fills `desk` (and `elsewhere` for the links' targets).
+void make_desktop(const QString &desk, const QString &elsewhere)
+{
+    QDir().mkpath(desk);
+    QDir().mkpath(elsewhere);
+    for (int i = 0; i < kFiles; ++i)
+        write(desk + QStringLiteral("/Document %1.txt").arg(i), "x");
+    for (int i = 0; i < kWeblocs; ++i) {
+        write(desk + QStringLiteral("/Site %1.webloc").arg(i),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>URL</key>"
+              "<string>https://site"
+                  + QByteArray::number(i) + ".example/</string></dict></plist>\n");
+    }
+    for (int i = 0; i < kLinks; ++i) {
+        const QString target = elsewhere + QStringLiteral("/target %1.txt").arg(i);
+        write(target, "t");
+        QFile::link(target, desk + QStringLiteral("/Link %1").arg(i));
+    }
+}
+
+void BM_ScanDesktopFolder(benchmark::State &state)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    QTemporaryDir dir;
+    make_desktop(dir.filePath(QStringLiteral("Desktop")), dir.filePath(QStringLiteral("elsewhere")));
+    std::shared_ptr<platform::WindowsIntegration> win = platform::create_platform_integration();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        core::NativeDesktopScanner scanner({}, [win](const QString &path) { return win->resolve_shortcut(path); });
+        found = scanner.scan_folder(dir.filePath(QStringLiteral("Desktop"))).entries.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["entries"] = double(found);
+}
+BENCHMARK(BM_ScanDesktopFolder)->Unit(benchmark::kMillisecond);
+
+void BM_ImportIntoWorkspace(benchmark::State &state)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    qunsetenv("PUBLIC");
+    QTemporaryDir dir;
+    make_desktop(QDir::homePath() + QStringLiteral("/Desktop"), dir.filePath(QStringLiteral("elsewhere")));
+    auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
+    for (const core::Workspace &workspace : core::VirtualEngine(db).list_workspaces())
+        db->set_setting(QStringLiteral("ws_seeded_%1").arg(*workspace.id), QStringLiteral("true"));
+    auto canvas = std::make_unique<KestruneCanvas>(db);
+    const qint64 workspace = *canvas->active_workspace().id;
+    test::SilentPrompts silent;
+    const ui::ScopedPrompts prompts(silent);
+    qsizetype stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const core::DesktopItem &item : canvas->engine()->get_desktop_items(workspace))
+            canvas->engine()->delete_desktop_item(*item.id);
+        state.ResumeTiming();
+        canvas->import_native_desktop_icons();
+        state.PauseTiming();
+        stored = canvas->engine()->get_desktop_items(workspace).size();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["stored"] = double(stored);
+    canvas.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_ImportIntoWorkspace)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
