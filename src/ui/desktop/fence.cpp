@@ -362,7 +362,8 @@ bool DesktopFenceWidget::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         _cancel_parent_marquee();
-    if (watched == m_entries->viewport() && filter_entry_mouse(event))
+    // The header is watched before the entry list exists.
+    if (m_entries && watched == m_entries->viewport() && filter_entry_mouse(event))
         return true;
     return QFrame::eventFilter(watched, event);
 }
