@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <ostream>
@@ -230,6 +231,24 @@ TEST_F(CanvasDrops, ThreeFilesStandOneRowApartBelowTheDropPoint)
     // The icons were rebuilt from the store; an added item gets no toast.
     EXPECT_EQ(canvas()._icon_widgets().size(), 3);
     EXPECT_EQ(canvas().toast_text(), QString());
+}
+
+TEST_F(CanvasDrops, OnlyADropThatAddedAsksForTheDeferredWatcherSync)
+{
+    const QString a = file(QStringLiteral("a.txt"));
+    canvas()._start_target_watcher();
+    QTimer *sync = canvas()._watcher_sync_timer();
+    ASSERT_NE(sync, nullptr);
+    ASSERT_FALSE(sync->isActive());
+
+    drop(files({a}), {500, 300});
+    EXPECT_TRUE(sync->isActive());
+    EXPECT_EQ(sync->interval(), 60);
+
+    // A drop of duplicates only adds nothing and asks for nothing.
+    sync->stop();
+    drop(files({a}), {500, 300});
+    EXPECT_FALSE(sync->isActive());
 }
 
 TEST_F(CanvasDrops, DuplicatesAreNamedOnceAlsoWhenOthersWereAdded)
