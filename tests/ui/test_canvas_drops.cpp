@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CanvasDrops, ThreeFilesStandOneRowApartBelowTheDropPoint)
 {
-    const QStringList paths{file(QStringLiteral("a.txt")), file(QStringLiteral("b.txt")), file(QStringLiteral("c.txt"))};
+    const QStringList paths{file(QStringLiteral("a.txt")), file(QStringLiteral("b.txt")),
+                            file(QStringLiteral("c.txt"))};
 
     const Outcome outcome = drop(files(paths), {500, 300});
 

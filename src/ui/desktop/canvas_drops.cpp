@@ -27,6 +27,10 @@ namespace desktop = kestrune::ui::desktop;
 
 namespace {
 
+using DesktopItem = core::DesktopItem;
+using DesktopFenceWidget = desktop::DesktopFenceWidget;
+using DraggableDesktopIcon = desktop::DraggableDesktopIcon;
+
 constexpr QLatin1StringView kVirtualPrefix("virtual://");
 
 KestruneCanvas::DragSourceProbe &source_probe()
@@ -63,23 +67,6 @@ QString quoted(const QString &name)
     return QLatin1Char('\'') + name + QLatin1Char('\'');
 }
 
-} // namespace
-
-void KestruneCanvas::_set_drag_source_probe(DragSourceProbe probe)
-{
-    source_probe() = std::move(probe);
-}
-
-std::optional<std::pair<qint64, qint64>> KestruneCanvas::_parse_fence_tile_mime(const QMimeData *md) const
-{
-    const QString format = QString::fromLatin1(desktop::FENCE_TILE_MIME);
-    if (!md || !md->hasFormat(format))
-        return std::nullopt;
-    return desktop::parse_fence_tile_payload(md->data(format));
-}
-
-namespace {
-
 std::optional<std::pair<qint64, qint64>> own_fence_tile(const KestruneCanvas &canvas, const QDropEvent *event)
 {
     if (!comes_from_this_program(event))
@@ -102,24 +89,6 @@ void judge_drag(const KestruneCanvas &canvas, QDragMoveEvent *event)
     else
         event->ignore();
 }
-
-} // namespace
-
-void KestruneCanvas::dragEnterEvent(QDragEnterEvent *event)
-{
-    core::guarded(lcCanvas(), "canvas drag enter", [&] { judge_drag(*this, event); });
-}
-
-void KestruneCanvas::dragMoveEvent(QDragMoveEvent *event)
-{
-    core::guarded(lcCanvas(), "canvas drag move", [&] { judge_drag(*this, event); });
-}
-
-namespace {
-
-using DesktopItem = core::DesktopItem;
-using DesktopFenceWidget = desktop::DesktopFenceWidget;
-using DraggableDesktopIcon = desktop::DraggableDesktopIcon;
 
 // A tile dropped on another folder's icon moves into that folder; anywhere
 // else its entry goes back onto the desktop.
@@ -154,9 +123,9 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
             if (shown == source_folder || shown == target_folder)
                 fence->reload_items();
         }
-        canvas.show_toast(QStringLiteral("Moved Item"),
-                   QStringLiteral("Moved ") + quoted(entry->filename) + QStringLiteral(" to ") + quoted(target_name)
-                       + QLatin1Char('.'));
+        canvas.show_toast(QStringLiteral("Moved Item"), QStringLiteral("Moved ") + quoted(entry->filename)
+                                                            + QStringLiteral(" to ") + quoted(target_name)
+                                                            + QLatin1Char('.'));
         event->setDropAction(Qt::MoveAction);
         event->accept();
         return;
@@ -169,13 +138,13 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
     const QPoint at = desktop::tile_desktop_position(point, canvas.width(), canvas._icon_area_height());
     if (!desktop::find_tile_target_on_desktop(canvas.engine()->get_desktop_items(workspace_id), target, web)) {
         // The type of a remote target is read from its text alone.
-        canvas.engine()->add_desktop_item(workspace_id, desktop::moved_out_item_type(target, web), entry->filename, target,
-                                   at.x(), at.y());
+        canvas.engine()->add_desktop_item(workspace_id, desktop::moved_out_item_type(target, web), entry->filename,
+                                          target, at.x(), at.y());
     }
     canvas.engine()->remove_file_from_virtual_folder(source_folder, file_id);
     canvas.load_workspace_icons();
     canvas.show_toast(QStringLiteral("Moved to Desktop"),
-               QStringLiteral("Moved ") + quoted(entry->filename) + QStringLiteral(" back to the desktop."));
+                      QStringLiteral("Moved ") + quoted(entry->filename) + QStringLiteral(" back to the desktop."));
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
@@ -217,8 +186,8 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
         if (fence)
             fence->reload_items();
         canvas.show_toast(QStringLiteral("Added to Virtual Folder"),
-                   QStringLiteral("Added ") + QString::number(linked) + QStringLiteral(" item(s) to ")
-                       + quoted(folder_name) + QLatin1Char('.'));
+                          QStringLiteral("Added ") + QString::number(linked) + QStringLiteral(" item(s) to ")
+                              + quoted(folder_name) + QLatin1Char('.'));
     }
     event->acceptProposedAction();
     return true;
@@ -263,6 +232,29 @@ void drop_onto_desktop(KestruneCanvas &canvas, QDropEvent *event, const desktop:
 
 } // namespace
 
+void KestruneCanvas::_set_drag_source_probe(DragSourceProbe probe)
+{
+    source_probe() = std::move(probe);
+}
+
+std::optional<std::pair<qint64, qint64>> KestruneCanvas::_parse_fence_tile_mime(const QMimeData *md) const
+{
+    const QString format = QString::fromLatin1(desktop::FENCE_TILE_MIME);
+    if (!md || !md->hasFormat(format))
+        return std::nullopt;
+    return desktop::parse_fence_tile_payload(md->data(format));
+}
+
+void KestruneCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    core::guarded(lcCanvas(), "canvas drag enter", [&] { judge_drag(*this, event); });
+}
+
+void KestruneCanvas::dragMoveEvent(QDragMoveEvent *event)
+{
+    core::guarded(lcCanvas(), "canvas drag move", [&] { judge_drag(*this, event); });
+}
+
 void KestruneCanvas::dropEvent(QDropEvent *event)
 {
     // An engine failure ends the drop at the failing step; what was stored
@@ -275,8 +267,8 @@ void KestruneCanvas::dropEvent(QDropEvent *event)
         const QMimeData *md = event->mimeData();
         if (!md)
             return;
-        const desktop::DropSources sources =
-            desktop::gather_drop_sources(md->hasUrls() ? md->urls() : QList<QUrl>(), md->hasText() ? md->text() : QString());
+        const desktop::DropSources sources = desktop::gather_drop_sources(
+            md->hasUrls() ? md->urls() : QList<QUrl>(), md->hasText() ? md->text() : QString());
         if (sources.empty())
             return;
         if (drop_into_virtual_folder(*this, event, sources))
