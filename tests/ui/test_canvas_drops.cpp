@@ -183,8 +183,9 @@ TEST_P(DragHover, EnterAndMoveDecideAlike)
     from_this_program(row.own_source);
     const Outcome outcome = hover(row.data(), {500, 300});
     EXPECT_EQ(outcome.accepted, row.accepted);
-    if (row.accepted)
+    if (row.accepted) {
         EXPECT_EQ(outcome.action, row.action);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
