@@ -9,7 +9,9 @@
 #include "support/desktop_files.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas.h"
+#include "platform/paths.h"
 #include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/drop_plan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +127,34 @@ void BM_DropThousandFilesOntoFiveHundredItems(benchmark::State &state)
     state.counters["reloads"] = double(widgets) / double(kExisting + kDropped);
 }
 BENCHMARK(BM_DropThousandFilesOntoFiveHundredItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The drop's own share without the write and the rebuild: reading the
+// workspace's targets, resolving and classifying 1 000 paths and finding
+// each a free place among 1 500.
+void BM_PlanThousandFiles(benchmark::State &state)
+{
+    World world;
+    KestruneCanvas &canvas = *world.canvas;
+    ui::desktop::DropSources sources;
+    for (const QUrl &url : world.urls)
+        sources.paths << url.toLocalFile();
+    qsizetype planned = 0;
+    for (auto _ : state) {
+        ui::desktop::DesktopDropContext context;
+        context.workspace_id = world.workspace;
+        for (const core::DesktopItem &item : canvas.engine()->get_desktop_items(world.workspace))
+            context.known.add_item_target(item.target_path);
+        context.occupied = canvas.get_occupied_positions();
+        context.nearest = [&canvas](int x, int y, const KestruneCanvas::Positions &occupied) {
+            return canvas.find_nearest_non_overlapping_pos(x, y, occupied);
+        };
+        context.classify = [](const QString &path) { return platform::paths::classify_path(path); };
+        planned = ui::desktop::plan_desktop_drop(sources, QPoint(500, 300), context).records.size();
+    }
+    if (planned != kDropped)
+        state.SkipWithError("not every file was planned");
+}
+BENCHMARK(BM_PlanThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The single rebuild the drop ends with, alone: what remains of the drop's
 // time above this is its own reading, resolving, placing and writing.
