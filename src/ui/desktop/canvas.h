@@ -427,6 +427,11 @@ public:
 
     // ---- drops onto the canvas (canvas_drops.cpp) -------------------------------
     std::optional<std::pair<qint64, qint64>> _parse_fence_tile_mime(const QMimeData *md) const;
+    // The object a drag event came from, read in place of the event's own
+    // source: tests stand in for a drag this program started. An empty
+    // function puts the event's source back.
+    using DragSourceProbe = std::function<QObject *(const QDropEvent *)>;
+    static void _set_drag_source_probe(DragSourceProbe probe);
 
     // ---- the new-file prompt (canvas_saveas.cpp) --------------------------------
     void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,

@@ -8,9 +8,12 @@
 #include "ui/desktop/canvas.h"
 #include "ui/styles/palette.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QDrag>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -359,7 +362,56 @@ bool DesktopFenceWidget::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         _cancel_parent_marquee();
+    // The header is watched before the entry list exists.
+    if (m_entries && watched == m_entries->viewport() && filter_entry_mouse(event))
+        return true;
     return QFrame::eventFilter(watched, event);
+}
+
+bool DesktopFenceWidget::filter_entry_mouse(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_tile_press_file = 0;
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_tile_press = mouse->position().toPoint();
+        if (const QListWidgetItem *entry = m_entries->itemAt(m_tile_press))
+            m_tile_press_file = entry->data(Qt::UserRole).toLongLong();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_tile_press_file <= 0 || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        if ((mouse->position().toPoint() - m_tile_press).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        const qint64 file_id = std::exchange(m_tile_press_file, 0);
+        core::guarded(lcCanvas(), "fence tile drag", [&] { start_tile_drag(file_id); });
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_tile_press_file = 0;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void DesktopFenceWidget::start_tile_drag(qint64 file_id)
+{
+    const qint64 folder = m_folder.id.value_or(0);
+    if (folder <= 0 || file_id <= 0)
+        return;
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(FENCE_TILE_MIME), QByteArray::number(folder) + ':' + QByteArray::number(file_id));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    // The canvas may retire this fence while the drop reloads it (retired
+    // widgets wait for the main loop): nothing of the fence is used after
+    // the drag loop returns. Qt deletes the drag object itself.
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 
 void DesktopFenceWidget::paintEvent(QPaintEvent *)

@@ -9,6 +9,7 @@
 #include "core/models.h"
 
 #include <QFrame>
+#include <QPoint>
 #include <QVariant>
 
 #include <memory>
@@ -22,6 +23,10 @@ class DatabaseManager;
 } // namespace kestrune::core
 
 namespace kestrune::ui::desktop {
+
+// The drag format of a tile dragged out of a fence: its only format, with
+// the UTF-8 payload "<folder id>:<file id>", started with the move action.
+inline constexpr char FENCE_TILE_MIME[] = "application/x-kestrune-fence-tile";
 
 inline constexpr int DEFAULT_FENCE_OPACITY = 77;
 inline constexpr int MIN_FENCE_OPACITY = 20;
@@ -117,6 +122,10 @@ private:
     QToolButton *header_button(const char *object_name, const QString &tip);
     void schedule_title_elide();
     void elide_title();
+    // Tile drags out of the entry list: a press remembers the entry, a move
+    // past the drag distance drags it.
+    bool filter_entry_mouse(QEvent *event);
+    void start_tile_drag(qint64 file_id);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     core::DesktopItem m_item;
@@ -127,6 +136,8 @@ private:
     bool m_can_move_up = false;
     bool m_can_move_down = false;
     bool m_elide_pending = false;
+    QPoint m_tile_press;
+    qint64 m_tile_press_file = 0;
 
     QWidget *m_header = nullptr;
     QLabel *m_title = nullptr;

@@ -1,0 +1,137 @@
+// A fence tile dragged by a real mouse on a real X server: the pointer is
+// pressed on the fence's entry, moved past the drag distance and across
+// the wallpaper, and released there. Qt's own drag carries the tile to the
+// canvas, which takes the entry out of its folder and puts it back on the
+// desktop under the pointer.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "platform/profile.h"
+#include "support/test_env.h"
+#include "support/x11_client.h"
+#include "support/x11_session.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/fence.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QListWidget>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace kestrune {
+namespace {
+
+using test::wait_until;
+
+// A second client that moves the pointer and presses its first button
+// through XTEST, one step at a time from the event loop, so the steps also
+// arrive while Qt's drag runs its own loop.
+class Mouse
+{
+public:
+    explicit Mouse(const QByteArray &display)
+        : m_connection(xcb_connect(display.constData(), nullptr))
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
+    {
+    }
+    ~Mouse() { xcb_disconnect(m_connection); }
+    Mouse(const Mouse &) = delete;
+    Mouse &operator=(const Mouse &) = delete;
+
+    bool connected() const { return !xcb_connection_has_error(m_connection); }
+
+    void move_to(const QPoint &at)
+    {
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()),
+                            qint16(at.y()), 0);
+        xcb_flush(m_connection);
+    }
+    void button(bool down)
+    {
+        xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0,
+                            0, 0);
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root;
+};
+
+TEST(X11Drops, AFenceTileDraggedOntoTheWallpaperGoesBackToTheDesktop)
+{
+    KESTRUNE_REQUIRE_X11_SESSION();
+    platform::ScopedProfile linux(platform::PlatformProfile::linux);
+    const QString dir = test::makeTempDir(QStringLiteral("x11-drops"));
+    auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
+    core::VirtualEngine engine(db);
+    const qint64 workspace = *engine.get_active_workspace().id;
+    for (const core::Workspace &ws : engine.list_workspaces()) {
+        db->set_setting(QStringLiteral("ws_seeded_%1").arg(*ws.id), QStringLiteral("true"));
+        engine.update_workspace_wallpaper(*ws.id, QStringLiteral("color"), QStringLiteral("#202020"));
+    }
+    const QString notes = QDir(dir).filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(test::writeFile(notes, "x"));
+    const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Docs")).id;
+    ASSERT_TRUE(engine.link_path_to_virtual_folder(folder, notes).has_value());
+    engine.set_virtual_folder_fence_state(folder, true);
+    engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Docs"),
+                            QStringLiteral("virtual://%1").arg(folder), 600, 120);
+
+    KestruneCanvas canvas(db);
+    canvas.show();
+    ASSERT_TRUE(wait_until([&] { return canvas.windowHandle() && canvas.windowHandle()->isExposed(); }));
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    auto *fence = canvas._fence_widgets().constFirst();
+    ASSERT_EQ(fence->entry_names(), QStringList{QStringLiteral("notes.txt")});
+    auto *list = fence->findChild<QListWidget *>(QStringLiteral("FenceEntries"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(wait_until([&] { return list->isVisible() && list->count() == 1; }));
+    const QPoint from = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
+    const QPoint drop_at(300, 400); // on the wallpaper, in canvas coordinates
+    const QPoint to = canvas.mapToGlobal(drop_at);
+
+    Mouse mouse(test::x11_session()->display());
+    ASSERT_TRUE(mouse.connected());
+    // Press on the entry, leave the drag distance behind, then travel to
+    // the drop point in steps and let go.
+    std::vector<std::function<void()>> steps{[&] { mouse.move_to(from); }, [&] { mouse.button(true); }};
+    for (int step = 1; step <= 12; ++step)
+        steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 12); });
+    steps.push_back([&] { mouse.move_to(to); });
+    steps.push_back([&] { mouse.button(false); });
+    std::size_t next = 0;
+    QTimer pacer;
+    pacer.setInterval(60);
+    QObject::connect(&pacer, &QTimer::timeout, [&] {
+        if (next < steps.size())
+            steps[next++]();
+        else
+            pacer.stop();
+    });
+    pacer.start();
+
+    ASSERT_TRUE(wait_until([&] { return next == steps.size() && !engine.get_desktop_items(workspace).isEmpty()
+                                        && engine.get_files_in_virtual_folder(folder).isEmpty(); }))
+        << "the tile did not arrive";
+    std::optional<core::DesktopItem> moved;
+    for (const core::DesktopItem &item : engine.get_desktop_items(workspace)) {
+        if (item.name == QStringLiteral("notes.txt"))
+            moved = item;
+    }
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->target_path, notes);
+    EXPECT_EQ(QPoint(int(moved->pos_x), int(moved->pos_y)), drop_at - QPoint(44, 48));
+    EXPECT_EQ(canvas.toast_text(), QStringLiteral("Moved to Desktop\nMoved 'notes.txt' back to the desktop."));
+}
+
+} // namespace
+} // namespace kestrune
