@@ -1,0 +1,164 @@
+// Every road by which an outside path becomes a desktop item first offers it
+// to a missing item with a matching fingerprint. When the user relinks, the
+// missing item points at the path and nothing new is added, nor counted as
+// already there.
+
+#include "core/fingerprint.h"
+#include "platform/profile.h"
+#include "support/prompt_script.h"
+#include "support/qt_printers.h"
+#include "ui/desktop/desktop_icon.h"
+
+#include "canvas_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+using namespace kestrune;
+using ui::PromptAnswer;
+using ui::PromptKind;
+
+namespace {
+
+class RelinkBeforeAdd : public test::CanvasStage
+{
+protected:
+    void SetUp() override
+    {
+        CanvasStage::SetUp();
+        m_root = QFileInfo(m_dir).canonicalFilePath();
+        for (int i = 0; i < 4; ++i)
+            test::writeFile(m_root + QStringLiteral("/New/Photos/photo-%1.jpg").arg(i), "x");
+        m_candidate = m_root + QStringLiteral("/New/Photos");
+        m_old = m_root + QStringLiteral("/Old/Photos");
+        test::writeFile(m_root + QStringLiteral("/notes.txt"), "n");
+        // A missing folder that carries the candidate's own fingerprint.
+        const core::DesktopItem item =
+            m_engine->add_desktop_item(m_workspace, QStringLiteral("FOLDER"), QStringLiteral("Photos"), m_old, 40, 80);
+        m_missing = *item.id;
+        const core::DnaRecord dna = *core::compute_dna(m_candidate);
+        m_engine->update_item_tracking_metadata(m_missing, std::nullopt, std::nullopt, QString::fromStdString(dna.dump()));
+        m_engine->record_file_change_event(QStringLiteral("missing"), m_old, QString(), QStringLiteral("Gone"),
+                                           QString(), {}, {}, nullptr, /*is_resolved=*/false);
+        canvas();
+    }
+
+    QStringList stored_targets() const
+    {
+        QStringList targets;
+        for (const core::DesktopItem &item : m_engine->get_desktop_items(m_workspace))
+            targets << item.target_path;
+        targets.sort();
+        return targets;
+    }
+
+    QStringList shown_targets() const
+    {
+        QStringList targets;
+        for (const ui::desktop::DraggableDesktopIcon *icon : m_canvas->_icon_widgets())
+            targets << icon->item().target_path;
+        targets.sort();
+        return targets;
+    }
+
+    void drop_files(const QStringList &paths)
+    {
+        QMimeData md;
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls << QUrl::fromLocalFile(path);
+        md.setUrls(urls);
+        const QPoint at(500, 300);
+        const auto actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, actions, &md, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas(), &enter);
+        QDragMoveEvent move(at, actions, &md, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas(), &move);
+        QDropEvent drop(QPointF(at), actions, &md, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    }
+
+    platform::ScopedProfile m_profile{platform::PlatformProfile::linux};
+    QString m_root;
+    QString m_candidate;
+    QString m_old;
+    qint64 m_missing = 0;
+};
+
+struct Road
+{
+    const char *name;
+    // Hands the candidate (and notes.txt) to the canvas by one road.
+    std::function<void(RelinkBeforeAdd &)> add;
+};
+
+class Roads : public RelinkBeforeAdd, public ::testing::WithParamInterface<Road>
+{
+public:
+    void single() { EXPECT_EQ(canvas().add_external_item_to_workspace(m_workspace, m_candidate), std::nullopt); }
+    void batch()
+    {
+        const QList<core::DesktopItem> added =
+            canvas().add_external_items_to_workspace(m_workspace, {m_candidate, m_root + QStringLiteral("/notes.txt")});
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(added[0].name, QStringLiteral("notes.txt"));
+    }
+    void dropped() { drop_files({m_candidate, m_root + QStringLiteral("/notes.txt")}); }
+    void searched()
+    {
+        canvas()._on_search_items_added({{QStringLiteral("Photos"), m_candidate, QStringLiteral("FOLDER")},
+                                         {QStringLiteral("notes.txt"), m_root + QStringLiteral("/notes.txt"),
+                                          QStringLiteral("FILE")}});
+    }
+};
+
+TEST_P(Roads, RelinkingTheMissingItemAddsNothingForThatPath)
+{
+    test::PromptScript script;
+    script->expect(PromptKind::Choice, PromptAnswer::pick(0)); // "Relink"
+
+    GetParam().add(*this);
+
+    ASSERT_EQ(script->asked().size(), 1);
+    EXPECT_EQ(script->asked()[0].title, QStringLiteral("Match Found"));
+    EXPECT_EQ(m_engine->get_desktop_item_by_id(m_missing)->target_path, m_candidate);
+    QStringList expected{m_candidate};
+    if (std::string(GetParam().name) != "single")
+        expected << m_root + QStringLiteral("/notes.txt");
+    expected.sort();
+    EXPECT_EQ(stored_targets(), expected);
+    // The relinked icon is shown at its new target, and nothing is reported
+    // as already on the workspace.
+    EXPECT_EQ(shown_targets(), expected);
+    EXPECT_FALSE(canvas().toast_text().contains(QStringLiteral("Already Exists")));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Roads,
+                         ::testing::Values(Road{"single", [](RelinkBeforeAdd &t) { static_cast<Roads &>(t).single(); }},
+                                           Road{"batch", [](RelinkBeforeAdd &t) { static_cast<Roads &>(t).batch(); }},
+                                           Road{"drop", [](RelinkBeforeAdd &t) { static_cast<Roads &>(t).dropped(); }},
+                                           Road{"search_and_add",
+                                                [](RelinkBeforeAdd &t) { static_cast<Roads &>(t).searched(); }}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RelinkBeforeAdd, AddingAsNewKeepsTheMissingItemAndAddsThePath)
+{
+    test::PromptScript script;
+    script->expect(PromptKind::Choice, PromptAnswer::pick(1)); // "Add as new"
+
+    ASSERT_TRUE(canvas().add_external_item_to_workspace(m_workspace, m_candidate).has_value());
+
+    EXPECT_EQ(m_engine->get_desktop_item_by_id(m_missing)->target_path, m_old);
+    EXPECT_EQ(stored_targets(), (QStringList{m_candidate, m_old}));
+}
+
+} // namespace
