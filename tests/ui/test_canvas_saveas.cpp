@@ -18,6 +18,7 @@
 #include "ui/desktop/fence.h"
 #include "ui/desktop/save_as_arming.h"
 #include "ui/dialogs/folder_window.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QPointer>
 #include <QSignalSpy>
@@ -156,6 +158,18 @@ TEST_F(NewFilePrompt, AFileDeletedBeforeThePromptIsNotOffered)
 
     test::run_events_for(2500);
     EXPECT_EQ(toast(), QString());
+}
+
+TEST_F(NewFilePrompt, EachReportWaitsOnItsOwnAndALaterToastReplacesAnEarlierOne)
+{
+    const QString first = doc(QStringLiteral("first.txt"));
+    const QString second = doc(QStringLiteral("second.txt"));
+    Q_EMIT m_canvas->sig_new_file_saved(first, m_workspace, 0);
+    test::run_events_for(400);
+    Q_EMIT m_canvas->sig_new_file_saved(second, m_workspace, 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(toast().contains(QStringLiteral("\"first.txt\"")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(toast().contains(QStringLiteral("\"second.txt\"")), 5000);
 }
 
 TEST_F(NewFilePrompt, AReportAfterTheCanvasIsGoneIsDropped)
@@ -335,6 +349,28 @@ TEST_F(NewFilePrompt, TheToastIsAnInfoCardWithOneActionForTwelveSeconds)
             running << timer->interval();
     }
     EXPECT_TRUE(running.contains(12000)) << "the card's hide timer";
+}
+
+TEST_F(NewFilePrompt, TheToastUnderTwoThemes)
+{
+    // Pictures for a look when KESTRUNE_SHOT_DIR names a folder.
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
+    const QString saved = doc(QStringLiteral("Quarterly report (final) copy.docx"));
+    const qint64 drafts = folder(QStringLiteral("Drafts & Notes"));
+    for (const QString &theme : {QStringLiteral("liquid_glass"), QStringLiteral("mica_dark")}) {
+        SCOPED_TRACE(theme.toStdString());
+        ui::styles::set_active_theme(theme);
+        for (const qint64 vf : {drafts, qint64(0)}) {
+            m_canvas->_prompt_new_file(saved, m_workspace, vf);
+            ASSERT_FALSE(toast().isEmpty());
+            const QImage card = m_canvas->_toast()->grab().toImage();
+            EXPECT_FALSE(card.isNull());
+            if (!shots.isEmpty())
+                card.save(QDir(shots).filePath(
+                    QStringLiteral("new_file_toast_%1_%2.png").arg(vf ? QStringLiteral("folder") : QStringLiteral("workspace"), theme)));
+        }
+    }
+    ui::styles::set_active_theme(std::nullopt);
 }
 
 // ------------------------------------------------------------ the actions
