@@ -93,10 +93,10 @@ bool is_on_network_or_removable_mount(const QString &path)
     if (existing.isEmpty())
         return false;
     const QByteArray native = QFile::encodeName(existing);
-    struct statfs fs{};
+    struct statfs fs = {};
     if (::statfs(native.constData(), &fs) == 0 && is_network_fs_type(static_cast<unsigned long>(fs.f_type)))
         return true;
-    struct stat st{};
+    struct stat st = {};
     if (::stat(native.constData(), &st) != 0)
         return false;
     return is_removable_block_device(major(st.st_dev), minor(st.st_dev));

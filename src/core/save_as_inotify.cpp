@@ -197,9 +197,8 @@ void SaveAsInotifyLoop::check(SaveAsHandler &handler, const QString &name, bool 
             return;
         m_callback(resolved, handler.workspace_id, handler.virtual_folder_id);
     } catch (const std::exception &error) {
-        qCDebug(lcSaveAsMonitor).noquote()
-            << QStringLiteral("SaveAsEventHandler error evaluating '%1': %2")
-                   .arg(escape_line_breaks(path), QString::fromUtf8(error.what()));
+        qCDebug(lcSaveAsMonitor).noquote() << QStringLiteral("SaveAsEventHandler error evaluating '%1': %2")
+                                                  .arg(escape_line_breaks(path), QString::fromUtf8(error.what()));
     } catch (...) {
         qCDebug(lcSaveAsMonitor).noquote()
             << QStringLiteral("SaveAsEventHandler error evaluating '%1': unknown error").arg(escape_line_breaks(path));

@@ -61,8 +61,9 @@ bool SaveAsMonitorService::watch_folder(const QString &folder, qint64 workspace_
         qCWarning(lcSaveAsMonitor).noquote() << QStringLiteral("SaveAsMonitorService failed to watch '%1': %2")
                                                     .arg(escape_line_breaks(folder), QString::fromUtf8(error.what()));
     } catch (...) {
-        qCWarning(lcSaveAsMonitor).noquote() << QStringLiteral("SaveAsMonitorService failed to watch '%1': unknown error")
-                                                    .arg(escape_line_breaks(folder));
+        qCWarning(lcSaveAsMonitor).noquote()
+            << QStringLiteral("SaveAsMonitorService failed to watch '%1': unknown error")
+                   .arg(escape_line_breaks(folder));
     }
     return false;
 }

@@ -26,7 +26,10 @@ public:
     }
 
 protected:
-    void run() override { guarded(lcSaveAsMonitor(), "Save-As watcher", [this] { m_loop->run(); }); }
+    void run() override
+    {
+        guarded(lcSaveAsMonitor(), "Save-As watcher", [this] { m_loop->run(); });
+    }
 
 private:
     std::shared_ptr<SaveAsInotifyLoop> m_loop;
@@ -36,8 +39,7 @@ private:
 
 SaveAsMonitorService::SaveAsMonitorService(Callback on_new_file)
     : m_on_new_file(std::move(on_new_file))
-{
-}
+{ }
 
 SaveAsMonitorService::~SaveAsMonitorService()
 {

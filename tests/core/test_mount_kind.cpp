@@ -60,8 +60,8 @@ protected:
     {
         m_sys = test::makeTempDir(QStringLiteral("sys"));
         disk(QStringLiteral("devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda"), "0", 8, 0);
-        partition(QStringLiteral("devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda1"),
-                  8, 1);
+        partition(QStringLiteral("devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda1"), 8,
+                  1);
         disk(QStringLiteral("devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb"),
              "0", 8, 16);
         partition(

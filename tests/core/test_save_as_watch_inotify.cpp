@@ -82,7 +82,8 @@ protected:
     QString m_docs;
     QString m_elsewhere;
     // Ticks of the monotonic clock the monitor reads.
-    std::atomic<std::chrono::steady_clock::rep> m_clock{std::chrono::steady_clock::duration(std::chrono::hours(1)).count()};
+    std::atomic<std::chrono::steady_clock::rep> m_clock{
+        std::chrono::steady_clock::duration(std::chrono::hours(1)).count()};
     test::SaveAsReports m_reports;
     std::optional<SaveAsMonitorService> m_monitor;
 };
@@ -95,9 +96,8 @@ TEST_F(SaveAsWatchFixture, ANewFileIsReportedOnceWithItsResolvedPathAndTheWatchs
     save(doc(QStringLiteral("Report copy.docx")), "more");
     save(doc(QStringLiteral("Report copy.docx")), "even more");
 
-    EXPECT_EQ(reports_until_sentinel(),
-              (std::vector<SaveAsReport>{report_of(QStringLiteral("Report copy.docx")),
-                                         report_of(QStringLiteral("sentinel.txt"))}));
+    EXPECT_EQ(reports_until_sentinel(), (std::vector<SaveAsReport>{report_of(QStringLiteral("Report copy.docx")),
+                                                                   report_of(QStringLiteral("sentinel.txt"))}));
 }
 
 TEST_F(SaveAsWatchFixture, AWatchWithoutAVirtualFolderReportsNone)
@@ -123,9 +123,8 @@ TEST_F(SaveAsWatchFixture, ALinkSavedInTheFolderIsReportedAsItsTarget)
     arm();
     ASSERT_TRUE(QFile::link(m_elsewhere + QStringLiteral("/real.txt"), doc(QStringLiteral("alias.txt"))));
 
-    EXPECT_EQ(reports_until_sentinel(),
-              (std::vector<SaveAsReport>{{m_elsewhere + QStringLiteral("/real.txt"), 3, 7},
-                                         report_of(QStringLiteral("sentinel.txt"))}));
+    EXPECT_EQ(reports_until_sentinel(), (std::vector<SaveAsReport>{{m_elsewhere + QStringLiteral("/real.txt"), 3, 7},
+                                                                   report_of(QStringLiteral("sentinel.txt"))}));
 }
 
 // Things that happen in a watched folder and are no newly saved file.
@@ -169,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                      if (old.open(QIODevice::ReadWrite))
                          old.write("rewritten");
                  }},
-        QuietRow{"a_file_deleted", [](const QString &d,
-                                      const QString &) { QFile::remove(d + QStringLiteral("/Report.docx")); }},
+        QuietRow{"a_file_deleted",
+                 [](const QString &d, const QString &) { QFile::remove(d + QStringLiteral("/Report.docx")); }},
         QuietRow{"a_new_subfolder", [](const QString &d, const QString &) { QDir(d).mkdir(QStringLiteral("sub")); }},
         QuietRow{"a_file_in_a_subfolder",
                  [](const QString &d, const QString &) { test::writeFile(d + QStringLiteral("/sub/inner.txt"), "x"); }},
@@ -248,8 +247,8 @@ TEST_F(SaveAsWatchFixture, AFailingCallbackIsLoggedAndTheWatchGoesOn)
     save(doc(QStringLiteral("first.txt")));
 
     EXPECT_EQ(reports_until_sentinel(), std::vector<SaveAsReport>{report_of(QStringLiteral("sentinel.txt"))});
-    EXPECT_TRUE(log.lines().contains(
-        QStringLiteral("debug: SaveAsEventHandler error evaluating '%1': receiver gone").arg(doc(QStringLiteral("first.txt")))))
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("debug: SaveAsEventHandler error evaluating '%1': receiver gone")
+                                         .arg(doc(QStringLiteral("first.txt")))))
         << log.lines().join('\n').toStdString();
 }
 

@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArmRow{"existing_folder", [](const QString &d) { return d + QStringLiteral("/docs"); }, true},
         ArmRow{"trailing_separator", [](const QString &d) { return d + QStringLiteral("/docs/"); }, true},
-        ArmRow{"surrounding_blanks", [](const QString &d) { return QStringLiteral(" \t") + d + QStringLiteral("/docs \n"); },
-               true},
+        ArmRow{"surrounding_blanks",
+               [](const QString &d) { return QStringLiteral(" \t") + d + QStringLiteral("/docs \n"); }, true},
         ArmRow{"through_a_symbolic_link", [](const QString &d) { return d + QStringLiteral("/docs-link"); }, true},
         ArmRow{"dot_steps", [](const QString &d) { return d + QStringLiteral("/docs/./../docs"); }, true},
         ArmRow{"missing_folder", [](const QString &d) { return d + QStringLiteral("/nope"); }, false},
@@ -105,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArmRow{"blank", [](const QString &) { return QStringLiteral("  "); }, false},
         ArmRow{"unc_share", &on_another_machine, false},
         ArmRow{"posix_double_slash_share", [](const QString &) { return QStringLiteral("//server/share"); }, false},
+        // Resolved, this would be the local folder: the text test refuses it first.
+        ArmRow{"share_spelling_of_a_local_folder",
+               [](const QString &d) { return QStringLiteral("/") + d + QStringLiteral("/docs"); }, false},
         ArmRow{"smb_address", [](const QString &) { return QStringLiteral("smb://server/share"); }, false},
         ArmRow{"relative_missing", [](const QString &) { return QStringLiteral("docs-nowhere"); }, false}),
     [](const auto &info) { return std::string(info.param.name); });

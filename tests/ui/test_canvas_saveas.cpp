@@ -143,7 +143,8 @@ TEST_F(NewFilePrompt, AFileSavedBesideAnOpenedOneIsOfferedAfterTheDelay)
     EXPECT_EQ(detected.constFirst(),
               (QVariantList{doc(QStringLiteral("Report copy.docx"), false), m_workspace, qint64(0)}));
     QTRY_VERIFY_WITH_TIMEOUT(!toast().isEmpty(), 5000);
-    EXPECT_EQ(toast(), expected(QStringLiteral("Report copy.docx"), QStringLiteral("workspace"), QStringLiteral("Projects")));
+    EXPECT_EQ(toast(),
+              expected(QStringLiteral("Report copy.docx"), QStringLiteral("workspace"), QStringLiteral("Projects")));
     EXPECT_NE(toast_button(kAddToWorkspace), nullptr);
 }
 
@@ -214,7 +215,8 @@ TEST_P(PromptRows, ToastOrNone)
 
 QString workspace_toast(const NewFilePrompt &)
 {
-    return NewFilePrompt::expected(QStringLiteral("notes.txt"), QStringLiteral("workspace"), QStringLiteral("Projects"));
+    return NewFilePrompt::expected(QStringLiteral("notes.txt"), QStringLiteral("workspace"),
+                                   QStringLiteral("Projects"));
 }
 
 QString no_toast(const NewFilePrompt &)
@@ -249,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](const NewFilePrompt &) {
                       return NewFilePrompt::expected(QStringLiteral("notes.txt"), QStringLiteral("virtual folder"),
-                                                  QStringLiteral("Drafts"));
+                                                     QStringLiteral("Drafts"));
                   }},
         PromptRow{"a_deleted_folder_gives_the_workspace_toast",
                   [](NewFilePrompt &f, const QString &) {
@@ -259,9 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::pair(p.m_workspace, vf);
                   },
                   &workspace_toast},
-        PromptRow{"already_in_the_folder", [](NewFilePrompt &f, const QString &saved) {
-                      return in_folder_holding(f, saved);
-                  }, &no_toast},
+        PromptRow{"already_in_the_folder",
+                  [](NewFilePrompt &f, const QString &saved) { return in_folder_holding(f, saved); }, &no_toast},
         PromptRow{"already_in_the_folder_through_a_link",
                   [](NewFilePrompt &f, const QString &saved) {
                       const QString link = f.m_dir + QStringLiteral("/notes-link.txt");
@@ -277,13 +278,12 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](const NewFilePrompt &) {
                       return NewFilePrompt::expected(QStringLiteral("notes.txt"), QStringLiteral("virtual folder"),
-                                                  QStringLiteral("Drafts"));
+                                                     QStringLiteral("Drafts"));
                   }},
-        PromptRow{"already_on_the_workspace",
-                  [](NewFilePrompt &f, const QString &saved) {
-                      return on_workspace_as(f, QStringLiteral("FILE"), saved);
-                  },
-                  &no_toast},
+        PromptRow{
+            "already_on_the_workspace",
+            [](NewFilePrompt &f, const QString &saved) { return on_workspace_as(f, QStringLiteral("FILE"), saved); },
+            &no_toast},
         PromptRow{"already_on_the_workspace_through_a_link",
                   [](NewFilePrompt &f, const QString &saved) {
                       const QString link = f.m_dir + QStringLiteral("/notes-link.txt");
@@ -291,11 +291,10 @@ INSTANTIATE_TEST_SUITE_P(
                       return on_workspace_as(f, QStringLiteral("FILE"), link);
                   },
                   &no_toast},
-        PromptRow{"a_web_link_with_the_same_text_does_not_count",
-                  [](NewFilePrompt &f, const QString &saved) {
-                      return on_workspace_as(f, QStringLiteral("LINK"), saved);
-                  },
-                  &workspace_toast},
+        PromptRow{
+            "a_web_link_with_the_same_text_does_not_count",
+            [](NewFilePrompt &f, const QString &saved) { return on_workspace_as(f, QStringLiteral("LINK"), saved); },
+            &workspace_toast},
         PromptRow{"items_that_cannot_be_resolved_are_passed_over",
                   [](NewFilePrompt &f, const QString &) {
                       NewFilePrompt &p = f;
@@ -304,6 +303,11 @@ INSTANTIATE_TEST_SUITE_P(
                       on_workspace_as(f, QStringLiteral("FILE"), p.m_dir + QStringLiteral("/loop-a"));
                       on_workspace_as(f, QStringLiteral("FILE"), QStringLiteral("\\\\server\\share\\notes.txt"));
                       return on_workspace_as(f, QStringLiteral("FILE"), QString());
+                  },
+                  &workspace_toast},
+        PromptRow{"an_item_spelled_as_a_share_is_not_resolved",
+                  [](NewFilePrompt &f, const QString &saved) {
+                      return on_workspace_as(f, QStringLiteral("FILE"), QStringLiteral("/") + saved);
                   },
                   &workspace_toast},
         PromptRow{"the_workspace_of_the_report_not_the_shown_one",
@@ -315,13 +319,13 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](const NewFilePrompt &) {
                       return NewFilePrompt::expected(QStringLiteral("notes.txt"), QStringLiteral("workspace"),
-                                                  QStringLiteral("Other"));
+                                                     QStringLiteral("Other"));
                   }},
         PromptRow{"an_unknown_workspace_is_named_by_its_id",
                   [](NewFilePrompt &, const QString &) { return std::pair(qint64(4711), qint64(0)); },
                   [](const NewFilePrompt &) {
                       return NewFilePrompt::expected(QStringLiteral("notes.txt"), QStringLiteral("workspace"),
-                                                  QStringLiteral("Workspace #4711"));
+                                                     QStringLiteral("Workspace #4711"));
                   }},
         PromptRow{"the_file_is_gone",
                   [](NewFilePrompt &f, const QString &saved) {
@@ -366,8 +370,9 @@ TEST_F(NewFilePrompt, TheToastUnderTwoThemes)
             const QImage card = m_canvas->_toast()->grab().toImage();
             EXPECT_FALSE(card.isNull());
             if (!shots.isEmpty())
-                card.save(QDir(shots).filePath(
-                    QStringLiteral("new_file_toast_%1_%2.png").arg(vf ? QStringLiteral("folder") : QStringLiteral("workspace"), theme)));
+                card.save(
+                    QDir(shots).filePath(QStringLiteral("new_file_toast_%1_%2.png")
+                                             .arg(vf ? QStringLiteral("folder") : QStringLiteral("workspace"), theme)));
         }
     }
     ui::styles::set_active_theme(std::nullopt);
@@ -467,10 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, AdoptRows,
     ::testing::Values(
         AdoptRow{"no_such_folder",
-                 [](NewFilePrompt &f) {
-                     return std::pair(qint64(4711), f.m_docs + QStringLiteral("/x"));
-                 },
-                 false},
+                 [](NewFilePrompt &f) { return std::pair(qint64(4711), f.m_docs + QStringLiteral("/x")); }, false},
         AdoptRow{"the_file_is_gone",
                  [](NewFilePrompt &f) {
                      NewFilePrompt &p = f;
@@ -481,6 +483,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](NewFilePrompt &f) {
                      NewFilePrompt &p = f;
                      return std::pair(p.folder(QStringLiteral("Drafts")), QStringLiteral("\\\\server\\share\\a.txt"));
+                 },
+                 false},
+        // Resolved, "//tmp/..." would be the local file: it is refused untouched.
+        AdoptRow{"a_share_spelling_of_a_local_file",
+                 [](NewFilePrompt &f) {
+                     return std::pair(f.folder(QStringLiteral("Drafts")),
+                                      QStringLiteral("/") + f.doc(QStringLiteral("a.txt")));
                  },
                  false},
         AdoptRow{"a_path_that_cannot_be_resolved",

@@ -70,8 +70,7 @@ void KestruneCanvas::_on_new_file_saved(const QString &file_path, qint64 workspa
 {
     // Every report waits on its own: an application that saves in steps
     // has finished (or removed its scratch file) by then.
-    QTimer::singleShot(kNewFilePromptDelayMs, this,
-                       core::guard_entry(lcCanvas(), "new file prompt", [=, this] {
+    QTimer::singleShot(kNewFilePromptDelayMs, this, core::guard_entry(lcCanvas(), "new file prompt", [=, this] {
                            _prompt_new_file(file_path, workspace_id, virtual_folder_id);
                        }));
 }
