@@ -173,6 +173,19 @@ TEST_F(NewFilePrompt, EachReportWaitsOnItsOwnAndALaterToastReplacesAnEarlierOne)
     QTRY_VERIFY_WITH_TIMEOUT(toast().contains(QStringLiteral("\"second.txt\"")), 5000);
 }
 
+TEST_F(NewFilePrompt, AReportThatCannotBeResolvedEndsThePromptQuietly)
+{
+    QFile::link(m_dir + QStringLiteral("/loop-b"), m_dir + QStringLiteral("/loop-a"));
+    QFile::link(m_dir + QStringLiteral("/loop-a"), m_dir + QStringLiteral("/loop-b"));
+    test::CategoryLog log("kestrune.ui.desktop.canvas");
+
+    Q_EMIT m_canvas->sig_new_file_saved(m_dir + QStringLiteral("/loop-a"), m_workspace, 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!log.lines().filter(QStringLiteral("new file prompt")).isEmpty(), 5000);
+    EXPECT_EQ(toast(), QString());
+    EXPECT_TRUE(m_canvas->isVisible()) << "the program runs on";
+}
+
 TEST_F(NewFilePrompt, AReportAfterTheCanvasIsGoneIsDropped)
 {
     const auto callback = m_canvas->_save_as_callback();
