@@ -1,21 +1,27 @@
 #pragma once
 
 // The Save-As watch: after the user opens a document, the folder it came
-// from is watched for a newly saved file, which is reported through the
-// callback on the watcher's own thread. Until a folder is watched the
-// service runs no thread; watching arrives with the Save-As feature.
+// from is watched for SAVE_AS_WATCH_SECONDS for a newly saved file, which
+// is reported once through the callback on the watcher's own thread. Until
+// a folder is watched the service runs no thread; the first watch starts
+// one (inotify, one watch per folder, not recursive) that stop() joins.
 
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class QThread;
 
 namespace kestrune::core {
+
+class SaveAsInotifyLoop;
+
+// How long one arming lasts, in seconds of the monotonic clock.
+inline constexpr int SAVE_AS_WATCH_SECONDS = 1800;
 
 // One watched folder and what a new file saved there is offered for.
 struct SaveAsWatch
@@ -37,6 +43,8 @@ public:
     using Callback = std::function<void(const QString &path, qint64 workspace_id,
                                         std::optional<qint64> virtual_folder_id)>;
 
+    using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
+
     // Keeps the callback; watches nothing and starts no thread.
     explicit SaveAsMonitorService(Callback on_new_file);
     ~SaveAsMonitorService();
@@ -44,7 +52,8 @@ public:
     SaveAsMonitorService &operator=(const SaveAsMonitorService &) = delete;
 
     const Callback &on_new_file() const { return m_on_new_file; }
-    bool watching() const { return false; }
+    // Whether a watcher thread runs.
+    bool watching() const;
     // With a watcher thread: stops it, waits for it up to STOP_WAIT_MS
     // (a failure to stop is logged, never thrown), drops it, ends every
     // watch and logs "SaveAsMonitorService stopped.". Without one it does
@@ -55,25 +64,43 @@ public:
 
     static constexpr int STOP_WAIT_MS = 1000;
 
-    // Takes over a running watcher thread, as the first watch will (tests).
+    // Takes over a running watcher thread, as the first watch does (tests).
     void _adopt_watcher(std::unique_ptr<QThread> watcher);
-    // Watches `folder` (not its subfolders) for a file saved beside
-    // `original_filename`, to be offered for workspace `workspace_id` or
-    // the virtual folder. A later watch of the same folder replaces the
-    // earlier one. A folder on another machine is not watched (false).
-    // (save_as_watches.cpp)
+    // Watches `folder` (not its subfolders) for SAVE_AS_WATCH_SECONDS for a
+    // file saved beside `original_filename`, to be offered for workspace
+    // `workspace_id` or the virtual folder. The folder is trimmed and
+    // resolved (symbolic links followed, against the working folder when
+    // relative); its resolved path is the watch's key, and a later watch
+    // of the same key replaces the earlier one, its window and its
+    // reported names. Refused in silence (false): a blank text, a folder
+    // on another machine, on a network file system or a removable disk,
+    // and a path that is no existing folder. Any other failure is logged
+    // as a warning (false). Never throws. (save_as_watches.cpp)
     bool watch_folder(const QString &folder, qint64 workspace_id, const QString &original_filename,
                       std::optional<qint64> virtual_folder_id = std::nullopt);
+    // The current watches by key, in key order.
     QList<SaveAsWatch> watches() const;
 
+    // Replaces the monotonic clock of the watch windows; set before the
+    // first watch, called on the watcher thread (tests).
+    void _set_clock(SteadyNow now) { m_now = std::move(now); }
+    // Replaces the network-file-system and removable-disk test of the
+    // folders (tests); by default is_on_network_or_removable_mount.
+    void _set_drive_test(std::function<bool(const QString &)> test) { m_drive_test = std::move(test); }
+
 private:
+    void start_watcher();
+    bool refused_drive(const QString &path) const;
+
     Callback m_on_new_file;
     bool m_stopped = false;
-    // Made by the first watch; none until then.
+    SteadyNow m_now;
+    std::function<bool(const QString &)> m_drive_test;
+    // Made by the first watch; none until then and again after stop().
+    // The thread shares the loop, so one let go of at stop never reads a
+    // freed one.
+    std::shared_ptr<SaveAsInotifyLoop> m_loop;
     std::unique_ptr<QThread> m_watcher;
-
-    mutable std::mutex m_watches_mutex;
-    QList<SaveAsWatch> m_watches;
 };
 
 } // namespace kestrune::core

@@ -23,6 +23,7 @@
 #include "ui/desktop/selection_band.h"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QRubberBand>
 #include <QShortcut>
 #include <QThread>
@@ -100,10 +101,14 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
                               [this](const QString &path, qint64 ws, qint64 vf) { _on_new_file_saved(path, ws, vf); }));
 
     // Runs on the watcher's thread: it touches nothing of the canvas but the
-    // signal, which reaches the canvas queued on the GUI thread.
-    m_save_as_callback = [this](const QString &path, qint64 workspace_id, std::optional<qint64> virtual_folder_id) {
+    // signal, which reaches the canvas queued on the GUI thread. The guard
+    // drops a report that comes after the canvas is gone (a copy of the
+    // callback kept elsewhere); the monitor itself is joined before that.
+    m_save_as_callback = [self = QPointer<KestruneCanvas>(this)](const QString &path, qint64 workspace_id,
+                                                                 std::optional<qint64> virtual_folder_id) {
         const qint64 folder = virtual_folder_id && *virtual_folder_id ? *virtual_folder_id : 0;
-        Q_EMIT sig_new_file_saved(path, workspace_id, folder);
+        if (KestruneCanvas *canvas = self.data())
+            Q_EMIT canvas->sig_new_file_saved(path, workspace_id, folder);
     };
     m_save_as_monitor = std::make_unique<core::SaveAsMonitorService>(m_save_as_callback);
 

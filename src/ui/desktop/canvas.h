@@ -761,6 +761,8 @@ private:
 
     // the new-file prompt
     // (private helpers and fields of this concern)
+    // Reloads every fence and open folder window that shows the folder.
+    void _refresh_virtual_folder_views(qint64 virtual_folder_id);
 
     // native desktop import
     // (private helpers and fields of this concern)

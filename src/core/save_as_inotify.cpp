@@ -1,0 +1,208 @@
+#include "core/save_as_inotify.h"
+
+#include "core/netpath.h"
+#include "core/plain_text.h"
+#include "core/save_as_names.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace kestrune::core {
+
+namespace {
+
+// A creation, a move or rename that ends in the folder, and a writer
+// closing a file. Deletions and in-place changes are not asked for.
+constexpr uint32_t kWatchMask = IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR | IN_EXCL_UNLINK;
+// A busy folder (a download folder) must not grow a handler without end.
+constexpr qsizetype kMaxCreatedNames = 4096;
+
+[[noreturn]] void throw_errno(const char *what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+} // namespace
+
+SaveAsInotifyLoop::SaveAsInotifyLoop(SaveAsMonitorService::Callback callback, SteadyNow now)
+    : m_callback(std::move(callback))
+    , m_now(now ? std::move(now) : SteadyNow([] { return std::chrono::steady_clock::now(); }))
+{
+    m_inotify_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify_fd < 0)
+        throw_errno("inotify_init1");
+    m_wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wake_fd < 0) {
+        const int error = errno;
+        ::close(m_inotify_fd);
+        errno = error;
+        throw_errno("eventfd");
+    }
+}
+
+SaveAsInotifyLoop::~SaveAsInotifyLoop()
+{
+    // Closing the descriptor ends every watch on it.
+    ::close(m_inotify_fd);
+    ::close(m_wake_fd);
+}
+
+void SaveAsInotifyLoop::watch(std::shared_ptr<SaveAsHandler> handler)
+{
+    const QByteArray native = QFile::encodeName(handler->folder);
+    const int wd = ::inotify_add_watch(m_inotify_fd, native.constData(), kWatchMask);
+    if (wd < 0)
+        throw_errno("inotify_add_watch");
+    const std::lock_guard lock(m_mutex);
+    // The folder's path may now name another folder (the old one was
+    // replaced): its old watch goes.
+    const auto old = m_wd_by_folder.constFind(handler->folder);
+    if (old != m_wd_by_folder.cend() && *old != wd) {
+        ::inotify_rm_watch(m_inotify_fd, *old);
+        m_by_wd.remove(*old);
+    }
+    // Another key that reaches the same folder (a bind mount) gives way.
+    if (const auto earlier = m_by_wd.constFind(wd); earlier != m_by_wd.cend() && (*earlier)->folder != handler->folder)
+        m_wd_by_folder.remove((*earlier)->folder);
+    m_wd_by_folder.insert(handler->folder, wd);
+    m_by_wd.insert(wd, std::move(handler));
+}
+
+QList<SaveAsWatch> SaveAsInotifyLoop::watches() const
+{
+    const std::lock_guard lock(m_mutex);
+    QList<SaveAsWatch> result;
+    for (const std::shared_ptr<SaveAsHandler> &handler : m_by_wd)
+        result << SaveAsWatch{handler->folder, handler->workspace_id, handler->original_filename,
+                              handler->virtual_folder_id};
+    std::sort(result.begin(), result.end(),
+              [](const SaveAsWatch &a, const SaveAsWatch &b) { return a.folder < b.folder; });
+    return result;
+}
+
+void SaveAsInotifyLoop::wake()
+{
+    m_stopping = true;
+    const uint64_t one = 1;
+    // A full counter already wakes the loop; nothing else can fail here.
+    (void)!::write(m_wake_fd, &one, sizeof one);
+}
+
+void SaveAsInotifyLoop::run()
+{
+    pollfd fds[2] = {{m_inotify_fd, POLLIN, 0}, {m_wake_fd, POLLIN, 0}};
+    while (!m_stopping) {
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            qCWarning(lcSaveAsMonitor) << "Save-As watcher stops: poll failed:" << std::strerror(errno);
+            return;
+        }
+        if (m_stopping || (fds[1].revents & POLLIN))
+            return;
+        if (fds[0].revents & POLLIN)
+            read_events();
+    }
+}
+
+void SaveAsInotifyLoop::read_events()
+{
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(m_inotify_fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            return; // EAGAIN: all read
+        }
+        for (ssize_t at = 0; at < got && !m_stopping;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            handle(*event);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+void SaveAsInotifyLoop::handle(const inotify_event &event)
+{
+    if (event.mask & IN_Q_OVERFLOW) {
+        // Lost events are lost offers, nothing worse: the next save is seen.
+        qCDebug(lcSaveAsMonitor) << "Save-As watcher: event queue overflowed";
+        return;
+    }
+    std::shared_ptr<SaveAsHandler> handler;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (event.mask & IN_IGNORED) {
+            // The folder went away (deleted, unmounted): its watch ended.
+            if (const auto gone = m_by_wd.constFind(event.wd); gone != m_by_wd.cend()) {
+                m_wd_by_folder.remove((*gone)->folder);
+                m_by_wd.erase(gone);
+            }
+            return;
+        }
+        handler = m_by_wd.value(event.wd);
+    }
+    if (!handler || event.len == 0 || (event.mask & IN_ISDIR))
+        return;
+    const QString name = QFile::decodeName(event.name);
+    const bool on_close = (event.mask & (IN_CREATE | IN_MOVED_TO)) == 0;
+    check(*handler, name, on_close);
+}
+
+void SaveAsInotifyLoop::check(SaveAsHandler &handler, const QString &name, bool on_close)
+{
+    // The expiry comes first: an expired watch costs no file-system work.
+    if (m_now() > handler.expires_at)
+        return;
+    const QString path = handler.folder + QLatin1Char('/') + name;
+    try {
+        if (is_ignored_save_as_name(name, handler.original_lower))
+            return;
+        if (on_close) {
+            // Only a file created under this arming: one merely rewritten
+            // in place is not new.
+            if (!handler.created.contains(name))
+                return;
+        } else if (handler.created.size() < kMaxCreatedNames) {
+            handler.created.insert(name);
+        }
+        const QFileInfo info(path);
+        if (!info.isFile())
+            return;
+        const QString resolved = info.canonicalFilePath();
+        if (resolved.isEmpty() || is_network_path(resolved) || handler.reported.contains(resolved))
+            return;
+        handler.reported.insert(resolved);
+        const QString folder_text =
+            handler.virtual_folder_id ? QString::number(*handler.virtual_folder_id) : QStringLiteral("None");
+        qCInfo(lcSaveAsMonitor).noquote() << QStringLiteral("SaveAsEventHandler: Detected newly saved file '%1' for "
+                                                            "workspace %2 (virtual_folder_id=%3)")
+                                                 .arg(escape_line_breaks(resolved))
+                                                 .arg(handler.workspace_id)
+                                                 .arg(folder_text);
+        // After stop() nobody is listening any more.
+        if (m_stopping || !m_callback)
+            return;
+        m_callback(resolved, handler.workspace_id, handler.virtual_folder_id);
+    } catch (const std::exception &error) {
+        qCDebug(lcSaveAsMonitor).noquote() << QStringLiteral("SaveAsEventHandler error evaluating '%1': %2")
+                                                  .arg(escape_line_breaks(path), QString::fromUtf8(error.what()));
+    } catch (...) {
+        qCDebug(lcSaveAsMonitor).noquote()
+            << QStringLiteral("SaveAsEventHandler error evaluating '%1': unknown error").arg(escape_line_breaks(path));
+    }
+}
+
+} // namespace kestrune::core

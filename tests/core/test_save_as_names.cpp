@@ -1,0 +1,58 @@
+// The names a Save-As watch never offers: what editors and browsers leave
+// beside a document while saving it, and the opened document itself.
+
+#include "core/save_as_names.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct NameRow
+{
+    const char *name;
+    const char *file;
+    bool ignored;
+};
+
+void PrintTo(const NameRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SaveAsNames : public ::testing::TestWithParam<NameRow>
+{
+};
+
+// Rows for a launched "Report.docx".
+TEST_P(SaveAsNames, AgainstTheLaunchedReport)
+{
+    const NameRow &row = GetParam();
+    EXPECT_EQ(kestrune::core::is_ignored_save_as_name(QString::fromUtf8(row.file), QStringLiteral("report.docx")),
+              row.ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SaveAsNames,
+    ::testing::Values(NameRow{"the_document_itself_in_other_case", "report.DOCX", true},
+                      NameRow{"a_copy_of_it", "Report copy.docx", false}, NameRow{"office_lock", "~$Report.docx", true},
+                      NameRow{"libreoffice_lock", ".~lock.Report.docx#", true}, NameRow{"tmp", "Report.tmp", true},
+                      NameRow{"tmp_upper_case", "REPORT.TMP", true}, NameRow{"partial", "movie.partial", true},
+                      NameRow{"part", "movie.part", true}, NameRow{"bak", "old.bak", true},
+                      NameRow{"log", "install.log", true}, NameRow{"dat", "cache.dat", true},
+                      NameRow{"browser_download", "page.crdownload", true}, NameRow{"vim_swap", ".notes.swp", true},
+                      NameRow{"eight_hex_digits", "3F2A9C1B", true},
+                      NameRow{"eight_hex_digits_lower_case", "3f2a9c1b", true},
+                      NameRow{"eight_hex_digits_with_extension", "3F2A9C1B.txt", false},
+                      NameRow{"seven_hex_digits", "3F2A9C1", false},
+                      NameRow{"eight_chars_not_all_hex", "3F2A9C1G", false},
+                      NameRow{"hidden_file_is_offered", ".DS_Store", false},
+                      NameRow{"suffix_inside_the_name", "notes.tmp.txt", false},
+                      NameRow{"tilde_without_dollar", "~Report.docx", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
