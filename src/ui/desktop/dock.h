@@ -89,6 +89,10 @@ public:
     // desktop and emits toggle_virtual_desktop when the virtual one shows.
     void switch_to_native_desktop();
 
+    // ---- the history popover's anchor (dock_bell.cpp) ----------------------
+    // The file-changes bell of the bar; null before the bar is built.
+    SmoothButton *btn_changes_bell() const;
+
 Q_SIGNALS:
     void workspace_switched(qint64 workspace_id);
     void toggle_virtual_desktop();
