@@ -220,6 +220,9 @@ QPushButton *KestruneToast::add_row_button(const QString &label, const QString &
     button->setProperty("toastRole", role);
     button->setCursor(Qt::PointingHandCursor);
     m_actions_layout->addWidget(button);
+    // At once: a child added to a shown toast would otherwise appear only
+    // on the next pass of the event loop, after the size was fitted.
+    button->show();
     return button;
 }
 
