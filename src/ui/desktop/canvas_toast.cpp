@@ -186,7 +186,11 @@ QColor KestruneToast::_severity_colors(const QString &severity)
 void KestruneToast::_apply_severity_style(const QString &severity)
 {
     m_severity = severity;
-    setStyleSheet(styles::theme_qss(style_sheet()));
+    // The sheet is the same for every severity; setting it again would
+    // re-polish every child for nothing.
+    const QString sheet = styles::theme_qss(style_sheet());
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
     update();
 }
 
