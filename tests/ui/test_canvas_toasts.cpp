@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -187,6 +188,8 @@ TEST_F(CanvasToasts, ANewShowRestartsTheTimeoutAndReplacesEverything)
     ASSERT_FALSE(old.isNull());
     settleUntil([] { return false; }, 60);
 
+    QElapsedTimer since_second;
+    since_second.start();
     m_canvas->show_toast(QStringLiteral("Second"), QStringLiteral("m"), {.timeout_ms = 6000});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -195,7 +198,8 @@ TEST_F(CanvasToasts, ANewShowRestartsTheTimeoutAndReplacesEverything)
     EXPECT_EQ(toast().severity(), QStringLiteral("info"));
     EXPECT_EQ(toast().current_event_id(), 0);
     EXPECT_EQ(toast()._hide_timer()->interval(), 6000);
-    EXPECT_GT(toast()._hide_timer()->remainingTime(), 5900);
+    // Counting from the second show, however slow the machine.
+    EXPECT_GE(toast()._hide_timer()->remainingTime(), 6000 - since_second.elapsed() - 1);
 }
 
 TEST_F(CanvasToasts, NamesShowAsPlainText)

@@ -135,6 +135,8 @@ KestruneToast::KestruneToast(QWidget *parent)
     column->addLayout(m_actions_layout);
 
     m_hide_timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: a 6 s toast would go at 5.7 s.
+    m_hide_timer->setTimerType(Qt::PreciseTimer);
     connect(m_hide_timer, &QTimer::timeout, this, core::guard_entry(lcToast(), "toast timeout", [this] { hide(); }));
 
     _apply_severity_style(QStringLiteral("info"));
