@@ -291,6 +291,23 @@ TEST_F(CanvasHistory, OpeningMarksEverythingReadAndTheBadgeCountsUnresolvedOnly)
     EXPECT_EQ(engine().get_unread_or_unresolved_count(), 1);
 }
 
+TEST_F(CanvasHistory, AFailingMarkReadIsPassedOnAndLeavesTheListLive)
+{
+    record(QStringLiteral("a.txt"), false);
+    m_db->transaction([](core::Connection &conn) {
+        conn.execute(QStringLiteral("CREATE TRIGGER refuse_read BEFORE UPDATE ON file_change_events"
+                                    " BEGIN SELECT RAISE(ABORT, 'read refused'); END"));
+    });
+
+    EXPECT_ANY_THROW(m_canvas->open_file_changes_popover());
+
+    ASSERT_TRUE(shown()) << "the popover stays open";
+    EXPECT_FALSE(popover()->_suppress_live_refresh());
+    const int built = popover()->refresh_count();
+    m_canvas->file_notifier()->emit_badge_count();
+    EXPECT_EQ(popover()->refresh_count(), built + 1);
+}
+
 TEST_F(CanvasHistory, TheOpenListFollowsTheHistoryUnlessHeldBack)
 {
     m_canvas->open_file_changes_popover();
