@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QImage>
@@ -335,6 +337,33 @@ TEST_F(ToastTest, HidesAfterItsTimeoutAndTheTimeoutDiesWithTheHide)
     show(QStringLiteral("t"), QStringLiteral("stays"), {}, 0);
     settleFor(120);
     EXPECT_TRUE(m_toast->isVisible());
+}
+
+TEST_F(ToastTest, PlacementFollowsTheParentAlsoAsAWindowOfItsOwn)
+{
+    show(QStringLiteral("t"), QStringLiteral("m"));
+    // A plain parent: its height stands for the icon area.
+    EXPECT_EQ(m_toast->pos(), QPoint(1200 - 456 - 28, 800 - 112 - 28));
+
+    // As a window of its own over a shown parent: at the parent's origin
+    // plus the same offsets.
+    m_canvas->move(40, 30);
+    m_toast->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_toast->reposition();
+    EXPECT_EQ(m_toast->pos(), m_canvas->mapToGlobal(QPoint(0, 0)) + QPoint(1200 - 456 - 28, 800 - 112 - 28));
+
+    // Over a parent too small to hold it: the primary screen's corner.
+    m_canvas->resize(90, 90);
+    m_toast->reposition();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(m_toast->pos(), QPoint(std::max(area.left() + 12, area.right() - 456 - 28),
+                                     std::max(area.top() + 60, area.bottom() - m_toast->height() - 28)));
+
+    // Without a parent it stays where it is.
+    KestruneToast orphan(nullptr);
+    orphan.move(5, 7);
+    orphan.reposition();
+    EXPECT_EQ(orphan.pos(), QPoint(5, 7));
 }
 
 struct CardRow
