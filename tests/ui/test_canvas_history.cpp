@@ -283,6 +283,8 @@ TEST_F(CanvasHistory, OpeningMarksEverythingReadAndTheBadgeCountsUnresolvedOnly)
     EXPECT_TRUE(popover()->entry_texts().contains(QStringLiteral("<b>c</b>.txt")));
     for (const core::FileChangeEvent &event : engine().list_file_change_events())
         EXPECT_TRUE(event.is_read) << event.title.toStdString();
+    if (const QByteArray dir = qgetenv("KESTRUNE_SHOT_DIR"); !dir.isEmpty())
+        popover()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/history_popover.png"));
 
     m_canvas->open_file_changes_popover(); // closes
     ASSERT_FALSE(shown());
