@@ -154,6 +154,21 @@ TEST_F(ToastTest, TitleAndMessageArePlainText)
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
 }
 
+TEST_F(ToastTest, HiddenWithItsCanvasItStaysHiddenWhenTheCanvasReturns)
+{
+    ShowToastOptions options;
+    options.event_id = 7;
+    m_toast->show_toast(QStringLiteral("t"), QStringLiteral("m"), options);
+    ASSERT_TRUE(m_toast->isVisible());
+
+    m_canvas->hide();
+    EXPECT_EQ(m_toast->current_event_id(), 0);
+    m_canvas->show();
+
+    EXPECT_FALSE(m_toast->isVisible()) << "it would come back unbound and without its time-out";
+    EXPECT_FALSE(m_toast->_hide_timer()->isActive());
+}
+
 struct AccentRow
 {
     const char *name;

@@ -368,6 +368,11 @@ void KestruneToast::hideEvent(QHideEvent *event)
     m_current_event_id = 0;
     m_current_event_path.clear();
     QFrame::hideEvent(event);
+    // Hidden along with the canvas: stay hidden when the canvas comes back,
+    // or the toast would return without its time-out and its binding and
+    // stay until closed by hand.
+    if (!isHidden() && !isWindow())
+        hide();
 }
 
 bool KestruneToast::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)

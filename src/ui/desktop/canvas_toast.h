@@ -5,7 +5,7 @@
 // wrapped message, a close button in its header and up to three action
 // buttons at its foot. It hides itself after a time-out or stays until the
 // user closes it, and it may be bound to one file-change event so that the
-// part that resolves the event elsewhere can take it down.
+// code that resolves the event elsewhere can take it down.
 
 #include <QFrame>
 #include <QList>
