@@ -124,8 +124,8 @@ void BM_ToastShowMessage(benchmark::State &state)
     ui::desktop::KestruneToast toast(&canvas);
     const QList<ui::desktop::ToastAction> actions{{QStringLiteral("Open"), [] {}}, {QStringLiteral("Dismiss"), [] {}}};
     for (auto _ : state) {
-        toast.show_message(QStringLiteral("Report.docx was renamed"),
-                           QStringLiteral("Kestrune followed the file to its new name."), actions, 10000, QStringLiteral("info"));
+        toast.show_toast(QStringLiteral("Report.docx was renamed"),
+                         QStringLiteral("Kestrune followed the file to its new name."), {.actions = actions});
         benchmark::DoNotOptimize(render(toast));
     }
 }

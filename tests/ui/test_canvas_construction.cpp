@@ -294,8 +294,9 @@ TEST_F(CanvasConstruction, WatcherFailuresAreLoggedAndSwallowed)
     canvas._start_target_watcher();
     EXPECT_TRUE(canvas._watcher_started());
     EXPECT_FALSE(canvas.target_sync()->reconcile_started());
-    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("debug: Could not sync target watcher: sync"),
-                                        QStringLiteral("warning: Startup reconcile skipped: reconcile")}));
+    // The error's kind, then (for the reconcile) its message.
+    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("debug: Could not sync target watcher: std::runtime_error"),
+                                        QStringLiteral("warning: Startup reconcile skipped: std::runtime_error: reconcile")}));
 }
 
 TEST_F(CanvasConstruction, WatcherSyncIsScheduledOnlyOnceStartedAndStopsWithTheCanvas)

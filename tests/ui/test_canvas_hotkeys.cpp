@@ -458,8 +458,11 @@ TEST_F(CanvasDispatch, TheOnTopToastStaysThreeSecondsAndOffersNoAction)
     }
     EXPECT_EQ(running, QList<int>{3000});
     bool offers_a_button = false;
+    // The header's close button is on every toast; actions are not.
     for (const QWidget *child : toast->findChildren<QWidget *>())
-        offers_a_button = offers_a_button || (child->inherits("QAbstractButton") && child->isVisible());
+        offers_a_button = offers_a_button
+                          || (child->inherits("QAbstractButton") && child->isVisible()
+                              && child->objectName() != QLatin1String("ToastCloseBtn"));
     EXPECT_FALSE(offers_a_button);
     EXPECT_EQ(toast->severity(), QStringLiteral("info"));
 }

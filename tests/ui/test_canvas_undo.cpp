@@ -480,7 +480,7 @@ TEST_F(CanvasUndo, NamesInTheToastShowAsPlainText)
 
     EXPECT_TRUE(m_canvas->undo_last_workspace_action());
 
-    auto *message = m_canvas->_toast()->findChild<QLabel *>(QStringLiteral("toastMessage"));
+    auto *message = m_canvas->_toast()->findChild<QLabel *>(QStringLiteral("ToastMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
     EXPECT_EQ(message->text(), QStringLiteral("Restored '<b>x</b>'."));

@@ -135,17 +135,8 @@ bool _needs_fit(const QPixmap &pm, int size);
 // device pixel ratio (at least 1), with that ratio.
 QPixmap _fit_icon(const QPixmap &pm, int size);
 
-// The options of KestruneCanvas::show_toast beyond the title and message.
-struct ShowToastOptions
-{
-    QString action_text = QStringLiteral("OK");
-    std::function<void()> on_action{};
-    int timeout_ms = 10000;
-    std::optional<QList<ToastAction>> actions{};
-    QString severity = QStringLiteral("info");
-    qint64 event_id = 0;
-    QString event_path{};
-};
+// ShowToastOptions, the options of KestruneCanvas::show_toast beyond the
+// title and message, lives with the toast in canvas_toast.h.
 
 } // namespace kestrune::ui::desktop
 
@@ -481,6 +472,11 @@ public:
     void set_tray_icon(QSystemTrayIcon *tray);
     void _start_target_watcher();
     void _sync_target_watcher();
+    // Replaces the monotonic clock (seconds) that the bell's debounce and
+    // the popover read (tests); an empty one restores the steady clock.
+    void _set_monotonic_clock(std::function<double()> clock);
+    // A bell click this soon after the popover closed itself is ignored.
+    static constexpr double BELL_DEBOUNCE_SEC = 0.22;
 
     // ---- relinking (canvas_relink.cpp) -------------------------------------------
     void switch_and_flash_item(const QString &target_path, const QString &workspace_name = QString(),
@@ -787,6 +783,9 @@ private:
 
     // tray, history popover, target watcher
     // (private helpers and fields of this concern)
+    QPoint _history_popover_target(int width) const;
+    void _mark_history_read(kestrune::ui::desktop::FileChangeHistoryPopover *popover);
+    std::function<double()> m_monotonic_clock;
 
     // relinking
     // (private helpers and fields of this concern)

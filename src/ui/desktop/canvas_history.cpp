@@ -3,13 +3,52 @@
 
 #include "ui/desktop/canvas.h"
 
+#include "core/blackbox.h"
+#include "core/engine.h"
 #include "core/target_sync.h"
+#include "core/textnum.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/file_change_ui.h"
+#include "ui/smooth_button.h"
 
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 using namespace kestrune;
+
+namespace {
+
+// Gap between the bell (or the dock) and the popover's top edge.
+constexpr int kPopoverGap = 8;
+
+// The readable type name of an error, as the log names its kind.
+QString error_kind(const std::exception &error)
+{
+    const char *mangled = typeid(error).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                         &std::free);
+    return QString::fromLatin1(status == 0 && readable ? readable.get() : mangled);
+}
+
+// Milliseconds since the last close that armed the debounce, to one
+// decimal; -1.0 when there was none.
+double since_hide_ms(double last, double now)
+{
+    if (last == 0.0)
+        return -1.0;
+    return textnum::round_to((now - last) * 1000.0, 1);
+}
+
+} // namespace
 
 QSystemTrayIcon *KestruneCanvas::tray_icon() const
 {
@@ -18,13 +57,15 @@ QSystemTrayIcon *KestruneCanvas::tray_icon() const
 
 void KestruneCanvas::set_tray_icon(QSystemTrayIcon *tray)
 {
-    // The file-change notifier shows its tray messages through this icon
-    // once it has notices.
     m_tray = tray;
+    if (m_file_notifier)
+        m_file_notifier->set_tray_icon(tray);
 }
 
 void KestruneCanvas::on_tray_notification_clicked()
 {
+    // Linux notification servers do not all report message clicks; this
+    // stays callable directly so the same path serves any fallback.
     switch_to_virtual_desktop();
     show();
     raise();
@@ -32,33 +73,113 @@ void KestruneCanvas::on_tray_notification_clicked()
     open_file_changes_popover();
 }
 
+void KestruneCanvas::_set_monotonic_clock(std::function<double()> clock)
+{
+    m_monotonic_clock = std::move(clock);
+    if (auto *popover = _history_popover())
+        popover->set_clock(m_monotonic_clock);
+}
+
 void KestruneCanvas::open_file_changes_popover()
 {
-    if (!m_history_popover)
-        m_history_popover = new ui::desktop::FileChangeHistoryPopover(this);
-    QPoint anchor = mapToGlobal(QPoint(width() / 2, 0));
-    if (m_dock && m_dock->isVisible())
-        anchor = m_dock->mapToGlobal(QPoint(m_dock->width() / 2, m_dock->height()));
-    _history_popover()->show_at(anchor);
+    if (!m_file_notifier)
+        return;
+    const std::function<double()> clock =
+        m_monotonic_clock ? m_monotonic_clock : std::function<double()>(ui::desktop::steady_seconds);
+    ui::desktop::FileChangeHistoryPopover *popover = _history_popover();
+    if (!popover) {
+        QWidget *parent = m_dock.get();
+        popover = new ui::desktop::FileChangeHistoryPopover(m_file_notifier, parent, clock);
+        // Without a dock nothing owns the window; it goes with the canvas.
+        if (!parent)
+            connect(this, &QObject::destroyed, popover, [popover] { delete popover; });
+        m_history_popover = popover;
+    }
+    popover->set_anchor_button(m_dock ? m_dock->btn_changes_bell() : nullptr);
+
+    const bool visible = popover->isVisible();
+    const double last = popover->_last_hide_monotonic();
+    const double now = clock();
+    const double since = since_hide_ms(last, now);
+    core::bb_log(core::BB_EVENT, QStringLiteral("bell_clicked"), {{"visible", visible}, {"since_hide_ms", since}});
+
+    if (visible) {
+        // A toggle records no close time: the next click opens it again
+        // however soon it comes.
+        popover->set_last_hide_reason(QStringLiteral("toggle"));
+        popover->set_suppress_hide_debounce(true);
+        popover->hide();
+        return;
+    }
+    // The popover just closed itself on the press that is this very click
+    // (or on the deactivation before it): opening it again would undo that.
+    if (last != 0.0 && now - last < BELL_DEBOUNCE_SEC) {
+        core::bb_log(core::BB_EVENT, QStringLiteral("bell_popover_debounced"), {{"since_hide_ms", since}});
+        return;
+    }
+
+    popover->refresh_events();
+    popover->move(_history_popover_target(popover->width()));
+    popover->show();
+    popover->raise();
+    popover->activateWindow();
+    core::bb_log(core::BB_EVENT, QStringLiteral("bell_popover_open"), {{"unresolved", popover->_unresolved_count()}});
+    _mark_history_read(popover);
+}
+
+void KestruneCanvas::_mark_history_read(ui::desktop::FileChangeHistoryPopover *popover)
+{
+    // The list was just rebuilt; the history_changed of the badge update
+    // must not rebuild it again. Reset also when a step fails.
+    popover->set_suppress_live_refresh(true);
+    const QPointer<ui::desktop::FileChangeHistoryPopover> guard(popover);
+    const auto reset = qScopeGuard([guard] {
+        if (guard)
+            guard->set_suppress_live_refresh(false);
+    });
+    if (core::VirtualEngine *engine = m_file_notifier->engine())
+        engine->mark_all_file_change_events_read();
+    m_file_notifier->emit_badge_count();
+}
+
+QPoint KestruneCanvas::_history_popover_target(int width) const
+{
+    const QScreen *screen = m_dock ? m_dock->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : geometry();
+    std::optional<QPoint> anchor;
+    if (m_dock) {
+        const QWidget *bell = m_dock->btn_changes_bell();
+        if (bell && bell->isVisible())
+            anchor = bell->mapToGlobal(QPoint(bell->width() / 2, bell->height() + kPopoverGap));
+        else
+            anchor = m_dock->mapToGlobal(QPoint(m_dock->width() / 2, m_dock->height() + kPopoverGap));
+    }
+    return ui::desktop::history_popover_position(area, width, anchor);
 }
 
 void KestruneCanvas::_start_target_watcher()
 {
     m_watcher_started = true;
     _sync_target_watcher();
+    if (!m_target_sync)
+        return;
     try {
         m_target_sync->start_startup_reconcile();
     } catch (const std::exception &error) {
-        qCWarning(lcCanvas).noquote() << "Startup reconcile skipped:" << error.what();
+        qCWarning(lcCanvas).noquote() << QStringLiteral("Startup reconcile skipped: %1: %2")
+                                             .arg(error_kind(error), QString::fromUtf8(error.what()));
     }
 }
 
 void KestruneCanvas::_sync_target_watcher()
 {
+    if (!m_target_sync)
+        return;
     try {
         m_target_sync->sync_watched_paths();
     } catch (const std::exception &error) {
-        qCDebug(lcCanvas).noquote() << "Could not sync target watcher:" << error.what();
+        // Target sync keeps what it had.
+        qCDebug(lcCanvas).noquote() << QStringLiteral("Could not sync target watcher: %1").arg(error_kind(error));
     }
 }
 

@@ -1,30 +1,58 @@
 #pragma once
 
-// The notification card the canvas shows at its bottom centre: a title, a
-// message and up to three action buttons, accented by its severity, hidden
-// again after a time-out or when an action runs.
+// The notification card the canvas shows at its lower right: a painted
+// translucent card with an accent bar for its severity, a bold title, a
+// wrapped message, a close button in its header and up to three action
+// buttons at its foot. It hides itself after a time-out or stays until the
+// user closes it, and it may be bound to one file-change event so that the
+// code that resolves the event elsewhere can take it down.
 
 #include <QFrame>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QColor;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QTimer;
-
-namespace kestrune::ui {
-class SmoothButton;
-}
 
 namespace kestrune::ui::desktop {
 
+// One action of a toast: the text on its button and what a click runs
+// (may be empty: the click then only hides the toast).
 struct ToastAction
 {
     QString label;
     std::function<void()> callback;
 };
+
+// What a toast shows beyond its title and message.
+struct ShowToastOptions
+{
+    // The single-action form: one button, used only when `actions` holds
+    // no list and `on_action` is set.
+    QString action_text = QStringLiteral("OK");
+    std::function<void()> on_action{};
+    // Above 0 the toast hides that many ms after the show; 0 or less keeps
+    // it until the user closes it.
+    int timeout_ms = 10000;
+    // A list, even an empty one, replaces the single-action form.
+    std::optional<QList<ToastAction>> actions{};
+    QString severity = QStringLiteral("info");
+    // The file-change event the toast stands for (0 none) and its target.
+    qint64 event_id = 0;
+    QString event_path{};
+};
+
+// The path with separators collapsed and "." and ".." segments resolved as
+// text, never touching a file system: exactly two leading separators stay
+// two, ".." at the root is dropped and leading ".." of a relative path
+// stay; letter case is kept. Empty stays empty.
+QString normalize_event_path(const QString &path);
 
 class KestruneToast : public QFrame
 {
@@ -41,36 +69,51 @@ public:
     explicit KestruneToast(QWidget *parent);
     ~KestruneToast() override;
 
-    // Shows the card with the title, the message and up to three action
-    // buttons, for timeout_ms (0 or less = stays until an action or hide()).
-    // A card on show is replaced. A severity other than "info", "success",
-    // "warning" or "error" counts as "info".
-    void show_message(const QString &title, const QString &message, const QList<ToastAction> &actions,
-                      int timeout_ms, const QString &severity = QStringLiteral("info"));
-    QString severity() const;
+    // Replaces whatever is on show: texts, severity, buttons, binding, size
+    // and place, and starts the time-out over (or stops it).
+    void show_toast(const QString &title, const QString &message, const ShowToastOptions &options = {});
+
+    // Places the toast 28 px from the right and above the bottom of the
+    // parent's icon area, never nearer than 12 px to its left edge nor
+    // above y = 60.
+    void reposition();
+
+    void _apply_severity_style(const QString &severity);
+    // The accent of a severity; any unknown text gets the "info" one.
+    static QColor _severity_colors(const QString &severity);
+    // The one sheet of the toast; every colour in it keeps its value under
+    // every theme.
+    static QString style_sheet();
+
+    QString severity() const { return m_severity; }
+    qint64 current_event_id() const { return m_current_event_id; }
+    QString current_event_path() const { return m_current_event_path; }
     QString title_text() const;
     QString message_text() const;
-
-    // Places the card at the lower right of its canvas, above the bottom of
-    // the canvas's icon area (the canvas's height for any other parent).
-    void reposition();
+    QLabel *lbl_title() const { return m_lbl_title; }
+    QLabel *lbl_message() const { return m_lbl_message; }
+    QPushButton *btn_close() const { return m_btn_close; }
+    QHBoxLayout *actions_layout() const { return m_actions_layout; }
+    QTimer *_hide_timer() const { return m_hide_timer; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    void run_action(int index);
-    QColor accent() const;
+    void clear_action_row();
+    QPushButton *add_row_button(const QString &label, const QString &role);
+    void run_action(const std::function<void()> &callback);
 
-    QLabel *m_title = nullptr;
-    QLabel *m_message = nullptr;
-    QList<SmoothButton *> m_buttons;
+    QLabel *m_lbl_title = nullptr;
+    QLabel *m_lbl_message = nullptr;
+    QPushButton *m_btn_close = nullptr;
+    QHBoxLayout *m_actions_layout = nullptr;
     QTimer *m_hide_timer = nullptr;
-    QList<ToastAction> m_actions;
     QString m_severity = QStringLiteral("info");
-    // Counts the cards shown, so an action that shows a new card does not
-    // hide it.
-    quint64 m_shown = 0;
+    qint64 m_current_event_id = 0;
+    QString m_current_event_path;
 };
 
 } // namespace kestrune::ui::desktop

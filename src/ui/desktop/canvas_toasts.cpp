@@ -7,39 +7,41 @@
 
 using namespace kestrune;
 
-namespace {
-
-constexpr int kToastBottomGap = 120;
-
-} // namespace
-
 void KestruneCanvas::show_toast(const QString &title, const QString &message,
                                 const ui::desktop::ShowToastOptions &options)
 {
-    QList<ToastAction> actions;
-    if (options.actions) {
-        actions = *options.actions;
-    } else if (options.on_action) {
-        actions << ToastAction{options.action_text, options.on_action};
-    }
-    // Dismissing a toast by its file-change event arrives with the
-    // file-change notices (event_id, event_path).
-    m_toast->show_message(title, message, actions, options.timeout_ms, options.severity);
-    m_toast->adjustSize();
-    m_toast->move((width() - m_toast->width()) / 2, height() - m_toast->height() - kToastBottomGap);
-    m_toast->raise();
+    if (!m_toast)
+        return;
+    m_toast->show_toast(title, message, options);
+    // Above the fences and the rubber band.
+    _restack_canvas_layers();
 }
 
 QString KestruneCanvas::toast_text() const
 {
-    if (m_toast->isHidden())
+    if (!m_toast || m_toast->isHidden())
         return QString();
     const QString message = m_toast->message_text();
     return message.isEmpty() ? m_toast->title_text() : m_toast->title_text() + QLatin1Char('\n') + message;
 }
 
-bool KestruneCanvas::dismiss_toast_for_event(qint64, const QString &)
+bool KestruneCanvas::dismiss_toast_for_event(qint64 event_id, const QString &target_path)
 {
-    // Toasts carry no file-change event yet.
-    return false;
+    // Shown, not merely visible: a toast on a canvas that is hidden as a
+    // whole lost its binding when it was hidden with it.
+    if (!m_toast || m_toast->isHidden())
+        return false;
+    if (event_id != 0 && event_id == m_toast->current_event_id()) {
+        m_toast->hide();
+        return true;
+    }
+    // A non-zero id that does not match still falls through to the path.
+    if (target_path.isEmpty())
+        return false;
+    const QString wanted = ui::desktop::normalize_event_path(target_path);
+    const QString bound = m_toast->current_event_path();
+    if (bound.isEmpty() || bound != wanted)
+        return false;
+    m_toast->hide();
+    return true;
 }

@@ -103,6 +103,10 @@ public:
     // window and repaints the dock.
     void _apply_dock_theme_from_menu(const QString &theme_key);
 
+    // ---- the history popover's anchor (dock_bell.cpp) ----------------------
+    // The file-changes bell of the bar; null before the bar is built.
+    SmoothButton *btn_changes_bell() const;
+
 Q_SIGNALS:
     void workspace_switched(qint64 workspace_id);
     void toggle_virtual_desktop();
