@@ -355,8 +355,9 @@ TEST_F(NewFilePrompt, TheToastIsAnInfoCardWithOneActionForTwelveSeconds)
 
     EXPECT_EQ(m_canvas->_toast()->severity(), QStringLiteral("info"));
     QStringList shown;
+    // Every card has its close button; the actions are the others.
     for (QAbstractButton *button : m_canvas->_toast()->findChildren<QAbstractButton *>()) {
-        if (!button->isHidden())
+        if (!button->isHidden() && button->objectName() == QStringLiteral("ToastActionBtn"))
             shown << button->text();
     }
     EXPECT_EQ(shown, QStringList{kAddToFolder});
