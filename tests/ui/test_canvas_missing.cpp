@@ -15,6 +15,7 @@
 #include "support/qt_printers.h"
 #include "support/seeded_workspaces.h"
 #include "support/test_env.h"
+#include "ui/empty_workspace_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -32,24 +33,13 @@ using ui::PromptKind;
 
 namespace {
 
-class CanvasMissing : public ::testing::Test
+class CanvasMissing : public test::EmptyWorkspaceCanvas
 {
 protected:
-    void SetUp() override
+    CanvasMissing()
+        : EmptyWorkspaceCanvas(QStringLiteral("canvas_missing"))
     {
-        m_dir = QFileInfo(test::makeTempDir(QStringLiteral("canvas_missing"))).canonicalFilePath();
-        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        test::mark_workspaces_seeded(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_workspace = *m_canvas->active_workspace().id;
-        for (const core::DesktopItem &item : engine().get_desktop_items(m_workspace))
-            engine().delete_desktop_item(*item.id);
-        m_canvas->load_workspace_icons();
     }
-    void TearDown() override { m_canvas.reset(); }
-
-    core::VirtualEngine &engine() { return *m_canvas->engine(); }
-    QString path(const QString &relative) const { return m_dir + QLatin1Char('/') + relative; }
 
     // A file item of `workspace` whose file is deleted afterwards.
     core::DesktopItem add_gone_item(const QString &name, std::optional<qint64> workspace = std::nullopt)
@@ -86,14 +76,6 @@ protected:
         return names;
     }
 
-    QStringList shown_names() const
-    {
-        QStringList names;
-        for (const ui::desktop::DraggableDesktopIcon *icon : m_canvas->_icon_widgets())
-            names << icon->item().name;
-        return names;
-    }
-
     // The running hide timers of the toast, by interval.
     QList<int> toast_timeouts() const
     {
@@ -104,12 +86,6 @@ protected:
         }
         return intervals;
     }
-
-    platform::ScopedProfile m_profile{platform::PlatformProfile::linux};
-    QString m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<KestruneCanvas> m_canvas;
-    qint64 m_workspace = 0;
 };
 
 // ------------------------------------------------------------- the clean-up

@@ -18,6 +18,7 @@
 #include "support/qt_printers.h"
 #include "support/seeded_workspaces.h"
 #include "support/test_env.h"
+#include "ui/empty_workspace_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +35,13 @@ using ui::PromptKind;
 
 namespace {
 
-class RelinkWorkflows : public ::testing::Test
+class RelinkWorkflows : public test::EmptyWorkspaceCanvas
 {
 protected:
-    void SetUp() override
+    RelinkWorkflows()
+        : EmptyWorkspaceCanvas(QStringLiteral("relink_workflows"))
     {
-        m_dir = QFileInfo(test::makeTempDir(QStringLiteral("relink_workflows"))).canonicalFilePath();
-        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        test::mark_workspaces_seeded(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_workspace = *m_canvas->active_workspace().id;
-        for (const core::DesktopItem &item : engine().get_desktop_items(m_workspace))
-            engine().delete_desktop_item(*item.id);
-        m_canvas->load_workspace_icons();
     }
-    void TearDown() override { m_canvas.reset(); }
-
-    core::VirtualEngine &engine() { return *m_canvas->engine(); }
-    QString path(const QString &relative) const { return m_dir + QLatin1Char('/') + relative; }
 
     // A folder of `count` files, as a candidate to be added.
     QString make_folder(const QString &relative, int count)
@@ -74,20 +64,6 @@ protected:
     }
 
     QString target_of(const core::DesktopItem &item) { return engine().get_desktop_item_by_id(*item.id)->target_path; }
-
-    QStringList shown_names() const
-    {
-        QStringList names;
-        for (const ui::desktop::DraggableDesktopIcon *icon : m_canvas->_icon_widgets())
-            names << icon->item().name;
-        return names;
-    }
-
-    platform::ScopedProfile m_profile{platform::PlatformProfile::linux};
-    QString m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<KestruneCanvas> m_canvas;
-    qint64 m_workspace = 0;
 };
 
 // A stored folder fingerprint that scores exactly `wanted` against
