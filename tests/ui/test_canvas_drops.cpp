@@ -7,6 +7,7 @@
 #include "core/web_icons.h"
 #include "ui/canvas_stage.h"
 #include "ui/desktop/canvas_toast.h"
+#include "ui/toast_probe.h"
 #include "ui/desktop/fence.h"
 
 #include <QDragEnterEvent>
@@ -289,11 +290,7 @@ TEST_F(CanvasDrops, ADuplicateNameShowsAsPlainText)
     drop(files({odd}), {500, 300});
 
     const QString message = QStringLiteral("'<b>x<b> &amp;.txt' is already on this workspace.");
-    const QLabel *shown = nullptr;
-    for (const QLabel *label : canvas()._toast()->findChildren<QLabel *>()) {
-        if (label->text() == message)
-            shown = label;
-    }
+    const QLabel *shown = test::label_showing(*canvas()._toast(), message);
     ASSERT_NE(shown, nullptr) << canvas().toast_text().toStdString();
     EXPECT_EQ(shown->textFormat(), Qt::PlainText);
 }

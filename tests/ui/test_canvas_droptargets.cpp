@@ -6,6 +6,7 @@
 #include "support/prompt_script.h"
 #include "ui/canvas_stage.h"
 #include "ui/desktop/canvas_toast.h"
+#include "ui/toast_probe.h"
 
 #include <QLabel>
 
@@ -199,11 +200,7 @@ TEST_F(DropDetails, AFolderNameShowsAsPlainTextInTheToast)
     ASSERT_TRUE(canvas().try_drop_icons_into_virtual_folder({icon}, icon));
 
     const QString message = QStringLiteral("Moved 1 item(s) into '<b>x</b> &amp; <i>y</i>'.");
-    const QLabel *shown = nullptr;
-    for (const QLabel *label : canvas()._toast()->findChildren<QLabel *>()) {
-        if (label->text() == message)
-            shown = label;
-    }
+    const QLabel *shown = test::label_showing(*canvas()._toast(), message);
     ASSERT_NE(shown, nullptr) << canvas().toast_text().toStdString();
     EXPECT_EQ(shown->textFormat(), Qt::PlainText);
     EXPECT_TRUE(shown->isVisibleTo(canvas()._toast()));

@@ -1,6 +1,8 @@
 #include "support/category_log.h"
+#include "support/event_wait.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/styles/palette.h"
+#include "ui/toast_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +32,9 @@ namespace styles = kestrune::ui::styles;
 
 namespace {
 
-// Runs the event loop until `done` holds or `ms` have passed.
-template <typename Done>
-bool settleUntil(Done done, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 void settleFor(int ms)
 {
-    settleUntil([] { return false; }, ms);
+    kestrune::test::run_events_until([] { return false; }, ms);
 }
 
 class ToastTest : public ::testing::Test
@@ -62,16 +51,7 @@ protected:
 
     // The buttons of the action row, in row order (the trailing Close of a
     // persistent toast included).
-    QList<QPushButton *> shownActions() const
-    {
-        QList<QPushButton *> shown;
-        QHBoxLayout *row = m_toast->actions_layout();
-        for (int i = 0; i < row->count(); ++i) {
-            if (auto *button = qobject_cast<QPushButton *>(row->itemAt(i)->widget()))
-                shown << button;
-        }
-        return shown;
-    }
+    QList<QPushButton *> shownActions() const { return kestrune::test::action_buttons(*m_toast); }
 
     void show(const QString &title, const QString &message, QList<ToastAction> actions = {}, int timeout_ms = 10000,
               const QString &severity = QStringLiteral("info"))
@@ -343,7 +323,7 @@ TEST_F(ToastTest, HidesAfterItsTimeoutAndTheTimeoutDiesWithTheHide)
 {
     show(QStringLiteral("t"), QStringLiteral("m"), {}, 30);
     EXPECT_TRUE(m_toast->isVisible());
-    EXPECT_TRUE(settleUntil([this] { return !m_toast->isVisible(); }, 2000));
+    EXPECT_TRUE(kestrune::test::run_events_until([this] { return !m_toast->isVisible(); }, 2000));
 
     // Hidden by hand before its time-out: a later persistent toast is not
     // taken down by the old timer.

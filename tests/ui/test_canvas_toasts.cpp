@@ -3,10 +3,12 @@
 // and taking a toast bound to a file-change event down.
 
 #include "core/database.h"
+#include "support/event_wait.h"
 #include "support/fixed_canvas_screen.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_toast.h"
+#include "ui/toast_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +33,6 @@ using ui::desktop::ShowToastOptions;
 using ui::desktop::ToastAction;
 
 namespace {
-
-template <typename Done>
-bool settleUntil(Done done, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 class CanvasToasts : public ::testing::Test
 {
@@ -70,28 +60,14 @@ protected:
     std::vector<std::pair<std::string, std::string>> row() const
     {
         std::vector<std::pair<std::string, std::string>> buttons;
-        QHBoxLayout *layout = toast().actions_layout();
-        for (int i = 0; i < layout->count(); ++i) {
-            if (auto *button = qobject_cast<QPushButton *>(layout->itemAt(i)->widget())) {
-                EXPECT_EQ(button->objectName(), QStringLiteral("ToastActionBtn"));
-                buttons.emplace_back(button->text().toStdString(), button->property("toastRole").toString().toStdString());
-            }
+        for (const QPushButton *button : test::action_buttons(toast())) {
+            EXPECT_EQ(button->objectName(), QStringLiteral("ToastActionBtn"));
+            buttons.emplace_back(button->text().toStdString(), button->property("toastRole").toString().toStdString());
         }
         return buttons;
     }
 
-    QPushButton *button(int index) const
-    {
-        QHBoxLayout *layout = toast().actions_layout();
-        int seen = 0;
-        for (int i = 0; i < layout->count(); ++i) {
-            if (auto *found = qobject_cast<QPushButton *>(layout->itemAt(i)->widget())) {
-                if (seen++ == index)
-                    return found;
-            }
-        }
-        return nullptr;
-    }
+    QPushButton *button(int index) const { return test::action_buttons(toast()).value(index); }
 
     void show_bound(qint64 event_id, const QString &path)
     {
@@ -186,7 +162,7 @@ TEST_F(CanvasToasts, ANewShowRestartsTheTimeoutAndReplacesEverything)
                          {.on_action = [] {}, .timeout_ms = 8000, .severity = QStringLiteral("warning"), .event_id = 7});
     QPointer<QPushButton> old = button(0);
     ASSERT_FALSE(old.isNull());
-    settleUntil([] { return false; }, 60);
+    test::run_events_until([] { return false; }, 60);
 
     QElapsedTimer since_second;
     since_second.start();
@@ -307,7 +283,7 @@ TEST_F(CanvasToasts, AfterItsTimeoutTheEventNoLongerDismisses)
 {
     m_canvas->show_toast(QStringLiteral("t"), QStringLiteral("m"),
                          {.timeout_ms = 20, .event_id = 7, .event_path = QStringLiteral("/a/f.txt")});
-    ASSERT_TRUE(settleUntil([this] { return !toast().isVisible(); }, 2000));
+    ASSERT_TRUE(test::run_events_until([this] { return !toast().isVisible(); }, 2000));
     EXPECT_EQ(toast().current_event_id(), 0);
     EXPECT_FALSE(m_canvas->dismiss_toast_for_event(7, QStringLiteral("/a/f.txt")));
 }
