@@ -5,6 +5,7 @@
 
 #include "support/canvas_items_fixture.h"
 #include "support/flight_log.h"
+#include "support/modal_box_hand.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "support/silent_prompts.h"
@@ -546,23 +547,14 @@ TEST_F(CanvasRemove, Pictures)
     engine().update_desktop_item(*item("clients").id, QStringLiteral("<b>Clients</b>"));
     for (const char *theme : {"liquid_glass", "mica_dark"}) {
         ui::styles::set_active_theme(QString::fromLatin1(theme));
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            poll.stop();
-            seen = true;
-            box->grab().save(QStringLiteral("%1/delete_question_%2.png").arg(shots, QString::fromLatin1(theme)));
-            box->button(QMessageBox::No)->click();
+        test::ModalBoxHand hand([&](QMessageBox &box) {
+            box.grab().save(QStringLiteral("%1/delete_question_%2.png").arg(shots, QString::fromLatin1(theme)));
+            box.button(QMessageBox::No)->click();
         });
-        poll.start();
         EXPECT_FALSE(m_canvas->_confirm_removing_last_virtual_folders({item("projects_1"), item("projects_2"),
                                                                         *engine().get_desktop_item_by_id(
                                                                             *item("clients").id)}));
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(hand.seen());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "support/dialog_driver.h"
+#include "support/modal_box_hand.h"
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/common.h"
 #include "ui/styles/palette.h"
@@ -411,21 +412,12 @@ TEST_F(CanvasSearchAdd, Pictures)
     }
     for (const char *theme : {"liquid_glass", "mica_dark"}) {
         ui::styles::set_active_theme(QString::fromLatin1(theme));
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            poll.stop();
-            seen = true;
-            box->grab().save(QStringLiteral("%1/already_exists_%2.png").arg(shots, QString::fromLatin1(theme)));
-            box->button(QMessageBox::Ok)->click();
+        test::ModalBoxHand hand([&](QMessageBox &box) {
+            box.grab().save(QStringLiteral("%1/already_exists_%2.png").arg(shots, QString::fromLatin1(theme)));
+            box.button(QMessageBox::Ok)->click();
         });
-        poll.start();
         m_canvas->_on_search_items_added(results);
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(hand.seen());
     }
 }
 
