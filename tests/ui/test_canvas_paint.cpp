@@ -10,6 +10,7 @@
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
+#include "ui/canvas_render.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_wallpaper.h"
 #include "ui/desktop/fence.h"
@@ -400,13 +401,7 @@ protected:
         m_canvas->_switch_to_workspace(id);
     }
 
-    QImage render() const
-    {
-        QImage image(m_canvas->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::magenta);
-        m_canvas->render(&image);
-        return image;
-    }
+    QImage render() const { return test::rendered(*m_canvas); }
 
     QString picture(const QString &name, int w, int h)
     {

@@ -15,6 +15,7 @@
 #include "support/seeded_workspaces.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
+#include "ui/canvas_render.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"
@@ -152,20 +153,9 @@ protected:
         });
     }
 
-    QColor paint() const
-    {
-        QImage image(m_canvas->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::magenta);
-        m_canvas->render(&image);
-        return QColor(image.pixel(5, 5));
-    }
+    QColor paint() const { return test::painted_corner(*m_canvas); }
 
-    void settle()
-    {
-        ASSERT_TRUE(m_canvas->_wait_for_wallpaper_threads(20000));
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    void settle() { test::settle_wallpaper(*m_canvas); }
 
     test::ScopedCanvasScreen m_screen{QSize(1920, 1080)};
     // Any message box that a case does not expect fails it.

@@ -13,6 +13,7 @@
 #include "support/http_test_server.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
+#include "ui/canvas_render.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/wallpaper_image_loader.h"
 
@@ -128,21 +129,10 @@ protected:
         return path;
     }
 
-    QColor paint() const
-    {
-        QImage image(m_canvas->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::magenta);
-        m_canvas->render(&image);
-        return QColor(image.pixel(5, 5));
-    }
+    QColor paint() const { return test::painted_corner(*m_canvas); }
 
     // Lets every wallpaper thread end and delivers what they sent.
-    void settle()
-    {
-        ASSERT_TRUE(m_canvas->_wait_for_wallpaper_threads(20000));
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    void settle() { test::settle_wallpaper(*m_canvas); }
 
     // A paint that may ask for the picture's decode, and the paint after
     // the decode that shows it.
