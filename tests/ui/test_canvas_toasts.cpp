@@ -128,8 +128,9 @@ TEST_P(ToastButtons, ShowBuildsTheRowWithItsRoles)
     EXPECT_TRUE(toast().isVisible());
     EXPECT_EQ(row(), param.expected);
     EXPECT_EQ(toast()._hide_timer()->isActive(), param.timed);
-    if (param.timed)
+    if (param.timed) {
         EXPECT_EQ(toast()._hide_timer()->interval(), param.timeout_ms);
+    }
 }
 
 const std::string P = "primary";
