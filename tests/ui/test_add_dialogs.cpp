@@ -13,10 +13,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <functional>
@@ -116,6 +118,78 @@ TEST(NewWorkspaceDialog, HandsBackAResultOnlyWhenAcceptedWithAFreeName)
     EXPECT_FALSE(result->wallpaper_type) << "no background chosen";
     EXPECT_FALSE(result->wallpaper_value);
 }
+
+// The three ask-and-accept dialogs share their frame: OK runs the dialog's
+// own check, Cancel rejects, and the error line shows what was typed as text.
+struct FrameRow
+{
+    const char *name;
+    std::function<std::unique_ptr<QDialog>()> make;
+    // Makes the entries acceptable; the dialog arrives blank.
+    std::function<void(QDialog &)> fill;
+};
+
+void PrintTo(const FrameRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class AddDialogFrame : public ::testing::TestWithParam<FrameRow>
+{
+protected:
+    static QPushButton *button(QDialog &dialog, QDialogButtonBox::StandardButton which)
+    {
+        const QList<QDialogButtonBox *> boxes = dialog.findChildren<QDialogButtonBox *>();
+        if (boxes.size() != 1)
+            return nullptr;
+        return boxes[0]->button(which);
+    }
+};
+
+TEST_P(AddDialogFrame, OkRunsTheDialogsCheckAndCancelRejects)
+{
+    const FrameRow &row = GetParam();
+    const std::unique_ptr<QDialog> dialog = row.make();
+    EXPECT_TRUE(dialog->isModal());
+    QPushButton *ok = button(*dialog, QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    const QList<QLabel *> errors = dialog->findChildren<QLabel *>(QStringLiteral("addDialogError"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_FALSE(errors[0]->isVisibleTo(dialog.get())) << "no error before a try";
+    EXPECT_EQ(errors[0]->textFormat(), Qt::PlainText);
+
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    ok->click();
+    EXPECT_EQ(finished.count(), 0) << "a blank entry keeps the dialog open";
+    EXPECT_TRUE(errors[0]->isVisibleTo(dialog.get()));
+
+    row.fill(*dialog);
+    ok->click();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), QDialog::Accepted);
+
+    const std::unique_ptr<QDialog> other = row.make();
+    QSignalSpy rejected(other.get(), &QDialog::rejected);
+    QPushButton *cancel = button(*other, QDialogButtonBox::Cancel);
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_EQ(rejected.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, AddDialogFrame,
+    ::testing::Values(
+        FrameRow{"new_folder", [] { return std::make_unique<NewFolderDialog>(); },
+                 [](QDialog &d) { static_cast<NewFolderDialog &>(d).name_edit()->setText(QStringLiteral("Projects")); }},
+        FrameRow{"new_workspace", [] { return std::make_unique<NewWorkspaceDialog>(); },
+                 [](QDialog &d) {
+                     static_cast<NewWorkspaceDialog &>(d).name_edit()->setText(QStringLiteral("Garden"));
+                 }},
+        FrameRow{"add_website", [] { return std::make_unique<AddWebFolderDialog>(); },
+                 [](QDialog &d) {
+                     static_cast<AddWebFolderDialog &>(d).address_edit()->setText(QStringLiteral("example.org"));
+                 }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WallpaperSelectionDialog, ApplyEmitsTheChoiceThenCloses)
 {

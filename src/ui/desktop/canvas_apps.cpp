@@ -8,12 +8,11 @@
 #include "core/engine.h"
 #include "core/entry_guard.h"
 #include "core/netpath.h"
-#include "core/textnum.h"
 #include "platform/desktop_entries.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
+#include "ui/desktop/canvas_pickers.h"
 #include "ui/dialogs/installed_apps_dialog.h"
-#include "ui/dialogs/modal_runner.h"
 #include "ui/prompts.h"
 
 #include <QDir>
@@ -24,11 +23,6 @@
 using namespace kestrune;
 
 namespace {
-
-QString folded(const QString &text)
-{
-    return textnum::lower(textnum::strip(text));
-}
 
 // A picked path resolved: absolute, links followed, "." and ".." gone, a
 // missing tail kept as written. Nothing for a path on another machine
@@ -75,26 +69,15 @@ void KestruneCanvas::_open_installed_apps_dialog()
 {
     if (!m_active_workspace.id)
         return;
-    QSet<QString> existing_targets;
-    QSet<QString> existing_names;
-    for (const DesktopItem &item : m_engine->get_desktop_items(*m_active_workspace.id)) {
-        if (!item.target_path.isEmpty())
-            existing_targets.insert(folded(item.target_path));
-        if (!item.name.isEmpty())
-            existing_names.insert(folded(item.name));
-    }
-
-    // On the heap and watched: the canvas, its parent, may go while the
-    // dialog's loop runs, and takes the dialog with it.
-    const QPointer<ui::dialogs::InstalledAppsDialog> dialog =
-        new ui::dialogs::InstalledAppsDialog(this, existing_targets, existing_names);
+    const ui::desktop::PresentOnWorkspace present =
+        ui::desktop::present_on_workspace(m_engine->get_desktop_items(*m_active_workspace.id));
+    auto *dialog = new ui::dialogs::InstalledAppsDialog(this, present.targets, present.names);
     dialog->set_applications(m_win->get_installed_applications());
     connect(dialog, &ui::dialogs::InstalledAppsDialog::apps_selected, this,
             core::guard_entry(lcCanvas(), "_on_installed_apps_selected",
                               [this](const QList<ui::dialogs::AppPick> &apps) { _on_installed_apps_selected(apps); }),
             Qt::DirectConnection);
-    ui::dialogs::run_modal(*dialog);
-    delete dialog.data();
+    ui::desktop::run_picker(dialog);
 }
 
 void KestruneCanvas::_on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps)

@@ -10,7 +10,7 @@
 #include "core/entry_guard.h"
 #include "core/netpath.h"
 #include "core/textnum.h"
-#include "ui/dialogs/modal_runner.h"
+#include "ui/desktop/canvas_pickers.h"
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/prompts.h"
 
@@ -63,27 +63,20 @@ void KestruneCanvas::_open_search_add_dialog()
 {
     if (!m_active_workspace.id)
         return;
-    QSet<QString> existing_targets;
-    QSet<QString> existing_names;
-    for (const DesktopItem &item : m_engine->get_desktop_items(*m_active_workspace.id)) {
-        if (!item.target_path.isEmpty()) {
-            existing_targets.insert(search_add_key(item.target_path));
-            existing_targets.insert(plain_form(item.target_path));
-        }
-        if (!item.name.isEmpty())
-            existing_names.insert(plain_form(item.name));
+    const QList<DesktopItem> items = m_engine->get_desktop_items(*m_active_workspace.id);
+    ui::desktop::PresentOnWorkspace present = ui::desktop::present_on_workspace(items);
+    // A target also counts by its canonical key: the same file written
+    // another way is present too.
+    for (const DesktopItem &item : items) {
+        if (!item.target_path.isEmpty())
+            present.targets.insert(search_add_key(item.target_path));
     }
-
-    // On the heap and watched: the canvas, its parent, may go while the
-    // dialog's loop runs, and takes the dialog with it.
-    const QPointer<ui::dialogs::SearchAndAddDialog> dialog =
-        new ui::dialogs::SearchAndAddDialog(m_db, this, existing_targets, existing_names);
+    auto *dialog = new ui::dialogs::SearchAndAddDialog(m_db, this, present.targets, present.names);
     connect(dialog, &ui::dialogs::SearchAndAddDialog::items_added, this,
             core::guard_entry(lcCanvas(), "_on_search_items_added",
                               [this](const QList<ui::dialogs::SearchResult> &items) { _on_search_items_added(items); }),
             Qt::DirectConnection);
-    ui::dialogs::run_modal(*dialog);
-    delete dialog.data();
+    ui::desktop::run_picker(dialog);
 }
 
 void KestruneCanvas::_on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list)

@@ -8,12 +8,10 @@
 #include "core/entry_guard.h"
 #include "core/textnum.h"
 #include "platform/windows.h"
-#include "ui/dialogs/modal_runner.h"
+#include "ui/desktop/canvas_pickers.h"
 #include "ui/dialogs/system_icons_dialog.h"
 
 #include <array>
-
-#include <QPointer>
 
 using namespace kestrune;
 using ui::dialogs::SystemIconEntry;
@@ -24,24 +22,6 @@ namespace {
 QString text_form(const QString &value)
 {
     return textnum::lower(textnum::strip(value));
-}
-
-struct ExistingSets
-{
-    QSet<QString> targets;
-    QSet<QString> names;
-};
-
-ExistingSets existing_sets(const QList<core::DesktopItem> &items)
-{
-    ExistingSets sets;
-    for (const core::DesktopItem &item : items) {
-        if (!item.target_path.isEmpty())
-            sets.targets.insert(text_form(item.target_path));
-        if (!item.name.isEmpty())
-            sets.names.insert(text_form(item.name));
-    }
-    return sets;
 }
 
 // A catalogue folder that is really a shell location, a settings page or a
@@ -67,23 +47,20 @@ void KestruneCanvas::_open_system_icons_dialog()
 {
     if (!m_active_workspace.id)
         return;
-    const ExistingSets sets = existing_sets(m_engine->get_desktop_items(*m_active_workspace.id));
+    const ui::desktop::PresentOnWorkspace sets =
+        ui::desktop::present_on_workspace(m_engine->get_desktop_items(*m_active_workspace.id));
     QList<SystemIconEntry> catalogue;
     for (const platform::SystemIconDescriptor &descriptor : m_win->get_windows_system_icons())
         catalogue.append(ui::dialogs::system_icon_entry(descriptor));
 
-    // On the heap and watched: the canvas, its parent, may go while the
-    // dialog's loop runs, and takes the dialog with it.
-    const QPointer<ui::dialogs::WindowsSystemIconsDialog> dialog =
-        new ui::dialogs::WindowsSystemIconsDialog(this, sets.targets, sets.names, catalogue);
+    auto *dialog = new ui::dialogs::WindowsSystemIconsDialog(this, sets.targets, sets.names, catalogue);
     connect(dialog, &ui::dialogs::WindowsSystemIconsDialog::icons_updated, this,
             core::guard_entry(lcCanvas(), "_on_system_icons_updated",
                               [this](const QList<SystemIconEntry> &to_add, const QList<SystemIconEntry> &to_remove) {
                                   _on_system_icons_updated(to_add, to_remove);
                               }),
             Qt::DirectConnection);
-    ui::dialogs::run_modal(*dialog);
-    delete dialog.data();
+    ui::desktop::run_picker(dialog);
 }
 
 void KestruneCanvas::_on_system_icons_updated(const QList<QHash<QString, QString>> &to_add,
@@ -121,7 +98,7 @@ void KestruneCanvas::_add_system_icons_to_desktop(const QList<QHash<QString, QSt
     if (!m_active_workspace.id)
         return;
     const qint64 workspace_id = *m_active_workspace.id;
-    ExistingSets sets = existing_sets(m_engine->get_desktop_items(workspace_id));
+    ui::desktop::PresentOnWorkspace sets = ui::desktop::present_on_workspace(m_engine->get_desktop_items(workspace_id));
     QList<SystemIconEntry> to_store;
     for (const SystemIconEntry &entry : selected_items) {
         if (ui::dialogs::is_system_item_present(entry, sets.targets, sets.names))

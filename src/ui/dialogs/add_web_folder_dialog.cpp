@@ -1,10 +1,9 @@
 #include "ui/dialogs/add_web_folder_dialog.h"
 
 #include "core/i18n.h"
-#include "ui/dialogs/add_dialog_look.h"
+#include "ui/dialogs/add_dialog_frame.h"
 #include "core/web_icons.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +14,8 @@ namespace kestrune::ui::dialogs {
 AddWebFolderDialog::AddWebFolderDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setModal(true);
-    setWindowTitle(core::t(QStringLiteral("add_web.title"), QStringLiteral("Add Website Shortcut")));
-    setMinimumWidth(420);
-
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout =
+        begin_add_dialog(this, core::t(QStringLiteral("add_web.title"), QStringLiteral("Add Website Shortcut")), 420);
     auto *form = new QFormLayout;
     m_address = new QLineEdit(this);
     m_address->setPlaceholderText(QStringLiteral("https://"));
@@ -27,17 +23,7 @@ AddWebFolderDialog::AddWebFolderDialog(QWidget *parent)
     form->addRow(core::t(QStringLiteral("add_web.address"), QStringLiteral("Address:")), m_address);
     form->addRow(core::t(QStringLiteral("add_web.name"), QStringLiteral("Name:")), m_name);
     layout->addLayout(form);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("addDialogError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->hide();
-    layout->addWidget(m_error);
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &AddWebFolderDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &AddWebFolderDialog::reject);
-    layout->addWidget(buttons);
-    apply_add_dialog_look(this);
+    m_error = end_add_dialog(this, layout);
 }
 
 QString AddWebFolderDialog::complete_address(const QString &typed)

@@ -1,10 +1,9 @@
 #include "ui/dialogs/new_workspace_dialog.h"
 
 #include "core/i18n.h"
-#include "ui/dialogs/add_dialog_look.h"
+#include "ui/dialogs/add_dialog_frame.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +14,8 @@ namespace kestrune::ui::dialogs {
 NewWorkspaceDialog::NewWorkspaceDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setModal(true);
-    setWindowTitle(core::t(QStringLiteral("new_workspace.title"), QStringLiteral("New Workspace")));
-    setMinimumWidth(400);
-
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout =
+        begin_add_dialog(this, core::t(QStringLiteral("new_workspace.title"), QStringLiteral("New Workspace")), 400);
     auto *form = new QFormLayout;
     m_name = new QLineEdit(this);
     // No icon chosen leaves the icon to the caller's default.
@@ -36,18 +32,8 @@ NewWorkspaceDialog::NewWorkspaceDialog(QWidget *parent)
                  m_wallpaper_type);
     form->addRow(QString(), m_wallpaper_value);
     layout->addLayout(form);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("addDialogError"));
-    // The entered name is repeated in the error: shown as typed.
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->hide();
-    layout->addWidget(m_error);
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &NewWorkspaceDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &NewWorkspaceDialog::reject);
-    layout->addWidget(buttons);
-    apply_add_dialog_look(this);
+    // The entered name is repeated in the error; the frame shows it as typed.
+    m_error = end_add_dialog(this, layout);
 }
 
 std::optional<NewWorkspaceResult> NewWorkspaceDialog::get_result() const
