@@ -278,8 +278,9 @@ TEST_F(AddDialogShots, EachDialogDrawsUnderTwoThemes)
             const QImage shot = dialog->grab().toImage();
             EXPECT_FALSE(shot.isNull()) << name;
             EXPECT_GE(shot.width(), dialog->minimumWidth()) << name;
-            if (!dir.isEmpty())
+            if (!dir.isEmpty()) {
                 EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(name, theme))));
+            }
         }
     }
 }

@@ -422,8 +422,9 @@ TEST_P(PromptRows, PickThenConfirmTheFingerprint)
     EXPECT_EQ(asked_picker.title, row.folder_hint ? QStringLiteral("Locate Moved or Renamed Folder")
                                                   : QStringLiteral("Locate Moved or Renamed File"));
     EXPECT_EQ(asked_picker.initial, row.start == QLatin1String("~") ? QDir::homePath() : expand(row.start));
-    if (!row.folder_hint)
+    if (!row.folder_hint) {
         EXPECT_EQ(asked_picker.filter, QStringLiteral("All Files (*.*)"));
+    }
     if (!row.box)
         return;
     const ui::AskedPrompt &box = script->asked()[1];
