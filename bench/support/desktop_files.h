@@ -1,11 +1,11 @@
 #pragma once
 
-// A workspace of real files for the desktop-icon benchmarks: `count` files
-// of a few kinds (so images differ by kind and by target, as on a real
-// desktop), each with a desktop item placed where `place` says.
+// Desktops for the canvas benchmarks: real files behind desktop items,
+// icons laid out on the canvas grid, fences, and workspaces to put them on.
 
 #include "core/engine.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QPoint>
@@ -16,6 +16,16 @@
 
 namespace kestrune::bench {
 
+inline void write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// A workspace of real files for the desktop-icon benchmarks: `count` files
+// of a few kinds (so images differ by kind and by target, as on a real
+// desktop), each with a desktop item placed where `place` says.
 inline void add_file_items(core::VirtualEngine &engine, qint64 workspace, const QTemporaryDir &dir, int count,
                            const QString &name_prefix, const std::function<QPoint(int)> &place)
 {
@@ -23,9 +33,7 @@ inline void add_file_items(core::VirtualEngine &engine, qint64 workspace, const 
     QList<core::DesktopItemSpec> specs;
     for (int index = 0; index < count; ++index) {
         const QString path = dir.filePath(QStringLiteral("file %1%2").arg(index).arg(kSuffixes[index % 5]));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("x");
+        write_file(path, "x");
         core::DesktopItemSpec spec;
         spec.workspace_id = workspace;
         spec.item_type = QStringLiteral("FILE");
@@ -43,6 +51,45 @@ inline void add_file_items(core::VirtualEngine &engine, qint64 workspace, const 
 inline QPoint grid_place(int index)
 {
     return QPoint(40 + 112 * (index / 8), 80 + 116 * (index % 8));
+}
+
+// `count` items "Document <n>.txt" laid out on the canvas grid, so none
+// collides with another and a load rewrites nothing; `target` names each
+// one's target, which need not exist.
+inline void add_grid_items(core::VirtualEngine &engine, qint64 workspace, int count,
+                           const std::function<QString(int)> &target)
+{
+    QList<core::DesktopItemSpec> specs;
+    for (int index = 0; index < count; ++index) {
+        core::DesktopItemSpec spec;
+        spec.workspace_id = workspace;
+        spec.name = QStringLiteral("Document %1.txt").arg(index);
+        spec.target_path = target(index);
+        const QPoint at = grid_place(index);
+        spec.pos_x = at.x();
+        spec.pos_y = at.y();
+        specs << spec;
+    }
+    engine.add_desktop_items_batch(specs, false);
+}
+
+// `count` fences "Fence <n>" in a row below the grid's first rows, each a
+// new virtual folder shown as a fence.
+inline void add_fences(core::VirtualEngine &engine, qint64 workspace, int count)
+{
+    for (int index = 0; index < count; ++index) {
+        const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Fence %1").arg(index)).id;
+        engine.set_virtual_folder_fence_state(folder, true);
+        engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Fence %1").arg(index),
+                                QStringLiteral("virtual://%1").arg(folder), 400 + 250 * index, 1000);
+    }
+}
+
+// Creates workspaces "Workspace <n>" until there are `count`.
+inline void ensure_workspaces(core::VirtualEngine &engine, int count)
+{
+    while (engine.list_workspaces().size() < count)
+        engine.create_workspace(QStringLiteral("Workspace %1").arg(engine.list_workspaces().size()));
 }
 
 } // namespace kestrune::bench

@@ -8,6 +8,8 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "support/desktop_files.h"
+#include "support/seeded_workspaces.h"
 #include "ui/desktop/canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -26,43 +28,21 @@ namespace {
 
 constexpr int kFences = 5;
 
-// Icons laid out on the canvas grid, so none collides with another and a
-// load rewrites nothing.
-void fill_workspace(core::VirtualEngine &engine, qint64 workspace, int items, int fences)
-{
-    QList<core::DesktopItemSpec> specs;
-    for (int index = 0; index < items; ++index) {
-        core::DesktopItemSpec spec;
-        spec.workspace_id = workspace;
-        spec.name = QStringLiteral("Document %1.txt").arg(index);
-        spec.target_path = QDir::tempPath() + QStringLiteral("/kestrune-bench/doc%1.txt").arg(index);
-        spec.pos_x = 40 + 112 * (index / 8);
-        spec.pos_y = 80 + 116 * (index % 8);
-        specs << spec;
-    }
-    engine.add_desktop_items_batch(specs, false);
-    for (int index = 0; index < fences; ++index) {
-        const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Fence %1").arg(index)).id;
-        engine.set_virtual_folder_fence_state(folder, true);
-        engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Fence %1").arg(index),
-                                QStringLiteral("virtual://%1").arg(folder), 400 + 250 * index, 1000);
-    }
-}
-
 // `count` workspaces, the first `filled` of them with `items` icons and
 // `fences` fences each, all marked as shown before.
 std::shared_ptr<core::DatabaseManager> database(const QString &path, int count, int filled, int items, int fences)
 {
     auto db = std::make_shared<core::DatabaseManager>(path);
     core::VirtualEngine engine(db);
-    while (engine.list_workspaces().size() < count)
-        engine.create_workspace(QStringLiteral("Workspace %1").arg(engine.list_workspaces().size()));
+    bench::ensure_workspaces(engine, count);
+    test::mark_workspaces_seeded(db);
     const QList<core::Workspace> workspaces = engine.list_workspaces();
-    for (qsizetype index = 0; index < workspaces.size(); ++index) {
+    for (qsizetype index = 0; index < filled && index < workspaces.size(); ++index) {
         const qint64 id = *workspaces[index].id;
-        db->set_setting(QStringLiteral("ws_seeded_%1").arg(id), QStringLiteral("true"));
-        if (index < filled)
-            fill_workspace(engine, id, items, fences);
+        bench::add_grid_items(engine, id, items, [](int item) {
+            return QDir::tempPath() + QStringLiteral("/kestrune-bench/doc%1.txt").arg(item);
+        });
+        bench::add_fences(engine, id, fences);
     }
     engine.set_active_workspace(*workspaces[0].id);
     return db;
