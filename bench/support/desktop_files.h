@@ -3,7 +3,9 @@
 // Desktops for the canvas benchmarks: real files behind desktop items,
 // icons laid out on the canvas grid, fences, and workspaces to put them on.
 
+#include "core/database.h"
 #include "core/engine.h"
+#include "support/seeded_workspaces.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace kestrune::bench {
 
@@ -90,6 +93,28 @@ inline void ensure_workspaces(core::VirtualEngine &engine, int count)
 {
     while (engine.list_workspaces().size() < count)
         engine.create_workspace(QStringLiteral("Workspace %1").arg(engine.list_workspaces().size()));
+}
+
+// A database at `path` with `count` workspaces, all marked as shown before,
+// the first `filled` of them with `items` grid icons and `fences` fences
+// each (item n of a workspace targets `target(workspace, n)`); the first
+// workspace is the active one.
+inline std::shared_ptr<core::DatabaseManager> filled_database(const QString &path, int count, int filled, int items,
+                                                              int fences,
+                                                              const std::function<QString(qint64, int)> &target)
+{
+    auto db = std::make_shared<core::DatabaseManager>(path);
+    core::VirtualEngine engine(db);
+    ensure_workspaces(engine, count);
+    test::mark_workspaces_seeded(db);
+    const QList<core::Workspace> workspaces = engine.list_workspaces();
+    for (qsizetype index = 0; index < filled && index < workspaces.size(); ++index) {
+        const qint64 id = *workspaces[index].id;
+        add_grid_items(engine, id, items, [&target, id](int item) { return target(id, item); });
+        add_fences(engine, id, fences);
+    }
+    engine.set_active_workspace(*workspaces[0].id);
+    return db;
 }
 
 } // namespace kestrune::bench

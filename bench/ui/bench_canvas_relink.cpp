@@ -16,6 +16,7 @@
 
 #include "support/desktop_files.h"
 #include "support/seeded_workspaces.h"
+#include "support/shown_workspaces.h"
 #include "support/silent_prompts.h"
 
 #include <benchmark/benchmark.h>
@@ -132,56 +133,19 @@ BENCHMARK(BM_RelinkOfferWithMatch)->Unit(benchmark::kMillisecond)->Iterations(20
 
 // Two workspaces of 500 icons laid out on the canvas grid and 5 fences
 // each; the last icon of each is the item to show.
-class TwoFullWorkspaces
+class TwoFullWorkspaces : public bench::ShownTwoWorkspaces
 {
 public:
-    TwoFullWorkspaces()
-    {
-        m_db = std::make_shared<core::DatabaseManager>(m_dir.filePath(QStringLiteral("kestrune.db")));
-        core::VirtualEngine engine(m_db);
-        bench::ensure_workspaces(engine, 2);
-        const QList<core::Workspace> workspaces = engine.list_workspaces();
-        m_first = *workspaces[0].id;
-        m_second = *workspaces[1].id;
-        test::mark_workspaces_seeded(m_db);
-        fill(engine, m_first);
-        fill(engine, m_second);
-        engine.set_active_workspace(m_first);
+    TwoFullWorkspaces() : ShownTwoWorkspaces(kIcons, kFences, &target) {}
 
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->show();
-        const QDeadlineTimer deadline(10000);
-        while (m_canvas->_paint_count() == 0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    ~TwoFullWorkspaces()
-    {
-        m_canvas.reset();
-        settle_events();
-    }
-
-    KestruneCanvas &canvas() { return *m_canvas; }
     // The target of the last icon of the workspace.
-    QString target_on(qint64 workspace) const { return target(workspace, kIcons - 1); }
-    qint64 shown() const { return *m_canvas->active_workspace().id; }
-    qint64 other() const { return shown() == m_first ? m_second : m_first; }
+    static QString target_on(qint64 workspace) { return target(workspace, kIcons - 1); }
 
 private:
-    static void fill(core::VirtualEngine &engine, qint64 workspace)
-    {
-        bench::add_grid_items(engine, workspace, kIcons, [workspace](int index) { return target(workspace, index); });
-        bench::add_fences(engine, workspace, kFences);
-    }
     static QString target(qint64 workspace, int index)
     {
         return QDir::tempPath() + QStringLiteral("/kestrune-bench/ws%1/doc%2.txt").arg(workspace).arg(index);
     }
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<KestruneCanvas> m_canvas;
-    qint64 m_first = 0;
-    qint64 m_second = 0;
 };
 
 void BM_SwitchAndFlashOtherWorkspace(benchmark::State &state)

@@ -9,7 +9,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "support/desktop_files.h"
-#include "support/seeded_workspaces.h"
+#include "support/shown_workspaces.h"
 #include "ui/desktop/canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -28,66 +28,17 @@ namespace {
 
 constexpr int kFences = 5;
 
-// `count` workspaces, the first `filled` of them with `items` icons and
-// `fences` fences each, all marked as shown before.
-std::shared_ptr<core::DatabaseManager> database(const QString &path, int count, int filled, int items, int fences)
+// The same targets on every workspace; none of them needs to exist.
+QString document_target(qint64, int index)
 {
-    auto db = std::make_shared<core::DatabaseManager>(path);
-    core::VirtualEngine engine(db);
-    bench::ensure_workspaces(engine, count);
-    test::mark_workspaces_seeded(db);
-    const QList<core::Workspace> workspaces = engine.list_workspaces();
-    for (qsizetype index = 0; index < filled && index < workspaces.size(); ++index) {
-        const qint64 id = *workspaces[index].id;
-        bench::add_grid_items(engine, id, items, [](int item) {
-            return QDir::tempPath() + QStringLiteral("/kestrune-bench/doc%1.txt").arg(item);
-        });
-        bench::add_fences(engine, id, fences);
-    }
-    engine.set_active_workspace(*workspaces[0].id);
-    return db;
+    return QDir::tempPath() + QStringLiteral("/kestrune-bench/doc%1.txt").arg(index);
 }
 
-void wait_for_paint(const KestruneCanvas &canvas, int painted_before)
-{
-    const QDeadlineTimer deadline(10000);
-    while (canvas._paint_count() == painted_before && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-class ShownCanvas
-{
-public:
-    ShownCanvas(int items, int fences)
-    {
-        m_db = database(m_dir.filePath(QStringLiteral("kestrune.db")), 2, 2, items, fences);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->show();
-        wait_for_paint(*m_canvas, 0);
-        const QList<core::Workspace> workspaces = core::VirtualEngine(m_db).list_workspaces();
-        m_first = *workspaces[0].id;
-        m_second = *workspaces[1].id;
-    }
-    ~ShownCanvas()
-    {
-        m_canvas.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    KestruneCanvas &canvas() { return *m_canvas; }
-    qint64 other() const { return m_canvas->active_workspace().id == m_first ? m_second : m_first; }
-
-private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<KestruneCanvas> m_canvas;
-    qint64 m_first = 0;
-    qint64 m_second = 0;
-};
+using bench::wait_for_paint;
 
 void BM_WorkspaceSwitch(benchmark::State &state)
 {
-    ShownCanvas shown(int(state.range(0)), kFences);
+    bench::ShownTwoWorkspaces shown(int(state.range(0)), kFences, &document_target);
     for (auto _ : state) {
         shown.canvas().switch_workspace(shown.other());
         benchmark::DoNotOptimize(shown.canvas()._icon_widgets().size());
@@ -107,7 +58,7 @@ BENCHMARK(BM_WorkspaceSwitch)->Arg(500)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_WorkspaceSwitchUntilPainted(benchmark::State &state)
 {
-    ShownCanvas shown(int(state.range(0)), kFences);
+    bench::ShownTwoWorkspaces shown(int(state.range(0)), kFences, &document_target);
     for (auto _ : state) {
         const int painted = shown.canvas()._paint_count();
         shown.canvas().switch_workspace(shown.other());
@@ -124,7 +75,7 @@ void BM_ColdStartToFirstPaint(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kestrune.db"));
-    database(path, 5, 5, 500, 0);
+    bench::filled_database(path, 5, 5, 500, 0, &document_target);
     for (auto _ : state) {
         state.PauseTiming();
         auto db = std::make_shared<core::DatabaseManager>(path);
@@ -161,7 +112,8 @@ double status_kb(const char *field)
 void BM_IdleMemory(benchmark::State &state)
 {
     QTemporaryDir dir;
-    auto db = database(dir.filePath(QStringLiteral("kestrune.db")), 2, 1, int(state.range(0)), 0);
+    auto db = bench::filled_database(dir.filePath(QStringLiteral("kestrune.db")), 2, 1, int(state.range(0)), 0,
+                                     &document_target);
     std::unique_ptr<KestruneCanvas> canvas;
     for (auto _ : state) {
         canvas = std::make_unique<KestruneCanvas>(db);
