@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "support/desktop_files.h"
+#include "support/empty_canvas.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas.h"
 #include "platform/paths.h"
@@ -47,30 +48,19 @@ protected:
     }
 };
 
-struct World
+// The screen goes in before the canvas is made and out after it is gone.
+struct World : test::ScopedCanvasScreen, bench::EmptyCanvas
 {
-    test::ScopedCanvasScreen screen{QSize(1920, 1080)};
-    QTemporaryDir dir;
-    std::shared_ptr<core::DatabaseManager> db;
-    std::unique_ptr<KestruneCanvas> canvas;
-    qint64 workspace = 0;
     QList<QUrl> urls;
 
-    World()
+    World() : test::ScopedCanvasScreen(QSize(1920, 1080))
     {
-        db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-        canvas = std::make_unique<KestruneCanvas>(db);
-        workspace = *canvas->active_workspace().id;
         core::VirtualEngine &engine = *canvas->engine();
-        for (const core::DesktopItem &item : engine.get_desktop_items(workspace))
-            engine.delete_desktop_item(*item.id);
         bench::add_file_items(engine, workspace, dir, kExisting, QStringLiteral("Shown "), bench::grid_place);
         QDir().mkpath(dir.filePath(QStringLiteral("dropped")));
         for (int index = 0; index < kDropped; ++index) {
             const QString path = dir.filePath(QStringLiteral("dropped/report %1.txt").arg(index));
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write("x");
+            bench::write_file(path, "x");
             urls << QUrl::fromLocalFile(path);
         }
         canvas->show();

@@ -9,6 +9,8 @@
 #include "core/native_desktop_import.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
+#include "support/desktop_files.h"
+#include "support/seeded_workspaces.h"
 #include "support/silent_prompts.h"
 #include "ui/desktop/canvas.h"
 #include "ui/prompts.h"
@@ -30,29 +32,22 @@ constexpr int kFiles = 350;
 constexpr int kWeblocs = 100;
 constexpr int kLinks = 50;
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
 // Fills `desk` (and `elsewhere` for the links' targets).
 void make_desktop(const QString &desk, const QString &elsewhere)
 {
     QDir().mkpath(desk);
     QDir().mkpath(elsewhere);
     for (int i = 0; i < kFiles; ++i)
-        write(desk + QStringLiteral("/Document %1.txt").arg(i), "x");
+        bench::write_file(desk + QStringLiteral("/Document %1.txt").arg(i), "x");
     for (int i = 0; i < kWeblocs; ++i) {
-        write(desk + QStringLiteral("/Site %1.webloc").arg(i),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>URL</key>"
-              "<string>https://site"
-                  + QByteArray::number(i) + ".example/</string></dict></plist>\n");
+        bench::write_file(desk + QStringLiteral("/Site %1.webloc").arg(i),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>URL</key>"
+                          "<string>https://site"
+                              + QByteArray::number(i) + ".example/</string></dict></plist>\n");
     }
     for (int i = 0; i < kLinks; ++i) {
         const QString target = elsewhere + QStringLiteral("/target %1.txt").arg(i);
-        write(target, "t");
+        bench::write_file(target, "t");
         QFile::link(target, desk + QStringLiteral("/Link %1").arg(i));
     }
 }
@@ -80,8 +75,7 @@ void BM_ImportIntoWorkspace(benchmark::State &state)
     QTemporaryDir dir;
     make_desktop(QDir::homePath() + QStringLiteral("/Desktop"), dir.filePath(QStringLiteral("elsewhere")));
     auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-    for (const core::Workspace &workspace : core::VirtualEngine(db).list_workspaces())
-        db->set_setting(QStringLiteral("ws_seeded_%1").arg(*workspace.id), QStringLiteral("true"));
+    test::mark_workspaces_seeded(db);
     auto canvas = std::make_unique<KestruneCanvas>(db);
     const qint64 workspace = *canvas->active_workspace().id;
     test::SilentPrompts silent;

@@ -14,6 +14,9 @@
 #include "ui/desktop/canvas.h"
 #include "ui/prompts.h"
 
+#include "support/desktop_files.h"
+#include "support/seeded_workspaces.h"
+#include "support/shown_workspaces.h"
 #include "support/silent_prompts.h"
 
 #include <benchmark/benchmark.h>
@@ -35,13 +38,6 @@ constexpr int kMissing = 500;
 constexpr int kIcons = 500;
 constexpr int kFences = 5;
 
-void write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
 void settle_events()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -60,8 +56,7 @@ public:
         core::VirtualEngine engine(m_db);
         const qint64 shown = *engine.get_active_workspace().id;
         const qint64 store = *engine.create_workspace(QStringLiteral("Archive")).id;
-        for (const core::Workspace &workspace : engine.list_workspaces())
-            m_db->set_setting(QStringLiteral("ws_seeded_%1").arg(*workspace.id), QStringLiteral("true"));
+        test::mark_workspaces_seeded(m_db);
         for (const core::DesktopItem &item : engine.get_desktop_items(shown))
             engine.delete_desktop_item(*item.id);
 
@@ -69,7 +64,7 @@ public:
         QList<core::DesktopItemSpec> specs;
         for (int index = 0; index < kTracked; ++index) {
             const QString path = m_dir.filePath(QStringLiteral("files/report-%1.txt").arg(index));
-            write_file(path, QByteArray(index % 97 + 1, 'x'));
+            bench::write_file(path, QByteArray(index % 97 + 1, 'x'));
             core::DesktopItemSpec spec;
             spec.workspace_id = store;
             spec.name = QStringLiteral("Report %1").arg(index);
@@ -85,8 +80,8 @@ public:
         m_unmatched = m_dir.filePath(QStringLiteral("new/unrelated.bin"));
         m_matching = m_dir.filePath(QStringLiteral("new/report-%1.txt").arg(kTracked - 1));
         QDir(m_dir.path()).mkpath(QStringLiteral("new"));
-        write_file(m_unmatched, QByteArray(4096, 'u'));
-        write_file(m_matching, QByteArray((kTracked - 1) % 97 + 1, 'x'));
+        bench::write_file(m_unmatched, QByteArray(4096, 'u'));
+        bench::write_file(m_matching, QByteArray((kTracked - 1) % 97 + 1, 'x'));
 
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
     }
@@ -108,29 +103,29 @@ private:
     QString m_matching;
 };
 
-void BM_RelinkOfferNoMatch(benchmark::State &state)
+// Times the offer made before `candidate` of the world is added. A question
+// is answered by a silent stand-in: this times the look-up, the scoring and
+// the offer, not a user.
+void time_relink_offer(benchmark::State &state, QString (TrackedTargets::*candidate)() const)
 {
     TrackedTargets world;
     test::SilentPrompts prompts;
     const ui::ScopedPrompts scope(prompts);
     for (auto _ : state)
-        benchmark::DoNotOptimize(world.canvas()._maybe_offer_dna_relink(world.unmatched()));
+        benchmark::DoNotOptimize(world.canvas()._maybe_offer_dna_relink((world.*candidate)()));
     state.counters["tracked"] = kTracked;
     state.counters["missing"] = kMissing;
 }
+
+void BM_RelinkOfferNoMatch(benchmark::State &state)
+{
+    time_relink_offer(state, &TrackedTargets::unmatched);
+}
 BENCHMARK(BM_RelinkOfferNoMatch)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The question is answered by a silent stand-in: this times the look-up,
-// the scoring and the offer, not a user.
 void BM_RelinkOfferWithMatch(benchmark::State &state)
 {
-    TrackedTargets world;
-    test::SilentPrompts prompts;
-    const ui::ScopedPrompts scope(prompts);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(world.canvas()._maybe_offer_dna_relink(world.matching()));
-    state.counters["tracked"] = kTracked;
-    state.counters["missing"] = kMissing;
+    time_relink_offer(state, &TrackedTargets::matching);
 }
 BENCHMARK(BM_RelinkOfferWithMatch)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -138,72 +133,19 @@ BENCHMARK(BM_RelinkOfferWithMatch)->Unit(benchmark::kMillisecond)->Iterations(20
 
 // Two workspaces of 500 icons laid out on the canvas grid and 5 fences
 // each; the last icon of each is the item to show.
-class TwoFullWorkspaces
+class TwoFullWorkspaces : public bench::ShownTwoWorkspaces
 {
 public:
-    TwoFullWorkspaces()
-    {
-        m_db = std::make_shared<core::DatabaseManager>(m_dir.filePath(QStringLiteral("kestrune.db")));
-        core::VirtualEngine engine(m_db);
-        while (engine.list_workspaces().size() < 2)
-            engine.create_workspace(QStringLiteral("Workspace %1").arg(engine.list_workspaces().size()));
-        const QList<core::Workspace> workspaces = engine.list_workspaces();
-        m_first = *workspaces[0].id;
-        m_second = *workspaces[1].id;
-        for (const core::Workspace &workspace : workspaces)
-            m_db->set_setting(QStringLiteral("ws_seeded_%1").arg(*workspace.id), QStringLiteral("true"));
-        fill(engine, m_first);
-        fill(engine, m_second);
-        engine.set_active_workspace(m_first);
+    TwoFullWorkspaces() : ShownTwoWorkspaces(kIcons, kFences, &target) {}
 
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->show();
-        const QDeadlineTimer deadline(10000);
-        while (m_canvas->_paint_count() == 0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    ~TwoFullWorkspaces()
-    {
-        m_canvas.reset();
-        settle_events();
-    }
-
-    KestruneCanvas &canvas() { return *m_canvas; }
     // The target of the last icon of the workspace.
-    QString target_on(qint64 workspace) const
-    {
-        return QDir::tempPath() + QStringLiteral("/kestrune-bench/ws%1/doc%2.txt").arg(workspace).arg(kIcons - 1);
-    }
-    qint64 shown() const { return *m_canvas->active_workspace().id; }
-    qint64 other() const { return shown() == m_first ? m_second : m_first; }
+    static QString target_on(qint64 workspace) { return target(workspace, kIcons - 1); }
 
 private:
-    static void fill(core::VirtualEngine &engine, qint64 workspace)
+    static QString target(qint64 workspace, int index)
     {
-        QList<core::DesktopItemSpec> specs;
-        for (int index = 0; index < kIcons; ++index) {
-            core::DesktopItemSpec spec;
-            spec.workspace_id = workspace;
-            spec.name = QStringLiteral("Document %1.txt").arg(index);
-            spec.target_path = QDir::tempPath() + QStringLiteral("/kestrune-bench/ws%1/doc%2.txt").arg(workspace).arg(index);
-            spec.pos_x = 40 + 112 * (index / 8);
-            spec.pos_y = 80 + 116 * (index % 8);
-            specs << spec;
-        }
-        engine.add_desktop_items_batch(specs, false);
-        for (int index = 0; index < kFences; ++index) {
-            const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Fence %1").arg(index)).id;
-            engine.set_virtual_folder_fence_state(folder, true);
-            engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Fence %1").arg(index),
-                                    QStringLiteral("virtual://%1").arg(folder), 400 + 250 * index, 1000);
-        }
+        return QDir::tempPath() + QStringLiteral("/kestrune-bench/ws%1/doc%2.txt").arg(workspace).arg(index);
     }
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<KestruneCanvas> m_canvas;
-    qint64 m_first = 0;
-    qint64 m_second = 0;
 };
 
 void BM_SwitchAndFlashOtherWorkspace(benchmark::State &state)

@@ -8,6 +8,8 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "support/desktop_files.h"
+#include "support/shown_workspaces.h"
 #include "ui/desktop/canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -26,88 +28,17 @@ namespace {
 
 constexpr int kFences = 5;
 
-// Icons laid out on the canvas grid, so none collides with another and a
-// load rewrites nothing.
-void fill_workspace(core::VirtualEngine &engine, qint64 workspace, int items, int fences)
+// The same targets on every workspace; none of them needs to exist.
+QString document_target(qint64, int index)
 {
-    QList<core::DesktopItemSpec> specs;
-    for (int index = 0; index < items; ++index) {
-        core::DesktopItemSpec spec;
-        spec.workspace_id = workspace;
-        spec.name = QStringLiteral("Document %1.txt").arg(index);
-        spec.target_path = QDir::tempPath() + QStringLiteral("/kestrune-bench/doc%1.txt").arg(index);
-        spec.pos_x = 40 + 112 * (index / 8);
-        spec.pos_y = 80 + 116 * (index % 8);
-        specs << spec;
-    }
-    engine.add_desktop_items_batch(specs, false);
-    for (int index = 0; index < fences; ++index) {
-        const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Fence %1").arg(index)).id;
-        engine.set_virtual_folder_fence_state(folder, true);
-        engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Fence %1").arg(index),
-                                QStringLiteral("virtual://%1").arg(folder), 400 + 250 * index, 1000);
-    }
+    return QDir::tempPath() + QStringLiteral("/kestrune-bench/doc%1.txt").arg(index);
 }
 
-// `count` workspaces, the first `filled` of them with `items` icons and
-// `fences` fences each, all marked as shown before.
-std::shared_ptr<core::DatabaseManager> database(const QString &path, int count, int filled, int items, int fences)
-{
-    auto db = std::make_shared<core::DatabaseManager>(path);
-    core::VirtualEngine engine(db);
-    while (engine.list_workspaces().size() < count)
-        engine.create_workspace(QStringLiteral("Workspace %1").arg(engine.list_workspaces().size()));
-    const QList<core::Workspace> workspaces = engine.list_workspaces();
-    for (qsizetype index = 0; index < workspaces.size(); ++index) {
-        const qint64 id = *workspaces[index].id;
-        db->set_setting(QStringLiteral("ws_seeded_%1").arg(id), QStringLiteral("true"));
-        if (index < filled)
-            fill_workspace(engine, id, items, fences);
-    }
-    engine.set_active_workspace(*workspaces[0].id);
-    return db;
-}
-
-void wait_for_paint(const KestruneCanvas &canvas, int painted_before)
-{
-    const QDeadlineTimer deadline(10000);
-    while (canvas._paint_count() == painted_before && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-class ShownCanvas
-{
-public:
-    ShownCanvas(int items, int fences)
-    {
-        m_db = database(m_dir.filePath(QStringLiteral("kestrune.db")), 2, 2, items, fences);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->show();
-        wait_for_paint(*m_canvas, 0);
-        const QList<core::Workspace> workspaces = core::VirtualEngine(m_db).list_workspaces();
-        m_first = *workspaces[0].id;
-        m_second = *workspaces[1].id;
-    }
-    ~ShownCanvas()
-    {
-        m_canvas.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    KestruneCanvas &canvas() { return *m_canvas; }
-    qint64 other() const { return m_canvas->active_workspace().id == m_first ? m_second : m_first; }
-
-private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<KestruneCanvas> m_canvas;
-    qint64 m_first = 0;
-    qint64 m_second = 0;
-};
+using bench::wait_for_paint;
 
 void BM_WorkspaceSwitch(benchmark::State &state)
 {
-    ShownCanvas shown(int(state.range(0)), kFences);
+    bench::ShownTwoWorkspaces shown(int(state.range(0)), kFences, &document_target);
     for (auto _ : state) {
         shown.canvas().switch_workspace(shown.other());
         benchmark::DoNotOptimize(shown.canvas()._icon_widgets().size());
@@ -127,7 +58,7 @@ BENCHMARK(BM_WorkspaceSwitch)->Arg(500)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_WorkspaceSwitchUntilPainted(benchmark::State &state)
 {
-    ShownCanvas shown(int(state.range(0)), kFences);
+    bench::ShownTwoWorkspaces shown(int(state.range(0)), kFences, &document_target);
     for (auto _ : state) {
         const int painted = shown.canvas()._paint_count();
         shown.canvas().switch_workspace(shown.other());
@@ -144,7 +75,7 @@ void BM_ColdStartToFirstPaint(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kestrune.db"));
-    database(path, 5, 5, 500, 0);
+    bench::filled_database(path, 5, 5, 500, 0, &document_target);
     for (auto _ : state) {
         state.PauseTiming();
         auto db = std::make_shared<core::DatabaseManager>(path);
@@ -181,7 +112,8 @@ double status_kb(const char *field)
 void BM_IdleMemory(benchmark::State &state)
 {
     QTemporaryDir dir;
-    auto db = database(dir.filePath(QStringLiteral("kestrune.db")), 2, 1, int(state.range(0)), 0);
+    auto db = bench::filled_database(dir.filePath(QStringLiteral("kestrune.db")), 2, 1, int(state.range(0)), 0,
+                                     &document_target);
     std::unique_ptr<KestruneCanvas> canvas;
     for (auto _ : state) {
         canvas = std::make_unique<KestruneCanvas>(db);

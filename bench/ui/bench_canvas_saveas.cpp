@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "support/desktop_files.h"
+#include "support/empty_canvas.h"
 #include "ui/desktop/canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -22,30 +23,20 @@ namespace {
 
 constexpr int kItems = 1000;
 
-struct World
+struct World : bench::EmptyCanvas
 {
-    QTemporaryDir dir;
-    std::shared_ptr<core::DatabaseManager> db;
-    std::unique_ptr<KestruneCanvas> canvas;
-    qint64 workspace = 0;
     qint64 folder = 0;
     QString saved;
 
     World()
     {
-        db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-        canvas = std::make_unique<KestruneCanvas>(db);
-        workspace = *canvas->active_workspace().id;
         core::VirtualEngine &engine = *canvas->engine();
-        for (const core::DesktopItem &item : engine.get_desktop_items(workspace))
-            engine.delete_desktop_item(*item.id);
         bench::add_file_items(engine, workspace, dir, kItems, QStringLiteral("Document "), &bench::grid_place);
         folder = *engine.create_virtual_folder(workspace, QStringLiteral("Drafts")).id;
         for (const core::DesktopItem &item : engine.get_desktop_items(workspace))
             engine.link_path_to_virtual_folder(folder, item.target_path);
         saved = dir.filePath(QStringLiteral("saved as.txt"));
-        QFile file(saved);
-        file.open(QIODevice::WriteOnly);
+        bench::write_file(saved, {});
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "support/desktop_files.h"
+#include "support/empty_canvas.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/prompts.h"
@@ -28,33 +30,13 @@ namespace {
 constexpr int kItems = 500;
 constexpr int kFolders = 3;
 
-struct World
+struct World : bench::EmptyCanvas
 {
-    QTemporaryDir dir;
-    std::shared_ptr<core::DatabaseManager> db;
-    std::unique_ptr<KestruneCanvas> canvas;
-    qint64 workspace = 0;
-
     World()
     {
-        db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-        canvas = std::make_unique<KestruneCanvas>(db);
-        workspace = *canvas->active_workspace().id;
         core::VirtualEngine &engine = *canvas->engine();
-        for (const core::DesktopItem &item : engine.get_desktop_items(workspace))
-            engine.delete_desktop_item(*item.id);
-
-        QList<core::DesktopItemSpec> specs;
-        for (int index = 0; index < kItems; ++index) {
-            core::DesktopItemSpec spec;
-            spec.workspace_id = workspace;
-            spec.name = QStringLiteral("Document %1.txt").arg(index);
-            spec.target_path = dir.filePath(QStringLiteral("doc%1.txt").arg(index));
-            spec.pos_x = 40 + 112 * (index / 8);
-            spec.pos_y = 80 + 116 * (index % 8);
-            specs << spec;
-        }
-        engine.add_desktop_items_batch(specs, false);
+        bench::add_grid_items(engine, workspace, kItems,
+                              [this](int index) { return dir.filePath(QStringLiteral("doc%1.txt").arg(index)); });
 
         for (int folder = 0; folder < kFolders; ++folder) {
             const qint64 root = *engine.create_virtual_folder(workspace, QStringLiteral("Folder %1").arg(folder)).id;
@@ -63,8 +45,7 @@ struct World
                     *engine.create_virtual_folder(workspace, QStringLiteral("Sub %1").arg(sub), root).id;
                 for (int link = 0; link < 5; ++link) {
                     const QString path = dir.filePath(QStringLiteral("f%1_%2_%3.txt").arg(folder).arg(sub).arg(link));
-                    QFile file(path);
-                    file.open(QIODevice::WriteOnly);
+                    bench::write_file(path, {});
                     engine.link_path_to_virtual_folder(child, path);
                 }
             }

@@ -2,13 +2,15 @@
 
 // What the X11 tests share besides the session: waiting on the event loop
 // for a condition, and a second client of the same X server that presses
-// keys through XTEST and holds grabs of its own.
+// keys, moves the pointer and clicks through XTEST and holds grabs of its
+// own.
 
 #include "platform/native/x11_connection.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPoint>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -64,19 +66,33 @@ inline bool wait_until(const std::function<bool()> &done)
     return true;
 }
 
-class OtherClient
+// A connection of its own to the X server, as another application has:
+// what it sends reaches the program through the server, not through Qt.
+class XClient
 {
 public:
-    explicit OtherClient(const QByteArray &display)
+    explicit XClient(const QByteArray &display)
         : m_connection(xcb_connect(display.constData(), nullptr))
         , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
     {
     }
-    ~OtherClient() { xcb_disconnect(m_connection); }
-    OtherClient(const OtherClient &) = delete;
-    OtherClient &operator=(const OtherClient &) = delete;
+    ~XClient() { xcb_disconnect(m_connection); }
+    XClient(const XClient &) = delete;
+    XClient &operator=(const XClient &) = delete;
 
     bool connected() const { return !xcb_connection_has_error(m_connection); }
+
+protected:
+    xcb_connection_t *const m_connection;
+    const xcb_window_t m_root;
+};
+
+// The user's keyboard and mouse: input faked through XTEST arrives as a
+// real device's would, grabs and window manager included.
+class OtherClient : public XClient
+{
+public:
+    using XClient::XClient;
 
     std::uint8_t keycode(std::uint32_t keysym)
     {
@@ -107,9 +123,38 @@ public:
         return code;
     }
 
+    // Each pointer step is flushed at once, so steps sent one at a time from
+    // the event loop also arrive while a drag runs a loop of its own.
+    void move_to(QPoint at)
+    {
+        fake_motion(at);
+        xcb_flush(m_connection);
+    }
+    void button(bool down)
+    {
+        fake_button(down);
+        xcb_flush(m_connection);
+    }
+    // Moves there, presses and releases the first button.
+    void click(QPoint at)
+    {
+        fake_motion(at);
+        fake_button(true);
+        fake_button(false);
+        xcb_flush(m_connection);
+    }
+
 private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
+    void fake_motion(QPoint at)
+    {
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()),
+                            qint16(at.y()), 0);
+    }
+    void fake_button(bool down)
+    {
+        xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root,
+                            0, 0, 0);
+    }
 };
 
 } // namespace kestrune::test

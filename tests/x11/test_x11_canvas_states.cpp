@@ -46,19 +46,10 @@ constexpr std::uint32_t NORMAL_STATE = 1;
 
 // Another application on the same X server: it owns an ordinary window and
 // acts on other clients' windows as a pager or a task bar would.
-class ForeignClient
+class ForeignClient : public test::XClient
 {
 public:
-    explicit ForeignClient(const QByteArray &display)
-        : m_connection(xcb_connect(display.constData(), nullptr))
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
-    {
-    }
-    ~ForeignClient() { xcb_disconnect(m_connection); }
-    ForeignClient(const ForeignClient &) = delete;
-    ForeignClient &operator=(const ForeignClient &) = delete;
-
-    bool connected() const { return !xcb_connection_has_error(m_connection); }
+    using XClient::XClient;
 
     // Maps an ordinary 400 x 300 window and returns its id.
     xcb_window_t open_window()
@@ -108,9 +99,6 @@ private:
                        reinterpret_cast<const char *>(&event));
         xcb_flush(m_connection);
     }
-
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
 };
 
 class X11CanvasStates : public ::testing::Test

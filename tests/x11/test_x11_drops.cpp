@@ -20,9 +20,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -30,41 +27,6 @@ namespace kestrune {
 namespace {
 
 using test::wait_until;
-
-// A second client that moves the pointer and presses its first button
-// through XTEST, one step at a time from the event loop, so the steps also
-// arrive while Qt's drag runs its own loop.
-class Mouse
-{
-public:
-    explicit Mouse(const QByteArray &display)
-        : m_connection(xcb_connect(display.constData(), nullptr))
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
-    {
-    }
-    ~Mouse() { xcb_disconnect(m_connection); }
-    Mouse(const Mouse &) = delete;
-    Mouse &operator=(const Mouse &) = delete;
-
-    bool connected() const { return !xcb_connection_has_error(m_connection); }
-
-    void move_to(const QPoint &at)
-    {
-        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()),
-                            qint16(at.y()), 0);
-        xcb_flush(m_connection);
-    }
-    void button(bool down)
-    {
-        xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0,
-                            0, 0);
-        xcb_flush(m_connection);
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-};
 
 TEST(X11Drops, AFenceTileDraggedOntoTheWallpaperGoesBackToTheDesktop)
 {
@@ -99,7 +61,7 @@ TEST(X11Drops, AFenceTileDraggedOntoTheWallpaperGoesBackToTheDesktop)
     const QPoint drop_at(300, 400); // on the wallpaper, in canvas coordinates
     const QPoint to = canvas.mapToGlobal(drop_at);
 
-    Mouse mouse(test::x11_session()->display());
+    test::OtherClient mouse(test::x11_session()->display());
     ASSERT_TRUE(mouse.connected());
     // Press on the entry, leave the drag distance behind, then travel to
     // the drop point in steps and let go.

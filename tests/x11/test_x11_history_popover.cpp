@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <memory>
 
@@ -29,36 +29,6 @@ namespace kestrune {
 namespace {
 
 using test::wait_until;
-
-// A second client of the X server that moves the pointer and clicks, as a
-// user's mouse does.
-class Mouse
-{
-public:
-    explicit Mouse(const QByteArray &display)
-        : m_connection(xcb_connect(display.constData(), nullptr))
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
-    {
-    }
-    ~Mouse() { xcb_disconnect(m_connection); }
-    Mouse(const Mouse &) = delete;
-    Mouse &operator=(const Mouse &) = delete;
-
-    bool connected() const { return !xcb_connection_has_error(m_connection); }
-
-    void click(QPoint global)
-    {
-        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(global.x()),
-                            qint16(global.y()), 0);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-        xcb_flush(m_connection);
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-};
 
 TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
 {
@@ -75,10 +45,15 @@ TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
     ui::KestruneDock *dock = canvas.dock();
     ASSERT_TRUE(wait_until([&] { return dock->isVisible() && dock->btn_changes_bell()->isVisible(); }));
     ui::SmoothButton *bell = dock->btn_changes_bell();
-    Mouse mouse(test::x11_session()->display());
+    test::OtherClient mouse(test::x11_session()->display());
     ASSERT_TRUE(mouse.connected());
     const auto bell_centre = [bell] { return bell->mapToGlobal(bell->rect().center()); };
     const auto shown = [&canvas] { return canvas._history_popover() && canvas._history_popover()->isVisible(); };
+    // A pointer left resting on the bell by an earlier run is already there
+    // when the dock maps, and the first click on it can then get lost: come in
+    // from the wallpaper as a user's pointer does.
+    mouse.move_to(canvas.mapToGlobal(QPoint(20, canvas.height() - 20)));
+    ASSERT_TRUE(wait_until([&] { return QCursor::pos() != bell_centre(); }));
 
     mouse.click(bell_centre());
     ASSERT_TRUE(wait_until(shown)) << "a real bell click opens it";

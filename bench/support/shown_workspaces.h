@@ -1,0 +1,65 @@
+#pragma once
+
+// A shown canvas over two full workspaces, for the benchmarks that switch
+// between them: each workspace holds grid icons and fences, and the canvas
+// has painted the first one before any timing starts.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "support/desktop_files.h"
+#include "ui/desktop/canvas.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace kestrune::bench {
+
+// Runs the event loop until the canvas has painted again (ten seconds at
+// the most).
+inline void wait_for_paint(const KestruneCanvas &canvas, int painted_before)
+{
+    const QDeadlineTimer deadline(10000);
+    while (canvas._paint_count() == painted_before && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class ShownTwoWorkspaces
+{
+public:
+    // Item n of a workspace targets `target(workspace, n)`.
+    ShownTwoWorkspaces(int items, int fences, const std::function<QString(qint64, int)> &target)
+    {
+        m_db = filled_database(m_dir.filePath(QStringLiteral("kestrune.db")), 2, 2, items, fences, target);
+        const QList<core::Workspace> workspaces = core::VirtualEngine(m_db).list_workspaces();
+        m_first = *workspaces[0].id;
+        m_second = *workspaces[1].id;
+        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas->show();
+        wait_for_paint(*m_canvas, 0);
+    }
+    ~ShownTwoWorkspaces()
+    {
+        m_canvas.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    ShownTwoWorkspaces(const ShownTwoWorkspaces &) = delete;
+    ShownTwoWorkspaces &operator=(const ShownTwoWorkspaces &) = delete;
+
+    KestruneCanvas &canvas() { return *m_canvas; }
+    qint64 shown() const { return *m_canvas->active_workspace().id; }
+    qint64 other() const { return shown() == m_first ? m_second : m_first; }
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<KestruneCanvas> m_canvas;
+    qint64 m_first = 0;
+    qint64 m_second = 0;
+};
+
+} // namespace kestrune::bench
