@@ -153,6 +153,14 @@ void SaveAsInotifyLoop::handle(const inotify_event &event)
             return;
         }
         handler = m_by_wd.value(event.wd);
+        // An expired watch offers nothing more: its kernel watch goes, so
+        // a busy folder stops waking this thread.
+        if (handler && m_now() > handler->expires_at) {
+            ::inotify_rm_watch(m_inotify_fd, event.wd);
+            m_wd_by_folder.remove(handler->folder);
+            m_by_wd.remove(event.wd);
+            return;
+        }
     }
     if (!handler || event.len == 0 || (event.mask & IN_ISDIR))
         return;

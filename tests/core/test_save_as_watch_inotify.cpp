@@ -182,6 +182,22 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QString &, const QString &e) { test::writeFile(e + QStringLiteral("/other.txt"), "x"); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(SaveAsWatchFixture, AnExpiredWatchIsDroppedWhenItsFolderNextStirs)
+{
+    arm();
+    ASSERT_TRUE(m_monitor->watch_folder(m_elsewhere, 5, QStringLiteral("x.txt")));
+    advance(std::chrono::seconds(core::SAVE_AS_WATCH_SECONDS) + 1ms);
+    save(doc(QStringLiteral("too-late.txt")));
+    // Re-armed, the other folder reports its sentinel after the late file
+    // was looked at.
+    ASSERT_TRUE(m_monitor->watch_folder(m_elsewhere, 5, QStringLiteral("x.txt")));
+    save(m_elsewhere + QStringLiteral("/sentinel.txt"));
+    ASSERT_EQ(m_reports.wait_for_path(m_elsewhere + QStringLiteral("/sentinel.txt")).size(), 1u);
+
+    ASSERT_EQ(m_monitor->watches().size(), 1);
+    EXPECT_EQ(m_monitor->watches()[0].folder, m_elsewhere);
+}
+
 TEST_F(SaveAsWatchFixture, AWatchLastsItsWindowToTheSecond)
 {
     arm();
