@@ -21,6 +21,15 @@ std::optional<QString> canonical_path(const QString &path)
     return resolved;
 }
 
+std::optional<QString> canonical_path_or_none(const QString &path)
+{
+    try {
+        return canonical_path(path);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 bool same_path(const QString &a, const QString &b)
 {
     const auto cs = platform::is_windows_profile() ? Qt::CaseInsensitive : Qt::CaseSensitive;

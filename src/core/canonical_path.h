@@ -19,6 +19,10 @@ namespace kestrune::core {
 // does; a NUL character throws std::invalid_argument.
 std::optional<QString> canonical_path(const QString &path);
 
+// The same, with no value also where canonical_path throws: for paths that
+// are only compared or passed over, whose failure must not end the caller.
+std::optional<QString> canonical_path_or_none(const QString &path);
+
 // Whether two canonical paths are one path as the running system compares
 // path objects: component by component with letter case under the mac and
 // linux profiles, without it under windows.

@@ -34,7 +34,8 @@ bool SaveAsMonitorService::watch_folder(const QString &folder, qint64 workspace_
         if (path.isEmpty() || is_network_path(path) || refused_drive(path))
             return false;
         const std::optional<QString> resolved = canonical_path(path);
-        if (!resolved || is_network_path(*resolved) || refused_drive(*resolved))
+        // A link can lead onto another drive; the same path needs no second look.
+        if (!resolved || is_network_path(*resolved) || (*resolved != path && refused_drive(*resolved)))
             return false;
         if (!QFileInfo(*resolved).isDir())
             return false;

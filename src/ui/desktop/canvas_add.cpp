@@ -27,18 +27,6 @@ bool is_web_link(const core::DesktopItem &item)
     return item.item_type.compare(QLatin1String("LINK"), Qt::CaseInsensitive) == 0;
 }
 
-// The canonical form of a stored target, or nothing when it has none (a
-// target on another machine) or cannot be made one (a loop of links). A
-// stored target is only compared, so its failure never ends an add.
-std::optional<QString> stored_canonical(const QString &target)
-{
-    try {
-        return core::canonical_path(target);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 // An outside path as the batch adds it: canonical and existing, else
 // nothing. A path on another machine is refused before anything resolves
 // or stats it; a malformed path or one the system cannot look at is
@@ -97,7 +85,7 @@ KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id, const QStrin
     for (const DesktopItem &item : items) {
         if (item.target_path.isEmpty() || is_web_link(item))
             continue;
-        const std::optional<QString> stored = stored_canonical(item.target_path);
+        const std::optional<QString> stored = core::canonical_path_or_none(item.target_path);
         if (!stored || !core::same_path(*stored, *canonical))
             continue;
         qCInfo(lcCanvas).noquote()
@@ -153,7 +141,7 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
         if (item.target_path.isEmpty() || is_web_link(item))
             continue;
         known_targets.insert(core::duplicate_key(textnum::strip(item.target_path)));
-        if (const std::optional<QString> stored = stored_canonical(item.target_path))
+        if (const std::optional<QString> stored = core::canonical_path_or_none(item.target_path))
             known_targets.insert(core::duplicate_key(*stored));
     }
 

@@ -24,20 +24,6 @@ using namespace kestrune;
 
 namespace {
 
-// A picked path resolved: absolute, links followed, "." and ".." gone, a
-// missing tail kept as written. Nothing for a path on another machine
-// (never touched) or one that cannot be resolved.
-std::optional<QString> resolved_pick(const QString &path)
-{
-    if (path.isEmpty() || core::is_network_path(path))
-        return std::nullopt;
-    try {
-        return core::canonical_path(path);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 // The last component without its last extension, as a path's stem is
 // read: "Tool.Pro.app" gives "Tool.Pro"; ".profile" and "name." are kept.
 QString path_stem(const QString &path)
@@ -114,7 +100,7 @@ void KestruneCanvas::_add_app_shortcut(const QPoint &pos)
     for (const DesktopItem &item : m_engine->get_desktop_items(workspace_id)) {
         if (item.target_path.isEmpty())
             continue;
-        if (const std::optional<QString> resolved = resolved_pick(item.target_path))
+        if (const std::optional<QString> resolved = core::canonical_path_or_none(item.target_path))
             existing.append(*resolved);
     }
     const auto known = [&existing](const QString &path) {
@@ -125,7 +111,7 @@ void KestruneCanvas::_add_app_shortcut(const QPoint &pos)
     Positions occupied = get_occupied_positions(workspace_id);
     int added = 0;
     for (qsizetype i = 0; i < picked.size(); ++i) {
-        const std::optional<QString> path = resolved_pick(picked[i]);
+        const std::optional<QString> path = core::canonical_path_or_none(picked[i]);
         if (!path) {
             qCWarning(lcCanvas) << "Picked application left out: on another machine or not resolvable";
             continue;

@@ -26,18 +26,6 @@ bool is_workspace_shortcut(const QString &type, const QString &target)
            || target.startsWith(QLatin1String("workspace://"));
 }
 
-// The canonical form of a target that is only compared, or nothing when it
-// has none: a target on another machine is never resolved, and a loop of
-// links falls back to the text as the callers say.
-std::optional<QString> comparable_canonical(const QString &target)
-{
-    try {
-        return core::canonical_path(target);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 // A web address is compared without regard to letter case everywhere; a
 // path as the profile's duplicate keys say.
 QString copy_key(const QString &target, bool web)
@@ -76,13 +64,13 @@ bool KestruneCanvas::copy_file_record_to_workspace(const FileRecord &file_record
                                                                : platform::paths::classify_path(target);
 
     const QList<DesktopItem> items = m_engine->get_desktop_items(target_workspace_id);
-    const std::optional<QString> canonical = web ? std::nullopt : comparable_canonical(target);
+    const std::optional<QString> canonical = web ? std::nullopt : core::canonical_path_or_none(target);
     for (const DesktopItem &item : items) {
         const QString stored = textnum::strip(item.target_path);
         if (stored.isEmpty())
             continue;
         if (!web && canonical) {
-            if (const std::optional<QString> stored_canonical = comparable_canonical(item.target_path)) {
+            if (const std::optional<QString> stored_canonical = core::canonical_path_or_none(item.target_path)) {
                 if (core::same_path(*stored_canonical, *canonical))
                     return false;
                 continue;
@@ -132,7 +120,7 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
         known_targets.insert(copy_key(target, web));
         if (web || type == QLatin1String("VIRTUAL_FOLDER") || is_workspace_shortcut(type, QString()))
             continue;
-        if (const std::optional<QString> canonical = comparable_canonical(target))
+        if (const std::optional<QString> canonical = core::canonical_path_or_none(target))
             known_targets.insert(copy_key(*canonical, false));
     }
 
@@ -172,7 +160,7 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
         const QString key = copy_key(target, web);
         QString resolved_key = key;
         if (!web) {
-            if (const std::optional<QString> canonical = comparable_canonical(target))
+            if (const std::optional<QString> canonical = core::canonical_path_or_none(target))
                 resolved_key = copy_key(*canonical, false);
         }
         if (known_targets.contains(key) || known_targets.contains(resolved_key)) {

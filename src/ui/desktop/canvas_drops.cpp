@@ -211,8 +211,12 @@ void drop_onto_desktop(KestruneCanvas &canvas, QDropEvent *event, const desktop:
         context.offer_relink = [&canvas](const QString &path) { return canvas._maybe_offer_dna_relink(path); };
 
     // The relink question runs a nested loop; nothing held before it is
-    // touched after it except the plan itself.
+    // touched after it except the plan itself, and only while the canvas
+    // is still there.
+    const QPointer<KestruneCanvas> alive(&canvas);
     const desktop::DesktopDropPlan plan = desktop::plan_desktop_drop(sources, drop_point(event), context);
+    if (!alive)
+        return;
 
     QList<DesktopItem> created;
     if (!plan.records.isEmpty())

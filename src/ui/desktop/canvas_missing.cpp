@@ -8,6 +8,8 @@
 #include "ui/desktop/file_change_ui.h"
 #include "ui/prompts.h"
 
+#include <QPointer>
+
 using namespace kestrune;
 
 namespace {
@@ -40,6 +42,7 @@ void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &item)
         {core::t(QStringLiteral("sync.btn_keep"), QStringLiteral("Keep")), QMessageBox::AcceptRole},
     };
     // The choice box shows its text as plain text: the name is a file's.
+    const QPointer<KestruneCanvas> self(this);
     const ui::ChoiceAnswer answer = ui::prompts().choice(
         this, QMessageBox::Warning,
         core::t(QStringLiteral("sync.app_uninstalled_title"), QStringLiteral("Program May Be Uninstalled")),
@@ -49,7 +52,7 @@ void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &item)
         choices);
     // The box's loop may have reloaded the canvas: only `item`, the record
     // as the icon held it when opened, is used from here on.
-    if (!answer.choice)
+    if (!self || !answer.choice)
         return;
     switch (*answer.choice) {
     case Remove:

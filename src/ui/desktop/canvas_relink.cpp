@@ -5,6 +5,7 @@
 
 #include "ui/desktop/canvas.h"
 
+#include "core/canonical_path.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/fingerprint.h"
@@ -27,15 +28,6 @@
 using namespace kestrune;
 
 namespace {
-
-// Two targets are the same when these keys are equal: trimmed, and
-// lower-cased where the file systems ignore letter case (not under linux,
-// whose "Notes" and "notes" are two files).
-QString relink_path_key(const QString &text)
-{
-    const QString trimmed = textnum::strip(text);
-    return platform::current_profile() == platform::PlatformProfile::linux ? trimmed : textnum::lower(trimmed);
-}
 
 QString last_component(const QString &path)
 {
@@ -60,7 +52,7 @@ QString normalise_picked_path(const QString &path)
 void KestruneCanvas::switch_and_flash_item(const QString &target_path, const QString &workspace_name,
                                            const QString &vf_name)
 {
-    const QString key = relink_path_key(target_path);
+    const QString key = core::duplicate_key(textnum::strip(target_path));
     const QList<core::Workspace> workspaces = m_engine->list_workspaces();
 
     std::optional<qint64> found;
@@ -80,7 +72,7 @@ void KestruneCanvas::switch_and_flash_item(const QString &target_path, const QSt
             if (!workspace.id)
                 continue;
             for (const core::DesktopItem &item : m_engine->get_desktop_items(*workspace.id)) {
-                if (relink_path_key(item.target_path) == key) {
+                if (core::duplicate_key(textnum::strip(item.target_path)) == key) {
                     found = workspace.id;
                     break;
                 }
@@ -97,7 +89,7 @@ void KestruneCanvas::switch_and_flash_item(const QString &target_path, const QSt
     const QString folder = textnum::lower(vf_name);
     for (DraggableDesktopIcon *icon : std::as_const(m_icon_widgets)) {
         const core::DesktopItem &item = icon->item();
-        const bool is_target = relink_path_key(item.target_path) == key;
+        const bool is_target = core::duplicate_key(textnum::strip(item.target_path)) == key;
         const bool is_folder = !folder.isEmpty() && item.item_type == QLatin1String("VIRTUAL_FOLDER")
                                && textnum::lower(item.name) == folder;
         if (is_target || is_folder) {
@@ -143,9 +135,9 @@ bool KestruneCanvas::locate_and_relink_path(const QString &old_path, const ui::d
     std::optional<QString> expected_dna = options.expected_dna;
     QString item_name = options.item_name;
     if (!expected_dna) {
-        const QString key = relink_path_key(old_target);
+        const QString key = core::duplicate_key(textnum::strip(old_target));
         for (const core::TrackedItemEntry &entry : m_engine->get_all_tracked_items()) {
-            if (relink_path_key(entry.target_path) == key) {
+            if (core::duplicate_key(textnum::strip(entry.target_path)) == key) {
                 expected_dna = entry.dna;
                 if (item_name.isEmpty())
                     item_name = entry.name;

@@ -24,23 +24,11 @@ namespace {
 constexpr int kNewFilePromptDelayMs = 1500;
 constexpr int kNewFileToastMs = 12000;
 
-// The canonical form of a stored target for the duplicate test: none for
-// a target on another machine (never touched) and for one whose form
-// cannot be had (a NUL, a link loop), which the test passes over.
-std::optional<QString> stored_target_form(const QString &target)
-{
-    try {
-        return core::canonical_path(target);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 // Whether any of the stored targets is the saved file itself.
 bool holds_path(const QStringList &targets, const QString &resolved)
 {
     for (const QString &target : targets) {
-        const std::optional<QString> form = stored_target_form(target);
+        const std::optional<QString> form = core::canonical_path_or_none(target);
         if (form && core::same_path(*form, resolved))
             return true;
     }

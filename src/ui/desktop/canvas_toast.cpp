@@ -375,9 +375,4 @@ void KestruneToast::hideEvent(QHideEvent *event)
         hide();
 }
 
-bool KestruneToast::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
-{
-    return QFrame::nativeEvent(eventType, message, result);
-}
-
 } // namespace kestrune::ui::desktop

@@ -35,17 +35,6 @@ bool is_text_target(const QString &lowered)
         || lowered.startsWith(QLatin1String("workspace://"));
 }
 
-// The canonical form, or nothing when the path is remote or cannot be
-// resolved (a loop of links, a NUL character).
-std::optional<QString> canonical_or_nothing(const QString &path)
-{
-    try {
-        return core::canonical_path(path);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 QString final_component(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -138,11 +127,11 @@ std::optional<qsizetype> find_tile_target_on_desktop(const QList<core::DesktopIt
         // The entry is resolved once, and only when an item asks for it.
         if (!entry_tried) {
             entry_tried = true;
-            entry_path = canonical_or_nothing(target);
+            entry_path = core::canonical_path_or_none(target);
         }
         if (!entry_path)
             return std::nullopt;
-        const std::optional<QString> other_path = canonical_or_nothing(other);
+        const std::optional<QString> other_path = core::canonical_path_or_none(other);
         if (other_path && core::same_path(*entry_path, *other_path))
             return i;
     }
@@ -202,7 +191,7 @@ void KnownTargets::add_item_target(const QString &target)
     // resolved.
     if (is_text_target(lowered) || core::is_network_path(text))
         return;
-    if (const std::optional<QString> canonical = canonical_or_nothing(text))
+    if (const std::optional<QString> canonical = core::canonical_path_or_none(text))
         m_paths.insert(core::duplicate_key(*canonical));
 }
 

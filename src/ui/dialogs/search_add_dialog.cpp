@@ -19,17 +19,12 @@ namespace kestrune::ui::dialogs {
 
 namespace {
 
-// The resolved form of a local target; nothing for a path on another
-// machine (never resolved) or one that cannot be resolved.
+// The resolved form of a local target, lower-cased; nothing for a path on
+// another machine (never resolved) or one that cannot be resolved.
 std::optional<QString> resolved_key(const QString &target)
 {
-    if (core::is_network_path(target))
-        return std::nullopt;
-    try {
-        if (const std::optional<QString> canonical = core::canonical_path(target))
-            return kestrune::textnum::lower(*canonical);
-    } catch (const std::exception &) {
-    }
+    if (const std::optional<QString> canonical = core::canonical_path_or_none(target))
+        return kestrune::textnum::lower(*canonical);
     return std::nullopt;
 }
 
