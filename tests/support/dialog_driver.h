@@ -2,11 +2,14 @@
 
 // Stands in for the user of a dialog the canvas runs modally: the test's
 // hands fill the built dialog in (they may ASSERT, so they return nothing)
-// and the dialog's own result code goes back to the caller.
+// and the dialog's own result code goes back to the caller. The hands may
+// also take the dialog's owner away, and the dialog with it: that counts as
+// a rejected dialog.
 
 #include "ui/dialogs/modal_runner.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -15,8 +18,9 @@ namespace kestrune::test {
 inline ui::dialogs::ModalRunner driving(std::function<void(QDialog &)> hands)
 {
     return [hands = std::move(hands)](QDialog &dialog) {
+        const QPointer<QDialog> alive(&dialog);
         hands(dialog);
-        return dialog.result();
+        return alive ? alive->result() : int(QDialog::Rejected);
     };
 }
 
