@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchRow{"next", 0x311, nullptr, is_workspace(3)},
         DispatchRow{"dock_on_top", 0x320, nullptr,
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &) {
-                        EXPECT_TRUE(canvas.dock()->always_on_top());
+                        EXPECT_TRUE(canvas.dock()->is_always_on_top());
                         EXPECT_EQ(canvas.toast_text(),
                                   QStringLiteral("Dock Always On Top\nKestrune Top Dock is now in Always On Top "
                                                  "(Pinned)."));

@@ -5,6 +5,8 @@
 
 #include "ui/canvas_stage.h"
 #include "ui/desktop/dock.h"
+#include "ui/desktop/dock_collapsed_tab.h"
+#include "ui/desktop/dock_geometry.h"
 #include "ui/styles/palette.h"
 
 #include <QApplication>
@@ -15,6 +17,14 @@
 
 namespace kestrune {
 namespace {
+
+// Switches auto-hide the way the dock's menu does.
+void set_auto_hide(ui::KestruneDock &bar, bool on)
+{
+    if (bar.is_auto_hide_enabled() != on)
+        bar._toggle_autohide();
+}
+
 
 using test::CanvasStage;
 
@@ -364,7 +374,7 @@ TEST_P(DockCollapse, APressOnTheCanvasOutsideTheDockPutsItAway)
     add_file(QStringLiteral("A"), {300, 300});
     ui::KestruneDock &bar = dock();
     if (!row.auto_hide)
-        bar.set_auto_hide_enabled(false);
+        set_auto_hide(bar, false);
     ASSERT_EQ(bar.is_auto_hide_enabled(), row.auto_hide);
     ASSERT_FALSE(bar.is_collapsed());
     select({QStringLiteral("A")});
@@ -382,11 +392,11 @@ TEST_P(DockCollapse, APressOnTheCanvasOutsideTheDockPutsItAway)
 
     EXPECT_EQ(bar.is_collapsed(), row.collapses);
     EXPECT_EQ(bar.isVisible(), !row.collapses);
-    ASSERT_EQ(bar._collapsed_tab() != nullptr, row.collapses);
+    ASSERT_EQ(bar.collapsed_tab() != nullptr, row.collapses);
     if (row.collapses) {
-        EXPECT_TRUE(bar._collapsed_tab()->isVisible());
-        EXPECT_EQ(bar._collapsed_tab()->height(), ui::KestruneDock::COLLAPSED_TAB_HEIGHT);
-        EXPECT_EQ(bar._collapsed_tab()->y(), 0);
+        EXPECT_TRUE(bar.collapsed_tab()->isVisible());
+        EXPECT_EQ(bar.collapsed_tab()->height(), ui::dock_geometry::COLLAPSED_HEIGHT);
+        EXPECT_EQ(bar.collapsed_tab()->y(), 0);
     }
     if (row.button == Qt::RightButton || row.on_icon)
         EXPECT_EQ(selected(), QStringList{"A"});
@@ -412,7 +422,7 @@ TEST_F(DockByCanvas, ThePointerAtTheTopSixteenPixelsBringsTheDockBack)
     move({900, 16}, Qt::NoButton);
     EXPECT_FALSE(bar.is_collapsed());
     EXPECT_TRUE(bar.isVisible());
-    EXPECT_FALSE(bar._collapsed_tab()->isVisible());
+    EXPECT_FALSE(bar.collapsed_tab()->isVisible());
 
     // Also during a band, and without auto-hide never.
     bar.collapse_dock();
@@ -421,7 +431,7 @@ TEST_F(DockByCanvas, ThePointerAtTheTopSixteenPixelsBringsTheDockBack)
     EXPECT_FALSE(bar.is_collapsed());
     release({900, 0});
     bar.collapse_dock();
-    bar.set_auto_hide_enabled(false);
+    set_auto_hide(bar, false);
     EXPECT_FALSE(bar.is_collapsed()) << "turning auto-hide off brings the bar back";
     bar.collapse_dock();
     EXPECT_FALSE(bar.is_collapsed());
@@ -528,12 +538,12 @@ TEST_P(BandLook, IsABlueRimOverATranslucentBlueFill)
         QDir().mkpath(shots);
         whole.save(QDir(shots).filePath(QStringLiteral("canvas_band_%1.png").arg(GetParam().name)));
         ui::KestruneDock &bar = *canvas().dock();
-        bar.set_auto_hide_enabled(true);
+        set_auto_hide(bar, true);
         bar.collapse_dock();
-        ASSERT_NE(bar._collapsed_tab(), nullptr);
-        bar._collapsed_tab()->grab().save(
+        ASSERT_NE(bar.collapsed_tab(), nullptr);
+        bar.collapsed_tab()->grab().save(
             QDir(shots).filePath(QStringLiteral("dock_tab_%1.png").arg(GetParam().name)));
-        bar.set_auto_hide_enabled(false);
+        set_auto_hide(bar, false);
     }
 }
 

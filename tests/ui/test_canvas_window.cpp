@@ -190,7 +190,7 @@ TEST_F(CanvasWindow, AResolutionChangeResizesOnceOnTheNextTurn)
         << "the wallpaper scaled for the old size is dropped";
     const ui::KestruneDock &dock = *canvas.dock();
     EXPECT_EQ(dock.x(), std::max(10, (1600 - dock.width()) / 2)) << "the dock is centred on the new screen";
-    EXPECT_EQ(dock.y(), 25 + ui::KestruneDock::MENU_BAR_GAP);
+    EXPECT_EQ(dock.y(), 25 + ui::_menu_bar_gap());
     EXPECT_EQ(toast.x(), std::max(12, 1600 - toast.width() - 28));
     EXPECT_EQ(toast.y(), std::max(60, 845 - toast.height() - 28)) << "above the bottom of the icon area";
 }

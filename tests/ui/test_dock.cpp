@@ -183,7 +183,7 @@ TEST_F(DockTest, IsAFramelessTranslucentWindowAtTheTopCentreOfThePrimaryScreen)
     EXPECT_EQ(dock().canvas(), nullptr);
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(dock().height(), KestruneDock::BAR_HEIGHT + kestrune::ui::SHADOW_SPACE);
+    EXPECT_EQ(dock().height(), kestrune::ui::DOCK_BAR_HEIGHT + kestrune::ui::SHADOW_SPACE);
     EXPECT_EQ(dock().y(), area.top() + 8);
     EXPECT_LE(std::abs(dock().geometry().center().x() - area.center().x()), 1);
     EXPECT_LE(dock().width(), area.width() - 20);
@@ -192,7 +192,7 @@ TEST_F(DockTest, IsAFramelessTranslucentWindowAtTheTopCentreOfThePrimaryScreen)
 TEST_F(DockTest, OtherThemesLeaveNoShadowBandBelowTheBar)
 {
     styles::set_active_theme(QStringLiteral("mica_dark"));
-    EXPECT_EQ(dock().height(), KestruneDock::BAR_HEIGHT);
+    EXPECT_EQ(dock().height(), kestrune::ui::DOCK_BAR_HEIGHT);
 }
 
 struct ButtonSignalRow
@@ -417,13 +417,13 @@ INSTANTIATE_TEST_SUITE_P(Names, DockNames,
 
 TEST_F(DockTest, AlwaysOnTopFlipsAndIsRemembered)
 {
-    EXPECT_FALSE(dock().always_on_top());
+    EXPECT_FALSE(dock().is_always_on_top());
     EXPECT_TRUE(dock().toggle_always_on_top());
-    EXPECT_TRUE(dock().always_on_top());
+    EXPECT_TRUE(dock().is_always_on_top());
     EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")), QStringLiteral("true"));
 
     KestruneDock again(m_db);
-    EXPECT_TRUE(again.always_on_top());
+    EXPECT_TRUE(again.is_always_on_top());
 
     EXPECT_FALSE(dock().toggle_always_on_top());
     EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")), QStringLiteral("false"));
@@ -627,7 +627,7 @@ TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
         dock().render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     const bool glass = QLatin1String(row.theme) == kestrune::ui::THEME_KEY;
-    EXPECT_EQ(shot.height(), KestruneDock::BAR_HEIGHT + (glass ? kestrune::ui::SHADOW_SPACE : 0));
+    EXPECT_EQ(shot.height(), kestrune::ui::DOCK_BAR_HEIGHT + (glass ? kestrune::ui::SHADOW_SPACE : 0));
     // The middle of the bar differs from the wallpaper (the capsule is
     // there); the corners outside the capsule's round ends do not.
     EXPECT_NE(shot.pixelColor(shot.width() / 2, 4), row.wall);

@@ -8,6 +8,7 @@
 #include "core/sqlite.h"
 #include "core/web_favicon_worker.h"
 #include "ui/desktop/dock.h"
+#include "ui/desktop/dock_capsule_frame.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/new_folder_dialog.h"

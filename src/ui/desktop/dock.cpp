@@ -1,21 +1,32 @@
+// The dock window: its fields and settings at start, the window set-up, the
+// two-page widget tree (the bar or the collapsed tab) and the close.
+
 #include "ui/desktop/dock.h"
 
+#include "core/backup.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/entry_guard.h"
-#include "platform/native/x11_window_layer.h"
+#include "core/web_icons.h"
+#include "platform/windows.h"
+#include "ui/common.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_screens.h"
-#include "ui/liquid_glass.h"
+#include "ui/desktop/dock_capsule_frame.h"
+#include "ui/desktop/dock_collapsed_tab.h"
 #include "ui/desktop/dock_log.h"
+#include "ui/icons.h"
+#include "ui/smooth_corners.h"
+#include "ui/styles/palette.h"
+#include "ui/wallpaper_thumbs.h"
 
-#include <QGuiApplication>
-#include <QLayout>
-#include <QScreen>
-#include <QShowEvent>
-#include <QWindow>
-
-#include <algorithm>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVariantAnimation>
 
 namespace kestrune::ui {
 
@@ -23,35 +34,97 @@ Q_LOGGING_CATEGORY(lcDock, "kestrune.ui.desktop.dock")
 
 namespace {
 
-const QString kAlwaysOnTopKey = QStringLiteral("dock_always_on_top");
-const QString kWinDBehaviorKey = QStringLiteral("win_d_behavior");
+constexpr int kGlassFadeMs = 260;
+constexpr int kZorderIntervalMs = 200;
+constexpr int kUpdateCheckIntervalMs = 12 * 60 * 60 * 1000;
+constexpr int kStartupUpdateDelayMs = 8000;
+constexpr int kThumbnailPrewarmDelayMs = 600;
+
+const QString kTrue = QStringLiteral("true");
+const QString kTransparentSheet = QStringLiteral("background: transparent; border: none;");
+
+// Written as escapes so the source encoding cannot change them.
+const QString kRepairIconsSql = QStringLiteral("UPDATE workspaces SET icon = '") + QString::fromUtf8("\U0001F5A5\uFE0F")
+                                + QStringLiteral("' WHERE icon = '") + QString::fromUtf8("\U0001F4C1")
+                                + QStringLiteral("'");
 
 } // namespace
 
 KestruneDock::KestruneDock(std::shared_ptr<core::DatabaseManager> db_manager, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_db_manager(std::move(db_manager))
-    , m_engine(std::make_unique<core::VirtualEngine>(m_db_manager))
+    : QWidget(parent)
+    , m_db(std::move(db_manager))
+    , m_engine(std::make_unique<core::VirtualEngine>(m_db))
+    , m_backup_mgr(std::make_unique<core::BackupManager>(m_db))
+    , m_win(platform::create_platform_integration())
+    , m_screens(desktop::canvas_screens())
 {
     setObjectName(QStringLiteral("KestruneDock"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
-    // The dock comes and goes with the desktop; it never takes the focus
-    // away from the window the user works in.
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    m_always_on_top = m_db_manager->get_setting(kAlwaysOnTopKey) == QStringLiteral("true");
-    load_auto_hide_setting();
-    if (const auto id = m_engine->get_active_workspace().id)
-        m_current_workspace_id = *id;
-    build_bar();
+    m_active_workspace = m_engine->get_active_workspace();
+    setAcceptDrops(true);
+
+    m_dock_theme = m_db->get_setting(QStringLiteral("dock_theme"), QStringLiteral("liquid_glass")).value_or(QString());
+    if (styles::set_active_theme(m_dock_theme))
+        retheme_all();
+
+    m_glass_anim = new QVariantAnimation(this);
+    m_glass_anim->setStartValue(0.0);
+    m_glass_anim->setEndValue(1.0);
+    m_glass_anim->setDuration(kGlassFadeMs);
+    m_glass_anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_glass_anim, &QVariantAnimation::valueChanged, this,
+            core::guard_entry(lcDock(), "dock glass fade", [this](const QVariant &value) { _on_glass_fade(value.toDouble()); }));
+    connect(m_glass_anim, &QVariantAnimation::finished, this,
+            core::guard_entry(lcDock(), "dock glass fade end", [this] { _end_glass_fade(); }));
+
+    // Only the exact stored text switches a behaviour on.
+    m_dock_density = m_db->get_setting(QStringLiteral("dock_density"), QStringLiteral("standard")).value_or(QString());
+    m_is_icon_only = m_dock_density == QStringLiteral("icon_only");
+    m_is_auto_hide_enabled = m_db->get_setting(QStringLiteral("dock_autohide"), QStringLiteral("false")) == kTrue;
+    m_is_always_on_top = m_db->get_setting(QStringLiteral("dock_always_on_top"), QStringLiteral("false")) == kTrue;
+    m_is_lock_center_enabled = m_db->get_setting(QStringLiteral("dock_lock_center"), kTrue) == kTrue;
+
+    repair_workspace_icons();
+    _configure_window();
+    _init_ui();
+    _setup_auto_hide_timers();
     refresh_dock();
+
+    m_zorder_timer = new QTimer(this);
+    m_zorder_timer->setInterval(kZorderIntervalMs);
+    connect(m_zorder_timer, &QTimer::timeout, this,
+            core::guard_entry(lcDock(), "dock native z-order", [this] { _update_native_desktop_zorder(); }));
+    _setup_native_foreground_hook();
+    _sync_autohide_event_filter();
+
+    // Not bound to the dock: the thumbnails are wanted even when the dock
+    // has gone by then.
+    QTimer::singleShot(kThumbnailPrewarmDelayMs, qApp,
+                       core::guard_entry(lcDock(), "wallpaper thumbnail prewarm", [] { prewarm_wallpaper_thumbnails_async(); }));
+    core::set_favicon_fetching_enabled(m_db->get_setting(QStringLiteral("fetch_web_icons_online"), kTrue) == kTrue);
+
+    m_update_check_timer = new QTimer(this);
+    m_update_check_timer->setInterval(kUpdateCheckIntervalMs);
+    connect(m_update_check_timer, &QTimer::timeout, this,
+            core::guard_entry(lcDock(), "dock update check", [this] { _check_updates_silently(); }));
+    m_startup_update_timer = new QTimer(this);
+    m_startup_update_timer->setSingleShot(true);
+    m_startup_update_timer->setInterval(kStartupUpdateDelayMs);
+    connect(m_startup_update_timer, &QTimer::timeout, this,
+            core::guard_entry(lcDock(), "dock first update check", [this] { _check_updates_silently(); }));
+    m_update_check_timer->start();
+    m_startup_update_timer->start();
 }
 
-KestruneDock::~KestruneDock() = default;
+KestruneDock::~KestruneDock()
+{
+    // The application keeps no filter pointing at a dock that is gone.
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
 
 ::KestruneCanvas *KestruneDock::canvas() const
 {
-    return m_canvas;
+    return m_canvas.data();
 }
 
 void KestruneDock::set_canvas(::KestruneCanvas *canvas)
@@ -59,153 +132,90 @@ void KestruneDock::set_canvas(::KestruneCanvas *canvas)
     m_canvas = canvas;
 }
 
-void KestruneDock::set_virtual_desktop_visibility(bool visible)
+void KestruneDock::repair_workspace_icons()
 {
-    const bool changed = visible != m_virtual_visible;
-    m_virtual_visible = visible;
-    apply_toggle_state();
-    // At start the dock is shown before the canvas and finds nothing behind
-    // it; the canvas coming into view is the moment to look again.
-    const bool missing_backdrop = visible && !m_backdrop && glass_theme();
-    if (changed || missing_backdrop)
-        refresh_backdrop(); // also restyles the buttons for the new glass
-    else
-        apply_looks();
-}
-
-bool KestruneDock::is_virtual_desktop_visible() const
-{
-    return m_virtual_visible;
-}
-
-void KestruneDock::set_changes_badge_count(int count)
-{
-    m_badge_count = std::max(0, count);
-    apply_bell_state();
-    fit_and_place();
-}
-
-int KestruneDock::changes_badge_count() const
-{
-    return m_badge_count;
-}
-
-void KestruneDock::select_workspace_by_id(qint64 workspace_id)
-{
-    if (!m_engine->get_workspace(workspace_id))
-        return;
-    m_engine->set_active_workspace(workspace_id);
-    if (const auto id = m_engine->get_active_workspace().id)
-        m_current_workspace_id = *id;
-    set_virtual_desktop_visibility(true);
-    Q_EMIT workspace_switched(workspace_id);
-}
-
-bool KestruneDock::toggle_always_on_top()
-{
-    m_always_on_top = !m_always_on_top;
-    // A setting that cannot be written must not keep the window where it was.
-    core::guarded(lcDock(), "KestruneDock::toggle_always_on_top", [this] {
-        m_db_manager->set_setting(kAlwaysOnTopKey, m_always_on_top ? QStringLiteral("true") : QStringLiteral("false"));
-    });
-    apply_window_level();
-    return m_always_on_top;
-}
-
-bool KestruneDock::always_on_top() const
-{
-    return m_always_on_top;
-}
-
-void KestruneDock::_toggle_dock_hotkey()
-{
-    if (isVisible()) {
-        hide_on_purpose();
-        return;
+    try {
+        m_db->transaction([](core::Connection &conn) { conn.execute(kRepairIconsSql); });
+    } catch (const std::exception &) {
+        // The write block has rolled back and logged it; the old icons stay.
     }
-    show();
-    raise();
 }
 
-void KestruneDock::set_minimized_to_tray(bool in_tray)
+void KestruneDock::_configure_window()
 {
-    m_in_tray = in_tray;
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
+    if (m_is_always_on_top)
+        flags |= Qt::WindowStaysOnTopHint;
+    // The window is not shown yet, so setting the flags maps nothing.
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setStyleSheet(kTransparentSheet);
+    setFixedHeight(DOCK_BAR_HEIGHT);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            core::guard_entry(lcDock(), "dock context menu", [this](const QPoint &pos) { _show_dock_context_menu(pos); }));
 }
 
-bool KestruneDock::_is_minimized_to_tray() const
+void KestruneDock::_init_ui()
 {
-    return m_in_tray;
+    setStyleSheet(FLUENT_TOOLTIP_STYLESHEET + QLatin1Char('\n') + kTransparentSheet);
+    install_smooth_corners(this);
+
+    m_root_layout = new QStackedLayout(this);
+    m_root_layout->setContentsMargins(0, 0, 0, 0);
+    m_root_layout->setStackingMode(QStackedLayout::StackOne);
+
+    m_capsule = new DockCapsuleFrame(m_dock_theme, this, true);
+    m_capsule_layout = new QHBoxLayout(m_capsule);
+    m_capsule_layout->setContentsMargins(14, 0, 14, 0);
+    m_capsule_layout->setSpacing(6);
+    m_capsule_layout->setAlignment(Qt::AlignVCenter);
+    m_root_layout->addWidget(m_capsule);
+
+    m_collapsed_tab = new DockCollapsedTab(this);
+    m_collapsed_tab->setCursor(Qt::PointingHandCursor);
+    m_collapsed_tab->setToolTip(QStringLiteral("Click or move cursor to top edge to expand Kestrune Dock (Ctrl+Alt+D)"));
+    m_collapsed_tab->setStyleSheet(QStringLiteral(
+        "DockCollapsedTab { background: transparent; border: none; }\n"
+        "QLabel { color: #FFFFFF; font-size: 11px; font-weight: 700; background: transparent; border: none; }"));
+    auto *tab_row = new QHBoxLayout(m_collapsed_tab);
+    tab_row->setContentsMargins(14, 2, 14, 2);
+    tab_row->setSpacing(6);
+    tab_row->setAlignment(Qt::AlignCenter);
+    m_tab_chevron = new QLabel(m_collapsed_tab);
+    m_tab_chevron->setPixmap(render_svg_pixmap(QStringLiteral("chevron_down"), QStringLiteral("#9CA3AF"), 11));
+    m_tab_chevron->setStyleSheet(kTransparentSheet);
+    m_tab_icon = new QLabel(m_collapsed_tab);
+    m_tab_icon->setPixmap(get_kestrune_monogram_pixmap(16));
+    m_tab_icon->setStyleSheet(kTransparentSheet);
+    m_tab_label = new QLabel(QStringLiteral("KESTRUNE"), m_collapsed_tab);
+    m_tab_label->setStyleSheet(QStringLiteral("color: #E5E7EB; font-size: 11px; font-weight: 700; background: transparent;"
+                                              " border: none; letter-spacing: 0.5px;"));
+    tab_row->addWidget(m_tab_chevron);
+    tab_row->addWidget(m_tab_icon);
+    tab_row->addWidget(m_tab_label);
+    m_collapsed_tab->set_press_handler([this] { expand_dock(); });
+    m_collapsed_tab->hide();
+    m_root_layout->addWidget(m_collapsed_tab);
+
+    m_root_layout->setCurrentWidget(m_capsule);
 }
 
-void KestruneDock::_on_wind_hotkey_detected()
+void KestruneDock::closeEvent(QCloseEvent *event)
 {
-    core::guarded(lcDock(), "KestruneDock::_on_wind_hotkey_detected", [this] {
-        // The canvas applies the setting itself, knowing whether it is in
-        // front or in the tray.
-        if (m_canvas) {
-            m_canvas->_on_wind_hotkey_detected();
-            return;
-        }
-        if (m_db_manager->get_setting(kWinDBehaviorKey, QStringLiteral("preserve_virtual"))
-            == QStringLiteral("switch_to_native"))
-            switch_to_native_desktop();
+    core::guarded(lcDock(), "KestruneDock::closeEvent", [this] {
+        // Marked first: the close hides the dock, and that hide must stay.
+        m_is_closing = true;
+        for (QTimer *timer : {m_zorder_timer, m_update_check_timer, m_startup_update_timer})
+            if (timer && timer->isActive())
+                timer->stop();
+        wait_for_update_check(500);
+        if (qApp)
+            qApp->removeEventFilter(this);
     });
-}
-
-void KestruneDock::switch_to_native_desktop()
-{
-    // The canvas hides itself and reports the new state back to the dock.
-    if (m_canvas) {
-        m_canvas->switch_to_native_desktop();
-        return;
-    }
-    if (!m_virtual_visible)
-        return;
-    set_virtual_desktop_visibility(false);
-    Q_EMIT toggle_virtual_desktop();
-}
-
-int KestruneDock::expanded_height()
-{
-    return BAR_HEIGHT + (glass_theme() ? SHADOW_SPACE : 0);
-}
-
-void KestruneDock::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    core::guarded(lcDock(), "KestruneDock::showEvent", [this] {
-        // A dock that is not on top stays in the normal layer, above the
-        // canvas once that sits in the desktop layer; a "not on top" panel
-        // hint now would put it below a canvas that is still a normal window.
-        if (m_always_on_top)
-            apply_window_level();
-        refresh_backdrop();
-    });
-}
-
-void KestruneDock::apply_window_level()
-{
-    // Stacking goes through the window manager's hints: changing window
-    // flags on a shown window would unmap it.
-    if (QWindow *window = windowHandle(); window && isVisible())
-        platform::native::x11::set_floating_panel(window, m_always_on_top);
-}
-
-void KestruneDock::fit_and_place()
-{
-    // The canvas's screen source, so the dock and the canvas agree on it.
-    const std::shared_ptr<desktop::CanvasScreens> screens = desktop::canvas_screens();
-    const QObject *screen = screens->primary();
-    const QRect area = screen ? screens->available_geometry(screen) : QRect(0, 0, 1920, 1080);
-    if (QLayout *row = m_capsule->layout())
-        row->activate();
-    const int wanted = m_capsule->sizeHint().width();
-    const int width = std::max(1, std::min(wanted, area.width() - 20));
-    setFixedSize(width, expanded_height());
-    m_capsule->setFixedSize(width, BAR_HEIGHT);
-    const int x = area.left() + std::max(10, (area.width() - width) / 2);
-    const int y = area.top() + MENU_BAR_GAP;
-    move(x, y);
+    QWidget::closeEvent(event);
 }
 
 } // namespace kestrune::ui

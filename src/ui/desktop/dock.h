@@ -1,99 +1,304 @@
 #pragma once
 
-// The dock: a frameless glass bar at the top centre of the primary screen
-// with one button per workspace, the native-desktop toggle and the changes
-// bell. The canvas builds it and listens to its signals.
+// The dock: a frameless tool window floating at the top of the primary
+// screen, above the canvas, with the workspace bar. It can be dragged when
+// not locked in the centre, tucks itself into a thin tab when auto-hide is
+// on, and comes back whenever the system minimises or hides it. The canvas
+// builds the one dock and listens to its signals.
+//
+// The class is large; its bodies live in files named after their concern,
+// and each heading below names its file.
 
+#include "core/models.h"
+#include "ui/liquid_glass.h"
+
+#include <QEvent>
 #include <QPixmap>
+#include <QPoint>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class KestruneCanvas;
 class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QShortcut;
+class QStackedLayout;
+class QTimer;
+class QVariantAnimation;
 
 namespace kestrune::core {
+class BackupManager;
 class DatabaseManager;
 class VirtualEngine;
-struct Workspace;
+}
+
+namespace kestrune::platform {
+class WindowsIntegration;
+}
+
+namespace kestrune::ui::desktop {
+class CanvasScreens;
 }
 
 namespace kestrune::ui {
 
 class Backdrop;
+class DockCapsuleFrame;
+class DockCollapsedTab;
+class DockDragHandle;
 class DockWorkspaceButton;
 class SmoothButton;
+
+// Height of the bar (the capsule holding the buttons) in every theme.
+inline constexpr int DOCK_BAR_HEIGHT = 48;
+// Room below the capsule for the glass shadow under the glass theme.
+inline constexpr int GLASS_SHADOW_SPACE = SHADOW_SPACE;
+// The theme key under which the dock paints glass.
+inline constexpr QLatin1StringView LIQUID_GLASS = THEME_KEY;
+
+// ---- stacking helpers of other desktops (dock_stacking.cpp) ----------------
+// The Windows window calls have no counterpart on this desktop: fixed
+// results, whatever they are given.
+template<class... Args>
+bool win32_set_window_pos(Args &&...)
+{
+    return false;
+}
+qint64 win32_find_desktop_hwnd();
+template<class... Args>
+qint64 win32_get_owner(Args &&...)
+{
+    return 0;
+}
+template<class... Args>
+void win32_set_owner(Args &&...)
+{
+}
+// Gap in pixels between the top of the usable area and the dock.
+int _menu_bar_gap();
 
 class KestruneDock : public QWidget
 {
     Q_OBJECT
 
 public:
+    // The events the auto-hide filter looks at; every other event passes
+    // after three flag tests and this type test.
+    static constexpr std::array<QEvent::Type, 4> _AUTOHIDE_EVENT_TYPES{
+        QEvent::MouseButtonPress, QEvent::NonClientAreaMouseButtonPress, QEvent::WindowDeactivate,
+        QEvent::ActivationChange};
+    // Retries after an unwanted hide and after a minimise (the first of the
+    // latter runs at once, inside the state change).
+    static constexpr std::array<int, 4> HIDE_RESTORE_DELAYS_MS{0, 50, 150, 300};
+    static constexpr std::array<int, 2> MINIMIZE_RESTORE_DELAYS_MS{50, 150};
+
+    // ---- construction, window set-up and close (dock.cpp) ------------------
+    // The window is configured, its widgets built, the bar filled and placed;
+    // it is still hidden: the caller shows it.
     explicit KestruneDock(std::shared_ptr<core::DatabaseManager> db_manager, QWidget *parent = nullptr);
     ~KestruneDock() override;
 
-    // The canvas that owns the desktop; null until the canvas sets it.
+    // The canvas that created the dock; null until the canvas sets it.
     ::KestruneCanvas *canvas() const;
     void set_canvas(::KestruneCanvas *canvas);
 
-    // ---- desktop icons dragged onto workspace buttons (dock_drop_target.cpp)
-    // The workspace button under the dock-local point: the child widget
-    // there or its nearest ancestor of that class below the dock; null for
-    // none.
-    DockWorkspaceButton *_workspace_button_at(const QPoint &pos) const;
-    // Makes `btn` the drop target: the old target loses its drop-hover look
-    // and the new one gets it; the same target again does nothing; null
-    // only clears the old one.
-    void _set_drop_target(DockWorkspaceButton *btn);
-    // The button that shows the drop-hover look, or null.
-    DockWorkspaceButton *_drop_target() const;
+    // The canvas's native window id while the virtual desktop shows, else 0.
+    qint64 canvas_hwnd() const { return m_canvas_hwnd; }
+    void set_canvas_hwnd(qint64 id) { m_canvas_hwnd = id; }
 
-    // Records whether the virtual desktop shows and updates the toggle and
-    // the current mark; a change (or the canvas showing while the dock has
-    // no backdrop yet) takes the glass backdrop again.
-    void set_virtual_desktop_visibility(bool visible);
-    bool is_virtual_desktop_visible() const;
+    core::DatabaseManager *db() const { return m_db.get(); }
+    core::VirtualEngine *engine() const { return m_engine.get(); }
+    core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
+    platform::WindowsIntegration *win() const { return m_win.get(); }
+    const core::Workspace &active_workspace() const { return m_active_workspace; }
+    QString dock_theme() const { return m_dock_theme; }
+    QString dock_density() const { return m_dock_density; }
+    bool is_icon_only() const { return m_is_icon_only; }
+    bool is_auto_hide_enabled() const { return m_is_auto_hide_enabled; }
+    bool is_always_on_top() const { return m_is_always_on_top; }
+    bool is_lock_center_enabled() const { return m_is_lock_center_enabled; }
+    bool is_collapsed() const { return m_is_collapsed; }
+    bool _is_dragging() const { return m_is_dragging; }
+    bool _is_closing() const { return m_is_closing; }
+    bool _suppress_hide_restore() const { return m_suppress_hide_restore; }
 
-    // Never below zero; redraws the bell and re-fits the bar.
-    void set_changes_badge_count(int count);
-    int changes_badge_count() const;
+    // The widget tree: the stacked layout shows the capsule (page 0) or the
+    // collapsed tab (page 1).
+    QStackedLayout *root_layout() const { return m_root_layout; }
+    DockCapsuleFrame *capsule() const { return m_capsule; }
+    QHBoxLayout *capsule_layout() const { return m_capsule_layout; }
+    DockCollapsedTab *collapsed_tab() const { return m_collapsed_tab; }
+    QLabel *tab_chevron() const { return m_tab_chevron; }
+    QLabel *tab_icon() const { return m_tab_icon; }
+    QLabel *tab_label() const { return m_tab_label; }
 
-    // Makes the workspace active in the database and current on the bar,
-    // shows the virtual desktop and emits workspace_switched; an id with no
-    // workspace does nothing.
-    void select_workspace_by_id(qint64 workspace_id);
-    // Brings the workspace buttons in line with the database.
-    void refresh_dock();
-    // Takes the glass backdrop again (the canvas's painted wallpaper, when
-    // there is a canvas) and repaints the glass.
-    void refresh_backdrop();
+    QTimer *_zorder_timer() const { return m_zorder_timer; }
+    QTimer *_update_check_timer() const { return m_update_check_timer; }
+    QTimer *_startup_update_timer() const { return m_startup_update_timer; }
+    QVariantAnimation *_glass_anim() const { return m_glass_anim; }
 
-    // Flips the always-on-top state (kept in the settings, applied to the
-    // window's stacking) and returns the new one.
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void _configure_window();
+    void _init_ui();
+    // Rewrites the folder emoji of old workspaces to the desktop emoji; a
+    // failure leaves them as they were.
+    void repair_workspace_icons();
+
+    // ---- silent update check (dock_updates.cpp) -----------------------------
+public:
+    // Does nothing when "auto_check_updates" is not "true" or a check still
+    // runs; otherwise checks on a worker, whose result comes back queued.
+    void _check_updates_silently();
+    std::optional<QString> _available_update_version() const { return m_available_update_version; }
+    QVariant _available_store_update() const { return m_available_store_update; }
+
+public Q_SLOTS:
+    void _on_store_update_found(const QVariant &result);
+    void _on_silent_update_found(const QString &version);
+
+private:
+    // Waits up to `ms` for a running check; true when none runs afterwards.
+    bool wait_for_update_check(int ms);
+
+    // ---- stacking (dock_stacking.cpp) -------------------------------------
+public:
+    void _setup_native_foreground_hook();
+    void _set_zorder_topmost(bool topmost, std::optional<qint64> behind_hwnd = std::nullopt);
+    qint64 _desktop_layer_owner() const;
+    void _pin_to_desktop_layer();
+    bool _is_pinned_to_desktop() const;
+    void _update_native_desktop_zorder(std::optional<qint64> fg_hwnd = std::nullopt);
+    // Applies the dock's window level again: above the canvas, or above
+    // every window when always on top.
+    void _sync_win32_zorder();
+    // What the canvas records about the stacking; nothing means no record.
+    std::optional<bool> _current_topmost_state() const { return m_current_topmost_state; }
+    void set_current_topmost_state(std::optional<bool> state) { m_current_topmost_state = state; }
+
+    // ---- placement below the menu bar (dock_placement.cpp) -----------------
+public:
+    // Places the dock on the primary screen's usable area: centred below the
+    // menu bar when locked, else at the saved position held inside the area.
+    // A call during another placement does nothing.
+    void reposition_in_parent(std::optional<int> target_width = std::nullopt);
+    void _watch_screen_for_menu_bar(QObject *screen = nullptr);
+    void _start_menu_bar_guard();
+    void _check_dock_clear_of_menu_bar();
+    void _on_primary_screen_changed(QObject *screen = nullptr);
+    void _on_usable_area_changed();
+    void _invalidate_parent_area(std::optional<QRect> old_rect = std::nullopt);
+    // Forgets the saved position and centres the dock; the lock stays off.
+    void _reset_position_center();
+    QTimer *_menu_bar_guard() const { return m_menu_bar_guard; }
+    bool _is_watching_screen(const QObject *screen) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The primary screen's usable area, or the fallback rectangle.
+    QRect usable_area() const;
+
+    // ---- dragging with snap-back (dock_drag.cpp) ---------------------------
+public:
+    void start_drag(const QPoint &global_point);
+    void update_drag(const QPoint &global_point);
+    void end_drag();
+    // Flips the centre lock, stores it and returns the new state.
+    bool toggle_lock_center();
+    void _toggle_lock_center();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+    // ---- auto-hide (dock_autohide.cpp) -------------------------------------
+public:
+    void _sync_autohide_event_filter();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Nothing unless auto-hide is on and no drag runs: shows the 22 px tab
+    // flush with the top of the usable area.
+    void collapse_dock();
+    // Nothing unless collapsed: shows the bar again below the menu bar.
+    void expand_dock();
+    void _check_screen_edge();
+    void _toggle_autohide();
+    bool _cursor_over_popup_trigger() const;
+    QTimer *_collapse_timer() const { return m_collapse_timer; }
+    QTimer *_edge_timer() const { return m_edge_timer; }
+    QShortcut *shortcut_toggle() const { return m_shortcut_toggle; }
+    QShortcut *shortcut_esc() const { return m_shortcut_esc; }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void _setup_auto_hide_timers();
+
+    // ---- recovery after minimise or hide (dock_recovery.cpp) ---------------
+public:
+    // Shows the dock again without taking the focus, raised and placed;
+    // nothing while the dock is in the tray or closing.
+    void _restore_dock_from_minimize();
+    void set_minimized_to_tray(bool in_tray) { m_is_minimized_to_tray = in_tray; }
+    bool _is_minimized_to_tray() const { return m_is_minimized_to_tray; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool nativeEvent(const QByteArray &event_type, void *message, qintptr *result) override;
+
+    // ---- behaviour toggles and desktop switching (dock_toggles.cpp) --------
+public:
+    void _toggle_density_mode();
+    void _toggle_autostart();
+    // Flips always on top, stores it and applies it; returns the new state.
     bool toggle_always_on_top();
-    bool always_on_top() const;
+    void _toggle_always_on_top();
+    QString win_d_behavior() const;
+    // Stores "preserve_virtual" or "switch_to_native"; any other value is
+    // stored as "preserve_virtual".
+    void set_win_d_behavior(const QString &mode);
+    void _set_wind_behavior(const QString &mode);
+    void switch_to_native_desktop();
+    void switch_to_virtual_desktop();
+    void _on_wind_hotkey_detected();
 
-    // Shows the dock when hidden, else hides it.
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Changes the stay-on-top window flag where the platform wants flags;
+    // on the Linux desktop the level alone carries it.
+    void apply_stay_on_top_flag();
+
+    // ---- the dock's menu (dock_menu.cpp) -----------------------------------
+public:
+    // The dock's context menu, built anew each time; the caller owns it.
+    QMenu *_build_dock_context_menu();
+    // `pos` in dock coordinates.
+    void _show_dock_context_menu(const QPoint &pos);
+    // Runs `menu` below the dock's bar at the global x.
+    void _exec_menu_below_dock(QMenu *menu, int global_x);
+    // With auto-hide on, expands a collapsed dock and collapses an expanded
+    // one; otherwise switches between the virtual and the native desktop.
     void _toggle_dock_hotkey();
 
-    void set_minimized_to_tray(bool in_tray);
-    bool _is_minimized_to_tray() const;
-
-    // The show-desktop hot key: the canvas decides when there is one; else
-    // the "switch_to_native" behaviour leaves the virtual desktop.
-    void _on_wind_hotkey_detected();
-    // Through the canvas when there is one; without, records the native
-    // desktop and emits toggle_virtual_desktop when the virtual one shows.
-    void switch_to_native_desktop();
-
-    // ---- what the canvas's wallpaper change repaints
-    // The capsule frame behind the buttons; null before the bar is built.
-    QWidget *capsule() const { return m_capsule; }
-
-    // ---- what the canvas context menu calls (dock_menu_actions.cpp)
+    // ---- what the canvas context menu calls (dock_menu_actions.cpp) --------
+public:
     // The settings window; none exists yet, so this only logs that.
     void _open_dock_settings();
     // The About window, modal, deleted afterwards; a collapsed dock is
@@ -103,9 +308,73 @@ public:
     // window and repaints the dock.
     void _apply_dock_theme_from_menu(const QString &theme_key);
 
-    // ---- the history popover's anchor (dock_bell.cpp) ----------------------
-    // The file-changes bell of the bar; null before the bar is built.
-    SmoothButton *btn_changes_bell() const;
+    // ---- the workspace bar (dock_bar.cpp) ----------------------------------
+public:
+    // Rebuilds the bar: the drag handle first, then the workspace buttons,
+    // the native toggle and the bell; fixes the width and places the dock.
+    void refresh_dock();
+    // Gives the drag handle the lock's look.
+    void _sync_drag_handle_lock_state();
+    // Emits toggle_virtual_desktop: the canvas switches desktops.
+    void _on_toggle_native();
+    // Records whether the virtual desktop shows, updates the toggle, runs the
+    // native-desktop level timer while it does not, and re-applies the level.
+    void set_virtual_desktop_visibility(bool visible);
+    bool is_virtual_desktop_visible() const { return m_is_virtual_desktop_visible; }
+    // Makes the workspace active in the database and current on the bar,
+    // shows the virtual desktop and emits workspace_switched; an id with no
+    // workspace does nothing.
+    void select_workspace_by_id(qint64 workspace_id);
+    int changes_badge_count() const { return m_changes_badge_count; }
+    DockDragHandle *brand_handle() const { return m_brand_handle; }
+    // The file-changes bell; null before the bar is built.
+    SmoothButton *btn_changes_bell() const { return m_bell; }
+
+public Q_SLOTS:
+    // Never below zero; redraws the bell and re-fits the bar.
+    void set_changes_badge_count(int count);
+
+private:
+    void build_bar();
+    void sync_workspace_buttons(const QList<core::Workspace> &workspaces);
+    SmoothButton *make_workspace_button();
+    void on_workspace_clicked(SmoothButton *button);
+    void apply_looks();
+    void apply_toggle_state();
+    void apply_bell_state();
+    // The bar's natural width held inside the screen.
+    int fitted_width();
+
+    // ---- desktop icons dragged onto workspace buttons (dock_drop_target.cpp)
+public:
+    // The workspace button under the dock-local point, or null.
+    DockWorkspaceButton *_workspace_button_at(const QPoint &pos) const;
+    // Makes `btn` the drop target (null only clears the old one).
+    void _set_drop_target(DockWorkspaceButton *btn);
+    DockWorkspaceButton *_drop_target() const;
+
+    // ---- glass (dock_glass.cpp) --------------------------------------------
+public:
+    // The window height: the bar, plus the shadow band under glass.
+    int _expanded_height() const;
+    // Fixes the capsule at the bar's height inside a taller glass window.
+    void _apply_shadow_space();
+    // Whether the capsule is painted as glass.
+    bool glass_theme() const;
+    // Takes the glass backdrop again and repaints the glass.
+    void refresh_backdrop();
+    void _refresh_glass(bool fade = true);
+    void _on_glass_fade(double value);
+    void _end_glass_fade();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool glass_light() const;
+    QString text_color() const;
+    QPixmap glass_pixmap();
+    void paint_plain_capsule(QPainter &painter) const;
 
 Q_SIGNALS:
     void workspace_switched(qint64 workspace_id);
@@ -117,120 +386,91 @@ Q_SIGNALS:
     void fence_opacity_changed(int percent);
     void store_update_available(QVariant info);
 
-public:
-    // Height of the bar (the capsule that holds the buttons).
-    static constexpr int BAR_HEIGHT = 48;
-    // The window's height under the active theme: the bar, plus the band for
-    // the glass shadow under the glass theme.
-    static int expanded_height();
-    // Whether the active theme is the glass theme, under which the dock
-    // paints glass over its backdrop.
-    static bool glass_theme();
-    // Gap between the top of the screen's available area and the dock.
-    static constexpr int MENU_BAR_GAP = 8;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-    // dock_bar.cpp
-    void build_bar();
-    void sync_workspace_buttons(const QList<core::Workspace> &workspaces);
-    SmoothButton *make_workspace_button();
-    void on_workspace_clicked(SmoothButton *button);
-    void apply_looks();
-    void apply_toggle_state();
-    void apply_bell_state();
-    void fit_and_place();
+    // ---- fields; set by the constructor unless said otherwise --------------
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<core::VirtualEngine> m_engine;
+    std::unique_ptr<core::BackupManager> m_backup_mgr;
+    std::unique_ptr<platform::WindowsIntegration> m_win;
+    core::Workspace m_active_workspace;
+    // The canvas owns the dock and outlives it.
+    QPointer<::KestruneCanvas> m_canvas;
 
-    // dock_glass.cpp
-    bool glass_light() const;
-    QString text_color() const;
-    QPixmap glass_pixmap();
-    void paint_plain_capsule(QPainter &painter) const;
+    bool m_is_virtual_desktop_visible = true;
+    bool m_is_dragging = false;
+    QPoint m_drag_offset;
 
-    void apply_window_level();
+    QString m_dock_theme;
+    bool m_glass_is_light = false;
+    QVariantAnimation *m_glass_anim = nullptr;
+    double m_glass_fade = 1.0;
 
-    // ---- window states: minimise, hide and the canvas's window (dock_states.cpp)
-public:
-    // Shows the dock again after the system minimised or hid it, without
-    // taking the focus, raised when always on top and placed again. Does
-    // nothing while the dock is in the tray or closing.
-    void _restore_dock_from_minimize();
-    // Places the dock on the primary screen again and raises it.
-    void reposition_in_parent(std::optional<int> target_width = std::nullopt);
-    bool is_always_on_top() const { return m_always_on_top; }
-    // The canvas's native window id while the virtual desktop shows, else 0.
-    qint64 canvas_hwnd() const { return m_canvas_hwnd; }
-    void set_canvas_hwnd(qint64 id) { m_canvas_hwnd = id; }
-    // Stores "preserve_virtual" or "switch_to_native"; any other value is
-    // stored as "preserve_virtual".
-    void set_win_d_behavior(const QString &mode);
-    QString win_d_behavior() const;
-    bool _is_closing() const { return m_is_closing; }
-    // The delays after a hide at which the dock brings itself back.
-    static constexpr int HIDE_RESTORE_DELAYS_MS[] = {0, 150};
-
-protected:
-    void hideEvent(QHideEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    // Hides the dock on purpose, so that its hide handler leaves it hidden.
-    void hide_on_purpose();
-
-    qint64 m_canvas_hwnd = 0;
+    QString m_dock_density;
+    bool m_is_icon_only = false;
+    bool m_is_auto_hide_enabled = false;
+    bool m_is_always_on_top = false;
+    bool m_is_lock_center_enabled = true;
+    bool m_is_collapsed = false;
+    bool m_is_minimized_to_tray = false;
     bool m_is_closing = false;
     bool m_suppress_hide_restore = false;
+    qint64 m_canvas_hwnd = 0;
+    int m_changes_badge_count = 0;
 
-    std::shared_ptr<core::DatabaseManager> m_db_manager;
-    std::unique_ptr<core::VirtualEngine> m_engine;
-    // The canvas owns the dock and outlives it.
-    ::KestruneCanvas *m_canvas = nullptr;
+    QTimer *m_zorder_timer = nullptr;
+    std::optional<QString> m_available_update_version;
+    QVariant m_available_store_update;
+    // The silent check that runs or last ran (dock_updates.cpp).
+    struct UpdateCheckRun;
+    std::shared_ptr<UpdateCheckRun> m_update_check_worker;
+    QTimer *m_update_check_timer = nullptr;
+    QTimer *m_startup_update_timer = nullptr;
 
-    QWidget *m_capsule = nullptr;
+    // The widget tree (_init_ui).
+    QStackedLayout *m_root_layout = nullptr;
+    DockCapsuleFrame *m_capsule = nullptr;
+    QHBoxLayout *m_capsule_layout = nullptr;
+    DockCollapsedTab *m_collapsed_tab = nullptr;
+    QLabel *m_tab_chevron = nullptr;
+    QLabel *m_tab_icon = nullptr;
+    QLabel *m_tab_label = nullptr;
+
+    // Auto-hide (_setup_auto_hide_timers).
+    QTimer *m_collapse_timer = nullptr;
+    QTimer *m_edge_timer = nullptr;
+    QShortcut *m_shortcut_toggle = nullptr;
+    QShortcut *m_shortcut_esc = nullptr;
+
+    // Placement: made at the first placement.
+    bool m_repositioning = false;
+    QTimer *m_menu_bar_guard = nullptr;
+    bool m_dock_primary_screen_watch = false;
+    // Screens whose geometry signals are connected; a screen leaves when it
+    // is destroyed, so one plugged in again is watched again.
+    std::vector<QPointer<QObject>> m_watched_dock_screens;
+    // Where the screens come from: the application's, or a test's stand-in
+    // (the same source the canvas uses, so both agree on the area).
+    std::shared_ptr<desktop::CanvasScreens> m_screens;
+
+    // Dragging.
+    QPoint m_drag_start_global;
+    bool m_did_drag_move = false;
+
+    // Stacking.
+    std::optional<bool> m_current_topmost_state;
+
+    // The bar (dock_bar.cpp).
+    DockDragHandle *m_brand_handle = nullptr;
     QHBoxLayout *m_workspace_row = nullptr;
     std::vector<SmoothButton *> m_workspace_buttons;
     SmoothButton *m_toggle = nullptr;
     SmoothButton *m_bell = nullptr;
 
-    qint64 m_current_workspace_id = 0;
-    bool m_virtual_visible = true;
-    int m_badge_count = 0;
-    bool m_always_on_top = false;
-    bool m_in_tray = false;
-
-    // What lies behind the dock, taken when it is shown or refreshed and
-    // kept until the next refresh; the glass painted from it is cached.
+    // Glass: what lies behind the dock, taken when it is shown or refreshed
+    // and kept until the next refresh; the glass painted from it is cached.
     std::shared_ptr<Backdrop> m_backdrop;
     QPixmap m_glass;
     quint64 m_glass_serial = 0;
-
-    // auto-hide (dock_autohide.cpp): for now the flags and the switch
-    // between the bar and a thin tab at the top edge of the screen.
-public:
-    // The setting "dock_autohide" is exactly "true"; read at construction.
-    bool is_auto_hide_enabled() const { return m_auto_hide_enabled; }
-    // Stores the setting; turning it off brings a collapsed bar back.
-    void set_auto_hide_enabled(bool enabled);
-    // True while only the tab shows.
-    bool is_collapsed() const { return m_collapsed; }
-    // Nothing unless collapsed: hides the tab, shows the bar in its place
-    // and raises it.
-    void expand_dock();
-    // Nothing unless auto-hide is on and the bar shows: hides the bar and
-    // shows the 22 px tab at the top edge of the screen, raised.
-    void collapse_dock();
-    // The tab while collapsed (tests); null before the first collapse.
-    QWidget *_collapsed_tab() const { return m_collapsed_tab.get(); }
-    static constexpr int COLLAPSED_TAB_HEIGHT = 22;
-
-private:
-    void load_auto_hide_setting();
-    bool m_auto_hide_enabled = false;
-    bool m_collapsed = false;
-    std::unique_ptr<QWidget> m_collapsed_tab;
 };
 
 } // namespace kestrune::ui

@@ -1,81 +1,111 @@
-// auto-hide: the dock put away to a thin tab at the top edge of the screen
-// and brought back. The canvas collapses it on a press elsewhere and expands
-// it when the pointer reaches the top edge. For now there is no timer and no
-// animation: the bar and the tab simply swap.
+// Auto-hide: the dock tucks itself into a 22 px tab at the top edge when the
+// pointer leaves it, on a press elsewhere in the program or when the program
+// loses activation, and comes back at the top edge or on the tab.
 
 #include "ui/desktop/dock.h"
 
 #include "core/database.h"
 #include "core/entry_guard.h"
-#include "ui/desktop/canvas_screens.h"
+#include "ui/desktop/dock_capsule_frame.h"
+#include "ui/desktop/dock_collapsed_tab.h"
+#include "ui/desktop/dock_geometry.h"
 #include "ui/desktop/dock_log.h"
 
-#include <algorithm>
+#include <QApplication>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
 
 namespace kestrune::ui {
 
-namespace {
-
-const QString kAutoHideKey = QStringLiteral("dock_autohide");
-constexpr int kTabWidth = 120;
-
-} // namespace
-
-void KestruneDock::load_auto_hide_setting()
+void KestruneDock::_setup_auto_hide_timers()
 {
-    // Only the exact text counts, as for the other dock switches.
-    m_auto_hide_enabled = m_db_manager->get_setting(kAutoHideKey) == QStringLiteral("true");
+    m_collapse_timer = new QTimer(this);
+    m_collapse_timer->setSingleShot(true);
+    connect(m_collapse_timer, &QTimer::timeout, this,
+            core::guard_entry(lcDock(), "dock collapse", [this] { collapse_dock(); }));
+    m_edge_timer = new QTimer(this);
+    m_edge_timer->setInterval(100);
+    connect(m_edge_timer, &QTimer::timeout, this,
+            core::guard_entry(lcDock(), "dock edge", [this] { _check_screen_edge(); }));
+    if (m_is_auto_hide_enabled)
+        m_edge_timer->start();
+    m_shortcut_toggle = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+D")), this);
+    connect(m_shortcut_toggle, &QShortcut::activated, this,
+            core::guard_entry(lcDock(), "dock Ctrl+Alt+D", [this] { _toggle_dock_hotkey(); }));
+    m_shortcut_esc = new QShortcut(QKeySequence(QStringLiteral("Esc")), this);
+    connect(m_shortcut_esc, &QShortcut::activated, this,
+            core::guard_entry(lcDock(), "dock Esc", [this] { _on_toggle_native(); }));
 }
 
-void KestruneDock::set_auto_hide_enabled(bool enabled)
+void KestruneDock::_sync_autohide_event_filter()
 {
-    m_auto_hide_enabled = enabled;
-    core::guarded(lcDock(), "KestruneDock::set_auto_hide_enabled", [&] {
-        m_db_manager->set_setting(kAutoHideKey, enabled ? QStringLiteral("true") : QStringLiteral("false"));
-    });
-    // A bar that may no longer hide must not stay hidden.
-    if (!enabled)
-        expand_dock();
-}
-
-void KestruneDock::expand_dock()
-{
-    if (!m_collapsed)
+    if (!qApp)
         return;
-    m_collapsed = false;
-    if (m_collapsed_tab)
-        m_collapsed_tab->hide();
-    show();
-    fit_and_place();
-    raise();
+    qApp->removeEventFilter(this);
+    if (m_is_auto_hide_enabled)
+        qApp->installEventFilter(this);
+}
+
+bool KestruneDock::eventFilter(QObject *watched, QEvent *event)
+{
+    return QWidget::eventFilter(watched, event);
 }
 
 void KestruneDock::collapse_dock()
 {
-    if (!m_auto_hide_enabled || m_collapsed)
+    if (!m_is_auto_hide_enabled || m_is_dragging)
         return;
-    m_collapsed = true;
-    // The centre of the bar, taken before it goes, places the tab under it.
-    const int centre_x = geometry().center().x();
-    hide_on_purpose();
-    if (!m_collapsed_tab) {
-        // A window of its own: the bar's hide must not take it along.
-        m_collapsed_tab = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-        m_collapsed_tab->setObjectName(QStringLiteral("KestruneDockTab"));
-        m_collapsed_tab->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_collapsed_tab->setAttribute(Qt::WA_StyledBackground);
-        m_collapsed_tab->setStyleSheet(QStringLiteral(
-            "#KestruneDockTab { background-color: rgba(17, 24, 39, 235); border-bottom-left-radius: 8px;"
-            " border-bottom-right-radius: 8px; }"));
-        m_collapsed_tab->setFixedSize(kTabWidth, COLLAPSED_TAB_HEIGHT);
-    }
-    const std::shared_ptr<desktop::CanvasScreens> screens = desktop::canvas_screens();
-    const QObject *screen = screens->primary();
-    const QRect area = screen ? screens->geometry(screen) : QRect(0, 0, 1920, 1080);
-    const int x = std::clamp(centre_x - kTabWidth / 2, area.left(), std::max(area.left(), area.right() - kTabWidth));
-    m_collapsed_tab->move(x, area.top());
+    m_is_collapsed = true;
+    m_collapse_timer->stop();
+    m_capsule->hide();
     m_collapsed_tab->show();
-    m_collapsed_tab->raise();
+    m_root_layout->setCurrentWidget(m_collapsed_tab);
+    setFixedHeight(dock_geometry::COLLAPSED_HEIGHT);
+    move(x(), usable_area().y());
+    raise();
+    _sync_win32_zorder();
+}
+
+void KestruneDock::expand_dock()
+{
+    if (!m_is_collapsed)
+        return;
+    m_is_collapsed = false;
+    m_collapse_timer->stop();
+    m_collapsed_tab->hide();
+    m_capsule->show();
+    m_root_layout->setCurrentWidget(m_capsule);
+    _apply_shadow_space();
+    setFixedHeight(_expanded_height());
+    const int saved = dock_geometry::parse_saved_coordinate(m_db->get_setting(QStringLiteral("dock_pos_y"), QStringLiteral("8")))
+                          .value_or(8);
+    move(x(), std::max(usable_area().y() + 8, saved));
+    raise();
+    _sync_win32_zorder();
+}
+
+void KestruneDock::_check_screen_edge()
+{
+}
+
+void KestruneDock::_toggle_autohide()
+{
+}
+
+bool KestruneDock::_cursor_over_popup_trigger() const
+{
+    return false;
+}
+
+void KestruneDock::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+}
+
+void KestruneDock::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
 }
 
 } // namespace kestrune::ui

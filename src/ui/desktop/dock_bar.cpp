@@ -7,6 +7,10 @@
 #include "core/engine.h"
 #include "core/entry_guard.h"
 #include "core/models.h"
+#include "ui/desktop/dock_capsule_frame.h"
+#include "ui/desktop/dock_collapsed_tab.h"
+#include "ui/desktop/dock_drag_handle.h"
+#include "ui/desktop/dock_geometry.h"
 #include "ui/desktop/dock_log.h"
 #include "ui/desktop/dock_workspace_button.h"
 #include "ui/icons.h"
@@ -14,7 +18,13 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace kestrune::ui {
 
@@ -71,14 +81,7 @@ QString with_color(const QString &color, const QString &font)
 
 void KestruneDock::build_bar()
 {
-    m_capsule = new QWidget(this);
-    m_capsule->setObjectName(QStringLiteral("dockCapsule"));
-    m_capsule->setAttribute(Qt::WA_TranslucentBackground);
-    auto *row = new QHBoxLayout(m_capsule);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(6);
-    row->setAlignment(Qt::AlignVCenter);
-
+    QHBoxLayout *row = m_capsule_layout;
     m_workspace_row = new QHBoxLayout;
     m_workspace_row->setContentsMargins(0, 0, 0, 0);
     m_workspace_row->setSpacing(6);
@@ -98,7 +101,7 @@ void KestruneDock::build_bar()
     m_toggle->setIconSize(QSize(18, 18));
     m_toggle->setToolTip(QStringLiteral("Switch between the native desktop and the workspace desktop (Esc)"));
     connect(m_toggle, &QPushButton::clicked, this,
-            core::guard_entry(lcDock(), "KestruneDock toggle", [this] { Q_EMIT toggle_virtual_desktop(); }));
+            core::guard_entry(lcDock(), "KestruneDock toggle", [this] { _on_toggle_native(); }));
     row->addWidget(m_toggle);
 
     m_bell = new SmoothButton(m_capsule);
@@ -110,21 +113,107 @@ void KestruneDock::build_bar()
             core::guard_entry(lcDock(), "KestruneDock bell", [this] { Q_EMIT changes_bell_clicked(); }));
     row->addWidget(m_bell);
 
-    m_capsule->move(0, 0);
     apply_toggle_state();
     apply_bell_state();
 }
 
 void KestruneDock::refresh_dock()
 {
+    if (!m_workspace_row)
+        build_bar();
+    // A new grip on every rebuild, first in the bar; the old one goes once
+    // any event it is part of has returned.
+    if (m_brand_handle) {
+        m_capsule_layout->removeWidget(m_brand_handle);
+        m_brand_handle->hide();
+        m_brand_handle->setParent(nullptr);
+        m_brand_handle->deleteLater();
+    }
+    m_brand_handle = new DockDragHandle(m_capsule);
+    m_brand_handle->setFixedHeight(32);
+    m_brand_handle->set_locked(m_is_lock_center_enabled);
+    m_capsule_layout->insertWidget(0, m_brand_handle);
+
     const QList<core::Workspace> workspaces = m_engine->list_workspaces();
-    if (const auto id = m_engine->get_active_workspace().id)
-        m_current_workspace_id = *id;
+    m_active_workspace = m_engine->get_active_workspace();
     sync_workspace_buttons(workspaces);
     apply_toggle_state();
     apply_bell_state();
-    fit_and_place();
+    if (!m_is_collapsed) {
+        m_collapsed_tab->hide();
+        m_capsule->show();
+        m_root_layout->setCurrentWidget(m_capsule);
+    }
+    const int width = fitted_width();
+    setFixedWidth(width);
+    m_capsule->setFixedWidth(width);
+    _apply_shadow_space();
     refresh_backdrop();
+    reposition_in_parent(width);
+}
+
+void KestruneDock::_sync_drag_handle_lock_state()
+{
+    if (m_brand_handle)
+        m_brand_handle->set_locked(m_is_lock_center_enabled);
+}
+
+void KestruneDock::_on_toggle_native()
+{
+    Q_EMIT toggle_virtual_desktop();
+}
+
+void KestruneDock::set_virtual_desktop_visibility(bool visible)
+{
+    const bool changed = visible != m_is_virtual_desktop_visible;
+    m_is_virtual_desktop_visible = visible;
+    apply_toggle_state();
+    // The native desktop in front: its level is watched while it stays.
+    if (m_zorder_timer) {
+        if (!visible && !m_zorder_timer->isActive())
+            m_zorder_timer->start();
+        else if (visible && m_zorder_timer->isActive())
+            m_zorder_timer->stop();
+    }
+    _sync_win32_zorder();
+    // At start the dock is shown before the canvas and finds nothing behind
+    // it; the canvas coming into view is the moment to look again.
+    const bool missing_backdrop = visible && !m_backdrop && glass_theme();
+    if (changed || missing_backdrop)
+        refresh_backdrop(); // also restyles the buttons for the new glass
+    else
+        apply_looks();
+}
+
+void KestruneDock::select_workspace_by_id(qint64 workspace_id)
+{
+    if (!m_engine->get_workspace(workspace_id))
+        return;
+    m_engine->set_active_workspace(workspace_id);
+    m_active_workspace = m_engine->get_active_workspace();
+    set_virtual_desktop_visibility(true);
+    Q_EMIT workspace_switched(workspace_id);
+}
+
+void KestruneDock::set_changes_badge_count(int count)
+{
+    m_changes_badge_count = std::max(0, count);
+    apply_bell_state();
+    const int width = fitted_width();
+    setFixedWidth(width);
+    m_capsule->setFixedWidth(width);
+    reposition_in_parent();
+}
+
+int KestruneDock::fitted_width()
+{
+    const QRect area = usable_area();
+    // The capsule's own fixed width must not hold back its natural width.
+    m_capsule->setMinimumWidth(0);
+    m_capsule->setMaximumWidth(dock_geometry::UNBOUNDED_WIDTH);
+    m_capsule_layout->activate();
+    const int wanted = m_capsule->sizeHint().width();
+    return std::max(1, std::min(wanted, area.width() - 2 * dock_geometry::SIDE_MARGIN));
 }
 
 SmoothButton *KestruneDock::make_workspace_button()
@@ -189,7 +278,7 @@ void KestruneDock::apply_looks()
     const QString text = text_color();
     for (SmoothButton *button : m_workspace_buttons) {
         const bool current =
-            m_virtual_visible && button->property(kWorkspaceIdProperty).toLongLong() == m_current_workspace_id;
+            m_is_virtual_desktop_visible && button->property(kWorkspaceIdProperty).toLongLong() == m_active_workspace.id.value_or(0);
         button->setProperty(kCurrentProperty, current);
         if (glass)
             button->set_glass(current ? QStringLiteral("active") : QStringLiteral("normal"), text,
@@ -206,18 +295,18 @@ void KestruneDock::apply_looks()
 void KestruneDock::apply_toggle_state()
 {
     // The toggle names where a click takes the user.
-    m_toggle->setText(m_virtual_visible ? QStringLiteral(" Native Desktop") : QStringLiteral(" Virtual Desktop"));
+    m_toggle->setText(m_is_virtual_desktop_visible ? QStringLiteral(" Native Desktop") : QStringLiteral(" Virtual Desktop"));
 }
 
 void KestruneDock::apply_bell_state()
 {
-    const bool unread = m_badge_count > 0;
+    const bool unread = m_changes_badge_count > 0;
     m_bell->setIcon(render_svg_icon(QStringLiteral("bell"), unread ? QStringLiteral("#EF4444") : QStringLiteral("#9CA3AF"), 16));
     if (unread) {
         m_bell->set_look({{QStringLiteral("normal"), {QStringLiteral("rgba(220, 38, 38, 0.30)"), QStringLiteral("rgba(248, 113, 113, 0.78)")}},
                           {QStringLiteral("hover"), {QStringLiteral("rgba(220, 38, 38, 0.46)"), QStringLiteral("rgba(252, 165, 165, 0.92)")}}},
                          7.0, QStringLiteral("color: #FFFFFF; font-size: 11.5px; font-weight: 700; padding: 0 7px;"));
-        m_bell->setText(m_badge_count > 99 ? QStringLiteral(" 99+") : QStringLiteral(" %1").arg(m_badge_count));
+        m_bell->setText(m_changes_badge_count > 99 ? QStringLiteral(" 99+") : QStringLiteral(" %1").arg(m_changes_badge_count));
         m_bell->setFixedSize(std::max(44, m_bell->sizeHint().width() + 6), kButtonHeight);
     } else {
         m_bell->set_look({{QStringLiteral("normal"), {QStringLiteral("rgba(255, 255, 255, 0.06)"), QStringLiteral("rgba(255, 255, 255, 0.14)")}},

@@ -5,6 +5,7 @@
 #include "ui/desktop/dock.h"
 
 #include "core/entry_guard.h"
+#include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_log.h"
 #include "ui/glass_backdrop.h"
 #include "ui/liquid_glass.h"
@@ -21,14 +22,43 @@ namespace {
 // so its rim falls on whole pixels.
 QRectF capsule_rect(int width)
 {
-    return QRectF(0.0, 0.0, width, KestruneDock::BAR_HEIGHT).adjusted(0.5, 0.5, -0.5, -0.5);
+    return QRectF(0.0, 0.0, width, DOCK_BAR_HEIGHT).adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
 } // namespace
 
-bool KestruneDock::glass_theme()
+bool KestruneDock::glass_theme() const
 {
-    return styles::active_theme() == THEME_KEY;
+    return m_capsule && m_capsule->theme_key() == LIQUID_GLASS;
+}
+
+int KestruneDock::_expanded_height() const
+{
+    return DOCK_BAR_HEIGHT + (glass_theme() ? GLASS_SHADOW_SPACE : 0);
+}
+
+void KestruneDock::_apply_shadow_space()
+{
+    if (m_capsule)
+        m_capsule->setFixedHeight(DOCK_BAR_HEIGHT);
+}
+
+void KestruneDock::_refresh_glass(bool fade)
+{
+    Q_UNUSED(fade);
+    refresh_backdrop();
+}
+
+void KestruneDock::_on_glass_fade(double value)
+{
+    m_glass_fade = value;
+    update();
+}
+
+void KestruneDock::_end_glass_fade()
+{
+    m_glass_fade = 1.0;
+    update();
 }
 
 void KestruneDock::refresh_backdrop()
@@ -87,6 +117,9 @@ void KestruneDock::paint_plain_capsule(QPainter &painter) const
 void KestruneDock::paintEvent(QPaintEvent *event)
 {
     core::guarded(lcDock(), "KestruneDock::paintEvent", [&] {
+        // The collapsed tab paints itself.
+        if (m_is_collapsed)
+            return;
         QPainter painter(this);
         painter.setClipRegion(event->region());
         if (glass_theme())

@@ -5,6 +5,7 @@
 
 #include "core/database.h"
 #include "ui/about_dialog.h"
+#include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_log.h"
 #include "ui/smooth_corners.h"
 #include "ui/styles/palette.h"
@@ -21,7 +22,7 @@ void KestruneDock::_open_dock_settings()
 void KestruneDock::_open_about_dialog()
 {
     const QPointer<KestruneDock> self(this);
-    const QPointer<AboutKestruneDialog> dialog = new AboutKestruneDialog(window(), m_db_manager.get());
+    const QPointer<AboutKestruneDialog> dialog = new AboutKestruneDialog(window(), m_db.get());
     dialog->exec();
     // The dialog goes with its parent when the dock went during the loop.
     delete dialog.data();
@@ -31,9 +32,13 @@ void KestruneDock::_open_about_dialog()
 
 void KestruneDock::_apply_dock_theme_from_menu(const QString &theme_key)
 {
-    m_db_manager->set_setting(QStringLiteral("dock_theme"), theme_key);
+    m_db->set_setting(QStringLiteral("dock_theme"), theme_key);
+    m_dock_theme = theme_key;
+    m_capsule->set_theme_key(theme_key);
     styles::set_active_theme(theme_key);
     retheme_all();
+    // The glass theme wants the taller window.
+    reposition_in_parent();
     update();
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// The thin blue tab that stands in for the dock while auto-hide has
+// collapsed it: square at the top, rounded at the two bottom corners,
+// darker while the pointer is over it.
+
+#include <QFrame>
+
+#include <functional>
+
+namespace kestrune::ui {
+
+class DockCollapsedTab : public QFrame
+{
+    Q_OBJECT
+
+public:
+    using QFrame::QFrame;
+
+    // Called on a press of any mouse button on the tab; the press is taken
+    // and does not reach the dock.
+    void set_press_handler(std::function<void()> handler) { m_on_press = std::move(handler); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> m_on_press;
+};
+
+} // namespace kestrune::ui

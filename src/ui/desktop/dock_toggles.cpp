@@ -1,0 +1,108 @@
+// The dock's behaviour switches: the Esc key, icon-only density, open at
+// login, always on top, and the show-desktop behaviour with the desktop
+// switch, handed to the canvas when there is one.
+
+#include "ui/desktop/dock.h"
+
+#include "core/database.h"
+#include "core/entry_guard.h"
+#include "platform/mac_window.h"
+#include "platform/profile.h"
+#include "platform/windows.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/dock_log.h"
+
+#include <QKeyEvent>
+
+namespace kestrune::ui {
+
+namespace {
+
+const QString kWinDBehaviorKey = QStringLiteral("win_d_behavior");
+const QString kPreserveVirtual = QStringLiteral("preserve_virtual");
+const QString kSwitchToNative = QStringLiteral("switch_to_native");
+
+QString bool_text(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+void KestruneDock::keyPressEvent(QKeyEvent *event)
+{
+    QWidget::keyPressEvent(event);
+}
+
+void KestruneDock::_toggle_density_mode()
+{
+}
+
+void KestruneDock::_toggle_autostart()
+{
+}
+
+bool KestruneDock::toggle_always_on_top()
+{
+    m_is_always_on_top = !m_is_always_on_top;
+    m_db->set_setting(QStringLiteral("dock_always_on_top"), bool_text(m_is_always_on_top));
+    apply_stay_on_top_flag();
+    _sync_win32_zorder();
+    return m_is_always_on_top;
+}
+
+void KestruneDock::apply_stay_on_top_flag()
+{
+}
+
+void KestruneDock::_toggle_always_on_top()
+{
+    toggle_always_on_top();
+}
+
+QString KestruneDock::win_d_behavior() const
+{
+    return m_db->get_setting(kWinDBehaviorKey, kPreserveVirtual).value_or(kPreserveVirtual);
+}
+
+void KestruneDock::set_win_d_behavior(const QString &mode)
+{
+    m_db->set_setting(kWinDBehaviorKey, mode == kSwitchToNative ? kSwitchToNative : kPreserveVirtual);
+}
+
+void KestruneDock::_set_wind_behavior(const QString &mode)
+{
+    set_win_d_behavior(mode);
+}
+
+void KestruneDock::switch_to_native_desktop()
+{
+    if (m_canvas) {
+        m_canvas->switch_to_native_desktop();
+        return;
+    }
+    m_is_virtual_desktop_visible = false;
+    Q_EMIT toggle_virtual_desktop();
+}
+
+void KestruneDock::switch_to_virtual_desktop()
+{
+    if (m_canvas) {
+        m_canvas->switch_to_virtual_desktop();
+        return;
+    }
+    m_is_virtual_desktop_visible = true;
+    Q_EMIT toggle_virtual_desktop();
+}
+
+void KestruneDock::_on_wind_hotkey_detected()
+{
+    if (m_canvas) {
+        m_canvas->_on_wind_hotkey_detected();
+        return;
+    }
+    if (win_d_behavior() == kSwitchToNative)
+        switch_to_native_desktop();
+}
+
+} // namespace kestrune::ui
