@@ -195,12 +195,17 @@ public:
     void _start_menu_bar_guard();
     void _check_dock_clear_of_menu_bar();
     void _on_primary_screen_changed(QObject *screen = nullptr);
-    void _on_usable_area_changed();
     void _invalidate_parent_area(std::optional<QRect> old_rect = std::nullopt);
     // Forgets the saved position and centres the dock; the lock stays off.
     void _reset_position_center();
     QTimer *_menu_bar_guard() const { return m_menu_bar_guard; }
     bool _is_watching_screen(const QObject *screen) const;
+
+public Q_SLOTS:
+    // A screen's usable area or geometry changed: places the dock on the
+    // next turn of the event loop, unless a drag runs. Whatever the screen
+    // signal carries is ignored.
+    void _on_usable_area_changed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -208,6 +213,11 @@ protected:
 private:
     // The primary screen's usable area, or the fallback rectangle.
     QRect usable_area() const;
+    // The saved corner, each axis on its own; nothing for an axis that is
+    // absent, empty or no whole number, and for both when reading fails.
+    std::pair<std::optional<int>, std::optional<int>> saved_position() const;
+    // Places the dock once the current event has been handled.
+    void post_reposition();
 
     // ---- dragging with snap-back (dock_drag.cpp) ---------------------------
 public:

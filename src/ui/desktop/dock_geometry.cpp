@@ -1,5 +1,7 @@
 #include "ui/desktop/dock_geometry.h"
 
+#include <QMargins>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -69,6 +71,20 @@ QRect place(const PlacementInput &in)
         }
     }
     return QRect(x, y, in.width, height);
+}
+
+int expanded_top(int area_top, std::optional<int> saved_y)
+{
+    return std::max(area_top + MIN_TOP_GAP, saved_y.value_or(EXPAND_DEFAULT_TOP));
+}
+
+QRect repaint_rect(const QRect &current, std::optional<QRect> old_rect)
+{
+    const QMargins margin(REPAINT_MARGIN, REPAINT_MARGIN, REPAINT_MARGIN, REPAINT_MARGIN);
+    QRect dirty = current.marginsAdded(margin);
+    if (old_rect && !old_rect->isNull())
+        dirty = dirty.united(old_rect->marginsAdded(margin));
+    return dirty;
 }
 
 QPoint clamp_drag(const QRect &area, const QPoint &wanted, int width, bool collapsed, int gap)

@@ -33,6 +33,10 @@ inline constexpr int COLLAPSED_HEIGHT = 22;
 inline constexpr int SNAP_DISTANCE = 24;
 // A drag moves the window only once the pointer went this far (Manhattan).
 inline constexpr int DRAG_THRESHOLD = 6;
+// The saved top an expanding dock takes when none is stored.
+inline constexpr int EXPAND_DEFAULT_TOP = 8;
+// What a move repaints beyond the dock's old and new rectangles.
+inline constexpr int REPAINT_MARGIN = 16;
 
 // A stored coordinate: decimal integer text with optional blanks around it
 // and an optional sign. Absent, empty or anything else gives nothing, so a
@@ -64,6 +68,15 @@ struct PlacementInput
 
 // The geometry the dock takes (position, width and height).
 QRect place(const PlacementInput &in);
+
+// The top of a dock coming back from its tab: the saved top (the stored
+// text already read with parse_saved_coordinate), never closer than the
+// least gap to the area's top. `area_top` is 0 without a primary screen.
+int expanded_top(int area_top, std::optional<int> saved_y);
+
+// The part of the parent to repaint after the dock moved from `old_rect`
+// (none or null: only where it stands now) to `current`.
+QRect repaint_rect(const QRect &current, std::optional<QRect> old_rect);
 
 // Where a dragged window goes for the wanted corner `wanted`.
 QPoint clamp_drag(const QRect &area, const QPoint &wanted, int width, bool collapsed, int gap);
