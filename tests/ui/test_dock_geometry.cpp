@@ -98,10 +98,23 @@ struct ParseCase
 TEST(SavedCoordinate, ReadsOnlyDecimalIntegerText)
 {
     const ParseCase cases[] = {
-        {"312", 312},  {" 312\t", 312}, {"-5", -5},          {"+5", 5},           {"007", 7},
-        {std::nullopt, std::nullopt},   {"", std::nullopt},  {"   ", std::nullopt}, {"12.5", std::nullopt},
-        {"abc", std::nullopt},          {"1_000", std::nullopt}, {"0x10", std::nullopt}, {"1 2", std::nullopt},
-        {"1e3", std::nullopt},          {"99999999999", std::nullopt}, {"12px", std::nullopt},
+        {"312", 312},
+        {" 312\t", 312},
+        {"-5", -5},
+        {"+5", 5},
+        {"007", 7},
+        {std::nullopt, std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"12.5", std::nullopt},
+        {"abc", std::nullopt},
+        {"1_000", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1 2", std::nullopt},
+        {"1e3", std::nullopt},
+        {"12px", std::nullopt},
+        // Beyond any screen and beyond int: no usable position.
+        {"99999999999", std::nullopt},
     };
     for (const ParseCase &c : cases) {
         SCOPED_TRACE(c.text ? c.text->toStdString() : std::string("<absent>"));
