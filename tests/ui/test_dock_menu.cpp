@@ -29,7 +29,8 @@ protected:
     // The menu's "Dock settings" submenu; the menu itself is owned here.
     QMenu *settingsOf(KestruneDock &d)
     {
-        m_menu.reset(d._build_dock_context_menu());
+        delete m_menu.data();
+        m_menu = d._build_dock_context_menu();
         if (!m_menu || m_menu->actions().isEmpty())
             return nullptr;
         QAction *first = m_menu->actions().first();
@@ -54,7 +55,8 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<QMenu> m_menu;
+    // A child of its dock, which may go first.
+    QPointer<QMenu> m_menu;
 };
 
 TEST_F(DockMenu, ShowsEverySwitchUncheckedWhenOffAndTheResetUsableWhenUnlocked)
@@ -95,7 +97,7 @@ TEST_F(DockMenu, ADockWithAParentOffersNoAlwaysOnTop)
 {
     QWidget host;
     KestruneDock inner(m_db, &host);
-    m_menu.reset(inner._build_dock_context_menu());
+    m_menu = inner._build_dock_context_menu();
     QMenu *settings = m_menu->actions().first()->menu();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(entry(settings, QStringLiteral("Always on Top")), nullptr);
@@ -172,6 +174,11 @@ struct PlacementRow
     int x;
 };
 
+void PrintTo(const PlacementRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class DockMenuPlacement : public ::testing::TestWithParam<PlacementRow>
 {
 };
@@ -192,8 +199,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, DockMenuPlacement,
                                            PlacementRow{"near_right_edge", 1400, 240, kArea, 1191},
                                            PlacementRow{"near_left_edge", 3, 240, kArea, 8},
                                            PlacementRow{"wider_than_area", 700, 1500, kArea, 8},
-                                           PlacementRow{"area_not_at_origin", 1300, 200, QRect(1440, 0, 1280, 800),
-                                                        1300},
+                                           PlacementRow{"area_not_at_origin", 2000, 200, QRect(1440, 0, 1280, 800),
+                                                        2000},
+                                           PlacementRow{"area_not_at_origin_right", 2600, 200,
+                                                        QRect(1440, 0, 1280, 800), 2511},
                                            PlacementRow{"area_not_at_origin_left", 1441, 200, QRect(1440, 0, 1280, 800),
                                                         1448},
                                            PlacementRow{"no_screen", 5000, 240, std::nullopt, 5000}),
