@@ -226,7 +226,8 @@ TEST_F(DockConstruction, StartsExpandedOnTheBarPageEvenWithAutoHide)
 TEST_F(DockConstruction, BuildsTheTwoPagesAsLaidOut)
 {
     KestruneDock &d = dock();
-    EXPECT_EQ(d.styleSheet(), ui::FLUENT_TOOLTIP_STYLESHEET + QStringLiteral("\nbackground: transparent; border: none;"));
+    EXPECT_EQ(d.styleSheet(),
+              ui::FLUENT_TOOLTIP_STYLESHEET + QStringLiteral("\nbackground: transparent; border: none;"));
     EXPECT_TRUE(d.capsule()->live_backdrop());
     EXPECT_EQ(d.capsule_layout()->contentsMargins(), QMargins(14, 0, 14, 0));
     EXPECT_EQ(d.capsule_layout()->spacing(), 6);

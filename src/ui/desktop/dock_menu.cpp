@@ -60,7 +60,8 @@ QMenu *KestruneDock::_build_dock_context_menu()
     const auto add_switch = [this](SmoothMenu *into, const QIcon &icon, const QString &text, bool checked,
                                    const char *where, void (KestruneDock::*toggle)()) {
         QAction *action = into->addAction(icon, dock_menu_entry_text(text, checked));
-        connect(action, &QAction::triggered, this, core::guard_entry(lcDock(), where, [this, toggle] { (this->*toggle)(); }));
+        connect(action, &QAction::triggered, this,
+                core::guard_entry(lcDock(), where, [this, toggle] { (this->*toggle)(); }));
         return action;
     };
 
