@@ -179,7 +179,8 @@ TEST_F(DockTest, IsAFramelessTranslucentWindowAtTheTopCentreOfThePrimaryScreen)
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(dock().parentWidget(), nullptr);
     EXPECT_TRUE(dock().testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_TRUE(dock().testAttribute(Qt::WA_ShowWithoutActivating));
+    // A tool window: it floats with the program and has no taskbar entry.
+    EXPECT_TRUE(flags.testFlag(Qt::Tool));
     EXPECT_EQ(dock().canvas(), nullptr);
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -191,8 +192,10 @@ TEST_F(DockTest, IsAFramelessTranslucentWindowAtTheTopCentreOfThePrimaryScreen)
 
 TEST_F(DockTest, OtherThemesLeaveNoShadowBandBelowTheBar)
 {
-    styles::set_active_theme(QStringLiteral("mica_dark"));
+    // The dock takes its theme from the stored setting and makes it active.
+    m_db->set_setting(QStringLiteral("dock_theme"), QStringLiteral("mica_dark"));
     EXPECT_EQ(dock().height(), kestrune::ui::DOCK_BAR_HEIGHT);
+    EXPECT_EQ(styles::active_theme(), QStringLiteral("mica_dark"));
 }
 
 struct ButtonSignalRow
@@ -429,13 +432,17 @@ TEST_F(DockTest, AlwaysOnTopFlipsAndIsRemembered)
     EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")), QStringLiteral("false"));
 }
 
-TEST_F(DockTest, HotKeyShowsAndHidesTheDock)
+// Without auto-hide the hot key does what Esc does: it asks for the switch
+// between the virtual and the native desktop, once per press.
+TEST_F(DockTest, HotKeyWithoutAutoHideSwitchesTheDesktop)
 {
-    ASSERT_FALSE(dock().isVisible());
+    ASSERT_FALSE(dock().is_auto_hide_enabled());
+    const DockSignals emitted(dock());
     dock()._toggle_dock_hotkey();
-    EXPECT_TRUE(dock().isVisible());
+    EXPECT_EQ(emitted.toggled, 1);
     dock()._toggle_dock_hotkey();
-    EXPECT_FALSE(dock().isVisible());
+    EXPECT_EQ(emitted.toggled, 2);
+    EXPECT_FALSE(dock().is_collapsed());
 }
 
 TEST_F(DockTest, TrayFlagIsKept)
@@ -481,7 +488,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WinDRow{"no_setting", std::nullopt, true, false},
                       WinDRow{"preserve_virtual", "preserve_virtual", true, false},
                       WinDRow{"switch_to_native", "switch_to_native", true, true},
-                      WinDRow{"switch_to_native_already_native", "switch_to_native", false, false},
+                      // Without a canvas nothing tells the dock the native
+                      // desktop is already in front: it asks all the same.
+                      WinDRow{"switch_to_native_already_native", "switch_to_native", false, true},
                       WinDRow{"other_case", "Switch_To_Native", true, false},
                       WinDRow{"padded", " switch_to_native", true, false}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -615,6 +624,7 @@ TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
 {
     const LookRow &row = GetParam();
     styles::set_active_theme(QString::fromLatin1(row.theme));
+    m_db->set_setting(QStringLiteral("dock_theme"), QString::fromLatin1(row.theme));
     dock_test::WallpaperCanvas canvas(m_db, m_work, row.wall);
     canvas.show();
     dock().set_changes_badge_count(3);

@@ -117,6 +117,7 @@ KestruneDock::KestruneDock(std::shared_ptr<core::DatabaseManager> db_manager, QW
 
 KestruneDock::~KestruneDock()
 {
+    release_update_check();
     // The application keeps no filter pointing at a dock that is gone.
     if (qApp)
         qApp->removeEventFilter(this);

@@ -169,6 +169,8 @@ public Q_SLOTS:
 private:
     // Waits up to `ms` for a running check; true when none runs afterwards.
     bool wait_for_update_check(int ms);
+    // A check still running when the dock goes reports to nobody.
+    void release_update_check();
 
     // ---- stacking (dock_stacking.cpp) -------------------------------------
 public:

@@ -13,6 +13,7 @@
 #include "ui/desktop/dock_log.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 namespace kestrune::ui {
 
@@ -21,6 +22,8 @@ namespace {
 const QString kWinDBehaviorKey = QStringLiteral("win_d_behavior");
 const QString kPreserveVirtual = QStringLiteral("preserve_virtual");
 const QString kSwitchToNative = QStringLiteral("switch_to_native");
+const QString kIconOnlyDensity = QStringLiteral("icon_only");
+const QString kStandardDensity = QStringLiteral("standard");
 
 QString bool_text(bool value)
 {
@@ -31,15 +34,32 @@ QString bool_text(bool value)
 
 void KestruneDock::keyPressEvent(QKeyEvent *event)
 {
+    // The Esc shortcut takes the press first while it can; what reaches
+    // here is a press it did not take, so one press switches once.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        core::guarded(lcDock(), "dock Esc key", [this] { _on_toggle_native(); });
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
 void KestruneDock::_toggle_density_mode()
 {
+    const QString density = m_is_icon_only ? kStandardDensity : kIconOnlyDensity;
+    m_db->set_setting(QStringLiteral("dock_density"), density);
+    m_dock_density = density;
+    m_is_icon_only = density == kIconOnlyDensity;
+    refresh_dock();
 }
 
 void KestruneDock::_toggle_autostart()
 {
+    // The system holds the state; the setting only records the request,
+    // whether or not the system took it.
+    const bool enable = !m_win->is_autostart_enabled();
+    m_win->set_autostart_async(enable);
+    m_db->set_setting(QStringLiteral("dock_autostart"), bool_text(enable));
 }
 
 bool KestruneDock::toggle_always_on_top()
@@ -53,6 +73,15 @@ bool KestruneDock::toggle_always_on_top()
 
 void KestruneDock::apply_stay_on_top_flag()
 {
+    m_suppress_hide_restore = true;
+    const auto release = qScopeGuard([this] { m_suppress_hide_restore = false; });
+    // On the Linux desktop a flag change would unmap the shown window and
+    // lose its stacking state; the level alone says "on top" there.
+    if (platform::current_profile() != platform::PlatformProfile::linux)
+        setWindowFlag(Qt::WindowStaysOnTopHint, m_is_always_on_top);
+    // A dock in the tray takes its new flag when the canvas brings it back.
+    if (!m_is_minimized_to_tray)
+        show();
 }
 
 void KestruneDock::_toggle_always_on_top()
