@@ -10,6 +10,7 @@
 // and each heading below names its file.
 
 #include "core/models.h"
+#include "ui/desktop/dock_drag_cursor.h"
 #include "ui/liquid_glass.h"
 
 #include <QEvent>
@@ -217,11 +218,21 @@ public:
     // Flips the centre lock, stores it and returns the new state.
     bool toggle_lock_center();
     void _toggle_lock_center();
+    // The press that started the current or last drag, and whether the
+    // current drag has moved the window yet.
+    QPoint _drag_start_global() const { return m_drag_start_global; }
+    bool _did_drag_move() const { return m_did_drag_move; }
+    QPoint _drag_offset() const { return m_drag_offset; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // A moved dock let go: back to the centre, forgetting its saved place,
+    // when near it on both axes; else that place is stored.
+    void settle_after_drag();
 
     // ---- auto-hide (dock_autohide.cpp) -------------------------------------
 public:
@@ -471,6 +482,10 @@ private:
     std::shared_ptr<Backdrop> m_backdrop;
     QPixmap m_glass;
     quint64 m_glass_serial = 0;
+
+    // Dragging: the move cursor of the drag under way, popped however the
+    // drag ends, also when the dock goes first.
+    DragCursorHold m_drag_cursor;
 };
 
 } // namespace kestrune::ui
