@@ -149,6 +149,26 @@ TEST_F(DockDrag, ReleaseWithin24PixelsOfTheCentreSnapsBackAndForgetsThePlace)
     }
 }
 
+TEST_F(DockDrag, CollapsedDockSnapsToTheExpandedCentreBelowTheMenuBar)
+{
+    set(QStringLiteral("dock_autohide"), QStringLiteral("true"));
+    ui::KestruneDock &d = unlocked_dock();
+    d.collapse_dock();
+    ASSERT_TRUE(d.is_collapsed());
+    ASSERT_EQ(d.y(), 25);
+    // The collapsed top limit is the area's own top; the snap target is
+    // not lowered to it. (A press on the tab expands instead, so the drag
+    // is driven directly.)
+    const QPoint start = d.frameGeometry().topLeft() + QPoint(30, 5);
+    d.start_drag(start);
+    d.update_drag(start + QPoint(12, -10));
+    ASSERT_EQ(d.pos(), centre(d) + QPoint(12, -8));
+    d.end_drag();
+    EXPECT_TRUE(d.is_collapsed());
+    EXPECT_EQ(d.pos(), centre(d));
+    EXPECT_EQ(d.y(), 33);
+}
+
 TEST_F(DockDrag, SnapForgetsBothKeysWhicheverAreStored)
 {
     struct Stored
