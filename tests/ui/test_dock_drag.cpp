@@ -368,6 +368,40 @@ TEST_F(DockDrag, MoveCursorComesOffOnEveryWayADragEnds)
     EXPECT_EQ(pop_override_cursors(), 0);
 }
 
+TEST_F(DockDrag, ReleaseOverAnotherWindowOrAHiddenDockEndsTheDrag)
+{
+    set(QStringLiteral("dock_pos_x"), QStringLiteral("300"));
+    set(QStringLiteral("dock_pos_y"), QStringLiteral("200"));
+    ui::KestruneDock &d = unlocked_dock();
+    d.show();
+    QWidget elsewhere;
+    elsewhere.setGeometry(900, 500, 100, 100);
+
+    // Something else took the mouse: the release arrives at another window.
+    QPoint start = bare_point(d);
+    press(surface_at(d, start), start);
+    move_to(surface_at(d, start), start + QPoint(100, 100));
+    release(&elsewhere, start + QPoint(100, 100));
+    EXPECT_FALSE(d._is_dragging());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(setting(QStringLiteral("dock_pos_x")), QStringLiteral("400"));
+    EXPECT_EQ(setting(QStringLiteral("dock_pos_y")), QStringLiteral("300"));
+
+    // The system hid the dock in the middle of a drag.
+    start = bare_point(d);
+    press(surface_at(d, start), start);
+    d.hide();
+    EXPECT_FALSE(d._is_dragging());
+    EXPECT_EQ(pop_override_cursors(), 0);
+
+    // Once the drag is over, releases elsewhere are no business of the dock.
+    d.show();
+    d.start_drag(bare_point(d));
+    d.end_drag();
+    release(&elsewhere, QPoint(950, 550));
+    EXPECT_EQ(d.pos(), QPoint(400, 300));
+}
+
 TEST_F(DockDrag, LockOnCentresAndKeepsTheSavedPlaceLockOffLeavesTheDock)
 {
     set(QStringLiteral("dock_pos_x"), QStringLiteral("300"));

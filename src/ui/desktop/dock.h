@@ -55,6 +55,7 @@ class DockCapsuleFrame;
 class DockCollapsedTab;
 class DockDragHandle;
 class DockWorkspaceButton;
+class DragReleaseWatch;
 class SmoothButton;
 
 // Height of the bar (the capsule holding the buttons) in every theme.
@@ -233,6 +234,8 @@ private:
     // A moved dock let go: back to the centre, forgetting its saved place,
     // when near it on both axes; else that place is stored.
     void settle_after_drag();
+    // The cursor comes off and the watch for a lost release ends.
+    void stop_drag_watch();
 
     // ---- auto-hide (dock_autohide.cpp) -------------------------------------
 public:
@@ -484,8 +487,10 @@ private:
     quint64 m_glass_serial = 0;
 
     // Dragging: the move cursor of the drag under way, popped however the
-    // drag ends, also when the dock goes first.
+    // drag ends, also when the dock goes first; and the watch for a release
+    // that went elsewhere (made at the first drag).
     DragCursorHold m_drag_cursor;
+    DragReleaseWatch *m_drag_watch = nullptr;
 };
 
 } // namespace kestrune::ui

@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/entry_guard.h"
 #include "core/sqlite.h"
+#include "ui/desktop/dock_drag_watch.h"
 #include "ui/desktop/dock_geometry.h"
 #include "ui/desktop/dock_log.h"
 
@@ -31,7 +32,17 @@ void KestruneDock::start_drag(const QPoint &global_point)
     // A drag whose release never arrived still holds the cursor; holding it
     // again pushes nothing, so the stack stays balanced.
     m_drag_cursor.hold();
+    if (!m_drag_watch)
+        m_drag_watch = new DragReleaseWatch(this);
+    m_drag_watch->arm();
     m_drag_offset = global_point - frameGeometry().topLeft();
+}
+
+void KestruneDock::stop_drag_watch()
+{
+    m_drag_cursor.release();
+    if (m_drag_watch)
+        m_drag_watch->disarm();
 }
 
 void KestruneDock::update_drag(const QPoint &global_point)
@@ -56,13 +67,13 @@ void KestruneDock::end_drag()
         m_is_dragging = false;
         m_did_drag_move = false;
         // The lock may have come on during the drag; its cursor goes too.
-        m_drag_cursor.release();
+        stop_drag_watch();
         return;
     }
     if (!m_is_dragging)
         return;
     m_is_dragging = false;
-    m_drag_cursor.release();
+    stop_drag_watch();
     if (m_did_drag_move) {
         settle_after_drag();
         _invalidate_parent_area();
