@@ -10,6 +10,7 @@
 // and each heading below names its file.
 
 #include "core/models.h"
+#include "ui/desktop/dock_drag_cursor.h"
 #include "ui/liquid_glass.h"
 
 #include <QEvent>
@@ -54,6 +55,7 @@ class DockCapsuleFrame;
 class DockCollapsedTab;
 class DockDragHandle;
 class DockWorkspaceButton;
+class DragReleaseWatch;
 class SmoothButton;
 
 // Height of the bar (the capsule holding the buttons) in every theme.
@@ -229,11 +231,23 @@ public:
     // Flips the centre lock, stores it and returns the new state.
     bool toggle_lock_center();
     void _toggle_lock_center();
+    // The press that started the current or last drag, and whether the
+    // current drag has moved the window yet.
+    QPoint _drag_start_global() const { return m_drag_start_global; }
+    bool _did_drag_move() const { return m_did_drag_move; }
+    QPoint _drag_offset() const { return m_drag_offset; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // A moved dock let go: back to the centre, forgetting its saved place,
+    // when near it on both axes; else that place is stored.
+    void settle_after_drag();
+    // The cursor comes off and the watch for a lost release ends.
+    void stop_drag_watch();
 
     // ---- auto-hide (dock_autohide.cpp) -------------------------------------
 public:
@@ -483,6 +497,12 @@ private:
     std::shared_ptr<Backdrop> m_backdrop;
     QPixmap m_glass;
     quint64 m_glass_serial = 0;
+
+    // Dragging: the move cursor of the drag under way, popped however the
+    // drag ends, also when the dock goes first; and the watch for a release
+    // that went elsewhere (made at the first drag).
+    DragCursorHold m_drag_cursor;
+    DragReleaseWatch *m_drag_watch = nullptr;
 };
 
 } // namespace kestrune::ui
