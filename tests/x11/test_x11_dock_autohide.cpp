@@ -3,12 +3,16 @@
 // through XTEST, activation is moved by the window manager, and the dock
 // works against the real screen.
 
+#include "core/database.h"
 #include "platform/native/x11_connection.h"
 #include "platform/profile.h"
+#include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas_screens.h"
-#include "ui/dock_stage.h"
+#include "ui/desktop/dock.h"
+#include "ui/desktop/dock_collapsed_tab.h"
+#include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -72,41 +76,54 @@ private:
     const xcb_window_t m_window;
 };
 
-class X11DockAutoHide : public test::DockStage
+class X11DockAutoHide : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         KESTRUNE_REQUIRE_X11_SESSION();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        test::DockStage::SetUp();
-        // The real screen of the server, not the stage's made-up one.
+        ui::styles::set_active_theme(QStringLiteral("liquid_glass"));
+        // The dock works against the real screen of the server.
         ui::desktop::set_canvas_screens(nullptr);
         m_area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QString dir = test::makeTempDir(QStringLiteral("x11-dock-autohide"));
+        m_db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
+        m_db->set_setting(QStringLiteral("dock_autohide"), QStringLiteral("true"));
         m_pointer = std::make_unique<test::OtherClient>(test::x11_session()->display());
         ASSERT_TRUE(m_pointer->connected());
     }
 
+    void TearDown() override
+    {
+        m_dock.reset();
+        m_canvas.reset();
+        ui::styles::set_active_theme(std::nullopt);
+    }
+
+    static bool shown(QWidget &widget)
+    {
+        widget.show();
+        return wait_until([&] { return widget.windowHandle() && widget.windowHandle()->isExposed(); });
+    }
+
     // A plain window standing in for the canvas, under the dock, and the
-    // dock shown over it with auto-hide on.
+    // dock shown over it with auto-hide on, active and expanded: a settled
+    // start that no late activation upsets.
     ui::KestruneDock &shown_dock()
     {
         m_canvas = std::make_unique<QWidget>();
         m_canvas->setWindowTitle(QStringLiteral("canvas"));
         m_canvas->setGeometry(m_area.x(), m_area.y() + 150, m_area.width(), m_area.height() - 150);
-        m_canvas->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_canvas.get()));
+        EXPECT_TRUE(shown(*m_canvas));
         m_canvas->activateWindow();
         EXPECT_TRUE(wait_until([&] { return m_canvas->isActiveWindow(); }));
-        set(QStringLiteral("dock_autohide"), QStringLiteral("true"));
-        ui::KestruneDock &d = dock();
-        d.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        // The dock active: a settled start that no late activation upsets.
-        d.activateWindow();
-        EXPECT_TRUE(wait_until([&] { return d.isActiveWindow(); }));
-        d.expand_dock();
-        return d;
+        m_dock = std::make_unique<ui::KestruneDock>(m_db);
+        EXPECT_TRUE(shown(*m_dock));
+        m_dock->activateWindow();
+        EXPECT_TRUE(wait_until([&] { return m_dock->isActiveWindow(); }));
+        m_dock->expand_dock();
+        return *m_dock;
     }
 
     // Away from the dock, so the pointer is not over it or its tab.
@@ -114,13 +131,20 @@ protected:
 
     platform::ScopedProfile m_profile{platform::PlatformProfile::linux};
     QRect m_area;
+    std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<test::OtherClient> m_pointer;
     std::unique_ptr<QWidget> m_canvas;
+    std::unique_ptr<ui::KestruneDock> m_dock;
 };
 
 TEST_F(X11DockAutoHide, PressOnTheCanvasCollapsesToTheTopEdge)
 {
     ui::KestruneDock &d = shown_dock();
+    // The canvas active beforehand, so the press moves no activation and
+    // the press alone must collapse the dock.
+    m_canvas->activateWindow();
+    ASSERT_TRUE(wait_until([&] { return m_canvas->isActiveWindow(); }));
+    d.expand_dock();
     ASSERT_FALSE(d.is_collapsed());
     const QRect expanded = d.geometry();
     ASSERT_FALSE(expanded.contains(beside_the_dock(m_area.y() + 400)));
