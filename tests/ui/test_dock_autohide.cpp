@@ -496,7 +496,7 @@ TEST_F(DockAutoHide, PointerInTheSixPixelBandExpandsAtAnyX)
     }
 }
 
-TEST_F(DockAutoHide, PollExpandsOnItsOwnOnlyWhileAutoHideIsOn)
+TEST_F(DockAutoHide, PollExpandsTheCollapsedDockOnItsOwn)
 {
     KestruneDock &d = auto_hide_dock();
     QCursor::setPos(700, 500);
