@@ -272,6 +272,11 @@ protected:
 
 private:
     void _setup_auto_hide_timers();
+    // The two halves of the filter, past its cheap tests.
+    void _autohide_on_press(QObject *watched, QEvent *event);
+    void _autohide_on_activation_change();
+    // The top of the expanded dock: the saved top, never above the default.
+    int _expanded_top() const;
 
     // ---- recovery after minimise or hide (dock_recovery.cpp) ---------------
 public:

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+class QPainterPath;
+class QRectF;
+
 namespace kestrune::ui {
 
 class DockCollapsedTab : public QFrame
@@ -20,6 +23,10 @@ public:
     // Called on a press of any mouse button on the tab; the press is taken
     // and does not reach the dock.
     void set_press_handler(std::function<void()> handler) { m_on_press = std::move(handler); }
+
+    // The outline painted for a tab covering `widget_rect`: square at the
+    // top, the two bottom corners rounded by min(12, height).
+    static QPainterPath shape_path(const QRectF &widget_rect);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
