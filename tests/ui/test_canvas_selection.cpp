@@ -348,8 +348,15 @@ class DockByCanvas : public Selection
 protected:
     ui::KestruneDock &dock()
     {
-        if (!m_canvas)
+        if (!m_canvas) {
             m_db->set_setting(QStringLiteral("dock_autohide"), QStringLiteral("true"));
+            canvas();
+            // The canvas taking the activation may fold the dock (another
+            // window of the program became active); the tests start from the
+            // bar, with no activation still on its way.
+            QCoreApplication::processEvents();
+            canvas().dock()->expand_dock();
+        }
         return *canvas().dock();
     }
 };
@@ -407,8 +414,9 @@ TEST_P(DockCollapse, APressOnTheCanvasOutsideTheDockPutsItAway)
         EXPECT_EQ(bar.collapsed_tab()->y(), 0);
         EXPECT_EQ(bar.y(), 0) << "the stage's usable area starts at the top";
     }
-    if (row.button == Qt::RightButton || row.on_icon)
+    if (row.button == Qt::RightButton || row.on_icon) {
         EXPECT_EQ(selected(), QStringList{"A"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

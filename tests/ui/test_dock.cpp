@@ -615,6 +615,8 @@ TEST_F(DockTest, SwitchToNativeGoesThroughTheCanvas)
     canvas.show();
     KestruneDock *dock = canvas.dock();
     ASSERT_NE(dock, nullptr);
+    dock->set_canvas_hwnd(1234);
+    dock->set_current_topmost_state(true);
     const DockSignals emitted(*dock);
 
     dock->switch_to_native_desktop();
@@ -622,6 +624,10 @@ TEST_F(DockTest, SwitchToNativeGoesThroughTheCanvas)
     EXPECT_FALSE(canvas.isVisible());
     EXPECT_FALSE(dock->is_virtual_desktop_visible());
     EXPECT_EQ(emitted.toggled, 0);
+    // The canvas tells the dock there is no canvas window under it now.
+    EXPECT_EQ(dock->canvas_hwnd(), 0);
+    EXPECT_EQ(dock->_current_topmost_state(), std::nullopt);
+    EXPECT_TRUE(dock->isVisible());
 }
 
 // The program's own pair: the canvas builds its dock, and the dock's glass
@@ -689,6 +695,7 @@ struct LookRow
     const char *name;
     const char *theme;
     QColor wall;
+    const char *text; // the colour the buttons' text settles on
 };
 
 void PrintTo(const LookRow &row, std::ostream *os)
@@ -710,6 +717,8 @@ TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
     canvas.show();
     dock().set_changes_badge_count(3);
     dock().show();
+    EXPECT_TRUE(kestrune::test::run_events_until(
+        [&] { return styleColor(buttonFor(m_work)) == QLatin1String(row.text); }));
 
     QImage shot(dock().size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(row.wall);
@@ -732,10 +741,10 @@ TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DockLook,
-                         ::testing::Values(LookRow{"glass_light", "liquid_glass", kLightWall},
-                                           LookRow{"glass_dark", "liquid_glass", kDarkWall},
-                                           LookRow{"mica_light", "mica_dark", kLightWall},
-                                           LookRow{"mica_dark", "mica_dark", kDarkWall}),
+                         ::testing::Values(LookRow{"glass_light", "liquid_glass", kLightWall, kestrune::ui::TEXT_ON_LIGHT},
+                                           LookRow{"glass_dark", "liquid_glass", kDarkWall, kestrune::ui::TEXT_ON_DARK},
+                                           LookRow{"mica_light", "mica_dark", kLightWall, kestrune::ui::TEXT_ON_DARK},
+                                           LookRow{"mica_dark", "mica_dark", kDarkWall, kestrune::ui::TEXT_ON_DARK}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
