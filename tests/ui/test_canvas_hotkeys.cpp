@@ -391,11 +391,14 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(canvas._is_minimized_to_tray());
                         EXPECT_TRUE(canvas.dock()->isVisible());
                     }},
+        // The dock's key: without auto-hide it goes to the native desktop,
+        // and the dock stays in front of it.
         DispatchRow{"dock_toggle", 0x325, nullptr,
-                    [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &log) {
-                        EXPECT_EQ(log.size(), 1);
-                        EXPECT_FALSE(canvas.dock()->isVisible());
-                        EXPECT_TRUE(canvas.isVisible());
+                    [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &) {
+                        EXPECT_TRUE(canvas.dock()->isVisible());
+                        EXPECT_FALSE(canvas.dock()->is_virtual_desktop_visible());
+                        EXPECT_FALSE(canvas.isVisible());
+                        EXPECT_FALSE(canvas._virtual_desktop_active());
                     }},
         DispatchRow{"below_the_digits", 0x300, nullptr,
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &workspaces, const QStringList &log) {

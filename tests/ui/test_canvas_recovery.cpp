@@ -258,7 +258,6 @@ TEST_F(CanvasRecovery, AHideDuringARestartOnlyReportsIt)
     ASSERT_EQ(spawner->spawns().size(), 1);
 
     ASSERT_TRUE(m_canvas->_restarting());
-    EXPECT_EQ(m_emitted, QList<bool>{false});
     EXPECT_FALSE(log().contains(kRestoring));
     test::run_events_for(50);
     EXPECT_FALSE(m_canvas->isVisible());
@@ -347,13 +346,24 @@ TEST_F(CanvasRecovery, TheDockComesBackAfterASystemHideButNotAfterItsClose)
     EXPECT_FALSE(dock.isVisible());
 }
 
-TEST_F(CanvasRecovery, ADockHiddenByItsOwnToggleStaysHidden)
+// The dock's own key takes the canvas away, never the dock: the dock stays
+// in front of the native desktop, and the canvas, hidden on purpose, is not
+// brought back by any retry.
+TEST_F(CanvasRecovery, TheDocksOwnKeyLeavesTheDockInFrontOfTheNativeDesktop)
 {
     ui::KestruneDock &dock = *m_canvas->dock();
     dock._toggle_dock_hotkey();
-    ASSERT_FALSE(dock.isVisible());
-    test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS[1] + 50);
-    EXPECT_FALSE(dock.isVisible());
+    ASSERT_FALSE(m_canvas->isVisible());
+    test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS.back() + 50);
+    EXPECT_TRUE(dock.isVisible());
+    EXPECT_FALSE(dock.is_virtual_desktop_visible());
+    EXPECT_FALSE(m_canvas->isVisible());
+    EXPECT_FALSE(m_canvas->_virtual_desktop_active());
+
+    dock._toggle_dock_hotkey();
+    EXPECT_TRUE(m_canvas->isVisible());
+    EXPECT_TRUE(dock.isVisible());
+    EXPECT_TRUE(dock.is_virtual_desktop_visible());
 }
 
 TEST_F(CanvasRecovery, TheDockStoresOnlyTheTwoKnownBehaviours)

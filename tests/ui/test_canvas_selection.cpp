@@ -3,10 +3,12 @@
 // auto-hiding dock that the canvas's presses and moves put away and bring
 // back.
 
+#include "support/silent_prompts.h"
 #include "ui/canvas_stage.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_collapsed_tab.h"
 #include "ui/desktop/dock_geometry.h"
+#include "ui/prompts.h"
 #include "ui/styles/palette.h"
 
 #include <QApplication>
@@ -18,9 +20,12 @@
 namespace kestrune {
 namespace {
 
-// Switches auto-hide the way the dock's menu does.
+// Switches auto-hide the way the dock's menu does; the box that tells the
+// user about the change is answered at once.
 void set_auto_hide(ui::KestruneDock &bar, bool on)
 {
+    test::SilentPrompts answers;
+    const ui::ScopedPrompts scope(answers);
     if (bar.is_auto_hide_enabled() != on)
         bar._toggle_autohide();
 }
@@ -343,8 +348,15 @@ class DockByCanvas : public Selection
 protected:
     ui::KestruneDock &dock()
     {
-        if (!m_canvas)
+        if (!m_canvas) {
             m_db->set_setting(QStringLiteral("dock_autohide"), QStringLiteral("true"));
+            canvas();
+            // The canvas taking the activation may fold the dock (another
+            // window of the program became active); the tests start from the
+            // bar, with no activation still on its way.
+            QCoreApplication::processEvents();
+            canvas().dock()->expand_dock();
+        }
         return *canvas().dock();
     }
 };
@@ -390,16 +402,21 @@ TEST_P(DockCollapse, APressOnTheCanvasOutsideTheDockPutsItAway)
         release(at, row.button);
     }
 
+    // Collapsed, the dock stays on screen as its tab: the window itself
+    // shrinks to the tab's height at the top of the usable area.
     EXPECT_EQ(bar.is_collapsed(), row.collapses);
-    EXPECT_EQ(bar.isVisible(), !row.collapses);
-    ASSERT_EQ(bar.collapsed_tab() != nullptr, row.collapses);
+    EXPECT_TRUE(bar.isVisible());
+    ASSERT_NE(bar.collapsed_tab(), nullptr);
+    EXPECT_EQ(bar.collapsed_tab()->isVisible(), row.collapses);
     if (row.collapses) {
-        EXPECT_TRUE(bar.collapsed_tab()->isVisible());
+        EXPECT_EQ(bar.height(), ui::dock_geometry::COLLAPSED_HEIGHT);
         EXPECT_EQ(bar.collapsed_tab()->height(), ui::dock_geometry::COLLAPSED_HEIGHT);
         EXPECT_EQ(bar.collapsed_tab()->y(), 0);
+        EXPECT_EQ(bar.y(), 0) << "the stage's usable area starts at the top";
     }
-    if (row.button == Qt::RightButton || row.on_icon)
+    if (row.button == Qt::RightButton || row.on_icon) {
         EXPECT_EQ(selected(), QStringList{"A"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,7 +425,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CollapseRow{"right_press_outside_keeps_the_selection", true, false, Qt::RightButton, false, true},
                       CollapseRow{"press_inside_the_docks_rectangle", true, true, Qt::LeftButton, false, false},
                       CollapseRow{"auto_hide_off", false, false, Qt::LeftButton, false, false},
-                      CollapseRow{"a_press_an_icon_passed_on", true, false, Qt::RightButton, true, false}),
+                      // The icon keeps the press, but the dock sees it go
+                      // by: a press anywhere outside the dock puts it away.
+                      CollapseRow{"a_press_on_an_icon", true, false, Qt::RightButton, true, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DockByCanvas, ThePointerAtTheTopSixteenPixelsBringsTheDockBack)

@@ -1,9 +1,12 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/sqlite.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock.h"
+#include "ui/desktop/dock_capsule_frame.h"
+#include "ui/desktop/dock_drag_handle.h"
 #include "ui/glass_backdrop.h"
 #include "ui/liquid_glass.h"
 #include "ui/smooth_button.h"
@@ -13,11 +16,14 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -176,6 +182,7 @@ TEST_F(DockTest, IsAFramelessTranslucentWindowAtTheTopCentreOfThePrimaryScreen)
 {
     const Qt::WindowFlags flags = dock().windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::Window));
+    EXPECT_TRUE(flags.testFlag(Qt::Tool));
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(dock().parentWidget(), nullptr);
     EXPECT_TRUE(dock().testAttribute(Qt::WA_TranslucentBackground));
@@ -190,12 +197,25 @@ TEST_F(DockTest, IsAFramelessTranslucentWindowAtTheTopCentreOfThePrimaryScreen)
     EXPECT_LE(dock().width(), area.width() - 20);
 }
 
+// The dock paints in the theme stored for it, and makes it the active one.
 TEST_F(DockTest, OtherThemesLeaveNoShadowBandBelowTheBar)
 {
-    // The dock takes its theme from the stored setting and makes it active.
     m_db->set_setting(QStringLiteral("dock_theme"), QStringLiteral("mica_dark"));
     EXPECT_EQ(dock().height(), kestrune::ui::DOCK_BAR_HEIGHT);
+    EXPECT_EQ(dock().capsule()->height(), kestrune::ui::DOCK_BAR_HEIGHT);
+    EXPECT_EQ(dock()._expanded_height(), kestrune::ui::DOCK_BAR_HEIGHT);
     EXPECT_EQ(styles::active_theme(), QStringLiteral("mica_dark"));
+}
+
+TEST_F(DockTest, UnderGlassTheWindowIsTallerThanItsCapsuleByTheShadowBand)
+{
+    EXPECT_EQ(dock().height(), kestrune::ui::DOCK_BAR_HEIGHT + kestrune::ui::GLASS_SHADOW_SPACE);
+    EXPECT_EQ(dock()._expanded_height(), 62);
+    EXPECT_EQ(dock().capsule()->height(), kestrune::ui::DOCK_BAR_HEIGHT);
+    // The capsule keeps the bar's height however often it is fixed again.
+    dock()._apply_shadow_space();
+    EXPECT_EQ(dock().capsule()->height(), kestrune::ui::DOCK_BAR_HEIGHT);
+    EXPECT_EQ(dock().height(), 62);
 }
 
 struct ButtonSignalRow
@@ -326,22 +346,54 @@ TEST_F(DockTest, VisibilityIsRecordedAndShownOnTheToggle)
 {
     SmoothButton *toggle = child("dockNativeToggle");
     ASSERT_NE(toggle, nullptr);
+    QTimer *level = dock()._zorder_timer();
+    ASSERT_NE(level, nullptr);
     EXPECT_TRUE(dock().is_virtual_desktop_visible());
     EXPECT_EQ(toggle->text(), QStringLiteral(" Native Desktop"));
+    EXPECT_FALSE(level->isActive());
 
     dock().set_virtual_desktop_visibility(false);
     EXPECT_FALSE(dock().is_virtual_desktop_visible());
     EXPECT_EQ(toggle->text(), QStringLiteral(" Virtual Desktop"));
     // No workspace is on screen while the native desktop is.
     EXPECT_FALSE(buttonFor(m_work)->property("current").toBool());
+    // The level is watched while the native desktop is in front.
+    EXPECT_TRUE(level->isActive());
+    EXPECT_EQ(level->interval(), 200);
 
+    const int remaining = level->remainingTime();
     dock().set_virtual_desktop_visibility(false);
     EXPECT_FALSE(dock().is_virtual_desktop_visible());
+    EXPECT_TRUE(level->isActive());
+    EXPECT_LE(level->remainingTime(), remaining) << "a running watch is not started over";
 
     dock().set_virtual_desktop_visibility(true);
     EXPECT_TRUE(dock().is_virtual_desktop_visible());
     EXPECT_EQ(toggle->text(), QStringLiteral(" Native Desktop"));
     EXPECT_TRUE(buttonFor(m_work)->property("current").toBool());
+    EXPECT_FALSE(level->isActive());
+}
+
+// The grip comes first in the bar; every rebuild puts a new one there and
+// the old one goes, so the bar never holds two.
+TEST_F(DockTest, TheBarBeginsWithItsGrip)
+{
+    using kestrune::ui::DockDragHandle;
+    const QPointer<DockDragHandle> first = dock().brand_handle();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(dock().capsule_layout()->itemAt(0)->widget(), first.data());
+    EXPECT_EQ(first->parentWidget(), dock().capsule());
+    EXPECT_EQ(first->minimumHeight(), 32);
+    EXPECT_EQ(first->maximumHeight(), 32);
+
+    dock().refresh_dock();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    DockDragHandle *second = dock().brand_handle();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first.isNull()) << "the old grip is deleted";
+    EXPECT_EQ(dock().capsule_layout()->itemAt(0)->widget(), second);
+    EXPECT_EQ(dock().capsule()->findChildren<DockDragHandle *>().size(), 1);
 }
 
 TEST_F(DockTest, RefreshShowsAddedRenamedAndRemovedWorkspacesInOrder)
@@ -432,18 +484,48 @@ TEST_F(DockTest, AlwaysOnTopFlipsAndIsRemembered)
     EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")), QStringLiteral("false"));
 }
 
-// Without auto-hide the hot key does what Esc does: it asks for the switch
-// between the virtual and the native desktop, once per press.
-TEST_F(DockTest, HotKeyWithoutAutoHideSwitchesTheDesktop)
+// Without auto-hide the hot key asks the canvas for the other desktop; with
+// it, the key tucks the dock into its tab and brings it back. The dock
+// itself is never hidden by its own key.
+struct HotKeyRow
 {
-    ASSERT_FALSE(dock().is_auto_hide_enabled());
-    const DockSignals emitted(dock());
-    dock()._toggle_dock_hotkey();
-    EXPECT_EQ(emitted.toggled, 1);
-    dock()._toggle_dock_hotkey();
-    EXPECT_EQ(emitted.toggled, 2);
-    EXPECT_FALSE(dock().is_collapsed());
+    const char *name;
+    bool auto_hide;
+    QList<bool> collapsed; // after each of two presses
+    int toggles;           // toggle_virtual_desktop emitted over both
+};
+
+void PrintTo(const HotKeyRow &row, std::ostream *os)
+{
+    *os << row.name;
 }
+
+class DockHotKey : public DockTest, public ::testing::WithParamInterface<HotKeyRow>
+{
+};
+
+TEST_P(DockHotKey, SwitchesDesktopsOrFoldsTheDock)
+{
+    const HotKeyRow &row = GetParam();
+    m_db->set_setting(QStringLiteral("dock_autohide"), row.auto_hide ? QStringLiteral("true") : QStringLiteral("false"));
+    dock().show();
+    const DockSignals emitted(dock());
+
+    QList<bool> collapsed;
+    for (int press = 0; press < 2; ++press) {
+        dock()._toggle_dock_hotkey();
+        collapsed << dock().is_collapsed();
+        EXPECT_TRUE(dock().isVisible());
+    }
+
+    EXPECT_EQ(collapsed, row.collapsed);
+    EXPECT_EQ(emitted.toggled, row.toggles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DockHotKey,
+                         ::testing::Values(HotKeyRow{"auto_hide_off", false, {false, false}, 2},
+                                           HotKeyRow{"auto_hide_on", true, {true, false}, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DockTest, TrayFlagIsKept)
 {
@@ -488,8 +570,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WinDRow{"no_setting", std::nullopt, true, false},
                       WinDRow{"preserve_virtual", "preserve_virtual", true, false},
                       WinDRow{"switch_to_native", "switch_to_native", true, true},
-                      // Without a canvas nothing tells the dock the native
-                      // desktop is already in front: it asks all the same.
+                      // Without a canvas the dock cannot tell which desktop
+                      // shows: the stored behaviour alone decides.
                       WinDRow{"switch_to_native_already_native", "switch_to_native", false, true},
                       WinDRow{"other_case", "Switch_To_Native", true, false},
                       WinDRow{"padded", " switch_to_native", true, false}),
@@ -535,6 +617,8 @@ TEST_F(DockTest, SwitchToNativeGoesThroughTheCanvas)
     canvas.show();
     KestruneDock *dock = canvas.dock();
     ASSERT_NE(dock, nullptr);
+    dock->set_canvas_hwnd(1234);
+    dock->set_current_topmost_state(true);
     const DockSignals emitted(*dock);
 
     dock->switch_to_native_desktop();
@@ -542,6 +626,10 @@ TEST_F(DockTest, SwitchToNativeGoesThroughTheCanvas)
     EXPECT_FALSE(canvas.isVisible());
     EXPECT_FALSE(dock->is_virtual_desktop_visible());
     EXPECT_EQ(emitted.toggled, 0);
+    // The canvas tells the dock there is no canvas window under it now.
+    EXPECT_EQ(dock->canvas_hwnd(), 0);
+    EXPECT_EQ(dock->_current_topmost_state(), std::nullopt);
+    EXPECT_TRUE(dock->isVisible());
 }
 
 // The program's own pair: the canvas builds its dock, and the dock's glass
@@ -580,7 +668,9 @@ TEST_F(DockTest, TextColourFollowsTheLightnessBehindTheDock)
     dock_test::WallpaperCanvas canvas(m_db, m_work, kLightWall);
     canvas.show();
     dock().show();
-    EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
+    // The dock looks behind itself when it first paints at its place.
+    EXPECT_TRUE(kestrune::test::run_events_until(
+        [&] { return styleColor(buttonFor(m_work)) == QLatin1String(kestrune::ui::TEXT_ON_LIGHT); }));
     EXPECT_EQ(styleColor(child("dockNativeToggle")), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
 
     // The backdrop is kept until something refreshes it.
@@ -607,6 +697,7 @@ struct LookRow
     const char *name;
     const char *theme;
     QColor wall;
+    const char *text; // the colour the buttons' text settles on
 };
 
 void PrintTo(const LookRow &row, std::ostream *os)
@@ -623,12 +714,13 @@ class DockLook : public DockTest, public ::testing::WithParamInterface<LookRow>
 TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
 {
     const LookRow &row = GetParam();
-    styles::set_active_theme(QString::fromLatin1(row.theme));
     m_db->set_setting(QStringLiteral("dock_theme"), QString::fromLatin1(row.theme));
     dock_test::WallpaperCanvas canvas(m_db, m_work, row.wall);
     canvas.show();
     dock().set_changes_badge_count(3);
     dock().show();
+    EXPECT_TRUE(kestrune::test::run_events_until(
+        [&] { return styleColor(buttonFor(m_work)) == QLatin1String(row.text); }));
 
     QImage shot(dock().size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(row.wall);
@@ -651,10 +743,10 @@ TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DockLook,
-                         ::testing::Values(LookRow{"glass_light", "liquid_glass", kLightWall},
-                                           LookRow{"glass_dark", "liquid_glass", kDarkWall},
-                                           LookRow{"mica_light", "mica_dark", kLightWall},
-                                           LookRow{"mica_dark", "mica_dark", kDarkWall}),
+                         ::testing::Values(LookRow{"glass_light", "liquid_glass", kLightWall, kestrune::ui::TEXT_ON_LIGHT},
+                                           LookRow{"glass_dark", "liquid_glass", kDarkWall, kestrune::ui::TEXT_ON_DARK},
+                                           LookRow{"mica_light", "mica_dark", kLightWall, kestrune::ui::TEXT_ON_DARK},
+                                           LookRow{"mica_dark", "mica_dark", kDarkWall, kestrune::ui::TEXT_ON_DARK}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

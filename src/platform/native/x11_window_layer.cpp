@@ -128,7 +128,10 @@ void restack_above_desktop_layer(const Target &target)
     if (!desktop || !desktop->handle() || !target.managed)
         return;
     const auto sibling = static_cast<xcb_window_t>(desktop->winId());
-    if (sibling == target.window)
+    // A restack against a window the manager has not taken on yet can bring
+    // the manager down; the desktop window's own set-up stacks the panel
+    // again once it is mapped.
+    if (sibling == target.window || !has_property(target.connection, sibling, target.atoms.wm_state))
         return;
     send_to_root(target, target.window, target.atoms.restack,
                  {SOURCE_PAGER, sibling, XCB_STACK_MODE_ABOVE, 0, 0});

@@ -112,7 +112,10 @@ void KestruneCanvas::mousePressEvent(QMouseEvent *event)
             return;
         }
 
-        if (m_dock && m_dock->is_auto_hide_enabled() && !m_dock->is_collapsed() && !m_dock->geometry().contains(p))
+        // The dock's rectangle is in screen pixels; the canvas need not
+        // start at the screen's corner.
+        if (m_dock && m_dock->is_auto_hide_enabled() && !m_dock->is_collapsed()
+            && !m_dock->geometry().contains(mapToGlobal(p)))
             m_dock->collapse_dock();
 
         if (event->button() != Qt::LeftButton)

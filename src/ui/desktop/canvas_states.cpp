@@ -68,6 +68,8 @@ void KestruneCanvas::switch_to_native_desktop()
     m_is_minimized_to_tray = false;
     if (m_dock) {
         m_dock->set_minimized_to_tray(false);
+        // The stacking recorded over the canvas no longer holds.
+        m_dock->set_current_topmost_state(std::nullopt);
         m_dock->set_canvas_hwnd(0);
         m_dock->set_virtual_desktop_visibility(false);
         if (m_dock->isMinimized() || (from_tray && !m_dock->isVisible()))

@@ -392,8 +392,9 @@ public:
     void _apply_shadow_space();
     // Whether the capsule is painted as glass.
     bool glass_theme() const;
-    // Takes the glass backdrop again and repaints the glass.
-    void refresh_backdrop();
+    // Takes the glass backdrop again and repaints the glass; the new glass
+    // replaces the old at once whether or not a fade is asked for.
+    void refresh_backdrop(bool fade = true);
     void _refresh_glass(bool fade = true);
     void _on_glass_fade(double value);
     void _end_glass_fade();
@@ -402,6 +403,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Looks for the backdrop at the first paint of a place that has none:
+    // nothing takes it when the dock is shown.
+    void seek_missing_backdrop();
     bool glass_light() const;
     QString text_color() const;
     QPixmap glass_pixmap();
@@ -502,6 +506,9 @@ private:
     std::shared_ptr<Backdrop> m_backdrop;
     QPixmap m_glass;
     quint64 m_glass_serial = 0;
+    // Where the dock stood when it last looked for a backdrop, so a dock
+    // with nothing behind it does not look again at every paint.
+    QRect m_backdrop_sought_at;
 
     // Dragging: the move cursor of the drag under way, popped however the
     // drag ends, also when the dock goes first; and the watch for a release

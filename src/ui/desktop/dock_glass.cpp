@@ -13,6 +13,7 @@
 
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTimer>
 
 namespace kestrune::ui {
 
@@ -45,8 +46,7 @@ void KestruneDock::_apply_shadow_space()
 
 void KestruneDock::_refresh_glass(bool fade)
 {
-    Q_UNUSED(fade);
-    refresh_backdrop();
+    refresh_backdrop(fade);
 }
 
 void KestruneDock::_on_glass_fade(double value)
@@ -61,13 +61,31 @@ void KestruneDock::_end_glass_fade()
     update();
 }
 
-void KestruneDock::refresh_backdrop()
+void KestruneDock::refresh_backdrop(bool fade)
 {
+    Q_UNUSED(fade);
     // Other themes paint no backdrop, so none is fetched for them.
-    m_backdrop = glass_theme() && isVisible() ? desktop_backdrop(QRect(mapToGlobal(QPoint(0, 0)), size())) : nullptr;
+    const QRect place(mapToGlobal(QPoint(0, 0)), size());
+    m_backdrop = glass_theme() && isVisible() ? desktop_backdrop(place) : nullptr;
+    m_backdrop_sought_at = place;
     m_glass = QPixmap();
     apply_looks();
     update();
+}
+
+void KestruneDock::seek_missing_backdrop()
+{
+    const QRect place(mapToGlobal(QPoint(0, 0)), size());
+    if (m_backdrop || m_is_dragging || !glass_theme() || place == m_backdrop_sought_at)
+        return;
+    m_backdrop_sought_at = place;
+    m_backdrop = desktop_backdrop(place);
+    if (!m_backdrop)
+        return;
+    m_glass = QPixmap();
+    // The buttons' text follows the glass; restyling them inside a paint
+    // would ask for another paint of the same widgets.
+    QTimer::singleShot(0, this, core::guard_entry(lcDock(), "dock glass looks", [this] { apply_looks(); }));
 }
 
 bool KestruneDock::glass_light() const
@@ -120,6 +138,7 @@ void KestruneDock::paintEvent(QPaintEvent *event)
         // The collapsed tab paints itself.
         if (m_is_collapsed)
             return;
+        seek_missing_backdrop();
         QPainter painter(this);
         painter.setClipRegion(event->region());
         if (glass_theme())
