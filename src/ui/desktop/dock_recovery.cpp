@@ -7,27 +7,70 @@
 #include "core/entry_guard.h"
 #include "ui/desktop/dock_log.h"
 
+#include <QGuiApplication>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QTimer>
 
 namespace kestrune::ui {
 
+namespace {
+
+// Sets WA_ShowWithoutActivating for its lifetime and puts the earlier value
+// back, also when the show in between throws.
+class ShowWithoutActivating
+{
+public:
+    explicit ShowWithoutActivating(QWidget *widget)
+        : m_widget(widget)
+        , m_earlier(widget->testAttribute(Qt::WA_ShowWithoutActivating))
+    {
+        m_widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    }
+    ~ShowWithoutActivating() { m_widget->setAttribute(Qt::WA_ShowWithoutActivating, m_earlier); }
+    ShowWithoutActivating(const ShowWithoutActivating &) = delete;
+    ShowWithoutActivating &operator=(const ShowWithoutActivating &) = delete;
+
+private:
+    QWidget *m_widget;
+    bool m_earlier;
+};
+
+bool on_x11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace
+
+template<std::size_t N>
+void KestruneDock::schedule_restores(const std::array<int, N> &delays_ms)
+{
+    // Bound to the dock: a try pending when the dock is destroyed never runs.
+    for (const int delay : delays_ms)
+        QTimer::singleShot(delay, this, core::guard_entry(lcDock(), "dock restore try",
+                                                          [this] { _restore_dock_from_minimize(); }));
+}
+
+void KestruneDock::withdraw_iconified_window()
+{
+    if (!on_x11() || !isMinimized() || !isVisible())
+        return;
+    // Our own hide on the way back: it must not start a series of its own.
+    const bool suppressed = m_suppress_hide_restore;
+    m_suppress_hide_restore = true;
+    hide();
+    m_suppress_hide_restore = suppressed;
+}
+
 void KestruneDock::_restore_dock_from_minimize()
 {
     if (m_is_minimized_to_tray || m_is_closing)
         return;
+    // Coming back must not take the focus from the window the user is in.
+    ShowWithoutActivating quietly(this);
+    withdraw_iconified_window();
     setWindowState(windowState() & ~Qt::WindowMinimized);
-    // Coming back must not take the focus from the window the user is in;
-    // the attribute gets its earlier value back also when the show fails.
-    const bool without_activating = testAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-    struct Restore
-    {
-        KestruneDock *dock;
-        bool value;
-        ~Restore() { dock->setAttribute(Qt::WA_ShowWithoutActivating, value); }
-    } restore{this, without_activating};
     show();
     if (m_is_always_on_top)
         raise();
@@ -36,22 +79,31 @@ void KestruneDock::_restore_dock_from_minimize()
 
 void KestruneDock::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::WindowStateChange) {
+        core::guarded(lcDock(), "dock window state change", [this] {
+            if (!isMinimized() || m_is_minimized_to_tray)
+                return;
+            _restore_dock_from_minimize();
+            schedule_restores(MINIMIZE_RESTORE_DELAYS_MS);
+        });
+    }
     QWidget::changeEvent(event);
 }
 
 void KestruneDock::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The native window may be new or its hints reset by the show: the level
+    // goes on again once the window is really there.
     QTimer::singleShot(0, this, core::guard_entry(lcDock(), "dock level after show", [this] { _sync_win32_zorder(); }));
 }
 
 void KestruneDock::hideEvent(QHideEvent *event)
 {
-    if (!m_is_minimized_to_tray && !m_is_closing && !m_suppress_hide_restore) {
-        for (const int delay : HIDE_RESTORE_DELAYS_MS)
-            QTimer::singleShot(delay, this, core::guard_entry(lcDock(), "dock hide restore",
-                                                              [this] { _restore_dock_from_minimize(); }));
-    }
+    core::guarded(lcDock(), "dock hide", [this] {
+        if (!m_is_minimized_to_tray && !m_is_closing && !m_suppress_hide_restore)
+            schedule_restores(HIDE_RESTORE_DELAYS_MS);
+    });
     QWidget::hideEvent(event);
 }
 
