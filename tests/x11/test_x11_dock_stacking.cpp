@@ -274,7 +274,7 @@ TEST_P(X11DockComeback, ComesBackAtItsLevelWithoutTakingTheFocus)
     // The later tries have run by now; nothing they did took the focus.
     settle(500);
     EXPECT_TRUE(shown_by_the_window_manager(dock_id()));
-    EXPECT_EQ(active_window(), m_window) << "the ordinary window keeps the focus";
+    EXPECT_EQ(active_window(), m_window) << "the ordinary window keeps the focus; dock " << dock_id() << ", canvas " << canvas_id();
     EXPECT_TRUE(wait_until([&] { return at_its_level(row.on_top); })) << "the level is applied again";
     EXPECT_EQ(active_window(), m_window);
     dock.removeEventFilter(&witness);

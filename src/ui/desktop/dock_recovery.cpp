@@ -5,16 +5,22 @@
 #include "ui/desktop/dock.h"
 
 #include "core/entry_guard.h"
+#include "platform/native/x11_user_time.h"
 #include "ui/desktop/dock_log.h"
 
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace kestrune::ui {
 
 namespace {
+
+// Qt hands the attribute to the native window only when it creates it; a
+// window made earlier reads this property of its QWindow at each show.
+constexpr char kWindowShowsWithoutActivating[] = "_q_showWithoutActivating";
 
 // Sets WA_ShowWithoutActivating for its lifetime and puts the earlier value
 // back, also when the show in between throws.
@@ -23,17 +29,29 @@ class ShowWithoutActivating
 public:
     explicit ShowWithoutActivating(QWidget *widget)
         : m_widget(widget)
+        , m_window(widget->windowHandle())
         , m_earlier(widget->testAttribute(Qt::WA_ShowWithoutActivating))
     {
         m_widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        if (m_window) {
+            m_earlier_property = m_window->property(kWindowShowsWithoutActivating);
+            m_window->setProperty(kWindowShowsWithoutActivating, true);
+        }
     }
-    ~ShowWithoutActivating() { m_widget->setAttribute(Qt::WA_ShowWithoutActivating, m_earlier); }
+    ~ShowWithoutActivating()
+    {
+        m_widget->setAttribute(Qt::WA_ShowWithoutActivating, m_earlier);
+        if (m_window)
+            m_window->setProperty(kWindowShowsWithoutActivating, m_earlier_property);
+    }
     ShowWithoutActivating(const ShowWithoutActivating &) = delete;
     ShowWithoutActivating &operator=(const ShowWithoutActivating &) = delete;
 
 private:
     QWidget *m_widget;
+    QPointer<QWindow> m_window;
     bool m_earlier;
+    QVariant m_earlier_property;
 };
 
 bool on_x11()
@@ -61,6 +79,9 @@ void KestruneDock::withdraw_iconified_window()
     m_suppress_hide_restore = true;
     hide();
     m_suppress_hide_restore = suppressed;
+    // Leaving the minimised state maps the window before the show could say
+    // that it is not to be focused.
+    platform::native::x11::set_user_time_zero(windowHandle());
 }
 
 void KestruneDock::_restore_dock_from_minimize()
