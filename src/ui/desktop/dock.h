@@ -292,6 +292,14 @@ protected:
     void hideEvent(QHideEvent *event) override;
     bool nativeEvent(const QByteArray &event_type, void *message, qintptr *result) override;
 
+private:
+    // Starts a restore after each delay; the tries die with the dock.
+    template<std::size_t N>
+    void schedule_restores(const std::array<int, N> &delays_ms);
+    // An X11 window manager activates an iconified window that is mapped
+    // again; a window withdrawn first comes back as a new one, unfocused.
+    void withdraw_iconified_window();
+
     // ---- behaviour toggles and desktop switching (dock_toggles.cpp) --------
 public:
     void _toggle_density_mode();
