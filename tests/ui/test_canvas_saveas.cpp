@@ -142,7 +142,7 @@ TEST_F(NewFilePrompt, AFileSavedBesideAnOpenedOneIsOfferedAfterTheDelay)
     ASSERT_TRUE(detected.wait(5000));
     EXPECT_EQ(detected.constFirst(),
               (QVariantList{doc(QStringLiteral("Report copy.docx"), false), m_workspace, qint64(0)}));
-    QTRY_VERIFY_WITH_TIMEOUT(!toast().isEmpty(), 5000);
+    EXPECT_TRUE(test::run_events_until([&] { return !toast().isEmpty(); }, 5000));
     EXPECT_EQ(toast(),
               expected(QStringLiteral("Report copy.docx"), QStringLiteral("workspace"), QStringLiteral("Projects")));
     EXPECT_NE(toast_button(kAddToWorkspace), nullptr);
@@ -169,8 +169,8 @@ TEST_F(NewFilePrompt, EachReportWaitsOnItsOwnAndALaterToastReplacesAnEarlierOne)
     test::run_events_for(400);
     Q_EMIT m_canvas->sig_new_file_saved(second, m_workspace, 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT(toast().contains(QStringLiteral("\"first.txt\"")), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(toast().contains(QStringLiteral("\"second.txt\"")), 5000);
+    EXPECT_TRUE(test::run_events_until([&] { return toast().contains(QStringLiteral("\"first.txt\"")); }, 5000));
+    EXPECT_TRUE(test::run_events_until([&] { return toast().contains(QStringLiteral("\"second.txt\"")); }, 5000));
 }
 
 TEST_F(NewFilePrompt, AReportThatCannotBeResolvedEndsThePromptQuietly)
@@ -181,7 +181,7 @@ TEST_F(NewFilePrompt, AReportThatCannotBeResolvedEndsThePromptQuietly)
 
     Q_EMIT m_canvas->sig_new_file_saved(m_dir + QStringLiteral("/loop-a"), m_workspace, 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!log.lines().filter(QStringLiteral("new file prompt")).isEmpty(), 5000);
+    EXPECT_TRUE(test::run_events_until([&] { return !log.lines().filter(QStringLiteral("new file prompt")).isEmpty(); }, 5000));
     EXPECT_EQ(toast(), QString());
     EXPECT_TRUE(m_canvas->isVisible()) << "the program runs on";
 }

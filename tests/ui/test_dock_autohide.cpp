@@ -2,6 +2,7 @@
 // back, the application-wide filter that watches presses and activation,
 // the top-edge poll and the menu switch with its information box.
 
+#include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_collapsed_tab.h"
@@ -385,7 +386,7 @@ TEST_F(DockAutoHide, CollapseTimerRunningOutDuringADragLeavesTheDockExpanded)
     ASSERT_TRUE(d._collapse_timer()->isActive());
     if (!start_dragging(d))
         GTEST_SKIP() << "this build does not drag the dock";
-    QTRY_VERIFY_WITH_TIMEOUT(!d._collapse_timer()->isActive(), 5000);
+    EXPECT_TRUE(test::run_events_until([&] { return !d._collapse_timer()->isActive(); }, 5000));
     EXPECT_FALSE(d.is_collapsed());
     d.end_drag();
     EXPECT_FALSE(d._collapse_timer()->isActive());  // not re-armed
@@ -502,7 +503,7 @@ TEST_F(DockAutoHide, PollExpandsTheCollapsedDockOnItsOwn)
     QCursor::setPos(700, 500);
     d.collapse_dock();
     QCursor::setPos(700, 27);
-    QTRY_VERIFY_WITH_TIMEOUT(!d.is_collapsed(), 5000);
+    EXPECT_TRUE(test::run_events_until([&] { return !d.is_collapsed(); }, 5000));
 }
 
 // ---- pointer enter and leave -----------------------------------------------
@@ -520,7 +521,7 @@ TEST_F(DockAutoHide, LeavingStartsTheCollapseAndComingBackStopsIt)
     // Left for good: collapsed once the time has run out.
     send_leave(d);
     EXPECT_FALSE(d.is_collapsed());
-    QTRY_VERIFY_WITH_TIMEOUT(d.is_collapsed(), 5000);
+    EXPECT_TRUE(test::run_events_until([&] { return d.is_collapsed(); }, 5000));
 
     // A collapsed dock does not arm the timer; entering it expands it.
     send_leave(d);
@@ -592,7 +593,7 @@ TEST_F(DockAutoHide, SwitchingOffWithACollapsePendingLetsItRunOutHarmlessly)
     script->expect(ui::PromptKind::Information);
     d._toggle_autohide();
     EXPECT_TRUE(d._collapse_timer()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!d._collapse_timer()->isActive(), 5000);
+    EXPECT_TRUE(test::run_events_until([&] { return !d._collapse_timer()->isActive(); }, 5000));
     EXPECT_FALSE(d.is_collapsed());
 }
 

@@ -4,6 +4,7 @@
 // KESTRUNE_SHOTS_DIR set, the collapsed dock is saved there as PNG files
 // (normal and hovered, under two themes) to be looked at.
 
+#include "support/event_wait.h"
 #include "ui/desktop/dock_collapsed_tab.h"
 #include "ui/dock_stage.h"
 #include "ui/styles/palette.h"
@@ -210,20 +211,20 @@ TEST(DockCollapsedTabHover, FillDarkensWhileThePointerIsOverTheTabOrItsLabels)
     const auto fill = [&] { return tab->grab().toImage().pixelColor(5, 11); };
     const auto global = [&](QWidget *w, QPoint local) { return w->mapToGlobal(local); };
     QCursor::setPos(global(&window, {150, 45}));
-    QTRY_VERIFY(!tab->underMouse());
+    EXPECT_TRUE(test::run_events_until([&] { return !tab->underMouse(); }));
     EXPECT_EQ(fill(), kFill);
 
     QCursor::setPos(global(label, label->rect().center()));
-    QTRY_VERIFY(label->underMouse());
+    EXPECT_TRUE(test::run_events_until([&] { return label->underMouse(); }));
     EXPECT_TRUE(tab->underMouse());
     EXPECT_EQ(fill(), kFillHovered);
 
     QCursor::setPos(global(tab, {5, 11}));
-    QTRY_VERIFY(!label->underMouse());
+    EXPECT_TRUE(test::run_events_until([&] { return !label->underMouse(); }));
     EXPECT_EQ(fill(), kFillHovered);
 
     QCursor::setPos(global(&window, {150, 45}));
-    QTRY_VERIFY(!tab->underMouse());
+    EXPECT_TRUE(test::run_events_until([&] { return !tab->underMouse(); }));
     EXPECT_EQ(fill(), kFill);
 }
 

@@ -2,6 +2,7 @@
 // settings rows, the window it configures, the two-page widget tree, the
 // repair of old workspace icons, and the close with its update check.
 
+#include "support/event_wait.h"
 #include "core/database.h"
 #include "core/sqlite.h"
 #include "core/web_icons.h"
@@ -384,7 +385,7 @@ TEST_F(DockUpdates, AFoundVersionArrivesOnTheGuiThreadAndIsKept)
     ASSERT_TRUE(m_held->waitStarted(1));
     m_held->release({QStringLiteral("9.1.0"), std::nullopt});
 
-    QTRY_VERIFY_WITH_TIMEOUT(dock()._available_update_version() == QStringLiteral("9.1.0"), 20000);
+    EXPECT_TRUE(test::run_events_until([&] { return dock()._available_update_version() == QStringLiteral("9.1.0"); }, 20000));
     EXPECT_FALSE(dock()._available_store_update().isValid());
 }
 

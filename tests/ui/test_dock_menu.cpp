@@ -1,6 +1,7 @@
 // The dock's context menu: its switches with their check marks, what each
 // entry runs, and where the menu opens below the dock.
 
+#include "support/event_wait.h"
 #include "platform/native/xdg_autostart.h"
 #include "ui/desktop/dock_menu_placement.h"
 #include "ui/dock_stage.h"
@@ -236,7 +237,7 @@ TEST_F(DockMenu, OpensBelowTheBarAtTheClickAndIsDeletedAfterwards)
     EXPECT_EQ(shown_at.y(), d.mapToGlobal(QPoint(0, 0)).y() + 52);
     const QRect area = d.screen()->availableGeometry();
     EXPECT_EQ(shown_at.x(), ui::dock_menu_x(d.mapToGlobal(click).x(), shown->sizeHint().width(), area));
-    QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), 10000);
+    EXPECT_TRUE(test::run_events_until([&] { return shown.isNull(); }, 10000));
 }
 
 } // namespace

@@ -259,7 +259,7 @@ TEST_F(DockPlacement, GuardPutsBackADockFoundInsideTheMenuBar)
 {
     KestruneDock &d = shown_dock();
     d.move(320, 20);
-    QTRY_COMPARE_WITH_TIMEOUT(d.y(), 33, 5000);
+    EXPECT_TRUE(test::run_events_until([&] { return d.y() == 33; }, 5000));
     d.move(500, 300);
     d._check_dock_clear_of_menu_bar();
     EXPECT_EQ(d.pos(), QPoint(500, 300)) << "a dock lower down or to the side stays";

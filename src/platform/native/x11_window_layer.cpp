@@ -133,11 +133,6 @@ void restack_above_desktop_layer(const Target &target)
     // again once it is mapped.
     if (sibling == target.window || !has_property(target.connection, sibling, target.atoms.wm_state))
         return;
-    // openbox dereferences the sibling it looks up without checking it: a
-    // request naming a window it does not manage (not mapped yet, or just
-    // withdrawn) ends the window manager.
-    if (!has_property(target.connection, sibling, target.atoms.wm_state))
-        return;
     send_to_root(target, target.window, target.atoms.restack,
                  {SOURCE_PAGER, sibling, XCB_STACK_MODE_ABOVE, 0, 0});
 }
