@@ -179,6 +179,9 @@ TEST_F(CanvasStates, EscClearsASelectionFirstAndThenShowsTheNativeDesktop)
 
 TEST_F(CanvasStates, AMinimisedDockComesBackWithoutTakingTheFocus)
 {
+    // Out of the tray the dock undoes a minimise at once; only the tray
+    // leaves it minimised, and the restore must not be refused for it.
+    m_canvas->minimize_to_tray();
     dock().showMinimized();
     ASSERT_TRUE(dock().isMinimized());
     dock().setAttribute(Qt::WA_ShowWithoutActivating, false);

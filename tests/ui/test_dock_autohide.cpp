@@ -511,6 +511,9 @@ TEST_F(DockAutoHide, PollExpandsTheCollapsedDockOnItsOwn)
 TEST_F(DockAutoHide, LeavingStartsTheCollapseAndComingBackStopsIt)
 {
     KestruneDock &d = auto_hide_dock();
+    // The pointer that left lies well below the top edge; in the band the
+    // poll would bring the collapsed dock straight back.
+    QCursor::setPos(700, 500);
     send_leave(d);
     EXPECT_TRUE(d._collapse_timer()->isActive());
     EXPECT_EQ(d._collapse_timer()->interval(), 1200);

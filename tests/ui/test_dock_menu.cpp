@@ -237,7 +237,14 @@ TEST_F(DockMenu, OpensBelowTheBarAtTheClickAndIsDeletedAfterwards)
     EXPECT_EQ(shown_at.y(), d.mapToGlobal(QPoint(0, 0)).y() + 52);
     const QRect area = d.screen()->availableGeometry();
     EXPECT_EQ(shown_at.x(), ui::dock_menu_x(d.mapToGlobal(click).x(), shown->sizeHint().width(), area));
-    EXPECT_TRUE(test::run_events_until([&] { return shown.isNull(); }, 10000));
+    // No event loop runs around the test body, so the deletion the dock left
+    // to the loop is carried out here, as the application's loop would.
+    EXPECT_TRUE(test::run_events_until(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return shown.isNull();
+        },
+        10000));
 }
 
 } // namespace

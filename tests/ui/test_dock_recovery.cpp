@@ -100,10 +100,15 @@ class DockMinimise : public DockRecovery, public ::testing::WithParamInterface<M
 TEST_P(DockMinimise, ComesBackAtOnceAndKeepsTryingUnlessInTheTray)
 {
     const MinimiseRow &row = GetParam();
+    // A dock locked in the centre places itself again when its width
+    // changes, and that placement ends a maximised state before the minimise.
+    if (row.maximised)
+        set(QStringLiteral("dock_lock_center"), QStringLiteral("false"));
     KestruneDock &d = shown_dock(row.on_top);
     if (row.maximised) {
         d.setWindowState(Qt::WindowMaximized);
         run_events_for(20);
+        ASSERT_EQ(d.windowState(), Qt::WindowMaximized) << "maximised before the minimise";
     }
     d.set_minimized_to_tray(row.in_tray);
     Watch watch(d);
