@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -36,6 +37,7 @@ struct Atoms
     xcb_atom_t desktop;
     xcb_atom_t restack;
     xcb_atom_t wm_state;
+    xcb_atom_t client_list;
 };
 
 Atoms atoms_of(xcb_connection_t *connection)
@@ -43,8 +45,8 @@ Atoms atoms_of(xcb_connection_t *connection)
     const auto atoms = intern_atoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
                                                  "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                                                  "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP",
-                                                 "_NET_RESTACK_WINDOW", "WM_STATE"});
-    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8]};
+                                                 "_NET_RESTACK_WINDOW", "WM_STATE", "_NET_CLIENT_LIST"});
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8], atoms[9]};
 }
 
 // One of our windows as the X server sees it.
@@ -125,13 +127,21 @@ QPointer<QWindow> &desktop_layer_window()
 void restack_above_desktop_layer(const Target &target)
 {
     QWindow *desktop = desktop_layer_window();
-    if (!desktop || !desktop->handle() || !target.managed)
+    // A desktop window we have hidden may still be in the manager's list
+    // while its withdrawal is on the way: the request would reach the
+    // manager after the withdrawal.
+    if (!desktop || !desktop->handle() || !desktop->isVisible() || !target.managed)
         return;
     const auto sibling = static_cast<xcb_window_t>(desktop->winId());
-    // A restack against a window the manager has not taken on yet can bring
-    // the manager down; the desktop window's own set-up stacks the panel
-    // again once it is mapped.
-    if (sibling == target.window || !has_property(target.connection, sibling, target.atoms.wm_state))
+    // A restack against a window the manager does not manage (not taken on
+    // yet, or withdrawn and still carrying its old WM_STATE) can bring the
+    // manager down: only a window in the manager's own client list will do.
+    // The desktop window's own set-up stacks the panel again once mapped.
+    if (sibling == target.window)
+        return;
+    const std::vector<std::uint32_t> clients =
+        atom_list_property(target.connection, target.root, target.atoms.client_list);
+    if (std::find(clients.begin(), clients.end(), sibling) == clients.end())
         return;
     send_to_root(target, target.window, target.atoms.restack,
                  {SOURCE_PAGER, sibling, XCB_STACK_MODE_ABOVE, 0, 0});
@@ -182,15 +192,34 @@ bool set_floating_panel(QWindow *window, bool always_on_top)
     return true;
 }
 
-bool is_unmap_notice(const QByteArray &event_type, const void *message, const QWindow *window)
+namespace {
+
+// The window a structure notice of `type` names, or none.
+xcb_window_t notice_window(const QByteArray &event_type, const void *message, const QWindow *window,
+                           std::uint8_t type)
 {
     if (!message || !window || !window->handle() || event_type != "xcb_generic_event_t")
-        return false;
+        return XCB_WINDOW_NONE;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) != XCB_UNMAP_NOTIFY)
-        return false;
-    const auto *unmap = static_cast<const xcb_unmap_notify_event_t *>(message);
-    return unmap->window == static_cast<xcb_window_t>(window->winId());
+    if ((event->response_type & 0x7f) != type)
+        return XCB_WINDOW_NONE;
+    // Map and unmap notices both carry the window at the same place.
+    return type == XCB_UNMAP_NOTIFY ? static_cast<const xcb_unmap_notify_event_t *>(message)->window
+                                    : static_cast<const xcb_map_notify_event_t *>(message)->window;
+}
+
+} // namespace
+
+bool is_unmap_notice(const QByteArray &event_type, const void *message, const QWindow *window)
+{
+    const xcb_window_t named = notice_window(event_type, message, window, XCB_UNMAP_NOTIFY);
+    return named != XCB_WINDOW_NONE && named == static_cast<xcb_window_t>(window->winId());
+}
+
+bool is_map_notice(const QByteArray &event_type, const void *message, const QWindow *window)
+{
+    const xcb_window_t named = notice_window(event_type, message, window, XCB_MAP_NOTIFY);
+    return named != XCB_WINDOW_NONE && named == static_cast<xcb_window_t>(window->winId());
 }
 
 } // namespace kestrune::platform::native::x11

@@ -31,4 +31,7 @@ bool set_floating_panel(QWindow *window, bool always_on_top);
 // server's notice that the window was unmapped.
 bool is_unmap_notice(const QByteArray &event_type, const void *message, const QWindow *window);
 
+// Whether a native event is the X server's notice that the window was mapped.
+bool is_map_notice(const QByteArray &event_type, const void *message, const QWindow *window);
+
 } // namespace kestrune::platform::native::x11

@@ -734,6 +734,8 @@ private:
     std::vector<std::unique_ptr<QThread>> m_fetch_threads;
     int m_wallpaper_fetches_started = 0;
     bool m_prewarm_started = false;
+    // Unmap notices still to come from the canvas's own hides (X11).
+    int m_own_unmaps_pending = 0;
 
     // fence columns
     // The first listed fence showing the folder, or null.

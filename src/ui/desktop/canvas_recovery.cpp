@@ -90,6 +90,8 @@ void KestruneCanvas::changeEvent(QEvent *event)
 
 void KestruneCanvas::hideEvent(QHideEvent *event)
 {
+    if (!event->spontaneous() && internalWinId())
+        ++m_own_unmaps_pending;
     core::guarded(lcCanvas(), "canvas hide", [this] {
         const QString mode = m_db->get_setting(kWinDBehaviorKey, kPreserveVirtual).value_or(kPreserveVirtual);
         core::bb_log(core::BB_CANVAS, QStringLiteral("hideEvent (virtual_active=%1, mode=%2)")
@@ -174,9 +176,22 @@ bool KestruneCanvas::nativeEvent(const QByteArray &eventType, void *message, qin
     // Another client (a task bar, a pager) may unmap the canvas behind Qt's
     // back: Qt still takes it for shown and no hide event comes. Hiding it
     // on the next turn lets the hide handler treat it as the system's hide.
-    // Our own hide arrives here too, by then with the canvas not visible.
+    // The notice of our own hide is counted and passed over: it can come
+    // only after the canvas is shown again (a hide and a show in one turn),
+    // and the map notice, which always follows it, ends the count.
     core::guarded(lcCanvas(), "canvas native event", [&] {
-        if (!platform::native::x11::is_unmap_notice(eventType, message, windowHandle()) || !isVisible())
+        namespace x11 = platform::native::x11;
+        if (x11::is_map_notice(eventType, message, windowHandle())) {
+            m_own_unmaps_pending = 0;
+            return;
+        }
+        if (!x11::is_unmap_notice(eventType, message, windowHandle()))
+            return;
+        if (m_own_unmaps_pending > 0) {
+            --m_own_unmaps_pending;
+            return;
+        }
+        if (!isVisible())
             return;
         QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "canvas unmapped from outside", [this] {
                                // A minimise is the window-state handler's.
