@@ -41,65 +41,8 @@ namespace {
 namespace x11 = platform::native::x11;
 using test::wait_until;
 
-constexpr std::uint32_t ICONIC_STATE = 3;
-constexpr std::uint32_t NORMAL_STATE = 1;
-
-// Another application on the same X server: it owns an ordinary window and
-// acts on other clients' windows as a pager or a task bar would.
-class ForeignClient : public test::XClient
-{
-public:
-    using XClient::XClient;
-
-    // Maps an ordinary 400 x 300 window and returns its id.
-    xcb_window_t open_window()
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {screen->white_pixel};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 200, 200, 400, 300, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
-        const char title[] = "An ordinary window";
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            sizeof title - 1, title);
-        xcb_map_window(m_connection, window);
-        xcb_flush(m_connection);
-        return window;
-    }
-
-    // Asks the window manager to give the window the focus, as a pager does.
-    void activate(xcb_window_t window)
-    {
-        send_to_root(window, atom("_NET_ACTIVE_WINDOW"), {2, XCB_CURRENT_TIME, 0, 0, 0});
-    }
-
-    // ICCCM's request to iconify another client's window.
-    void iconify(xcb_window_t window) { send_to_root(window, atom("WM_CHANGE_STATE"), {ICONIC_STATE, 0, 0, 0, 0}); }
-
-    void unmap(xcb_window_t window)
-    {
-        xcb_unmap_window(m_connection, window);
-        xcb_flush(m_connection);
-    }
-
-private:
-    xcb_atom_t atom(const char *name) { return x11::intern_atoms(m_connection, {name})[0]; }
-
-    void send_to_root(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data)
-    {
-        xcb_client_message_event_t event;
-        std::memset(&event, 0, sizeof event);
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = type;
-        std::memcpy(event.data.data32, data.data(), sizeof event.data.data32);
-        xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&event));
-        xcb_flush(m_connection);
-    }
-};
+using test::ForeignClient;
+using test::NORMAL_STATE;
 
 class X11CanvasStates : public ::testing::Test
 {

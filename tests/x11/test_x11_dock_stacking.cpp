@@ -38,49 +38,7 @@ namespace {
 namespace x11 = platform::native::x11;
 using test::wait_until;
 
-constexpr std::uint32_t ICONIC_STATE = 3;
-constexpr std::uint32_t NORMAL_STATE = 1;
-
-// Another application: an ordinary window of its own, and the requests a
-// pager or a task bar makes about other clients' windows.
-class Neighbour : public test::XClient
-{
-public:
-    using XClient::XClient;
-
-    xcb_window_t open_window()
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {screen->white_pixel};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 100, 20, 500, 300, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
-        xcb_map_window(m_connection, window);
-        xcb_flush(m_connection);
-        return window;
-    }
-
-    void activate(xcb_window_t window) { send_to_root(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0}); }
-
-    // ICCCM's request to iconify a window.
-    void iconify(xcb_window_t window) { send_to_root(window, "WM_CHANGE_STATE", {ICONIC_STATE, 0, 0, 0, 0}); }
-
-private:
-    void send_to_root(xcb_window_t window, const char *type, std::array<std::uint32_t, 5> data)
-    {
-        xcb_client_message_event_t event;
-        std::memset(&event, 0, sizeof event);
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = x11::intern_atoms(m_connection, {type})[0];
-        std::memcpy(event.data.data32, data.data(), sizeof event.data.data32);
-        xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&event));
-        xcb_flush(m_connection);
-    }
-};
+using test::NORMAL_STATE;
 
 // Notes that the dock was minimised, however briefly: it may be back before
 // a look at the server sees it iconified.
@@ -107,7 +65,7 @@ protected:
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         m_dir = test::makeTempDir(QStringLiteral("x11-dock"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_other = std::make_unique<Neighbour>(test::x11_session()->display());
+        m_other = std::make_unique<test::ForeignClient>(test::x11_session()->display());
         ASSERT_TRUE(m_other->connected());
     }
     void TearDown() override
@@ -125,7 +83,7 @@ protected:
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         m_canvas->show();
         EXPECT_TRUE(wait_until([&] { return listed(canvas_id()) && listed(dock_id()); }));
-        m_window = m_other->open_window();
+        m_window = m_other->open_window(QRect(100, 20, 500, 300));
         EXPECT_TRUE(wait_until([&] { return listed(m_window); }));
         m_other->activate(m_window);
         EXPECT_TRUE(wait_until([&] { return active_window() == m_window; }));
@@ -209,7 +167,7 @@ protected:
     xcb_window_t m_window = 0;
     QString m_dir;
     std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<Neighbour> m_other;
+    std::unique_ptr<test::ForeignClient> m_other;
     std::unique_ptr<KestruneCanvas> m_canvas;
 };
 
