@@ -35,7 +35,7 @@ if [ "$SANITIZE" = 1 ]; then
   BUILD_DIR="${KESTRUNE_BUILD_DIR:-build-sanitize}"
   SAN_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer"
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESTRUNE_BUILD_BENCH=OFF \
+    -DKESTRUNE_BUILD_BENCH=OFF -DKESTRUNE_DEBUG_INFO=compressed \
     -DCMAKE_CXX_FLAGS="$SAN_FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="$SAN_FLAGS" \
     -DCMAKE_SHARED_LINKER_FLAGS="$SAN_FLAGS"
