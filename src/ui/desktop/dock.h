@@ -86,6 +86,21 @@ void win32_set_owner(Args &&...)
 // Gap in pixels between the top of the usable area and the dock.
 int _menu_bar_gap();
 
+class KestruneDock;
+
+// Marks a nested event loop of the dock for its lifetime.
+class DockNestedLoop
+{
+public:
+    explicit DockNestedLoop(KestruneDock *dock);
+    ~DockNestedLoop();
+    DockNestedLoop(const DockNestedLoop &) = delete;
+    DockNestedLoop &operator=(const DockNestedLoop &) = delete;
+
+private:
+    QPointer<KestruneDock> m_dock;
+};
+
 class KestruneDock : public QWidget
 {
     Q_OBJECT
@@ -347,6 +362,41 @@ public:
     // window and repaints the dock.
     void _apply_dock_theme_from_menu(const QString &theme_key);
 
+    // ---- widgets let go of during a nested event loop (dock_retire.cpp) ----
+public:
+    // A menu or drag of the dock runs its own event loop. A deferred delete
+    // posted inside it runs before it returns, so a bar rebuilt from one of
+    // its entries would free the very button whose handler is still on the
+    // stack. Widgets the bar lets go of are hidden at once and deleted only
+    // once every such loop has returned.
+    void _enter_nested_loop() { ++m_nested_loops; }
+    void _leave_nested_loop();
+    int _nested_loops() const { return m_nested_loops; }
+    // Hides the widget now and deletes it once no nested loop runs.
+    void _retire_bar_widget(QWidget *widget);
+
+    // ---- close button and its menu (dock_menus.cpp) ------------------------
+public:
+    void _on_close_clicked();
+    // `pos` in the close button's coordinates.
+    void _show_close_menu(const QPoint &pos);
+
+    // ---- backup, sharing and presets (dock_backup.cpp) ---------------------
+public:
+    void _open_backup_menu();
+    // True when presets were applied.
+    bool _open_workspace_presets_dialog();
+    void _export_workspaces_kestrune(std::optional<QList<qint64>> preselected_ids = std::nullopt);
+    void _import_workspaces_kestrune();
+    // True when an import was applied.
+    bool open_import_workspace_dialog(const QString &file_path);
+    void _open_backup_manager();
+    void _on_backup_restored();
+
+    // ---- the update window (dock_updates.cpp) ------------------------------
+public:
+    void _open_update_dialog();
+
     // ---- the workspace bar (dock_bar.cpp) ----------------------------------
 public:
     // Rebuilds the bar: the drag handle first, then the workspace buttons,
@@ -368,6 +418,11 @@ public:
     DockDragHandle *brand_handle() const { return m_brand_handle; }
     // The file-changes bell; null before the bar is built.
     SmoothButton *btn_changes_bell() const { return m_bell; }
+    SmoothButton *btn_native() const { return m_toggle; }
+    // Null whenever no update is known.
+    SmoothButton *btn_update_badge() const { return m_btn_update_badge; }
+    SmoothButton *btn_close() const { return m_btn_close; }
+    SmoothButton *_btn_backup() const { return m_btn_backup; }
 
 public Q_SLOTS:
     // Never below zero; redraws the bell and re-fits the bar.
@@ -406,6 +461,11 @@ public:
     void _refresh_glass(bool fade = true);
     void _on_glass_fade(double value);
     void _end_glass_fade();
+    bool glass_is_light() const { return m_glass_is_light; }
+    // Judges the backdrop light or dark and restyles the bar's buttons.
+    void _update_glass_mode();
+    // The native-desktop toggle's look for the theme and the backdrop.
+    void _apply_native_button_look();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -503,11 +563,16 @@ private:
     std::optional<bool> m_current_topmost_state;
 
     // The bar (dock_bar.cpp).
+    int m_nested_loops = 0;
+    std::vector<QPointer<QWidget>> m_retired_widgets;
     DockDragHandle *m_brand_handle = nullptr;
     QHBoxLayout *m_workspace_row = nullptr;
     std::vector<SmoothButton *> m_workspace_buttons;
     SmoothButton *m_toggle = nullptr;
     SmoothButton *m_bell = nullptr;
+    SmoothButton *m_btn_update_badge = nullptr;
+    SmoothButton *m_btn_close = nullptr;
+    SmoothButton *m_btn_backup = nullptr;
 
     // Glass: what lies behind the dock, taken when it is shown or refreshed
     // and kept until the next refresh; the glass painted from it is cached.

@@ -49,6 +49,14 @@ void KestruneDock::_refresh_glass(bool fade)
     refresh_backdrop(fade);
 }
 
+void KestruneDock::_update_glass_mode()
+{
+}
+
+void KestruneDock::_apply_native_button_look()
+{
+}
+
 void KestruneDock::_on_glass_fade(double value)
 {
     m_glass_fade = value;

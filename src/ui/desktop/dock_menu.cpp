@@ -107,6 +107,7 @@ void KestruneDock::_exec_menu_below_dock(QMenu *menu, int global_x)
     const int x = dock_menu_x(global_x, menu->sizeHint().width(),
                               on ? std::optional<QRect>(on->availableGeometry()) : std::nullopt);
     core::bb_log(core::BB_DOCK, QStringLiteral("_exec_menu_below_dock at (%1, %2)").arg(x).arg(y));
+    const DockNestedLoop nested(this);
     menu->exec(QPoint(x, y));
 }
 

@@ -155,3 +155,11 @@ void KestruneDock::release_update_check()
 }
 
 } // namespace kestrune::ui
+
+namespace kestrune::ui {
+
+void KestruneDock::_open_update_dialog()
+{
+}
+
+} // namespace kestrune::ui

@@ -20,6 +20,20 @@ DockWorkspaceButton::DockWorkspaceButton(QWidget *parent)
 {
 }
 
+DockWorkspaceButton::DockWorkspaceButton(const core::Workspace &workspace, bool is_active, bool icon_only,
+                                         QWidget *parent)
+    : SmoothButton(parent)
+    , m_workspace(workspace)
+    , m_is_active(is_active)
+    , m_icon_only(icon_only)
+{
+    update_style();
+}
+
+void DockWorkspaceButton::update_style()
+{
+}
+
 void DockWorkspaceButton::set_workspace(const core::Workspace &workspace)
 {
     m_workspace = workspace;

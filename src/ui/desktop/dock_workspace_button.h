@@ -15,6 +15,22 @@ class DockWorkspaceButton : public SmoothButton
 
 public:
     explicit DockWorkspaceButton(QWidget *parent = nullptr);
+    DockWorkspaceButton(const core::Workspace &workspace, bool is_active = false, bool icon_only = false,
+                        QWidget *parent = nullptr);
+
+    bool is_active() const { return m_is_active; }
+    void set_active(bool active) { m_is_active = active; }
+    bool icon_only() const { return m_icon_only; }
+    void set_icon_only(bool icon_only) { m_icon_only = icon_only; }
+    // Icon, text colour and look again from the workspace, the two flags,
+    // the active theme and what lies behind the dock.
+    void update_style();
+
+Q_SIGNALS:
+    void rename_requested(qint64 workspace_id);
+    void delete_requested(qint64 workspace_id);
+
+public:
 
     const core::Workspace &workspace() const { return m_workspace; }
     void set_workspace(const core::Workspace &workspace);
@@ -28,6 +44,8 @@ protected:
 
 private:
     core::Workspace m_workspace;
+    bool m_is_active = false;
+    bool m_icon_only = false;
     bool m_drop_hovered = false;
 };
 
