@@ -59,6 +59,59 @@ inline bool below(const std::vector<xcb_window_t> &order, xcb_window_t lower, xc
     return a != order.end() && b != order.end() && a < b;
 }
 
+// Whether the window manager manages the window.
+inline bool listed(xcb_window_t window)
+{
+    const auto order = stacking();
+    return std::find(order.begin(), order.end(), window) != order.end();
+}
+
+// Each window lies below the next.
+inline bool stacked(std::initializer_list<xcb_window_t> bottom_to_top)
+{
+    const auto order = stacking();
+    long previous = -1;
+    for (const xcb_window_t window : bottom_to_top) {
+        const auto at = std::find(order.begin(), order.end(), window);
+        if (at == order.end() || at - order.begin() <= previous)
+            return false;
+        previous = at - order.begin();
+    }
+    return true;
+}
+
+// A window's atom-list property as the program's own connection reads it.
+inline std::vector<std::uint32_t> window_property(xcb_window_t window, const char *name)
+{
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    const auto atom = platform::native::x11::intern_atoms(connection, {name});
+    return platform::native::x11::atom_list_property(connection, window, atom[0]);
+}
+
+// Whether `state` is among the window's _NET_WM_STATE atoms.
+inline bool has_net_wm_state(xcb_window_t window, const char *state)
+{
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    const auto atom = platform::native::x11::intern_atoms(connection, {state});
+    const auto states = window_property(window, "_NET_WM_STATE");
+    return std::find(states.begin(), states.end(), atom[0]) != states.end();
+}
+
+// ICCCM's WM_STATE of the window: NORMAL_STATE, ICONIC_STATE, or 0 when
+// withdrawn or never managed.
+inline std::uint32_t wm_state(xcb_window_t window)
+{
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    const auto atom = platform::native::x11::intern_atoms(connection, {"WM_STATE"});
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom[0], atom[0], 0, 2), nullptr);
+    std::uint32_t state = 0;
+    if (reply && xcb_get_property_value_length(reply) >= 4)
+        state = *static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return state;
+}
+
 // Runs the event loop until `done` or fifteen seconds have passed; a window
 // manager may take its time to map and stack.
 inline bool wait_until(const std::function<bool()> &done)

@@ -85,10 +85,10 @@ protected:
 
     std::vector<std::uint32_t> property(xcb_window_t window, const char *name) const
     {
-        return x11::atom_list_property(m_connection, window, atom(name));
+        return test::window_property(window, name);
     }
 
-    std::vector<std::uint32_t> stacking() const { return property(m_root, "_NET_CLIENT_LIST_STACKING"); }
+    static std::vector<std::uint32_t> stacking() { return test::stacking(); }
 
     static bool contains(const std::vector<std::uint32_t> &list, std::uint32_t item)
     {
@@ -97,23 +97,10 @@ protected:
 
     static bool below(const std::vector<std::uint32_t> &order, std::uint32_t lower, std::uint32_t upper)
     {
-        const auto a = std::find(order.begin(), order.end(), lower);
-        const auto b = std::find(order.begin(), order.end(), upper);
-        return a != order.end() && b != order.end() && a < b;
+        return test::below(order, lower, upper);
     }
 
-    // ICCCM's WM_STATE of the window: 1 normal, 3 iconic, 0 withdrawn.
-    std::uint32_t wm_state(xcb_window_t window) const
-    {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom("WM_STATE"), atom("WM_STATE"), 0, 2),
-            nullptr);
-        std::uint32_t state = 0;
-        if (reply && xcb_get_property_value_length(reply) >= 4)
-            state = *static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
-        std::free(reply);
-        return state;
-    }
+    static std::uint32_t wm_state(xcb_window_t window) { return test::wm_state(window); }
 
     bool net_hidden(xcb_window_t window) const
     {

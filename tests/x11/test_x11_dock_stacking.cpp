@@ -96,49 +96,17 @@ protected:
     std::uint32_t atom(const char *name) const { return x11::intern_atoms(m_connection, {name})[0]; }
     std::vector<std::uint32_t> property(xcb_window_t window, const char *name) const
     {
-        return x11::atom_list_property(m_connection, window, atom(name));
+        return test::window_property(window, name);
     }
-    bool has_state(xcb_window_t window, const char *state) const
-    {
-        const auto states = property(window, "_NET_WM_STATE");
-        return std::find(states.begin(), states.end(), atom(state)) != states.end();
-    }
-    std::vector<std::uint32_t> stacking() const { return property(m_root, "_NET_CLIENT_LIST_STACKING"); }
-    bool listed(xcb_window_t window) const
-    {
-        const auto order = stacking();
-        return std::find(order.begin(), order.end(), window) != order.end();
-    }
-    // Each window lies below the next.
-    bool stacked(std::initializer_list<xcb_window_t> bottom_to_top) const
-    {
-        const auto order = stacking();
-        long previous = -1;
-        for (const xcb_window_t window : bottom_to_top) {
-            const auto at = std::find(order.begin(), order.end(), window);
-            if (at == order.end() || at - order.begin() <= previous)
-                return false;
-            previous = at - order.begin();
-        }
-        return true;
-    }
+    static bool has_state(xcb_window_t window, const char *state) { return test::has_net_wm_state(window, state); }
+    static bool listed(xcb_window_t window) { return test::listed(window); }
+    static bool stacked(std::initializer_list<xcb_window_t> bottom_to_top) { return test::stacked(bottom_to_top); }
     xcb_window_t active_window() const
     {
         const auto active = property(m_root, "_NET_ACTIVE_WINDOW");
         return active.empty() ? 0 : active.front();
     }
-    // ICCCM's WM_STATE: 1 normal, 3 iconic, 0 withdrawn or none.
-    std::uint32_t wm_state(xcb_window_t window) const
-    {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom("WM_STATE"), atom("WM_STATE"), 0, 2),
-            nullptr);
-        std::uint32_t state = 0;
-        if (reply && xcb_get_property_value_length(reply) >= 4)
-            state = *static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
-        std::free(reply);
-        return state;
-    }
+    static std::uint32_t wm_state(xcb_window_t window) { return test::wm_state(window); }
     bool shown_by_the_window_manager(xcb_window_t window) const
     {
         return wm_state(window) == NORMAL_STATE && !has_state(window, "_NET_WM_STATE_HIDDEN");
