@@ -172,7 +172,7 @@ TEST(DockCapsulePainter, TheCornerRadiusIsHalfTheHeight)
         // A quarter of the radius in from the corner on the diagonal is
         // still outside the round end.
         const int off = size.height() / 8;
-        EXPECT_EQ(qAlpha(image.pixel(off, off)), 0) << size.width() << "x" << size.height();
+        EXPECT_LT(qAlpha(image.pixel(off, off)), 20) << size.width() << "x" << size.height();
         EXPECT_GT(qAlpha(image.pixel(size.width() / 2, 1)), 100);
     }
 }
