@@ -77,6 +77,25 @@ void BM_DockGlassFrame(benchmark::State &state)
 }
 BENCHMARK(BM_DockGlassFrame)->Unit(benchmark::kMillisecond);
 
+// The two halves of a refresh: judging light or dark, and rendering.
+void BM_DockGlassJudge(benchmark::State &state)
+{
+    GlassStage stage;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stage.dock->_glass_light_now());
+    state.counters["ratio"] = stage.dock->devicePixelRatioF();
+}
+BENCHMARK(BM_DockGlassJudge)->Unit(benchmark::kMillisecond);
+
+void BM_DockGlassRender(benchmark::State &state)
+{
+    GlassStage stage;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stage.dock->_render_glass());
+    state.counters["ratio"] = stage.dock->devicePixelRatioF();
+}
+BENCHMARK(BM_DockGlassRender)->Unit(benchmark::kMillisecond);
+
 // Only the paint of the cached glass, as every repaint of the bar does.
 void BM_DockGlassCachedPaint(benchmark::State &state)
 {
