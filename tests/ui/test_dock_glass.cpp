@@ -215,6 +215,33 @@ TEST_F(DockGlass, AMoveByCodeRendersAgainWithoutFading)
 
 // ---- when a cross-fade may run ------------------------------------------
 
+// The canvas's own trigger: a new wallpaper on screen asks its dock for new
+// glass, which fades in over 260 ms along an OutCubic curve.
+TEST_F(DockGlass, AWallpaperChangeOnTheCanvasCrossFadesTheGlass)
+{
+    show_wallpaper(kDarkWall);
+    KestruneDock *own = m_canvas->dock();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(run_events_until([&] {
+        QTimer *timer = own->_backdrop_refresh_timer();
+        return timer && !timer->isActive() && !own->_glass_pm().isNull()
+               && own->_glass_anim()->state() != QAbstractAnimation::Running;
+    }));
+    EXPECT_FALSE(own->glass_is_light());
+
+    show_wallpaper(kWhiteWall);
+    ASSERT_TRUE(run_events_until([&] { return own->_glass_anim()->state() == QAbstractAnimation::Running; }));
+    EXPECT_TRUE(own->glass_is_light());
+    EXPECT_FALSE(own->_glass_old().isNull());
+    EXPECT_EQ(own->_glass_anim()->duration(), 260);
+    EXPECT_EQ(own->_glass_anim()->easingCurve().type(), QEasingCurve::OutCubic);
+    EXPECT_DOUBLE_EQ(own->_glass_anim()->startValue().toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(own->_glass_anim()->endValue().toDouble(), 1.0);
+    ASSERT_TRUE(run_events_until([&] { return own->_glass_anim()->state() != QAbstractAnimation::Running; }));
+    EXPECT_TRUE(own->_glass_old().isNull());
+    EXPECT_DOUBLE_EQ(own->_glass_fade(), 1.0);
+}
+
 struct FadeRow
 {
     const char *name;
