@@ -50,6 +50,10 @@ inline constexpr char stale[] = "_smooth_stale";
 inline constexpr char candidate[] = "_smooth_candidate";
 inline constexpr char hooked[] = "_smooth_hooked";
 inline constexpr char lazy_children[] = "_smooth_lazy_children";
+// A sheet that stands for the widget's own when its descendants' rules are
+// worked out (QWidget::styleSheet cannot be overridden). Set by widgets that
+// paint a themed look themselves while Qt paints them transparent.
+inline constexpr char theme_sheet[] = "_theme_sheet";
 } // namespace smooth_prop
 
 // The rounded look one widget's sheets ask for: one radius for all corners

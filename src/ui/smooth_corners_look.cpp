@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QVariant>
 #include <QWidget>
 
 #include <list>
@@ -137,7 +138,8 @@ std::vector<SheetRef> gather_sheets(const QWidget *w, const QString &own_sheet)
 {
     std::vector<SheetRef> sheets;
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
-        const QString sheet = p->styleSheet();
+        const QVariant themed = p->property(smooth_prop::theme_sheet);
+        const QString sheet = themed.isValid() ? themed.toString() : p->styleSheet();
         if (!sheet.isEmpty())
             sheets.push_back({sheet, false});
     }

@@ -449,35 +449,65 @@ public:
 
     // ---- glass (dock_glass.cpp) --------------------------------------------
 public:
+    // What the cached glass was rendered for: the capsule's theme, the
+    // window's size and global corner, and the capsule's place in the dock.
+    // The picture behind is not part of it: only refresh_backdrop brings a
+    // new one.
+    struct GlassKey
+    {
+        QString theme;
+        int width = 0;
+        int height = 0;
+        int x = 0;
+        int y = 0;
+        QRect capsule;
+        friend bool operator==(const GlassKey &, const GlassKey &) = default;
+    };
+
     // The window height: the bar, plus the shadow band under glass.
     int _expanded_height() const;
-    // Fixes the capsule at the bar's height inside a taller glass window.
+    // Fixes the capsule at the bar's height under every theme.
     void _apply_shadow_space();
-    // Whether the capsule is painted as glass.
+    // Whether the capsule is painted as live glass.
     bool glass_theme() const;
-    // Takes the glass backdrop again and repaints the glass; the new glass
-    // replaces the old at once whether or not a fade is asked for.
+    // Asks for the glass to be rendered again from what now lies behind the
+    // dock. Every request made before control returns to the event loop
+    // comes to one render; the last one decides whether it cross-fades.
+    // Nothing under the other themes.
     void refresh_backdrop(bool fade = true);
+    // Renders now; a fade needs an old glass of the same pixel size.
     void _refresh_glass(bool fade = true);
     void _on_glass_fade(double value);
     void _end_glass_fade();
+    GlassKey _glass_key() const;
+    // The whole window's glass at its device pixel ratio: shadow, then body.
+    QPixmap _render_glass() const;
+    // What lies behind the whole window, in dock coordinates; null if none.
+    std::shared_ptr<Backdrop> _glass_backdrop() const;
+    // Whether the backdrop under the capsule (not its shadow band) is light.
+    bool _glass_light_now() const;
     bool glass_is_light() const { return m_glass_is_light; }
-    // Judges the backdrop light or dark and restyles the bar's buttons.
+    // The only writer of glass_is_light: judges the backdrop again and
+    // restyles the toggle, the add and backup buttons and every workspace
+    // button for it.
     void _update_glass_mode();
     // The native-desktop toggle's look for the theme and the backdrop.
     void _apply_native_button_look();
+    const QPixmap &_glass_pm() const { return m_glass_pm; }
+    const std::optional<GlassKey> &_glass_pm_key() const { return m_glass_pm_key; }
+    const QPixmap &_glass_old() const { return m_glass_old; }
+    double _glass_fade() const { return m_glass_fade; }
+    // Null until the first request under the glass theme.
+    QTimer *_backdrop_refresh_timer() const { return m_backdrop_refresh_timer; }
+    bool _backdrop_refresh_fade() const { return m_backdrop_refresh_fade; }
 
 protected:
+    void moveEvent(QMoveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Looks for the backdrop at the first paint of a place that has none:
-    // nothing takes it when the dock is shown.
-    void seek_missing_backdrop();
-    bool glass_light() const;
-    QString text_color() const;
-    QPixmap glass_pixmap();
-    void paint_plain_capsule(QPainter &painter) const;
+    void _on_backdrop_refresh_timeout();
+    void restyle_glass_buttons();
 
 Q_SIGNALS:
     void workspace_switched(qint64 workspace_id);
@@ -574,20 +604,19 @@ private:
     SmoothButton *m_btn_close = nullptr;
     SmoothButton *m_btn_backup = nullptr;
 
-    // Glass: what lies behind the dock, taken when it is shown or refreshed
-    // and kept until the next refresh; the glass painted from it is cached.
-    std::shared_ptr<Backdrop> m_backdrop;
-    QPixmap m_glass;
-    quint64 m_glass_serial = 0;
-    // Where the dock stood when it last looked for a backdrop, so a dock
-    // with nothing behind it does not look again at every paint.
-    QRect m_backdrop_sought_at;
-
     // Dragging: the move cursor of the drag under way, popped however the
     // drag ends, also when the dock goes first; and the watch for a release
     // that went elsewhere (made at the first drag).
     DragCursorHold m_drag_cursor;
     DragReleaseWatch *m_drag_watch = nullptr;
+
+    // ---- glass (dock_glass.cpp): the rendered glass and the one before it
+    // while a cross-fade runs; the refresh timer is made on first request.
+    QPixmap m_glass_pm;
+    std::optional<GlassKey> m_glass_pm_key;
+    QPixmap m_glass_old;
+    QTimer *m_backdrop_refresh_timer = nullptr;
+    bool m_backdrop_refresh_fade = true;
 };
 
 } // namespace kestrune::ui

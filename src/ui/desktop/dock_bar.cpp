@@ -70,7 +70,6 @@ LookTable plain_look(bool current)
 }
 
 const QString kWorkspaceFont = QStringLiteral("font-size: 12px; font-weight: 600; padding: 0 10px;");
-const QString kToggleFont = QStringLiteral("font-size: 12px; font-weight: 600; padding: 0;");
 
 QString with_color(const QString &color, const QString &font)
 {
@@ -103,6 +102,7 @@ void KestruneDock::build_bar()
     connect(m_toggle, &QPushButton::clicked, this,
             core::guard_entry(lcDock(), "KestruneDock toggle", [this] { _on_toggle_native(); }));
     row->addWidget(m_toggle);
+    _apply_native_button_look();
 
     m_bell = new SmoothButton(m_capsule);
     m_bell->setObjectName(QStringLiteral("dockChangesBell"));
@@ -147,8 +147,10 @@ void KestruneDock::refresh_dock()
     const int width = fitted_width();
     setFixedWidth(width);
     m_capsule->setFixedWidth(width);
-    _apply_shadow_space();
-    refresh_backdrop();
+    if (!m_is_collapsed)
+        _apply_shadow_space();
+    _update_glass_mode();
+    apply_looks();
     reposition_in_parent(width);
 }
 
@@ -176,13 +178,10 @@ void KestruneDock::set_virtual_desktop_visibility(bool visible)
             m_zorder_timer->stop();
     }
     _sync_win32_zorder();
-    // At start the dock is shown before the canvas and finds nothing behind
-    // it; the canvas coming into view is the moment to look again.
-    const bool missing_backdrop = visible && !m_backdrop && glass_theme();
-    if (changed || missing_backdrop)
-        refresh_backdrop(); // also restyles the buttons for the new glass
-    else
-        apply_looks();
+    apply_looks();
+    // The backdrop switches between the canvas's and the system's picture.
+    if (changed)
+        refresh_backdrop();
 }
 
 void KestruneDock::select_workspace_by_id(qint64 workspace_id)
@@ -275,7 +274,7 @@ void KestruneDock::on_workspace_clicked(SmoothButton *button)
 void KestruneDock::apply_looks()
 {
     const bool glass = glass_theme();
-    const QString text = text_color();
+    const QString text = QString::fromLatin1(glass && glass_is_light() ? TEXT_ON_LIGHT : TEXT_ON_DARK);
     for (SmoothButton *button : m_workspace_buttons) {
         const bool current =
             m_is_virtual_desktop_visible && button->property(kWorkspaceIdProperty).toLongLong() == m_active_workspace.id.value_or(0);
@@ -286,10 +285,6 @@ void KestruneDock::apply_looks()
         else
             button->set_look(plain_look(current), 7.0, with_color(text, kWorkspaceFont));
     }
-    if (glass)
-        m_toggle->set_glass(QStringLiteral("normal"), text, std::nullopt, kToggleFont);
-    else
-        m_toggle->set_look(plain_look(false), 7.0, with_color(text, kToggleFont));
 }
 
 void KestruneDock::apply_toggle_state()

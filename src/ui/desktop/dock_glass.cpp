@@ -1,29 +1,70 @@
-// The dock's look: under the glass theme a glass capsule with its shadow over
-// a copy of what lies behind the dock, else a plain capsule in the theme's
-// colours.
+// The dock's live glass under the glass theme: what lies behind the window,
+// rendered into one cached pixmap with the glass's shadow and body, and
+// cross-faded in when the picture behind changes. Also the two height rules
+// that leave the shadow band free below the capsule, and the text colours
+// of the bar's buttons over light or dark glass.
 
 #include "ui/desktop/dock.h"
 
 #include "core/entry_guard.h"
+#include "core/textnum.h"
+#include "ui/desktop/dock_button_looks.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_log.h"
+#include "ui/desktop/dock_workspace_button.h"
 #include "ui/glass_backdrop.h"
 #include "ui/liquid_glass.h"
-#include "ui/styles/palette.h"
+#include "ui/smooth_button.h"
 
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTimer>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <utility>
 
 namespace kestrune::ui {
 
 namespace {
 
-// The capsule as the glass painters take it: the bar, half a pixel inside
-// so its rim falls on whole pixels.
-QRectF capsule_rect(int width)
+const QString kAddButtonName = QStringLiteral("dockAddButton");
+const QString kBackupButtonName = QStringLiteral("dockBackupButton");
+const QString kRestMode = QStringLiteral("rest");
+const QString kSquareTextQss = QStringLiteral("padding: 0;");
+const QString kToggleTextQss = QStringLiteral("font-size: 12px; font-weight: 600; padding: 4px 12px;");
+
+// Switches a window's updates off for a scope and back to what they were
+// on every way out, so restyled buttons and new glass show in one repaint.
+class UpdatesPaused
 {
-    return QRectF(0.0, 0.0, width, DOCK_BAR_HEIGHT).adjusted(0.5, 0.5, -0.5, -0.5);
+public:
+    explicit UpdatesPaused(QWidget *widget)
+        : m_widget(widget)
+        , m_was_enabled(widget->updatesEnabled())
+    {
+        m_widget->setUpdatesEnabled(false);
+    }
+    ~UpdatesPaused() { m_widget->setUpdatesEnabled(m_was_enabled); }
+    UpdatesPaused(const UpdatesPaused &) = delete;
+    UpdatesPaused &operator=(const UpdatesPaused &) = delete;
+
+private:
+    QWidget *m_widget;
+    bool m_was_enabled;
+};
+
+int device_pixels(int logical, qreal ratio)
+{
+    return std::max(1, int(textnum::round_half_even_to_int(logical * ratio)));
+}
+
+// The capsule as the glass painters take it: half a pixel inside its
+// rectangle so the rims fall on whole pixels.
+QRectF inset_capsule(const QRect &capsule)
+{
+    return QRectF(capsule).adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
 } // namespace
@@ -44,17 +85,60 @@ void KestruneDock::_apply_shadow_space()
         m_capsule->setFixedHeight(DOCK_BAR_HEIGHT);
 }
 
+void KestruneDock::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    core::guarded(lcDock(), "KestruneDock::moveEvent", [this] {
+        // A drag keeps the old glass until it ends.
+        if (glass_theme() && !m_is_dragging)
+            refresh_backdrop(false);
+    });
+}
+
+void KestruneDock::refresh_backdrop(bool fade)
+{
+    if (!glass_theme())
+        return;
+    if (!m_backdrop_refresh_timer) {
+        m_backdrop_refresh_timer = new QTimer(this);
+        m_backdrop_refresh_timer->setSingleShot(true);
+        connect(m_backdrop_refresh_timer, &QTimer::timeout, this,
+                core::guard_entry(lcDock(), "dock backdrop refresh", [this] { _on_backdrop_refresh_timeout(); }));
+    }
+    m_backdrop_refresh_fade = fade;
+    m_backdrop_refresh_timer->start(0);
+}
+
+void KestruneDock::_on_backdrop_refresh_timeout()
+{
+    _refresh_glass(m_backdrop_refresh_fade);
+}
+
 void KestruneDock::_refresh_glass(bool fade)
 {
-    refresh_backdrop(fade);
-}
-
-void KestruneDock::_update_glass_mode()
-{
-}
-
-void KestruneDock::_apply_native_button_look()
-{
+    if (!glass_theme() || m_is_collapsed) {
+        update();
+        return;
+    }
+    const QPixmap old = m_glass_pm;
+    {
+        const UpdatesPaused paused(this);
+        // The buttons take their new colours before the new glass shows.
+        if (_glass_light_now() != m_glass_is_light)
+            _update_glass_mode();
+        QPixmap rendered = _render_glass();
+        GlassKey key = _glass_key();
+        m_glass_pm = std::move(rendered);
+        m_glass_pm_key = std::move(key);
+    }
+    if (fade && !old.isNull() && old.size() == m_glass_pm.size()) {
+        m_glass_old = old;
+        m_glass_fade = 0.0;
+        m_glass_anim->stop();
+        m_glass_anim->start();
+    } else {
+        _end_glass_fade();
+    }
 }
 
 void KestruneDock::_on_glass_fade(double value)
@@ -65,94 +149,108 @@ void KestruneDock::_on_glass_fade(double value)
 
 void KestruneDock::_end_glass_fade()
 {
+    m_glass_old = QPixmap();
     m_glass_fade = 1.0;
     update();
 }
 
-void KestruneDock::refresh_backdrop(bool fade)
+KestruneDock::GlassKey KestruneDock::_glass_key() const
 {
-    Q_UNUSED(fade);
-    // Other themes paint no backdrop, so none is fetched for them.
-    const QRect place(mapToGlobal(QPoint(0, 0)), size());
-    m_backdrop = glass_theme() && isVisible() ? desktop_backdrop(place) : nullptr;
-    m_backdrop_sought_at = place;
-    m_glass = QPixmap();
-    apply_looks();
-    update();
+    const QPoint corner = mapToGlobal(QPoint(0, 0));
+    return GlassKey{m_capsule ? m_capsule->theme_key() : QString(), width(), height(), corner.x(), corner.y(),
+                    m_capsule ? m_capsule->geometry() : QRect()};
 }
 
-void KestruneDock::seek_missing_backdrop()
-{
-    const QRect place(mapToGlobal(QPoint(0, 0)), size());
-    if (m_backdrop || m_is_dragging || !glass_theme() || place == m_backdrop_sought_at)
-        return;
-    m_backdrop_sought_at = place;
-    m_backdrop = desktop_backdrop(place);
-    if (!m_backdrop)
-        return;
-    m_glass = QPixmap();
-    // The buttons' text follows the glass; restyling them inside a paint
-    // would ask for another paint of the same widgets.
-    QTimer::singleShot(0, this, core::guard_entry(lcDock(), "dock glass looks", [this] { apply_looks(); }));
-}
-
-bool KestruneDock::glass_light() const
-{
-    return m_backdrop && m_backdrop->is_light(capsule_rect(width()));
-}
-
-QString KestruneDock::text_color() const
-{
-    if (!glass_theme())
-        return QString::fromLatin1(TEXT_ON_DARK);
-    return QString::fromLatin1(glass_light() ? TEXT_ON_LIGHT : TEXT_ON_DARK);
-}
-
-QPixmap KestruneDock::glass_pixmap()
+QPixmap KestruneDock::_render_glass() const
 {
     const qreal ratio = devicePixelRatioF();
-    const quint64 serial = m_backdrop ? m_backdrop->serial() : 0;
-    const QSize pixels = size() * ratio;
-    if (!m_glass.isNull() && m_glass.size() == pixels && m_glass.devicePixelRatio() == ratio
-        && m_glass_serial == serial)
-        return m_glass;
-    QPixmap pixmap(pixels);
+    QPixmap pixmap(device_pixels(width(), ratio), device_pixels(height(), ratio));
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        const QRectF rect = capsule_rect(width());
-        const double radius = rect.height() / 2.0;
-        paint_glass_shadow(painter, rect, radius, m_backdrop.get());
-        paint_liquid_glass(painter, rect, radius, m_backdrop.get(), true);
-    }
-    m_glass = pixmap;
-    m_glass_serial = serial;
-    return m_glass;
+    const std::shared_ptr<Backdrop> backdrop = _glass_backdrop();
+    const QRectF rect = inset_capsule(m_capsule ? m_capsule->geometry() : QRect());
+    const double radius = rect.height() / 2.0;
+    QPainter painter(&pixmap);
+    paint_glass_shadow(painter, rect, radius, backdrop.get());
+    paint_liquid_glass(painter, rect, radius, backdrop.get(), true);
+    return pixmap;
 }
 
-void KestruneDock::paint_plain_capsule(QPainter &painter) const
+std::shared_ptr<Backdrop> KestruneDock::_glass_backdrop() const
 {
-    const QRectF rect = capsule_rect(width());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(styles::theme_qcolor(QColor(255, 255, 255, 30)), 1.0));
-    painter.setBrush(styles::theme_qcolor(QColor(17, 24, 39, 235)));
-    painter.drawRoundedRect(rect, rect.height() / 2.0, rect.height() / 2.0);
+    return desktop_backdrop(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
 
-void KestruneDock::paintEvent(QPaintEvent *event)
+bool KestruneDock::_glass_light_now() const
 {
-    core::guarded(lcDock(), "KestruneDock::paintEvent", [&] {
-        // The collapsed tab paints itself.
-        if (m_is_collapsed)
-            return;
-        seek_missing_backdrop();
-        QPainter painter(this);
-        painter.setClipRegion(event->region());
-        if (glass_theme())
-            painter.drawPixmap(0, 0, glass_pixmap());
+    if (!glass_theme() || m_is_collapsed)
+        return false;
+    const std::shared_ptr<Backdrop> backdrop = _glass_backdrop();
+    return backdrop && backdrop->is_light(QRectF(m_capsule->geometry()));
+}
+
+void KestruneDock::_update_glass_mode()
+{
+    m_glass_is_light = _glass_light_now();
+    if (!btn_native())
+        return;
+    _apply_native_button_look();
+    for (DockWorkspaceButton *button : findChildren<DockWorkspaceButton *>())
+        button->update_style();
+    restyle_glass_buttons();
+}
+
+void KestruneDock::restyle_glass_buttons()
+{
+    const bool glass = glass_theme();
+    const QString text = QString::fromLatin1(m_glass_is_light ? TEXT_ON_LIGHT : TEXT_ON_DARK);
+    const std::pair<const QString &, const LookTable &> buttons[] = {{kAddButtonName, ADD_WORKSPACE_BUTTON_LOOK},
+                                                                     {kBackupButtonName, BACKUP_BUTTON_LOOK}};
+    for (const auto &[name, look] : buttons) {
+        auto *button = m_capsule ? m_capsule->findChild<SmoothButton *>(name) : nullptr;
+        if (!button)
+            continue;
+        if (glass)
+            button->set_glass(kRestMode, text, std::nullopt, kSquareTextQss);
         else
-            paint_plain_capsule(painter);
+            button->set_look(look, 7.0, kSquareTextQss);
+    }
+}
+
+void KestruneDock::_apply_native_button_look()
+{
+    SmoothButton *toggle = btn_native();
+    if (!toggle)
+        return;
+    if (glass_theme()) {
+        toggle->set_glass(kRestMode, QString::fromLatin1(m_glass_is_light ? TEXT_ON_LIGHT : TEXT_ON_DARK), std::nullopt,
+                          kToggleTextQss);
+        return;
+    }
+    const LookTable grey{{QStringLiteral("normal"), {QStringLiteral("#374151"), QStringLiteral("#4B5563")}},
+                         {QStringLiteral("hover"), {QStringLiteral("#4B5563"), QStringLiteral("#4B5563")}}};
+    toggle->set_look(grey, 7.0, QStringLiteral("color: #F9FAFB; ") + kToggleTextQss);
+}
+
+void KestruneDock::paintEvent(QPaintEvent *)
+{
+    core::guarded(lcDock(), "KestruneDock::paintEvent", [this] {
+        if (!glass_theme() || m_is_collapsed || !m_capsule->isVisible())
+            return;
+        // During a drag the glass of the old place stays until it ends.
+        if (m_glass_pm.isNull() || (!m_is_dragging && m_glass_pm_key != _glass_key())) {
+            QPixmap rendered = _render_glass();
+            GlassKey key = _glass_key();
+            m_glass_pm = std::move(rendered);
+            m_glass_pm_key = std::move(key);
+            m_glass_old = QPixmap();
+        }
+        QPainter painter(this);
+        if (!m_glass_old.isNull()) {
+            painter.drawPixmap(0, 0, m_glass_old);
+            painter.setOpacity(m_glass_fade);
+        }
+        painter.drawPixmap(0, 0, m_glass_pm);
     });
 }
 
