@@ -1,9 +1,11 @@
 // The dock's context menu: its switches with their check marks, what each
 // entry runs, and where the menu opens below the dock.
 
+#include "support/canvas_items_fixture.h"
 #include "support/event_wait.h"
 #include "support/flight_log.h"
 #include "platform/native/xdg_autostart.h"
+#include "ui/desktop/canvas.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_menu_placement.h"
 #include "ui/dock_menu_hand.h"
@@ -514,8 +516,9 @@ TEST_P(DockMenuBelow, OpensFiftyTwoBelowTheTopInsideTheArea)
     EXPECT_TRUE(log.lines().contains(QStringLiteral("DOCK|_exec_menu_below_dock at (%1, %2)").arg(x).arg(y)))
         << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(hand.shown_at.y(), y);
-    if (!row.wide_menu)
+    if (!row.wide_menu) {
         EXPECT_EQ(hand.shown_at.x(), x);
+    }
     EXPECT_TRUE(test::run_events_until(
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -540,6 +543,28 @@ INSTANTIATE_TEST_SUITE_P(
         BelowRow{"collapsed_right_edge", true, false, [](const QRect &a) { return a.right(); },
                  [](const QRect &a, int w) { return a.right() - w - 8; }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The canvas made the dock and set itself on it: Restart comes with its own
+// separator before the update entry.
+class DockMenuWithCanvas : public test::CanvasItemsFixture
+{
+};
+
+TEST_F(DockMenuWithCanvas, OffersRestartBeforeTheUpdateEntry)
+{
+    KestruneDock *d = m_canvas->dock();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->canvas(), m_canvas.get());
+    const std::unique_ptr<QMenu> menu(d->_build_dock_context_menu());
+    QStringList lines;
+    for (const QAction *action : menu->actions())
+        lines << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Workspaces && Backup"), QStringLiteral("Dock settings"),
+                                  QStringLiteral("Kestrune Settings\u2026"), QStringLiteral("---"),
+                                  QStringLiteral("Restart Kestrune (Ctrl+Shift+F5)"), QStringLiteral("---"),
+                                  QStringLiteral("Check for Updates..."), QStringLiteral("About Kestrune...")}));
+    EXPECT_TRUE(same_icon(menu->actions().at(4)->icon(), "refresh", "#10B981"));
+}
 
 } // namespace
 } // namespace kestrune

@@ -1,6 +1,7 @@
 // The close button and its menu, the dock's Ctrl+Alt+D, and the theme switch
 // the dock menu and the canvas's theme entries share.
 
+#include "core/i18n.h"
 #include "support/event_wait.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/dock_menu_hand.h"
@@ -25,7 +26,11 @@ namespace {
 using ui::KestruneDock;
 
 const QString kToTray = QStringLiteral("Minimize to System Tray");
-const QString kExit = QStringLiteral("Exit Kestrune Completely");
+// The English file has its own text for the key the tray menu shares.
+QString exit_text()
+{
+    return core::t(QStringLiteral("dock.exit"), QStringLiteral("Exit Kestrune Completely"));
+}
 
 class DockMenus : public test::DockStage
 {
@@ -68,7 +73,7 @@ TEST_F(DockMenus, CloseMenuToTrayAsksForTheTray)
     d._show_close_menu(click);
 
     ASSERT_TRUE(hand.shown);
-    EXPECT_EQ(hand.texts, (QStringList{kToTray, QStringLiteral("---"), kExit}));
+    EXPECT_EQ(hand.texts, (QStringList{kToTray, QStringLiteral("---"), exit_text()}));
     EXPECT_TRUE(hand.picked);
     EXPECT_EQ(requested.count(), 1);
     EXPECT_EQ(hand.shown_at, at);
@@ -94,7 +99,7 @@ TEST_F(DockMenus, CloseMenuExitEndsTheEventLoop)
 {
     KestruneDock &d = shown();
     QSignalSpy requested(&d, &KestruneDock::close_requested);
-    test::MenuHand hand(kExit);
+    test::MenuHand hand(exit_text());
     QTimer::singleShot(0, &d, [&d] { d._show_close_menu(QPoint(4, 4)); });
     // Ends a loop the exit did not end, so a fault fails instead of hanging.
     QTimer::singleShot(20000, [] { QCoreApplication::exit(7); });
