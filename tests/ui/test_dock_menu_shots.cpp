@@ -5,6 +5,7 @@
 #include "support/event_wait.h"
 #include "ui/dock_menu_hand.h"
 #include "ui/dock_stage.h"
+#include "ui/styles/palette.h"
 
 #include <QDir>
 #include <QImage>
@@ -31,19 +32,26 @@ protected:
         set(QStringLiteral("dock_theme"), QString::fromLatin1(GetParam()));
     }
 
-    // The visible menus painted at their places over a dark desktop, with
-    // the dock at its own place.
+    // The dock with the menus beside each other below it (on the small test
+    // screen Qt would stack the submenus over their parents), each submenu
+    // level with its entry in the menu before.
     static QImage compose(KestruneDock &d, const QList<QMenu *> &menus)
     {
-        QRect area = d.geometry();
-        for (QMenu *menu : menus)
-            area |= menu->geometry();
-        QImage image(area.size() + QSize(16, 16), QImage::Format_ARGB32_Premultiplied);
+        QList<QPoint> at;
+        QPoint next(8, d.height() + 4);
+        QSize size(d.width() + 16, 0);
+        for (QMenu *menu : menus) {
+            at << next;
+            size = size.expandedTo(QSize(next.x() + menu->width() + 8, next.y() + menu->height() + 8));
+            QAction *active = menu->activeAction();
+            next = QPoint(next.x() + menu->width() - 6, next.y() + (active ? menu->actionGeometry(active).y() : 0));
+        }
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(QStringLiteral("#2B3A55")));
         QPainter painter(&image);
-        painter.drawPixmap(d.geometry().topLeft() - area.topLeft(), d.grab());
-        for (QMenu *menu : menus)
-            painter.drawPixmap(menu->geometry().topLeft() - area.topLeft(), menu->grab());
+        painter.drawPixmap(8, 0, d.grab());
+        for (qsizetype i = 0; i < menus.size(); ++i)
+            painter.drawPixmap(at[i], menus[i]->grab());
         return image;
     }
 
@@ -91,6 +99,8 @@ TEST_P(DockMenuShots, CloseMenu)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     QImage shot;
+    QImage panel;
+    QPoint selected_at;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -100,6 +110,10 @@ TEST_P(DockMenuShots, CloseMenu)
         popup->setActiveAction(popup->actions().first());
         test::run_events_for(200);
         shot = compose(d, {popup});
+        panel = popup->grab().toImage();
+        // Right of the text, inside the item's rounded highlight.
+        const QRect item = popup->actionGeometry(popup->actions().first());
+        selected_at = QPoint(item.right() - 8, item.center().y());
         popup->close();
     });
     poll.start();
@@ -107,6 +121,15 @@ TEST_P(DockMenuShots, CloseMenu)
     d._show_close_menu(QPoint(d.width() - 40, 30));
 
     ASSERT_FALSE(shot.isNull());
+    // The plain panel (the glass theme paints glass instead) in the sheet's
+    // colours, as the theme recolours them.
+    if (QLatin1String(GetParam()) != QLatin1String("liquid_glass")) {
+        const QColor fill = ui::styles::theme_qcolor(QColor(QStringLiteral("#1E1E28")));
+        const QColor selection = ui::styles::theme_qcolor(QColor(QStringLiteral("#2563EB")));
+        EXPECT_EQ(panel.pixelColor(panel.width() / 2, panel.height() - 4).name().toStdString(),
+                  fill.name().toStdString());
+        EXPECT_EQ(panel.pixelColor(selected_at).name().toStdString(), selection.name().toStdString());
+    }
     EXPECT_TRUE(shot.save(m_shot_dir + QStringLiteral("/close_menu_%1.png").arg(QLatin1String(GetParam()))));
 }
 
