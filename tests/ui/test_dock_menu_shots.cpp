@@ -1,8 +1,10 @@
 // Pictures of the dock's menus under two themes, written only when
 // KESTRUNE_SHOT_DIR names a folder: the dock menu opened down to the theme
-// list with the stored theme selected, and the close menu.
+// list with the stored theme selected, the close menu, and the settings
+// window as far as it exists.
 
 #include "support/event_wait.h"
+#include "ui/dialogs/dock_settings_dialog.h"
 #include "ui/dock_menu_hand.h"
 #include "ui/dock_stage.h"
 #include "ui/styles/palette.h"
@@ -131,6 +133,15 @@ TEST_P(DockMenuShots, CloseMenu)
         EXPECT_EQ(panel.pixelColor(selected_at).name().toStdString(), selection.name().toStdString());
     }
     EXPECT_TRUE(shot.save(m_shot_dir + QStringLiteral("/close_menu_%1.png").arg(QLatin1String(GetParam()))));
+}
+
+TEST_P(DockMenuShots, SettingsWindow)
+{
+    ui::dialogs::DockSettingsDialog dialog(m_db, &dock());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.grab().save(m_shot_dir + QStringLiteral("/settings_window_%1.png").arg(QLatin1String(GetParam()))));
+    dialog.hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DockMenuShots, ::testing::Values("liquid_glass", "mica_dark"),
