@@ -353,14 +353,9 @@ public:
 
     // ---- what the canvas context menu calls (dock_menu_actions.cpp) --------
 public:
-    // The settings window; none exists yet, so this only logs that.
-    void _open_dock_settings();
     // The About window, modal, deleted afterwards; a collapsed dock is
     // expanded again.
     void _open_about_dialog();
-    // Stores "dock_theme", makes the key the active theme, re-themes every
-    // window and repaints the dock.
-    void _apply_dock_theme_from_menu(const QString &theme_key);
 
     // ---- widgets let go of during a nested event loop (dock_retire.cpp) ----
 public:
@@ -377,9 +372,33 @@ public:
 
     // ---- close button and its menu (dock_menus.cpp) ------------------------
 public:
+    // Emits close_requested: the canvas sends the program to the tray.
     void _on_close_clicked();
     // `pos` in the close button's coordinates.
     void _show_close_menu(const QPoint &pos);
+    // Stores "dock_theme" unchanged and switches the dock to it; the canvas's
+    // theme entries call this too. No rebuild, no signal.
+    void _apply_dock_theme_from_menu(const QString &theme_key);
+
+private:
+    // The capsule's theme, the active theme (re-theming the windows only on
+    // a change), the expanded height unless collapsed, then the glass mode.
+    void switch_dock_theme(const QString &theme_key);
+
+    // ---- the settings window and its live preview (dock_settings_link.cpp)
+public:
+    // Opens the settings window modally and returns once it has closed.
+    void _open_dock_settings();
+    // Shows a theme and density on the dock without storing either.
+    void _preview_dock_theme(const QString &theme_key, const QString &density_mode);
+    // Reads the dock's settings again after the window saved them, applies
+    // them and tells the canvas (fence opacity, reload).
+    void _on_settings_applied();
+
+private:
+    // Applies a changed stored always-on-top; an unchanged one touches
+    // neither the window nor its level.
+    void apply_saved_always_on_top();
 
     // ---- backup, sharing and presets (dock_backup.cpp) ---------------------
 public:

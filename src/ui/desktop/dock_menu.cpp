@@ -1,17 +1,20 @@
-// The dock's context menu with its behaviour switches, and the dock's own
-// Ctrl+Alt+D.
+// The dock's context menu and the placement of every dock menu just below
+// the bar.
 //
-// The menu is built anew for every request, so its check marks and the
-// enabled reset entry show the state of that moment. A switch may rebuild
-// the bar while the menu's loop still runs; no entry holds a widget of the
-// bar, only the dock.
+// The menu is built anew for every request, so its check marks, the enabled
+// reset entry, the Restart entry and the update entry show the state of
+// that moment. An entry may rebuild the bar while the menu's loop still
+// runs; no entry holds a widget of the bar, only the dock.
 
 #include "ui/desktop/dock.h"
 
 #include "core/blackbox.h"
+#include "core/database.h"
 #include "core/entry_guard.h"
 #include "core/i18n.h"
 #include "platform/windows.h"
+#include "ui/common.h"
+#include "ui/desktop/canvas.h"
 #include "ui/desktop/dock_log.h"
 #include "ui/desktop/dock_menu_placement.h"
 #include "ui/icons.h"
@@ -24,6 +27,7 @@
 #include <QScreen>
 
 #include <memory>
+#include <utility>
 
 namespace kestrune::ui {
 
@@ -37,6 +41,27 @@ constexpr int kMenuIconSize = 16;
 // The menu's top edge lies this far below the bar, whatever the dock shows.
 constexpr int kMenuGapBelowBar = 4;
 
+// The dock themes in the order of the settings window's theme table: key and
+// display name. The dock menu lists them in this order.
+const std::vector<std::pair<QString, QString>> &dock_theme_names()
+{
+    static const std::vector<std::pair<QString, QString>> names{
+        {QStringLiteral("ultra_glass"), QStringLiteral("Ultra Acrylic Glass")},
+        {QStringLiteral("frosted_smoke"), QStringLiteral("Frosted Smoke")},
+        {QStringLiteral("mica_dark"), QStringLiteral("Mica Dark")},
+        {QStringLiteral("oled_black"), QStringLiteral("OLED Midnight")},
+        {QStringLiteral("liquid_glass"), QStringLiteral("Liquid Glass")},
+    };
+    return names;
+}
+
+// Whether the Store delivers this build's updates; no Store service exists
+// on this desktop.
+bool store_managed_updates()
+{
+    return false;
+}
+
 QString text_of(const char *key, const char *default_text)
 {
     return core::t(QString::fromLatin1(key), QString::fromUtf8(default_text));
@@ -45,6 +70,112 @@ QString text_of(const char *key, const char *default_text)
 QIcon menu_icon(const char *key, const char *color)
 {
     return render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), kMenuIconSize);
+}
+
+// An entry running `run` on the dock; a failure is logged, never thrown
+// into the menu's loop.
+template<class Run>
+QAction *add_entry(KestruneDock &dock, SmoothMenu *into, const QIcon &icon, const QString &text, const char *where,
+                   Run run)
+{
+    QAction *action = into->addAction(icon, text);
+    QObject::connect(action, &QAction::triggered, &dock, core::guard_entry(lcDock(), where, std::move(run)));
+    return action;
+}
+
+// A submenu with the main menu's look: the caller's sheet, not the applied
+// one, which is already themed.
+SmoothMenu *add_submenu(SmoothMenu *into, const QIcon &icon, const QString &title)
+{
+    SmoothMenu *sub = into->addMenu(icon, title);
+    sub->setStyleSheet(QString::fromLatin1(kDockMenuStyle));
+    return sub;
+}
+
+void add_backup_submenu(KestruneDock &dock, SmoothMenu *menu)
+{
+    SmoothMenu *sub = add_submenu(menu, menu_icon("cloud_sync", "#34D399"),
+                                  escape_mnemonic(text_of("dock.workspaces_backup", "Workspaces & Backup")));
+    add_entry(dock, sub, menu_icon("sparkle", "#60A5FA"),
+              text_of("dock.workspace_presets", "Choose Predefined Workspaces..."), "dock menu presets",
+              [&dock] { dock._open_workspace_presets_dialog(); });
+    sub->addSeparator();
+    // The triggered flag is no preselection.
+    add_entry(dock, sub, menu_icon("cloud_sync", "#34D399"),
+              text_of("dock.share_workspaces", "Share / Export Workspaces (.kestrune)..."), "dock menu share",
+              [&dock] { dock._export_workspaces_kestrune(); });
+    add_entry(dock, sub, menu_icon("folder", "#38BDF8"),
+              text_of("dock.import_workspaces", "Import Workspaces (.kestrune)..."), "dock menu import",
+              [&dock] { dock._import_workspaces_kestrune(); });
+    sub->addSeparator();
+    add_entry(dock, sub, menu_icon("cloud_sync", "#FBBF24"),
+              escape_mnemonic(text_of("backup.menu_item", "Backup & Restore...")), "dock menu backups",
+              [&dock] { dock._open_backup_manager(); });
+}
+
+void add_theme_submenu(KestruneDock &dock, SmoothMenu *settings)
+{
+    SmoothMenu *themes = add_submenu(settings, menu_icon("sparkle", "#38BDF8"),
+                                     text_of("canvas.dock_themes", "Dock Themes"));
+    const QString stored =
+        dock.db()->get_setting(QStringLiteral("dock_theme"), QStringLiteral("liquid_glass")).value_or(QString());
+    for (const auto &[key, name] : dock_theme_names()) {
+        // Each entry applies its own key, bound here by value.
+        add_entry(dock, themes, QIcon(), dock_menu_entry_text(name, key == stored), "dock menu theme",
+                  [&dock, key = key] { dock._apply_dock_theme_from_menu(key); });
+    }
+}
+
+void add_settings_submenu(KestruneDock &dock, SmoothMenu *menu)
+{
+    SmoothMenu *settings =
+        add_submenu(menu, menu_icon("dock_settings", "#60A5FA"), text_of("canvas.dock_settings", "Dock settings"));
+    add_theme_submenu(dock, settings);
+    settings->addSeparator();
+    const auto add_switch = [&dock, settings](const QIcon &icon, const QString &text, bool on, const char *where,
+                                              void (KestruneDock::*toggle)()) {
+        return add_entry(dock, settings, icon, dock_menu_entry_text(text, on), where,
+                         [&dock, toggle] { (dock.*toggle)(); });
+    };
+    add_switch(menu_icon("grid_apps", "#34D399"), text_of("dock.icon_only_mode", "Icon-Only Mode"),
+               dock.is_icon_only(), "dock menu icon-only", &KestruneDock::_toggle_density_mode);
+    add_switch(QIcon(), text_of("dock.autohide_menu", "Auto-Hide Dock"), dock.is_auto_hide_enabled(),
+               "dock menu auto-hide", &KestruneDock::_toggle_autohide);
+    add_switch(QIcon(), text_of("dock.lock_center_menu", "Lock Dock in Centre"), dock.is_lock_center_enabled(),
+               "dock menu lock", &KestruneDock::_toggle_lock_center);
+    // A dock inside another window has no level of its own to change.
+    if (!dock.parentWidget())
+        add_switch(QIcon(), text_of("dock.always_on_top_menu", "Always on Top"), dock.is_always_on_top(),
+                   "dock menu always on top", &KestruneDock::_toggle_always_on_top);
+    add_switch(QIcon(), text_of("dock.open_at_login_menu", "Open at Login"), dock.win()->is_autostart_enabled(),
+               "dock menu open at login", &KestruneDock::_toggle_autostart);
+    settings->addSeparator();
+    QAction *reset = add_switch(menu_icon("sliders", "#9CA3AF"),
+                                text_of("dock.reset_position", "Reset Dock Position to Top-Center"), false,
+                                "dock menu reset position", &KestruneDock::_reset_position_center);
+    reset->setEnabled(!dock.is_lock_center_enabled());
+}
+
+void add_program_entries(KestruneDock &dock, SmoothMenu *menu)
+{
+    add_entry(dock, menu, menu_icon("sliders", "#60A5FA"), text_of("app.settings_menu", "Kestrune Settings\u2026"),
+              "dock menu settings", [&dock] { dock._open_dock_settings(); });
+    menu->addSeparator();
+    if (QPointer<::KestruneCanvas> canvas = dock.canvas()) {
+        add_entry(dock, menu, menu_icon("refresh", "#10B981"), text_of("dock.restart", "Restart Kestrune (Ctrl+Shift+F5)"),
+                  "dock menu restart", [canvas] {
+                      if (canvas)
+                          canvas->restart_application();
+                  });
+        menu->addSeparator();
+    }
+    const std::optional<QString> version = dock._available_update_version();
+    const bool known = version && !version->isEmpty();
+    add_entry(dock, menu, known ? menu_icon("cloud_sync", "#34D399") : menu_icon("cloud_sync", "#60A5FA"),
+              dock_update_entry_text(store_managed_updates(), dock._available_store_update(), version),
+              "dock menu update", [&dock] { dock._open_update_dialog(); });
+    add_entry(dock, menu, menu_icon("sparkle", "#38BDF8"), text_of("dock.about", "About Kestrune..."),
+              "dock menu about", [&dock] { dock._open_about_dialog(); });
 }
 
 } // namespace
@@ -56,36 +187,9 @@ QMenu *KestruneDock::_build_dock_context_menu()
     auto owned = std::make_unique<SmoothMenu>(this);
     SmoothMenu *menu = owned.get();
     menu->setStyleSheet(QString::fromLatin1(kDockMenuStyle));
-
-    const auto add_switch = [this](SmoothMenu *into, const QIcon &icon, const QString &text, bool checked,
-                                   const char *where, void (KestruneDock::*toggle)()) {
-        QAction *action = into->addAction(icon, dock_menu_entry_text(text, checked));
-        connect(action, &QAction::triggered, this,
-                core::guard_entry(lcDock(), where, [this, toggle] { (this->*toggle)(); }));
-        return action;
-    };
-
-    SmoothMenu *settings = menu->addMenu(menu_icon("dock_settings", "#60A5FA"),
-                                         text_of("canvas.dock_settings", "Dock settings"));
-    // The caller's sheet, not the applied one, which is already themed.
-    settings->setStyleSheet(QString::fromLatin1(kDockMenuStyle));
-    add_switch(settings, menu_icon("grid_apps", "#34D399"), text_of("dock.icon_only_mode", "Icon-Only Mode"),
-               m_is_icon_only, "dock menu icon-only", &KestruneDock::_toggle_density_mode);
-    add_switch(settings, QIcon(), text_of("dock.autohide_menu", "Auto-Hide Dock"), m_is_auto_hide_enabled,
-               "dock menu auto-hide", &KestruneDock::_toggle_autohide);
-    add_switch(settings, QIcon(), text_of("dock.lock_center_menu", "Lock Dock in Centre"), m_is_lock_center_enabled,
-               "dock menu lock", &KestruneDock::_toggle_lock_center);
-    // A dock inside another window has no level of its own to change.
-    if (!parentWidget())
-        add_switch(settings, QIcon(), text_of("dock.always_on_top_menu", "Always on Top"), m_is_always_on_top,
-                   "dock menu always on top", &KestruneDock::_toggle_always_on_top);
-    add_switch(settings, QIcon(), text_of("dock.open_at_login_menu", "Open at Login"), m_win->is_autostart_enabled(),
-               "dock menu open at login", &KestruneDock::_toggle_autostart);
-    settings->addSeparator();
-    QAction *reset = add_switch(settings, menu_icon("sliders", "#9CA3AF"),
-                                text_of("dock.reset_position", "Reset Dock Position to Top-Center"), false,
-                                "dock menu reset position", &KestruneDock::_reset_position_center);
-    reset->setEnabled(!m_is_lock_center_enabled);
+    add_backup_submenu(*this, menu);
+    add_settings_submenu(*this, menu);
+    add_program_entries(*this, menu);
     return owned.release();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// The pure rules of the dock's menu: the check mark of a switch and where
-// the menu opens across the screen.
+// The pure rules of the dock's menu: the check mark of a switch, the text of
+// the update entry and where the menu opens across the screen.
 
 #include <QRect>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -15,6 +16,13 @@ inline constexpr int DOCK_MENU_SCREEN_MARGIN = 8;
 
 // The entry's text with "✓ " before it while the switch is on.
 QString dock_menu_entry_text(const QString &text, bool checked);
+
+// The update entry's text. A Store-managed build names a found Store update
+// (`store_result`: a map with "update_available" and "latest_version"; a
+// missing field counts as no update, or an empty version); any other build
+// names the version the silent check found. Else "Check for Updates...".
+QString dock_update_entry_text(bool store_managed, const QVariant &store_result,
+                               const std::optional<QString> &update_version);
 
 // The menu's left edge: the click's x, moved in so the menu ends the margin
 // inside the area's right edge, then so it starts the margin inside the left
