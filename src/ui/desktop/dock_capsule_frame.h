@@ -31,7 +31,6 @@ public:
     // Another theme: the capsule sheet is looked up again and the frame
     // repainted; the sheet Qt paints with stays transparent.
     void set_theme(const QString &theme_key);
-    void set_theme_key(const QString &theme_key) { set_theme(theme_key); }
 
     // The theme's capsule sheet (the "ultra_glass" one for a key the theme
     // table does not hold, empty under the glass theme), not the sheet set

@@ -19,6 +19,7 @@
 #include "ui/desktop/dock_menu_placement.h"
 #include "ui/icons.h"
 #include "ui/smooth_menu.h"
+#include "ui/styles/dock_themes.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -43,18 +44,6 @@ constexpr int kMenuGapBelowBar = 4;
 
 // The dock themes in the order of the settings window's theme table: key and
 // display name. The dock menu lists them in this order.
-const std::vector<std::pair<QString, QString>> &dock_theme_names()
-{
-    static const std::vector<std::pair<QString, QString>> names{
-        {QStringLiteral("ultra_glass"), QStringLiteral("Ultra Acrylic Glass")},
-        {QStringLiteral("frosted_smoke"), QStringLiteral("Frosted Smoke")},
-        {QStringLiteral("mica_dark"), QStringLiteral("Mica Dark")},
-        {QStringLiteral("oled_black"), QStringLiteral("OLED Midnight")},
-        {QStringLiteral("liquid_glass"), QStringLiteral("Liquid Glass")},
-    };
-    return names;
-}
-
 // Whether the Store delivers this build's updates; no Store service exists
 // on this desktop.
 bool store_managed_updates()
@@ -119,7 +108,9 @@ void add_theme_submenu(KestruneDock &dock, SmoothMenu *settings)
                                      text_of("canvas.dock_themes", "Dock Themes"));
     const QString stored =
         dock.db()->get_setting(QStringLiteral("dock_theme"), QStringLiteral("liquid_glass")).value_or(QString());
-    for (const auto &[key, name] : dock_theme_names()) {
+    for (const styles::DockThemeEntry &theme : styles::DOCK_THEMES) {
+        const QString key = theme.key;
+        const QString name = theme.name;
         // Each entry applies its own key, bound here by value.
         add_entry(dock, themes, QIcon(), dock_menu_entry_text(name, key == stored), "dock menu theme",
                   [&dock, key = key] { dock._apply_dock_theme_from_menu(key); });

@@ -73,7 +73,7 @@ void KestruneDock::_apply_dock_theme_from_menu(const QString &theme_key)
 
 void KestruneDock::switch_dock_theme(const QString &theme_key)
 {
-    m_capsule->set_theme_key(theme_key);
+    m_capsule->set_theme(theme_key);
     if (styles::set_active_theme(theme_key))
         retheme_all();
     // A collapsed dock keeps its tab's height; the next expand applies it.

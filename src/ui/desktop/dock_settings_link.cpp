@@ -79,7 +79,7 @@ void KestruneDock::_on_settings_applied()
     m_is_lock_center_enabled = m_db->get_setting(QStringLiteral("dock_lock_center"), kTrue) == kTrue;
     _sync_drag_handle_lock_state();
 
-    m_capsule->set_theme_key(m_dock_theme);
+    m_capsule->set_theme(m_dock_theme);
     if (styles::set_active_theme(m_dock_theme))
         retheme_all();
     refresh_dock();
