@@ -114,13 +114,13 @@ TEST_F(Backup, TheAnalysisMergesByUuidAndNamesNewWorkspacesApart)
 // What comes from another person's file is checked before it goes in.
 TEST_F(Backup, TheAnalysisDropsNetworkTargetsUnknownKindsAndOddColours)
 {
-    const json document = json::parse(R"({"format": "kestrune_workspace", "version": 1, "workspaces": [
+    const json document = json::parse(R"J({"format": "kestrune_workspace", "version": 1, "workspaces": [
         {"uuid": "0f0e0d0c-0b0a-4900-8800-112233445566", "name": "  ", "color": "red; background: url(x)"}],
         "desktop_items": [
         {"workspace_uuid": "0f0e0d0c-0b0a-4900-8800-112233445566", "item_type": "FILE", "target_path": "//server/share/x"},
         {"workspace_uuid": "0f0e0d0c-0b0a-4900-8800-112233445566", "item_type": "SCRIPT", "target_path": "/tmp/a"},
         {"workspace_uuid": "0f0e0d0c-0b0a-4900-8800-112233445566", "item_type": "FILE", "target_path": "/tmp/b"},
-        {"workspace_uuid": "another", "item_type": "FILE", "target_path": "/tmp/c"}]})");
+        {"workspace_uuid": "another", "item_type": "FILE", "target_path": "/tmp/c"}]})J");
     write(path("x.kestrune"), document);
     const std::optional<QList<core::WorkspaceDiff>> diffs = m_backup.analyze_kestrune_file(path("x.kestrune"));
     ASSERT_TRUE(diffs);
@@ -155,20 +155,20 @@ TEST_P(BackupRefused, TheAnalysisAnswersNothing)
 INSTANTIATE_TEST_SUITE_P(
     Files, BackupRefused,
     ::testing::Values(RefusedRow{"not_json", "{"}, RefusedRow{"array", "[]"},
-                      RefusedRow{"no_format", R"({"workspaces": []})"},
-                      RefusedRow{"other_format", R"({"format": "Kestrune_Workspace", "workspaces": []})"},
-                      RefusedRow{"workspaces_not_a_list", R"({"format": "kestrune_workspace", "workspaces": {}})"},
+                      RefusedRow{"no_format", R"J({"workspaces": []})J"},
+                      RefusedRow{"other_format", R"J({"format": "Kestrune_Workspace", "workspaces": []})J"},
+                      RefusedRow{"workspaces_not_a_list", R"J({"format": "kestrune_workspace", "workspaces": {}})J"},
                       RefusedRow{"byte_order_mark", "\xEF\xBB\xBF{\"format\": \"kestrune_workspace\", \"workspaces\": []}"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Backup, AnImportAddsWhatTheSelectionsKeep)
 {
-    json document = json::parse(R"({"format": "kestrune_workspace", "workspaces": [
+    json document = json::parse(R"J({"format": "kestrune_workspace", "workspaces": [
         {"uuid": "0f0e0d0c-0b0a-4900-8800-112233445566", "name": "Home"},
         {"uuid": "1f0e0d0c-0b0a-4900-8800-112233445566", "name": "Skipped"}],
         "desktop_items": [
         {"workspace_uuid": "0f0e0d0c-0b0a-4900-8800-112233445566", "name": "A", "target_path": "/tmp/a"},
-        {"workspace_uuid": "0f0e0d0c-0b0a-4900-8800-112233445566", "name": "B", "target_path": "/tmp/b"}]})");
+        {"workspace_uuid": "0f0e0d0c-0b0a-4900-8800-112233445566", "name": "B", "target_path": "/tmp/b"}]})J");
     write(path("x.kestrune"), document);
     const std::optional<QList<core::WorkspaceDiff>> diffs = m_backup.analyze_kestrune_file(path("x.kestrune"));
     ASSERT_TRUE(diffs);
@@ -189,9 +189,9 @@ TEST_F(Backup, AnImportAddsWhatTheSelectionsKeep)
 // One failing row undoes the workspaces added before it.
 TEST_F(Backup, AnImportThatFailsHalfwayLeavesNothing)
 {
-    json document = json::parse(R"({"format": "kestrune_workspace", "workspaces": [
+    json document = json::parse(R"J({"format": "kestrune_workspace", "workspaces": [
         {"uuid": "0f0e0d0c-0b0a-4900-8800-112233445566", "name": "First"},
-        {"uuid": "1f0e0d0c-0b0a-4900-8800-112233445566", "name": "Second"}], "desktop_items": []})");
+        {"uuid": "1f0e0d0c-0b0a-4900-8800-112233445566", "name": "Second"}], "desktop_items": []})J");
     write(path("x.kestrune"), document);
     const std::optional<QList<core::WorkspaceDiff>> diffs = m_backup.analyze_kestrune_file(path("x.kestrune"));
     ASSERT_TRUE(diffs);
