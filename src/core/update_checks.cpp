@@ -131,3 +131,11 @@ void register_update_types()
 }
 
 } // namespace kestrune::core
+
+namespace {
+
+// Registered before anyone can hold a result in a QVariant; the object is
+// linked whenever a check function is.
+[[maybe_unused]] const bool registered_at_start = (kestrune::core::register_update_types(), true);
+
+} // namespace

@@ -241,6 +241,17 @@ TEST_F(DockUpdateCheck, AStoreUpdateWithoutANumberIsAnnouncedOnceThenANewOneAgai
     EXPECT_EQ(ui::dialogs::store_result_of(dock()._available_store_update())->mandatory, true);
 }
 
+// Readers that know only maps (the menu's update entry) see the fields.
+TEST_F(DockUpdateCheck, AKnownStoreResultReadsAsAMapOfItsFields)
+{
+    dock()._on_store_update_found(
+        QVariant::fromValue(core::StoreUpdateCheckResult{true, true, QStringLiteral("2.0.1.0"), {}}));
+    const QVariantMap fields = dock()._available_store_update().toMap();
+    EXPECT_EQ(fields.value(QStringLiteral("update_available")), QVariant(true));
+    EXPECT_EQ(fields.value(QStringLiteral("mandatory")), QVariant(true));
+    EXPECT_EQ(fields.value(QStringLiteral("latest_version")), QVariant(QStringLiteral("2.0.1.0")));
+}
+
 // A Store that cannot be asked, or has nothing, leaves no update behind.
 TEST_F(DockUpdateCheck, AFailedOrEmptyStoreCheckLeavesNothing)
 {

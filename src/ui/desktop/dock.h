@@ -177,6 +177,8 @@ public:
     // runs; otherwise checks on a worker, whose result comes back queued.
     void _check_updates_silently();
     std::optional<QString> _available_update_version() const { return m_available_update_version; }
+    // Invalid, or a core::StoreUpdateCheckResult (which also reads as a map
+    // of its fields through toMap()).
     QVariant _available_store_update() const { return m_available_store_update; }
 
 public Q_SLOTS:
