@@ -3,6 +3,7 @@
 #include "core/blackbox.h"
 #include "core/config.h"
 #include "core/metadata_backfill.h"
+#include "core/update_checks.h"
 #include "core/wallpaper_sync.h"
 #include "platform/file_identity.h"
 #include "platform/native/apps_folder.h"
@@ -21,6 +22,7 @@
 #include "platform/native/shell_links.h"
 #include "platform/native/shell_menu.h"
 #include "platform/native/store_apps.h"
+#include "platform/native/store_updates.h"
 #include "platform/native/ui_language.h"
 #include "platform/native/win32_files.h"
 #include "platform/native/win32_window.h"
@@ -55,6 +57,7 @@ void resetNativeInterfaces()
     native::set_shell_link_api(nullptr);
     native::set_shell_menu_api(nullptr);
     native::set_store_apps_api(nullptr);
+    native::set_store_updates_api(nullptr);
     native::set_ui_language_api(nullptr);
     native::set_win32_file_api(nullptr);
     native::set_win32_window_api(nullptr);
@@ -77,6 +80,7 @@ class IsolationListener : public testing::EmptyTestEventListener
 void resetProcessState()
 {
     resetNativeInterfaces();
+    core::set_update_checker(nullptr);
     config::_forget_protected_system_paths();
     platform::WindowsIntegration::reset_class_state();
     platform::windows::detail::reset_program_lists();

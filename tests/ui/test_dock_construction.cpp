@@ -10,6 +10,7 @@
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_collapsed_tab.h"
 #include "ui/desktop/dock_update_check.h"
+#include "support/update_checker_standin.h"
 #include "ui/dock_stage.h"
 
 #include <QDir>
@@ -171,7 +172,8 @@ class DockConstruction : public test::DockStage
 protected:
     void TearDown() override
     {
-        ui::set_silent_update_check(nullptr);
+        ui::SilentUpdateService::instance().wait_until_idle(20000);
+        core::set_update_checker(nullptr);
         test::DockStage::TearDown();
     }
 
@@ -188,11 +190,8 @@ protected:
 // nothing that belongs to later has started yet.
 TEST_F(DockConstruction, StartsExpandedOnTheBarPageEvenWithAutoHide)
 {
-    std::atomic<int> checks = 0;
-    ui::set_silent_update_check([&checks] {
-        ++checks;
-        return ui::SilentUpdateFinding{};
-    });
+    const auto checker = std::make_shared<test::StandInUpdateChecker>();
+    core::set_update_checker(checker);
     set(QStringLiteral("dock_autohide"), QStringLiteral("true"));
     KestruneDock &d = dock();
 
@@ -221,7 +220,7 @@ TEST_F(DockConstruction, StartsExpandedOnTheBarPageEvenWithAutoHide)
     EXPECT_TRUE(d.is_virtual_desktop_visible());
     EXPECT_EQ(d.changes_badge_count(), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(checker->started(), 0);
 }
 
 TEST_F(DockConstruction, BuildsTheTwoPagesAsLaidOut)
@@ -319,71 +318,34 @@ TEST_F(DockIconRepair, AFailedRepairLeavesTheIconsAndTheDockIsBuiltAnyway)
 
 // ---- the silent update check and the close ---------------------------------
 
-// A check that blocks until the test lets it go.
-class HeldCheck
-{
-public:
-    ui::SilentUpdateFinding run()
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_started;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
-        return m_finding;
-    }
-
-    void release(ui::SilentUpdateFinding finding = {})
-    {
-        const std::lock_guard lock(m_mutex);
-        m_finding = std::move(finding);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-    bool waitStarted(int count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_started >= count; });
-    }
-
-    int started()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_started;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_started = 0;
-    bool m_released = false;
-    ui::SilentUpdateFinding m_finding;
-};
-
 class DockUpdates : public DockConstruction
 {
 protected:
     void SetUp() override
     {
         DockConstruction::SetUp();
-        ui::set_silent_update_check([held = m_held] { return held->run(); });
+        m_held->hold();
+        core::set_update_checker(m_held);
     }
 
     void TearDown() override
     {
         m_held->release();
-        QThreadPool::globalInstance()->waitForDone(20000);
+        ui::SilentUpdateService::instance().wait_until_idle(20000);
         DockConstruction::TearDown();
     }
 
-    std::shared_ptr<HeldCheck> m_held = std::make_shared<HeldCheck>();
+    static bool waitIdle() { return ui::SilentUpdateService::instance().wait_until_idle(20000); }
+
+    std::shared_ptr<test::StandInUpdateChecker> m_held = std::make_shared<test::StandInUpdateChecker>();
 };
 
 TEST_F(DockUpdates, AFoundVersionArrivesOnTheGuiThreadAndIsKept)
 {
     dock()._check_updates_silently();
-    ASSERT_TRUE(m_held->waitStarted(1));
-    m_held->release({QStringLiteral("9.1.0"), std::nullopt});
+    ASSERT_TRUE(m_held->wait_started(1));
+    m_held->answer({true, QStringLiteral("9.1.0")});
+    m_held->release();
 
     EXPECT_TRUE(test::run_events_until([&] { return dock()._available_update_version() == QStringLiteral("9.1.0"); }, 20000));
     EXPECT_FALSE(dock()._available_store_update().isValid());
@@ -393,15 +355,15 @@ TEST_F(DockUpdates, AFoundVersionArrivesOnTheGuiThreadAndIsKept)
 TEST_F(DockUpdates, ATickWhileACheckRunsStartsNoSecondOne)
 {
     dock()._check_updates_silently();
-    ASSERT_TRUE(m_held->waitStarted(1));
+    ASSERT_TRUE(m_held->wait_started(1));
     dock()._check_updates_silently();
     m_held->release();
-    QThreadPool::globalInstance()->waitForDone(20000);
+    EXPECT_TRUE(waitIdle());
     EXPECT_EQ(m_held->started(), 1);
 
     // Once it has ended, the next tick checks again.
     dock()._check_updates_silently();
-    ASSERT_TRUE(m_held->waitStarted(2));
+    ASSERT_TRUE(m_held->wait_started(2));
 }
 
 class DockUpdateSwitch : public DockUpdates, public ::testing::WithParamInterface<StoredValue>
@@ -416,7 +378,7 @@ TEST_P(DockUpdateSwitch, ChecksOnlyWhenSwitchedOnOrUnset)
     m_held->release();
 
     dock()._check_updates_silently();
-    QThreadPool::globalInstance()->waitForDone(20000);
+    EXPECT_TRUE(waitIdle());
     EXPECT_EQ(m_held->started(), checks ? 1 : 0);
 }
 
@@ -432,12 +394,13 @@ TEST_F(DockUpdates, AStoreUpdateIsAnnouncedOncePerVersion)
 {
     QSignalSpy announced(&dock(), &KestruneDock::store_update_available);
     const auto store = [](bool available, const char *version) {
-        return QVariant(QVariantMap{{QStringLiteral("update_available"), available},
-                                    {QStringLiteral("latest_version"), QString::fromLatin1(version)}});
+        return QVariant::fromValue(core::StoreUpdateCheckResult{available, false, QString::fromLatin1(version), {}});
     };
 
     dock()._on_store_update_found(store(false, "2.0"));
     dock()._on_store_update_found(QVariant());
+    // Only a Store result counts, not anything that looks like one.
+    dock()._on_store_update_found(QVariantMap{{QStringLiteral("update_available"), true}});
     EXPECT_EQ(announced.count(), 0);
     EXPECT_FALSE(dock()._available_update_version().has_value());
 
@@ -456,7 +419,7 @@ TEST_F(DockUpdates, AStoreUpdateIsAnnouncedOncePerVersion)
 TEST_F(DockUpdates, CloseGivesAHungCheckHalfASecondAndGoesOn)
 {
     dock()._check_updates_silently();
-    ASSERT_TRUE(m_held->waitStarted(1));
+    ASSERT_TRUE(m_held->wait_started(1));
 
     QElapsedTimer clock;
     clock.start();
@@ -467,8 +430,9 @@ TEST_F(DockUpdates, CloseGivesAHungCheckHalfASecondAndGoesOn)
     EXPECT_FALSE(dock()._startup_update_timer()->isActive());
 
     m_dock.reset();
-    m_held->release({QStringLiteral("9.9.9"), std::nullopt});
-    QThreadPool::globalInstance()->waitForDone(20000);
+    m_held->answer({true, QStringLiteral("9.9.9")});
+    m_held->release();
+    EXPECT_TRUE(waitIdle());
     QCoreApplication::processEvents();
 }
 

@@ -177,6 +177,8 @@ public:
     // runs; otherwise checks on a worker, whose result comes back queued.
     void _check_updates_silently();
     std::optional<QString> _available_update_version() const { return m_available_update_version; }
+    // Invalid, or a core::StoreUpdateCheckResult (which also reads as a map
+    // of its fields through toMap()).
     QVariant _available_store_update() const { return m_available_store_update; }
 
 public Q_SLOTS:
@@ -402,6 +404,10 @@ private:
 
     // ---- backup, sharing and presets (dock_backup.cpp) ---------------------
 public:
+    // The backup button's menu, built anew each time; the caller owns it.
+    QMenu *_build_backup_menu();
+    // Shows that menu below the dock, its left edge asked for 80 px left of
+    // the dock's right edge.
     void _open_backup_menu();
     // True when presets were applied.
     bool _open_workspace_presets_dialog();
@@ -411,6 +417,10 @@ public:
     bool open_import_workspace_dialog(const QString &file_path);
     void _open_backup_manager();
     void _on_backup_restored();
+    // A full backup to a file the user picks, and a restore from one after
+    // a confirmation; nothing in the program calls them yet.
+    void _export_backup();
+    void _import_backup();
 
     // ---- the update window (dock_updates.cpp) ------------------------------
 public:

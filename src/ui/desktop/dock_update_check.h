@@ -1,33 +1,104 @@
 #pragma once
 
-// The check behind the dock's silent update timer. This build carries no
-// update service, so by default nothing is checked and no thread is started;
-// a service (or a test) installs the check, and every dock runs it on a
-// worker thread from then on.
+// The threads behind the dock's silent update check. A check may hang on
+// the network for longer than anyone waits, so no dock owns the thread it
+// runs on: the checks run on the pool of one service that lives until the
+// program ends. A dock that goes tells its check to stop and takes its
+// name off the result; the service stops and joins whatever still runs at
+// shut-down.
 
+#include "core/update_checks.h"
+
+#include <QRunnable>
 #include <QString>
-#include <QVariant>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
-#include <optional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QThreadPool;
 
 namespace kestrune::ui {
 
-// What one check found. `store_result` is a map with "update_available"
-// (bool) and "latest_version" (text) from a Store-managed build; `version`
-// is a newer program version otherwise. Neither set: nothing new.
-struct SilentUpdateFinding
+class KestruneDock;
+
+// One check, shared by the dock that started it and the worker running it;
+// whichever goes last frees it.
+class SilentCheckRun
 {
-    std::optional<QString> version;
-    std::optional<QVariant> store_result;
+public:
+    explicit SilentCheckRun(KestruneDock *receiver);
+    virtual ~SilentCheckRun();
+
+    bool running() const;
+    // Waits up to `ms` for the check to end; true when it has.
+    bool wait_finished(int ms);
+    // The dock goes: the check is told to stop and its result reaches nobody.
+    void release();
+    const core::CheckStop &stop() const { return m_stop; }
+    void request_stop() { m_stop.request(); }
+    // Ends the run; `report`, when given, is handed to the dock on the GUI
+    // thread, unless the dock has let go of the run by then.
+    void finish(std::function<void(KestruneDock &)> report);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_finished_changed;
+    bool m_finished = false;
+    KestruneDock *m_receiver;
+    core::CheckStop m_stop;
 };
 
-// Runs on a worker thread and must not touch a widget; it may block (the
-// network) and may throw (the run then ends silently).
-using SilentUpdateCheck = std::function<SilentUpdateFinding()>;
+// Checks the signed update manifest; reports a newer version with text.
+class _SilentUpdateWorker final : public QRunnable
+{
+public:
+    explicit _SilentUpdateWorker(std::shared_ptr<SilentCheckRun> run) : m_run(std::move(run)) {}
+    void run() override;
 
-// The check the docks run from now on; an empty one means none.
-void set_silent_update_check(SilentUpdateCheck check);
-SilentUpdateCheck silent_update_check();
+private:
+    std::shared_ptr<SilentCheckRun> m_run;
+};
+
+// Asks the Store; reports any result that has an update.
+class _SilentStoreUpdateWorker final : public QRunnable
+{
+public:
+    explicit _SilentStoreUpdateWorker(std::shared_ptr<SilentCheckRun> run) : m_run(std::move(run)) {}
+    void run() override;
+
+private:
+    std::shared_ptr<SilentCheckRun> m_run;
+};
+
+// The owner of every silent check's thread.
+class SilentUpdateService
+{
+public:
+    static SilentUpdateService &instance();
+    ~SilentUpdateService();
+
+    // Runs the worker of `run` on the service's pool; refused (the worker
+    // deleted, false returned) once the service has shut down.
+    bool start(QRunnable *worker, const std::shared_ptr<SilentCheckRun> &run);
+    // Waits until no check runs; false when `ms` passed first (negative:
+    // as long as it takes).
+    bool wait_until_idle(int ms);
+    // Refuses new checks, tells the running ones to stop and joins them.
+    void shutdown();
+    // Test hook: takes checks again after shutdown(), as a new run would.
+    void _restart_after_shutdown();
+
+private:
+    SilentUpdateService();
+
+    std::unique_ptr<QThreadPool> m_pool;
+    std::mutex m_mutex;
+    std::vector<std::weak_ptr<SilentCheckRun>> m_runs;
+    std::atomic<bool> m_stopping{false};
+};
 
 } // namespace kestrune::ui

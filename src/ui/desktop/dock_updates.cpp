@@ -1,86 +1,25 @@
 // The silent update check of the dock: started 8 s after construction and
-// every 12 hours. The check runs as a pool task, never as a thread object the
-// dock owns, so a dock that closes or goes while a check hangs neither waits
-// for it without end nor destroys a running thread; the result comes back
-// as a queued call that is dropped when the dock has gone.
+// every 12 hours. The check runs on the update service's threads, never on
+// a thread the dock owns, so a dock that closes or goes while a check hangs
+// neither waits for it without end nor destroys a running thread; the
+// result comes back as a queued call that is dropped when the dock has gone.
 
 #include "ui/desktop/dock.h"
 
 #include "core/database.h"
-#include "core/entry_guard.h"
-#include "ui/desktop/dock_log.h"
+#include "core/update_checks.h"
 #include "ui/desktop/dock_update_check.h"
+#include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/update_dialogs.h"
 
-#include <QThreadPool>
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace kestrune::ui {
 
-namespace {
-
-std::mutex &check_mutex()
+struct KestruneDock::UpdateCheckRun : SilentCheckRun
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SilentUpdateCheck &installed_check()
-{
-    static SilentUpdateCheck check;
-    return check;
-}
-
-} // namespace
-
-void set_silent_update_check(SilentUpdateCheck check)
-{
-    const std::lock_guard lock(check_mutex());
-    installed_check() = std::move(check);
-}
-
-SilentUpdateCheck silent_update_check()
-{
-    const std::lock_guard lock(check_mutex());
-    return installed_check();
-}
-
-// Shared by the dock and the pool task; whichever goes last frees it.
-struct KestruneDock::UpdateCheckRun
-{
-    std::mutex mutex;
-    std::condition_variable finished_changed;
-    bool finished = false;
-    // Cleared by the dock as it goes; a result posted before that is
-    // dropped with the dock's pending events.
-    KestruneDock *receiver = nullptr;
-
-    bool running()
-    {
-        const std::lock_guard lock(mutex);
-        return !finished;
-    }
-
-    void deliver(const SilentUpdateFinding &found)
-    {
-        const std::lock_guard lock(mutex);
-        finished = true;
-        if (KestruneDock *dock = receiver) {
-            QMetaObject::invokeMethod(
-                dock,
-                core::guard_entry(lcDock(), "silent update result",
-                                  [dock, found] {
-                                      if (found.store_result)
-                                          dock->_on_store_update_found(*found.store_result);
-                                      else if (found.version)
-                                          dock->_on_silent_update_found(*found.version);
-                                  }),
-                Qt::QueuedConnection);
-        }
-        finished_changed.notify_all();
-    }
+    using SilentCheckRun::SilentCheckRun;
 };
 
 void KestruneDock::_check_updates_silently()
@@ -93,24 +32,18 @@ void KestruneDock::_check_updates_silently()
     }
     if (enabled != QStringLiteral("true"))
         return;
+    // One check at a time: a tick that finds one running is dropped.
     if (m_update_check_worker && m_update_check_worker->running())
         return;
-    SilentUpdateCheck check = silent_update_check();
-    if (!check)
-        return;
-    auto run = std::make_shared<UpdateCheckRun>();
-    run->receiver = this;
-    m_update_check_worker = run;
-    QThreadPool::globalInstance()->start([run, check = std::move(check)] {
-        SilentUpdateFinding found;
-        try {
-            found = check();
-        } catch (...) {
-            // A failed check says nothing; the next tick tries again.
-            found = {};
-        }
-        run->deliver(found);
-    });
+    core::register_update_types();
+    auto run = std::make_shared<UpdateCheckRun>(this);
+    QRunnable *worker = nullptr;
+    if (core::is_store_managed_updates())
+        worker = new _SilentStoreUpdateWorker(run);
+    else
+        worker = new _SilentUpdateWorker(run);
+    if (SilentUpdateService::instance().start(worker, run))
+        m_update_check_worker = std::move(run);
 }
 
 void KestruneDock::_on_silent_update_found(const QString &version)
@@ -123,12 +56,10 @@ void KestruneDock::_on_silent_update_found(const QString &version)
 
 void KestruneDock::_on_store_update_found(const QVariant &result)
 {
-    const QVariantMap fields = result.toMap();
-    if (!fields.value(QStringLiteral("update_available")).toBool())
+    const std::optional<core::StoreUpdateCheckResult> found = dialogs::store_result_of(result);
+    if (!found || !found->update_available)
         return;
-    QString version = fields.value(QStringLiteral("latest_version")).toString();
-    if (version.isEmpty())
-        version = QStringLiteral("Store");
+    const QString version = found->latest_version.isEmpty() ? QStringLiteral("Store") : found->latest_version;
     const bool announced = m_available_store_update.isValid() && m_available_update_version == version;
     m_available_store_update = result;
     m_available_update_version = version;
@@ -139,27 +70,26 @@ void KestruneDock::_on_store_update_found(const QVariant &result)
 
 bool KestruneDock::wait_for_update_check(int ms)
 {
-    if (!m_update_check_worker)
-        return true;
-    UpdateCheckRun &run = *m_update_check_worker;
-    std::unique_lock lock(run.mutex);
-    return run.finished_changed.wait_for(lock, std::chrono::milliseconds(ms), [&run] { return run.finished; });
+    return !m_update_check_worker || m_update_check_worker->wait_finished(ms);
 }
 
 void KestruneDock::release_update_check()
 {
-    if (!m_update_check_worker)
-        return;
-    const std::lock_guard lock(m_update_check_worker->mutex);
-    m_update_check_worker->receiver = nullptr;
+    if (m_update_check_worker)
+        m_update_check_worker->release();
 }
-
-} // namespace kestrune::ui
-
-namespace kestrune::ui {
 
 void KestruneDock::_open_update_dialog()
 {
+    QWidget *parent = window() ? window() : this;
+    const QPointer<QDialog> dialog =
+        dialogs::create_update_dialog(parent, dialogs::store_result_of(m_available_store_update));
+    // Also when running it fails; a dialog that went with the dock is gone.
+    const auto release = qScopeGuard([dialog] {
+        if (dialog)
+            dialog->deleteLater();
+    });
+    dialogs::run_modal(*dialog);
 }
 
 } // namespace kestrune::ui

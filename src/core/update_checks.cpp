@@ -1,0 +1,141 @@
+#include "core/update_checks.h"
+
+#include "platform/native/package_identity.h"
+#include "platform/native/store_updates.h"
+#include "platform/profile.h"
+
+#include <QVariantMap>
+
+#include <chrono>
+
+namespace kestrune::core {
+
+namespace {
+
+class DefaultUpdateChecker final : public UpdateChecker
+{
+public:
+    UpdateInfo check_for_updates(int, const CheckStop &) override
+    {
+        // No manifest address or public key is built in, so there is
+        // nothing that could be fetched and trusted.
+        throw UpdateCheckError("No update manifest address is configured in this build.");
+    }
+
+    StoreUpdateCheckResult check_store_package_updates(double timeout_s, const CheckStop &stop) override
+    {
+        StoreUpdateCheckResult result;
+        QString error;
+        const auto pending = platform::native::store_updates_api()->pending_updates(
+            timeout_s, [&stop](int ms) { return stop.wait_for(ms); }, &error);
+        if (!pending) {
+            result.error = error.isEmpty() ? QStringLiteral("The Store check failed.") : error;
+            return result;
+        }
+        result.update_available = !pending->isEmpty();
+        for (const platform::native::StorePendingUpdate &update : *pending) {
+            result.mandatory = result.mandatory || update.mandatory;
+            if (result.latest_version.isEmpty())
+                result.latest_version = update.version;
+        }
+        return result;
+    }
+};
+
+std::mutex &checker_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<UpdateChecker> &installed_checker()
+{
+    static std::shared_ptr<UpdateChecker> checker;
+    return checker;
+}
+
+QVariantMap store_result_fields(const StoreUpdateCheckResult &result)
+{
+    return {{QStringLiteral("update_available"), result.update_available},
+            {QStringLiteral("mandatory"), result.mandatory},
+            {QStringLiteral("latest_version"), result.latest_version},
+            {QStringLiteral("error"), result.error}};
+}
+
+} // namespace
+
+void CheckStop::request()
+{
+    const std::lock_guard lock(m_mutex);
+    m_requested = true;
+    m_raised.notify_all();
+}
+
+bool CheckStop::requested() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_requested;
+}
+
+bool CheckStop::wait_for(int ms) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_raised.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_requested; });
+}
+
+UpdateChecker::~UpdateChecker() = default;
+
+std::shared_ptr<UpdateChecker> update_checker()
+{
+    const std::lock_guard lock(checker_mutex());
+    if (!installed_checker())
+        installed_checker() = std::make_shared<DefaultUpdateChecker>();
+    return installed_checker();
+}
+
+void set_update_checker(std::shared_ptr<UpdateChecker> checker)
+{
+    const std::lock_guard lock(checker_mutex());
+    installed_checker() = std::move(checker);
+}
+
+bool is_store_managed_updates()
+{
+    return platform::is_windows_profile() && platform::native::package_identity_api()->is_packaged();
+}
+
+UpdateInfo check_for_updates(int timeout_s, const CheckStop &stop)
+{
+    return update_checker()->check_for_updates(timeout_s, stop);
+}
+
+StoreUpdateCheckResult check_store_package_updates(double timeout_s, const CheckStop &stop)
+{
+    try {
+        return update_checker()->check_store_package_updates(timeout_s, stop);
+    } catch (const std::exception &error) {
+        return {.error = QString::fromUtf8(error.what())};
+    } catch (...) {
+        return {.error = QStringLiteral("The Store check failed.")};
+    }
+}
+
+void register_update_types()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<StoreUpdateCheckResult>();
+        QMetaType::registerConverter<StoreUpdateCheckResult, QVariantMap>(store_result_fields);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace kestrune::core
+
+namespace {
+
+// Registered before anyone can hold a result in a QVariant; the object is
+// linked whenever a check function is.
+[[maybe_unused]] const bool registered_at_start = (kestrune::core::register_update_types(), true);
+
+} // namespace

@@ -1,0 +1,103 @@
+#pragma once
+
+// The two ways the program learns of a newer version: the signed update
+// manifest of a direct installation, and the Store for a Store-managed
+// build. Both checks block the calling thread and so run on a worker; both
+// watch a stop signal their owner raises at shut-down, so a check that
+// hangs on the network never holds up quitting.
+//
+// The checks sit behind one interface: the program installs its own, a
+// test a stand-in that answers a version, nothing, an error, or hangs.
+
+#include <QMetaType>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace kestrune::core {
+
+// What the manifest check found.
+struct UpdateInfo
+{
+    bool update_available = false;
+    QString latest_version{};
+};
+
+// What the Store check found; `latest_version` may be empty (the Store gave
+// no number), `error` is empty when the check worked.
+struct StoreUpdateCheckResult
+{
+    bool update_available = false;
+    bool mandatory = false;
+    QString latest_version{};
+    QString error{};
+
+    bool operator==(const StoreUpdateCheckResult &) const = default;
+};
+
+// A check that failed; the message says why.
+class UpdateCheckError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raised once by the owner of a check; a check that waits on the network
+// waits on this too and gives up as soon as it is raised.
+class CheckStop
+{
+public:
+    void request();
+    bool requested() const;
+    // Waits up to `ms` for the stop; true when it was raised.
+    bool wait_for(int ms) const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_raised;
+    bool m_requested = false;
+};
+
+// Where the checks go. Each may block; each throws UpdateCheckError (or
+// anything else) on failure, and should return soon after `stop` is raised.
+class UpdateChecker
+{
+public:
+    virtual ~UpdateChecker();
+    // The manifest at the configured address, for the running version
+    // and platform, within `timeout_s` seconds.
+    virtual UpdateInfo check_for_updates(int timeout_s, const CheckStop &stop) = 0;
+    // The Store's pending updates of the program's package.
+    virtual StoreUpdateCheckResult check_store_package_updates(double timeout_s, const CheckStop &stop) = 0;
+};
+
+// The checker in use. The default has no manifest address in this build,
+// so its manifest check fails; its Store check asks the platform's Store.
+// nullptr restores the default.
+std::shared_ptr<UpdateChecker> update_checker();
+void set_update_checker(std::shared_ptr<UpdateChecker> checker);
+
+// Whether the running build takes its updates from the Store: only a
+// packaged program under the windows profile does; never on macOS or Linux.
+bool is_store_managed_updates();
+
+// The check functions as the rest of the program calls them, through the
+// checker in use. check_store_package_updates never throws: a failure
+// comes back with `error` set.
+UpdateInfo check_for_updates(int timeout_s, const CheckStop &stop);
+StoreUpdateCheckResult check_store_package_updates(double timeout_s, const CheckStop &stop);
+
+} // namespace kestrune::core
+
+Q_DECLARE_METATYPE(kestrune::core::StoreUpdateCheckResult)
+
+namespace kestrune::core {
+
+// Registers the Store result with Qt's type system (queued signals, and a
+// QVariant holding one reads as a map of its fields). Safe to call often.
+void register_update_types();
+
+} // namespace kestrune::core

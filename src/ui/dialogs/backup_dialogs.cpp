@@ -1,0 +1,160 @@
+#include "ui/dialogs/backup_dialogs.h"
+
+#include "core/backup.h"
+#include "core/database.h"
+#include "core/default_workspaces.h"
+#include "core/engine.h"
+#include "ui/common.h"
+#include "ui/prompts.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestrune::ui::dialogs {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBackupUi, "kestrune.ui.dialogs.backup")
+
+const QString kSheet = QStringLiteral(
+    "QDialog { background-color: #1E1E28; }"
+    " QLabel { color: #F3F4F6; font-size: 13px; background: transparent; }"
+    " QListWidget { background-color: #141622; color: #F3F4F6; border: 1px solid #374151; border-radius: 6px; }");
+
+QVBoxLayout *frame_window(QDialog *dialog, const QString &title, const QString &intro)
+{
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setMinimumWidth(420);
+    dialog->setStyleSheet(kSheet);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(20, 18, 20, 14);
+    auto *label = new QLabel(intro, dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    return layout;
+}
+
+} // namespace
+
+WorkspacePresetsDialog::WorkspacePresetsDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(std::move(db))
+{
+    QVBoxLayout *layout = frame_window(this, QStringLiteral("Choose Predefined Workspaces"),
+                                       QStringLiteral("Tick the workspaces to add:"));
+    m_list = new QListWidget(this);
+    for (const core::DefaultWorkspace &preset : core::default_workspaces()) {
+        auto *item = new QListWidgetItem(QString::fromUtf8(preset.name), m_list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    layout->addWidget(m_list);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *apply = buttons->addButton(QStringLiteral("Apply Selected"), QDialogButtonBox::AcceptRole);
+    QPushButton *keep = buttons->addButton(QStringLiteral("Keep Current Workspaces"), QDialogButtonBox::RejectRole);
+    connect(apply, &QPushButton::clicked, this, &WorkspacePresetsDialog::apply_presets);
+    connect(keep, &QPushButton::clicked, this, &WorkspacePresetsDialog::keep_current);
+    layout->addWidget(buttons);
+    apply_window_theme(this);
+}
+
+void WorkspacePresetsDialog::apply_presets()
+{
+    try {
+        const core::VirtualEngine engine(m_db);
+        QSet<QString> taken = engine.workspace_names();
+        const QList<core::DefaultWorkspace> &presets = core::default_workspaces();
+        for (int row = 0; row < m_list->count() && row < presets.size(); ++row) {
+            const core::DefaultWorkspace &preset = presets.at(row);
+            if (m_list->item(row)->checkState() != Qt::Checked
+                || taken.contains(QString::fromUtf8(preset.name).toLower()))
+                continue;
+            engine.create_workspace(QString::fromUtf8(preset.name), QString::fromUtf8(preset.description),
+                                    QString::fromUtf8(preset.icon), QString::fromUtf8(preset.color));
+        }
+        m_db->set_setting(QStringLiteral("workspace_presets_configured"), QStringLiteral("true"));
+    } catch (const std::exception &error) {
+        qCWarning(lcBackupUi).noquote() << QStringLiteral("Applying presets failed: ") + QString::fromUtf8(error.what());
+        return;
+    }
+    accept();
+}
+
+void WorkspacePresetsDialog::keep_current()
+{
+    try {
+        m_db->set_setting(QStringLiteral("workspace_presets_configured"), QStringLiteral("true"));
+    } catch (const std::exception &) {
+        // The chooser comes back at the next start; nothing else is lost.
+    }
+    reject();
+}
+
+BackupManagerDialog::BackupManagerDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent,
+                                         const std::optional<QString> &backups_dir)
+    : QDialog(parent)
+    , m_db(std::move(db))
+    , m_backup_mgr(std::make_unique<core::BackupManager>(m_db))
+    , m_backups_dir(backups_dir.value_or(core::get_backups_dir(false)))
+{
+    QVBoxLayout *layout = frame_window(this, QStringLiteral("Backup & Restore"),
+                                       QStringLiteral("Saved backups in ") + m_backups_dir + QLatin1Char(':'));
+    m_list = new QListWidget(this);
+    layout->addWidget(m_list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton *now = buttons->addButton(QStringLiteral("Back Up Now"), QDialogButtonBox::ActionRole);
+    QPushButton *restore = buttons->addButton(QStringLiteral("Restore"), QDialogButtonBox::ActionRole);
+    connect(now, &QPushButton::clicked, this, &BackupManagerDialog::back_up_now);
+    connect(restore, &QPushButton::clicked, this, &BackupManagerDialog::restore_selected);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    apply_window_theme(this);
+    reload();
+}
+
+BackupManagerDialog::~BackupManagerDialog() = default;
+
+void BackupManagerDialog::reload()
+{
+    m_list->clear();
+    const QStringList names = QDir(m_backups_dir).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Time);
+    for (const QString &name : names)
+        new QListWidgetItem(name, m_list);
+}
+
+void BackupManagerDialog::back_up_now()
+{
+    const QString name = QStringLiteral("kestrune_backup_%1.json")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    if (!m_backup_mgr->export_backup_json(m_backups_dir + QLatin1Char('/') + name))
+        prompts().critical(this, QStringLiteral("Backup Failed"), QStringLiteral("Failed to export backup file."));
+    reload();
+}
+
+void BackupManagerDialog::restore_selected()
+{
+    const QListWidgetItem *current = m_list->currentItem();
+    if (!current)
+        return;
+    const QString path = m_backups_dir + QLatin1Char('/') + current->text();
+    if (prompts().question(this, QStringLiteral("Confirm Restore"),
+                           plain_prompt_text(QStringLiteral("Restore the backup ") + current->text() + QStringLiteral("?")))
+        != QMessageBox::Yes)
+        return;
+    if (!m_backup_mgr->import_backup_json(path)) {
+        prompts().critical(this, QStringLiteral("Restore Failed"),
+                           QStringLiteral("Could not restore backup from this file."));
+        return;
+    }
+    Q_EMIT backup_restored();
+}
+
+} // namespace kestrune::ui::dialogs

@@ -1,0 +1,68 @@
+#pragma once
+
+// The chooser of predefined workspaces and the backup manager window.
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QListWidget;
+
+namespace kestrune::core {
+class BackupManager;
+class DatabaseManager;
+}
+
+namespace kestrune::ui::dialogs {
+
+// The default workspaces, each with a check box. Applying adds the ticked
+// ones that do not exist yet and is accepted only once it did; keeping the
+// current workspaces stores "workspace_presets_configured" and rejects.
+class WorkspacePresetsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    WorkspacePresetsDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent = nullptr);
+    QListWidget *list() const { return m_list; }
+
+    // Adds the ticked presets; accepted when that worked.
+    void apply_presets();
+    void keep_current();
+
+private:
+    std::shared_ptr<core::DatabaseManager> m_db;
+    QListWidget *m_list = nullptr;
+};
+
+// The saved backups of a folder: restore one, or back up now.
+class BackupManagerDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Without `backups_dir` the standard backups folder, not created here.
+    BackupManagerDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent = nullptr,
+                        const std::optional<QString> &backups_dir = std::nullopt);
+    ~BackupManagerDialog() override;
+
+    QString backups_dir() const { return m_backups_dir; }
+    QListWidget *list() const { return m_list; }
+    // Asks, then restores the chosen backup; emits backup_restored when done.
+    void restore_selected();
+    void back_up_now();
+    void reload();
+
+Q_SIGNALS:
+    void backup_restored();
+
+private:
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<core::BackupManager> m_backup_mgr;
+    QString m_backups_dir;
+    QListWidget *m_list = nullptr;
+};
+
+} // namespace kestrune::ui::dialogs

@@ -1,0 +1,57 @@
+#pragma once
+
+// The update windows the dock, the tray and the settings window open: the
+// Store's window on a Store-managed build, the direct one otherwise. Both
+// are small modal windows; the caller runs them (through run_modal) and
+// deletes them.
+
+#include "core/update_checks.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+
+namespace kestrune::ui::dialogs {
+
+// The direct installation's window: the installed version and what this
+// build can tell about updates.
+class UpdateKestruneDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UpdateKestruneDialog(QWidget *parent = nullptr);
+    QLabel *status_label() const { return m_status; }
+
+private:
+    QLabel *m_status = nullptr;
+};
+
+// The Store build's window: shows the Store result it was handed.
+class StoreUpdateDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    StoreUpdateDialog(QWidget *parent, std::optional<core::StoreUpdateCheckResult> preloaded_result);
+    const std::optional<core::StoreUpdateCheckResult> &preloaded_result() const { return m_preloaded; }
+    QLabel *title_label() const { return m_title; }
+    QLabel *status_label() const { return m_status; }
+
+private:
+    std::optional<core::StoreUpdateCheckResult> m_preloaded;
+    QLabel *m_title = nullptr;
+    QLabel *m_status = nullptr;
+};
+
+// The Store result a QVariant holds, or nothing.
+std::optional<core::StoreUpdateCheckResult> store_result_of(const QVariant &value);
+
+// A new window for the running build: the Store's, handed the preloaded
+// result, when updates are Store-managed; else the direct one, which never
+// sees a Store result.
+QDialog *create_update_dialog(QWidget *parent, const std::optional<core::StoreUpdateCheckResult> &preloaded_store_result);
+
+} // namespace kestrune::ui::dialogs
