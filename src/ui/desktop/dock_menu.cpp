@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/entry_guard.h"
 #include "core/i18n.h"
+#include "core/update_checks.h"
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "ui/desktop/canvas.h"
@@ -41,15 +42,6 @@ constexpr auto kDockMenuStyle = "QMenu { background-color: #1E1E28; color: #F3F4
 constexpr int kMenuIconSize = 16;
 // The menu's top edge lies this far below the bar, whatever the dock shows.
 constexpr int kMenuGapBelowBar = 4;
-
-// The dock themes in the order of the settings window's theme table: key and
-// display name. The dock menu lists them in this order.
-// Whether the Store delivers this build's updates; no Store service exists
-// on this desktop.
-bool store_managed_updates()
-{
-    return false;
-}
 
 QString text_of(const char *key, const char *default_text)
 {
@@ -163,7 +155,7 @@ void add_program_entries(KestruneDock &dock, SmoothMenu *menu)
     const std::optional<QString> version = dock._available_update_version();
     const bool known = version && !version->isEmpty();
     add_entry(dock, menu, known ? menu_icon("cloud_sync", "#34D399") : menu_icon("cloud_sync", "#60A5FA"),
-              dock_update_entry_text(store_managed_updates(), dock._available_store_update(), version),
+              dock_update_entry_text(core::is_store_managed_updates(), dock._available_store_update(), version),
               "dock menu update", [&dock] { dock._open_update_dialog(); });
     add_entry(dock, menu, menu_icon("sparkle", "#38BDF8"), text_of("dock.about", "About Kestrune..."),
               "dock menu about", [&dock] { dock._open_about_dialog(); });
