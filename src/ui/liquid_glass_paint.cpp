@@ -412,11 +412,17 @@ void paint_glass_over_body(QPainter &painter, const QRectF &rect, double r, bool
     paint_inner_shade_and_rim(painter, rect, r);
 }
 
-// The depth and the edge line, which sit on and just inside the outline,
-// as the glints and specks do.
+// The logical pixels at least 1.5 px inside the outline: whole pixels the
+// outline's antialiasing never reaches, at any ratio.
+QRegion well_inside(const QRectF &rect, double r)
+{
+    return QRegion(inset_path(rect, r, 1.5).toFillPolygon().toPolygon());
+}
+
+// The edge line, which sits on and just inside the outline, as the glints
+// and specks do.
 void paint_glass_edge(QPainter &painter, const QRectF &rect, double r)
 {
-    _depth(painter, rect, r);
     const QPainterPath edge = inset_path(rect, r, 0.75);
     painter.setPen(QPen(even(white(16)), 1.2));
     painter.drawPath(edge);
@@ -599,12 +605,12 @@ void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, co
         CallerClip::kept);
 }
 
-void _depth(QPainter &painter, const QRectF &rect, double radius)
+void _depth(QPainter &painter, const QRectF &rect, double radius, bool within_clip)
 {
     const QPainterPath path = _rounded(rect, radius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(path);
+    painter.setClipPath(path, within_clip && painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.setBrush(Qt::NoBrush);
 
     // Only the inner half of each stroke shows inside the clip; the bands
@@ -685,11 +691,17 @@ void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, co
                               p.restore();
                           }
                           paint_glass_over_body(p, rect, r, over_backdrop);
+                          p.setClipRegion(well_inside(rect, r));
+                          _depth(p, rect, r, true);
                       });
-    // The edge's pixels are partly covered and lie over the shadow: there
-    // a kept layer would blend in steps of its own, so the edge is painted
-    // over what is there.
+    // The depth is kept in the layer only well inside the outline. Pixels
+    // the outline crosses lie over the shadow, partly covered: there a kept
+    // layer would blend in steps of its own, so the depth's edge and the
+    // edge line are painted over what is there.
     painter.save();
+    painter.setClipRegion(QRegion(rect.toAlignedRect().adjusted(-1, -1, 1, 1)) - well_inside(rect, r));
+    _depth(painter, rect, r, true);
+    painter.setClipping(false);
     painter.setBrush(Qt::NoBrush);
     paint_glass_edge(painter, rect, r);
     painter.restore();
