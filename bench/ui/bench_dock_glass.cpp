@@ -77,6 +77,28 @@ void BM_DockGlassFrame(benchmark::State &state)
 }
 BENCHMARK(BM_DockGlassFrame)->Unit(benchmark::kMillisecond);
 
+// A frame after a move: the dock stands at a new height each time, far
+// enough apart that what it cuts from the wallpaper changes and only what
+// follows its size can be reused.
+void BM_DockGlassMovedFrame(benchmark::State &state)
+{
+    GlassStage stage;
+    QImage image = window_image(*stage.dock);
+    const QPoint home = stage.dock->pos();
+    constexpr int kPlaces = 16;
+    int place = 0;
+    for (auto _ : state) {
+        place = (place + 1) % kPlaces;
+        stage.dock->move(home.x(), place * 30);
+        stage.dock->_refresh_glass(false);
+        image.fill(Qt::transparent);
+        stage.dock->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["ratio"] = stage.dock->devicePixelRatioF();
+}
+BENCHMARK(BM_DockGlassMovedFrame)->Unit(benchmark::kMillisecond);
+
 // The two halves of a refresh: judging light or dark, and rendering.
 void BM_DockGlassJudge(benchmark::State &state)
 {

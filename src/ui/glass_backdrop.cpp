@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <functional>
 
 namespace kestrune::ui {
 
@@ -73,6 +75,59 @@ QImage cover_crop(const QImage &wall, int sw, int sh)
     const int x = std::max(0, (img.width() - sw) / 2);
     const int y = std::max(0, (img.height() - sh) / 2);
     return img.copy(x, y, std::min(sw, img.width()), std::min(sh, img.height()));
+}
+
+// What an image made from a sheet depends on besides the sheet: the part
+// of the sheet it is cut from, its tone and the sizes it passes through.
+// Backdrops at nearby places cut the same part of the small sheet, so a
+// dock that moves or is shown again gets the same images, and the glass
+// layers drawn from them (keyed on the images) are kept too.
+struct SheetCut
+{
+    int tone = 0; // 0 deep, 1 light, 2 dark
+    QRect part;
+    QSize through;
+    QSize size;
+    int veil = 0;
+
+    bool operator==(const SheetCut &other) const = default;
+};
+
+struct KeptCut
+{
+    std::weak_ptr<const WallpaperGlass> sheet;
+    SheetCut cut;
+    QImage image;
+};
+
+// A body and a deep image for each of a few surfaces; the largest are
+// about half a megabyte.
+constexpr std::size_t kKeptCuts = 8;
+
+std::deque<KeptCut> &kept_cuts()
+{
+    static std::deque<KeptCut> kept;
+    return kept;
+}
+
+QImage cut_of(const std::shared_ptr<const WallpaperGlass> &sheet, const SheetCut &cut,
+              const std::function<QImage()> &make)
+{
+    auto &kept = kept_cuts();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        // A sheet that has gone leaves an expired pointer, never a match.
+        if (it->cut == cut && it->sheet.lock() == sheet) {
+            KeptCut hit = *it;
+            kept.erase(it);
+            kept.push_front(hit);
+            return hit.image;
+        }
+    }
+    QImage image = make();
+    kept.push_front({sheet, cut, image});
+    while (kept.size() > kKeptCuts)
+        kept.pop_back();
+    return image;
 }
 
 } // namespace
@@ -234,15 +289,21 @@ std::pair<QImage, double> CroppedBackdrop::body(const QRectF &rect) const
         return it->second;
     const BodyPlan plan = _body_plan(r);
     const double lum = _rect_lum(rect);
-    // The sheet is already small: only the part under the inset is copied.
-    const QImage sheet = lum > LIGHT_ABOVE ? m_sheet->light_sheet() : m_sheet->dark_sheet();
-    QImage image = enlarged(sheet.copy(m_sheet->map_rect(_full_rect(plan.inner))), plan);
-    // The dark sheet is recoloured at the darkest-backdrop shade; a veil
-    // brings a mid-dark backdrop down to its own.
-    if (const int alpha = _veil_alpha(lum); alpha > 0) {
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), QColor(0, 0, 0, alpha));
-    }
+    const bool light = lum > LIGHT_ABOVE;
+    const QRect part = m_sheet->map_rect(_full_rect(plan.inner));
+    const int alpha = _veil_alpha(lum);
+    const QImage image = cut_of(m_sheet, {light ? 1 : 2, part, plan.through, plan.size, alpha}, [&] {
+        // The sheet is already small: only the part under the inset is copied.
+        const QImage sheet = light ? m_sheet->light_sheet() : m_sheet->dark_sheet();
+        QImage body = enlarged(sheet.copy(part), plan);
+        // The dark sheet is recoloured at the darkest-backdrop shade; a veil
+        // brings a mid-dark backdrop down to its own.
+        if (alpha > 0) {
+            QPainter painter(&body);
+            painter.fillRect(body.rect(), QColor(0, 0, 0, alpha));
+        }
+        return body;
+    });
     auto result = std::pair{image, lum};
     m_bodies.emplace(key, result);
     return result;
@@ -251,8 +312,9 @@ std::pair<QImage, double> CroppedBackdrop::body(const QRectF &rect) const
 QImage CroppedBackdrop::deep() const
 {
     if (m_deep.isNull()) {
-        const QImage part = m_sheet->deep_sheet().copy(m_sheet->map_rect(QRect(m_origin, size())));
-        m_deep = _scaled(part, size().width(), size().height());
+        const QRect part = m_sheet->map_rect(QRect(m_origin, size()));
+        m_deep = cut_of(m_sheet, {0, part, {}, size(), 0},
+                        [&] { return _scaled(m_sheet->deep_sheet().copy(part), size().width(), size().height()); });
     }
     return m_deep;
 }

@@ -26,8 +26,9 @@ QPainterPath _outline_within(const QPainterPath &outline, const QRectF &box);
 
 // The depth of a glass pane: light along the top, darker bands along the
 // bottom edge and a thin light rim inside the lower edge, clipped to the
-// outline. Leaves pen, brush, clip and hints as it found them.
-void _depth(QPainter &painter, const QRectF &rect, double radius);
+// outline (and, `within_clip`, to the painter's own clip as well). Leaves
+// pen, brush, clip and hints as it found them.
+void _depth(QPainter &painter, const QRectF &rect, double radius, bool within_clip = false);
 
 // The device pixel ratio the shadow is made at: the painter's device ratio,
 // never below 1.0, and 1.0 when there is no device or it cannot be read.

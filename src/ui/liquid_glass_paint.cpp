@@ -14,6 +14,8 @@
 #include <QColor>
 #include <QImage>
 #include <QLinearGradient>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -97,11 +100,9 @@ QRegion shadow_area(QSize device, const QRectF &rect, double r, double ratio)
     return area;
 }
 
-// Cuts the shadow away under the glass body except the body's bottom 4 px,
-// colours what is left and fades out the surface's lowest 10 px.
+// Cuts the shadow away under the glass body except the body's bottom 4 px.
 // Only `area` is worked on: elsewhere the mask is and stays transparent.
-void colour_shadow(QImage &mask, const QRectF &rect, double r, double ratio, QSize surface, const QImage &deep,
-                   const QRegion &area)
+void cut_shadow(QImage &mask, const QRectF &rect, double r, double ratio, const QRegion &area)
 {
     QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -109,7 +110,15 @@ void colour_shadow(QImage &mask, const QRectF &rect, double r, double ratio, QSi
     painter.scale(ratio, ratio);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     painter.fillPath(_rounded(rect.adjusted(0, 0, 0, -4), r), even(QColor(0, 0, 0)));
+}
 
+// Colours the cut shadow and fades out the surface's lowest 10 px.
+void colour_shadow(QImage &mask, double ratio, QSize surface, const QImage &deep, const QRegion &area)
+{
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRegion(area);
+    painter.scale(ratio, ratio);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     const QRectF whole(0, 0, surface.width(), surface.height());
     if (!deep.isNull())
@@ -125,21 +134,76 @@ void colour_shadow(QImage &mask, const QRectF &rect, double r, double ratio, QSi
     painter.fillRect(QRectF(0, bottom - 10, surface.width(), 10), fade);
 }
 
-// The coloured shadow at device size `device`.
-QImage shadow_mask(const QRectF &rect, double r, double ratio, QSize device, QSize surface, const QImage &deep)
+// The blurred, cut shape of a shadow depends on its geometry alone, while
+// its colour follows what lies behind: a dock that moves over the
+// wallpaper gets a new deep image on every move and the same shape. The
+// shapes of the last few surfaces are kept; each is a few megabytes at
+// most at device size.
+struct ShapeKey
 {
+    QRectF rect;
+    double radius = 0.0;
+    double ratio = 1.0;
+    QSize device;
+
+    bool operator==(const ShapeKey &other) const = default;
+};
+
+constexpr std::size_t KEPT_SHAPES = 4;
+
+QMutex &shapes_lock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::deque<std::pair<ShapeKey, QImage>> &kept_shapes()
+{
+    static std::deque<std::pair<ShapeKey, QImage>> shapes;
+    return shapes;
+}
+
+QImage shadow_shape(const ShapeKey &key, const QRegion &area)
+{
+    {
+        QMutexLocker lock(&shapes_lock());
+        auto &shapes = kept_shapes();
+        for (auto it = shapes.begin(); it != shapes.end(); ++it) {
+            if (it->first == key) {
+                auto hit = *it;
+                shapes.erase(it);
+                shapes.push_front(hit);
+                return hit.second;
+            }
+        }
+    }
     // The blurred shape is worked out small and enlarged only where the
     // shadow can show. Shrinking and enlarging whole device-size images
     // gives the same coverage within a few steps of 255, at many times the
     // cost in time and memory.
-    const QRegion area = shadow_area(device, rect, r, ratio);
-    const ShadowCoverage coverage(_rounded(rect.adjusted(8, 10, -8, 9), r), ratio, device,
-                                  _shadow_blur_steps(ratio), area);
-    QImage mask(device, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(0);
+    const ShadowCoverage coverage(_rounded(key.rect.adjusted(8, 10, -8, 9), key.radius), key.ratio, key.device,
+                                  _shadow_blur_steps(key.ratio), area);
+    QImage shape(key.device, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(0);
     for (const QRect &part : area)
-        coverage.fill(mask, part);
-    colour_shadow(mask, rect, r, ratio, surface, deep, area);
+        coverage.fill(shape, part);
+    cut_shadow(shape, key.rect, key.radius, key.ratio, area);
+    QMutexLocker lock(&shapes_lock());
+    auto &shapes = kept_shapes();
+    shapes.emplace_front(key, shape);
+    while (shapes.size() > KEPT_SHAPES)
+        shapes.pop_back();
+    return shape;
+}
+
+// The coloured shadow at device size `device`.
+QImage shadow_mask(const QRectF &rect, double r, double ratio, QSize device, QSize surface, const QImage &deep)
+{
+    const QRegion area = shadow_area(device, rect, r, ratio);
+    QImage mask = shadow_shape(ShapeKey{rect, r, ratio, device}, area);
+    // The kept shape is shared; colouring works on a copy of its own.
+    mask.detach();
+    colour_shadow(mask, ratio, surface, deep, area);
     return mask;
 }
 
@@ -333,10 +397,11 @@ constexpr int FOUR_CORNER_GLINTS = 3;
 constexpr int CORNER_GLINT = 4; // plus the corner's place in painting order
 constexpr int SHADOW_LAYER = 10;
 constexpr int PLAIN_SHADOW_LAYER = 11;
+constexpr int PLAIN_OVER_BODY_LAYER = 12;
 
-// The layers of the glass over the body image up to its edge, in order:
+// The layers of the glass over the body image inside its edge, in order:
 // the veil (or the dark tint when there is no backdrop), sheen, inner
-// shade and rim, depth and edge.
+// shade and rim.
 void paint_glass_over_body(QPainter &painter, const QRectF &rect, double r, bool over_backdrop)
 {
     const QPainterPath glass = _rounded(rect, r);
@@ -345,10 +410,19 @@ void paint_glass_over_body(QPainter &painter, const QRectF &rect, double r, bool
     paint_sheen(painter, rect, glass);
     painter.setBrush(Qt::NoBrush);
     paint_inner_shade_and_rim(painter, rect, r);
+}
 
-    // The edge, glints and specks sit on and just inside the outline.
-    painter.setClipping(false);
-    _depth(painter, rect, r);
+// The logical pixels at least 1.5 px inside the outline: whole pixels the
+// outline's antialiasing never reaches, at any ratio.
+QRegion well_inside(const QRectF &rect, double r)
+{
+    return QRegion(inset_path(rect, r, 1.5).toFillPolygon().toPolygon());
+}
+
+// The edge line, which sits on and just inside the outline, as the glints
+// and specks do.
+void paint_glass_edge(QPainter &painter, const QRectF &rect, double r)
+{
     const QPainterPath edge = inset_path(rect, r, 0.75);
     painter.setPen(QPen(even(white(16)), 1.2));
     painter.drawPath(edge);
@@ -531,12 +605,12 @@ void paint_glass_shadow(QPainter &painter, const QRectF &rect, double radius, co
         CallerClip::kept);
 }
 
-void _depth(QPainter &painter, const QRectF &rect, double radius)
+void _depth(QPainter &painter, const QRectF &rect, double radius, bool within_clip)
 {
     const QPainterPath path = _rounded(rect, radius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(path);
+    painter.setClipPath(path, within_clip && painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.setBrush(Qt::NoBrush);
 
     // Only the inner half of each stroke shows inside the clip; the bands
@@ -599,18 +673,37 @@ void paint_liquid_glass(QPainter &painter, const QRectF &rect, double radius, co
     const double r = clamped_radius(rect, radius);
     const QPainterPath glass = _rounded(rect, r);
 
-    // The only layer that follows what lies behind: the small recoloured
-    // image, stretched with smooth filtering, is the whole of the blur.
-    // Everything over it depends on the rectangle alone.
-    if (backdrop) {
-        const QImage body = backdrop->body(rect).first;
-        _draw_glass_layer(painter, {body.cacheKey(), rect, r, BODY_LAYER}, rect, [&](QPainter &p) {
-            p.setClipPath(glass);
-            p.drawImage(rect, body);
-        });
-    }
+    // The body is the only part that follows what lies behind: the small
+    // recoloured image, stretched with smooth filtering, is the whole of
+    // the blur. The veil, sheen, shade and rim inside the edge follow the
+    // rectangle alone; they are kept in the body's layer, over the opaque
+    // body as they are painted over it, which spares stroking the long
+    // outline of a wide bar three more times on every frame and lands the
+    // same pixels. Without a backdrop they are a layer of their own.
+    const bool over_backdrop = backdrop != nullptr;
+    const QImage body = over_backdrop ? backdrop->body(rect).first : QImage();
+    _draw_glass_layer(painter, {body.cacheKey(), rect, r, over_backdrop ? BODY_LAYER : PLAIN_OVER_BODY_LAYER},
+                      rect.adjusted(-1, -1, 1, 1), [&](QPainter &p) {
+                          if (over_backdrop) {
+                              p.save();
+                              p.setClipPath(glass);
+                              p.drawImage(rect, body);
+                              p.restore();
+                          }
+                          paint_glass_over_body(p, rect, r, over_backdrop);
+                          p.setClipRegion(well_inside(rect, r));
+                          _depth(p, rect, r, true);
+                      });
+    // The depth is kept in the layer only well inside the outline. Pixels
+    // the outline crosses lie over the shadow, partly covered: there a kept
+    // layer would blend in steps of its own, so the depth's edge and the
+    // edge line are painted over what is there.
     painter.save();
-    paint_glass_over_body(painter, rect, r, backdrop != nullptr);
+    painter.setClipRegion(QRegion(rect.toAlignedRect().adjusted(-1, -1, 1, 1)) - well_inside(rect, r));
+    _depth(painter, rect, r, true);
+    painter.setClipping(false);
+    painter.setBrush(Qt::NoBrush);
+    paint_glass_edge(painter, rect, r);
     painter.restore();
     paint_lights(painter, rect, r, four_corners);
     painter.restore();

@@ -106,6 +106,19 @@ void paint_capsule(QPainter &painter, const Backdrop *backdrop)
     paint_liquid_glass(painter, CAPSULE_RECT, CAPSULE_RECT.height() / 2.0, backdrop, true);
 }
 
+// A short capsule over a light and over a dark backdrop: the body, veil
+// and shades are kept as one layer over the body, and the shadow's shape
+// apart from its colour, so these pin the kept pictures against the glass
+// painted stroke by stroke (the references were made that way).
+constexpr QSize SHORT_CAPSULE_SURFACE(72, 32);
+const QRectF SHORT_CAPSULE_RECT(0.5, 0.5, 71, 17);
+
+void paint_short_capsule(QPainter &painter, const Backdrop *backdrop)
+{
+    paint_glass_shadow(painter, SHORT_CAPSULE_RECT, SHORT_CAPSULE_RECT.height() / 2.0, backdrop);
+    paint_liquid_glass(painter, SHORT_CAPSULE_RECT, SHORT_CAPSULE_RECT.height() / 2.0, backdrop, true);
+}
+
 } // namespace
 
 TEST(GlassReference, PaintersMatchTheirReferencePictures)
@@ -115,6 +128,10 @@ TEST(GlassReference, PaintersMatchTheirReferencePictures)
     const auto panel_without = [](QPainter &p) { paint_panel(p, nullptr); };
     const FixedBackdrop capsule_backdrop(CAPSULE_SURFACE);
     const auto capsule = [&](QPainter &p) { paint_capsule(p, &capsule_backdrop); };
+    const FixedBackdrop light(SHORT_CAPSULE_SURFACE, QColor("#F8FAFC"), QColor("#A5D8FF"));
+    const FixedBackdrop dark(SHORT_CAPSULE_SURFACE, QColor("#0F172A"), QColor("#7C3AED"));
+    const auto over_light = [&](QPainter &p) { paint_short_capsule(p, &light); };
+    const auto over_dark = [&](QPainter &p) { paint_short_capsule(p, &dark); };
     const auto pill = [](QPainter &p) {
         paint_glass_pill(p, QRectF(0.6, 0.6, 118.8, 34.8), QStringLiteral("#3366FF"), true);
     };
@@ -126,6 +143,10 @@ TEST(GlassReference, PaintersMatchTheirReferencePictures)
         {"glass_capsule_backdrop_1x", CAPSULE_SURFACE, 1.0, capsule},
         {"glass_capsule_backdrop_1_5x", CAPSULE_SURFACE, 1.5, capsule},
         {"glass_capsule_backdrop_2x", CAPSULE_SURFACE, 2.0, capsule},
+        {"glass_short_capsule_light_1x", SHORT_CAPSULE_SURFACE, 1.0, over_light},
+        {"glass_short_capsule_light_2x", SHORT_CAPSULE_SURFACE, 2.0, over_light},
+        {"glass_short_capsule_dark_1x", SHORT_CAPSULE_SURFACE, 1.0, over_dark},
+        {"glass_short_capsule_dark_2x", SHORT_CAPSULE_SURFACE, 2.0, over_dark},
         {"glass_pill_accent_strong_1x", QSize(120, 36), 1.0, pill},
         {"glass_pill_accent_strong_2x", QSize(120, 36), 2.0, pill},
     };
