@@ -1,10 +1,9 @@
 // The dock's operations that the canvas context menu calls: the settings
-// window, the About window and the dock theme.
+// window and the dock theme.
 
 #include "ui/desktop/dock.h"
 
 #include "core/database.h"
-#include "ui/about_dialog.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_log.h"
 #include "ui/smooth_corners.h"
@@ -17,17 +16,6 @@ namespace kestrune::ui {
 void KestruneDock::_open_dock_settings()
 {
     qCInfo(lcDock) << "The settings window is not available in this build";
-}
-
-void KestruneDock::_open_about_dialog()
-{
-    const QPointer<KestruneDock> self(this);
-    const QPointer<AboutKestruneDialog> dialog = new AboutKestruneDialog(window(), m_db.get());
-    dialog->exec();
-    // The dialog goes with its parent when the dock went during the loop.
-    delete dialog.data();
-    if (self && self->is_collapsed())
-        self->expand_dock();
 }
 
 void KestruneDock::_apply_dock_theme_from_menu(const QString &theme_key)
