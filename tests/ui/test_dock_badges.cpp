@@ -301,11 +301,11 @@ TEST_P(DockBarShots, RendersTheCapsuleAtItsHeights)
     EXPECT_EQ(dock().height(), glass ? 62 : 48);
     const QImage shot = render_dock();
     save_shot(shot, QStringLiteral("dock_%1").arg(QLatin1String(row.name)));
+    const QRect at(bell()->mapTo(&dock(), QPoint(0, 0)), bell()->size());
+    const QImage part = shot.copy(at);
+    save_shot(part.scaled(part.size() * 4), QStringLiteral("bell_%1").arg(QLatin1String(row.name)));
     if (row.count > 0) {
         // The bell's middle is red-tinted; its count is drawn in white.
-        const QRect at(bell()->mapTo(&dock(), QPoint(0, 0)), bell()->size());
-        const QImage part = shot.copy(at);
-        save_shot(part.scaled(part.size() * 4), QStringLiteral("bell_%1").arg(QLatin1String(row.name)));
         bool white = false;
         for (int y = 0; y < part.height() && !white; ++y)
             for (int x = part.width() / 2; x < part.width() && !white; ++x)

@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefitRow{"floor_capped_on_narrow_screen", 500, false, 600, 576},
                       // 480 is the least cap, but the screen itself is narrower.
                       RefitRow{"never_wider_than_the_screen", 300, false, 400, 392},
-                      // Content the cap would cut gets its own width, within the screen.
-                      RefitRow{"content_past_cap", 590, false, 600, 592}),
+                      // Content wider than the cap: the cap still holds.
+                      RefitRow{"content_past_cap", 590, false, 600, 576}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -140,6 +140,8 @@ void KestruneDock::refresh_dock()
         if (QWidget *widget = m_capsule_layout->itemAt(i)->widget())
             widget->show();
     }
+    // Styled before they are measured: a style sheet changes a button's hint.
+    apply_looks();
     m_capsule_layout->activate();
 
     const int dock_w = fit_bar_width(ws_buttons);
@@ -152,7 +154,6 @@ void KestruneDock::refresh_dock()
         _apply_shadow_space();
     }
     _update_glass_mode();
-    apply_looks();
     reposition_in_parent(dock_w);
 }
 

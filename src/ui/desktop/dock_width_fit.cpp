@@ -104,12 +104,11 @@ int bell_refit_width(int layout_hint, bool icon_only, std::optional<int> screen_
 {
     const int floor = icon_only ? kBellIconOnlyFloor : kBellStandardFloor;
     const int wanted = std::max(layout_hint + kBellSlack, floor);
-    int width = std::min(wanted, max_dock_width(screen_width));
-    // Content the cap cuts off gets what a rebuild would give it.
-    if (width < layout_hint + kSlack)
-        width = layout_hint + kSlack;
-    const int screen_cap = screen_or_fallback(screen_width) - kScreenMargin;
-    return std::max(1, std::min(width, screen_cap));
+    // Held to what a rebuild allows, which the floor alone would pass on a
+    // narrow screen; the next rebuild narrows the buttons if it must.
+    const int width = std::min(wanted, max_dock_width(screen_width));
+    // The least cap is 480 px, more than the narrowest screens have.
+    return std::max(1, std::min(width, screen_or_fallback(screen_width) - kScreenMargin));
 }
 
 } // namespace kestrune::ui::dock_fit

@@ -68,7 +68,7 @@ FitResult fit_dock(const FitInput &input);
 
 // The width after the change count changed: the hint plus 24 px, at least
 // 660 px (240 px icon-only), but never past what a rebuild allows on that
-// screen nor wider than the screen.
+// screen (max_dock_width) nor wider than the screen less 8 px.
 int bell_refit_width(int layout_hint, bool icon_only, std::optional<int> screen_width);
 
 } // namespace kestrune::ui::dock_fit
