@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 
 #include <ostream>
 #include <string>
@@ -216,6 +217,39 @@ TEST_F(DockBadges, AFoundVersionShowsOnTheBadgeBeforeTheCloseButton)
               (ButtonLook{QStringLiteral("rgba(16, 185, 129, 0.22)"), QStringLiteral("rgba(52, 211, 153, 0.55)")}));
     EXPECT_EQ(bar_index(badge), bar_index(bell()) + 1);
     EXPECT_EQ(bar_index(dock().btn_close()), bar_index(badge) + 1);
+}
+
+// Records every button shown as a window of its own.
+class ButtonWindowWatch : public QObject
+{
+public:
+    ButtonWindowWatch() { qApp->installEventFilter(this); }
+    ~ButtonWindowWatch() override { qApp->removeEventFilter(this); }
+
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *button = qobject_cast<QPushButton *>(watched);
+            if (button && button->isWindow())
+                shown << button->objectName();
+        }
+        return false;
+    }
+};
+
+// The badge is shown by its state before it is laid out: it must not open
+// a window of its own on the way.
+TEST_F(DockBadges, NoControlOfTheBarIsEverShownAsAWindow)
+{
+    dock().show();
+    ButtonWindowWatch watch;
+    dock()._on_silent_update_found(QStringLiteral("2.0.0"));
+    dock().set_changes_badge_count(8);
+    dock().refresh_dock();
+    EXPECT_TRUE(watch.shown.isEmpty()) << watch.shown.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(DockBadges, AStoreUpdateWithoutVersionSaysUpdate)

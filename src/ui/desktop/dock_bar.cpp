@@ -45,10 +45,11 @@ QIcon toggle_icon()
     return render_svg_icon(QStringLiteral("desktop_switch"), QStringLiteral("#60A5FA"), 18);
 }
 
-// A button of the bar with the pointing hand and an icon of its own.
-SmoothButton *bar_button(const QString &object_name, const QIcon &icon, int icon_px)
+// A button of the bar with the pointing hand and an icon of its own. Made
+// inside the capsule, so showing it before it is laid out opens no window.
+SmoothButton *bar_button(QWidget *capsule, const QString &object_name, const QIcon &icon, int icon_px)
 {
-    auto *button = new SmoothButton;
+    auto *button = new SmoothButton(capsule);
     if (!object_name.isEmpty())
         button->setObjectName(object_name);
     button->setCursor(Qt::PointingHandCursor);
@@ -57,9 +58,9 @@ SmoothButton *bar_button(const QString &object_name, const QIcon &icon, int icon
     return button;
 }
 
-QFrame *make_separator()
+QFrame *make_separator(QWidget *capsule)
 {
-    auto *separator = new QFrame;
+    auto *separator = new QFrame(capsule);
     separator->setObjectName(QStringLiteral("dockSeparator"));
     separator->setFixedSize(1, 20);
     separator->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0.15); border: none;"));
@@ -118,7 +119,7 @@ void KestruneDock::refresh_dock()
         ws_buttons.push_back(button);
     }
     m_capsule_layout->addWidget(make_add_button());
-    m_capsule_layout->addWidget(make_separator());
+    m_capsule_layout->addWidget(make_separator(m_capsule));
     m_toggle = make_native_toggle();
     m_capsule_layout->addWidget(m_toggle);
     m_btn_backup = make_backup_button();
@@ -166,6 +167,9 @@ void KestruneDock::tear_down_bar()
         if (QWidget *widget = item->widget()) {
             widget->hide();
             widget->setParent(nullptr);
+            // Parked while a menu or drag runs; should the dock go first,
+            // the widget goes with it.
+            connect(this, &QObject::destroyed, widget, &QObject::deleteLater);
             _retire_bar_widget(widget);
         }
         delete item;
@@ -191,7 +195,7 @@ DockWorkspaceButton *KestruneDock::make_workspace_button(const core::Workspace &
 SmoothButton *KestruneDock::make_add_button()
 {
     SmoothButton *button =
-        bar_button(QStringLiteral("dockAddButton"), render_svg_icon(QStringLiteral("add"), QStringLiteral("#10B981"), 16), 16);
+        bar_button(m_capsule, QStringLiteral("dockAddButton"), render_svg_icon(QStringLiteral("add"), QStringLiteral("#10B981"), 16), 16);
     button->setFixedSize(kSquareButton, kSquareButton);
     button->setToolTip(core::t(QStringLiteral("dock.create_workspace_tooltip"), QStringLiteral("Create new virtual workspace")));
     button->set_look(ADD_WORKSPACE_BUTTON_LOOK, 7.0, kNoPadding);
@@ -202,7 +206,7 @@ SmoothButton *KestruneDock::make_add_button()
 
 SmoothButton *KestruneDock::make_native_toggle()
 {
-    SmoothButton *button = bar_button(QStringLiteral("dockNativeToggle"), toggle_icon(), 18);
+    SmoothButton *button = bar_button(m_capsule, QStringLiteral("dockNativeToggle"), toggle_icon(), 18);
     button->setToolTip(core::t(QStringLiteral("dock.toggle_native_tooltip"),
                                QStringLiteral("Toggle between Native Windows Desktop and Virtual Workspace Desktop (Esc)")));
     m_toggle = button;
@@ -215,7 +219,7 @@ SmoothButton *KestruneDock::make_native_toggle()
 
 SmoothButton *KestruneDock::make_backup_button()
 {
-    SmoothButton *button = bar_button(QStringLiteral("dockBackupButton"),
+    SmoothButton *button = bar_button(m_capsule, QStringLiteral("dockBackupButton"),
                                       render_svg_icon(QStringLiteral("cloud_sync"), QStringLiteral("#FBBF24"), 18), 18);
     button->setFixedSize(kSquareButton, kSquareButton);
     button->setToolTip(core::t(QStringLiteral("dock.backup_tooltip"), QStringLiteral("Backup & Restore Designs / Workspaces")));
@@ -228,7 +232,7 @@ SmoothButton *KestruneDock::make_backup_button()
 SmoothButton *KestruneDock::make_changes_bell()
 {
     // Icon, look, text and size follow the count (_apply_changes_bell_state).
-    auto *button = new SmoothButton;
+    auto *button = new SmoothButton(m_capsule);
     button->setObjectName(QStringLiteral("dockChangesBell"));
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(core::t(QStringLiteral("sync.bell_tooltip"), QStringLiteral("File & Folder Changes")));
@@ -240,7 +244,7 @@ SmoothButton *KestruneDock::make_changes_bell()
 SmoothButton *KestruneDock::make_update_badge()
 {
     // Text, tooltip and size follow the known update (_apply_update_badge_state).
-    SmoothButton *button = bar_button(QStringLiteral("dockUpdateBadge"),
+    SmoothButton *button = bar_button(m_capsule, QStringLiteral("dockUpdateBadge"),
                                       render_svg_icon(QStringLiteral("cloud_sync"), QStringLiteral("#34D399"), 16), 16);
     button->set_look(UPDATE_BADGE_LOOK, 7.0,
                      QStringLiteral("color: #A7F3D0; font-size: 11px; font-weight: 700; padding: 0 8px;"));
@@ -251,7 +255,7 @@ SmoothButton *KestruneDock::make_update_badge()
 
 SmoothButton *KestruneDock::make_close_button()
 {
-    SmoothButton *button = bar_button(QStringLiteral("dockCloseButton"),
+    SmoothButton *button = bar_button(m_capsule, QStringLiteral("dockCloseButton"),
                                       render_svg_icon(QStringLiteral("close"), QStringLiteral("#9CA3AF"), 12), 12);
     button->setFixedSize(kCloseWidth, kBarButtonHeight);
     button->setToolTip(core::t(QStringLiteral("dock.close_tooltip"), QStringLiteral("Close to System Tray (Right-click to Exit)")));
