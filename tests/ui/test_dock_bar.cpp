@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -210,6 +211,8 @@ struct NarrowRow
     int screen_width;
     int extra_workspaces;
     bool compact;
+    // A narrowed bar whose content fits takes the full allowed width.
+    std::optional<int> dock_w;
 };
 
 void PrintTo(const NarrowRow &row, std::ostream *os)
@@ -248,13 +251,18 @@ TEST_P(DockBarNarrow, ButtonsGiveWayWithinTheScreen)
             EXPECT_EQ(tip.toPlainText(), button->workspace().name);
         } else {
             EXPECT_GE(button->width(), 48);
+            EXPECT_LE(std::abs(button->width() - all.front()->width()), 1) << "the room is shared out";
+            EXPECT_FALSE(button->toolTip().contains(button->workspace().name));
         }
     }
+    if (row.dock_w)
+        EXPECT_EQ(dock().width(), *row.dock_w);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DockBarNarrow,
-                         ::testing::Values(NarrowRow{"many_on_800", 800, 40, true},
-                                           NarrowRow{"many_on_1280", 1280, 40, true}),
+                         ::testing::Values(NarrowRow{"many_on_800", 800, 40, true, 792},
+                                           NarrowRow{"many_on_1280", 1280, 40, true, std::nullopt},
+                                           NarrowRow{"some_on_1280", 1280, 12, false, 1256}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- switching between the virtual and the native desktop ---------------
