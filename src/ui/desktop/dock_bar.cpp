@@ -11,6 +11,7 @@
 #include "core/i18n.h"
 #include "core/models.h"
 #include "ui/desktop/dock_bar_looks.h"
+#include "ui/desktop/dock_button_looks.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_collapsed_tab.h"
 #include "ui/desktop/dock_drag_handle.h"

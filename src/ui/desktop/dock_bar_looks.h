@@ -1,18 +1,11 @@
 #pragma once
 
-// Looks of the fixed controls of the dock's bar: the add and backup buttons
-// (restyled by the glass as well), the close button, the update badge and
-// the two states of the file-changes bell.
+// Looks of the close button, the update badge and the two states of the
+// file-changes bell (the add and backup buttons' are dock_button_looks.h).
 
 #include "ui/smooth_button.h"
 
 namespace kestrune::ui {
-
-inline const LookTable ADD_WORKSPACE_BUTTON_LOOK{{QStringLiteral("normal"), {QStringLiteral("rgba(255, 255, 255, 0.08)"), QStringLiteral("rgba(16, 185, 129, 0.3)")}},
-            {QStringLiteral("hover"), {QStringLiteral("rgba(16, 185, 129, 0.25)"), QStringLiteral("rgba(16, 185, 129, 0.5)")}}};
-
-inline const LookTable BACKUP_BUTTON_LOOK{{QStringLiteral("normal"), {QStringLiteral("rgba(255, 255, 255, 0.08)"), QStringLiteral("rgba(251, 191, 36, 0.35)")}},
-            {QStringLiteral("hover"), {QStringLiteral("rgba(251, 191, 36, 0.25)"), QStringLiteral("rgba(251, 191, 36, 0.6)")}}};
 
 inline const LookTable DOCK_CLOSE_BUTTON_LOOK{{QStringLiteral("normal"), {std::nullopt, std::nullopt}},
             {QStringLiteral("hover"), {QStringLiteral("#EF4444"), std::nullopt}}};

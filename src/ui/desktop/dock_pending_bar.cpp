@@ -1,8 +1,7 @@
-// A stand-in until the workspace buttons style themselves (update_style)
-// and the glass restyles the bar (_update_glass_mode): the workspace
-// buttons and the toggle take the text colour for the glass behind them.
-// Called by the present glass code and after each rebuild and restyle of
-// the bar; goes, with those calls, once both have their bodies.
+// A stand-in until the workspace buttons style themselves (update_style):
+// they take the text colour for the glass behind them, as the glass judged
+// it. Called by the present glass code and after each rebuild and restyle
+// of the bar; goes, with those calls, once the buttons have their body.
 
 #include "ui/desktop/dock.h"
 
@@ -16,7 +15,6 @@ namespace kestrune::ui {
 namespace {
 
 const QString kButtonFont = QStringLiteral("font-size: 12px; font-weight: 600; padding: 0 10px;");
-const QString kToggleFont = QStringLiteral("font-size: 12px; font-weight: 600; padding: 0;");
 
 // A stored colour is used only in the forms the program writes.
 QString safe_accent(const QString &color)
@@ -44,7 +42,7 @@ QString with_color(const QString &color, const QString &font)
 void KestruneDock::apply_looks()
 {
     const bool glass = glass_theme();
-    const QString text = text_color();
+    const QString text = QString::fromLatin1(glass && glass_is_light() ? TEXT_ON_LIGHT : TEXT_ON_DARK);
     for (DockWorkspaceButton *button : findChildren<DockWorkspaceButton *>()) {
         const bool current = button->is_active();
         if (glass)
@@ -53,12 +51,6 @@ void KestruneDock::apply_looks()
         else
             button->set_look(plain_look(current), 7.0, with_color(text, kButtonFont));
     }
-    if (!m_toggle)
-        return;
-    if (glass)
-        m_toggle->set_glass(QStringLiteral("normal"), text, std::nullopt, kToggleFont);
-    else
-        m_toggle->set_look(plain_look(false), 7.0, with_color(text, kToggleFont));
 }
 
 } // namespace kestrune::ui
