@@ -663,12 +663,11 @@ TEST_F(DockTest, DockOverTheCanvasReadsItsWallpaper)
     EXPECT_TRUE(dock->isVisible());
     EXPECT_EQ(dock->canvas(), &canvas);
     EXPECT_TRUE(canvas.geometry().contains(dock->geometry()));
-    // The dock was shown before the canvas and found nothing behind it; the
-    // canvas painting its wallpaper makes it look again.
-    SmoothButton *work = buttonFor(m_work, dock);
-    ASSERT_NE(work, nullptr);
-    EXPECT_TRUE(kestrune::test::run_events_until(
-        [&] { return styleColor(buttonFor(m_work, dock)) == QLatin1String(kestrune::ui::TEXT_ON_LIGHT); }));
+    // The dock was made before the canvas showed and found nothing behind
+    // it; the canvas's first paint asks it to look again.
+    ASSERT_NE(buttonFor(m_work, dock), nullptr);
+    EXPECT_TRUE(kestrune::test::run_events_until([&] { return dock->glass_is_light(); }));
+    EXPECT_EQ(styleColor(dock->btn_native()), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
 
     if (const QByteArray dir = qgetenv("KESTRUNE_SHOT_DIR"); !dir.isEmpty()) {
         QImage desk = canvas.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -698,13 +697,15 @@ TEST_F(DockTest, TextColourFollowsTheLightnessBehindTheDock)
     dock().set_changes_badge_count(4);
     EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
 
+    // Showing the native desktop asks for the glass again; it is judged
+    // once control returns to the event loop.
     dock().set_virtual_desktop_visibility(false);
-    EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_DARK));
+    EXPECT_TRUE(dock().glass_is_light());
+    EXPECT_TRUE(kestrune::test::run_events_until([&] { return !dock().glass_is_light(); }));
+    EXPECT_EQ(styleColor(child("dockNativeToggle")), QLatin1String(kestrune::ui::TEXT_ON_DARK));
 
-    // The virtual desktop coming back takes the backdrop again.
     canvas.set_color(kLightWall);
     dock().refresh_dock();
-    dock().set_virtual_desktop_visibility(true);
     EXPECT_EQ(styleColor(buttonFor(m_work)), QLatin1String(kestrune::ui::TEXT_ON_LIGHT));
 }
 

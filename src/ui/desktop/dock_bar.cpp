@@ -156,6 +156,8 @@ void KestruneDock::refresh_dock()
         _apply_shadow_space();
     }
     _update_glass_mode();
+    // Again now that the glass has judged what lies behind the dock.
+    apply_looks();
     reposition_in_parent(dock_w);
 }
 
