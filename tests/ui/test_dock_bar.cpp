@@ -22,6 +22,7 @@
 #include <QStackedLayout>
 #include <QTextDocument>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <optional>
 #include <ostream>
@@ -305,27 +306,33 @@ TEST_F(DockBar, SwitchingDesktopsRestylesWithoutARebuild)
 }
 
 // The glass is taken again only when the visibility flips: over a light
-// wallpaper that turned dark unseen, the same value again keeps the light
-// judgement, a flip brings the dark one.
+// wallpaper that turned dark, the same value again keeps the light
+// judgement, a flip brings the dark one. The canvas's own dock follows the
+// canvas's repaints; this dock learns of nothing but its own calls.
 TEST_F(DockBar, OnlyAFlipTakesTheBackdropAgain)
 {
     m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), QStringLiteral("#F4F1E8"));
     ::KestruneCanvas canvas(m_db);
     canvas.show();
-    KestruneDock *d = canvas.dock();
-    ASSERT_NE(d, nullptr);
-    if (!test::run_events_until([&] { return d->glass_is_light(); }, 2000))
+    dock().show();
+    if (!test::run_events_until([&] { return dock().glass_is_light(); }, 2000))
         GTEST_SKIP() << "the glass of this build does not judge its backdrop";
 
     m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), QStringLiteral("#101424"));
-    d->set_virtual_desktop_visibility(true);
-    test::run_events_for(100);
-    EXPECT_TRUE(d->glass_is_light()) << "the same value again leaves the backdrop";
+    canvas.switch_workspace(m_work);
+    test::run_events_for(400);
+    // A refresh of the backdrop cross-fades to the new glass.
+    QVariantAnimation *fade = dock()._glass_anim();
+    ASSERT_NE(fade->state(), QAbstractAnimation::Running);
+    dock().set_virtual_desktop_visibility(true);
+    test::run_events_for(50);
+    EXPECT_NE(fade->state(), QAbstractAnimation::Running) << "the same value again leaves the backdrop";
 
-    d->set_virtual_desktop_visibility(false);
-    EXPECT_TRUE(test::run_events_until([&] { return !d->glass_is_light(); })) << "a flip takes it again";
-    EXPECT_EQ(d->btn_native()->text(), QStringLiteral(" Virtual Desktop"));
-    EXPECT_TRUE(d->_zorder_timer()->isActive());
+    dock().set_virtual_desktop_visibility(false);
+    EXPECT_TRUE(test::run_events_until([&] { return fade->state() == QAbstractAnimation::Running; }))
+        << "a flip takes it again";
+    EXPECT_EQ(dock().btn_native()->text(), QStringLiteral(" Virtual Desktop"));
+    EXPECT_TRUE(dock()._zorder_timer()->isActive());
 }
 
 TEST_F(DockBar, ARebuildWhileCollapsedKeepsTheTab)
