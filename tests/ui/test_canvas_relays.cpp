@@ -8,6 +8,7 @@
 #include "support/seeded_workspaces.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock.h"
+#include "ui/desktop/dock_workspace_button.h"
 #include "ui/desktop/fence.h"
 #include "ui/smooth_button.h"
 
@@ -95,11 +96,10 @@ protected:
     }
 
     // The dock's button of a workspace, or nothing.
-    ui::SmoothButton *dock_button(qint64 workspace_id) const
+    ui::DockWorkspaceButton *dock_button(qint64 workspace_id) const
     {
-        for (ui::SmoothButton *button :
-             m_canvas->dock()->findChildren<ui::SmoothButton *>(QStringLiteral("dockWorkspaceButton"))) {
-            if (!button->isHidden() && button->property("workspace_id").toLongLong() == workspace_id)
+        for (ui::DockWorkspaceButton *button : m_canvas->dock()->findChildren<ui::DockWorkspaceButton *>()) {
+            if (!button->isHidden() && button->workspace().id == workspace_id)
                 return button;
         }
         return nullptr;
@@ -135,8 +135,8 @@ TEST_F(CanvasRelays, ARestoredBackupShowsItsActiveWorkspaceOnCanvasAndDock)
     ASSERT_EQ(m_canvas->_icon_widgets().size(), 1) << "the restored workspace's items are shown";
     ASSERT_NE(dock_button(restored), nullptr);
     ASSERT_NE(dock_button(shown), nullptr);
-    EXPECT_TRUE(dock_button(restored)->property("current").toBool());
-    EXPECT_FALSE(dock_button(shown)->property("current").toBool());
+    EXPECT_TRUE(dock_button(restored)->is_active());
+    EXPECT_FALSE(dock_button(shown)->is_active());
 }
 
 TEST_F(CanvasRelays, ChangedWorkspacesReloadTheCanvasAndSendTheFullListToThePlatform)

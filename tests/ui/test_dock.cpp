@@ -7,6 +7,7 @@
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_drag_handle.h"
+#include "ui/desktop/dock_workspace_button.h"
 #include "ui/glass_backdrop.h"
 #include "ui/liquid_glass.h"
 #include "ui/smooth_button.h"
@@ -129,6 +130,19 @@ protected:
     }
 
     SmoothButton *child(const char *name) { return dock().findChild<SmoothButton *>(QLatin1String(name)); }
+
+    // Whether the bar marks the button's workspace as the active one.
+    static bool isCurrent(SmoothButton *button)
+    {
+        auto *workspace = qobject_cast<kestrune::ui::DockWorkspaceButton *>(button);
+        return workspace && workspace->is_active();
+    }
+
+    static QString workspaceName(SmoothButton *button)
+    {
+        auto *workspace = qobject_cast<kestrune::ui::DockWorkspaceButton *>(button);
+        return workspace ? workspace->workspace().name : QString();
+    }
 
     QString m_dir;
     std::shared_ptr<DatabaseManager> m_db;
@@ -261,8 +275,8 @@ TEST_F(DockTest, WorkspaceClickMakesItCurrentAndActive)
     buttonFor(m_home)->click();
 
     EXPECT_EQ(*m_engine->get_active_workspace().id, m_home);
-    EXPECT_TRUE(buttonFor(m_home)->property("current").toBool());
-    EXPECT_FALSE(buttonFor(m_work)->property("current").toBool());
+    EXPECT_TRUE(isCurrent(buttonFor(m_home)));
+    EXPECT_FALSE(isCurrent(buttonFor(m_work)));
 }
 
 TEST_F(DockTest, SelectingAnUnknownWorkspaceDoesNothing)
@@ -273,7 +287,7 @@ TEST_F(DockTest, SelectingAnUnknownWorkspaceDoesNothing)
 
     EXPECT_TRUE(emitted.switched.isEmpty());
     EXPECT_EQ(*m_engine->get_active_workspace().id, m_work);
-    EXPECT_TRUE(buttonFor(m_work)->property("current").toBool());
+    EXPECT_TRUE(isCurrent(buttonFor(m_work)));
 }
 
 TEST_F(DockTest, SelectingShowsTheVirtualDesktopAgain)
@@ -285,7 +299,7 @@ TEST_F(DockTest, SelectingShowsTheVirtualDesktopAgain)
 
     EXPECT_EQ(emitted.switched, QList<qint64>{m_work});
     EXPECT_TRUE(dock().is_virtual_desktop_visible());
-    EXPECT_TRUE(buttonFor(m_work)->property("current").toBool());
+    EXPECT_TRUE(isCurrent(buttonFor(m_work)));
 }
 
 struct BadgeRow
@@ -332,6 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, DockBadge,
                                            BadgeRow{"over_ninety_nine", 100, 100, " 99+"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Each change of the count fits the width again around the bell, with the
+// wider floor of that refit; the next rebuild gives the bar's own width.
 TEST_F(DockTest, BadgeGoesQuietAgain)
 {
     const int quietWidth = dock().width();
@@ -339,6 +355,9 @@ TEST_F(DockTest, BadgeGoesQuietAgain)
     dock().set_changes_badge_count(0);
 
     EXPECT_EQ(child("dockChangesBell")->text(), QString());
+    EXPECT_EQ(child("dockChangesBell")->size(), QSize(32, 32));
+    EXPECT_EQ(dock().width(), 660);
+    dock().refresh_dock();
     EXPECT_EQ(dock().width(), quietWidth);
 }
 
@@ -356,7 +375,7 @@ TEST_F(DockTest, VisibilityIsRecordedAndShownOnTheToggle)
     EXPECT_FALSE(dock().is_virtual_desktop_visible());
     EXPECT_EQ(toggle->text(), QStringLiteral(" Virtual Desktop"));
     // No workspace is on screen while the native desktop is.
-    EXPECT_FALSE(buttonFor(m_work)->property("current").toBool());
+    EXPECT_FALSE(isCurrent(buttonFor(m_work)));
     // The level is watched while the native desktop is in front.
     EXPECT_TRUE(level->isActive());
     EXPECT_EQ(level->interval(), 200);
@@ -370,7 +389,7 @@ TEST_F(DockTest, VisibilityIsRecordedAndShownOnTheToggle)
     dock().set_virtual_desktop_visibility(true);
     EXPECT_TRUE(dock().is_virtual_desktop_visible());
     EXPECT_EQ(toggle->text(), QStringLiteral(" Native Desktop"));
-    EXPECT_TRUE(buttonFor(m_work)->property("current").toBool());
+    EXPECT_TRUE(isCurrent(buttonFor(m_work)));
     EXPECT_FALSE(level->isActive());
 }
 
@@ -407,19 +426,19 @@ TEST_F(DockTest, RefreshShowsAddedRenamedAndRemovedWorkspacesInOrder)
 
     const QList<SmoothButton *> buttons = workspaceButtons();
     ASSERT_EQ(buttons.size(), 3);
-    EXPECT_EQ(shownText(buttons[0]), QStringLiteral("Renamed"));
-    EXPECT_EQ(shownText(buttons[1]), QStringLiteral("Home"));
-    EXPECT_EQ(shownText(buttons[2]), QStringLiteral("Added"));
+    EXPECT_EQ(workspaceName(buttons[0]), QStringLiteral("Renamed"));
+    EXPECT_EQ(workspaceName(buttons[1]), QStringLiteral("Home"));
+    EXPECT_EQ(workspaceName(buttons[2]), QStringLiteral("Added"));
     EXPECT_EQ(buttons[2]->property("workspace_id").toLongLong(), added);
-    // The existing button was updated, not rebuilt.
-    EXPECT_EQ(buttons[0], work);
+    // The bar is built anew: the old button has left it.
+    EXPECT_FALSE(buttons.contains(work));
 
     ASSERT_TRUE(m_engine->delete_workspace(m_home));
     dock().refresh_dock();
     const QList<SmoothButton *> left = workspaceButtons();
     ASSERT_EQ(left.size(), 2);
-    EXPECT_EQ(shownText(left[0]), QStringLiteral("Renamed"));
-    EXPECT_EQ(shownText(left[1]), QStringLiteral("Added"));
+    EXPECT_EQ(workspaceName(left[0]), QStringLiteral("Renamed"));
+    EXPECT_EQ(workspaceName(left[1]), QStringLiteral("Added"));
     EXPECT_EQ(left[1]->property("workspace_id").toLongLong(), added);
 }
 

@@ -86,7 +86,7 @@ TEST_F(DockDropTarget, EveryWorkspaceButtonCarriesItsWorkspace)
     ASSERT_NE(button_for(m_home), nullptr);
     EXPECT_EQ(button_for(m_home)->workspace().name, QStringLiteral("Home"));
 
-    // A refresh reuses the buttons and gives them the workspace as it is now.
+    // A refresh builds the buttons anew with the workspace as it is now.
     m_engine->rename_workspace(m_home, QStringLiteral("Family"));
     dock().refresh_dock();
     ASSERT_NE(button_for(m_home), nullptr);

@@ -428,45 +428,74 @@ public:
 
     // ---- the workspace bar (dock_bar.cpp) ----------------------------------
 public:
-    // Rebuilds the bar: the drag handle first, then the workspace buttons,
-    // the native toggle and the bell; fixes the width and places the dock.
+    // Throws every control of the bar away and builds the row again from the
+    // stored workspaces: handle, workspace buttons, add, separator, toggle,
+    // backup, bell, the update badge while an update is known, close. Then
+    // fits the width to the primary screen and places the dock. A collapsed
+    // dock stays collapsed.
     void refresh_dock();
     // Gives the drag handle the lock's look.
     void _sync_drag_handle_lock_state();
-    // Emits toggle_virtual_desktop: the canvas switches desktops.
-    void _on_toggle_native();
-    // Records whether the virtual desktop shows, updates the toggle, runs the
-    // native-desktop level timer while it does not, and re-applies the level.
+    // Records whether the virtual desktop shows; the toggle, the active
+    // marks, the level timer and (on a change) the glass backdrop follow.
     void set_virtual_desktop_visibility(bool visible);
     bool is_virtual_desktop_visible() const { return m_is_virtual_desktop_visible; }
-    // Makes the workspace active in the database and current on the bar,
-    // shows the virtual desktop and emits workspace_switched; an id with no
-    // workspace does nothing.
+    // Marks the active workspace's button (none while the native desktop
+    // shows) and restyles every workspace button, painting once.
+    void _update_workspace_button_states();
+    DockDragHandle *brand_handle() const;
+    SmoothButton *btn_native() const;
+    SmoothButton *btn_close() const;
+    SmoothButton *_btn_backup() const;
+
+private:
+    // Detaches and retires every control of the capsule row.
+    void tear_down_bar();
+    DockWorkspaceButton *make_workspace_button(const core::Workspace &workspace);
+    SmoothButton *make_add_button();
+    SmoothButton *make_native_toggle();
+    SmoothButton *make_backup_button();
+    SmoothButton *make_changes_bell();
+    SmoothButton *make_update_badge();
+    SmoothButton *make_close_button();
+    // Text, size and icon of the toggle for the density and the desktop.
+    void apply_native_toggle_state();
+    // Narrows the workspace buttons where the screen asks for it; returns
+    // the dock's width.
+    int fit_bar_width(const std::vector<DockWorkspaceButton *> &ws_buttons);
+    // Restyles what sits on the glass (dock_pending_bar.cpp).
+    void apply_looks();
+
+    // ---- workspace selection and editing (dock_workspaces.cpp) -------------
+public:
+    // Makes `ws` active, shows the virtual desktop, emits workspace_switched.
+    void _on_select_workspace(const core::Workspace &ws);
+    // Selects the workspace with that id; an unknown id does nothing.
     void select_workspace_by_id(qint64 workspace_id);
+    void _on_add_workspace();
+    void _on_rename_workspace(qint64 ws_id);
+    void _on_delete_workspace(qint64 ws_id);
+    // Emits toggle_virtual_desktop: the canvas switches desktops.
+    void _on_toggle_native();
+
+    // ---- the file-change bell and the update badge (dock_badges.cpp) -------
+public:
     int changes_badge_count() const { return m_changes_badge_count; }
-    DockDragHandle *brand_handle() const { return m_brand_handle; }
     // The file-changes bell; null before the bar is built.
-    SmoothButton *btn_changes_bell() const { return m_bell; }
-    SmoothButton *btn_native() const { return m_toggle; }
+    SmoothButton *btn_changes_bell() const;
     // Null whenever no update is known.
-    SmoothButton *btn_update_badge() const { return m_btn_update_badge; }
-    SmoothButton *btn_close() const { return m_btn_close; }
-    SmoothButton *_btn_backup() const { return m_btn_backup; }
+    SmoothButton *btn_update_badge() const;
+    // Restyle the bell from the count, the badge from the known update.
+    void _apply_changes_bell_state();
+    void _apply_update_badge_state();
 
 public Q_SLOTS:
-    // Never below zero; redraws the bell and re-fits the bar.
+    // Never below zero; restyles the bell and, when the count changed,
+    // widens or narrows the dock around it within the screen.
     void set_changes_badge_count(int count);
 
 private:
-    void build_bar();
-    void sync_workspace_buttons(const QList<core::Workspace> &workspaces);
-    SmoothButton *make_workspace_button();
-    void on_workspace_clicked(SmoothButton *button);
-    void apply_looks();
-    void apply_toggle_state();
-    void apply_bell_state();
-    // The bar's natural width held inside the screen.
-    int fitted_width();
+    void refit_after_badge_change();
 
     // ---- desktop icons dragged onto workspace buttons (dock_drop_target.cpp)
 public:
@@ -624,14 +653,14 @@ private:
     // The bar (dock_bar.cpp).
     int m_nested_loops = 0;
     std::vector<QPointer<QWidget>> m_retired_widgets;
-    DockDragHandle *m_brand_handle = nullptr;
-    QHBoxLayout *m_workspace_row = nullptr;
-    std::vector<SmoothButton *> m_workspace_buttons;
-    SmoothButton *m_toggle = nullptr;
-    SmoothButton *m_bell = nullptr;
-    SmoothButton *m_btn_update_badge = nullptr;
-    SmoothButton *m_btn_close = nullptr;
-    SmoothButton *m_btn_backup = nullptr;
+    // Guarded: a rebuild that stops part way must not leave a member
+    // pointing at a control it already let go of.
+    QPointer<DockDragHandle> m_brand_handle;
+    QPointer<SmoothButton> m_toggle;
+    QPointer<SmoothButton> m_bell;
+    QPointer<SmoothButton> m_btn_update_badge;
+    QPointer<SmoothButton> m_btn_close;
+    QPointer<SmoothButton> m_btn_backup;
 
     // Dragging: the move cursor of the drag under way, popped however the
     // drag ends, also when the dock goes first; and the watch for a release

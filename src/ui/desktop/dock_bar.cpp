@@ -1,157 +1,317 @@
-// The bar of the dock: one button per workspace, the native-desktop toggle
-// and the file-changes bell. The widgets are made once and reused; a
-// refresh only changes what the database says has changed.
+// The dock's bar. It is never edited in place: whatever it must show anew
+// (the workspace list, a name, icon or colour, the density, a found update)
+// throws every control away and builds the row again. A switch of workspace
+// or of desktop only restyles the buttons that are there.
 
 #include "ui/desktop/dock.h"
 
+#include "core/blackbox.h"
 #include "core/engine.h"
 #include "core/entry_guard.h"
+#include "core/i18n.h"
 #include "core/models.h"
+#include "ui/desktop/dock_bar_looks.h"
+#include "ui/desktop/dock_button_looks.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_collapsed_tab.h"
 #include "ui/desktop/dock_drag_handle.h"
-#include "ui/desktop/dock_geometry.h"
 #include "ui/desktop/dock_log.h"
+#include "ui/desktop/dock_plain_text.h"
+#include "ui/desktop/dock_width_fit.h"
 #include "ui/desktop/dock_workspace_button.h"
 #include "ui/icons.h"
 #include "ui/smooth_button.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QGuiApplication>
-#include <QRegularExpression>
-#include <QScreen>
+#include <QScopeGuard>
 #include <QStackedLayout>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace kestrune::ui {
 
 namespace {
 
-const char kWorkspaceIdProperty[] = "workspace_id";
-const char kCurrentProperty[] = "current";
-const char kIconProperty[] = "workspace_icon";
-const char kColorProperty[] = "workspace_color";
-
-constexpr int kButtonHeight = 32;
+constexpr int kBarButtonHeight = 32;
+constexpr int kHandleHeight = 32;
 constexpr int kToggleWidth = 136;
+constexpr int kIconToggleWidth = 38;
+constexpr int kSquareButton = 32;
+constexpr int kCloseWidth = 28;
 
-// A push button reads "&" as the mark of a shortcut letter; a name from the
-// user shows every character it has.
-QString button_text(const QString &name)
+const QString kNoPadding = QStringLiteral("padding: 0;");
+
+QIcon toggle_icon()
 {
-    QString text = name;
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return render_svg_icon(QStringLiteral("desktop_switch"), QStringLiteral("#60A5FA"), 18);
 }
 
-// A tool tip reads text that looks like markup as markup; a name is made
-// markup that shows exactly its characters.
-QString plain_tool_tip(const QString &name)
+// A button of the bar with the pointing hand and an icon of its own. Made
+// inside the capsule, so showing it before it is laid out opens no window.
+SmoothButton *bar_button(QWidget *capsule, const QString &object_name, const QIcon &icon, int icon_px)
 {
-    return QStringLiteral("<p style='white-space:pre'>") + name.toHtmlEscaped() + QStringLiteral("</p>");
+    auto *button = new SmoothButton(capsule);
+    if (!object_name.isEmpty())
+        button->setObjectName(object_name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(icon);
+    button->setIconSize(QSize(icon_px, icon_px));
+    return button;
 }
 
-// A stored colour is used only in the forms the program writes.
-QString safe_accent(const QString &color)
+QFrame *make_separator(QWidget *capsule)
 {
-    static const QRegularExpression hex(QStringLiteral("^#(?:[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
-    return hex.match(color).hasMatch() ? color : QStringLiteral("#60A5FA");
+    auto *separator = new QFrame(capsule);
+    separator->setObjectName(QStringLiteral("dockSeparator"));
+    separator->setFixedSize(1, 20);
+    separator->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0.15); border: none;"));
+    return separator;
 }
 
-LookTable plain_look(bool current)
+// A narrowed workspace button shows its icon only; the name moves to the
+// tooltip.
+void make_compact(DockWorkspaceButton *button, int width)
 {
-    if (current)
-        return {{QStringLiteral("normal"), {QStringLiteral("rgba(59, 130, 246, 0.30)"), QStringLiteral("rgba(96, 165, 250, 0.70)")}},
-                {QStringLiteral("hover"), {QStringLiteral("rgba(59, 130, 246, 0.40)"), QStringLiteral("rgba(96, 165, 250, 0.85)")}}};
-    return {{QStringLiteral("normal"), {QStringLiteral("rgba(255, 255, 255, 0.06)"), QStringLiteral("rgba(255, 255, 255, 0.10)")}},
-            {QStringLiteral("hover"), {QStringLiteral("rgba(255, 255, 255, 0.12)"), QStringLiteral("rgba(255, 255, 255, 0.18)")}}};
-}
-
-const QString kWorkspaceFont = QStringLiteral("font-size: 12px; font-weight: 600; padding: 0 10px;");
-
-QString with_color(const QString &color, const QString &font)
-{
-    return QStringLiteral("color: ") + color + QStringLiteral("; ") + font;
+    button->set_icon_only(true);
+    button->setText(QString());
+    button->setToolTip(plain_tooltip(button->workspace().name));
+    button->setFixedSize(width, kBarButtonHeight);
+    button->update_style();
 }
 
 } // namespace
 
-void KestruneDock::build_bar()
+DockDragHandle *KestruneDock::brand_handle() const
 {
-    QHBoxLayout *row = m_capsule_layout;
-    m_workspace_row = new QHBoxLayout;
-    m_workspace_row->setContentsMargins(0, 0, 0, 0);
-    m_workspace_row->setSpacing(6);
-    row->addLayout(m_workspace_row);
+    return m_brand_handle.data();
+}
 
-    auto *separator = new QFrame(m_capsule);
-    separator->setObjectName(QStringLiteral("dockSeparator"));
-    separator->setFixedSize(1, 20);
-    separator->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0.15); border: none;"));
-    row->addWidget(separator);
+SmoothButton *KestruneDock::btn_native() const
+{
+    return m_toggle.data();
+}
 
-    m_toggle = new SmoothButton(m_capsule);
-    m_toggle->setObjectName(QStringLiteral("dockNativeToggle"));
-    m_toggle->setCursor(Qt::PointingHandCursor);
-    m_toggle->setFixedSize(kToggleWidth, kButtonHeight);
-    m_toggle->setIcon(render_svg_icon(QStringLiteral("desktop_switch"), QStringLiteral("#60A5FA"), 18));
-    m_toggle->setIconSize(QSize(18, 18));
-    m_toggle->setToolTip(QStringLiteral("Switch between the native desktop and the workspace desktop (Esc)"));
-    connect(m_toggle, &QPushButton::clicked, this,
-            core::guard_entry(lcDock(), "KestruneDock toggle", [this] { _on_toggle_native(); }));
-    row->addWidget(m_toggle);
-    _apply_native_button_look();
+SmoothButton *KestruneDock::btn_close() const
+{
+    return m_btn_close.data();
+}
 
-    m_bell = new SmoothButton(m_capsule);
-    m_bell->setObjectName(QStringLiteral("dockChangesBell"));
-    m_bell->setCursor(Qt::PointingHandCursor);
-    m_bell->setIconSize(QSize(16, 16));
-    m_bell->setToolTip(QStringLiteral("File & Folder Changes"));
-    connect(m_bell, &QPushButton::clicked, this,
-            core::guard_entry(lcDock(), "KestruneDock bell", [this] { Q_EMIT changes_bell_clicked(); }));
-    row->addWidget(m_bell);
-
-    apply_toggle_state();
-    apply_bell_state();
+SmoothButton *KestruneDock::_btn_backup() const
+{
+    return m_btn_backup.data();
 }
 
 void KestruneDock::refresh_dock()
 {
-    if (!m_workspace_row)
-        build_bar();
-    // A new grip on every rebuild, first in the bar; the old one goes once
-    // any event it is part of has returned.
-    if (m_brand_handle) {
-        m_capsule_layout->removeWidget(m_brand_handle);
-        m_brand_handle->hide();
-        m_brand_handle->setParent(nullptr);
-        m_brand_handle->deleteLater();
-    }
-    m_brand_handle = new DockDragHandle(m_capsule);
-    m_brand_handle->setFixedHeight(32);
-    m_brand_handle->set_locked(m_is_lock_center_enabled);
-    m_capsule_layout->insertWidget(0, m_brand_handle);
-
     const QList<core::Workspace> workspaces = m_engine->list_workspaces();
     m_active_workspace = m_engine->get_active_workspace();
-    sync_workspace_buttons(workspaces);
-    apply_toggle_state();
-    apply_bell_state();
+    tear_down_bar();
+
+    m_brand_handle = new DockDragHandle(m_capsule);
+    m_brand_handle->setFixedHeight(kHandleHeight);
+    m_brand_handle->set_locked(m_is_lock_center_enabled);
+    m_capsule_layout->addWidget(m_brand_handle);
+
+    std::vector<DockWorkspaceButton *> ws_buttons;
+    ws_buttons.reserve(std::size_t(workspaces.size()));
+    for (const core::Workspace &workspace : workspaces) {
+        DockWorkspaceButton *button = make_workspace_button(workspace);
+        m_capsule_layout->addWidget(button);
+        ws_buttons.push_back(button);
+    }
+    m_capsule_layout->addWidget(make_add_button());
+    m_capsule_layout->addWidget(make_separator(m_capsule));
+    m_toggle = make_native_toggle();
+    m_capsule_layout->addWidget(m_toggle);
+    m_btn_backup = make_backup_button();
+    m_capsule_layout->addWidget(m_btn_backup);
+    m_bell = make_changes_bell();
+    _apply_changes_bell_state();
+    m_capsule_layout->addWidget(m_bell);
+    m_btn_update_badge = nullptr;
+    if (!m_available_update_version.value_or(QString()).isEmpty()) {
+        m_btn_update_badge = make_update_badge();
+        _apply_update_badge_state();
+        m_capsule_layout->addWidget(m_btn_update_badge);
+    }
+    m_btn_close = make_close_button();
+    m_capsule_layout->addWidget(m_btn_close);
+
+    // Widgets added to the layout of a shown capsule stay hidden until shown.
+    for (int i = 0; i < m_capsule_layout->count(); ++i) {
+        if (QWidget *widget = m_capsule_layout->itemAt(i)->widget())
+            widget->show();
+    }
+    // Styled before they are measured: a style sheet changes a button's hint.
+    apply_looks();
+    m_capsule_layout->activate();
+
+    const int dock_w = fit_bar_width(ws_buttons);
+    setFixedWidth(dock_w);
+    m_capsule->setFixedWidth(dock_w);
     if (!m_is_collapsed) {
         m_collapsed_tab->hide();
         m_capsule->show();
         m_root_layout->setCurrentWidget(m_capsule);
-    }
-    const int width = fitted_width();
-    setFixedWidth(width);
-    m_capsule->setFixedWidth(width);
-    if (!m_is_collapsed)
         _apply_shadow_space();
+    }
     _update_glass_mode();
+    // Again now that the glass has judged what lies behind the dock.
     apply_looks();
-    reposition_in_parent(width);
+    reposition_in_parent(dock_w);
+}
+
+void KestruneDock::tear_down_bar()
+{
+    // The rebuild often runs inside a handler of one of these controls (its
+    // menu, its drag), so each is only detached and hidden here; the buttons
+    // are looked up among the dock's children, which they leave at once.
+    while (QLayoutItem *item = m_capsule_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            // Parked while a menu or drag runs; should the dock go first,
+            // the widget goes with it.
+            connect(this, &QObject::destroyed, widget, &QObject::deleteLater);
+            _retire_bar_widget(widget);
+        }
+        delete item;
+    }
+}
+
+DockWorkspaceButton *KestruneDock::make_workspace_button(const core::Workspace &workspace)
+{
+    const bool is_active = workspace.id && workspace.id == m_active_workspace.id && m_is_virtual_desktop_visible;
+    auto *button = new DockWorkspaceButton(workspace, is_active, m_is_icon_only);
+    button->setObjectName(QStringLiteral("dockWorkspaceButton"));
+    button->setProperty("workspace_id", workspace.id.value_or(0));
+    // The record as it was at this rebuild; a later rebuild makes new buttons.
+    connect(button, &QPushButton::clicked, this,
+            core::guard_entry(lcDock(), "dock workspace button", [this, workspace] { _on_select_workspace(workspace); }));
+    connect(button, &DockWorkspaceButton::rename_requested, this,
+            core::guard_entry(lcDock(), "dock edit workspace", [this](qint64 id) { _on_rename_workspace(id); }));
+    connect(button, &DockWorkspaceButton::delete_requested, this,
+            core::guard_entry(lcDock(), "dock delete workspace", [this](qint64 id) { _on_delete_workspace(id); }));
+    return button;
+}
+
+SmoothButton *KestruneDock::make_add_button()
+{
+    SmoothButton *button =
+        bar_button(m_capsule, QStringLiteral("dockAddButton"), render_svg_icon(QStringLiteral("add"), QStringLiteral("#10B981"), 16), 16);
+    button->setFixedSize(kSquareButton, kSquareButton);
+    button->setToolTip(core::t(QStringLiteral("dock.create_workspace_tooltip"), QStringLiteral("Create new virtual workspace")));
+    button->set_look(ADD_WORKSPACE_BUTTON_LOOK, 7.0, kNoPadding);
+    connect(button, &QPushButton::clicked, this,
+            core::guard_entry(lcDock(), "dock add workspace", [this] { _on_add_workspace(); }));
+    return button;
+}
+
+SmoothButton *KestruneDock::make_native_toggle()
+{
+    SmoothButton *button = bar_button(m_capsule, QStringLiteral("dockNativeToggle"), toggle_icon(), 18);
+    button->setToolTip(core::t(QStringLiteral("dock.toggle_native_tooltip"),
+                               QStringLiteral("Toggle between Native Windows Desktop and Virtual Workspace Desktop (Esc)")));
+    m_toggle = button;
+    apply_native_toggle_state();
+    _apply_native_button_look();
+    connect(button, &QPushButton::clicked, this,
+            core::guard_entry(lcDock(), "dock native toggle", [this] { _on_toggle_native(); }));
+    return button;
+}
+
+SmoothButton *KestruneDock::make_backup_button()
+{
+    SmoothButton *button = bar_button(m_capsule, QStringLiteral("dockBackupButton"),
+                                      render_svg_icon(QStringLiteral("cloud_sync"), QStringLiteral("#FBBF24"), 18), 18);
+    button->setFixedSize(kSquareButton, kSquareButton);
+    button->setToolTip(core::t(QStringLiteral("dock.backup_tooltip"), QStringLiteral("Backup & Restore Designs / Workspaces")));
+    button->set_look(BACKUP_BUTTON_LOOK, 7.0, kNoPadding);
+    connect(button, &QPushButton::clicked, this,
+            core::guard_entry(lcDock(), "dock backup button", [this] { _open_backup_menu(); }));
+    return button;
+}
+
+SmoothButton *KestruneDock::make_changes_bell()
+{
+    // Icon, look, text and size follow the count (_apply_changes_bell_state).
+    auto *button = new SmoothButton(m_capsule);
+    button->setObjectName(QStringLiteral("dockChangesBell"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(core::t(QStringLiteral("sync.bell_tooltip"), QStringLiteral("File & Folder Changes")));
+    connect(button, &QPushButton::clicked, this,
+            core::guard_entry(lcDock(), "dock changes bell", [this] { Q_EMIT changes_bell_clicked(); }));
+    return button;
+}
+
+SmoothButton *KestruneDock::make_update_badge()
+{
+    // Text, tooltip and size follow the known update (_apply_update_badge_state).
+    SmoothButton *button = bar_button(m_capsule, QStringLiteral("dockUpdateBadge"),
+                                      render_svg_icon(QStringLiteral("cloud_sync"), QStringLiteral("#34D399"), 16), 16);
+    button->set_look(UPDATE_BADGE_LOOK, 7.0,
+                     QStringLiteral("color: #A7F3D0; font-size: 11px; font-weight: 700; padding: 0 8px;"));
+    connect(button, &QPushButton::clicked, this,
+            core::guard_entry(lcDock(), "dock update badge", [this] { _open_update_dialog(); }));
+    return button;
+}
+
+SmoothButton *KestruneDock::make_close_button()
+{
+    SmoothButton *button = bar_button(m_capsule, QStringLiteral("dockCloseButton"),
+                                      render_svg_icon(QStringLiteral("close"), QStringLiteral("#9CA3AF"), 12), 12);
+    button->setFixedSize(kCloseWidth, kBarButtonHeight);
+    button->setToolTip(core::t(QStringLiteral("dock.close_tooltip"), QStringLiteral("Close to System Tray (Right-click to Exit)")));
+    button->set_look(DOCK_CLOSE_BUTTON_LOOK, 6.0, kNoPadding);
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QPushButton::clicked, this,
+            core::guard_entry(lcDock(), "dock close button", [this] { _on_close_clicked(); }));
+    connect(button, &QWidget::customContextMenuRequested, this,
+            core::guard_entry(lcDock(), "dock close menu", [this](const QPoint &pos) { _show_close_menu(pos); }));
+    return button;
+}
+
+void KestruneDock::apply_native_toggle_state()
+{
+    if (!m_toggle)
+        return;
+    if (m_is_icon_only) {
+        m_toggle->setText(QString());
+        m_toggle->setFixedSize(kIconToggleWidth, kBarButtonHeight);
+    } else {
+        // Names where a click takes the user; fixed English.
+        m_toggle->setText(m_is_virtual_desktop_visible ? QStringLiteral(" Native Desktop") : QStringLiteral(" Virtual Desktop"));
+        m_toggle->setFixedSize(kToggleWidth, kBarButtonHeight);
+    }
+}
+
+int KestruneDock::fit_bar_width(const std::vector<DockWorkspaceButton *> &ws_buttons)
+{
+    dock_fit::FitInput input;
+    input.screen_width = usable_area().width();
+    input.icon_only = m_is_icon_only;
+    int buttons_w = 0;
+    for (DockWorkspaceButton *button : ws_buttons) {
+        const dock_fit::ButtonSize size{button->sizeHint().width(), button->minimumWidth(), button->maximumWidth()};
+        input.buttons.push_back(size);
+        buttons_w += size.effective();
+    }
+    input.rest_width = m_capsule_layout->sizeHint().width() - buttons_w;
+
+    const dock_fit::FitResult fit = dock_fit::fit_dock(input);
+    for (std::size_t i = 0; i < fit.buttons.size(); ++i) {
+        DockWorkspaceButton *button = ws_buttons[i];
+        const dock_fit::ButtonFit &to = fit.buttons[i];
+        if (to.compact) {
+            make_compact(button, to.width);
+        } else {
+            button->setMinimumWidth(to.width);
+            button->setMaximumWidth(to.width);
+            button->setFixedWidth(to.width);
+        }
+    }
+    m_capsule_layout->activate();
+    return fit.dock_w;
 }
 
 void KestruneDock::_sync_drag_handle_lock_state()
@@ -160,16 +320,18 @@ void KestruneDock::_sync_drag_handle_lock_state()
         m_brand_handle->set_locked(m_is_lock_center_enabled);
 }
 
-void KestruneDock::_on_toggle_native()
-{
-    Q_EMIT toggle_virtual_desktop();
-}
-
 void KestruneDock::set_virtual_desktop_visibility(bool visible)
 {
-    const bool changed = visible != m_is_virtual_desktop_visible;
+    core::bb_log(core::BB_DOCK, QStringLiteral("set_virtual_desktop_visibility -> %1")
+                                    .arg(visible ? QStringLiteral("True") : QStringLiteral("False")));
+    const bool was_visible = m_is_virtual_desktop_visible;
     m_is_virtual_desktop_visible = visible;
-    apply_toggle_state();
+    if (was_visible != visible)
+        refresh_backdrop();
+    if (m_toggle) {
+        apply_native_toggle_state();
+        m_toggle->setIcon(toggle_icon());
+    }
     // The native desktop in front: its level is watched while it stays.
     if (m_zorder_timer) {
         if (!visible && !m_zorder_timer->isActive())
@@ -178,138 +340,19 @@ void KestruneDock::set_virtual_desktop_visibility(bool visible)
             m_zorder_timer->stop();
     }
     _sync_win32_zorder();
-    apply_looks();
-    // The backdrop switches between the canvas's and the system's picture.
-    if (changed)
-        refresh_backdrop();
+    _update_workspace_button_states();
 }
 
-void KestruneDock::select_workspace_by_id(qint64 workspace_id)
+void KestruneDock::_update_workspace_button_states()
 {
-    if (!m_engine->get_workspace(workspace_id))
-        return;
-    m_engine->set_active_workspace(workspace_id);
-    m_active_workspace = m_engine->get_active_workspace();
-    set_virtual_desktop_visibility(true);
-    Q_EMIT workspace_switched(workspace_id);
-}
-
-void KestruneDock::set_changes_badge_count(int count)
-{
-    m_changes_badge_count = std::max(0, count);
-    apply_bell_state();
-    const int width = fitted_width();
-    setFixedWidth(width);
-    m_capsule->setFixedWidth(width);
-    reposition_in_parent();
-}
-
-int KestruneDock::fitted_width()
-{
-    const QRect area = usable_area();
-    // The capsule's own fixed width must not hold back its natural width.
-    m_capsule->setMinimumWidth(0);
-    m_capsule->setMaximumWidth(dock_geometry::UNBOUNDED_WIDTH);
-    m_capsule_layout->activate();
-    const int wanted = m_capsule->sizeHint().width();
-    return std::max(1, std::min(wanted, area.width() - 2 * dock_geometry::SIDE_MARGIN));
-}
-
-SmoothButton *KestruneDock::make_workspace_button()
-{
-    auto *button = new DockWorkspaceButton(m_capsule);
-    button->setObjectName(QStringLiteral("dockWorkspaceButton"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(kButtonHeight);
-    button->setMinimumWidth(64);
-    button->setMaximumWidth(140);
-    button->setIconSize(QSize(18, 18));
-    connect(button, &QPushButton::clicked, this,
-            core::guard_entry(lcDock(), "KestruneDock workspace button",
-                              [this, button] { on_workspace_clicked(button); }));
-    return button;
-}
-
-void KestruneDock::sync_workspace_buttons(const QList<core::Workspace> &workspaces)
-{
-    std::size_t index = 0;
-    for (const core::Workspace &workspace : workspaces) {
-        if (!workspace.id)
-            continue;
-        if (index == m_workspace_buttons.size()) {
-            m_workspace_buttons.push_back(make_workspace_button());
-            m_workspace_row->addWidget(m_workspace_buttons.back());
-        }
-        SmoothButton *button = m_workspace_buttons[index++];
-        button->setProperty(kWorkspaceIdProperty, *workspace.id);
-        // Every workspace button is made by make_workspace_button.
-        static_cast<DockWorkspaceButton *>(button)->set_workspace(workspace);
-        button->setText(button_text(workspace.name));
-        button->setToolTip(plain_tool_tip(workspace.name));
-        const QString accent = safe_accent(workspace.color);
-        if (button->property(kIconProperty).toString() != workspace.icon
-            || button->property(kColorProperty).toString() != accent) {
-            button->setProperty(kIconProperty, workspace.icon);
-            button->setProperty(kColorProperty, accent);
-            button->setIcon(render_svg_icon(workspace.icon, accent, 18));
-        }
-        button->show();
-    }
-    // Buttons of workspaces that are gone leave the bar.
-    while (m_workspace_buttons.size() > index) {
-        SmoothButton *button = m_workspace_buttons.back();
-        m_workspace_buttons.pop_back();
-        m_workspace_row->removeWidget(button);
-        button->hide();
-        button->deleteLater();
+    setUpdatesEnabled(false);
+    const auto restore = qScopeGuard([this] { setUpdatesEnabled(true); });
+    for (DockWorkspaceButton *button : findChildren<DockWorkspaceButton *>()) {
+        button->set_active(button->workspace().id && button->workspace().id == m_active_workspace.id
+                           && m_is_virtual_desktop_visible);
+        button->update_style();
     }
     apply_looks();
-}
-
-void KestruneDock::on_workspace_clicked(SmoothButton *button)
-{
-    select_workspace_by_id(button->property(kWorkspaceIdProperty).toLongLong());
-}
-
-void KestruneDock::apply_looks()
-{
-    const bool glass = glass_theme();
-    const QString text = QString::fromLatin1(glass && glass_is_light() ? TEXT_ON_LIGHT : TEXT_ON_DARK);
-    for (SmoothButton *button : m_workspace_buttons) {
-        const bool current =
-            m_is_virtual_desktop_visible && button->property(kWorkspaceIdProperty).toLongLong() == m_active_workspace.id.value_or(0);
-        button->setProperty(kCurrentProperty, current);
-        if (glass)
-            button->set_glass(current ? QStringLiteral("active") : QStringLiteral("normal"), text,
-                              button->property(kColorProperty).toString(), kWorkspaceFont);
-        else
-            button->set_look(plain_look(current), 7.0, with_color(text, kWorkspaceFont));
-    }
-}
-
-void KestruneDock::apply_toggle_state()
-{
-    // The toggle names where a click takes the user.
-    m_toggle->setText(m_is_virtual_desktop_visible ? QStringLiteral(" Native Desktop") : QStringLiteral(" Virtual Desktop"));
-}
-
-void KestruneDock::apply_bell_state()
-{
-    const bool unread = m_changes_badge_count > 0;
-    m_bell->setIcon(render_svg_icon(QStringLiteral("bell"), unread ? QStringLiteral("#EF4444") : QStringLiteral("#9CA3AF"), 16));
-    if (unread) {
-        m_bell->set_look({{QStringLiteral("normal"), {QStringLiteral("rgba(220, 38, 38, 0.30)"), QStringLiteral("rgba(248, 113, 113, 0.78)")}},
-                          {QStringLiteral("hover"), {QStringLiteral("rgba(220, 38, 38, 0.46)"), QStringLiteral("rgba(252, 165, 165, 0.92)")}}},
-                         7.0, QStringLiteral("color: #FFFFFF; font-size: 11.5px; font-weight: 700; padding: 0 7px;"));
-        m_bell->setText(m_changes_badge_count > 99 ? QStringLiteral(" 99+") : QStringLiteral(" %1").arg(m_changes_badge_count));
-        m_bell->setFixedSize(std::max(44, m_bell->sizeHint().width() + 6), kButtonHeight);
-    } else {
-        m_bell->set_look({{QStringLiteral("normal"), {QStringLiteral("rgba(255, 255, 255, 0.06)"), QStringLiteral("rgba(255, 255, 255, 0.14)")}},
-                          {QStringLiteral("hover"), {QStringLiteral("rgba(59, 130, 246, 0.22)"), QStringLiteral("rgba(96, 165, 250, 0.45)")}}},
-                         7.0, QStringLiteral("padding: 0;"));
-        m_bell->setText(QString());
-        m_bell->setFixedSize(kButtonHeight, kButtonHeight);
-    }
 }
 
 } // namespace kestrune::ui
