@@ -19,13 +19,14 @@ public:
     // Forgets what was written so far.
     void reset() { m_start = readFile(path()).size(); }
 
-    QStringList lines() const
+    // "CATEGORY|text" per line, leaving out the categories named.
+    QStringList lines(const QStringList &skip_categories = {}) const
     {
         static const QRegularExpression line(QStringLiteral("^\\[[^\\]]*\\] \\[(\\S+)\\s*\\] (.*)$"));
         QStringList lines;
         for (const QByteArray &raw : readFile(path()).mid(m_start).split('\n')) {
             const QRegularExpressionMatch match = line.match(QString::fromUtf8(raw));
-            if (match.hasMatch())
+            if (match.hasMatch() && !skip_categories.contains(match.captured(1)))
                 lines << match.captured(1) + QLatin1Char('|') + match.captured(2);
         }
         return lines;

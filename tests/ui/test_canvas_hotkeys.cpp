@@ -318,8 +318,11 @@ protected:
     QStringList logged() const
     {
         QStringList texts;
-        for (const Record &record : records_since(m_log_start))
-            texts << record.category + QLatin1Char('|') + record.text;
+        // The dock logs what it is told on its own; these rows are the canvas's.
+        for (const Record &record : records_since(m_log_start)) {
+            if (record.category != QLatin1String("DOCK"))
+                texts << record.category + QLatin1Char('|') + record.text;
+        }
         return texts;
     }
 

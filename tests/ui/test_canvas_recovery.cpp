@@ -55,7 +55,8 @@ protected:
 
     void minimise() { m_canvas->setWindowState(m_canvas->windowState() | Qt::WindowMinimized); }
 
-    QStringList log() const { return m_log.lines(); }
+    // The canvas's own lines: the dock logs what it is told on its own.
+    QStringList log() const { return m_log.lines({QStringLiteral("DOCK")}); }
 
     QString m_dir;
     std::shared_ptr<DatabaseManager> m_db;

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,9 +77,12 @@ TEST_F(DockMenus, CloseMenuToTrayAsksForTheTray)
     EXPECT_EQ(hand.texts, (QStringList{kToTray, QStringLiteral("---"), exit_text()}));
     EXPECT_TRUE(hand.picked);
     EXPECT_EQ(requested.count(), 1);
-    EXPECT_EQ(hand.shown_at, at);
     auto *menu = qobject_cast<ui::SmoothMenu *>(hand.shown.data());
     ASSERT_NE(menu, nullptr);
+    // At the click; Qt moves a menu that would leave the screen to end at
+    // its edge (the close button sits at the right end of the bar).
+    const QRect screen = button->screen()->geometry();
+    EXPECT_EQ(hand.shown_at, QPoint(std::min(at.x(), screen.right() + 1 - menu->width()), at.y()));
     EXPECT_EQ(menu->look().fill.toUpper(), QStringLiteral("#1E1E28"));
     EXPECT_EQ(menu->look().border.toUpper(), QStringLiteral("#374151"));
     EXPECT_EQ(menu->look().radius, 8.0);

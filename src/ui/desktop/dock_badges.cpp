@@ -126,10 +126,7 @@ void KestruneDock::_open_about_dialog()
     {
         // Deleted also when the loop ends by an error; when the dock went
         // during the loop the dialog went with it.
-        const auto dispose = qScopeGuard([&dialog] {
-            if (dialog)
-                dialog->deleteLater();
-        });
+        const auto dispose = qScopeGuard([&dialog] { delete dialog.data(); });
         dialogs::run_modal(*dialog);
     }
     if (self && self->is_collapsed())
