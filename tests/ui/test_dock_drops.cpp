@@ -78,10 +78,21 @@ Outcome move(KestruneDock &dock, const QMimeData &mime, QPoint at)
     return send(dock, event);
 }
 
-Outcome drop(KestruneDock &dock, const QMimeData &mime, QPoint at)
+// Qt hands moves and the drop only to the widget that accepted the enter,
+// as in a real drag; leaving or dropping ends that.
+Outcome drop_here(KestruneDock &dock, const QMimeData &mime, QPoint at)
 {
     QDropEvent event(QPointF(at), kOffered, &mime, Qt::LeftButton, Qt::NoModifier);
     return send(dock, event);
+}
+
+// A whole drag: it enters the dock at the drop point and is dropped there.
+Outcome drop(KestruneDock &dock, const QMimeData &mime, QPoint at)
+{
+    QDragEnterEvent event(at, kOffered, &mime, Qt::LeftButton, Qt::NoModifier);
+    if (!send(dock, event).accepted)
+        return {false, Qt::IgnoreAction};
+    return drop_here(dock, mime, at);
 }
 
 void leave(KestruneDock &dock)
@@ -196,6 +207,7 @@ TEST_P(DragEnter, TakesTheFirstKindThatReadsOrIgnoresTheDrag)
         EXPECT_EQ(outcome.action, *row.action);
     }
     EXPECT_EQ(dock()._drop_target(), nullptr);
+    leave(dock());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,6 +313,7 @@ TEST_F(DockDrops, TheRingFollowsThePointerOneButtonAtATime)
     }
     move(dock(), *mime, at_toggle());
     EXPECT_EQ(ringed(dock()), 0);
+    leave(dock());
 }
 
 TEST_F(DockDrops, AFileGoneDuringTheDragIsRefusedWhileTheButtonStaysRinged)
@@ -311,6 +324,7 @@ TEST_F(DockDrops, AFileGoneDuringTheDragIsRefusedWhileTheButtonStaysRinged)
     ASSERT_TRUE(QFile::remove(file(1)));
     EXPECT_FALSE(move(dock(), *mime, at(m_home)).accepted);
     EXPECT_EQ(dock()._drop_target(), button_of(dock(), m_home));
+    leave(dock());
 }
 
 // ---- dropping --------------------------------------------------------------
@@ -327,7 +341,7 @@ TEST_F(DockDrops, EveryDropClearsTheRingAcceptedOrNot)
         ASSERT_EQ(ringed(dock()), 1);
         // No canvas: the tile and the files are refused; the workspace one
         // lands on its own button.
-        drop(dock(), *mime, at(data.workspace ? m_work : m_home));
+        drop_here(dock(), *mime, at(data.workspace ? m_work : m_home));
         EXPECT_EQ(dock()._drop_target(), nullptr);
         EXPECT_EQ(ringed(dock()), 0);
     }

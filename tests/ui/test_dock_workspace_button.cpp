@@ -271,6 +271,7 @@ class ButtonStyled : public WorkspaceButton, public ::testing::WithParamInterfac
 TEST_P(ButtonStyled, AppliesTheTableRowOfTheActiveTheme)
 {
     const ThemeRow &row = GetParam();
+    dock(); // the dock applies its stored theme when it is built
     styles::set_active_theme(QString::fromLatin1(row.theme));
     const core::Workspace ws = workspace(7, QStringLiteral("Work"));
     std::unique_ptr<DockWorkspaceButton> alone;
@@ -323,6 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ButtonStyled,
 
 TEST_F(WorkspaceButton, TheRingShowsOnlyWhileDropHovered)
 {
+    dock();
     styles::set_active_theme(QStringLiteral("mica_dark"));
     DockWorkspaceButton *button = in_dock(workspace(3, QStringLiteral("Work"), QStringLiteral("#EF4444")));
     const QImage never = button->grab().toImage();
@@ -332,9 +334,14 @@ TEST_F(WorkspaceButton, TheRingShowsOnlyWhileDropHovered)
     const QImage after = button->grab().toImage();
     EXPECT_NE(never, ringed);
     EXPECT_EQ(never, after);
-    // The ring's fill (alpha 60 of the colour) lies over the middle too.
-    const QColor middle = ringed.pixelColor(ringed.width() / 2, 2 * ringed.height() / 3);
-    EXPECT_GT(middle.red(), never.pixelColor(never.width() / 2, 2 * never.height() / 3).red());
+    // The ring's fill (alpha 60 of the colour) lies inside it too, beside
+    // the text.
+    const QPoint inside(ringed.width() - int(6 * ringed.devicePixelRatio()), ringed.height() / 2);
+    const QColor ring(0xEF, 0x44, 0x44);
+    const auto distance = [&ring](const QColor &c) {
+        return std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) + std::abs(c.blue() - ring.blue());
+    };
+    EXPECT_LT(distance(ringed.pixelColor(inside)) + 40, distance(never.pixelColor(inside)));
 }
 
 // ---- click against drag ----------------------------------------------------

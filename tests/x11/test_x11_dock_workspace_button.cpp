@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/sqlite.h"
 #include "platform/profile.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
@@ -67,6 +68,15 @@ protected:
         m_dock->show();
         ASSERT_TRUE(wait_until([&] { return m_dock->windowHandle() && m_dock->windowHandle()->isExposed(); }));
         m_dock->activateWindow();
+        // Placed on the next turns of the event loop: wait until it stays.
+        QPoint last(-1, -1);
+        ASSERT_TRUE(wait_until([&] {
+            const QPoint now = m_dock->pos();
+            const bool still = now == last;
+            last = now;
+            test::run_events_for(100);
+            return still;
+        }));
     }
 
     void TearDown() override
@@ -136,12 +146,14 @@ TEST_F(X11WorkspaceButton, AButtonDraggedOntoAnotherReordersTheWorkspaces)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(source.isNull()) << "the dragged button went inside its own drag";
     });
-    const QPoint from = alpha->mapToGlobal(alpha->rect().center());
-    const QPoint to = gamma->mapToGlobal(gamma->rect().center());
-    std::vector<std::function<void()>> steps{[&] { m_pointer->move_to(from); }, [&] { m_pointer->button(true); }};
+    // Where the buttons are when the pointer gets there: the dock may still
+    // be settling into its place when the first step runs.
+    const auto from = [alpha] { return alpha->mapToGlobal(alpha->rect().center()); };
+    const auto to = [gamma] { return gamma->mapToGlobal(gamma->rect().center()); };
+    std::vector<std::function<void()>> steps{[&] { m_pointer->move_to(from()); }, [&] { m_pointer->button(true); }};
     for (int step = 1; step <= 10; ++step)
-        steps.push_back([&, step] { m_pointer->move_to(from + (to - from) * step / 10); });
-    steps.push_back([&] { m_pointer->move_to(to + QPoint(1, 0)); });
+        steps.push_back([&, step] { m_pointer->move_to(from() + (to() - from()) * step / 10); });
+    steps.push_back([&] { m_pointer->move_to(to() + QPoint(1, 0)); });
     steps.push_back([&] { m_pointer->button(false); });
     pace(std::move(steps));
 
@@ -179,6 +191,7 @@ TEST_P(X11WorkspaceMenu, AnEntryClickedInTheRealMenuReachesTheDock)
     QPointer<QMenu> menu;
     std::optional<qint64> asked;
     bool alive_in_handler = false;
+    bool menu_was_the_buttons = false;
     const auto handler = [&](qint64 id) {
         asked = id;
         // As the dock's own handlers do: the bar is rebuilt and lets go of
@@ -187,28 +200,43 @@ TEST_P(X11WorkspaceMenu, AnEntryClickedInTheRealMenuReachesTheDock)
         m_dock->_retire_bar_widget(button);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         alive_in_handler = !button.isNull() && !menu.isNull();
+        menu_was_the_buttons = menu && menu->parent() == button;
     };
     QObject::connect(beta, row.rename ? &DockWorkspaceButton::rename_requested : &DockWorkspaceButton::delete_requested,
                      handler);
 
-    // Right-click: the button's own context-menu request opens the menu.
-    const QPoint pos = beta->rect().center();
-    QTimer::singleShot(0, beta, [beta, pos] {
-        Q_EMIT beta->customContextMenuRequested(pos);
+    // The menu runs its own loop: it is found and clicked from timers that
+    // fire inside that loop. Should the click go astray, the menu is closed
+    // so the test fails instead of waiting for ever.
+    QTimer finder;
+    finder.setInterval(50);
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!popup || !popup->windowHandle() || !popup->windowHandle()->isExposed())
+            return;
+        finder.stop();
+        menu = popup;
+        const QPoint target = popup->mapToGlobal(popup->actionGeometry(popup->actions().at(row.entry)).center());
+        pace({[this, target] { m_pointer->move_to(target); },
+              [this, target] { m_pointer->move_to(target + QPoint(2, 0)); },
+              [this, target] { m_pointer->click(target + QPoint(2, 0)); }},
+             120);
     });
-    ASSERT_TRUE(wait_until([&] {
-        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        return menu && menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed();
-    })) << "no menu";
-    EXPECT_EQ(menu->parent(), beta);
-    QAction *entry = menu->actions().at(row.entry);
-    const QPoint target = menu->mapToGlobal(menu->actionGeometry(entry).center());
-    pace({[&] { m_pointer->move_to(target); }, [&] { m_pointer->move_to(target + QPoint(2, 0)); },
-          [&] { m_pointer->click(target + QPoint(2, 0)); }},
-         120);
+    finder.start();
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        if (menu)
+            menu->close();
+    });
+    rescue.start(20000);
+    // As a right-click does: the button's own context-menu request.
+    const QPoint pos = beta->rect().center();
+    QTimer::singleShot(0, beta, [beta, pos] { Q_EMIT beta->customContextMenuRequested(pos); });
 
     ASSERT_TRUE(wait_until([&] { return asked.has_value(); })) << "the entry was not chosen";
     EXPECT_EQ(*asked, m_ids[1]);
+    EXPECT_TRUE(menu_was_the_buttons);
     EXPECT_TRUE(alive_in_handler) << "the button or its menu went inside the menu's loop";
     EXPECT_TRUE(wait_until([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
