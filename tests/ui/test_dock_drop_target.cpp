@@ -192,8 +192,9 @@ int distance(const QColor &a, const QColor &b)
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
-TEST_P(DropLook, TheTargetGetsABlueRingTheOthersKeepTheirLook)
+TEST_P(DropLook, TheTargetGetsARingInItsColourTheOthersKeepTheirLook)
 {
+    dock(); // built first: the dock applies its stored theme
     styles::set_active_theme(QString::fromLatin1(GetParam().theme));
     DockWorkspaceButton *home = button_for(m_home);
     ASSERT_NE(home, nullptr);
@@ -202,8 +203,9 @@ TEST_P(DropLook, TheTargetGetsABlueRingTheOthersKeepTheirLook)
     const QImage after = home->grab().toImage();
     const QImage whole = dock().grab().toImage();
 
-    // The ring runs along the edges, half-way down the sides.
-    const QColor ring(0x60, 0xA5, 0xFA);
+    // The ring runs along the edges, half-way down the sides, in the
+    // workspace's colour.
+    const QColor ring = QColor::fromString(home->workspace_color());
     const qreal dpr = after.devicePixelRatio();
     const QPoint left_edge(int(1 * dpr), int(after.height() / 2));
     EXPECT_LT(distance(after.pixelColor(left_edge), ring), 60) << after.pixelColor(left_edge).name().toStdString();

@@ -26,6 +26,10 @@
 #include <vector>
 
 class KestruneCanvas;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -463,8 +467,6 @@ private:
     // Narrows the workspace buttons where the screen asks for it; returns
     // the dock's width.
     int fit_bar_width(const std::vector<DockWorkspaceButton *> &ws_buttons);
-    // Restyles what sits on the glass (dock_pending_bar.cpp).
-    void apply_looks();
 
     // ---- workspace selection and editing (dock_workspaces.cpp) -------------
 public:
@@ -497,13 +499,35 @@ public Q_SLOTS:
 private:
     void refit_after_badge_change();
 
-    // ---- desktop icons dragged onto workspace buttons (dock_drop_target.cpp)
+    // ---- drops onto workspace buttons (dock_drops.cpp) ----------------------
+    // Workspace buttons (reorder), fence tiles (copy) and files (add) land
+    // only on a workspace button; the canvas's icon drag shares the ring.
 public:
     // The workspace button under the dock-local point, or null.
     DockWorkspaceButton *_workspace_button_at(const QPoint &pos) const;
     // Makes `btn` the drop target (null only clears the old one).
     void _set_drop_target(DockWorkspaceButton *btn);
     DockWorkspaceButton *_drop_target() const;
+    QStringList _desktop_drop_paths(const QDropEvent *event) const;
+    std::optional<qint64> _dock_ws_drag_id(const QDropEvent *event) const;
+    std::optional<std::pair<qint64, qint64>> _fence_tile_drag_payload(const QDropEvent *event) const;
+    // Moves the source workspace to the target's place in the stored order,
+    // rebuilds the bar and emits workspaces_changed; false when nothing was
+    // stored.
+    bool _reorder_dock_workspace(qint64 src_ws_id, qint64 dst_ws_id);
+    // The number of desktop items the canvas created; 0 without a canvas.
+    int add_desktop_items_to_workspace(qint64 workspace_id, const QStringList &paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void drop_workspace(QDropEvent *event, qint64 source_id, DockWorkspaceButton *target);
+    void drop_fence_tile(QDropEvent *event, std::pair<qint64, qint64> tile, DockWorkspaceButton *target);
+    void drop_files(QDropEvent *event, DockWorkspaceButton *target);
 
     // ---- glass (dock_glass.cpp) --------------------------------------------
 public:
@@ -675,6 +699,10 @@ private:
     QPixmap m_glass_old;
     QTimer *m_backdrop_refresh_timer = nullptr;
     bool m_backdrop_refresh_fade = true;
+
+    // Drops onto workspace buttons: the button showing the ring; reads as
+    // null once a rebuild has deleted it.
+    QPointer<DockWorkspaceButton> m_drop_target;
 };
 
 } // namespace kestrune::ui

@@ -142,8 +142,6 @@ void KestruneDock::refresh_dock()
         if (QWidget *widget = m_capsule_layout->itemAt(i)->widget())
             widget->show();
     }
-    // Styled before they are measured: a style sheet changes a button's hint.
-    apply_looks();
     m_capsule_layout->activate();
 
     const int dock_w = fit_bar_width(ws_buttons);
@@ -156,8 +154,6 @@ void KestruneDock::refresh_dock()
         _apply_shadow_space();
     }
     _update_glass_mode();
-    // Again now that the glass has judged what lies behind the dock.
-    apply_looks();
     reposition_in_parent(dock_w);
 }
 
@@ -352,7 +348,6 @@ void KestruneDock::_update_workspace_button_states()
                            && m_is_virtual_desktop_visible);
         button->update_style();
     }
-    apply_looks();
 }
 
 } // namespace kestrune::ui
