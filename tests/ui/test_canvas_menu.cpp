@@ -481,8 +481,8 @@ TEST_F(CanvasMenu, AboutEntryOpensTheAboutWindowThroughTheDock)
 
     EXPECT_TRUE(about_class) << "no About window was shown";
     EXPECT_EQ(parent, m_canvas->dock());
-    EXPECT_TRUE(shown.isNull()) << "the window outlived its loop";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull()) << "the window outlived its loop";
 }
 
 // ---- the dock theme -------------------------------------------------------------------------

@@ -459,6 +459,8 @@ struct NameRow
 {
     const char *name;
     const char *workspace;
+    // What the button shows after its leading blank.
+    const char *shown;
 };
 
 void PrintTo(const NameRow &row, std::ostream *os)
@@ -478,15 +480,29 @@ TEST_P(DockNames, NamesShowAsPlainText)
 
     SmoothButton *button = buttonFor(m_home);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(shownText(button), name);
+    EXPECT_EQ(shownText(button), QLatin1Char(' ') + QString::fromUtf8(GetParam().shown));
+    EXPECT_TRUE(button->toolTip().isEmpty()) << "a button showing its name needs no tool tip";
+
+    // The compact button shows the name only as its tool tip.
+    dock()._toggle_density_mode();
+    button = buttonFor(m_home);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->text().isEmpty());
+    // A tool tip is read as markup only when it looks like markup.
+    const QString tooltip = button->toolTip();
     QTextDocument tip;
-    tip.setHtml(button->toolTip());
+    if (Qt::mightBeRichText(tooltip))
+        tip.setHtml(tooltip);
+    else
+        tip.setPlainText(tooltip);
     EXPECT_EQ(tip.toPlainText(), name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DockNames,
-                         ::testing::Values(NameRow{"markup", "<b>Bold</b>"}, NameRow{"ampersand", "R&D"},
-                                           NameRow{"double_ampersand", "A&&B"}, NameRow{"entity", "&amp; more"}),
+                         ::testing::Values(NameRow{"markup", "<b>Bold</b>", "<b>Bold</b>"},
+                                           NameRow{"ampersand", "R&D", "R&D"},
+                                           NameRow{"double_ampersand", "A&&B", "A&&B"},
+                                           NameRow{"entity", "&amp; more", "&amp; more"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DockTest, AlwaysOnTopFlipsAndIsRemembered)
@@ -743,7 +759,8 @@ TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
     dock().set_changes_badge_count(3);
     dock().show();
     EXPECT_TRUE(kestrune::test::run_events_until(
-        [&] { return styleColor(buttonFor(m_work)) == QLatin1String(row.text); }));
+        [&] { return styleColor(buttonFor(m_work)) == QLatin1String(row.text); }))
+        << styleColor(buttonFor(m_work)).toStdString();
 
     QImage shot(dock().size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(row.wall);
@@ -768,8 +785,9 @@ TEST_P(DockLook, PaintsItsCapsuleOverTheWallpaper)
 INSTANTIATE_TEST_SUITE_P(Themes, DockLook,
                          ::testing::Values(LookRow{"glass_light", "liquid_glass", kLightWall, kestrune::ui::TEXT_ON_LIGHT},
                                            LookRow{"glass_dark", "liquid_glass", kDarkWall, kestrune::ui::TEXT_ON_DARK},
-                                           LookRow{"mica_light", "mica_dark", kLightWall, kestrune::ui::TEXT_ON_DARK},
-                                           LookRow{"mica_dark", "mica_dark", kDarkWall, kestrune::ui::TEXT_ON_DARK}),
+                                           // Off the glass the active button is white, whatever lies behind.
+                                           LookRow{"mica_light", "mica_dark", kLightWall, "#FFFFFF"},
+                                           LookRow{"mica_dark", "mica_dark", kDarkWall, "#FFFFFF"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/i18n.h"
 #include "core/update_checks.h"
 #include "support/event_wait.h"
+#include "support/shots.h"
 #include "ui/about_dialog.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/dialogs/modal_runner.h"
@@ -68,15 +69,6 @@ protected:
         QPainter painter(&shot);
         dock().render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         return shot;
-    }
-
-    void save_shot(const QImage &image, const QString &name)
-    {
-        const QByteArray dir = qgetenv("KESTRUNE_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 };
 
@@ -336,10 +328,10 @@ TEST_P(DockBarShots, RendersTheCapsuleAtItsHeights)
     EXPECT_EQ(dock().capsule()->height(), 48);
     EXPECT_EQ(dock().height(), glass ? 62 : 48);
     const QImage shot = render_dock();
-    save_shot(shot, QStringLiteral("dock_%1").arg(QLatin1String(row.name)));
+    test::save_shot(shot, QStringLiteral("dock_%1").arg(QLatin1String(row.name)));
     const QRect at(bell()->mapTo(&dock(), QPoint(0, 0)), bell()->size());
     const QImage part = shot.copy(at);
-    save_shot(part.scaled(part.size() * 4), QStringLiteral("bell_%1").arg(QLatin1String(row.name)));
+    test::save_shot(part.scaled(part.size() * 4), QStringLiteral("bell_%1").arg(QLatin1String(row.name)));
     if (row.count > 0) {
         // The bell's middle is red-tinted; its count is drawn in white.
         bool white = false;
@@ -352,7 +344,7 @@ TEST_P(DockBarShots, RendersTheCapsuleAtItsHeights)
     }
     if (*row.update) {
         const QRect at(dock().btn_update_badge()->mapTo(&dock(), QPoint(0, 0)), dock().btn_update_badge()->size());
-        save_shot(shot.copy(at).scaled(at.size() * 4), QStringLiteral("badge_%1").arg(QLatin1String(row.name)));
+        test::save_shot(shot.copy(at).scaled(at.size() * 4), QStringLiteral("badge_%1").arg(QLatin1String(row.name)));
     }
 }
 

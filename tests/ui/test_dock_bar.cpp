@@ -256,8 +256,9 @@ TEST_P(DockBarNarrow, ButtonsGiveWayWithinTheScreen)
             EXPECT_FALSE(button->toolTip().contains(button->workspace().name));
         }
     }
-    if (row.dock_w)
+    if (row.dock_w) {
         EXPECT_EQ(dock().width(), *row.dock_w);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DockBarNarrow,

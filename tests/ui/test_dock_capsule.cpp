@@ -3,6 +3,7 @@
 // sheet from, and the smooth-corner pass reading that sheet for the
 // widgets inside.
 
+#include "support/shots.h"
 #include "ui/desktop/dock_capsule.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/smooth_corners.h"
@@ -61,15 +62,6 @@ bool all_transparent(const QImage &image)
             if (qAlpha(image.pixel(x, y)) != 0)
                 return false;
     return true;
-}
-
-void save_shot(const QImage &image, const QString &name)
-{
-    const QByteArray dir = qgetenv("KESTRUNE_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // ---- the theme table ----------------------------------------------------
@@ -352,7 +344,7 @@ TEST(DockCapsuleShots, EveryThemeOverAWallpaper)
             painter.fillRect(shot.rect(), wall);
         }
         frame.render(&shot, QPoint(10, 10), QRegion(), QWidget::RenderFlags());
-        save_shot(shot, QStringLiteral("capsule_%1").arg(QString(entry.key)));
+        kestrune::test::save_shot(shot, QStringLiteral("capsule_%1").arg(QString(entry.key)));
     }
 }
 

@@ -120,17 +120,16 @@ void KestruneDock::_apply_update_badge_state()
 
 void KestruneDock::_open_about_dialog()
 {
-    const QPointer<KestruneDock> self(this);
     QWidget *parent = window() ? window() : this;
     const QPointer<AboutKestruneDialog> dialog = new AboutKestruneDialog(parent, m_db.get());
-    {
-        // Deleted also when the loop ends by an error; when the dock went
-        // during the loop the dialog went with it.
-        const auto dispose = qScopeGuard([&dialog] { delete dialog.data(); });
-        dialogs::run_modal(*dialog);
-    }
-    if (self && self->is_collapsed())
-        self->expand_dock();
+    // Deleted once the loop turns, also when running it fails; when the dock
+    // went during the loop the dialog went with it. A dock that collapsed
+    // meanwhile stays collapsed.
+    const auto dispose = qScopeGuard([&dialog] {
+        if (dialog)
+            dialog->deleteLater();
+    });
+    dialogs::run_modal(*dialog);
 }
 
 } // namespace kestrune::ui

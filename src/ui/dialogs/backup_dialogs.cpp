@@ -5,6 +5,7 @@
 #include "core/default_workspaces.h"
 #include "core/engine.h"
 #include "ui/common.h"
+#include "ui/dialogs/list_dialog_frame.h"
 #include "ui/prompts.h"
 
 #include <QDateTime>
@@ -22,33 +23,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBackupUi, "kestrune.ui.dialogs.backup")
 
-const QString kSheet = QStringLiteral(
-    "QDialog { background-color: #1E1E28; }"
-    " QLabel { color: #F3F4F6; font-size: 13px; background: transparent; }"
-    " QListWidget { background-color: #141622; color: #F3F4F6; border: 1px solid #374151; border-radius: 6px; }");
-
-QVBoxLayout *frame_window(QDialog *dialog, const QString &title, const QString &intro)
-{
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
-    dialog->setMinimumWidth(420);
-    dialog->setStyleSheet(kSheet);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(20, 18, 20, 14);
-    auto *label = new QLabel(intro, dialog);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return layout;
-}
-
 } // namespace
 
 WorkspacePresetsDialog::WorkspacePresetsDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent)
     : QDialog(parent)
     , m_db(std::move(db))
 {
-    QVBoxLayout *layout = frame_window(this, QStringLiteral("Choose Predefined Workspaces"),
+    QVBoxLayout *layout = frame_list_dialog(this, QStringLiteral("Choose Predefined Workspaces"),
                                        QStringLiteral("Tick the workspaces to add:"));
     m_list = new QListWidget(this);
     for (const core::DefaultWorkspace &preset : core::default_workspaces()) {
@@ -105,7 +86,7 @@ BackupManagerDialog::BackupManagerDialog(std::shared_ptr<core::DatabaseManager> 
     , m_backup_mgr(std::make_unique<core::BackupManager>(m_db))
     , m_backups_dir(backups_dir.value_or(core::get_backups_dir(false)))
 {
-    QVBoxLayout *layout = frame_window(this, QStringLiteral("Backup & Restore"),
+    QVBoxLayout *layout = frame_list_dialog(this, QStringLiteral("Backup & Restore"),
                                        QStringLiteral("Saved backups in ") + m_backups_dir + QLatin1Char(':'));
     m_list = new QListWidget(this);
     layout->addWidget(m_list);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/sharing_dialogs.h"
 
 #include "ui/common.h"
+#include "ui/dialogs/list_dialog_frame.h"
 #include "ui/prompts.h"
 
 #include <QDialogButtonBox>
@@ -13,27 +14,6 @@
 namespace kestrune::ui::dialogs {
 
 namespace {
-
-const QString kSheet = QStringLiteral(
-    "QDialog { background-color: #1E1E28; }"
-    " QLabel { color: #F3F4F6; font-size: 13px; background: transparent; }"
-    " QListWidget { background-color: #141622; color: #F3F4F6; border: 1px solid #374151; border-radius: 6px; }");
-
-QVBoxLayout *frame_window(QDialog *dialog, const QString &title, const QString &intro)
-{
-    dialog->setWindowTitle(title);
-    dialog->setModal(true);
-    dialog->setMinimumWidth(420);
-    dialog->setStyleSheet(kSheet);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(20, 18, 20, 14);
-    auto *label = new QLabel(intro, dialog);
-    // The intro may carry a file name from outside.
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return layout;
-}
 
 void add_buttons(QVBoxLayout *layout, QDialog *dialog, const QString &accept_text)
 {
@@ -60,7 +40,7 @@ ExportWorkspacesDialog::ExportWorkspacesDialog(const QList<core::Workspace> &wor
     : QDialog(parent)
     , m_workspaces(workspaces)
 {
-    QVBoxLayout *layout = frame_window(this, QStringLiteral("Share / Export Workspaces"),
+    QVBoxLayout *layout = frame_list_dialog(this, QStringLiteral("Share / Export Workspaces"),
                                        QStringLiteral("Choose the workspaces to export:"));
     m_list = new QListWidget(this);
     for (const core::Workspace &workspace : m_workspaces)
@@ -108,7 +88,7 @@ ImportWorkspaceDialog::ImportWorkspaceDialog(const QList<core::WorkspaceDiff> &d
     : QDialog(parent)
     , m_diffs(diffs)
 {
-    QVBoxLayout *layout = frame_window(this, QStringLiteral("Import Workspaces"),
+    QVBoxLayout *layout = frame_list_dialog(this, QStringLiteral("Import Workspaces"),
                                        QStringLiteral("Workspaces in ") + source_filename + QLatin1Char(':'));
     m_list = new QListWidget(this);
     for (const core::WorkspaceDiff &diff : m_diffs) {
