@@ -15,12 +15,15 @@
 #include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_workspace_button.h"
+#include "ui/dialogs/modal_runner.h"
+#include "ui/scripted_prompts.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -57,14 +60,11 @@ protected:
         m_pointer = std::make_unique<test::OtherClient>(test::x11_session()->display());
         ASSERT_TRUE(m_pointer->connected());
         m_dock = std::make_unique<ui::KestruneDock>(m_db);
-        // Buttons of the test's own beside the bar's, so letting go of one
-        // leaves the bar's bookkeeping alone.
-        for (const core::Workspace &ws : m_engine->list_workspaces()) {
-            auto *button = new DockWorkspaceButton(ws);
-            m_dock->capsule_layout()->addWidget(button);
-            m_buttons.push_back(button);
-        }
+        // The bar's own buttons: a reorder or an edit rebuilds the bar and
+        // lets go of the very button whose drag or menu is still running.
         m_dock->refresh_dock();
+        for (DockWorkspaceButton *button : m_dock->findChildren<DockWorkspaceButton *>())
+            m_buttons.emplace_back(button);
         m_dock->show();
         ASSERT_TRUE(wait_until([&] { return m_dock->windowHandle() && m_dock->windowHandle()->isExposed(); }));
         m_dock->activateWindow();
@@ -129,6 +129,11 @@ protected:
     std::vector<std::function<void()>> m_steps;
     std::size_t m_next = 0;
     QTimer m_pacer;
+    // The dock's own handlers answer too: its edit window is cancelled and
+    // its delete question is scripted by the test that asks it.
+    ui::dialogs::ScopedModalRunner m_modal{[](QDialog &) { return int(QDialog::Rejected); }};
+    ui::ScriptedPrompts m_prompts{[](const QString &failure) { ADD_FAILURE() << failure.toStdString(); }};
+    ui::ScopedPrompts m_prompts_scope{m_prompts};
 };
 
 TEST_F(X11WorkspaceButton, AButtonDraggedOntoAnotherReordersTheWorkspaces)
@@ -185,6 +190,8 @@ class X11WorkspaceMenu : public X11WorkspaceButton, public ::testing::WithParamI
 TEST_P(X11WorkspaceMenu, AnEntryClickedInTheRealMenuReachesTheDock)
 {
     const MenuChoice &row = GetParam();
+    if (!row.rename)
+        m_prompts.expect(ui::PromptKind::Question, ui::PromptAnswer::press(QMessageBox::No));
     DockWorkspaceButton *beta = button_of(m_ids[1]);
     ASSERT_NE(beta, nullptr);
     const QPointer<DockWorkspaceButton> button(beta);
