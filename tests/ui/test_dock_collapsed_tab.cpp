@@ -107,6 +107,9 @@ protected:
         set(QStringLiteral("dock_autohide"), QStringLiteral("true"));
         ui::KestruneDock &d = dock();
         d.collapse_dock();
+        // The pointer of the offscreen screen rests at its top edge, where
+        // the edge poll would bring the bar back on a slow machine.
+        d._edge_timer()->stop();
         return d;
     }
 
