@@ -10,6 +10,7 @@
 #include "ui/desktop/dock_menu_placement.h"
 #include "ui/dialogs/backup_dialogs.h"
 #include "ui/dialogs/sharing_dialogs.h"
+#include "ui/dock_menu_hand.h"
 #include "ui/dock_stage.h"
 
 #include <QAction>
@@ -151,20 +152,10 @@ TEST_F(DockBackup, TheMenuOpensBelowTheDockEightyPixelsFromItsRightEdge)
     KestruneDock &d = dock();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    QPointer<QMenu> shown;
-    QPoint shown_at;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            shown = popup;
-            shown_at = popup->pos();
-            popup->close();
-        }
-    });
-    closer.start();
+    test::MenuHand hand;
     d._open_backup_menu();
-    closer.stop();
+    const QPointer<QMenu> shown = hand.shown;
+    const QPoint shown_at = hand.shown_at;
 
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->actions().size(), 6);

@@ -239,21 +239,11 @@ TEST_F(DockMenu, OpensBelowTheBarAtTheClickAndIsDeletedAfterwards)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     const QPoint click(12, 10);
-    QPointer<QMenu> shown;
-    QPoint shown_at;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            shown = popup;
-            shown_at = popup->pos();
-            popup->close();
-        }
-    });
-    closer.start();
+    test::MenuHand hand;
 
     d._show_dock_context_menu(click);
-    closer.stop();
+    const QPointer<QMenu> shown = hand.shown;
+    const QPoint shown_at = hand.shown_at;
 
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown_at.y(), d.mapToGlobal(QPoint(0, 0)).y() + 52);
