@@ -4,6 +4,7 @@
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_log.h"
 #include "ui/desktop/dock_mime.h"
+#include "ui/desktop/icon_pixmap_cache.h"
 #include "ui/icons.h"
 
 #include <QDrag>
@@ -48,14 +49,7 @@ QString plain_tool_tip(const QString &name)
 // The button's rendering, faded, on a transparent pixmap of its pixel size.
 QPixmap drag_image(QWidget &button)
 {
-    const QPixmap shot = button.grab();
-    QPixmap faded(shot.size());
-    faded.setDevicePixelRatio(shot.devicePixelRatio());
-    faded.fill(Qt::transparent);
-    QPainter painter(&faded);
-    painter.setOpacity(kDragImageOpacity);
-    painter.drawPixmap(0, 0, shot);
-    return faded;
+    return desktop::dim_pixmap(button.grab(), kDragImageOpacity);
 }
 
 } // namespace
