@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <QToolButton>
 
 #include <ostream>
@@ -77,7 +79,7 @@ protected:
         return QPoint(int(fence->desktop_item().pos_x), int(fence->desktop_item().pos_y));
     }
 
-    static qint64 id_of(const DesktopFenceWidget *fence) { return *fence->folder_id(); }
+    static qint64 id_of(const DesktopFenceWidget *fence) { return fence->folder_id(); }
 
     QString m_dir;
     std::shared_ptr<DatabaseManager> m_db;
@@ -95,9 +97,11 @@ struct ButtonState
 
 ButtonState buttons_of(const DesktopFenceWidget *fence)
 {
-    const auto *up = fence->findChild<QToolButton *>(QStringLiteral("btn_move_up"));
-    const auto *down = fence->findChild<QToolButton *>(QStringLiteral("btn_move_down"));
-    return {up->isEnabled(), down->isEnabled(), up->isVisible() && down->isVisible()};
+    // The buttons live in the header's hover actions, hidden until the
+    // pointer comes: their own visibility flag tells whether they show then.
+    const QPushButton *up = fence->btn_move_up();
+    const QPushButton *down = fence->btn_move_down();
+    return {up->isEnabled(), down->isEnabled(), !up->isHidden() && !down->isHidden()};
 }
 
 TEST_F(FenceColumnsOnCanvas, ThreeStackedFencesEnableTheirButtonsByPlace)
@@ -132,8 +136,8 @@ TEST_F(FenceColumnsOnCanvas, ALoneFenceHidesItsButtons)
     m_canvas->_sync_fence_order_buttons();
 
     EXPECT_FALSE(buttons_of(only).shown);
-    EXPECT_FALSE(only->can_move_up());
-    EXPECT_FALSE(only->can_move_down());
+    EXPECT_FALSE(only->btn_move_up()->isEnabled());
+    EXPECT_FALSE(only->btn_move_down()->isEnabled());
 }
 
 TEST_F(FenceColumnsOnCanvas, MovingDownExchangesWithTheGapKeptAndStoresBoth)
@@ -151,9 +155,9 @@ TEST_F(FenceColumnsOnCanvas, MovingDownExchangesWithTheGapKeptAndStoresBoth)
     EXPECT_EQ(stored_place(lower), QPoint(100, 68));
     EXPECT_EQ(stored_place(upper), QPoint(100, 348));
     // The buttons follow the new order at once.
-    EXPECT_FALSE(upper->can_move_down());
-    EXPECT_TRUE(upper->can_move_up());
-    EXPECT_TRUE(lower->can_move_down());
+    EXPECT_FALSE(upper->btn_move_down()->isEnabled());
+    EXPECT_TRUE(upper->btn_move_up()->isEnabled());
+    EXPECT_TRUE(lower->btn_move_down()->isEnabled());
     // The folders' sizes are left alone.
     EXPECT_EQ(m_engine->get_virtual_folder(id_of(upper))->fence_height, 200);
 }
@@ -201,7 +205,7 @@ TEST_P(IgnoredOrderRequest, MovesStoresAndRecomputesNothing)
     EXPECT_EQ(stored_place(fences[0]), QPoint(100, 68));
     EXPECT_EQ(stored_place(fences[1]), QPoint(100, 300));
     for (DesktopFenceWidget *f : fences)
-        EXPECT_TRUE(f->can_move_up() && f->can_move_down());
+        EXPECT_TRUE(f->btn_move_up()->isEnabled() && f->btn_move_down()->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IgnoredOrderRequest,
@@ -223,8 +227,8 @@ TEST_F(FenceColumnsOnCanvas, SendToRightParksAtTheTopOfTheRightmostColumn)
     EXPECT_EQ(stored_place(sent), QPoint(1606, 280));
     EXPECT_EQ(stored_place(parked), QPoint(1606, 68));
     // Now stacked with the parked one: the buttons say so.
-    EXPECT_TRUE(sent->can_move_up());
-    EXPECT_TRUE(parked->can_move_down());
+    EXPECT_TRUE(sent->btn_move_up()->isEnabled());
+    EXPECT_TRUE(parked->btn_move_down()->isEnabled());
 }
 
 TEST_F(FenceColumnsOnCanvas, SendToRightGoesUnderAVisibleDockOnly)

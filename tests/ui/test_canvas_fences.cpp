@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -185,11 +187,11 @@ TEST_P(FenceOpacity, ShowsOnEveryFenceAndStoresOnlyACommit)
         m_canvas->apply_fence_opacity(row.pct);
 
     for (const DesktopFenceWidget *fence : fences)
-        EXPECT_EQ(fence->opacity_pct(), row.shown);
+        EXPECT_EQ(fence->get_opacity_pct(), row.shown);
     EXPECT_EQ(m_db->get_setting(QStringLiteral("fence_opacity")), row.stored);
     // A fence made afterwards starts from what is stored.
     const DesktopFenceWidget *later = fence_of(folder(QStringLiteral("C")), {1200, 100});
-    EXPECT_EQ(later->opacity_pct(), row.stored ? row.shown : ui::desktop::DEFAULT_FENCE_OPACITY);
+    EXPECT_EQ(later->get_opacity_pct(), row.stored ? row.shown : ui::desktop::DEFAULT_FENCE_OPACITY);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FenceOpacity,
@@ -375,8 +377,8 @@ TEST_F(FencesOnCanvas, AMovedLoneFenceResyncsItsOrderButtons)
 
     m_canvas->_on_item_moved(*only->desktop_item().id, 700, 300);
 
-    EXPECT_FALSE(only->can_move_up());
-    EXPECT_FALSE(only->can_move_down());
+    EXPECT_FALSE(only->btn_move_up()->isEnabled());
+    EXPECT_FALSE(only->btn_move_down()->isEnabled());
     const auto stored = m_engine->get_desktop_item_by_id(*only->desktop_item().id);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(QPoint(int(stored->pos_x), int(stored->pos_y)), QPoint(700, 300));

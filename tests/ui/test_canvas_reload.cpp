@@ -591,7 +591,7 @@ TEST_F(CanvasReload, AnIconOutsideTheListIsRemovedToo)
     stray.item_type = QStringLiteral("FILE");
     stray.name = QStringLiteral("stray.txt");
     const QPointer<DraggableDesktopIcon> icon = new DraggableDesktopIcon(stray, nullptr, &canvas);
-    const QPointer<DesktopFenceWidget> fence = new DesktopFenceWidget(stray, core::VirtualFolder{}, &canvas);
+    const QPointer<DesktopFenceWidget> fence = new DesktopFenceWidget(nullptr, nullptr, nullptr, stray, core::VirtualFolder{}, &canvas);
     canvas.load_workspace_icons();
     ASSERT_TRUE(icon && fence);
     EXPECT_EQ(icon->parentWidget(), nullptr);
@@ -637,11 +637,11 @@ TEST_F(CanvasReload, AFencesOpacitySignalsPreviewOnAllFencesAndCommitStores)
     KestruneCanvas &canvas = build();
     ASSERT_EQ(canvas._fence_widgets().size(), 2);
     Q_EMIT canvas._fence_widgets()[0]->opacity_changed(50);
-    EXPECT_EQ(canvas._fence_widgets()[1]->opacity_pct(), 50);
+    EXPECT_EQ(canvas._fence_widgets()[1]->get_opacity_pct(), 50);
     Q_EMIT canvas._fence_widgets()[1]->opacity_committed(60);
     EXPECT_EQ(m_db->get_setting(QStringLiteral("fence_opacity")), QStringLiteral("60"));
     canvas.load_workspace_icons();
-    EXPECT_EQ(canvas._fence_widgets()[0]->opacity_pct(), 60) << "new fences start from the stored opacity";
+    EXPECT_EQ(canvas._fence_widgets()[0]->get_opacity_pct(), 60) << "new fences start from the stored opacity";
 }
 
 // ---- rebuilds inside the widgets they replace ------------------------------------

@@ -1238,7 +1238,7 @@ TEST_P(FenceDropBorder, IsAStrongBlueRimThatGoesAgain)
     QWidget stage;
     stage.resize(280, 210);
     stage.setStyleSheet(QStringLiteral("background-color: #3A4A6B;"));
-    DesktopFenceWidget fence(item, folder, &stage);
+    DesktopFenceWidget fence(nullptr, nullptr, nullptr, item, folder, &stage);
     fence.move(20, 20);
     stage.show();
 

@@ -39,6 +39,7 @@
 #include "core/models.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/canvas_undo.h"
+#include "ui/desktop/fence_host.h"
 #include "ui/desktop/icon_host.h"
 #include "ui/desktop/icon_pixmap_cache.h"
 #include "ui/glass_backdrop.h"
@@ -144,7 +145,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
 class KestruneCanvas : public QWidget,
                        public kestrune::ui::CanvasGlassSource,
-                       public kestrune::ui::desktop::IconHost
+                       public kestrune::ui::desktop::IconHost,
+                       public kestrune::ui::desktop::FenceHost
 {
     Q_OBJECT
 
@@ -288,7 +290,8 @@ public:
     QList<DraggableDesktopIcon *> get_selected_icons() const override;
     void deselect_all_icons(DraggableDesktopIcon *except_icon = nullptr) override;
     void select_all_icons() override;
-    void _cancel_rubber_band();
+    void _cancel_rubber_band() override;
+    void raise_toast_if_visible() override;
 
     // ---- canvas keys (canvas_keys.cpp) ---------------------------------------
     void _rename_selected_icon();

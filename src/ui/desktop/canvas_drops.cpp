@@ -119,7 +119,7 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
         canvas.engine()->add_file_to_virtual_folder(target_folder, file_id);
         canvas.engine()->remove_file_from_virtual_folder(source_folder, file_id);
         for (DesktopFenceWidget *fence : QList<DesktopFenceWidget *>(canvas._fence_widgets())) {
-            const qint64 shown = fence ? fence->folder_id().value_or(0) : 0;
+            const qint64 shown = fence ? fence->folder_id() : 0;
             if (shown == source_folder || shown == target_folder)
                 fence->reload_items();
         }
@@ -157,7 +157,7 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
     std::optional<qint64> folder;
     QString folder_name;
     QPointer<DesktopFenceWidget> fence;
-    if (DesktopFenceWidget *under = canvas._find_fence_at(point); under && under->folder_id().value_or(0) > 0) {
+    if (DesktopFenceWidget *under = canvas._find_fence_at(point); under && under->folder_id() > 0) {
         folder = under->folder_id();
         folder_name = under->folder_name();
         fence = under;

@@ -134,7 +134,7 @@ bool KestruneCanvas::try_drop_icons_into_virtual_folder(const QList<DraggableDes
     // Only where the grabbed icon's centre lies decides.
     const QPoint centre = primary_icon->geometry().center();
     if (const DesktopFenceWidget *fence = _find_fence_at(centre)) {
-        const qint64 folder_id = fence->folder_id().value_or(0);
+        const qint64 folder_id = fence->folder_id();
         if (folder_id > 0) {
             const QString name = fence->folder_name();
             return _move_icons_into_virtual_folder(dragged_icons, folder_id, name);

@@ -28,7 +28,7 @@ FenceLayout layout_of(const FenceList &fences)
         if (!fence)
             continue;
         layout.widgets << fence;
-        layout.boxes << columns::FenceBox{fence->folder_id().value_or(0), fence->geometry()};
+        layout.boxes << columns::FenceBox{fence->folder_id(), fence->geometry()};
     }
     return layout;
 }

@@ -91,12 +91,6 @@ void forget_when_destroyed(KestruneCanvas *canvas, Widget *widget, QList<Widget 
     QObject::connect(widget, &QObject::destroyed, canvas, [widget, &list] { list.removeAll(widget); });
 }
 
-int clamped_fence_side(qint64 stored, int fallback, int low, int high)
-{
-    const qint64 side = stored ? stored : fallback;
-    return int(std::clamp<qint64>(side, low, high));
-}
-
 } // namespace
 
 // ---- switching ---------------------------------------------------------------
@@ -310,13 +304,7 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const 
 KestruneCanvas::DesktopFenceWidget *KestruneCanvas::_create_fence_widget(const DesktopItem &item,
                                                                          const VirtualFolder &vf)
 {
-    auto *fence = new DesktopFenceWidget(item, vf, this);
-    fence->resize(clamped_fence_side(vf.fence_width, 360, DesktopFenceWidget::MIN_W, DesktopFenceWidget::MAX_W),
-                  clamped_fence_side(vf.fence_height, 270, DesktopFenceWidget::MIN_H, DesktopFenceWidget::MAX_H));
-    const QString stored = m_db->get_setting(QStringLiteral("fence_opacity"),
-                                             QString::number(ui::desktop::DEFAULT_FENCE_OPACITY))
-                               .value_or(QString());
-    fence->set_opacity_pct(ui::desktop::clamp_fence_opacity(stored));
+    auto *fence = new DesktopFenceWidget(m_db, m_engine.get(), m_win.get(), item, vf, this);
     keep_fence_inside(fence);
     connect_fence(fence);
     forget_when_destroyed(this, fence, m_fence_widgets);

@@ -75,6 +75,12 @@ void KestruneCanvas::select_all_icons()
         icon->set_selected(true);
 }
 
+void KestruneCanvas::raise_toast_if_visible()
+{
+    if (m_toast && m_toast->isVisible())
+        m_toast->raise();
+}
+
 void KestruneCanvas::_cancel_rubber_band()
 {
     m_rubber_press_active = false;

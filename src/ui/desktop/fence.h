@@ -1,98 +1,350 @@
 #pragma once
 
-// A fence: one virtual folder shown open on the canvas as a framed panel.
-// A header with the folder's name and its buttons (move up and down within
-// the column, send to the right edge, open the folder's window, collapse)
-// above the list of the folder's entries. Moving and resizing by the mouse
-// and the tiles' own actions belong to the full fence.
+// A fence: one virtual folder shown open on the canvas as a translucent box
+// of tiles. Three widgets live here:
+//
+//   DesktopFenceWidget   the box: header (glyph, title, count, hover actions),
+//                        the scrolling tile grid, moving and resizing by the
+//                        mouse, its context menu and its painting;
+//   FenceItemTile        one entry of the folder: icon, two-line caption,
+//                        hover and drop-slot boxes, drag, opening and menu;
+//   FenceOpacityPopover  the slider that sets one opacity for all fences.
+//
+// Everything runs on the GUI thread. The one input from another thread, a
+// favicon arriving, comes in through a queued connection. A fence and its
+// tiles are never deleted at once: their signals fire inside their own
+// handlers and modal menus, and the handlers reload the grid.
+//
+// The fence reaches the canvas only through FenceHost, found on its parent
+// widget; a fence without one (no parent, a test) skips those steps.
+//
+// The files: fence_widget.cpp (construction and disposal), fence_layout.cpp
+// (the widget tree), fence_header.cpp (hover actions, title), fence_grid.cpp
+// (tiles and their placement), fence_geometry.cpp (moving and resizing),
+// fence_paint.cpp (the frame), fence_menu.cpp (context menu and rename),
+// fence_opacity.cpp (the percent and the popover), fence_actions.cpp (what
+// the tiles and the add menu ask for), fence_tile.cpp and
+// fence_tile_input.cpp (the tile).
 
 #include "core/models.h"
 
 #include <QFrame>
+#include <QLabel>
+#include <QMetaObject>
 #include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QRectF>
+#include <QScrollArea>
+#include <QSet>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
-class QLabel;
-class QListWidget;
-class QToolButton;
+class QGridLayout;
+class QMimeData;
+class QPushButton;
+class QSlider;
+class QTimer;
 
 namespace kestrune::core {
 class DatabaseManager;
+class VirtualEngine;
 } // namespace kestrune::core
+
+namespace kestrune::platform {
+class WindowsIntegration;
+} // namespace kestrune::platform
 
 namespace kestrune::ui::desktop {
 
-// The drag format of a tile dragged out of a fence: its only format, with
-// the UTF-8 payload "<folder id>:<file id>", started with the move action.
+class FenceHost;
+
+// ---- the drag format of a tile ------------------------------------------------
+
+// The only format of a tile's drag: the UTF-8 text "<folder id>:<file id>"
+// in plain decimal digits, offered with the move action only.
 inline constexpr char FENCE_TILE_MIME[] = "application/x-kestrune-fence-tile";
+
+// The (folder id, file id) a drag's data carries, read by the rule of
+// parse_fence_tile_payload (drop_plan.h); nothing when the format is absent.
+std::optional<std::pair<qint64, qint64>> parse_fence_tile_mime(const QMimeData *md);
+// The payload a tile writes.
+QByteArray fence_tile_payload(qint64 folder_id, qint64 file_id);
+
+// ---- the shared opacity percent -------------------------------------------------
 
 inline constexpr int DEFAULT_FENCE_OPACITY = 77;
 inline constexpr int MIN_FENCE_OPACITY = 20;
 inline constexpr int MAX_FENCE_OPACITY = 95;
 
-// The percent rounded (halves to even) and limited to 20..95; 77 for
-// anything that is not a number.
+// Any value as a percent of 20..95: a number, or a text that is wholly a
+// decimal number apart from blanks around it, rounded to the nearest whole
+// number (halves to even) and clamped; 77 for anything that gives no finite
+// number.
 int clamp_fence_opacity(const QVariant &raw);
+
+// The alphas a fence paints with at `pct` percent.
+struct FenceAlphas
+{
+    int fill = 0;
+    int header = 0;
+    int border = 0;
+};
+FenceAlphas fence_alphas(int pct);
+
+// ---- the opacity popover ------------------------------------------------------------
+
+class FenceOpacityPopover : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int WIDTH = 218;
+
+    explicit FenceOpacityPopover(int initial_pct, QWidget *parent = nullptr);
+    ~FenceOpacityPopover() override;
+
+    int initial_pct() const { return m_initial_pct; }
+    int committed_pct() const { return m_committed_pct; }
+    QLabel *val_lbl() const { return m_val_lbl; }
+    QSlider *slider() const { return m_slider; }
+    QPushButton *btn_reset() const { return m_btn_reset; }
+
+    void _on_value_changed(int value);
+    // Sends the slider's percent when it differs from the last one sent.
+    void _commit_current();
+    void _reset_default();
+
+Q_SIGNALS:
+    void opacity_changed(int percent);
+    void opacity_committed(int percent);
+    void closed();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_initial_pct = DEFAULT_FENCE_OPACITY;
+    int m_committed_pct = DEFAULT_FENCE_OPACITY;
+    QLabel *m_val_lbl = nullptr;
+    QSlider *m_slider = nullptr;
+    QPushButton *m_btn_reset = nullptr;
+};
+
+// ---- one entry of a fence --------------------------------------------------------------
+
+class FenceItemTile : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TILE_WIDTH = 88;
+    static constexpr int MIN_TILE_HEIGHT = 70;
+    static constexpr int MAX_TILE_HEIGHT = 92;
+    // Manhattan distance from the press at which a drag starts.
+    static constexpr int DRAG_THRESHOLD = 8;
+
+    FenceItemTile(const core::FileRecord &file_record, platform::WindowsIntegration *win_integration,
+                  QWidget *parent = nullptr, qint64 folder_id = 0);
+    ~FenceItemTile() override;
+
+    const core::FileRecord &file_record() const { return m_file_record; }
+    qint64 file_id() const { return m_file_id; }
+    qint64 folder_id() const { return m_folder_id; }
+    const QString &name() const { return m_name; }
+    const QString &target_path() const { return m_target_path; }
+    const QString &extension() const { return m_extension; }
+    platform::WindowsIntegration *win() const { return m_win; }
+    bool is_web() const { return m_is_web; }
+    bool is_missing() const { return m_is_missing; }
+    const std::optional<QPoint> &press_pos() const { return m_press_pos; }
+    bool reorder_hovered() const { return m_reorder_hovered; }
+    bool is_hovered() const { return m_is_hovered; }
+    QLabel *icon_label() const { return m_icon_label; }
+    QLabel *name_label() const { return m_name_label; }
+    // The lower-case host of a web tile's address without "www."; empty for
+    // other tiles. Kept so a favicon announcement is matched without
+    // parsing every tile's address again.
+    const QString &web_domain() const { return m_web_domain; }
+
+    void set_reorder_hovered(bool hovered);
+    QRectF hover_box_rect() const;
+    void refresh_icon();
+    void _show_context_menu(const QPoint &pos);
+
+Q_SIGNALS:
+    void double_clicked(const QString &target_path);
+    void rename_requested(qint64 file_id, const QString &current_name);
+    void remove_requested(qint64 file_id);
+    void move_out_requested(qint64 file_id, const QString &name, const QString &target_path,
+                            const QString &extension);
+    void relink_requested(const QString &target_path, const QString &extension);
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void _apply_tile_style();
+    void _init_ui();
+    void _start_drag();
+
+    core::FileRecord m_file_record;
+    qint64 m_file_id = 0;
+    qint64 m_folder_id = 0;
+    QString m_name;
+    QString m_target_path;
+    QString m_extension;
+    platform::WindowsIntegration *m_win = nullptr;
+    bool m_is_web = false;
+    bool m_is_missing = false;
+    QString m_web_domain;
+    std::optional<QPoint> m_press_pos;
+    bool m_reorder_hovered = false;
+    bool m_is_hovered = false;
+    QLabel *m_icon_label = nullptr;
+    QLabel *m_name_label = nullptr;
+};
+
+// ---- the fence --------------------------------------------------------------------------
 
 class DesktopFenceWidget : public QFrame
 {
     Q_OBJECT
 
 public:
-    // The size limits of a fence, in pixels.
+    static constexpr int HEADER_HEIGHT = 38;
     static constexpr int MIN_W = 240;
-    static constexpr int MAX_W = 1200;
     static constexpr int MIN_H = 170;
+    static constexpr int MAX_W = 1200;
     static constexpr int MAX_H = 900;
+    static constexpr int EDGE_GRIP = 14;
+    static constexpr int EDGE_MARGIN = 7;
     // The size of a folder that has none stored.
     static constexpr int DEFAULT_W = 360;
     static constexpr int DEFAULT_H = 270;
+    // Delay before the header actions hide once the pointer has left.
+    static constexpr int HOVER_HIDE_MS = 120;
+    // Below this width the count badge gives way to the header actions.
+    static constexpr int BADGE_MIN_FENCE_WIDTH = 280;
 
-    // Reads its entries and opacity through the database of the canvas it
-    // is made on; a parent that is no canvas gives a fence without entries
-    // at the default opacity.
-    DesktopFenceWidget(const core::DesktopItem &item, const core::VirtualFolder &folder, QWidget *parent);
-    DesktopFenceWidget(std::shared_ptr<core::DatabaseManager> db, const core::DesktopItem &item,
-                       const core::VirtualFolder &folder, QWidget *parent);
+    // `engine` and `win_integration` belong to the canvas and outlive every
+    // fence it makes; either may be null in a test (no entries, no icons).
+    DesktopFenceWidget(std::shared_ptr<core::DatabaseManager> db_manager, core::VirtualEngine *engine,
+                       platform::WindowsIntegration *win_integration, const core::DesktopItem &desktop_item,
+                       const core::VirtualFolder &virtual_folder, QWidget *parent = nullptr);
     ~DesktopFenceWidget() override;
 
-    std::optional<qint64> folder_id() const { return m_folder.id; }
-    const core::DesktopItem &item() const { return m_item; }
-    int opacity_pct() const { return m_opacity_pct; }
-    // The folder's name when the fence was made.
-    const QString &folder_name() const { return m_folder.name; }
-    // The fence's desktop item; its position is the fence's top-left corner.
-    const core::DesktopItem &desktop_item() const { return m_item; }
-    core::DesktopItem &desktop_item() { return m_item; }
+    // ---- the records and what the owner reads --------------------------------
+    const std::shared_ptr<core::DatabaseManager> &db() const { return m_db; }
+    core::VirtualEngine *engine() const { return m_engine; }
+    platform::WindowsIntegration *win() const { return m_win; }
+    qint64 folder_id() const { return m_folder_id; }
+    const QString &folder_name() const { return m_folder_name; }
+    const core::DesktopItem &desktop_item() const { return m_desktop_item; }
+    core::DesktopItem &desktop_item() { return m_desktop_item; }
+    const core::VirtualFolder &virtual_folder() const { return m_virtual_folder; }
+
+    // ---- operations the owner calls --------------------------------------------
+    // Lets go of the popover, the timers and the favicon hub before the
+    // owner hides, detaches and deletes the fence later. Harmless twice.
+    void cleanup_signals();
+    // Reads the folder and its entries again and rebuilds tiles and count.
+    void reload_items();
+    void set_drop_hovered(bool hovered);
+    void set_move_order_enabled(bool can_up, bool can_down);
     // Clamps the percent; repaints only when it changed.
     void set_opacity_pct(int pct);
-    void set_fence_opacity(int pct) { set_opacity_pct(pct); }
-    // Shows the move-up and move-down buttons when either may be used and
-    // enables each by its own flag; hides both when neither may.
-    void set_move_order_enabled(bool can_up, bool can_down);
-    bool can_move_up() const { return m_can_move_up; }
-    bool can_move_down() const { return m_can_move_down; }
-    // Re-reads the folder and rebuilds the fence's entries.
-    void reload_items();
-    // The entries' names as listed, top to bottom.
-    QStringList entry_names() const;
-    // Ends a rubber band the canvas has under way (a press on the fence, a
-    // move or resize beginning).
-    void _cancel_parent_marquee();
+    int get_opacity_pct() const { return m_opacity_pct; }
 
-    // Before the canvas lets its fences go at shut-down: marks the fence
-    // disposed and cuts it off from the favicon hub, so a favicon arriving
-    // from a worker during shut-down reaches no fence. Harmless when
-    // repeated.
-    void cleanup_signals();
+    // ---- state a caller or a test reads -----------------------------------------
     bool disposed() const { return m_disposed; }
-    // The folder shown, and the drop border shown while desktop icons
-    // dragged over the fence would drop into it (repaints only on a change).
-    const core::VirtualFolder &folder() const { return m_folder; }
-    void set_drop_hovered(bool hovered);
-    bool drop_hovered() const { return m_drop_hovered; }
+    bool drop_hovered() const { return m_is_drop_hovered; }
+    bool header_popup_open() const { return m_header_popup_open; }
+    const QList<FenceItemTile *> &tiles() const { return m_tiles; }
+    const QList<core::FileRecord> &cached_files() const { return m_cached_files; }
+    int last_cols() const { return m_last_cols; }
+    FenceItemTile *reorder_hovered_tile() const { return m_reorder_hovered_tile; }
+    QLabel *empty_label() const { return m_empty_lbl; }
+    FenceOpacityPopover *opacity_popover() const { return m_opacity_popover; }
+    QTimer *hover_hide_timer() const { return m_hover_hide_timer; }
+    QTimer *reflow_timer() const { return m_reflow_timer; }
+    const std::optional<QString> &drag_mode() const { return m_drag_mode; }
+    // The entries' names in grid order.
+    QStringList entry_names() const;
+
+    // ---- the widgets of the header and the tile area ------------------------------
+    QWidget *header_widget() const { return m_header_widget; }
+    QLabel *title_label() const { return m_title_label; }
+    QLabel *count_badge() const { return m_count_badge; }
+    QWidget *actions_container() const { return m_actions_container; }
+    QPushButton *btn_move_up() const { return m_btn_move_up; }
+    QPushButton *btn_move_down() const { return m_btn_move_down; }
+    QFrame *hdr_sep() const { return m_hdr_sep; }
+    QPushButton *btn_opacity() const { return m_btn_opacity; }
+    QPushButton *btn_add() const { return m_btn_add; }
+    QPushButton *btn_send_right() const { return m_btn_send_right; }
+    QPushButton *btn_open_window() const { return m_btn_open_window; }
+    QPushButton *btn_collapse() const { return m_btn_collapse; }
+    QScrollArea *scroll_area() const { return m_scroll_area; }
+    QWidget *grid_container() const { return m_grid_container; }
+    QGridLayout *grid_layout() const { return m_grid_layout; }
+
+    // ---- lifecycle ------------------------------------------------------------------
+    // False once disposed, or once the scroll area that was built is gone.
+    bool _is_alive() const;
+
+    // ---- header behaviour -----------------------------------------------------------
+    void set_header_actions_visible(bool visible);
+    void _on_hover_hide_timeout();
+    void _update_title_elision();
+
+    // ---- context menu and rename -------------------------------------------------------
+    void _show_fence_context_menu(const QPoint &pos);
+    void _rename_fence();
+
+    // ---- moving and resizing ---------------------------------------------------------
+    // "top_left", "top_right", "bottom_left", "bottom_right", "left",
+    // "right", "top", "bottom" or nothing.
+    std::optional<QString> _resize_hit_test(const QPoint &pos) const;
+    Qt::CursorShape _cursor_for_hit(const std::optional<QString> &hit, const QPoint &pos) const;
+    void _cancel_parent_marquee();
+    void _begin_drag_or_resize(const QString &mode, QMouseEvent *event);
+    void _apply_drag_or_resize(QMouseEvent *event);
+    void _finish_drag_or_resize();
+
+    // ---- the opacity popover -----------------------------------------------------------
+    void _show_opacity_popover();
+    void _on_opacity_popover_closed();
+
+    // ---- the tile grid --------------------------------------------------------------------
+    void _on_favicon_ready(const QString &domain);
+    int _compute_grid_columns() const;
+    void _reflow_grid(bool force = false);
+
+    // ---- item actions, the add menu, reordering (what the tiles ask for) ---------------
+    void _relink_item(const QString &old_path, const QString &extension = QString());
+    void _launch_item(const QString &path);
+    void _rename_item(qint64 file_id, const QString &current_name);
+    void _remove_item(qint64 file_id);
+    std::pair<QSet<QString>, QSet<QString>> _collect_existing_targets_and_names() const;
+    void _show_add_menu();
+    void _add_files();
+    void _add_folder();
+    void _add_apps();
+    void _add_website();
+    void _add_search();
+    void _link_paths(const QStringList &paths);
+    void _clear_reorder_hover();
+    std::optional<std::pair<qint64, qint64>> _parse_tile_mime(const QMimeData *md) const;
 
 Q_SIGNALS:
     void collapse_requested(qint64 folder_id);
@@ -100,7 +352,7 @@ Q_SIGNALS:
     void send_to_right_requested(qint64 folder_id);
     // -1 up, +1 down.
     void move_order_requested(qint64 folder_id, int direction);
-    // After a move by the mouse; the fence's item already holds the place.
+    // After a finished move; desktop_item() already holds the place.
     void moved(qint64 desktop_item_id, int x, int y);
     void resized(qint64 folder_id, int width, int height);
     void deleted(qint64 desktop_item_id);
@@ -112,40 +364,67 @@ Q_SIGNALS:
     void opacity_committed(int percent);
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *obj, QEvent *event) override;
 
 private:
-    void build_header();
-    QToolButton *header_button(const char *object_name, const QString &tip);
-    void schedule_title_elide();
-    void elide_title();
-    // Tile drags out of the entry list: a press remembers the entry, a move
-    // past the drag distance drags it.
-    bool filter_entry_mouse(QEvent *event);
-    void start_tile_drag(qint64 file_id);
+    void _init_ui();
+    QPushButton *make_header_button(const QString &icon_key, const QString &color, int glyph, const QString &tip);
+    FenceHost *host() const;
+    // Raises the fence, then the canvas's toast over it.
+    void raise_with_toast();
+    void connect_tile(FenceItemTile *tile);
+    void retire_grid_widget(QWidget *widget);
 
     std::shared_ptr<core::DatabaseManager> m_db;
-    core::DesktopItem m_item;
-    core::VirtualFolder m_folder;
-    int m_opacity_pct = DEFAULT_FENCE_OPACITY;
-    bool m_disposed = false;
-    bool m_drop_hovered = false;
-    bool m_can_move_up = false;
-    bool m_can_move_down = false;
-    bool m_elide_pending = false;
-    QPoint m_tile_press;
-    qint64 m_tile_press_file = 0;
+    core::VirtualEngine *m_engine = nullptr;
+    platform::WindowsIntegration *m_win = nullptr;
+    core::DesktopItem m_desktop_item;
+    core::VirtualFolder m_virtual_folder;
+    qint64 m_folder_id = 0;
+    QString m_folder_name;
 
-    QWidget *m_header = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_count = nullptr;
-    QToolButton *m_btn_move_up = nullptr;
-    QToolButton *m_btn_move_down = nullptr;
+    QList<FenceItemTile *> m_tiles;
+    QList<core::FileRecord> m_cached_files;
+    int m_last_cols = 0;
+    bool m_is_drop_hovered = false;
+    bool m_disposed = false;
+    QPointer<FenceItemTile> m_reorder_hovered_tile;
+    QPointer<QLabel> m_empty_lbl;
+    int m_opacity_pct = DEFAULT_FENCE_OPACITY;
+    QPointer<FenceOpacityPopover> m_opacity_popover;
+    bool m_header_popup_open = false;
+    QTimer *m_hover_hide_timer = nullptr;
+    QTimer *m_reflow_timer = nullptr;
+    std::optional<QString> m_drag_mode;
+    QPoint m_drag_start_global;
+    QRect m_orig_geom;
+    QMetaObject::Connection m_favicon_connection;
+
+    QWidget *m_header_widget = nullptr;
+    QLabel *m_title_label = nullptr;
+    QLabel *m_count_badge = nullptr;
+    QWidget *m_actions_container = nullptr;
+    QPushButton *m_btn_move_up = nullptr;
+    QPushButton *m_btn_move_down = nullptr;
     QFrame *m_hdr_sep = nullptr;
-    QListWidget *m_entries = nullptr;
+    QPushButton *m_btn_opacity = nullptr;
+    QPushButton *m_btn_add = nullptr;
+    QPushButton *m_btn_send_right = nullptr;
+    QPushButton *m_btn_open_window = nullptr;
+    QPushButton *m_btn_collapse = nullptr;
+    QPointer<QScrollArea> m_scroll_area;
+    bool m_scroll_area_built = false;
+    QWidget *m_grid_container = nullptr;
+    QGridLayout *m_grid_layout = nullptr;
 };
 
 } // namespace kestrune::ui::desktop

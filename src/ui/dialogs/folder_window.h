@@ -6,9 +6,14 @@
 // it is open.
 
 #include <QDialog>
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
@@ -19,7 +24,53 @@ class DatabaseManager;
 class VirtualEngine;
 } // namespace kestrune::core
 
+namespace kestrune::platform {
+class WindowsIntegration;
+} // namespace kestrune::platform
+
+namespace kestrune::ui {
+class SmoothMenu;
+} // namespace kestrune::ui
+
 namespace kestrune::ui::dialogs {
+
+// ---- helpers shared by every view of virtual-folder entries ------------------
+// (the fence tiles and this window). GUI thread only.
+
+// An http or https address: the text, trimmed and lower-cased, starts with
+// "http://" or "https://". A bare domain or another scheme is not.
+bool _is_web_url(const QString &path);
+// The entry's icon: a web address's favicon tile when cached, else the
+// globe tile while the favicon is fetched in the background; any other
+// target's icon from the platform object.
+QIcon _get_item_icon(platform::WindowsIntegration *win, const QString &target_path, int size = 44);
+// Whether the target is missing: a Store application that is not installed,
+// or a local path with nothing at it. Web addresses never are.
+bool _is_entry_missing(const QString &target_path);
+// False for Store-app and shell targets, which no file manager can show.
+bool _can_reveal_entry(const QString &target_path);
+
+// What one entry's context menu offers; each action runs when its entry is
+// chosen.
+struct ItemMenuOptions
+{
+    bool is_web = false;
+    std::function<void()> on_open;
+    std::function<void()> on_reveal;
+    std::function<void()> on_copy;
+    std::function<void()> on_rename;
+    std::function<void()> on_remove;
+    QString remove_label;
+    // Entries of the caller's own, after the builder's, in list order.
+    QList<std::pair<QString, std::function<void()>>> extra_actions;
+    bool can_reveal = true;
+};
+
+// The one context menu every entry view shows, parented to `parent`, styled
+// and not yet shown: open, reveal and copy (or, for a web entry, open,
+// copy and rename), the caller's entries, a separator and the remove entry.
+SmoothMenu *_build_item_context_menu(QWidget *parent, const ItemMenuOptions &options);
+
 
 class VirtualFolderWindow : public QDialog
 {

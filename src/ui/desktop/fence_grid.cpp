@@ -1,0 +1,187 @@
+// The tile grid of a fence: reading the folder's entries into tiles, placing
+// them in as many columns as the width allows, and refreshing web tiles when
+// their site's favicon arrives.
+
+#include "ui/desktop/fence.h"
+
+#include "core/engine.h"
+#include "core/entry_guard.h"
+#include "ui/desktop/fence_log.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace kestrune::ui::desktop {
+
+namespace {
+
+// One tile and the spacing after it; the grid's side margins; the width a
+// tile needs.
+constexpr int kColumnStep = FenceItemTile::TILE_WIDTH + 6;
+constexpr int kSideMargins = 16;
+
+QLabel *make_empty_label()
+{
+    auto *label = new QLabel(QStringLiteral("Drop files, apps, folders, or web links here\n"
+                                            "\u2014 or click + above to add items."));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #94A3B8; font-style: italic; font-size: 12px; padding: 18px;"));
+    return label;
+}
+
+} // namespace
+
+void DesktopFenceWidget::reload_items()
+{
+    // Read everything first: when the engine fails, the tiles, the count
+    // and the empty state on show stay as they are.
+    std::optional<core::VirtualFolder> folder;
+    QList<core::FileRecord> files;
+    if (m_engine) {
+        const bool read = core::guarded(lcFence(), "fence reload", [&] {
+            folder = m_engine->get_virtual_folder(m_folder_id);
+            files = m_engine->get_files_in_virtual_folder(m_folder_id);
+        });
+        if (!read)
+            return;
+    }
+
+    if (folder) {
+        m_virtual_folder = *folder;
+        m_folder_name = folder->name;
+        _update_title_elision();
+    }
+
+    // Old tiles leave the grid now and are deleted later: this may run
+    // inside one of their own handlers.
+    const QList<FenceItemTile *> old_tiles = std::exchange(m_tiles, {});
+    m_reorder_hovered_tile.clear();
+    while (QLayoutItem *item = m_grid_layout->takeAt(0))
+        delete item;
+    for (FenceItemTile *tile : old_tiles)
+        retire_grid_widget(tile);
+    if (QLabel *empty = m_empty_lbl.data())
+        retire_grid_widget(empty);
+    m_empty_lbl.clear();
+
+    m_cached_files = files;
+    m_count_badge->setText(QString::number(m_cached_files.size()));
+    for (const core::FileRecord &file : std::as_const(m_cached_files)) {
+        auto *tile = new FenceItemTile(file, m_win, m_grid_container, m_folder_id);
+        connect_tile(tile);
+        m_tiles << tile;
+    }
+    _reflow_grid(true);
+}
+
+void DesktopFenceWidget::retire_grid_widget(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void DesktopFenceWidget::connect_tile(FenceItemTile *tile)
+{
+    const QLoggingCategory &log = lcFence();
+    connect(tile, &FenceItemTile::double_clicked, this,
+            core::guard_entry(log, "fence launch", [this](const QString &path) { _launch_item(path); }));
+    connect(tile, &FenceItemTile::rename_requested, this,
+            core::guard_entry(log, "fence rename entry",
+                              [this](qint64 file_id, const QString &name) { _rename_item(file_id, name); }));
+    connect(tile, &FenceItemTile::remove_requested, this,
+            core::guard_entry(log, "fence remove entry", [this](qint64 file_id) { _remove_item(file_id); }));
+    connect(tile, &FenceItemTile::relink_requested, this,
+            core::guard_entry(log, "fence relink entry", [this](const QString &path, const QString &extension) {
+                _relink_item(path, extension);
+            }));
+    // The folder id is read when the request comes, not when connected.
+    connect(tile, &FenceItemTile::move_out_requested, this,
+            [this](qint64 file_id, const QString &name, const QString &path, const QString &extension) {
+                Q_EMIT move_out_requested(m_folder_id, file_id, name, path, extension);
+            });
+}
+
+void DesktopFenceWidget::_on_favicon_ready(const QString &domain)
+{
+    if (m_disposed)
+        return;
+    for (FenceItemTile *tile : std::as_const(m_tiles)) {
+        if (tile->is_web() && tile->web_domain() == domain)
+            tile->refresh_icon();
+    }
+}
+
+int DesktopFenceWidget::_compute_grid_columns() const
+{
+    if (!_is_alive())
+        return 1;
+    int available = 0;
+    if (m_scroll_area_built) {
+        const QScrollArea *scroll = m_scroll_area.data();
+        if (!scroll || !scroll->viewport())
+            return 1;
+        available = scroll->viewport()->width();
+    }
+    // No viewport laid out yet: estimate from the fence's own width.
+    if (available <= 20)
+        available = std::max(width() - 18, 96);
+    const int usable = std::max(FenceItemTile::TILE_WIDTH, available - kSideMargins);
+    return std::max(1, (usable + 6) / kColumnStep);
+}
+
+void DesktopFenceWidget::_reflow_grid(bool force)
+{
+    if (!_is_alive())
+        return;
+    const int cols = _compute_grid_columns();
+    if (!force && cols == m_last_cols && !m_tiles.isEmpty())
+        return;
+    m_last_cols = cols;
+
+    if (QLabel *empty = m_empty_lbl.data())
+        retire_grid_widget(empty);
+    m_empty_lbl.clear();
+    // The tiles stay children of the container; only the cells go.
+    while (QLayoutItem *item = m_grid_layout->takeAt(0))
+        delete item;
+
+    if (m_tiles.isEmpty()) {
+        QLabel *empty = make_empty_label();
+        m_empty_lbl = empty;
+        m_grid_layout->addWidget(empty, 0, 0, 1, cols);
+        m_grid_layout->invalidate();
+        m_grid_layout->activate();
+        return;
+    }
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        FenceItemTile *tile = m_tiles.at(i);
+        m_grid_layout->addWidget(tile, i / cols, i % cols, Qt::AlignTop | Qt::AlignHCenter);
+        tile->show();
+    }
+    m_grid_layout->invalidate();
+    m_grid_layout->activate();
+    m_grid_container->updateGeometry();
+}
+
+void DesktopFenceWidget::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (!_is_alive())
+        return;
+    _update_title_elision();
+    _reflow_grid(false);
+    // One more placement after the layout has settled, however many resize
+    // events arrive before the event loop runs again.
+    m_reflow_timer->start(0);
+}
+
+} // namespace kestrune::ui::desktop

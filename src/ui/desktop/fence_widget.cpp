@@ -1,0 +1,146 @@
+// A fence's construction and disposal.
+
+#include "ui/desktop/fence.h"
+
+#include "core/database.h"
+#include "core/entry_guard.h"
+#include "core/web_favicon_worker.h"
+#include "ui/desktop/fence_host.h"
+#include "ui/desktop/fence_log.h"
+
+#include <QCloseEvent>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace kestrune::ui::desktop {
+
+Q_LOGGING_CATEGORY(lcFence, "kestrune.ui.desktop.fence")
+
+namespace {
+
+// A stored side of 0 (or none) means the default; anything else is kept
+// within the fence's limits, negative sides included.
+int fence_side(qint64 stored, int fallback, int least, int most)
+{
+    const qint64 side = stored == 0 ? fallback : stored;
+    return int(std::clamp<qint64>(side, least, most));
+}
+
+} // namespace
+
+DesktopFenceWidget::DesktopFenceWidget(std::shared_ptr<core::DatabaseManager> db_manager, core::VirtualEngine *engine,
+                                       platform::WindowsIntegration *win_integration,
+                                       const core::DesktopItem &desktop_item,
+                                       const core::VirtualFolder &virtual_folder, QWidget *parent)
+    : QFrame(parent)
+    , m_db(std::move(db_manager))
+    , m_engine(engine)
+    , m_win(win_integration)
+    , m_desktop_item(desktop_item)
+    , m_virtual_folder(virtual_folder)
+    , m_folder_id(virtual_folder.id.value_or(0))
+    , m_folder_name(virtual_folder.name.isEmpty() ? desktop_item.name : virtual_folder.name)
+{
+    if (m_db) {
+        const std::optional<QString> stored =
+            m_db->get_setting(QStringLiteral("fence_opacity"), QString::number(DEFAULT_FENCE_OPACITY));
+        m_opacity_pct = clamp_fence_opacity(stored ? QVariant(*stored) : QVariant());
+    }
+
+    m_hover_hide_timer = new QTimer(this);
+    m_hover_hide_timer->setSingleShot(true);
+    connect(m_hover_hide_timer, &QTimer::timeout, this,
+            core::guard_entry(lcFence(), "fence hover hide", [this] { _on_hover_hide_timeout(); }));
+    m_reflow_timer = new QTimer(this);
+    m_reflow_timer->setSingleShot(true);
+    connect(m_reflow_timer, &QTimer::timeout, this,
+            core::guard_entry(lcFence(), "fence reflow", [this] { _reflow_grid(false); }));
+
+    setMinimumSize(MIN_W, MIN_H);
+    setMaximumSize(MAX_W, MAX_H);
+    // Placed as stored; keeping it inside the canvas is the owner's business.
+    setGeometry(int(desktop_item.pos_x), int(desktop_item.pos_y),
+                fence_side(virtual_folder.fence_width, DEFAULT_W, MIN_W, MAX_W),
+                fence_side(virtual_folder.fence_height, DEFAULT_H, MIN_H, MAX_H));
+    setAcceptDrops(true);
+    setMouseTracking(true);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            core::guard_entry(lcFence(), "fence context menu",
+                              [this](const QPoint &pos) { _show_fence_context_menu(pos); }));
+
+    // Favicons are announced from worker threads; the queued connection
+    // brings each announcement to this thread's event loop.
+    m_favicon_connection = connect(core::get_web_icon_events(), &core::WebIconEvents::favicon_ready, this,
+                                   core::guard_entry(lcFence(), "fence favicon",
+                                                     [this](const QString &domain) { _on_favicon_ready(domain); }),
+                                   Qt::QueuedConnection);
+
+    _init_ui();
+    reload_items();
+}
+
+DesktopFenceWidget::~DesktopFenceWidget() = default;
+
+bool DesktopFenceWidget::_is_alive() const
+{
+    if (m_disposed)
+        return false;
+    // Built and since destroyed: the fence is on its way out.
+    return !m_scroll_area_built || !m_scroll_area.isNull();
+}
+
+void DesktopFenceWidget::cleanup_signals()
+{
+    m_disposed = true;
+    if (FenceOpacityPopover *popover = m_opacity_popover.data()) {
+        // Its ordinary close: a pending percent is committed and relayed,
+        // and the close handler, finding the fence disposed, starts no timer.
+        popover->close();
+        popover->deleteLater();
+    }
+    m_opacity_popover.clear();
+    if (m_hover_hide_timer)
+        m_hover_hide_timer->stop();
+    if (m_reflow_timer)
+        m_reflow_timer->stop();
+    // False on a second call, which is the expected answer then.
+    QObject::disconnect(m_favicon_connection);
+}
+
+void DesktopFenceWidget::closeEvent(QCloseEvent *event)
+{
+    cleanup_signals();
+    QFrame::closeEvent(event);
+}
+
+FenceHost *DesktopFenceWidget::host() const
+{
+    return dynamic_cast<FenceHost *>(parentWidget());
+}
+
+void DesktopFenceWidget::raise_with_toast()
+{
+    raise();
+    if (FenceHost *canvas = host())
+        canvas->raise_toast_if_visible();
+}
+
+void DesktopFenceWidget::_cancel_parent_marquee()
+{
+    if (FenceHost *canvas = host())
+        canvas->_cancel_rubber_band();
+}
+
+QStringList DesktopFenceWidget::entry_names() const
+{
+    QStringList names;
+    for (const FenceItemTile *tile : m_tiles)
+        names << tile->name();
+    return names;
+}
+
+} // namespace kestrune::ui::desktop

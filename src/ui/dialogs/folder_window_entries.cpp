@@ -1,0 +1,91 @@
+// The helpers every view of virtual-folder entries shares: what a target
+// is, its icon, and the one entry context menu.
+
+#include "ui/dialogs/folder_window.h"
+
+#include "core/entry_guard.h"
+#include "core/platform_wording.h"
+#include "core/web_favicon_worker.h"
+#include "platform/paths.h"
+#include "platform/windows.h"
+#include "ui/smooth_menu.h"
+#include "ui/web_tiles.h"
+
+#include <QAction>
+#include <QLoggingCategory>
+
+namespace kestrune::ui::dialogs {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcEntryMenu, "kestrune.ui.dialogs.entries")
+
+const QString kEntryMenuSheet = QStringLiteral(
+    "QMenu { background-color: #1E1E28; color: #F3F4F6; border: 1px solid #374151;"
+    " border-radius: 8px; padding: 4px; }"
+    " QMenu::item { padding: 6px 18px; border-radius: 4px; }"
+    " QMenu::item:selected { background-color: #2563EB; }");
+
+void add_entry(QMenu *menu, const QString &text, const std::function<void()> &action)
+{
+    QAction *entry = menu->addAction(text);
+    if (action)
+        QObject::connect(entry, &QAction::triggered, menu,
+                         core::guard_entry(lcEntryMenu(), "entry menu", [action] { action(); }));
+}
+
+} // namespace
+
+bool _is_web_url(const QString &path)
+{
+    const QString lowered = path.trimmed().toLower();
+    return lowered.startsWith(QLatin1String("http://")) || lowered.startsWith(QLatin1String("https://"));
+}
+
+QIcon _get_item_icon(platform::WindowsIntegration *win, const QString &target_path, int size)
+{
+    if (_is_web_url(target_path)) {
+        const std::optional<QPixmap> tile = get_web_icon_pixmap(target_path, size);
+        if (tile && !tile->isNull())
+            return QIcon(*tile);
+        core::async_fetch_favicon(target_path);
+        return QIcon(create_fallback_web_pixmap(size));
+    }
+    return win ? win->get_icon_for_file(target_path) : QIcon();
+}
+
+bool _is_entry_missing(const QString &target_path)
+{
+    const QString type = platform::paths::is_store_app_target(target_path) ? QStringLiteral("APP") : QStringLiteral("FILE");
+    return platform::paths::is_target_missing(type, target_path);
+}
+
+bool _can_reveal_entry(const QString &target_path)
+{
+    if (platform::paths::is_store_app_target(target_path))
+        return false;
+    return !platform::paths::is_virtual_shell_target(target_path);
+}
+
+SmoothMenu *_build_item_context_menu(QWidget *parent, const ItemMenuOptions &options)
+{
+    auto *menu = new SmoothMenu(parent);
+    menu->setStyleSheet(kEntryMenuSheet);
+    if (options.is_web) {
+        add_entry(menu, QStringLiteral("🌐 Open in Browser"), options.on_open);
+        add_entry(menu, QStringLiteral("📋 Copy URL"), options.on_copy);
+        add_entry(menu, QStringLiteral("✏️ Rename Website Shortcut"), options.on_rename);
+    } else {
+        add_entry(menu, QStringLiteral("⚡ Open / Launch"), options.on_open);
+        if (options.can_reveal)
+            add_entry(menu, core::platform_wording(QStringLiteral("🔍 Reveal in Finder")), options.on_reveal);
+        add_entry(menu, QStringLiteral("📋 Copy Original Path"), options.on_copy);
+    }
+    for (const auto &[label, action] : options.extra_actions)
+        add_entry(menu, label, action);
+    menu->addSeparator();
+    add_entry(menu, options.remove_label, options.on_remove);
+    return menu;
+}
+
+} // namespace kestrune::ui::dialogs
