@@ -165,7 +165,7 @@ TEST_P(Cycle, WrapsAtBothEnds)
     EXPECT_EQ(canvas.active_workspace().id, id_at(row.selected));
     EXPECT_EQ(engine().get_active_workspace().id, id_at(row.selected));
     if (any_old_icon) {
-        EXPECT_EQ(any_old_icon->parentWidget(), nullptr) << "reloaded";
+        EXPECT_NE(any_old_icon->window(), &canvas) << "reloaded";
     }
 }
 
@@ -364,7 +364,7 @@ TEST_F(FolderWindow, ChangesInTheOpenWindowRebuildTheCanvasAndTheFenceSwitchClos
         const QPointer<QWidget> icon_before = canvas._icon_widgets().value(0);
         add_entry(QStringLiteral("new.txt"));
         Q_EMIT window.folder_updated();
-        rebuilt_while_open = icon_before && icon_before->parentWidget() == nullptr && window.isVisible();
+        rebuilt_while_open = icon_before && icon_before->window() != &canvas && window.isVisible();
         shown_as_fence_while_open = !canvas._fence_widgets().isEmpty();
         window.fence_switch()->click();
     });

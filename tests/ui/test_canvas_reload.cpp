@@ -570,7 +570,8 @@ TEST_F(CanvasReload, OldWidgetsLeaveTheCanvasAtOnceAndAreDeletedOnlyByTheEventLo
     canvas.load_workspace_icons();
     for (QWidget *old : {static_cast<QWidget *>(old_icon.data()), static_cast<QWidget *>(old_fence.data())}) {
         ASSERT_NE(old, nullptr) << "not deleted during the reload";
-        EXPECT_EQ(old->parentWidget(), nullptr);
+        // Out of the canvas's window: no longer one of its widgets.
+        EXPECT_NE(old->window(), &canvas);
         EXPECT_FALSE(old->isVisible());
         EXPECT_FALSE(canvas.children().contains(old));
     }
@@ -594,8 +595,8 @@ TEST_F(CanvasReload, AnIconOutsideTheListIsRemovedToo)
     const QPointer<DesktopFenceWidget> fence = new DesktopFenceWidget(nullptr, nullptr, nullptr, stray, core::VirtualFolder{}, &canvas);
     canvas.load_workspace_icons();
     ASSERT_TRUE(icon && fence);
-    EXPECT_EQ(icon->parentWidget(), nullptr);
-    EXPECT_EQ(fence->parentWidget(), nullptr);
+    EXPECT_NE(icon->window(), &canvas);
+    EXPECT_NE(fence->window(), &canvas);
 }
 
 TEST_F(CanvasReload, AFenceDestroyedElsewhereLeavesTheListsAndTheRestackSkipsIt)
@@ -663,7 +664,7 @@ TEST_F(CanvasReload, AWorkspaceShortcutSwitchingFromItsOwnDoubleClickIsSafe)
     EXPECT_EQ(canvas.active_workspace().id, other);
     EXPECT_EQ(engine().get_active_workspace().id, other) << "through the dock";
     ASSERT_TRUE(shortcut) << "alive until control is back in the loop";
-    EXPECT_EQ(shortcut->parentWidget(), nullptr);
+    EXPECT_NE(shortcut->window(), &canvas);
     EXPECT_TRUE(test::run_events_until([&] { return !shortcut; }));
 }
 

@@ -1,9 +1,13 @@
 // Draws the painted button in each of its states, a row of colour swatches
 // and an opened popup menu, under the glass theme and under a plain theme,
-// into one PNG for review. Run it on a real display server (e.g. Xvfb): the
-// glass menu takes its backdrop from the screen behind it.
+// into one PNG for review; with --fences, the fences and their tiles and
+// popups instead. Run it on a real display server (e.g. Xvfb): the glass
+// menu takes its backdrop from the screen behind it.
 //
 //   kestrune_widgetsheet out.png
+//   kestrune_widgetsheet --fences out.png
+
+#include "fence_sheet.h"
 
 #include "ui/color_swatch_button.h"
 #include "ui/smooth_button.h"
@@ -212,21 +216,25 @@ QImage theme_panel(const QString &theme)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s out.png\n", argv[0]);
+    const bool fences = argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--fences");
+    if (argc < 2 || (argc >= 3 && !fences)) {
+        std::fprintf(stderr, "usage: %s [--fences] out.png\n", argv[0]);
         return 2;
     }
-    const QImage glass = theme_panel(QStringLiteral("liquid_glass"));
-    const QImage plain = theme_panel(QStringLiteral("mica_dark"));
+    const char *out = argv[fences ? 2 : 1];
+    const QImage glass = fences ? kestrune::tools::fence_panel(QStringLiteral("liquid_glass"))
+                                : theme_panel(QStringLiteral("liquid_glass"));
+    const QImage plain = fences ? kestrune::tools::fence_panel(QStringLiteral("mica_dark"))
+                                : theme_panel(QStringLiteral("mica_dark"));
 
-    QImage sheet(kStageWidth, kStageHeight * 2 + 10, QImage::Format_RGB32);
+    QImage sheet(glass.width(), glass.height() + plain.height() + 10, QImage::Format_RGB32);
     sheet.fill(QColor("#000000"));
     QPainter painter(&sheet);
     painter.drawImage(0, 0, glass);
-    painter.drawImage(0, kStageHeight + 10, plain);
+    painter.drawImage(0, glass.height() + 10, plain);
     painter.end();
-    if (!sheet.save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "could not write %s\n", argv[1]);
+    if (!sheet.save(QString::fromLocal8Bit(out))) {
+        std::fprintf(stderr, "could not write %s\n", out);
         return 1;
     }
     return 0;

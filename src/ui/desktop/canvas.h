@@ -560,6 +560,7 @@ private:
     // Hides and detaches a widget of the last load; it is deleted once
     // control is back in the main loop (flush_retired_widgets).
     void retire_widget(QWidget *widget);
+    void retire_widgets(const QList<QWidget *> &widgets);
     void flush_retired_widgets();
     void delete_retired_widgets();
 

@@ -203,32 +203,57 @@ void KestruneCanvas::clear_icon_widgets()
     // A reload may run inside an icon's own handler, or inside a menu or a
     // message box that an icon opened; the icon's method is then still on
     // the stack and must find its object alive when the nested loop ends.
+    QList<QWidget *> retiring;
     for (DraggableDesktopIcon *icon : std::exchange(m_icon_widgets, {}))
-        retire_widget(icon);
+        retiring << icon;
     // Other icons of this canvas (one made outside the list) go the same way.
-    for (DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly))
-        retire_widget(icon);
+    for (DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
+        if (!retiring.contains(icon))
+            retiring << icon;
+    }
     // A fence first lets go of its popover, timers and the favicon hub.
-    for (DesktopFenceWidget *fence : std::exchange(m_fence_widgets, {}))
-        retire_fence(fence);
-    for (DesktopFenceWidget *fence : findChildren<DesktopFenceWidget *>(Qt::FindDirectChildrenOnly))
-        retire_fence(fence);
+    QList<DesktopFenceWidget *> fences = std::exchange(m_fence_widgets, {});
+    for (DesktopFenceWidget *fence : findChildren<DesktopFenceWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!fences.contains(fence))
+            fences << fence;
+    }
+    for (DesktopFenceWidget *fence : std::as_const(fences)) {
+        fence->cleanup_signals();
+        retiring << fence;
+    }
+    retire_widgets(retiring);
 }
 
 void KestruneCanvas::retire_fence(DesktopFenceWidget *fence)
 {
     fence->cleanup_signals();
-    retire_widget(fence);
+    retire_widgets({fence});
 }
 
 void KestruneCanvas::retire_widget(QWidget *widget)
 {
-    // Out of the lists already; its later deletion needs nothing of the
-    // canvas, which may be going itself by then.
-    disconnect(widget, &QObject::destroyed, this, nullptr);
-    widget->hide();
-    widget->setParent(nullptr);
-    m_retired_widgets << widget;
+    retire_widgets({widget});
+}
+
+void KestruneCanvas::retire_widgets(const QList<QWidget *> &widgets)
+{
+    if (widgets.isEmpty())
+        return;
+    // Taking a widget out of the window walks the window's whole focus
+    // chain, so taking out hundreds one by one costs that walk each time.
+    // They go into one holder inside the canvas first (the same window: no
+    // walk), and the holder then leaves the canvas once.
+    auto *holder = new QWidget(this);
+    holder->hide();
+    for (QWidget *widget : widgets) {
+        // Out of the lists already; its later deletion needs nothing of the
+        // canvas, which may be going itself by then.
+        disconnect(widget, &QObject::destroyed, this, nullptr);
+        widget->hide();
+        widget->setParent(holder);
+    }
+    holder->setParent(nullptr);
+    m_retired_widgets << holder;
     if (!m_retired_flush_pending) {
         m_retired_flush_pending = true;
         QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "retired widgets", [this] { flush_retired_widgets(); }));
