@@ -240,6 +240,15 @@ TEST_F(FenceHeader, AfterCleanupNothingChanges)
 
 // ---------------------------------------------------------------- pictures
 
+// The fence over the canvas's plain dark wallpaper, as it sits on a desktop.
+QImage on_desktop(QWidget *fence)
+{
+    QImage image(fence->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x0D, 0x0F, 0x18));
+    fence->render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    return image;
+}
+
 // Fences as they look at rest, hovered wide and narrow, and empty, under
 // two themes, for a person to look at.
 TEST_F(FenceHeader, Pictures)
@@ -257,21 +266,23 @@ TEST_F(FenceHeader, Pictures)
         tiles->show();
         test::run_events_until([&] { return tiles->title_label()->width() > 4; });
         QCoreApplication::processEvents();
-        test::save_shot(tiles->grab().toImage(), QStringLiteral("fence_tiles") + suffix);
+        test::save_shot(on_desktop(tiles.get()), QStringLiteral("fence_tiles") + suffix);
 
         tiles->set_move_order_enabled(true, false);
         enter(tiles.get());
         QCoreApplication::processEvents();
-        test::save_shot(tiles->grab().toImage(), QStringLiteral("fence_hovered_wide") + suffix);
+        test::save_shot(on_desktop(tiles.get()), QStringLiteral("fence_hovered_wide") + suffix);
 
         const auto narrow = shown_fence(QStringLiteral("Narrow fence with a long name%1").arg(theme), 250, 3);
         narrow->set_move_order_enabled(false, true);
         enter(narrow.get());
         QCoreApplication::processEvents();
-        test::save_shot(narrow->grab().toImage(), QStringLiteral("fence_hovered_narrow") + suffix);
+        test::save_shot(on_desktop(narrow.get()), QStringLiteral("fence_hovered_narrow") + suffix);
 
         const auto empty = shown_fence(QStringLiteral("Empty%1").arg(theme), 360, 0);
-        test::save_shot(empty->grab().toImage(), QStringLiteral("fence_empty") + suffix);
+        test::run_events_until([&] { return !empty->reflow_timer()->isActive(); });
+        ASSERT_TRUE(test::run_events_until([&] { return empty->empty_label() && empty->empty_label()->isVisible(); }));
+        test::save_shot(on_desktop(empty.get()), QStringLiteral("fence_empty") + suffix);
     }
 }
 
