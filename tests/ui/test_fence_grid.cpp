@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <ostream>
@@ -57,7 +58,8 @@ protected:
 struct ColumnRow
 {
     const char *name;
-    int viewport_width;
+    bool laid_out;      // the fence has been shown, so its layout placed the viewport
+    int viewport_width; // forced afterwards; -1 keeps what there is
     int fence_width;
     int columns;
 };
@@ -75,23 +77,44 @@ TEST_P(FenceColumnCount, FromTheViewportOrElseTheFence)
 {
     const ColumnRow &row = GetParam();
     const auto made = fence_with(QStringLiteral("Cols"), 1);
-    // Hidden, so nothing lays the fence out again behind the test's back.
     made->setMinimumSize(0, 0);
     made->resize(row.fence_width, 300);
-    made->scroll_area()->viewport()->resize(row.viewport_width, 200);
-    ASSERT_EQ(made->scroll_area()->viewport()->width(), row.viewport_width);
+    if (row.laid_out)
+        settle(made.get());
+    if (row.viewport_width >= 0)
+        made->scroll_area()->viewport()->resize(row.viewport_width, 200);
     EXPECT_EQ(made->_compute_grid_columns(), row.columns);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, FenceColumnCount,
-                         ::testing::Values(ColumnRow{"w197", 197, 360, 1}, ColumnRow{"w198", 198, 360, 2},
-                                           ColumnRow{"w291", 291, 360, 2}, ColumnRow{"w292", 292, 360, 3},
-                                           ColumnRow{"w385", 385, 360, 3}, ColumnRow{"w386", 386, 360, 4},
-                                           ColumnRow{"w21", 21, 360, 1}, ColumnRow{"w1140", 1140, 360, 12},
-                                           ColumnRow{"unlaid_fence240", 20, 240, 2},
-                                           ColumnRow{"unlaid_fence100", 20, 100, 1},
-                                           ColumnRow{"zero_fence400", 0, 400, 3}),
-                         [](const ::testing::TestParamInfo<ColumnRow> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Widths, FenceColumnCount,
+    ::testing::Values(ColumnRow{"w197", true, 197, 360, 1}, ColumnRow{"w198", true, 198, 360, 2},
+                      ColumnRow{"w291", true, 291, 360, 2}, ColumnRow{"w292", true, 292, 360, 3},
+                      ColumnRow{"w385", true, 385, 360, 3}, ColumnRow{"w386", true, 386, 360, 4},
+                      ColumnRow{"w21", true, 21, 360, 1}, ColumnRow{"w1140", true, 1140, 360, 12},
+                      ColumnRow{"w20_fence240", true, 20, 240, 2}, ColumnRow{"w20_fence100", true, 20, 100, 1},
+                      ColumnRow{"w0_fence400", true, 0, 400, 3},
+                      // Built and never shown: Qt's default viewport width
+                      // would give one column whatever the fence's size.
+                      ColumnRow{"hidden_fence240", false, -1, 240, 2},
+                      ColumnRow{"hidden_fence360", false, -1, 360, 3},
+                      ColumnRow{"hidden_fence800", false, -1, 800, 8}),
+    [](const ::testing::TestParamInfo<ColumnRow> &info) { return std::string(info.param.name); });
+
+TEST_F(FenceGrid, AFenceBuiltHiddenAppearsInItsFinalColumns)
+{
+    const auto made = fence_with(QStringLiteral("Appears"), 7, 420, 300);
+    const int built = made->last_cols();
+    made->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made->last_cols(), built);
+    for (int turn = 0; turn < 5; ++turn) {
+        EXPECT_FALSE(made->scroll_area()->verticalScrollBar()->isVisible()) << "turn " << turn;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(made->last_cols(), built);
+    EXPECT_EQ(built, 4);
+}
 
 TEST_F(FenceGrid, TilesFillRowsLeftToRightInEntryOrder)
 {
