@@ -9,6 +9,7 @@
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/dock.h"
+#include "ui/smooth_menu.h"
 #include "ui/styles/palette.h"
 
 #include "dock_menu_hand.h"
@@ -94,7 +95,16 @@ protected:
         if (!hand.shown)
             return {};
         EXPECT_EQ(hand.shown->parent(), m_fence.get());
+        EXPECT_EQ(hand.shown_at, m_fence->mapToGlobal(QPoint(60, 12)));
         EXPECT_EQ(pick.isEmpty(), !hand.picked);
+        // The panel takes its look from the menu's own sheet.
+        if (auto *smooth = qobject_cast<ui::SmoothMenu *>(hand.shown.data())) {
+            EXPECT_EQ(smooth->look().fill.toUpper(), QStringLiteral("#1E1E28"));
+            EXPECT_EQ(smooth->look().border.toUpper(), QStringLiteral("#374151"));
+            EXPECT_EQ(smooth->look().radius, 8.0);
+        } else {
+            ADD_FAILURE() << "not the program's menu";
+        }
         return entries_of(hand.shown);
     }
 
@@ -292,6 +302,37 @@ TEST_F(FenceMenuOnCanvas, TheTopOfThreeMovesDownOnly)
     const QStringList entries = menu_of(top);
     ASSERT_GE(entries.size(), 3);
     EXPECT_EQ(entries.mid(1, 2), (QStringList{kUp + QStringLiteral(" (off)"), kDown}));
+}
+
+// The canvas takes the fence down from inside the fence's own menu; the
+// menu's run ends on a live fence, which goes once the loop is back.
+TEST_F(FenceMenuOnCanvas, AnEntryThatRetiresTheFenceEndsSafely)
+{
+    struct Row
+    {
+        QString entry;
+        bool expanded_after;
+        int placements_after;
+    };
+    for (const Row &row : {Row{kCollapse, false, 2}, Row{kRemove, true, 1}}) {
+        SCOPED_TRACE(row.entry.toStdString());
+        Fence *fence = on_canvas(QStringLiteral("Retired %1").arg(row.placements_after), 68);
+        const qint64 id = fence->folder_id();
+        const QString target = QStringLiteral("virtual://%1").arg(id);
+        place(*m_engine->get_virtual_folder(id), *m_engine->create_workspace(QStringLiteral("Elsewhere %1").arg(id)).id);
+        const QPointer<Fence> alive = fence;
+        {
+            test::MenuHand hand(row.entry);
+            fence->_show_fence_context_menu(QPoint(10, 10));
+            EXPECT_TRUE(hand.picked);
+        }
+        EXPECT_TRUE(alive) << "deleted inside its own menu";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(test::run_events_until([&] { return alive.isNull(); }));
+        EXPECT_FALSE(m_canvas->_fence_widgets().contains(fence));
+        EXPECT_EQ(m_engine->get_virtual_folder(id)->is_expanded, row.expanded_after);
+        EXPECT_EQ(m_engine->count_desktop_items_for_target(target), row.placements_after);
+    }
 }
 
 // ---------------------------------------------------------------- rename
