@@ -107,7 +107,8 @@ private:
     {
         if (web) {
             // A quarter of the tiles belong to the announced site.
-            const QString site = entry % 4 == 0 ? QStringLiteral("example.com") : QStringLiteral("site%1.org").arg(entry % 7);
+            const QString site =
+                entry % 4 == 0 ? QStringLiteral("example.com") : QStringLiteral("site%1.org").arg(entry % 7);
             const QString url = QStringLiteral("https://%1/page/%2/%3").arg(site).arg(fence).arg(entry);
             m_engine._link_indexed_entry(folder_id, url, QStringLiteral("Page %1").arg(entry), QStringLiteral("url"), 0,
                                          0, 0, QStringLiteral("Page %1").arg(entry));

@@ -97,7 +97,8 @@ TEST_F(FenceConstruction, AFolderWithoutAnIdSendsZeroEverywhere)
     EXPECT_EQ(made->folder_id(), 0);
 
     QStringList log;
-    QObject::connect(made.get(), &Fence::collapse_requested, [&](qint64 id) { log << QStringLiteral("collapse %1").arg(id); });
+    QObject::connect(made.get(), &Fence::collapse_requested,
+                     [&](qint64 id) { log << QStringLiteral("collapse %1").arg(id); });
     QObject::connect(made.get(), &Fence::open_window_requested,
                      [&](qint64 id, const QString &) { log << QStringLiteral("open %1").arg(id); });
     QObject::connect(made.get(), &Fence::send_to_right_requested,

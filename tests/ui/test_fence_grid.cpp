@@ -142,7 +142,8 @@ TEST_F(FenceGrid, AnEmptyFolderShowsTheHintOverAllColumnsUntilEntriesCome)
     EXPECT_EQ(made->count_badge()->text(), QStringLiteral("0"));
     const QPointer<QLabel> hint = made->empty_label();
     ASSERT_TRUE(hint);
-    EXPECT_EQ(hint->text(), QStringLiteral("Drop files, apps, folders, or web links here\n— or click + above to add items."));
+    EXPECT_EQ(hint->text(),
+              QStringLiteral("Drop files, apps, folders, or web links here\n— or click + above to add items."));
     ASSERT_EQ(made->grid_layout()->count(), 1);
     int row = -1, col = -1, rows = 0, spans = 0;
     made->grid_layout()->getItemPosition(0, &row, &col, &rows, &spans);

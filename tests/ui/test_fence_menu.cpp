@@ -319,7 +319,8 @@ TEST_F(FenceMenuOnCanvas, AnEntryThatRetiresTheFenceEndsSafely)
         Fence *fence = on_canvas(QStringLiteral("Retired %1").arg(row.placements_after), 68);
         const qint64 id = fence->folder_id();
         const QString target = QStringLiteral("virtual://%1").arg(id);
-        place(*m_engine->get_virtual_folder(id), *m_engine->create_workspace(QStringLiteral("Elsewhere %1").arg(id)).id);
+        const qint64 elsewhere = *m_engine->create_workspace(QStringLiteral("Elsewhere %1").arg(id)).id;
+        place(*m_engine->get_virtual_folder(id), elsewhere);
         const QPointer<Fence> alive = fence;
         {
             test::MenuHand hand(row.entry);
