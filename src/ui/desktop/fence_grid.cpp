@@ -129,7 +129,15 @@ int DesktopFenceWidget::_compute_grid_columns() const
         const QScrollArea *scroll = m_scroll_area.data();
         if (!scroll || !scroll->viewport())
             return 1;
-        available = scroll->viewport()->width();
+        // Until the fence's layout has placed the scroll area and the scroll
+        // area has placed its viewport, the viewport keeps Qt's default
+        // width for a new widget, which says nothing about the fence: it
+        // counts as not laid out. So a fence built hidden is placed by its
+        // own width and shows no one-column grid for a turn when it appears.
+        const bool laid_out =
+            scroll->testAttribute(Qt::WA_Resized) && !scroll->testAttribute(Qt::WA_PendingResizeEvent);
+        if (laid_out)
+            available = scroll->viewport()->width();
     }
     // No viewport laid out yet: estimate from the fence's own width.
     if (available <= 20)

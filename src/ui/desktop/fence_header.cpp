@@ -51,8 +51,9 @@ void DesktopFenceWidget::enterEvent(QEnterEvent *event)
 
 void DesktopFenceWidget::leaveEvent(QEvent *event)
 {
+    // A disposed fence keeps its timers stopped.
     const bool popover_open = m_opacity_popover && m_opacity_popover->isVisible();
-    if (!m_header_popup_open && !popover_open && m_hover_hide_timer)
+    if (_is_alive() && !m_header_popup_open && !popover_open && m_hover_hide_timer)
         m_hover_hide_timer->start(HOVER_HIDE_MS);
     QFrame::leaveEvent(event);
 }
@@ -84,6 +85,9 @@ void DesktopFenceWidget::_update_title_elision()
 
 void DesktopFenceWidget::set_move_order_enabled(bool can_up, bool can_down)
 {
+    // The canvas may still report the order to a fence it is taking down.
+    if (!_is_alive() || !m_btn_move_up || !m_btn_move_down)
+        return;
     const bool shown = can_up || can_down;
     m_btn_move_up->setVisible(shown);
     m_btn_move_down->setVisible(shown);

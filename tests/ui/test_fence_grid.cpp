@@ -1,0 +1,427 @@
+// The tile grid of a fence: reading the entries, the column count, placing
+// tiles or the empty hint, and refreshing web tiles when a favicon arrives.
+
+#include "core/web_favicon_worker.h"
+#include "core/web_icons.h"
+#include "support/category_log.h"
+#include "support/event_wait.h"
+#include "ui/web_tiles.h"
+
+#include "fence_frame_world.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <ostream>
+#include <thread>
+
+using namespace kestrune;
+
+namespace {
+
+using Fence = ui::desktop::DesktopFenceWidget;
+using Tile = ui::desktop::FenceItemTile;
+
+class FenceGrid : public test::FenceWorld
+{
+protected:
+    static void settle(Fence *fence)
+    {
+        fence->show();
+        test::run_events_until([fence] { return fence->scroll_area()->viewport()->width() > 20; });
+        QCoreApplication::processEvents();
+    }
+
+    static void run_deferred_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The tiles that sit in the grid, by their layout cells.
+    static QList<Tile *> placed_tiles(const Fence *fence)
+    {
+        QList<Tile *> placed;
+        for (int i = 0; i < fence->grid_layout()->count(); ++i) {
+            if (auto *tile = qobject_cast<Tile *>(fence->grid_layout()->itemAt(i)->widget()))
+                placed << tile;
+        }
+        return placed;
+    }
+};
+
+// ---------------------------------------------------------------- columns
+
+struct ColumnRow
+{
+    const char *name;
+    bool laid_out;      // the fence has been shown, so its layout placed the viewport
+    int viewport_width; // forced afterwards; -1 keeps what there is
+    int fence_width;
+    int columns;
+};
+
+void PrintTo(const ColumnRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FenceColumnCount : public FenceGrid, public ::testing::WithParamInterface<ColumnRow>
+{
+};
+
+TEST_P(FenceColumnCount, FromTheViewportOrElseTheFence)
+{
+    const ColumnRow &row = GetParam();
+    const auto made = fence_with(QStringLiteral("Cols"), 1);
+    made->setMinimumSize(0, 0);
+    made->resize(row.fence_width, 300);
+    if (row.laid_out)
+        settle(made.get());
+    if (row.viewport_width >= 0)
+        made->scroll_area()->viewport()->resize(row.viewport_width, 200);
+    EXPECT_EQ(made->_compute_grid_columns(), row.columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, FenceColumnCount,
+    ::testing::Values(ColumnRow{"w197", true, 197, 360, 1}, ColumnRow{"w198", true, 198, 360, 2},
+                      ColumnRow{"w291", true, 291, 360, 2}, ColumnRow{"w292", true, 292, 360, 3},
+                      ColumnRow{"w385", true, 385, 360, 3}, ColumnRow{"w386", true, 386, 360, 4},
+                      ColumnRow{"w21", true, 21, 360, 1}, ColumnRow{"w1140", true, 1140, 360, 12},
+                      ColumnRow{"w20_fence240", true, 20, 240, 2}, ColumnRow{"w20_fence100", true, 20, 100, 1},
+                      ColumnRow{"w0_fence400", true, 0, 400, 3},
+                      // Built and never shown: Qt's default viewport width
+                      // would give one column whatever the fence's size.
+                      ColumnRow{"hidden_fence240", false, -1, 240, 2},
+                      ColumnRow{"hidden_fence360", false, -1, 360, 3},
+                      ColumnRow{"hidden_fence800", false, -1, 800, 8}),
+    [](const ::testing::TestParamInfo<ColumnRow> &info) { return std::string(info.param.name); });
+
+TEST_F(FenceGrid, AFenceBuiltHiddenAppearsInItsFinalColumns)
+{
+    const auto made = fence_with(QStringLiteral("Appears"), 7, 420, 300);
+    const int built = made->last_cols();
+    made->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made->last_cols(), built);
+    for (int turn = 0; turn < 5; ++turn) {
+        EXPECT_FALSE(made->scroll_area()->verticalScrollBar()->isVisible()) << "turn " << turn;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(made->last_cols(), built);
+    EXPECT_EQ(built, 4);
+}
+
+TEST_F(FenceGrid, TilesFillRowsLeftToRightInEntryOrder)
+{
+    const auto made = fence_with(QStringLiteral("Rows"), 7, 400);
+    settle(made.get());
+    const int cols = made->last_cols();
+    ASSERT_EQ(cols, made->_compute_grid_columns());
+    ASSERT_GE(cols, 2);
+    for (int i = 0; i < made->tiles().size(); ++i) {
+        int row = 0, col = 0, rows = 0, spans = 0;
+        made->grid_layout()->getItemPosition(made->grid_layout()->indexOf(made->tiles().at(i)), &row, &col, &rows,
+                                             &spans);
+        EXPECT_EQ(QPoint(col, row), QPoint(i % cols, i / cols)) << i;
+        EXPECT_EQ(made->tiles().at(i)->name(), made->cached_files().at(i).filename);
+    }
+}
+
+// ---------------------------------------------------------------- empty state
+
+TEST_F(FenceGrid, AnEmptyFolderShowsTheHintOverAllColumnsUntilEntriesCome)
+{
+    const core::VirtualFolder vf = folder(QStringLiteral("Empty"), 500);
+    const auto made = fence(place(vf), vf);
+    settle(made.get());
+    EXPECT_EQ(made->count_badge()->text(), QStringLiteral("0"));
+    const QPointer<QLabel> hint = made->empty_label();
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(),
+              QStringLiteral("Drop files, apps, folders, or web links here\n— or click + above to add items."));
+    ASSERT_EQ(made->grid_layout()->count(), 1);
+    int row = -1, col = -1, rows = 0, spans = 0;
+    made->grid_layout()->getItemPosition(0, &row, &col, &rows, &spans);
+    EXPECT_EQ(made->grid_layout()->itemAt(0)->widget(), hint.data());
+    EXPECT_EQ(QList<int>({row, col, rows, spans}), QList<int>({0, 0, 1, made->last_cols()}));
+    EXPECT_GT(made->last_cols(), 1);
+
+    // An unforced placement makes it anew, even with the same columns.
+    made->_reflow_grid(false);
+    EXPECT_NE(made->empty_label(), hint.data());
+    EXPECT_TRUE(hint && hint->isHidden() && !hint->parent()) << "the old hint is let go at once";
+    const QPointer<QLabel> second = made->empty_label();
+
+    entry(*vf.id, QStringLiteral("first.txt"));
+    made->reload_items();
+    EXPECT_EQ(made->empty_label(), nullptr);
+    EXPECT_EQ(made->count_badge()->text(), QStringLiteral("1"));
+    EXPECT_EQ(placed_tiles(made.get()).size(), 1);
+    EXPECT_EQ(made->grid_layout()->count(), 1);
+    EXPECT_TRUE(second && second->isHidden() && !second->parent());
+    run_deferred_deletes();
+    EXPECT_FALSE(hint);
+    EXPECT_FALSE(second);
+}
+
+// ---------------------------------------------------------------- placement
+
+TEST_F(FenceGrid, AnUnforcedPlacementAtTheSameWidthLeavesTheTilesAlone)
+{
+    const auto made = fence_with(QStringLiteral("Still"), 4);
+    settle(made.get());
+    Tile *first = made->tiles().first();
+    // A tile hidden behind the grid's back tells whether it was placed anew.
+    first->hide();
+    made->_reflow_grid(false);
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_EQ(placed_tiles(made.get()), made->tiles());
+    made->_reflow_grid(true);
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_EQ(placed_tiles(made.get()), made->tiles());
+}
+
+TEST_F(FenceGrid, AWiderFenceReplacesTheTilesInMoreColumns)
+{
+    const auto made = fence_with(QStringLiteral("Wider"), 6, 240);
+    settle(made.get());
+    const int narrow = made->last_cols();
+    made->resize(700, made->height());
+    test::run_events_until([&] { return !made->reflow_timer()->isActive(); });
+    EXPECT_GT(made->last_cols(), narrow);
+    EXPECT_EQ(made->last_cols(), made->_compute_grid_columns());
+    EXPECT_EQ(placed_tiles(made.get()), made->tiles());
+}
+
+TEST_F(FenceGrid, TwoReloadsLeaveOneSetOfTiles)
+{
+    const auto made = fence_with(QStringLiteral("Twice"), 3);
+    settle(made.get());
+    QList<QPointer<Tile>> old;
+    for (Tile *tile : made->tiles())
+        old << tile;
+    made->reload_items();
+    for (Tile *tile : made->tiles())
+        old << tile;
+    made->reload_items();
+
+    EXPECT_EQ(made->tiles().size(), 3);
+    EXPECT_EQ(placed_tiles(made.get()), made->tiles());
+    EXPECT_EQ(made->grid_container()->findChildren<Tile *>().size(), 3);
+    for (const QPointer<Tile> &tile : old) {
+        ASSERT_TRUE(tile) << "deleted at once";
+        EXPECT_TRUE(tile->isHidden());
+        EXPECT_EQ(tile->parent(), nullptr);
+        EXPECT_FALSE(made->tiles().contains(tile.data()));
+    }
+    run_deferred_deletes();
+    for (const QPointer<Tile> &tile : old)
+        EXPECT_FALSE(tile);
+}
+
+TEST_F(FenceGrid, AReloadFromInsideATilesOwnHandlerLeavesTheTileAlive)
+{
+    const auto made = fence_with(QStringLiteral("Inside"), 2);
+    settle(made.get());
+    Tile *tile = made->tiles().first();
+    QPointer<Tile> alive = tile;
+    bool checked = false;
+    QObject::connect(tile, &Tile::remove_requested, made.get(), [&](qint64) {
+        made->reload_items();
+        // Still inside the tile's signal: it must be usable.
+        checked = alive && alive->name() == QStringLiteral("Inside-000.txt");
+    });
+    Q_EMIT tile->remove_requested(tile->file_id());
+    EXPECT_TRUE(checked);
+    run_deferred_deletes();
+    EXPECT_FALSE(alive);
+}
+
+// A failing engine leaves what the fence shows as it was, and the error
+// goes to the log instead of the caller.
+TEST_F(FenceGrid, AFailingReadKeepsTheTilesTheCountAndTheHint)
+{
+    struct Row
+    {
+        const char *name;
+        int entries;
+    };
+    for (const Row &row : {Row{"tiles", 3}, Row{"empty", 0}}) {
+        SCOPED_TRACE(row.name);
+        const auto made = fence_with(QString::fromLatin1(row.name), row.entries);
+        settle(made.get());
+        test::run_events_until([&] { return !made->reflow_timer()->isActive(); });
+        const QList<Tile *> tiles = made->tiles();
+        const QPointer<QLabel> hint = made->empty_label();
+        if (hint) {
+            // A label put into a shown grid shows on the next turn.
+            ASSERT_TRUE(test::run_events_until([&] { return hint->isVisible(); }));
+        }
+        const QString title = made->title_label()->text();
+
+        exec(QStringLiteral("ALTER TABLE indexed_files RENAME TO indexed_files_gone"));
+        test::CategoryLog log("kestrune.ui.desktop.fence");
+        EXPECT_NO_THROW(made->reload_items());
+        exec(QStringLiteral("ALTER TABLE indexed_files_gone RENAME TO indexed_files"));
+
+        EXPECT_EQ(made->tiles(), tiles);
+        EXPECT_EQ(placed_tiles(made.get()), tiles);
+        EXPECT_EQ(made->count_badge()->text(), QString::number(row.entries));
+        EXPECT_EQ(made->empty_label(), hint.data());
+        EXPECT_EQ(bool(hint), row.entries == 0);
+        if (hint) {
+            EXPECT_FALSE(hint->isHidden());
+        }
+        for (Tile *tile : tiles)
+            EXPECT_FALSE(tile->isHidden());
+        EXPECT_EQ(made->title_label()->text(), title);
+        EXPECT_FALSE(log.captured().isEmpty());
+        EXPECT_TRUE(log.captured().join(u'\n').contains(QStringLiteral("indexed_files")))
+            << log.lines().join(u'\n').toStdString();
+
+        // Once the engine answers again, the next reload is whole.
+        made->reload_items();
+        EXPECT_EQ(made->tiles().size(), row.entries);
+    }
+}
+
+TEST_F(FenceGrid, AReloadAfterTheFolderWentKeepsTheTitle)
+{
+    const core::VirtualFolder vf = folder(QStringLiteral("Deleted later"));
+    entry(*vf.id, QStringLiteral("a.txt"));
+    const auto made = fence(place(vf), vf);
+    settle(made.get());
+    const QString title = made->title_label()->text();
+    m_engine->delete_virtual_folder(*vf.id);
+    made->reload_items();
+    EXPECT_EQ(made->folder_name(), QStringLiteral("Deleted later"));
+    EXPECT_EQ(made->title_label()->text(), title);
+    EXPECT_EQ(made->virtual_folder().name, QStringLiteral("Deleted later"));
+    EXPECT_TRUE(made->tiles().isEmpty());
+    EXPECT_EQ(made->count_badge()->text(), QStringLiteral("0"));
+}
+
+TEST_F(FenceGrid, AReloadTakesTheStoredNameAsItIs)
+{
+    const core::VirtualFolder vf = folder(QStringLiteral("Named"));
+    const auto made = fence(place(vf), vf);
+    settle(made.get());
+    exec(QStringLiteral("UPDATE virtual_folders SET name = 'Renamed elsewhere' WHERE id = %1").arg(*vf.id));
+    made->reload_items();
+    EXPECT_EQ(made->folder_name(), QStringLiteral("Renamed elsewhere"));
+    EXPECT_EQ(made->title_label()->text(), QStringLiteral("Renamed elsewhere"));
+    exec(QStringLiteral("UPDATE virtual_folders SET name = '' WHERE id = %1").arg(*vf.id));
+    made->reload_items();
+    EXPECT_EQ(made->folder_name(), QString());
+}
+
+TEST_F(FenceGrid, ATilesMoveOutIsRelayedWithTheFolderFirst)
+{
+    const core::VirtualFolder vf = folder(QStringLiteral("Out"));
+    const qint64 file = entry(*vf.id, QStringLiteral("leave.txt"));
+    const auto made = fence(place(vf), vf);
+    QSignalSpy spy(made.get(), &Fence::move_out_requested);
+    Tile *tile = made->tiles().first();
+    Q_EMIT tile->move_out_requested(file, QStringLiteral("leave.txt"), QStringLiteral("/x/leave.txt"),
+                                    QStringLiteral("txt"));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0), (QList<QVariant>{QVariant::fromValue<qint64>(*vf.id), QVariant::fromValue<qint64>(file),
+                                          QStringLiteral("leave.txt"), QStringLiteral("/x/leave.txt"),
+                                          QStringLiteral("txt")}));
+}
+
+// ---------------------------------------------------------------- favicons
+
+QByteArray solid_png(QColor colour)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(colour);
+    // Past the cache's size threshold for a real favicon.
+    image.setText(QStringLiteral("Comment"), QString(200, u'x'));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class FenceFavicons : public FenceGrid
+{
+protected:
+    void SetUp() override
+    {
+        QDir(QFileInfo(core::_favicon_cache_path(QStringLiteral("example.com"))).absolutePath()).removeRecursively();
+        ui::clear_pixmap_cache();
+        const core::VirtualFolder vf = folder(QStringLiteral("Sites"), 500);
+        web_entry(*vf.id, QStringLiteral("https://example.com/a"), QStringLiteral("Bare"));
+        web_entry(*vf.id, QStringLiteral("https://www.example.com/x"), QStringLiteral("Www"));
+        web_entry(*vf.id, QStringLiteral("https://other.org/"), QStringLiteral("Other"));
+        entry(*vf.id, QStringLiteral("plain.txt"));
+        m_fence = fence(place(vf), vf);
+        settle(m_fence.get());
+        ASSERT_EQ(m_fence->tiles().size(), 4);
+        // Both sites' favicons land after the tiles were built.
+        ASSERT_TRUE(test::writeFile(core::_favicon_cache_path(QStringLiteral("example.com")), solid_png(Qt::red)));
+        ASSERT_TRUE(test::writeFile(core::_favicon_cache_path(QStringLiteral("other.org")), solid_png(Qt::green)));
+        for (Tile *tile : m_fence->tiles())
+            m_before << tile->icon_label()->pixmap().toImage();
+        m_win.calls.clear();
+    }
+    void TearDown() override { ui::clear_pixmap_cache(); }
+
+    Tile *tile_named(const QString &name) const
+    {
+        for (Tile *tile : m_fence->tiles()) {
+            if (tile->name() == name)
+                return tile;
+        }
+        return nullptr;
+    }
+
+    QImage now(int index) const { return m_fence->tiles().at(index)->icon_label()->pixmap().toImage(); }
+
+    // The announcement as the favicon worker sends it: from its own thread.
+    static void announce_from_worker(const QString &domain)
+    {
+        std::thread worker([domain] { Q_EMIT core::get_web_icon_events()->favicon_ready(domain); });
+        worker.join();
+    }
+
+    std::unique_ptr<Fence> m_fence;
+    QList<QImage> m_before;
+};
+
+TEST_F(FenceFavicons, AnAnnouncementRefreshesEveryTileOfThatSiteOnly)
+{
+    announce_from_worker(QStringLiteral("example.com"));
+    ASSERT_TRUE(test::run_events_until([&] { return now(0) != m_before.at(0) && now(1) != m_before.at(1); }));
+    const QImage favicon = ui::get_web_icon_pixmap(QStringLiteral("example.com"), 40)->toImage();
+    EXPECT_EQ(now(0), favicon);
+    EXPECT_EQ(now(1), favicon);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(now(2), m_before.at(2)) << "another site's tile was refreshed";
+    EXPECT_TRUE(m_win.calls.isEmpty()) << "a file tile was refreshed";
+    ASSERT_NE(tile_named(QStringLiteral("Other")), nullptr);
+}
+
+TEST_F(FenceFavicons, AnAnnouncementQueuedBeforeCleanupIsIgnored)
+{
+    announce_from_worker(QStringLiteral("example.com"));
+    m_fence->cleanup_signals();
+    QCoreApplication::processEvents();
+    test::run_events_for(50);
+    EXPECT_EQ(now(0), m_before.at(0));
+    EXPECT_EQ(now(1), m_before.at(1));
+
+    // And later ones do not reach the fence at all.
+    announce_from_worker(QStringLiteral("example.com"));
+    test::run_events_for(50);
+    EXPECT_EQ(now(0), m_before.at(0));
+}
+
+} // namespace
