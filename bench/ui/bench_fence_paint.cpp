@@ -39,11 +39,14 @@ std::unique_ptr<DesktopFenceWidget> bare_fence(const QSize &size)
 // Argument 0: the frame alone; 1: with the header and the tile area.
 void BM_FencePaint(benchmark::State &state)
 {
-    const std::unique_ptr<DesktopFenceWidget> fence = bare_fence({DesktopFenceWidget::MAX_W, DesktopFenceWidget::MAX_H});
+    const std::unique_ptr<DesktopFenceWidget> fence =
+        bare_fence({DesktopFenceWidget::MAX_W, DesktopFenceWidget::MAX_H});
     QImage image(fence->size(), QImage::Format_ARGB32_Premultiplied);
     const QWidget::RenderFlags flags = state.range(0) ? QWidget::DrawChildren : QWidget::RenderFlags();
+    // Cleared once: blending costs the same over any content, and a clear
+    // of 4 MB per frame would be the canvas's cost, not the fence's.
+    image.fill(Qt::transparent);
     for (auto _ : state) {
-        image.fill(Qt::transparent);
         fence->render(&image, QPoint(), QRegion(), flags);
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -131,33 +131,39 @@ TEST_P(HitZone, FollowsTheRulesInOrder)
     EXPECT_EQ(zone_text(ui::desktop::fence_hit_zone(row.x, row.y, 360, 270, row.over_button)), row.zone);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, HitZone,
-    ::testing::Values(ZoneRow{"origin", 0, 0, false, "top_left"}, ZoneRow{"edge_depth_both", 7, 7, false, "top_left"},
-                      ZoneRow{"left_below_top_corner", 7, 12, false, "left"},
-                      ZoneRow{"top_corner_is_wider_than_edge", 10, 7, false, "top_left"},
-                      ZoneRow{"top_corner_last_point", 14, 11, false, "top_left"},
-                      ZoneRow{"top_past_corner", 15, 7, false, "top"}, ZoneRow{"below_top_edge", 15, 11, false, "none"},
-                      ZoneRow{"top_right_corner", 346, 0, false, "top_right"},
-                      ZoneRow{"top_left_of_right_corner", 345, 5, false, "top"},
-                      ZoneRow{"right_edge", 353, 100, false, "right"}, ZoneRow{"inside_right_edge", 352, 100, false, "none"},
-                      ZoneRow{"left_edge", 7, 100, false, "left"}, ZoneRow{"inside_left_edge", 8, 100, false, "none"},
-                      ZoneRow{"bottom_left_corner_top", 0, 256, false, "bottom_left"},
-                      ZoneRow{"bottom_left_corner_deep_in", 14, 269, false, "bottom_left"},
-                      ZoneRow{"bottom_corner_is_deeper", 353, 256, false, "bottom_right"},
-                      ZoneRow{"bottom_edge", 100, 263, false, "bottom"},
-                      ZoneRow{"inside_bottom_edge", 100, 262, false, "none"},
-                      ZoneRow{"move_band", 100, 43, false, "none"},
-                      ZoneRow{"button_inside", 300, 20, true, "none"},
-                      ZoneRow{"button_6px_in_hides_left", 6, 100, true, "none"},
-                      ZoneRow{"button_5px_in_keeps_left", 5, 100, true, "left"},
-                      ZoneRow{"button_6px_in_hides_top", 300, 6, true, "none"},
-                      ZoneRow{"button_5px_in_keeps_top", 300, 5, true, "top"},
-                      ZoneRow{"button_6px_in_hides_right", 354, 100, true, "none"},
-                      ZoneRow{"button_5px_in_keeps_right", 355, 100, true, "right"},
-                      ZoneRow{"button_5px_in_keeps_bottom", 100, 265, true, "bottom"},
-                      ZoneRow{"button_5px_in_keeps_corner", 355, 5, true, "top_right"}),
-    [](const auto &info) { return std::string(info.param.name); });
+const ZoneRow kZoneRows[] = {
+    {"origin", 0, 0, false, "top_left"},
+    {"edge_depth_both", 7, 7, false, "top_left"},
+    {"left_below_top_corner", 7, 12, false, "left"},
+    {"top_corner_is_wider_than_edge", 10, 7, false, "top_left"},
+    {"top_corner_last_point", 14, 11, false, "top_left"},
+    {"top_past_corner", 15, 7, false, "top"},
+    {"below_top_edge", 15, 11, false, "none"},
+    {"top_right_corner", 346, 0, false, "top_right"},
+    {"top_left_of_right_corner", 345, 5, false, "top"},
+    {"right_edge", 353, 100, false, "right"},
+    {"inside_right_edge", 352, 100, false, "none"},
+    {"left_edge", 7, 100, false, "left"},
+    {"inside_left_edge", 8, 100, false, "none"},
+    {"bottom_left_corner_top", 0, 256, false, "bottom_left"},
+    {"bottom_left_corner_deep_in", 14, 269, false, "bottom_left"},
+    {"bottom_corner_is_deeper", 353, 256, false, "bottom_right"},
+    {"bottom_edge", 100, 263, false, "bottom"},
+    {"inside_bottom_edge", 100, 262, false, "none"},
+    {"move_band", 100, 43, false, "none"},
+    {"button_inside", 300, 20, true, "none"},
+    {"button_6px_in_hides_left", 6, 100, true, "none"},
+    {"button_5px_in_keeps_left", 5, 100, true, "left"},
+    {"button_6px_in_hides_top", 300, 6, true, "none"},
+    {"button_5px_in_keeps_top", 300, 5, true, "top"},
+    {"button_6px_in_hides_right", 354, 100, true, "none"},
+    {"button_5px_in_keeps_right", 355, 100, true, "right"},
+    {"button_5px_in_keeps_bottom", 100, 265, true, "bottom"},
+    {"button_5px_in_keeps_corner", 355, 5, true, "top_right"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, HitZone, ::testing::ValuesIn(kZoneRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HitZoneOnAFence, AHeaderButtonKeepsTheCornerZoneThatItCovers)
 {
@@ -529,20 +535,23 @@ TEST_F(GestureRoutes, AViewportResizeLaysTheGridOutAtOnce)
 
 TEST(FenceWithoutItemId, AMoveKeepsThePlaceAndReportsOnlyTheSize)
 {
-    QWidget stage;
-    stage.resize(1920, 1080);
-    const std::unique_ptr<Fence> fence = make_fence(&stage, QRect(400, 100, 360, 270), std::nullopt);
-    Reports reports;
-    reports.watch(fence.get());
+    for (const std::optional<qint64> id : {std::optional<qint64>(), std::optional<qint64>(0)}) {
+        SCOPED_TRACE(id ? "id 0" : "no id");
+        QWidget stage;
+        stage.resize(1920, 1080);
+        const std::unique_ptr<Fence> fence = make_fence(&stage, QRect(400, 100, 360, 270), id);
+        Reports reports;
+        reports.watch(fence.get());
 
-    drag(fence.get(), fence.get(), {100, 20}, {30, 40});
-    EXPECT_EQ(fence->pos(), QPoint(430, 140));
-    drag(fence.get(), fence.get(), {3, 3}, {-20, -10});
+        drag(fence.get(), fence.get(), {100, 20}, {30, 40});
+        EXPECT_EQ(fence->pos(), QPoint(430, 140));
+        drag(fence.get(), fence.get(), {3, 3}, {-20, -10});
 
-    EXPECT_EQ(fence->geometry(), QRect(410, 130, 380, 280));
-    EXPECT_EQ(fence->desktop_item().pos_x, 400);
-    EXPECT_EQ(fence->desktop_item().pos_y, 100);
-    EXPECT_EQ(reports.lines, std::vector<std::string>{"resized 3 380 280"});
+        EXPECT_EQ(fence->geometry(), QRect(410, 130, 380, 280));
+        EXPECT_EQ(fence->desktop_item().pos_x, 400);
+        EXPECT_EQ(fence->desktop_item().pos_y, 100);
+        EXPECT_EQ(reports.lines, std::vector<std::string>{"resized 3 380 280"});
+    }
 }
 
 // ------------------------------------------------------------------ on the canvas
