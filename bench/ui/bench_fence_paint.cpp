@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace kestrune;
 using ui::desktop::DesktopFenceWidget;
@@ -108,12 +109,18 @@ void run_resize(benchmark::State &state, const std::function<QPoint(int)> &trave
     int relayouts = 0;
     for (auto _ : state) {
         stage.send(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+        if (stage.fence->drag_mode() != std::optional<QString>(QStringLiteral("bottom_right"))) {
+            state.SkipWithError("the press did not grab the corner");
+            break;
+        }
         int cols = stage.fence->last_cols();
         for (int move = 0; move < 200; ++move) {
             stage.send(QEvent::MouseMove, corner + travel(move), Qt::NoButton, Qt::LeftButton);
             relayouts += stage.fence->last_cols() != cols;
             cols = stage.fence->last_cols();
         }
+        // Back to the press point, so the next gesture grabs the same corner.
+        stage.send(QEvent::MouseMove, corner, Qt::NoButton, Qt::LeftButton);
         stage.send(QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
         state.PauseTiming();
         QCoreApplication::processEvents();
