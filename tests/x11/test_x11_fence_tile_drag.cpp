@@ -4,6 +4,7 @@
 // the tile format and keeps what arrived.
 
 #include "platform/windows.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QMimeData>
 #include <QTimer>
 #include <QWindow>
@@ -115,12 +118,15 @@ TEST_F(X11TileDrag, BelowEightPixelsNothingLeavesAndFromEightTheEntryArrivesAlon
     ASSERT_TRUE(wait_until([&] { return m_window->windowHandle() && m_window->windowHandle()->isExposed(); }));
     test::OtherClient mouse(test::x11_session()->display());
     ASSERT_TRUE(mouse.connected());
-    const QPoint from = m_tile->mapToGlobal(QPoint(m_tile->width() / 2, 30));
-    const QPoint to = m_target->mapToGlobal(m_target->rect().center());
+    // The window manager may still move the window after it shows: places
+    // are read when each step runs.
+    const auto from_now = [&] { return m_tile->mapToGlobal(QPoint(m_tile->width() / 2, 30)); };
+    QPoint from;
+    const QPoint to_offset = m_target->mapTo(m_window.get(), m_target->rect().center());
 
     // Manhattan 7: the press stays armed, no drag runs.
     {
-        Pacer pacer({[&] { mouse.move_to(from); }, [&] { mouse.button(true); },
+        Pacer pacer({[&] { mouse.move_to(from = from_now()); }, [&] { mouse.button(true); },
                      [&] { mouse.move_to(from + QPoint(4, 3)); }, [] {}});
         ASSERT_TRUE(wait_until([&] { return pacer.done(); }));
         ASSERT_TRUE(wait_until([&] { return m_tile->press_pos().has_value(); }));
@@ -129,15 +135,26 @@ TEST_F(X11TileDrag, BelowEightPixelsNothingLeavesAndFromEightTheEntryArrivesAlon
         ASSERT_TRUE(wait_until([&] { return !m_tile->press_pos().has_value(); }));
     }
 
+    // A second press soon after the first would be a double click, which
+    // opens the entry and arms nothing.
+    test::run_events_for(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200);
+
     // Manhattan 8 starts the drag; the pointer then travels to the target.
-    std::vector<std::function<void()>> steps{[&] { mouse.move_to(from); }, [&] { mouse.button(true); },
+    QPoint to;
+    std::vector<std::function<void()>> steps{[&] {
+                                                 from = from_now();
+                                                 to = m_window->mapToGlobal(to_offset);
+                                                 mouse.move_to(from);
+                                             },
+                                             [&] { mouse.button(true); },
                                              [&] { mouse.move_to(from + QPoint(8, 0)); }};
     for (int step = 1; step <= 8; ++step)
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 8); });
     steps.push_back([&] { mouse.move_to(to); });
     steps.push_back([&] { mouse.button(false); });
     Pacer pacer(std::move(steps));
-    ASSERT_TRUE(wait_until([&] { return pacer.done() && !m_target->payloads.isEmpty(); })) << "nothing arrived";
+    ASSERT_TRUE(wait_until([&] { return pacer.done() && !m_target->payloads.isEmpty(); })) << "nothing arrived; entered " << m_target->entered << " from " << from.x() << "," << from.y()
+        << " to " << to.x() << "," << to.y() << " window " << m_window->geometry().x() << "," << m_window->geometry().y();
 
     ASSERT_EQ(m_target->payloads.size(), 1);
     EXPECT_EQ(m_target->payloads[0], QByteArray("5:77"));
