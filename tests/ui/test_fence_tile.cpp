@@ -116,8 +116,8 @@ protected:
     QString gone(const QString &name) const { return QDir(m_dir).filePath(name); }
 
     // A tile of entry 42 in folder 3, inside the counting parent.
-    FenceItemTile *tile(const QString &name, const QString &target, qint64 folder = 3,
-                        std::optional<qint64> id = 42, const QString &extension = QStringLiteral(".txt"))
+    FenceItemTile *tile(const QString &name, const QString &target, qint64 folder = 3, std::optional<qint64> id = 42,
+                        const QString &extension = QStringLiteral(".txt"))
     {
         core::FileRecord record;
         record.id = id;
@@ -178,8 +178,8 @@ QDrag *last_drag(FenceItemTile *tile)
 TEST_F(FenceTile, IsAlways88WideAnd70To92HighWithTheCaptionOfTheRealFont)
 {
     const QString names[] = {QStringLiteral("a"), QStringLiteral("Notes.txt"),
-                             QStringLiteral("Quarterly report for the board meeting.docx"),
-                             QString(300, u'W'), QStringLiteral("  padded name  ")};
+                             QStringLiteral("Quarterly report for the board meeting.docx"), QString(300, u'W'),
+                             QStringLiteral("  padded name  ")};
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         FenceItemTile *made = tile(name, existing(QStringLiteral("f.txt")));
@@ -204,7 +204,8 @@ TEST_F(FenceTile, IsAlways88WideAnd70To92HighWithTheCaptionOfTheRealFont)
 
 TEST_F(FenceTile, ALongNameTakesTwoLinesAndEndsInAnEllipsis)
 {
-    FenceItemTile *made = tile(QString(40, u'M') + QStringLiteral(" ") + QString(40, u'N'), existing(QStringLiteral("f")));
+    FenceItemTile *made =
+        tile(QString(40, u'M') + QStringLiteral(" ") + QString(40, u'N'), existing(QStringLiteral("f")));
     const QStringList lines = made->name_label()->text().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
@@ -213,14 +214,22 @@ TEST_F(FenceTile, ALongNameTakesTwoLinesAndEndsInAnEllipsis)
     EXPECT_LT(short_one->height(), made->height());
 }
 
-TEST_F(FenceTile, ANameThatLooksLikeMarkupIsShownAsWritten)
+TEST_F(FenceTile, NamesAndPathsAreShownAsWritten)
 {
-    const QString target = existing(QStringLiteral("x.txt"));
-    FenceItemTile *made = tile(QStringLiteral("<b>x</b>"), target);
-    EXPECT_EQ(made->name_label()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(made->name_label()->text(), QStringLiteral("<b>x</b>"));
-    EXPECT_EQ(plain_tip(made->toolTip()), QStringLiteral("<b>x</b>\n") + target);
-    EXPECT_EQ(made->name_label()->toolTip(), made->toolTip());
+    const std::pair<QString, QString> rows[] = {{QStringLiteral("<b>x</b>"), QStringLiteral("x.txt")},
+                                                {QStringLiteral("a &amp; b"), QStringLiteral("amp.txt")},
+                                                {QStringLiteral("two  blanks"), QStringLiteral("two  blanks.txt")}};
+    for (const auto &[name, file] : rows) {
+        SCOPED_TRACE(name.toStdString());
+        const QString target = existing(file);
+        FenceItemTile *made = tile(name, target);
+        EXPECT_EQ(made->name_label()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(made->name_label()->text(), name);
+        EXPECT_EQ(plain_tip(made->toolTip()), name + QLatin1Char('\n') + target);
+        EXPECT_EQ(made->name_label()->toolTip(), made->toolTip());
+    }
+    const QString lost = gone(QStringLiteral("<i>lost  here</i>"));
+    EXPECT_EQ(plain_tip(tile(QStringLiteral("L"), lost)->toolTip()), QStringLiteral("⚠ Not found on disk:\n") + lost);
 }
 
 TEST_F(FenceTile, RecordsWithoutIdsGiveZeros)
@@ -416,14 +425,12 @@ TEST_P(TileMove, StartsADragFromManhattan8AndKeepsSmallerMovesFromTheFence)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TileMove,
-                         ::testing::Values(MoveRow{"four_three", QPoint(4, 3), false},
-                                           MoveRow{"seven_left", QPoint(-7, 0), false},
-                                           MoveRow{"five_three", QPoint(5, 3), true},
-                                           MoveRow{"eight_right", QPoint(8, 0), true},
-                                           MoveRow{"eight_up", QPoint(0, -8), true},
-                                           MoveRow{"four_four_back", QPoint(-4, -4), true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TileMove,
+    ::testing::Values(MoveRow{"four_three", QPoint(4, 3), false}, MoveRow{"seven_left", QPoint(-7, 0), false},
+                      MoveRow{"five_three", QPoint(5, 3), true}, MoveRow{"eight_right", QPoint(8, 0), true},
+                      MoveRow{"eight_up", QPoint(0, -8), true}, MoveRow{"four_four_back", QPoint(-4, -4), true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FenceTile, WithoutAStoredLeftPressMovesGoToTheParent)
 {
@@ -587,12 +594,12 @@ TEST_P(TileMenu, OffersTheEntriesOfItsTargetInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TileMenu,
-    ::testing::Values(MenuRow{"missing_file", Target::missing_file,
-                              {kOpen, kReveal, kCopyPath, kRelink, kMoveOut, kSep, kRemove}},
-                      MenuRow{"present_file", Target::present_file, {kOpen, kReveal, kCopyPath, kMoveOut, kSep, kRemove}},
-                      MenuRow{"web", Target::web, {kBrowser, kCopyUrl, kRename, kMoveOut, kSep, kRemove}},
-                      MenuRow{"store_app", Target::store_app, {kOpen, kCopyPath, kMoveOut, kSep, kRemove}},
-                      MenuRow{"shell", Target::shell, {kOpen, kCopyPath, kMoveOut, kSep, kRemove}}),
+    ::testing::Values(
+        MenuRow{"missing_file", Target::missing_file, {kOpen, kReveal, kCopyPath, kRelink, kMoveOut, kSep, kRemove}},
+        MenuRow{"present_file", Target::present_file, {kOpen, kReveal, kCopyPath, kMoveOut, kSep, kRemove}},
+        MenuRow{"web", Target::web, {kBrowser, kCopyUrl, kRename, kMoveOut, kSep, kRemove}},
+        MenuRow{"store_app", Target::store_app, {kOpen, kCopyPath, kMoveOut, kSep, kRemove}},
+        MenuRow{"shell", Target::shell, {kOpen, kCopyPath, kMoveOut, kSep, kRemove}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class TileMenuPick : public FenceTile
@@ -744,9 +751,10 @@ TEST_F(FenceTile, Pictures)
             });
             grabber.start();
             made->_show_context_menu(QPoint(40, 40));
-            test::save_shot(menu_shot, QStringLiteral("menu_%1_%2")
-                                           .arg(target == Target::web ? QStringLiteral("web") : QStringLiteral("missing"))
-                                           .arg(theme));
+            test::save_shot(menu_shot,
+                            QStringLiteral("menu_%1_%2")
+                                .arg(target == Target::web ? QStringLiteral("web") : QStringLiteral("missing"))
+                                .arg(theme));
         }
     }
 }

@@ -49,17 +49,17 @@ TEST_P(WebUrl, OnlyHttpAndHttpsCountWhateverTheirCaseAndBlanks)
     EXPECT_EQ(_is_web_url(GetParam().path), GetParam().web);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WebUrl,
-                         ::testing::Values(WebRow{"https", QStringLiteral("https://example.com"), true},
-                                           WebRow{"http", QStringLiteral("http://example.com/a"), true},
-                                           WebRow{"blanks_and_capitals", QStringLiteral("  \tHTTPS://Example.com"), true},
-                                           WebRow{"ftp", QStringLiteral("ftp://example.com"), false},
-                                           WebRow{"bare_domain", QStringLiteral("example.com"), false},
-                                           WebRow{"www_without_scheme", QStringLiteral("www.example.com"), false},
-                                           WebRow{"scheme_only_later", QStringLiteral("/tmp/https://x"), false},
-                                           WebRow{"empty", QString(), false},
-                                           WebRow{"blank", QStringLiteral("   "), false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WebUrl,
+    ::testing::Values(WebRow{"https", QStringLiteral("https://example.com"), true},
+                      WebRow{"http", QStringLiteral("http://example.com/a"), true},
+                      WebRow{"blanks_and_capitals", QStringLiteral("  \tHTTPS://Example.com"), true},
+                      WebRow{"ftp", QStringLiteral("ftp://example.com"), false},
+                      WebRow{"bare_domain", QStringLiteral("example.com"), false},
+                      WebRow{"www_without_scheme", QStringLiteral("www.example.com"), false},
+                      WebRow{"scheme_only_later", QStringLiteral("/tmp/https://x"), false},
+                      WebRow{"empty", QString(), false}, WebRow{"blank", QStringLiteral("   "), false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ targets
 
@@ -207,7 +207,8 @@ TEST_P(EntryMenu, HoldsItsEntriesInOrderAndEachRunsItsAction)
     options.on_remove = [&] { ran << QStringLiteral("remove"); };
     options.remove_label = QStringLiteral("❌ Remove it");
     for (int i = 1; i <= row.extras; ++i)
-        options.extra_actions.append({QStringLiteral("Extra %1").arg(i), [&ran, i] { ran << QStringLiteral("extra%1").arg(i); }});
+        options.extra_actions.append(
+            {QStringLiteral("Extra %1").arg(i), [&ran, i] { ran << QStringLiteral("extra%1").arg(i); }});
 
     QPointer<ui::SmoothMenu> menu = _build_item_context_menu(&parent, options);
     ASSERT_TRUE(menu);
@@ -243,15 +244,28 @@ const QString kRemoveIt = QStringLiteral("❌ Remove it");
 INSTANTIATE_TEST_SUITE_P(
     Rows, EntryMenu,
     ::testing::Values(
-        MenuRow{"web", true, true, 0, {kBrowser, kCopyUrl, kRename, kSep, kRemoveIt}, {"open", "copy", "rename", "remove"}},
-        MenuRow{"web_cannot_reveal", true, false, 0, {kBrowser, kCopyUrl, kRename, kSep, kRemoveIt},
+        MenuRow{
+            "web", true, true, 0, {kBrowser, kCopyUrl, kRename, kSep, kRemoveIt}, {"open", "copy", "rename", "remove"}},
+        MenuRow{"web_cannot_reveal",
+                true,
+                false,
+                0,
+                {kBrowser, kCopyUrl, kRename, kSep, kRemoveIt},
                 {"open", "copy", "rename", "remove"}},
-        MenuRow{"web_with_extras", true, true, 2,
+        MenuRow{"web_with_extras",
+                true,
+                true,
+                2,
                 {kBrowser, kCopyUrl, kRename, QStringLiteral("Extra 1"), QStringLiteral("Extra 2"), kSep, kRemoveIt},
                 {"open", "copy", "rename", "extra1", "extra2", "remove"}},
-        MenuRow{"file", false, true, 0, {kOpen, kReveal, kCopyPath, kSep, kRemoveIt}, {"open", "reveal", "copy", "remove"}},
+        MenuRow{
+            "file", false, true, 0, {kOpen, kReveal, kCopyPath, kSep, kRemoveIt}, {"open", "reveal", "copy", "remove"}},
         MenuRow{"file_cannot_reveal", false, false, 0, {kOpen, kCopyPath, kSep, kRemoveIt}, {"open", "copy", "remove"}},
-        MenuRow{"file_with_extra", false, true, 1, {kOpen, kReveal, kCopyPath, QStringLiteral("Extra 1"), kSep, kRemoveIt},
+        MenuRow{"file_with_extra",
+                false,
+                true,
+                1,
+                {kOpen, kReveal, kCopyPath, QStringLiteral("Extra 1"), kSep, kRemoveIt},
                 {"open", "reveal", "copy", "extra1", "remove"}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -146,15 +146,15 @@ TEST_F(X11TileDrag, BelowEightPixelsNothingLeavesAndFromEightTheEntryArrivesAlon
                                                  to = m_window->mapToGlobal(to_offset);
                                                  mouse.move_to(from);
                                              },
-                                             [&] { mouse.button(true); },
-                                             [&] { mouse.move_to(from + QPoint(8, 0)); }};
+                                             [&] { mouse.button(true); }, [&] { mouse.move_to(from + QPoint(8, 0)); }};
     for (int step = 1; step <= 8; ++step)
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 8); });
     steps.push_back([&] { mouse.move_to(to); });
     steps.push_back([&] { mouse.button(false); });
     Pacer pacer(std::move(steps));
-    ASSERT_TRUE(wait_until([&] { return pacer.done() && !m_target->payloads.isEmpty(); })) << "nothing arrived; entered " << m_target->entered << " from " << from.x() << "," << from.y()
-        << " to " << to.x() << "," << to.y() << " window " << m_window->geometry().x() << "," << m_window->geometry().y();
+    ASSERT_TRUE(wait_until([&] { return pacer.done() && !m_target->payloads.isEmpty(); }))
+        << "nothing arrived; entered " << m_target->entered << " from " << from.x() << "," << from.y() << " to "
+        << to.x() << "," << to.y() << " window " << m_window->geometry().x() << "," << m_window->geometry().y();
 
     ASSERT_EQ(m_target->payloads.size(), 1);
     EXPECT_EQ(m_target->payloads[0], QByteArray("5:77"));
