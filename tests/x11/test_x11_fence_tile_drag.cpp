@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -39,6 +40,8 @@ public:
     TileDropTarget() { setAcceptDrops(true); }
 
     int entered = 0;
+    // Runs inside the drop, while the drag's own loop still runs.
+    std::function<void()> on_drop;
     QList<QStringList> formats;
     QList<QByteArray> payloads;
     QList<Qt::DropActions> offered;
@@ -56,6 +59,8 @@ protected:
         payloads << event->mimeData()->data(QString::fromLatin1(FENCE_TILE_MIME));
         offered << event->possibleActions();
         event->acceptProposedAction();
+        if (on_drop)
+            on_drop();
     }
 };
 
@@ -161,6 +166,33 @@ TEST_F(X11TileDrag, BelowEightPixelsNothingLeavesAndFromEightTheEntryArrivesAlon
     EXPECT_EQ(m_target->formats[0], QStringList{QString::fromLatin1(FENCE_TILE_MIME)});
     EXPECT_EQ(m_target->offered[0], Qt::DropActions(Qt::MoveAction));
     EXPECT_FALSE(m_tile->press_pos().has_value());
+}
+
+TEST_F(X11TileDrag, ATileRetiredByItsOwnDropLetsTheDragEndQuietly)
+{
+    KESTRUNE_REQUIRE_X11_SESSION();
+    ASSERT_TRUE(wait_until([&] { return m_window->windowHandle() && m_window->windowHandle()->isExposed(); }));
+    test::OtherClient mouse(test::x11_session()->display());
+    ASSERT_TRUE(mouse.connected());
+    // As a fence's reload does with the tiles it replaces.
+    QPointer<FenceItemTile> tile(m_tile);
+    m_target->on_drop = [&] { tile->deleteLater(); };
+    QPoint from;
+    QPoint to;
+    std::vector<std::function<void()>> steps{[&] {
+                                                 from = m_tile->mapToGlobal(QPoint(m_tile->width() / 2, 30));
+                                                 to = m_target->mapToGlobal(m_target->rect().center());
+                                                 mouse.move_to(from);
+                                             },
+                                             [&] { mouse.button(true); }};
+    for (int step = 1; step <= 6; ++step)
+        steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 6); });
+    steps.push_back([&] { mouse.button(false); });
+    Pacer pacer(std::move(steps));
+    ASSERT_TRUE(wait_until([&] { return pacer.done() && !m_target->payloads.isEmpty(); })) << "nothing arrived";
+    EXPECT_TRUE(wait_until([&] { return tile.isNull(); }));
+    EXPECT_EQ(m_target->payloads, QList<QByteArray>{QByteArray("5:77")});
+    m_tile = nullptr;
 }
 
 } // namespace

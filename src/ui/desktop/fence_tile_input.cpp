@@ -111,7 +111,10 @@ void FenceItemTile::_start_drag()
     drag->setMimeData(mime);
     const QPixmap picture = faded_grab(this);
     drag->setPixmap(picture);
-    drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+    // The centre in the picture's own units, so the pointer holds it in
+    // the middle at any screen scale.
+    const QSize side = picture.deviceIndependentSize().toSize();
+    drag->setHotSpot(QPoint(side.width() / 2, side.height() / 2));
     drag->exec(Qt::MoveAction);
 }
 
