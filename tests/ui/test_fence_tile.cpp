@@ -499,11 +499,14 @@ TEST_F(FenceTile, TheDragCarriesOnlyTheEntryIdentityAndAFadedPictureCentredOnThe
 
     const QPixmap grab = made->grab();
     EXPECT_EQ(drag->pixmap().size(), grab.size());
-    EXPECT_EQ(drag->hotSpot(), QPoint(grab.width() / 2, grab.height() / 2));
+    const QSize logical = grab.deviceIndependentSize().toSize();
+    EXPECT_EQ(drag->hotSpot(), QPoint(logical.width() / 2, logical.height() / 2));
+    EXPECT_EQ(drag->pixmap().devicePixelRatio(), grab.devicePixelRatio());
     // The icon's opaque pixels come through at 78 %.
     const QImage picture = drag->pixmap().toImage();
-    EXPECT_NEAR(qAlpha(picture.pixel(44, 20)), qRound(255 * 0.78), 2);
-    EXPECT_EQ(qAlpha(picture.pixel(2, made->height() - 3)) <= qRound(255 * 0.78), true);
+    const qreal dpr = picture.devicePixelRatio();
+    EXPECT_NEAR(qAlpha(picture.pixel(QPoint(44, 20) * dpr)), qRound(255 * 0.78), 2);
+    EXPECT_LE(qAlpha(picture.pixel(QPoint(2, made->height() - 3) * dpr)), qRound(255 * 0.78));
 }
 
 TEST_F(FenceTile, ATileWithoutAFolderStillDragsAPayloadNoReaderTakes)
