@@ -102,6 +102,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, TilePayload,
                                            TileRow{"not_utf8", QByteArray("3:\xff", 3), std::nullopt}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(TilePayloadRule, TheDockReadsEveryPayloadAsTheFencesDo)
+{
+    const QByteArray payloads[] = {"3:12", "\n3:12\r\n", " 3 : 12 ", "+3:+12", "3:", ":12", "3::12", "-3:12",
+                                   "3:-12", "0:0", "3:12x", "3 4:12", "99999999999999999999:1",
+                                   QByteArray("\xef\xbb\xbf" "3:12"), QByteArray("3:1\0" "2", 5)};
+    for (const QByteArray &payload : payloads) {
+        SCOPED_TRACE(payload.toStdString());
+        QMimeData mime;
+        mime.setData(QString::fromLatin1(ui::desktop::FENCE_TILE_MIME), payload);
+        EXPECT_EQ(ui::read_fence_tile_payload(&mime), ui::desktop::parse_fence_tile_mime(&mime));
+    }
+    EXPECT_EQ(ui::read_fence_tile_payload(nullptr), std::nullopt);
+}
+
 // ---- file drags ------------------------------------------------------------
 
 enum class Url { file_a, file_b, folder, deleted, web, share_path, share_url, shared_existing };

@@ -1,5 +1,5 @@
 // A fence tile dragged by a real mouse on a real X server: the pointer is
-// pressed on the fence's entry, moved past the drag distance and across
+// pressed on the fence's tile, moved past the drag distance and across
 // the wallpaper, and released there. Qt's own drag carries the tile to the
 // canvas, which takes the entry out of its folder and puts it back on the
 // desktop under the pointer.
@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QListWidget>
 #include <QTimer>
 #include <QWindow>
 
@@ -54,10 +53,9 @@ TEST(X11Drops, AFenceTileDraggedOntoTheWallpaperGoesBackToTheDesktop)
     ASSERT_EQ(canvas._fence_widgets().size(), 1);
     auto *fence = canvas._fence_widgets().constFirst();
     ASSERT_EQ(fence->entry_names(), QStringList{QStringLiteral("notes.txt")});
-    auto *list = fence->findChild<QListWidget *>(QStringLiteral("FenceEntries"));
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(wait_until([&] { return list->isVisible() && list->count() == 1; }));
-    const QPoint from = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
+    ASSERT_TRUE(wait_until([&] { return fence->tiles().size() == 1 && fence->tiles().constFirst()->isVisible(); }));
+    const ui::desktop::FenceItemTile *tile = fence->tiles().constFirst();
+    const QPoint from = tile->mapToGlobal(tile->rect().center());
     const QPoint drop_at(300, 400); // on the wallpaper, in canvas coordinates
     const QPoint to = canvas.mapToGlobal(drop_at);
 

@@ -47,17 +47,8 @@ std::optional<qint64> read_dock_ws_id(const QMimeData *mime)
 
 std::optional<std::pair<qint64, qint64>> read_fence_tile_payload(const QMimeData *mime)
 {
-    const std::optional<QString> text = payload_text(mime, desktop::FENCE_TILE_MIME);
-    if (!text)
-        return std::nullopt;
-    const qsizetype colon = text->indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return std::nullopt;
-    const std::optional<long long> folder = textnum::parse_int(QStringView(*text).left(colon));
-    const std::optional<long long> file = textnum::parse_int(QStringView(*text).mid(colon + 1));
-    if (!folder || !file || *folder <= 0 || *file <= 0)
-        return std::nullopt;
-    return std::pair<qint64, qint64>(*folder, *file);
+    // One reading rule for every reader of a tile's drag.
+    return desktop::parse_fence_tile_mime(mime);
 }
 
 QStringList desktop_paths_from_mime(const QMimeData *mime)

@@ -107,10 +107,10 @@ void FenceItemTile::_init_ui()
     layout->addWidget(m_name_label, 0, Qt::AlignTop | Qt::AlignHCenter);
 
     // Tool tips guess rich text from their content; a name that looks like
-    // markup is shown as written.
+    // markup, or holds runs of blanks, is shown as written.
     const QString tip = m_is_missing ? QStringLiteral("⚠ Not found on disk:\n") + m_target_path
                                      : m_name + QLatin1Char('\n') + m_target_path;
-    const QString shown = Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal);
+    const QString shown = Qt::convertFromPlainText(tip, Qt::WhiteSpacePre);
     setToolTip(shown);
     m_name_label->setToolTip(shown);
 
