@@ -37,6 +37,15 @@ QLabel *make_empty_label()
     return label;
 }
 
+// Empties the layout's cells; the widgets in them stay where they are.
+// Taken from the end: a grid layout moves every later cell down when one
+// is taken from the front, which makes emptying it from there quadratic.
+void clear_grid_cells(QGridLayout *grid)
+{
+    for (int i = grid->count() - 1; i >= 0; --i)
+        delete grid->takeAt(i);
+}
+
 } // namespace
 
 void DesktopFenceWidget::reload_items()
@@ -64,8 +73,7 @@ void DesktopFenceWidget::reload_items()
     // inside one of their own handlers.
     const QList<FenceItemTile *> old_tiles = std::exchange(m_tiles, {});
     m_reorder_hovered_tile.clear();
-    while (QLayoutItem *item = m_grid_layout->takeAt(0))
-        delete item;
+    clear_grid_cells(m_grid_layout);
     for (FenceItemTile *tile : old_tiles)
         retire_grid_widget(tile);
     if (QLabel *empty = m_empty_lbl.data())
@@ -159,8 +167,7 @@ void DesktopFenceWidget::_reflow_grid(bool force)
         retire_grid_widget(empty);
     m_empty_lbl.clear();
     // The tiles stay children of the container; only the cells go.
-    while (QLayoutItem *item = m_grid_layout->takeAt(0))
-        delete item;
+    clear_grid_cells(m_grid_layout);
 
     if (m_tiles.isEmpty()) {
         QLabel *empty = make_empty_label();
@@ -172,6 +179,9 @@ void DesktopFenceWidget::_reflow_grid(bool force)
     }
     for (int i = 0; i < m_tiles.size(); ++i) {
         FenceItemTile *tile = m_tiles.at(i);
+        // The cells were emptied above, so the tile is in no layout: without
+        // the mark, adding it does not search the whole layout for it first.
+        tile->setAttribute(Qt::WA_LaidOut, false);
         m_grid_layout->addWidget(tile, i / cols, i % cols, Qt::AlignTop | Qt::AlignHCenter);
         tile->show();
     }

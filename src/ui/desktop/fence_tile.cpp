@@ -73,12 +73,17 @@ FenceItemTile::~FenceItemTile() = default;
 void FenceItemTile::_apply_tile_style()
 {
     // The boxes are painted; the frame itself stays transparent. The
-    // selector is the class's name as Qt spells a class in a namespace.
+    // selector is the class's name as Qt spells a class in a namespace. The
+    // two labels' rules ride in the same sheet: a fence builds hundreds of
+    // tiles at once, and every sheet set on a widget is parsed for it alone.
     setStyleSheet(QStringLiteral("\n            kestrune--ui--desktop--FenceItemTile {\n"
                                  "                background-color: transparent;\n"
                                  "                border: none;\n"
                                  "                border-radius: 7px;\n"
-                                 "            }\n            "));
+                                 "            }\n"
+                                 "            QLabel#fenceTileIcon { background: transparent; border: none; }\n"
+                                 "            QLabel#fenceTileName { color: #F8FAFC; font-size: 11px;"
+                                 " font-weight: 500; background: transparent; border: none; }\n            "));
 }
 
 void FenceItemTile::_init_ui()
@@ -88,22 +93,22 @@ void FenceItemTile::_init_ui()
     layout->setSpacing(4);
     layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    m_icon_label = new QLabel;
+    // Made on the tile, so that the layout does not move them over to it.
+    m_icon_label = new QLabel(this);
+    m_icon_label->setObjectName(QStringLiteral("fenceTileIcon"));
     m_icon_label->setFixedSize(kIconLabelSide, kIconLabelSide);
     m_icon_label->setAlignment(Qt::AlignCenter);
-    m_icon_label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     refresh_icon();
     layout->addWidget(m_icon_label, 0, Qt::AlignHCenter);
 
     const QFont font = caption_font();
-    m_name_label = new QLabel(format_desktop_label(m_name, QFontMetrics(font), kCaptionWidth, 2));
+    m_name_label = new QLabel(format_desktop_label(m_name, QFontMetrics(font), kCaptionWidth, 2), this);
+    m_name_label->setObjectName(QStringLiteral("fenceTileName"));
     // An entry's name is the user's text, never markup.
     m_name_label->setTextFormat(Qt::PlainText);
     m_name_label->setFont(font);
     m_name_label->setAlignment(Qt::AlignCenter);
     m_name_label->setWordWrap(false);
-    m_name_label->setStyleSheet(QStringLiteral(
-        "color: #F8FAFC; font-size: 11px; font-weight: 500; background: transparent; border: none;"));
     layout->addWidget(m_name_label, 0, Qt::AlignTop | Qt::AlignHCenter);
 
     // Tool tips guess rich text from their content; a name that looks like
