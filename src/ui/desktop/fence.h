@@ -359,7 +359,7 @@ public:
     void _link_paths(const QStringList &paths);
     void _clear_reorder_hover();
     std::optional<std::pair<qint64, qint64>> _parse_tile_mime(const QMimeData *md) const;
-    // opacity: the pickers' answers, linked under the names they carry.
+    // opacity: the pickers' answers, linked under the names they carry
     void _on_apps_selected(const QList<std::pair<QString, QString>> &apps);
     void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
 
@@ -400,8 +400,9 @@ private:
     void raise_with_toast();
     void connect_tile(FenceItemTile *tile);
     void retire_grid_widget(QWidget *widget);
-    // opacity: links (target, name) pairs, a blank name keeping the
-    // engine's own; reloads and reports once when anything was linked.
+    // opacity: the add flows (fence_actions.cpp)
+    // Links (target, name) pairs, a blank name keeping the engine's own;
+    // reloads and reports once when anything was linked.
     void link_named_targets(const QList<std::pair<QString, QString>> &targets);
 
     std::shared_ptr<core::DatabaseManager> m_db;

@@ -20,9 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <string>
 
 namespace kestrune::ui::desktop {
 
@@ -72,20 +70,11 @@ std::optional<double> parse_decimal_text(QStringView raw)
     if (i != text.size())
         return std::nullopt;
 
-    // Every character is ASCII now. from_chars reads the C form whatever
-    // the process locale says about decimal points, but takes no '+'.
-    std::string ascii = text.toStdString();
-    if (!ascii.empty() && ascii.front() == '+')
-        ascii.erase(0, 1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    // An exponent past the double's range reads as out of range; it is
-    // still a decimal number, just an infinite one.
-    if (error == std::errc::result_out_of_range)
-        return std::numeric_limits<double>::infinity();
-    if (error != std::errc() || end != ascii.data() + ascii.size())
-        return std::nullopt;
-    return value;
+    // Qt reads numbers in the C form whatever the process locale says. A
+    // number past the double's range still is one: too large gives an
+    // infinity, too small gives 0, and the conversion reports either as a
+    // failure, which does not matter here.
+    return text.toDouble();
 }
 
 std::optional<double> numeric_value(const QVariant &raw)
