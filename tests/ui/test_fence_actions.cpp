@@ -6,6 +6,7 @@
 #include "core/web_icons.h"
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
+#include "support/silent_prompts.h"
 #include "support/shots.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/installed_apps_dialog.h"
@@ -696,6 +697,146 @@ TEST_F(FenceActions, AFenceRetiredWhileItsDialogRunsActsOnNothing)
     fence->_add_website();
     EXPECT_TRUE(entry_targets().isEmpty());
     EXPECT_EQ(changed->count(), 0);
+}
+
+// ------------------------------------------------------------ retired during a question
+
+// Answers every question as a user who goes ahead would, but first lets the
+// canvas retire the fence, as a reload run from the nested loop does.
+class RetiringPrompts final : public test::SilentPrompts
+{
+public:
+    std::function<void()> retire;
+    QString path;
+    int asked = 0;
+
+    std::optional<QString> text(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        hit();
+        return QStringLiteral("Renamed");
+    }
+    ui::ChoiceAnswer choice(QWidget *, QMessageBox::Icon, const QString &, const QString &,
+                            const QList<ui::PromptChoice> &, Buttons) override
+    {
+        hit();
+        return ui::ChoiceAnswer{0, QMessageBox::NoButton};
+    }
+    QString open_file(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        hit();
+        return path;
+    }
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        hit();
+        return {path};
+    }
+    QString existing_folder(QWidget *, const QString &, const QString &) override
+    {
+        hit();
+        return QFileInfo(path).absolutePath();
+    }
+
+private:
+    void hit()
+    {
+        ++asked;
+        if (retire)
+            retire();
+    }
+};
+
+enum class Retire { CleanedUp, Deleted };
+
+struct RetiredRow
+{
+    const char *name;
+    std::function<void(DesktopFenceWidget &, const QString &web_target, const QString &moved_target)> run;
+    Retire how;
+};
+
+void PrintTo(const RetiredRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class RetiredDuringQuestion : public RelinkEntry, public ::testing::WithParamInterface<RetiredRow>
+{
+};
+
+TEST_P(RetiredDuringQuestion, TheAnswerIsNotActedOn)
+{
+    const QString web = QStringLiteral("https://example.org/docs");
+    ASSERT_TRUE(engine->link_url_to_virtual_folder(*folder.id, web).has_value());
+    moved_away(QStringLiteral("report.txt"));
+    const QStringList before = entry_targets();
+    const QString web_name = entry(web)->filename;
+    RetiringPrompts prompts;
+    prompts.path = new_path;
+    prompts.retire = [this] {
+        if (GetParam().how == Retire::Deleted)
+            delete fence.data();
+        else if (fence)
+            fence->cleanup_signals();
+    };
+    const ui::ScopedPrompts scope(prompts);
+
+    DesktopFenceWidget *target = fence.data();
+    GetParam().run(*target, web, old_path);
+
+    EXPECT_EQ(prompts.asked, 1) << "no question after the fence went";
+    EXPECT_EQ(entry_targets(), before);
+    EXPECT_EQ(entry(web)->filename, web_name);
+    EXPECT_EQ(changed->count(), 0);
+    EXPECT_EQ(GetParam().how == Retire::Deleted, fence.isNull());
+}
+
+const std::function<void(DesktopFenceWidget &, const QString &, const QString &)> kRename =
+    [](DesktopFenceWidget &f, const QString &web, const QString &) {
+        for (const core::FileRecord &entry : f.cached_files()) {
+            if (entry.original_path == web)
+                f._rename_item(*entry.id, entry.filename);
+        }
+    };
+const std::function<void(DesktopFenceWidget &, const QString &, const QString &)> kRelink =
+    [](DesktopFenceWidget &f, const QString &, const QString &moved) { f._relink_item(moved, QStringLiteral("txt")); };
+const std::function<void(DesktopFenceWidget &, const QString &, const QString &)> kLaunchMissing =
+    [](DesktopFenceWidget &f, const QString &, const QString &moved) { f._launch_item(moved); };
+const std::function<void(DesktopFenceWidget &, const QString &, const QString &)> kAddFiles =
+    [](DesktopFenceWidget &f, const QString &, const QString &) { f._add_files(); };
+const std::function<void(DesktopFenceWidget &, const QString &, const QString &)> kAddFolder =
+    [](DesktopFenceWidget &f, const QString &, const QString &) { f._add_folder(); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RetiredDuringQuestion,
+    ::testing::Values(RetiredRow{"rename_cleaned_up", kRename, Retire::CleanedUp},
+                      RetiredRow{"rename_deleted", kRename, Retire::Deleted},
+                      RetiredRow{"relink_cleaned_up", kRelink, Retire::CleanedUp},
+                      RetiredRow{"relink_deleted", kRelink, Retire::Deleted},
+                      RetiredRow{"missing_box_cleaned_up", kLaunchMissing, Retire::CleanedUp},
+                      RetiredRow{"missing_box_deleted", kLaunchMissing, Retire::Deleted},
+                      RetiredRow{"add_files_cleaned_up", kAddFiles, Retire::CleanedUp},
+                      RetiredRow{"add_files_deleted", kAddFiles, Retire::Deleted},
+                      RetiredRow{"add_folder_cleaned_up", kAddFolder, Retire::CleanedUp},
+                      RetiredRow{"add_folder_deleted", kAddFolder, Retire::Deleted}),
+    [](const ::testing::TestParamInfo<RetiredRow> &info) { return std::string(info.param.name); });
+
+TEST_F(FenceActions, AFenceDeletedWhileItsAddMenuIsOpenRunsNoFlow)
+{
+    build_with({});
+    test::PromptScript script;
+    // The menu is the fence's child: deleting the fence takes the open
+    // menu with it, and the chosen entry must not run on the dead fence.
+    QTimer::singleShot(20, [this] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menu->actions().constFirst()->trigger();
+            fence->deleteLater();
+        }
+    });
+    DesktopFenceWidget *target = fence.data();
+    target->_show_add_menu();
+    EXPECT_TRUE(script->asked().isEmpty());
+    EXPECT_TRUE(entry_targets().isEmpty());
 }
 
 // ------------------------------------------------------------ pictures
