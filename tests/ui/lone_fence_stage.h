@@ -44,7 +44,8 @@ public:
         square.fill(QColor(0x64, 0x74, 0x8B));
         return QIcon(square);
     }
-    QList<platform::ApplicationEntry> get_installed_applications(const platform::InstalledApplicationsOptions &) override
+    QList<platform::ApplicationEntry>
+    get_installed_applications(const platform::InstalledApplicationsOptions &) override
     {
         return applications;
     }
@@ -80,7 +81,8 @@ protected:
             EXPECT_TRUE(engine->link_path_to_virtual_folder(*folder.id, target).has_value()) << target.toStdString();
         item.pos_x = at.x();
         item.pos_y = at.y();
-        fence = new ui::desktop::DesktopFenceWidget(db, engine.get(), &win, item, *engine->get_virtual_folder(*folder.id));
+        const core::VirtualFolder stored = *engine->get_virtual_folder(*folder.id);
+        fence = new ui::desktop::DesktopFenceWidget(db, engine.get(), &win, item, stored);
         fence->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(fence.data()));
         return fence.data();

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClampRow{"text_past_double_range", QStringLiteral("1e999"), 77},
         ClampRow{"text_below_double_range", QStringLiteral("1e-999"), 20},
         ClampRow{"negative_text_below_double_range", QStringLiteral("-1e-999"), 20},
-        ClampRow{"many_digits", QStringLiteral("0000000000000000000000000000000000000000000000000000000000000000064"), 64},
+        ClampRow{"many_digits", QString(60, u'0') + QStringLiteral("64"), 64},
         ClampRow{"empty_text", QStringLiteral(""), 77},
         ClampRow{"blank_text", QStringLiteral("   "), 77},
         ClampRow{"letters", QStringLiteral("abc"), 77},

@@ -82,6 +82,28 @@ QString shown_name(const std::optional<EntryFacts> &entry, const QString &target
     return QDir::cleanPath(target).section(QLatin1Char('/'), -1);
 }
 
+enum class MissingChoice { Locate, Remove };
+
+// The Item Missing box of an entry whose target is gone; Remove is offered
+// only for an entry the fence holds. Nothing when the user cancelled.
+std::optional<MissingChoice> ask_about_missing(QWidget *parent, const std::optional<EntryFacts> &entry,
+                                               const QString &target)
+{
+    QList<PromptChoice> choices{
+        {core::t(QStringLiteral("sync.btn_locate"), QStringLiteral("Locate\u2026")), QMessageBox::ActionRole}};
+    if (entry && entry->file_id)
+        choices.append({core::t(QStringLiteral("fence.btn_remove_entry"), QStringLiteral("Remove from Fence")),
+                        QMessageBox::DestructiveRole});
+    const ChoiceAnswer answer = prompts().choice(
+        parent, QMessageBox::Warning, core::t(QStringLiteral("sync.missing_title"), QStringLiteral("Item Missing")),
+        core::t(QStringLiteral("sync.missing_dialog_text"), QStringLiteral("{name} can't be found on disk:\n\n{path}"),
+                {{QStringLiteral("name"), shown_name(entry, target)}, {QStringLiteral("path"), target}}),
+        choices, QMessageBox::Cancel);
+    if (!answer.choice)
+        return std::nullopt;
+    return *answer.choice == 0 ? MissingChoice::Locate : MissingChoice::Remove;
+}
+
 } // namespace
 
 // ---- what the tiles ask for ------------------------------------------------------
@@ -178,24 +200,12 @@ void DesktopFenceWidget::_launch_item(const QString &path)
     const std::optional<EntryFacts> entry = entry_with_target(m_cached_files, path);
     const QPointer<DesktopFenceWidget> self(this);
     if (dialogs::_is_entry_missing(target)) {
-        // Remove is offered only for an entry the fence holds.
-        enum Choice { Locate, Remove };
-        QList<PromptChoice> choices{
-            {core::t(QStringLiteral("sync.btn_locate"), QStringLiteral("Locate\u2026")), QMessageBox::ActionRole}};
-        if (entry && entry->file_id)
-            choices.append({core::t(QStringLiteral("fence.btn_remove_entry"), QStringLiteral("Remove from Fence")),
-                            QMessageBox::DestructiveRole});
-        const ChoiceAnswer answer = prompts().choice(
-            this, QMessageBox::Warning, core::t(QStringLiteral("sync.missing_title"), QStringLiteral("Item Missing")),
-            core::t(QStringLiteral("sync.missing_dialog_text"),
-                    QStringLiteral("{name} can't be found on disk:\n\n{path}"),
-                    {{QStringLiteral("name"), shown_name(entry, target)}, {QStringLiteral("path"), target}}),
-            choices, QMessageBox::Cancel);
-        if (!self || !_is_alive() || !answer.choice)
+        const std::optional<MissingChoice> choice = ask_about_missing(this, entry, target);
+        if (!self || !_is_alive() || !choice)
             return;
-        if (*answer.choice == Locate)
+        if (*choice == MissingChoice::Locate)
             _relink_item(path, entry ? entry->extension : QString());
-        else if (*answer.choice == Remove && entry && entry->file_id)
+        else if (entry && entry->file_id)
             _remove_item(*entry->file_id);
         return;
     }
