@@ -3,7 +3,12 @@
 // the five add flows, each through scripted prompts or a stand-in for the
 // user at the dialog.
 
+#include "core/watcher.h"
 #include "core/web_icons.h"
+#include "platform/native/process_launcher.h"
+#include "support/fixed_canvas_screen.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas_screens.h"
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "support/silent_prompts.h"
@@ -412,6 +417,73 @@ TEST_F(LaunchMissing, ATargetTheFenceDoesNotHoldIsOfferedOnlyTheRelink)
     script->expect(PromptKind::Choice, PromptAnswer::cancel());
     fence->_launch_item(QDir(dir).filePath(QStringLiteral("never-there.txt")));
     EXPECT_EQ(choices().size(), 1);
+}
+
+// ------------------------------------------------------------ launch on the canvas
+
+class LaunchOnCanvas : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui::desktop::set_canvas_screens(std::make_shared<test::FixedCanvasScreen>(QSize(1920, 1080)));
+        platform::native::set_process_launcher_api(m_launcher);
+        m_dir = QFileInfo(test::makeTempDir(QStringLiteral("fence-launch"))).canonicalFilePath();
+        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        core::VirtualEngine engine(m_db);
+        m_workspace = *engine.get_active_workspace().id;
+        const core::VirtualFolder made = engine.create_virtual_folder(m_workspace, QStringLiteral("Work"));
+        m_folder_id = *made.id;
+        engine.set_virtual_folder_fence_state(m_folder_id, true, 360, 270);
+        engine.add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), made.name,
+                                QStringLiteral("virtual://%1").arg(m_folder_id), 400, 200);
+        m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db);
+        m_canvas->show();
+        ASSERT_EQ(m_canvas->_fence_widgets().size(), 1);
+        m_fence = m_canvas->_fence_widgets().constFirst();
+    }
+
+    void TearDown() override
+    {
+        m_canvas.reset();
+        platform::native::set_process_launcher_api(nullptr);
+        ui::desktop::set_canvas_screens(nullptr);
+    }
+
+    std::shared_ptr<platform::native::StandInProcessLauncher> m_launcher =
+        std::make_shared<platform::native::StandInProcessLauncher>();
+    QString m_dir;
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<ui::desktop::KestruneCanvas> m_canvas;
+    QPointer<DesktopFenceWidget> m_fence;
+    qint64 m_workspace = 0;
+    qint64 m_folder_id = 0;
+};
+
+TEST_F(LaunchOnCanvas, AnOpenedDocumentsFolderIsWatchedForThisFolder)
+{
+    const QString document = m_dir + QStringLiteral("/report.txt");
+    test::writeFile(document, "report");
+
+    m_fence->_launch_item(document);
+
+    ASSERT_EQ(m_launcher->starts().size(), 1);
+    EXPECT_EQ(m_launcher->starts()[0].arguments, QStringList{document});
+    ASSERT_NE(m_canvas->save_as_monitor(), nullptr);
+    EXPECT_EQ(m_canvas->save_as_monitor()->watches(),
+              (QList<core::SaveAsWatch>{{m_dir, m_workspace, QStringLiteral("report.txt"), m_folder_id}}));
+}
+
+TEST_F(LaunchOnCanvas, AProgramIsOpenedButNotWatched)
+{
+    const QString tool = m_dir + QStringLiteral("/tool.command");
+    test::writeFile(tool, "#!/bin/sh\n");
+
+    m_fence->_launch_item(tool);
+
+    EXPECT_EQ(m_launcher->starts().size(), 1);
+    ASSERT_NE(m_canvas->save_as_monitor(), nullptr);
+    EXPECT_TRUE(m_canvas->save_as_monitor()->watches().isEmpty());
 }
 
 // ------------------------------------------------------------ linking

@@ -404,6 +404,9 @@ private:
     // Links (target, name) pairs, a blank name keeping the engine's own;
     // reloads and reports once when anything was linked.
     void link_named_targets(const QList<std::pair<QString, QString>> &targets);
+    // Lets the canvas watch an opened document's folder for a copy saved
+    // beside it.
+    void watch_for_save_as(const QString &opened_path);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     core::VirtualEngine *m_engine = nullptr;

@@ -14,9 +14,11 @@
 #include "core/netpath.h"
 #include "core/textnum.h"
 #include "core/web_favicon_worker.h"
+#include "platform/paths.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas_pickers.h"
 #include "ui/desktop/fence_log.h"
+#include "ui/desktop/icon_host.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/dialogs/installed_apps_dialog.h"
@@ -29,6 +31,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -217,6 +220,22 @@ void DesktopFenceWidget::_launch_item(const QString &path)
         return;
     if (m_win)
         m_win->open_file(target);
+    const bool program = (entry && entry->extension.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0)
+                         || platform::paths::is_program_path(target);
+    if (!program)
+        watch_for_save_as(target);
+}
+
+void DesktopFenceWidget::watch_for_save_as(const QString &opened_path)
+{
+    // The canvas watches the document's folder for a while, so a copy the
+    // user saves beside it can be offered for this folder.
+    auto *canvas = dynamic_cast<IconHost *>(parentWidget());
+    const QFileInfo opened(opened_path);
+    if (!canvas || !opened.isFile())
+        return;
+    canvas->watch_source_folder_for_save_as(opened.absolutePath(), m_desktop_item.workspace_id, opened.fileName(),
+                                            m_folder_id > 0 ? std::optional<qint64>(m_folder_id) : std::nullopt);
 }
 
 std::pair<QSet<QString>, QSet<QString>> DesktopFenceWidget::_collect_existing_targets_and_names() const
