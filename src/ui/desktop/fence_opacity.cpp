@@ -132,6 +132,32 @@ constexpr int kScreenMargin = 8;
 constexpr int kRoomAboveFence = 58;
 constexpr int kGapBelowButton = 4;
 
+// Where the popover hangs from, in global coordinates, as it is sized now.
+FencePopoverAnchor popover_anchor(const QWidget &fence, const QWidget &button, const QWidget &popover)
+{
+    FencePopoverAnchor anchor;
+    anchor.width = popover.width();
+    anchor.height = popover.sizeHint().height();
+    if (anchor.height == 0)
+        anchor.height = kFallbackPopoverHeight;
+    anchor.button_top_right = button.mapToGlobal(QPoint(button.width(), 0));
+    anchor.below_button_y = button.mapToGlobal(QPoint(0, button.height() + kGapBelowButton)).y();
+    anchor.fence_top = fence.mapToGlobal(QPoint(0, 0)).y();
+    return anchor;
+}
+
+// The free area of the fence's screen, else of the primary one; nothing
+// without any screen.
+std::optional<QRect> screen_area(const QWidget &fence)
+{
+    QScreen *screen = fence.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry();
+}
+
 } // namespace
 
 int clamp_fence_opacity(const QVariant &raw)
@@ -287,21 +313,7 @@ void DesktopFenceWidget::_show_opacity_popover()
             core::guard_entry(lcFence(), "opacity popover closed", [this] { _on_opacity_popover_closed(); }));
 
     popover->adjustSize();
-    FencePopoverAnchor anchor;
-    anchor.width = popover->width();
-    anchor.height = popover->sizeHint().height();
-    if (anchor.height == 0)
-        anchor.height = kFallbackPopoverHeight;
-    anchor.button_top_right = m_btn_opacity->mapToGlobal(QPoint(m_btn_opacity->width(), 0));
-    anchor.below_button_y = m_btn_opacity->mapToGlobal(QPoint(0, m_btn_opacity->height() + kGapBelowButton)).y();
-    anchor.fence_top = mapToGlobal(QPoint(0, 0)).y();
-
-    QScreen *screen = this->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const std::optional<QRect> area = screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt;
-
-    popover->move(fence_popover_position(anchor, area));
+    popover->move(fence_popover_position(popover_anchor(*this, *m_btn_opacity, *popover), screen_area(*this)));
     m_opacity_popover = popover;
     popover->show();
 }
