@@ -134,6 +134,20 @@ private:
     QPushButton *m_btn_reset = nullptr;
 };
 
+// opacity: where a fence's popover opens, in global coordinates.
+struct FencePopoverAnchor
+{
+    QPoint button_top_right;  // the opacity button's top-right corner
+    int below_button_y = 0;   // 4 px below the button's bottom edge
+    int fence_top = 0;        // the fence's top edge
+    int width = FenceOpacityPopover::WIDTH;
+    int height = 0;
+};
+// Right-aligned with the button, 6 px above the fence; kept 8 px inside the
+// screen's sides, and below the button when the fence leaves no room above
+// it. Without a screen the first placement stands.
+QPoint fence_popover_position(const FencePopoverAnchor &anchor, const std::optional<QRect> &screen_area);
+
 // ---- one entry of a fence --------------------------------------------------------------
 
 class FenceItemTile : public QFrame
@@ -345,6 +359,9 @@ public:
     void _link_paths(const QStringList &paths);
     void _clear_reorder_hover();
     std::optional<std::pair<qint64, qint64>> _parse_tile_mime(const QMimeData *md) const;
+    // opacity: the pickers' answers, linked under the names they carry
+    void _on_apps_selected(const QList<std::pair<QString, QString>> &apps);
+    void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
 
 Q_SIGNALS:
     void collapse_requested(qint64 folder_id);
@@ -383,6 +400,13 @@ private:
     void raise_with_toast();
     void connect_tile(FenceItemTile *tile);
     void retire_grid_widget(QWidget *widget);
+    // opacity: the add flows (fence_actions.cpp)
+    // Links (target, name) pairs, a blank name keeping the engine's own;
+    // reloads and reports once when anything was linked.
+    void link_named_targets(const QList<std::pair<QString, QString>> &targets);
+    // Lets the canvas watch an opened document's folder for a copy saved
+    // beside it.
+    void watch_for_save_as(const QString &opened_path);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     core::VirtualEngine *m_engine = nullptr;

@@ -1,23 +1,430 @@
 // What a fence's tiles and its add menu ask of it: launching, relinking,
 // renaming and removing entries, and adding new ones.
+//
+// Every question here is a nested loop (a prompt, a picker, a menu) during
+// which the canvas may retire this fence. After each one the fence checks
+// that it still exists and is still in use before it acts on the answer;
+// what it needs of its cached entries is copied before asking.
 
 #include "ui/desktop/fence.h"
 
+#include "core/engine.h"
+#include "core/entry_guard.h"
+#include "core/i18n.h"
+#include "core/netpath.h"
+#include "core/textnum.h"
+#include "core/web_favicon_worker.h"
+#include "platform/paths.h"
+#include "platform/windows.h"
+#include "ui/desktop/canvas_pickers.h"
+#include "ui/desktop/fence_log.h"
+#include "ui/desktop/icon_host.h"
+#include "ui/dialogs/add_web_folder_dialog.h"
+#include "ui/dialogs/folder_window.h"
+#include "ui/dialogs/installed_apps_dialog.h"
+#include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/relink_prompt.h"
+#include "ui/dialogs/search_add_dialog.h"
+#include "ui/import_trust.h"
+#include "ui/prompts.h"
+#include "ui/smooth_menu.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <tuple>
+
 namespace kestrune::ui::desktop {
 
-void DesktopFenceWidget::_relink_item(const QString &, const QString &) {}
-void DesktopFenceWidget::_launch_item(const QString &) {}
-void DesktopFenceWidget::_rename_item(qint64, const QString &) {}
-void DesktopFenceWidget::_remove_item(qint64) {}
-std::pair<QSet<QString>, QSet<QString>> DesktopFenceWidget::_collect_existing_targets_and_names() const { return {}; }
-void DesktopFenceWidget::_show_add_menu() {}
-void DesktopFenceWidget::_add_files() {}
-void DesktopFenceWidget::_add_folder() {}
-void DesktopFenceWidget::_add_apps() {}
-void DesktopFenceWidget::_add_website() {}
-void DesktopFenceWidget::_add_search() {}
-void DesktopFenceWidget::_link_paths(const QStringList &) {}
-void DesktopFenceWidget::_clear_reorder_hover() {}
+namespace {
+
+const QString kAddMenuSheet = QStringLiteral(
+    "QMenu { background-color: #1E1E28; color: #F3F4F6; border: 1px solid #374151;"
+    " border-radius: 8px; padding: 4px; }"
+    " QMenu::item { padding: 6px 18px; border-radius: 4px; }"
+    " QMenu::item:selected { background-color: #2563EB; }");
+
+// What one entry of the folder tells the questions about it; copied, since
+// the cached entries may be replaced while a question is open.
+struct EntryFacts
+{
+    std::optional<qint64> file_id;
+    QString name;
+    QString extension;
+    std::optional<QString> dna;
+};
+
+std::optional<EntryFacts> entry_with_target(const QList<core::FileRecord> &entries, const QString &target)
+{
+    for (const core::FileRecord &entry : entries) {
+        if (entry.original_path == target)
+            return EntryFacts{entry.id, entry.filename, entry.extension, entry.dna};
+    }
+    return std::nullopt;
+}
+
+bool is_web_link(const core::FileRecord &entry)
+{
+    return dialogs::_is_web_url(entry.original_path)
+           || entry.extension.compare(QLatin1String("url"), Qt::CaseInsensitive) == 0;
+}
+
+// The name a missing entry is shown with: its own, else the last part of
+// its target.
+QString shown_name(const std::optional<EntryFacts> &entry, const QString &target)
+{
+    if (entry && !entry->name.isEmpty())
+        return entry->name;
+    return QDir::cleanPath(target).section(QLatin1Char('/'), -1);
+}
+
+enum class MissingChoice { Locate, Remove };
+
+// The Item Missing box of an entry whose target is gone; Remove is offered
+// only for an entry the fence holds. Nothing when the user cancelled.
+std::optional<MissingChoice> ask_about_missing(QWidget *parent, const std::optional<EntryFacts> &entry,
+                                               const QString &target)
+{
+    QList<PromptChoice> choices{
+        {core::t(QStringLiteral("sync.btn_locate"), QStringLiteral("Locate\u2026")), QMessageBox::ActionRole}};
+    if (entry && entry->file_id)
+        choices.append({core::t(QStringLiteral("fence.btn_remove_entry"), QStringLiteral("Remove from Fence")),
+                        QMessageBox::DestructiveRole});
+    const ChoiceAnswer answer = prompts().choice(
+        parent, QMessageBox::Warning, core::t(QStringLiteral("sync.missing_title"), QStringLiteral("Item Missing")),
+        core::t(QStringLiteral("sync.missing_dialog_text"), QStringLiteral("{name} can't be found on disk:\n\n{path}"),
+                {{QStringLiteral("name"), shown_name(entry, target)}, {QStringLiteral("path"), target}}),
+        choices, QMessageBox::Cancel);
+    if (!answer.choice)
+        return std::nullopt;
+    return *answer.choice == 0 ? MissingChoice::Locate : MissingChoice::Remove;
+}
+
+} // namespace
+
+// ---- what the tiles ask for ------------------------------------------------------
+
+void DesktopFenceWidget::_remove_item(qint64 file_id)
+{
+    if (!_is_alive() || !m_engine)
+        return;
+    m_engine->remove_file_from_virtual_folder(m_folder_id, file_id);
+    reload_items();
+    Q_EMIT items_changed(m_folder_id);
+}
+
+void DesktopFenceWidget::_rename_item(qint64 file_id, const QString &current_name)
+{
+    if (!_is_alive() || !m_engine)
+        return;
+    const auto web_entry = std::find_if(m_cached_files.cbegin(), m_cached_files.cend(),
+                                        [file_id](const core::FileRecord &entry) {
+                                            return entry.id == file_id && is_web_link(entry);
+                                        });
+    // Only a web link has a name of its own; a file is named by its path.
+    if (web_entry == m_cached_files.cend())
+        return;
+
+    const QPointer<DesktopFenceWidget> self(this);
+    const std::optional<QString> typed =
+        prompts().text(this, core::t(QStringLiteral("canvas.rename_website_shortcut"),
+                                     QStringLiteral("Rename Website Shortcut")),
+                       core::t(QStringLiteral("canvas.enter_new_name"), QStringLiteral("Enter new name:")),
+                       current_name);
+    if (!self || !_is_alive() || !typed)
+        return;
+    const QString name = textnum::strip(*typed);
+    if (name.isEmpty())
+        return;
+    m_engine->rename_virtual_folder_item(file_id, name);
+    reload_items();
+    Q_EMIT items_changed(m_folder_id);
+}
+
+void DesktopFenceWidget::_relink_item(const QString &old_path, const QString &extension)
+{
+    if (!_is_alive() || !m_engine)
+        return;
+    // The picker would look for the old place's folder: on another machine
+    // that look alone may hang.
+    if (core::is_network_path(old_path)) {
+        qCWarning(lcFence) << "Relink of a target on another machine refused";
+        return;
+    }
+    const std::optional<EntryFacts> entry = entry_with_target(m_cached_files, old_path);
+    const bool folder_hint = extension.compare(QLatin1String("folder"), Qt::CaseInsensitive) == 0;
+
+    const QPointer<DesktopFenceWidget> self(this);
+    const std::optional<QString> picked = dialogs::prompt_relink_missing_target(
+        this, old_path, folder_hint, entry ? entry->dna : std::nullopt, entry ? entry->name : QString());
+    if (!self || !_is_alive() || !picked || picked->isEmpty())
+        return;
+    // The picker refuses other machines itself; a relink is never allowed
+    // to make one a target, whoever picked it.
+    if (core::is_network_path(*picked))
+        return;
+
+    m_engine->retarget_path(old_path, *picked);
+    m_engine->resolve_file_change_events_for_path(old_path);
+    // An imported target the user has not agreed to run stays unagreed
+    // under its new path.
+    if (m_db)
+        move_untrusted_marks(*m_db, old_path, *picked);
+    reload_items();
+    Q_EMIT items_changed(m_folder_id);
+}
+
+void DesktopFenceWidget::_launch_item(const QString &path)
+{
+    if (!_is_alive())
+        return;
+    const QString target = textnum::strip(path);
+    if (target.isEmpty())
+        return;
+    // Before anything looks at it: asking whether a place on another
+    // machine exists may already reach out to it.
+    if (core::is_network_path(target)) {
+        qCWarning(lcFence) << "Launch of a target on another machine refused";
+        return;
+    }
+    if (dialogs::_is_web_url(target)) {
+        if (m_win)
+            m_win->open_file(target);
+        return;
+    }
+
+    const std::optional<EntryFacts> entry = entry_with_target(m_cached_files, path);
+    const QPointer<DesktopFenceWidget> self(this);
+    if (dialogs::_is_entry_missing(target)) {
+        const std::optional<MissingChoice> choice = ask_about_missing(this, entry, target);
+        if (!self || !_is_alive() || !choice)
+            return;
+        if (*choice == MissingChoice::Locate)
+            _relink_item(path, entry ? entry->extension : QString());
+        else if (entry && entry->file_id)
+            _remove_item(*entry->file_id);
+        return;
+    }
+
+    // A program that came in with a shared workspace file runs only once
+    // the user agreed to it.
+    const bool allowed = confirm_imported_target_launch(this, m_db, target);
+    if (!self || !_is_alive() || !allowed)
+        return;
+    if (m_win)
+        m_win->open_file(target);
+    const bool program = (entry && entry->extension.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0)
+                         || platform::paths::is_program_path(target);
+    if (!program)
+        watch_for_save_as(target);
+}
+
+void DesktopFenceWidget::watch_for_save_as(const QString &opened_path)
+{
+    // The canvas watches the document's folder for a while, so a copy the
+    // user saves beside it can be offered for this folder.
+    auto *canvas = dynamic_cast<IconHost *>(parentWidget());
+    const QFileInfo opened(opened_path);
+    if (!canvas || !opened.isFile())
+        return;
+    canvas->watch_source_folder_for_save_as(opened.absolutePath(), m_desktop_item.workspace_id, opened.fileName(),
+                                            m_folder_id > 0 ? std::optional<qint64>(m_folder_id) : std::nullopt);
+}
+
+std::pair<QSet<QString>, QSet<QString>> DesktopFenceWidget::_collect_existing_targets_and_names() const
+{
+    // The pickers fold case and blanks themselves.
+    QSet<QString> targets;
+    QSet<QString> names;
+    for (const core::FileRecord &entry : m_cached_files) {
+        if (!textnum::is_blank(entry.original_path))
+            targets.insert(entry.original_path);
+        if (!textnum::is_blank(entry.filename))
+            names.insert(entry.filename);
+    }
+    return {targets, names};
+}
+
+void DesktopFenceWidget::_clear_reorder_hover()
+{
+    if (FenceItemTile *tile = m_reorder_hovered_tile.data())
+        tile->set_reorder_hovered(false);
+    m_reorder_hovered_tile.clear();
+}
+
+// ---- the add menu ------------------------------------------------------------------
+
+void DesktopFenceWidget::_show_add_menu()
+{
+    if (!_is_alive() || !m_btn_add)
+        return;
+    using Flow = void (DesktopFenceWidget::*)();
+    const QList<std::pair<QString, Flow>> entries{
+        {QStringLiteral("📄 Add File(s)..."), &DesktopFenceWidget::_add_files},
+        {QStringLiteral("📁 Add Folder..."), &DesktopFenceWidget::_add_folder},
+        {QStringLiteral("🚀 Add App / Shortcut..."), &DesktopFenceWidget::_add_apps},
+        {QStringLiteral("🌐 Add Website..."), &DesktopFenceWidget::_add_website},
+        {QStringLiteral("🔍 Search PC..."), &DesktopFenceWidget::_add_search},
+    };
+    auto *menu = new SmoothMenu(this);
+    menu->setStyleSheet(kAddMenuSheet);
+    // The chosen flow runs once the menu is closed and the fence is known
+    // to be alive, never inside the menu's own loop.
+    auto chosen = std::make_shared<Flow>(nullptr);
+    for (const auto &[text, flow] : entries) {
+        QAction *action = menu->addAction(text);
+        connect(action, &QAction::triggered, menu, [chosen, flow = flow] { *chosen = flow; });
+    }
+
+    m_header_popup_open = true;
+    const QPointer<DesktopFenceWidget> self(this);
+    const QPointer<SmoothMenu> shown(menu);
+    menu->exec(m_btn_add->mapToGlobal(QPoint(0, m_btn_add->height() + 4)));
+    // Gone with its menu: nothing of it may be touched.
+    if (!self)
+        return;
+    if (shown)
+        shown->deleteLater();
+    m_header_popup_open = false;
+    if (!_is_alive())
+        return;
+    if (!underMouse() && m_hover_hide_timer)
+        m_hover_hide_timer->start(HOVER_HIDE_MS);
+    if (*chosen)
+        (this->**chosen)();
+}
+
+// ---- the add flows ------------------------------------------------------------------
+
+void DesktopFenceWidget::_add_files()
+{
+    if (!_is_alive())
+        return;
+    const QPointer<DesktopFenceWidget> self(this);
+    const QStringList picked =
+        prompts().open_files(this, QStringLiteral("Add File(s) to Fence"), QDir::homePath());
+    if (self && _is_alive())
+        _link_paths(picked);
+}
+
+void DesktopFenceWidget::_add_folder()
+{
+    if (!_is_alive())
+        return;
+    const QPointer<DesktopFenceWidget> self(this);
+    const QString picked = prompts().existing_folder(this, QStringLiteral("Add Folder to Fence"), QDir::homePath());
+    if (self && _is_alive() && !picked.isEmpty())
+        _link_paths({picked});
+}
+
+void DesktopFenceWidget::_add_apps()
+{
+    if (!_is_alive())
+        return;
+    const auto [targets, names] = _collect_existing_targets_and_names();
+    auto *dialog = new dialogs::InstalledAppsDialog(this, targets, names);
+    if (m_win)
+        dialog->set_applications(m_win->get_installed_applications());
+    // Every add action of the picker is linked at once; the picker stays
+    // open for more.
+    connect(dialog, &dialogs::InstalledAppsDialog::apps_selected, this,
+            core::guard_entry(lcFence(), "fence apps picked",
+                              [this](const QList<dialogs::AppPick> &apps) { _on_apps_selected(apps); }));
+    run_picker(dialog);
+}
+
+void DesktopFenceWidget::_on_apps_selected(const QList<std::pair<QString, QString>> &apps)
+{
+    QList<std::pair<QString, QString>> named;
+    for (const auto &[name, target] : apps)
+        named.append({target, name});
+    link_named_targets(named);
+}
+
+void DesktopFenceWidget::_add_search()
+{
+    if (!_is_alive())
+        return;
+    const auto [targets, names] = _collect_existing_targets_and_names();
+    auto *dialog = new dialogs::SearchAndAddDialog(m_db, this, targets, names);
+    connect(dialog, &dialogs::SearchAndAddDialog::items_added, this,
+            core::guard_entry(lcFence(), "fence search picked", [this](const QList<dialogs::SearchResult> &items) {
+                _on_search_items_added(items);
+            }));
+    run_picker(dialog);
+}
+
+void DesktopFenceWidget::_on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list)
+{
+    QList<std::pair<QString, QString>> named;
+    for (const auto &[name, path, kind] : items_list)
+        named.append({path, name});
+    link_named_targets(named);
+}
+
+void DesktopFenceWidget::_add_website()
+{
+    if (!_is_alive() || !m_engine)
+        return;
+    const QPointer<DesktopFenceWidget> self(this);
+    // On the heap as the fence's child: should the fence go while the
+    // dialog runs, the dialog goes with it, and is deleted once only.
+    const QPointer<dialogs::AddWebFolderDialog> dialog(new dialogs::AddWebFolderDialog(this));
+    const int result = dialogs::run_modal(*dialog);
+    if (!dialog)
+        return;
+    const auto [name, address] = dialog->get_data();
+    delete dialog.data();
+    if (!self || !_is_alive() || result != QDialog::Accepted || address.isEmpty())
+        return;
+    if (!m_engine->link_url_to_virtual_folder(m_folder_id, address, name))
+        return;
+    core::async_fetch_favicon(address);
+    reload_items();
+    Q_EMIT items_changed(m_folder_id);
+}
+
+void DesktopFenceWidget::_link_paths(const QStringList &paths)
+{
+    QList<std::pair<QString, QString>> unnamed;
+    for (const QString &path : paths)
+        unnamed.append({path, QString()});
+    link_named_targets(unnamed);
+}
+
+void DesktopFenceWidget::link_named_targets(const QList<std::pair<QString, QString>> &targets)
+{
+    if (!_is_alive() || !m_engine)
+        return;
+    int linked = 0;
+    for (const auto &[target, name] : targets) {
+        if (textnum::is_blank(target))
+            continue;
+        // Refused before the engine reads anything of it.
+        if (core::is_network_path(target)) {
+            qCWarning(lcFence) << "Target on another machine left out of the fence";
+            continue;
+        }
+        const std::optional<QString> display = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+        if (!m_engine->link_path_to_virtual_folder(m_folder_id, target, display))
+            continue;
+        if (dialogs::_is_web_url(target))
+            core::async_fetch_favicon(target);
+        ++linked;
+    }
+    if (linked == 0)
+        return;
+    reload_items();
+    Q_EMIT items_changed(m_folder_id);
+}
+
 std::optional<std::pair<qint64, qint64>> DesktopFenceWidget::_parse_tile_mime(const QMimeData *md) const
 {
     return parse_fence_tile_mime(md);
