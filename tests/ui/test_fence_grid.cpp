@@ -169,6 +169,28 @@ TEST_F(FenceGrid, AnEmptyFolderShowsTheHintOverAllColumnsUntilEntriesCome)
     EXPECT_FALSE(second);
 }
 
+// The grid packs its cells at the top left at their preferred sizes; a
+// wrapped hint left to choose its own width was cut off at the sides and
+// lost its first and last lines in a narrow fence.
+TEST_F(FenceGrid, TheHintShowsWholeInANarrowFenceAndAfterAResize)
+{
+    const core::VirtualFolder vf = folder(QStringLiteral("Empty"), Fence::MIN_W);
+    const auto made = fence(place(vf), vf);
+    settle(made.get());
+    for (const int width : {Fence::MIN_W, 420, Fence::MIN_W}) {
+        made->resize(width, made->height());
+        test::run_events_until([&] { return made->empty_label() && made->empty_label()->isVisible(); });
+        QCoreApplication::processEvents();
+        const QLabel *hint = made->empty_label();
+        ASSERT_NE(hint, nullptr);
+        const QRect in_viewport(hint->mapTo(made->scroll_area()->viewport(), QPoint(0, 0)), hint->size());
+        EXPECT_TRUE(made->scroll_area()->viewport()->rect().contains(in_viewport))
+            << "width " << width << ": the hint lies inside the tile area";
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()))
+            << "width " << width << ": tall enough for all its lines";
+    }
+}
+
 // ---------------------------------------------------------------- placement
 
 TEST_F(FenceGrid, AnUnforcedPlacementAtTheSameWidthLeavesTheTilesAlone)

@@ -400,6 +400,10 @@ private:
     void raise_with_toast();
     void connect_tile(FenceItemTile *tile);
     void retire_grid_widget(QWidget *widget);
+    // The viewport's width, or the fence's estimate of it before the scroll
+    // area is laid out; nothing when the viewport is gone.
+    std::optional<int> grid_available_width() const;
+    void fit_empty_label(QLabel *empty) const;
     // opacity: the add flows (fence_actions.cpp)
     // Links (target, name) pairs, a blank name keeping the engine's own;
     // reloads and reports once when anything was linked.

@@ -132,11 +132,20 @@ int DesktopFenceWidget::_compute_grid_columns() const
 {
     if (!_is_alive())
         return 1;
+    const std::optional<int> available = grid_available_width();
+    if (!available)
+        return 1;
+    const int usable = std::max(FenceItemTile::TILE_WIDTH, *available - kSideMargins);
+    return std::max(1, (usable + 6) / kColumnStep);
+}
+
+std::optional<int> DesktopFenceWidget::grid_available_width() const
+{
     int available = 0;
     if (m_scroll_area_built) {
         const QScrollArea *scroll = m_scroll_area.data();
         if (!scroll || !scroll->viewport())
-            return 1;
+            return std::nullopt;
         // Until the fence's layout has placed the scroll area and the scroll
         // area has placed its viewport, the viewport keeps Qt's default
         // width for a new widget, which says nothing about the fence: it
@@ -150,8 +159,7 @@ int DesktopFenceWidget::_compute_grid_columns() const
     // No viewport laid out yet: estimate from the fence's own width.
     if (available <= 20)
         available = std::max(width() - 18, 96);
-    const int usable = std::max(FenceItemTile::TILE_WIDTH, available - kSideMargins);
-    return std::max(1, (usable + 6) / kColumnStep);
+    return available;
 }
 
 void DesktopFenceWidget::_reflow_grid(bool force)
@@ -173,6 +181,7 @@ void DesktopFenceWidget::_reflow_grid(bool force)
         QLabel *empty = make_empty_label();
         m_empty_lbl = empty;
         m_grid_layout->addWidget(empty, 0, 0, 1, cols);
+        fit_empty_label(empty);
         m_grid_layout->invalidate();
         m_grid_layout->activate();
         return;
@@ -188,6 +197,17 @@ void DesktopFenceWidget::_reflow_grid(bool force)
     m_grid_layout->invalidate();
     m_grid_layout->activate();
     m_grid_container->updateGeometry();
+}
+
+void DesktopFenceWidget::fit_empty_label(QLabel *empty) const
+{
+    // The grid packs its cells at the top left at their preferred sizes, and
+    // a wrapped label prefers a width of its own choosing: held to the
+    // grid's width and as tall as its lines need there, the hint shows whole.
+    const int width = std::max(0, grid_available_width().value_or(0) - kSideMargins);
+    empty->ensurePolished();
+    empty->setFixedWidth(width);
+    empty->setMinimumHeight(empty->heightForWidth(width));
 }
 
 void DesktopFenceWidget::resizeEvent(QResizeEvent *event)
