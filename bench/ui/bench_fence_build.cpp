@@ -10,12 +10,12 @@
 #include "core/web_favicon_worker.h"
 #include "core/web_icons.h"
 #include "platform/windows.h"
+#include "support/test_pictures.h"
 #include "ui/desktop/fence.h"
 #include "ui/web_tiles.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -156,25 +156,13 @@ void BM_FiveFencesBuiltShownAndLaidOut(benchmark::State &state)
 }
 BENCHMARK(BM_FiveFencesBuiltShownAndLaidOut)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-QByteArray favicon_png()
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    image.setText(QStringLiteral("Comment"), QString(200, u'x'));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 void BM_FaviconFannedOutToFiveFences(benchmark::State &state)
 {
     FenceRoom room(true);
     const QString cached = core::_favicon_cache_path(QStringLiteral("example.com"));
     QDir().mkpath(QFileInfo(cached).absolutePath());
     QFile file(cached);
-    if (!file.open(QIODevice::WriteOnly) || file.write(favicon_png()) <= 0) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(test::solid_favicon_png(16, 16, Qt::red)) <= 0) {
         state.SkipWithError("could not seed the favicon cache");
         return;
     }

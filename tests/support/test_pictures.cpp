@@ -78,6 +78,18 @@ QByteArray png_declaring(quint32 width, quint32 height)
     return bytes;
 }
 
+QByteArray solid_favicon_png(int width, int height, const QColor &colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    image.setText(QStringLiteral("Comment"), QString(200, u'x'));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 QImage filled(int w, int h, const QColor &colour, QImage::Format format)
 {
     QImage image(w, h, format);

@@ -23,6 +23,11 @@ QByteArray jpeg_bytes(int width, int height);
 // trusted it would try to allocate the claimed size.
 QByteArray png_declaring(quint32 width, quint32 height);
 
+// A PNG of `width` x `height` pixels all of one colour, as a cached
+// favicon: a picture without noise compresses to almost nothing, so a text
+// chunk pads the file past the favicon cache's 100-byte threshold.
+QByteArray solid_favicon_png(int width, int height, const QColor &colour);
+
 // A picture of `w` x `h` pixels all of one colour.
 QImage filled(int w, int h, const QColor &colour, QImage::Format format = QImage::Format_RGB32);
 

@@ -15,9 +15,10 @@
 #include "ui/desktop/icon_pixmap_cache.h"
 #include "ui/web_tiles.h"
 
+#include "support/test_pictures.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -309,19 +310,6 @@ TEST_F(IconImage, TheKeyStoredFirstLeavesFirstEvenRightAfterAHit)
 
 // ---- web links -----------------------------------------------------------------
 
-QByteArray solidPng(QColor colour)
-{
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(colour);
-    // A plain picture compresses below the cache's 100-byte threshold.
-    image.setText(QStringLiteral("Comment"), QString(200, u'x'));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 class WebLinkImage : public IconImage
 {
 protected:
@@ -333,7 +321,8 @@ protected:
 
     static void storeFavicon(const QString &domain)
     {
-        ASSERT_TRUE(test::writeFile(core::_favicon_cache_path(domain), solidPng(Qt::red)));
+        ASSERT_TRUE(
+            test::writeFile(core::_favicon_cache_path(domain), test::solid_favicon_png(32, 32, Qt::red)));
     }
 
     // The notice as the worker sends it: from another thread.

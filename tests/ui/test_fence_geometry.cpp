@@ -12,6 +12,7 @@
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/fence.h"
 #include "ui/desktop/fence_geometry.h"
+#include "fence_canvas_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -556,38 +557,20 @@ TEST(FenceWithoutItemId, AMoveKeepsThePlaceAndReportsOnlyTheSize)
 
 // ------------------------------------------------------------------ on the canvas
 
-class FenceOnCanvas : public ::testing::Test
+class FenceOnCanvas : public test::FenceCanvasStage
 {
 protected:
     void SetUp() override
     {
-        ui::desktop::set_canvas_screens(std::make_shared<test::FixedCanvasScreen>(QSize(1920, 1080)));
-        m_dir = test::makeTempDir(QStringLiteral("fence-geometry"));
-        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_engine = std::make_unique<core::VirtualEngine>(m_db);
-        m_workspace = *m_engine->get_active_workspace().id;
-        m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db);
-        m_canvas->show();
+        FenceCanvasStage::SetUp();
         m_front = fence_at(QStringLiteral("Front"), {400, 100});
         m_back = fence_at(QStringLiteral("Back"), {900, 100});
         m_back->lower();
     }
 
-    void TearDown() override
-    {
-        m_canvas.reset();
-        ui::desktop::set_canvas_screens(nullptr);
-    }
-
     Fence *fence_at(const QString &name, const QPoint &at)
     {
-        const core::VirtualFolder made = m_engine->create_virtual_folder(m_workspace, name);
-        m_engine->set_virtual_folder_fence_state(*made.id, true, 360, 270);
-        const core::VirtualFolder vf = *m_engine->get_virtual_folder(*made.id);
-        const core::DesktopItem item =
-            m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), vf.name,
-                                       QStringLiteral("virtual://%1").arg(*vf.id), at.x(), at.y());
-        Fence *fence = m_canvas->_create_fence_widget(item, vf);
+        Fence *fence = canvas_fence(name, at);
         fence->show();
         return fence;
     }
@@ -602,11 +585,6 @@ protected:
         send_mouse(m_canvas.get(), QEvent::MouseMove, g0 + QPoint(120, 90), Qt::NoButton, Qt::LeftButton);
     }
 
-    QString m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<core::VirtualEngine> m_engine;
-    std::unique_ptr<ui::desktop::KestruneCanvas> m_canvas;
-    qint64 m_workspace = 0;
     Fence *m_front = nullptr;
     Fence *m_back = nullptr;
 };

@@ -5,11 +5,11 @@
 #include "core/web_icons.h"
 #include "support/category_log.h"
 #include "support/event_wait.h"
+#include "support/test_pictures.h"
 #include "ui/web_tiles.h"
 
 #include "fence_frame_world.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
@@ -359,19 +359,6 @@ TEST_F(FenceGrid, ATilesMoveOutIsRelayedWithTheFolderFirst)
 
 // ---------------------------------------------------------------- favicons
 
-QByteArray solid_png(QColor colour)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(colour);
-    // Past the cache's size threshold for a real favicon.
-    image.setText(QStringLiteral("Comment"), QString(200, u'x'));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 class FenceFavicons : public FenceGrid
 {
 protected:
@@ -388,8 +375,10 @@ protected:
         settle(m_fence.get());
         ASSERT_EQ(m_fence->tiles().size(), 4);
         // Both sites' favicons land after the tiles were built.
-        ASSERT_TRUE(test::writeFile(core::_favicon_cache_path(QStringLiteral("example.com")), solid_png(Qt::red)));
-        ASSERT_TRUE(test::writeFile(core::_favicon_cache_path(QStringLiteral("other.org")), solid_png(Qt::green)));
+        ASSERT_TRUE(test::writeFile(core::_favicon_cache_path(QStringLiteral("example.com")),
+                                    test::solid_favicon_png(16, 16, Qt::red)));
+        ASSERT_TRUE(test::writeFile(core::_favicon_cache_path(QStringLiteral("other.org")),
+                                    test::solid_favicon_png(16, 16, Qt::green)));
         for (Tile *tile : m_fence->tiles())
             m_before << tile->icon_label()->pixmap().toImage();
         m_win.calls.clear();

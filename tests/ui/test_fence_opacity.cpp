@@ -13,6 +13,7 @@
 #include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/fence.h"
 #include "ui/styles/palette.h"
+#include "fence_canvas_stage.h"
 #include "lone_fence_stage.h"
 
 #include <gtest/gtest.h>
@@ -565,47 +566,15 @@ TEST_F(FencePopover, ClosingWithThePointerOverTheFenceKeepsTheActions)
 
 // ------------------------------------------------------------ with the canvas
 
-class PopoverOnCanvas : public ::testing::Test
+class PopoverOnCanvas : public test::FenceCanvasStage
 {
 protected:
-    void SetUp() override
-    {
-        ui::desktop::set_canvas_screens(std::make_shared<test::FixedCanvasScreen>(QSize(1920, 1080)));
-        m_dir = test::makeTempDir(QStringLiteral("popover-canvas"));
-        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_engine = std::make_unique<core::VirtualEngine>(m_db);
-        m_workspace = *m_engine->get_active_workspace().id;
-        m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db);
-        m_canvas->show();
-    }
-
-    void TearDown() override
-    {
-        m_canvas.reset();
-        ui::desktop::set_canvas_screens(nullptr);
-    }
-
-    DesktopFenceWidget *fence(const QString &name, const QPoint &at)
-    {
-        const core::VirtualFolder made = m_engine->create_virtual_folder(m_workspace, name);
-        m_engine->set_virtual_folder_fence_state(*made.id, true, 360, 270);
-        const core::VirtualFolder vf = *m_engine->get_virtual_folder(*made.id);
-        const core::DesktopItem item =
-            m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), vf.name,
-                                       QStringLiteral("virtual://%1").arg(*vf.id), at.x(), at.y());
-        return m_canvas->_create_fence_widget(item, vf);
-    }
+    DesktopFenceWidget *fence(const QString &name, const QPoint &at) { return canvas_fence(name, at); }
 
     QString stored() const
     {
         return m_db->get_setting(QStringLiteral("fence_opacity"), QStringLiteral("unset")).value_or(QString());
     }
-
-    QString m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<core::VirtualEngine> m_engine;
-    std::unique_ptr<ui::desktop::KestruneCanvas> m_canvas;
-    qint64 m_workspace = 0;
 };
 
 TEST_F(PopoverOnCanvas, EveryFenceFollowsTheDragAndTheReleaseIsStored)

@@ -3,9 +3,10 @@
 #include "core/web_icons.h"
 #include "support/test_env.h"
 
+#include "support/test_pictures.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,20 +22,6 @@ using namespace kestrune;
 using namespace kestrune::ui;
 
 namespace {
-
-QByteArray solidPng(int width, int height, QColor color)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(color);
-    // Noise-free pictures compress to almost nothing; pad the file past the
-    // cache's 100-byte threshold with a text chunk.
-    image.setText(QStringLiteral("Comment"), QString(200, u'x'));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 void cacheFavicon(const QString &domain, const QByteArray &bytes)
 {
@@ -77,7 +64,7 @@ protected:
 TEST_F(WebTiles, NoCachedFaviconGivesNothingUntilOneIsStored)
 {
     EXPECT_FALSE(get_web_icon_pixmap(QStringLiteral("example.com")));
-    cacheFavicon(QStringLiteral("example.com"), solidPng(16, 16, Qt::red));
+    cacheFavicon(QStringLiteral("example.com"), test::solid_favicon_png(16, 16, Qt::red));
     const auto tile = get_web_icon_pixmap(QStringLiteral("example.com"));
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->size(), QSize(44, 44));
@@ -86,7 +73,7 @@ TEST_F(WebTiles, NoCachedFaviconGivesNothingUntilOneIsStored)
 
 TEST_F(WebTiles, TheSameKeyGivesTheSamePixmapAndEachSizeItsOwn)
 {
-    cacheFavicon(QStringLiteral("example.com"), solidPng(16, 16, Qt::red));
+    cacheFavicon(QStringLiteral("example.com"), test::solid_favicon_png(16, 16, Qt::red));
     const auto first = get_web_icon_pixmap(QStringLiteral("https://WWW.Example.COM/page"), 40);
     const auto again = get_web_icon_pixmap(QStringLiteral("example.com"), 40);
     const auto small = get_web_icon_pixmap(QStringLiteral("example.com"), 28);
@@ -104,7 +91,7 @@ TEST_F(WebTiles, TheSameKeyGivesTheSamePixmapAndEachSizeItsOwn)
 
 TEST_F(WebTiles, ClearingMakesANewEqualLookingTile)
 {
-    cacheFavicon(QStringLiteral("example.com"), solidPng(16, 16, Qt::red));
+    cacheFavicon(QStringLiteral("example.com"), test::solid_favicon_png(16, 16, Qt::red));
     const QPixmap before = *get_web_icon_pixmap(QStringLiteral("example.com"));
     clear_pixmap_cache();
     const QPixmap after = *get_web_icon_pixmap(QStringLiteral("example.com"));
@@ -131,7 +118,7 @@ TEST_F(WebTiles, TheFaviconIsFittedCentredWithTheBadgeInTheCorner)
     };
     for (const Row &row : rows) {
         const QString domain = QString::fromLatin1(row.name).replace(u'_', u'-') + QStringLiteral(".example");
-        cacheFavicon(domain, solidPng(row.favicon.width(), row.favicon.height(), Qt::red));
+        cacheFavicon(domain, test::solid_favicon_png(row.favicon.width(), row.favicon.height(), Qt::red));
         const auto tile = get_web_icon_pixmap(domain, row.size);
         ASSERT_TRUE(tile) << row.name;
         const QImage image = tile->toImage();
@@ -189,7 +176,7 @@ TEST_F(WebTiles, NoDomainGivesNothing)
 
 TEST_F(WebTiles, ARequestedTileArrivesOnTheGuiThreadOnlyWhileItsContextLives)
 {
-    cacheFavicon(QStringLiteral("example.com"), solidPng(32, 32, Qt::red));
+    cacheFavicon(QStringLiteral("example.com"), test::solid_favicon_png(32, 32, Qt::red));
     const auto settle = [] {
         const QDeadlineTimer deadline(100);
         while (!deadline.hasExpired())

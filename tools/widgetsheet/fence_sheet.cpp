@@ -1,5 +1,7 @@
 #include "fence_sheet.h"
 
+#include "sheet_stage.h"
+
 #include "core/database.h"
 #include "core/engine.h"
 #include "platform/windows.h"
@@ -64,20 +66,11 @@ protected:
     }
 };
 
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 QLabel *caption(QWidget *stage, const QString &text, int x, int y)
 {
-    auto *label = new QLabel(text, stage);
-    label->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 11px; font-weight: 700;"
-                                        " background: rgba(0, 0, 0, 120); padding: 1px 4px;"));
-    label->move(x, y);
-    return label;
+    return tools::caption(stage, text, x, y,
+                          QStringLiteral("color: #FFFFFF; font-size: 11px; font-weight: 700;"
+                                         " background: rgba(0, 0, 0, 120); padding: 1px 4px;"));
 }
 
 // A popup the call under `open` runs modally, grabbed once it has settled.

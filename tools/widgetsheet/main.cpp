@@ -8,6 +8,7 @@
 //   kestrune_widgetsheet --fences out.png
 
 #include "fence_sheet.h"
+#include "sheet_stage.h"
 
 #include "ui/color_swatch_button.h"
 #include "ui/smooth_button.h"
@@ -65,19 +66,11 @@ protected:
     }
 };
 
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using kestrune::tools::settle;
 
 QLabel *caption(QWidget *stage, const QString &text, int x, int y)
 {
-    auto *label = new QLabel(text, stage);
-    label->setStyleSheet(QStringLiteral("color: #E5E7EB; font-size: 11px;"));
-    label->move(x, y);
-    return label;
+    return kestrune::tools::caption(stage, text, x, y, QStringLiteral("color: #E5E7EB; font-size: 11px;"));
 }
 
 LookTable dock_looks()
