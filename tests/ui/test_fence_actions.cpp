@@ -865,10 +865,14 @@ TEST_P(RetiredDuringQuestion, TheAnswerIsNotActedOn)
 
 const std::function<void(DesktopFenceWidget &, const QString &, const QString &)> kRename =
     [](DesktopFenceWidget &f, const QString &web, const QString &) {
+        // Copied first: the fence and its entries may be gone once asked.
+        std::optional<std::pair<qint64, QString>> found;
         for (const core::FileRecord &entry : f.cached_files()) {
             if (entry.original_path == web)
-                f._rename_item(*entry.id, entry.filename);
+                found.emplace(*entry.id, entry.filename);
         }
+        if (found)
+            f._rename_item(found->first, found->second);
     };
 const std::function<void(DesktopFenceWidget &, const QString &, const QString &)> kRelink =
     [](DesktopFenceWidget &f, const QString &, const QString &moved) { f._relink_item(moved, QStringLiteral("txt")); };

@@ -8,6 +8,7 @@
 #include "support/test_pictures.h"
 #include "ui/web_tiles.h"
 
+#include "dock_menu_hand.h"
 #include "fence_frame_world.h"
 
 #include <QFileInfo>
@@ -266,6 +267,27 @@ TEST_F(FenceGrid, AReloadFromInsideATilesOwnHandlerLeavesTheTileAlive)
 
 // A failing engine leaves what the fence shows as it was, and the error
 // goes to the log instead of the caller.
+// Removing an entry from its own menu reloads the fence while the tile's
+// menu call is still on the stack: the tile must outlive it and go only
+// once the event loop runs again.
+TEST_F(FenceGrid, RemovingAnEntryFromItsOwnMenuLeavesTheTileAliveUntilTheLoopRuns)
+{
+    const auto made = fence_with(QStringLiteral("Own"), 3);
+    settle(made.get());
+    const QPointer<Tile> tile = made->tiles().at(1);
+    const QString removed = tile->name();
+    test::MenuHand hand(QStringLiteral("❌ Remove from this Fence"));
+
+    tile->_show_context_menu(QPoint(10, 10));
+
+    EXPECT_TRUE(hand.picked);
+    EXPECT_EQ(made->tiles().size(), 2);
+    EXPECT_FALSE(made->entry_names().contains(removed));
+    EXPECT_TRUE(tile) << "kept until the event loop deletes it";
+    run_deferred_deletes();
+    EXPECT_FALSE(tile);
+}
+
 TEST_F(FenceGrid, AFailingReadKeepsTheTilesTheCountAndTheHint)
 {
     struct Row

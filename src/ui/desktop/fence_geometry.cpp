@@ -222,11 +222,15 @@ bool DesktopFenceWidget::eventFilter(QObject *obj, QEvent *event)
 {
     bool consumed = false;
     const bool handled = core::guarded(lcFence(), "fence event filter", [&] {
-        QScrollArea *scroll = m_scroll_area.data();
-        if (event->type() == QEvent::Resize && scroll && obj == scroll->viewport()) {
-            // The viewport still handles its own resize.
-            _reflow_grid(false);
-            return;
+        // The scroll area is looked at only for a resize: while it is being
+        // destroyed, its children's last events still pass through here.
+        if (event->type() == QEvent::Resize) {
+            const QScrollArea *scroll = m_scroll_area.data();
+            if (scroll && obj == scroll->viewport()) {
+                // The viewport still handles its own resize.
+                _reflow_grid(false);
+                return;
+            }
         }
         auto *mouse = dynamic_cast<QMouseEvent *>(event);
         if (!mouse || !is_mouse_route(event->type())) {
@@ -249,6 +253,7 @@ bool DesktopFenceWidget::eventFilter(QObject *obj, QEvent *event)
                 consumed = true;
                 return;
             }
+            const QScrollArea *scroll = m_scroll_area.data();
             const bool tile_area = (scroll && obj == scroll->viewport()) || obj == m_grid_container;
             if (tile_area) {
                 // The empty tile area only brings the fence to the front:
