@@ -166,7 +166,10 @@ TEST_F(NewFilePrompt, EachReportWaitsOnItsOwnAndALaterToastReplacesAnEarlierOne)
     const QString first = doc(QStringLiteral("first.txt"));
     const QString second = doc(QStringLiteral("second.txt"));
     Q_EMIT m_canvas->sig_new_file_saved(first, m_workspace, 0);
-    test::run_events_for(400);
+    // Still before the first one's prompt is due, and far enough apart that
+    // a busy machine does not run both prompts in one pass of the loop,
+    // which would replace the first toast before it could be seen.
+    test::run_events_for(1000);
     Q_EMIT m_canvas->sig_new_file_saved(second, m_workspace, 0);
 
     EXPECT_TRUE(test::run_events_until([&] { return toast().contains(QStringLiteral("\"first.txt\"")); }, 5000));
