@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "platform/windows.h"
+#include "support/slider_handle.h"
 #include "support/test_env.h"
 #include "ui/desktop/fence.h"
 
@@ -18,8 +19,6 @@
 #include <QDir>
 #include <QPixmap>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <functional>
@@ -110,23 +109,6 @@ protected:
 inline void flush_deferred_deletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// The slider's handle centre, in the slider's own coordinates.
-inline QPoint slider_handle_centre(QSlider *slider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.singleStep = slider->singleStep();
-    option.pageStep = slider->pageStep();
-    option.upsideDown = slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft);
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
 }
 
 // Presses the handle, moves the pointer a pixel at a time until the slider

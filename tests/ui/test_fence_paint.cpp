@@ -2,6 +2,7 @@
 // highlight, the shape of the box, the band and the grip, and the repaints
 // that the drop flag asks for.
 
+#include "support/paint_counter.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "ui/desktop/fence.h"
@@ -268,26 +269,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Grip, ::testing::Values(QSize(240, 170), QSize(3
 
 // ------------------------------------------------------------------ repaints
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 TEST(DropFlag, RepaintsOnlyOnAChange)
 {
     QWidget stage;
     stage.resize(500, 400);
     const std::unique_ptr<Fence> fence = make_fence({360, 270}, &stage);
-    PaintCounter counter;
+    test::PaintCounter counter;
     fence->installEventFilter(&counter);
     stage.show();
     ASSERT_TRUE(test::run_events_until([&] { return counter.paints > 0; }));

@@ -4,6 +4,7 @@
 #include "core/web_icons.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
+#include "support/paint_counter.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "support/test_env.h"
@@ -69,21 +70,6 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *) override { ++presses; }
     void mouseMoveEvent(QMouseEvent *) override { ++moves; }
-};
-
-// Counts the paints a widget gets.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
 };
 
 class FenceTile : public ::testing::Test
@@ -348,7 +334,7 @@ TEST_F(FenceTile, TheDropSlotColoursWinOverTheHover)
 TEST_F(FenceTile, MarkingTheDropSlotAgainRepaintsNothing)
 {
     FenceItemTile *made = shown(tile(QStringLiteral("Paint"), existing(QStringLiteral("p.txt"))));
-    PaintCounter counter;
+    test::PaintCounter counter;
     made->installEventFilter(&counter);
     test::run_events_for(50);
 

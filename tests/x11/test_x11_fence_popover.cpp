@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "platform/profile.h"
+#include "support/slider_handle.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
@@ -22,8 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QWindow>
 
 #include <memory>
@@ -51,18 +50,7 @@ public:
 
 QPoint handle_centre(QSlider *slider)
 {
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.pageStep = slider->pageStep();
-    option.singleStep = slider->singleStep();
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    return slider->mapToGlobal(
-        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center());
+    return slider->mapToGlobal(test::slider_handle_centre(slider));
 }
 
 class X11FencePopover : public ::testing::Test
