@@ -5,65 +5,53 @@
 
 #include "core/netpath.h"
 #include "core/textnum.h"
-#include "core/tracked_path_match.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace kestrune::core {
 
-namespace {
-
-// The form in which marks are kept and compared: trimmed, without trailing
-// separators (a folder and its path with a slash are one mark).
-QString mark_key(const QString &path)
-{
-    QString key = textnum::strip(path);
-    qsizetype end = key.size();
-    while (end > 1 && (key.at(end - 1) == u'/' || key.at(end - 1) == u'\\'))
-        --end;
-    key.truncate(end);
-    return key;
-}
-
-} // namespace
-
-void TargetSyncService::_set_self_change_clock(SteadyNow now)
-{
-    const std::lock_guard lock(m_self_change_mutex);
-    m_self_change_now = std::move(now);
-}
-
 void TargetSyncService::mark_self_change(const QString &path, double ttl_sec)
 {
-    const QString key = mark_key(path);
-    if (key.isEmpty() || is_network_path(key))
+    const QString text = textnum::strip(path);
+    if (text.isEmpty() || is_network_path(text))
         return;
-    const auto ttl = std::chrono::duration<double>(std::max(MIN_SELF_CHANGE_TTL_SEC, ttl_sec));
-    const std::lock_guard lock(m_self_change_mutex);
-    const auto now = m_self_change_now ? m_self_change_now() : std::chrono::steady_clock::now();
-    // Expired marks go here, so the map stays as small as the live marks.
-    std::erase_if(m_self_changes, [now](const auto &entry) { return entry.second <= now; });
-    const auto until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(ttl);
-    auto &stored = m_self_changes[key];
-    stored = std::max(stored, until);
+    QString norm;
+    try {
+        norm = _norm_fs_path(text);
+    } catch (const std::exception &) {
+        return;
+    }
+    const double until = _monotonic() + std::max(MIN_SELF_CHANGE_TTL_SEC, ttl_sec);
+    const std::lock_guard lock(m_lock);
+    // A new mark replaces the deadline, also with an earlier one.
+    m_self_changes.insert(norm, until);
+}
+
+bool TargetSyncService::_is_self_change(const QString &norm_path) const
+{
+    const double now = _monotonic();
+    const std::lock_guard lock(m_lock);
+    // Expired marks go only here (a deadline equal to now still counts).
+    m_self_changes.removeIf([now](const auto &mark) { return mark.value() < now; });
+    for (auto it = m_self_changes.cbegin(); it != m_self_changes.cend(); ++it) {
+        const QString &marked = it.key();
+        if (marked == norm_path || _is_below(marked, norm_path) || _is_below(norm_path, marked))
+            return true;
+    }
+    return false;
 }
 
 bool TargetSyncService::is_self_change(const QString &path) const
 {
-    const QString key = mark_key(path);
-    if (key.isEmpty())
+    const QString text = textnum::strip(path);
+    if (text.isEmpty())
         return false;
-    const TrackedPathMatch match;
-    const QString subtree = match.subtree_key(key);
-    const std::lock_guard lock(m_self_change_mutex);
-    const auto now = m_self_change_now ? m_self_change_now() : std::chrono::steady_clock::now();
-    for (const auto &[marked, until] : m_self_changes) {
-        if (until <= now)
-            continue;
-        if (match.same_path(marked, key) || subtree.startsWith(match.folder_prefix_key(marked)))
-            return true;
+    try {
+        return _is_self_change(_norm_fs_path(text));
+    } catch (const std::exception &) {
+        return false;
     }
-    return false;
 }
 
 std::optional<QString> TargetSyncService::try_quick_resolve_item(const QString &target_path,

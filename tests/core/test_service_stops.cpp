@@ -64,10 +64,43 @@ Service save_as_monitor()
             [service] { service->stop(); }, [service] { return service->stopped(); }};
 }
 
+// Target sync's observer around a plain thread: stopping it quits the
+// thread and waits, and lets go of one that does not end in time.
+class ThreadObserver final : public platform::fswatch::FsObserver
+{
+public:
+    explicit ThreadObserver(std::unique_ptr<QThread> thread)
+        : m_thread(std::move(thread))
+    {
+    }
+    void start() override {}
+    bool is_alive() const override { return m_thread && m_thread->isRunning(); }
+    bool stop(int timeout_ms) override
+    {
+        m_thread->requestInterruption();
+        m_thread->quit();
+        if (m_thread->wait(timeout_ms))
+            return true;
+        (void)m_thread.release();
+        return false;
+    }
+    platform::fswatch::WatchHandle schedule(std::shared_ptr<platform::fswatch::FsEventHandler>,
+                                            const QString &) override
+    {
+        return 0;
+    }
+    void unschedule(platform::fswatch::WatchHandle) override {}
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
+
 Service target_sync()
 {
     auto service = std::make_shared<core::TargetSyncService>(nullptr);
-    return {[service](std::unique_ptr<QThread> thread) { service->_adopt_watcher(std::move(thread)); },
+    return {[service](std::unique_ptr<QThread> thread) {
+                service->_adopt_observer(std::make_unique<ThreadObserver>(std::move(thread)));
+            },
             [service] { service->stop(); }, [service] { return service->stopped(); }};
 }
 

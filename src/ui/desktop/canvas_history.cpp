@@ -173,7 +173,8 @@ void KestruneCanvas::_start_target_watcher()
 
 void KestruneCanvas::_sync_target_watcher()
 {
-    if (!m_target_sync)
+    // A sync re-arms a stopped service: a closed canvas watches nothing.
+    if (!m_target_sync || m_services_stopped)
         return;
     try {
         m_target_sync->sync_watched_paths();

@@ -1,0 +1,106 @@
+#include "core/target_event.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kestrune::core {
+
+namespace {
+
+nlohmann::ordered_json optional_json(const std::optional<qint64> &value)
+{
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json optional_json(const std::optional<QString> &value)
+{
+    return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json text_array(const QStringList &texts)
+{
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const QString &text : texts)
+        array.push_back(text.toStdString());
+    return array;
+}
+
+} // namespace
+
+QVariant to_variant(const SyncPayload &payload)
+{
+    return QVariant::fromValue(payload);
+}
+
+SyncPayload sync_payload_of(const QVariant &payload)
+{
+    if (payload.metaType() == QMetaType::fromType<SyncPayload>()) {
+        SyncPayload object = payload.value<SyncPayload>();
+        return object.is_object() ? object : SyncPayload::object();
+    }
+    if (payload.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(payload.toMap())).toJson(QJsonDocument::Compact);
+        SyncPayload object = SyncPayload::parse(text.toStdString(), nullptr, false);
+        return object.is_object() ? object : SyncPayload::object();
+    }
+    return SyncPayload::object();
+}
+
+SyncPayload retarget_payload(const RetargetResult &result, int layer, bool paired)
+{
+    SyncPayload payload = result.to_json();
+    payload["layer"] = layer;
+    if (paired)
+        payload["paired"] = true;
+    return payload;
+}
+
+SyncPayload locations_payload(const ItemLocations &locations, int layer)
+{
+    SyncPayload payload = SyncPayload::object();
+    payload["locations"] = locations.to_json();
+    payload["layer"] = layer;
+    return payload;
+}
+
+SyncPayload relink_offer_payload(int score, const QString &name)
+{
+    SyncPayload payload = SyncPayload::object();
+    payload["score"] = score;
+    payload["name"] = name.toStdString();
+    payload["layer"] = sync_layer::fingerprint;
+    payload["source"] = "watched_folder_create";
+    return payload;
+}
+
+nlohmann::ordered_json tracked_entry_json(const TrackedItemEntry &entry)
+{
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["table"] = entry.table.toStdString();
+    json["id"] = entry.id;
+    json["workspace_id"] = entry.workspace_id;
+    json["workspace_name"] = entry.workspace_name.toStdString();
+    json["virtual_folder_ids"] = nlohmann::ordered_json::array();
+    for (const qint64 id : entry.virtual_folder_ids)
+        json["virtual_folder_ids"].push_back(id);
+    json["virtual_folder_names"] = text_array(entry.virtual_folder_names);
+    json["item_type"] = entry.item_type.toStdString();
+    json["name"] = entry.name.toStdString();
+    json["target_path"] = entry.target_path.toStdString();
+    json["item_uuid"] = entry.item_uuid.toStdString();
+    json["vol_serial"] = optional_json(entry.vol_serial);
+    json["file_index"] = optional_json(entry.file_index);
+    json["dna"] = optional_json(entry.dna);
+    json["source_lnk_path"] = optional_json(entry.source_lnk_path);
+    json["missing_silenced_path"] = optional_json(entry.missing_silenced_path);
+    json["size_bytes"] = entry.size_bytes;
+    return json;
+}
+
+bool ReconcileResult::empty() const
+{
+    return backfills.isEmpty() && retargeted.isEmpty() && app_retargeted.isEmpty() && missing.isEmpty()
+           && uninstalled.isEmpty() && restored.isEmpty();
+}
+
+} // namespace kestrune::core

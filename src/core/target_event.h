@@ -1,0 +1,121 @@
+#pragma once
+
+// Sync events: the one message by which target sync tells the rest of the
+// program that the target of items changed on disk. It travels as
+// (kind, old path, new path, payload) on TargetSyncService::target_event.
+// The payload is a JSON object that keeps the order in which its keys were
+// added (consumers store it as written), carried in a QVariant.
+//
+// The outcome of one start-up comparison, ReconcileResult, is here too: the
+// reconcile worker hands it to the GUI thread by a queued signal.
+
+#include "core/engine.h"
+#include "core/engine_tracking_types.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace kestrune::core {
+
+using SyncPayload = nlohmann::ordered_json;
+
+// The kinds, as sent.
+namespace sync_kind {
+inline constexpr const char *renamed = "renamed";
+inline constexpr const char *moved = "moved";
+inline constexpr const char *restored = "restored";
+inline constexpr const char *missing = "missing";
+inline constexpr const char *app_uninstalled = "app_uninstalled";
+inline constexpr const char *app_retargeted = "app_retargeted";
+inline constexpr const char *relink_offer = "relink_offer";
+inline constexpr const char *reconcile_summary = "reconcile_summary";
+} // namespace sync_kind
+
+// How a change was found (the payload's "layer").
+namespace sync_layer {
+inline constexpr int none = 0; // nothing found; never leaves target sync
+inline constexpr int watcher = 1;
+inline constexpr int file_identity = 2;
+inline constexpr int tracking_shortcut = 3;
+inline constexpr int fingerprint = 4;
+} // namespace sync_layer
+
+// The payload as the signal carries it.
+QVariant to_variant(const SyncPayload &payload);
+// The payload of a signal: the object it carries, a QVariantMap converted
+// (its keys then in map order), anything else an empty object.
+SyncPayload sync_payload_of(const QVariant &payload);
+
+// "renamed"/"moved": the retarget's keys in their order, then "layer", then
+// "paired" (true) only for a paired watcher move.
+SyncPayload retarget_payload(const RetargetResult &result, int layer, bool paired = false);
+// "restored", "missing", "app_uninstalled" (live): "locations", "layer".
+SyncPayload locations_payload(const ItemLocations &locations, int layer);
+// "relink_offer": "score", "name", "layer" 4, "source".
+SyncPayload relink_offer_payload(int score, const QString &name);
+
+// The TrackedItemEntry under the keys consumers read, in field order.
+nlohmann::ordered_json tracked_entry_json(const TrackedItemEntry &entry);
+
+struct ReconcileBackfill
+{
+    QString table{};
+    qint64 id = 0;
+    std::optional<qint64> vol_serial{};
+    std::optional<qint64> file_index{};
+    std::optional<QString> dna{};
+
+    bool operator==(const ReconcileBackfill &) const = default;
+};
+
+struct ReconcileMove
+{
+    QString old_path{};
+    QString new_path{};
+    int layer = 0; // 2 or 3
+    TrackedItemEntry entry{};
+
+    bool operator==(const ReconcileMove &) const = default;
+};
+
+struct ReconcileAppRetarget
+{
+    QString old_path{};
+    QString new_path{};
+    TrackedItemEntry entry{};
+
+    bool operator==(const ReconcileAppRetarget &) const = default;
+};
+
+struct ReconcileRestored
+{
+    QString target_path{};
+    TrackedItemEntry entry{};
+
+    bool operator==(const ReconcileRestored &) const = default;
+};
+
+// Six lists; the empty result has all six empty.
+struct ReconcileResult
+{
+    QList<ReconcileBackfill> backfills{};
+    QList<ReconcileMove> retargeted{};
+    QList<ReconcileAppRetarget> app_retargeted{};
+    QList<TrackedItemEntry> missing{};
+    QList<TrackedItemEntry> uninstalled{};
+    QList<ReconcileRestored> restored{};
+
+    bool empty() const;
+    bool operator==(const ReconcileResult &) const = default;
+};
+
+} // namespace kestrune::core
+
+Q_DECLARE_METATYPE(kestrune::core::SyncPayload)
+Q_DECLARE_METATYPE(kestrune::core::ReconcileResult)
