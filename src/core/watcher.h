@@ -103,4 +103,12 @@ private:
     std::unique_ptr<QThread> m_watcher;
 };
 
+// ---- temporary-file name rules (watcher_temp_names.cpp)
+
+// Whether a file is a temporary, partial, lock, journal or system file by
+// its name alone (the last component of a path or a bare name): target
+// sync drops such creations. Case-insensitive; never throws. Not the
+// Save-As watch's filter, which has its own list (save_as_names.h).
+bool is_transient_or_temp_file(const QString &path_or_name);
+
 } // namespace kestrune::core
