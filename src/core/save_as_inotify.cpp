@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrune::core {
@@ -22,8 +23,10 @@ namespace kestrune::core {
 namespace {
 
 // A creation, a move or rename that ends in the folder, and a writer
-// closing a file. Deletions and in-place changes are not asked for.
-constexpr uint32_t kWatchMask = IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR | IN_EXCL_UNLINK;
+// closing a file; and the folder itself moving away. Deletions, in-place
+// changes and moves that leave the folder are not asked for.
+constexpr uint32_t kWatchMask =
+    IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 // A busy folder (a download folder) must not grow a handler without end.
 constexpr qsizetype kMaxCreatedNames = 4096;
 
@@ -34,7 +37,7 @@ constexpr qsizetype kMaxCreatedNames = 4096;
 
 } // namespace
 
-SaveAsInotifyLoop::SaveAsInotifyLoop(SaveAsMonitorService::Callback callback, SteadyNow now)
+SaveAsInotifyLoop::SaveAsInotifyLoop(SaveAsMonitorService::AnyCallback callback, SteadyNow now)
     : m_callback(std::move(callback))
     , m_now(now ? std::move(now) : SteadyNow([] { return std::chrono::steady_clock::now(); }))
 {
@@ -60,6 +63,11 @@ SaveAsInotifyLoop::~SaveAsInotifyLoop()
 void SaveAsInotifyLoop::watch(std::shared_ptr<SaveAsHandler> handler)
 {
     const QByteArray native = QFile::encodeName(handler->folder);
+    struct stat folder_stat {};
+    if (::stat(native.constData(), &folder_stat) != 0)
+        throw_errno("stat");
+    handler->device = folder_stat.st_dev;
+    handler->inode = folder_stat.st_ino;
     const int wd = ::inotify_add_watch(m_inotify_fd, native.constData(), kWatchMask);
     if (wd < 0)
         throw_errno("inotify_add_watch");
@@ -153,12 +161,19 @@ void SaveAsInotifyLoop::handle(const inotify_event &event)
             return;
         }
         handler = m_by_wd.value(event.wd);
+        if (!handler)
+            return;
+        // The watch follows the folder, but what is saved in it now is no
+        // longer beside the opened document's path. A folder armed again
+        // under its new path (or moved back) keeps its watch.
+        if ((event.mask & IN_MOVE_SELF) && moved_away_locked(*handler)) {
+            drop_watch_locked(event.wd);
+            return;
+        }
         // An expired watch offers nothing more: its kernel watch goes, so
         // a busy folder stops waking this thread.
-        if (handler && m_now() > handler->expires_at) {
-            ::inotify_rm_watch(m_inotify_fd, event.wd);
-            m_wd_by_folder.remove(handler->folder);
-            m_by_wd.remove(event.wd);
+        if (m_now() > handler->expires_at) {
+            drop_watch_locked(event.wd);
             return;
         }
     }
@@ -169,12 +184,36 @@ void SaveAsInotifyLoop::handle(const inotify_event &event)
     check(*handler, name, on_close);
 }
 
+void SaveAsInotifyLoop::drop_watch_locked(int wd)
+{
+    ::inotify_rm_watch(m_inotify_fd, wd);
+    if (const auto handler = m_by_wd.constFind(wd); handler != m_by_wd.cend()) {
+        if (m_wd_by_folder.value((*handler)->folder, -1) == wd)
+            m_wd_by_folder.remove((*handler)->folder);
+        m_by_wd.erase(handler);
+    }
+}
+
+bool SaveAsInotifyLoop::moved_away_locked(const SaveAsHandler &handler) const
+{
+    struct stat now {};
+    if (::stat(QFile::encodeName(handler.folder).constData(), &now) != 0)
+        return true;
+    return static_cast<quint64>(now.st_dev) != handler.device || static_cast<quint64>(now.st_ino) != handler.inode;
+}
+
 void SaveAsInotifyLoop::check(SaveAsHandler &handler, const QString &name, bool on_close)
 {
     // The expiry comes first: an expired watch costs no file-system work.
     if (m_now() > handler.expires_at)
         return;
-    const QString path = handler.folder + QLatin1Char('/') + name;
+    // Only an entry whose new place is the armed folder itself counts; a
+    // move's source is never looked at, so a file that leaves the folder
+    // is no report.
+    const std::optional<QString> entry = save_as_entry_path(handler.folder, name);
+    if (!entry)
+        return;
+    const QString &path = *entry;
     try {
         if (is_ignored_save_as_name(name, handler.original_lower))
             return;
@@ -201,9 +240,9 @@ void SaveAsInotifyLoop::check(SaveAsHandler &handler, const QString &name, bool 
                                                  .arg(handler.workspace_id)
                                                  .arg(folder_text);
         // After stop() nobody is listening any more.
-        if (m_stopping || !m_callback)
+        if (m_stopping)
             return;
-        m_callback(resolved, handler.workspace_id, handler.virtual_folder_id);
+        call_save_as_callback(m_callback, resolved, handler.workspace_id, handler.virtual_folder_id);
     } catch (const std::exception &error) {
         qCDebug(lcSaveAsMonitor).noquote() << QStringLiteral("SaveAsEventHandler error evaluating '%1': %2")
                                                   .arg(escape_line_breaks(path), QString::fromUtf8(error.what()));

@@ -36,6 +36,10 @@ struct SaveAsHandler
     QString original_lower;
     std::optional<qint64> virtual_folder_id;
     std::chrono::steady_clock::time_point expires_at;
+    // The watched folder's identity when it was armed: a folder moved away
+    // from its path is no longer the armed folder.
+    quint64 device = 0;
+    quint64 inode = 0;
     // Resolved paths already reported under this arming.
     QSet<QString> reported;
     // Names created under this arming, looked at again when their writer
@@ -50,7 +54,7 @@ public:
 
     // Opens the inotify descriptor and the wake-up descriptor; throws
     // std::system_error when either cannot be had (out of instances).
-    SaveAsInotifyLoop(SaveAsMonitorService::Callback callback, SteadyNow now);
+    SaveAsInotifyLoop(SaveAsMonitorService::AnyCallback callback, SteadyNow now);
     ~SaveAsInotifyLoop();
     SaveAsInotifyLoop(const SaveAsInotifyLoop &) = delete;
     SaveAsInotifyLoop &operator=(const SaveAsInotifyLoop &) = delete;
@@ -70,9 +74,11 @@ public:
 private:
     void read_events();
     void handle(const inotify_event &event);
+    void drop_watch_locked(int wd);
+    bool moved_away_locked(const SaveAsHandler &handler) const;
     void check(SaveAsHandler &handler, const QString &name, bool on_close);
 
-    const SaveAsMonitorService::Callback m_callback;
+    const SaveAsMonitorService::AnyCallback m_callback;
     const SteadyNow m_now;
     int m_inotify_fd = -1;
     int m_wake_fd = -1;

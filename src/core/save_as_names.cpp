@@ -39,4 +39,14 @@ bool is_ignored_save_as_name(const QString &name, const QString &original_lower)
     return is_office_scratch_name(name);
 }
 
+std::optional<QString> save_as_entry_path(const QString &folder, const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QChar(u'\0')))
+        return std::nullopt;
+    if (!folder.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 } // namespace kestrune::core

@@ -6,6 +6,8 @@
 // This list is the Save-As watch's own: target sync drops a different set
 // of temporary names, and the two stay apart.
 
+#include <optional>
+
 class QString;
 
 namespace kestrune::core {
@@ -16,5 +18,13 @@ namespace kestrune::core {
 // download, swap, backup, log or data file, or a bare name of exactly
 // eight hexadecimal digits (the scratch file some office programs write).
 bool is_ignored_save_as_name(const QString &name, const QString &original_lower);
+
+// The path of an entry `name` directly inside the armed `folder` (a
+// resolved absolute path), or none when the name would not place it there:
+// an empty name, "." or "..", or one holding a separator. A Save-As report
+// is only ever about a file whose new place is the folder itself, so a
+// move is judged by where it ends, and one that ends elsewhere is no
+// report, whatever the notification service hands over.
+std::optional<QString> save_as_entry_path(const QString &folder, const QString &name);
 
 } // namespace kestrune::core

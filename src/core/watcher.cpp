@@ -8,7 +8,7 @@
 
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcSaveAsMonitor, "kestrune.core.save_as")
+Q_LOGGING_CATEGORY(lcSaveAsMonitor, "kestrune.core.watcher")
 
 namespace kestrune::core {
 
@@ -37,9 +37,25 @@ private:
 
 } // namespace
 
-SaveAsMonitorService::SaveAsMonitorService(Callback on_new_file)
+SaveAsMonitorService::SaveAsMonitorService(std::in_place_t, AnyCallback on_new_file)
     : m_on_new_file(std::move(on_new_file))
 { }
+
+bool call_save_as_callback(const SaveAsMonitorService::AnyCallback &callback, const QString &path,
+                           qint64 workspace_id, std::optional<qint64> virtual_folder_id)
+{
+    if (const auto *three = std::get_if<SaveAsMonitorService::Callback>(&callback)) {
+        if (!*three)
+            return false;
+        (*three)(path, workspace_id, virtual_folder_id);
+        return true;
+    }
+    const auto &two = std::get<SaveAsMonitorService::TwoArgCallback>(callback);
+    if (!two)
+        return false;
+    two(path, workspace_id);
+    return true;
+}
 
 SaveAsMonitorService::~SaveAsMonitorService()
 {

@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 class QThread;
 
@@ -42,16 +45,37 @@ public:
     // the watcher's thread: it must only hand the report over.
     using Callback = std::function<void(const QString &path, qint64 workspace_id,
                                         std::optional<qint64> virtual_folder_id)>;
+    // The older form, for a receiver that has no use for the virtual folder.
+    using TwoArgCallback = std::function<void(const QString &path, qint64 workspace_id)>;
+    // Which of the two a monitor calls is fixed when it is built.
+    using AnyCallback = std::variant<TwoArgCallback, Callback>;
+
+    // Whether a callable is given the virtual folder id: anything that can
+    // take it as a third argument (one whose third parameter has a default
+    // value, or one taking any number of arguments, included) gets it.
+    template <typename F>
+    static constexpr bool _detect_three_arg_callback()
+    {
+        return std::is_invocable_v<F &, const QString &, qint64, std::optional<qint64>>;
+    }
 
     using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 
-    // Keeps the callback; watches nothing and starts no thread.
-    explicit SaveAsMonitorService(Callback on_new_file);
+    // Keeps the callback, in the form _detect_three_arg_callback picks;
+    // watches nothing and starts no thread. An empty std::function is
+    // allowed: nothing is then called.
+    template <typename F>
+        requires(_detect_three_arg_callback<F>() || std::is_invocable_v<F &, const QString &, qint64>)
+    explicit SaveAsMonitorService(F on_new_file)
+        : SaveAsMonitorService(std::in_place, to_any_callback(std::move(on_new_file)))
+    { }
     ~SaveAsMonitorService();
     SaveAsMonitorService(const SaveAsMonitorService &) = delete;
     SaveAsMonitorService &operator=(const SaveAsMonitorService &) = delete;
 
-    const Callback &on_new_file() const { return m_on_new_file; }
+    const AnyCallback &on_new_file() const { return m_on_new_file; }
+    // Whether the callback gets the virtual folder id as well.
+    bool callback_accepts_vf_id() const { return std::holds_alternative<Callback>(m_on_new_file); }
     // Whether a watcher thread runs.
     bool watching() const;
     // With a watcher thread: stops it, waits for it up to STOP_WAIT_MS
@@ -89,10 +113,21 @@ public:
     void _set_drive_test(std::function<bool(const QString &)> test) { m_drive_test = std::move(test); }
 
 private:
+    SaveAsMonitorService(std::in_place_t, AnyCallback on_new_file);
+
+    template <typename F>
+    static AnyCallback to_any_callback(F on_new_file)
+    {
+        if constexpr (_detect_three_arg_callback<F>())
+            return AnyCallback(std::in_place_type<Callback>, std::move(on_new_file));
+        else
+            return AnyCallback(std::in_place_type<TwoArgCallback>, std::move(on_new_file));
+    }
+
     void start_watcher();
     bool refused_drive(const QString &path) const;
 
-    Callback m_on_new_file;
+    AnyCallback m_on_new_file;
     bool m_stopped = false;
     SteadyNow m_now;
     std::function<bool(const QString &)> m_drive_test;
@@ -102,6 +137,11 @@ private:
     std::shared_ptr<SaveAsInotifyLoop> m_loop;
     std::unique_ptr<QThread> m_watcher;
 };
+
+// Calls whichever form `callback` has; an empty one is not called. Returns
+// whether there was anything to call.
+bool call_save_as_callback(const SaveAsMonitorService::AnyCallback &callback, const QString &path,
+                           qint64 workspace_id, std::optional<qint64> virtual_folder_id);
 
 // ---- temporary-file name rules (watcher_temp_names.cpp)
 

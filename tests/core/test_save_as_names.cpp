@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -53,6 +54,48 @@ INSTANTIATE_TEST_SUITE_P(
                       NameRow{"hidden_file_is_offered", ".DS_Store", false},
                       NameRow{"suffix_inside_the_name", "notes.tmp.txt", false},
                       NameRow{"tilde_without_dollar", "~Report.docx", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct EntryRow
+{
+    const char *name;
+    const char *folder;
+    const char *entry;
+    std::optional<const char *> path; // none: not directly in the folder
+};
+
+void PrintTo(const EntryRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SaveAsEntryPaths : public ::testing::TestWithParam<EntryRow>
+{
+};
+
+TEST_P(SaveAsEntryPaths, OnlyAnEntryDirectlyInTheArmedFolder)
+{
+    const EntryRow &row = GetParam();
+    const std::optional<QString> path =
+        kestrune::core::save_as_entry_path(QString::fromUtf8(row.folder), QString::fromUtf8(row.entry));
+    if (row.path)
+        EXPECT_EQ(path, std::optional<QString>(QString::fromUtf8(*row.path)));
+    else
+        EXPECT_EQ(path, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SaveAsEntryPaths,
+    ::testing::Values(EntryRow{"a_file", "/home/u/docs", "copy.txt", "/home/u/docs/copy.txt"},
+                      EntryRow{"blanks_kept", "/home/u/docs", " a b ", "/home/u/docs/ a b "},
+                      EntryRow{"in_the_root", "/", "copy.txt", "/copy.txt"},
+                      EntryRow{"empty_name", "/home/u/docs", "", std::nullopt},
+                      EntryRow{"the_folder_itself", "/home/u/docs", ".", std::nullopt},
+                      EntryRow{"its_parent", "/home/u/docs", "..", std::nullopt},
+                      EntryRow{"below_a_subfolder", "/home/u/docs", "sub/copy.txt", std::nullopt},
+                      EntryRow{"out_of_the_folder", "/home/u/docs", "../elsewhere/copy.txt", std::nullopt},
+                      EntryRow{"another_folder_entirely", "/home/u/docs", "/home/u/elsewhere/copy.txt", std::nullopt},
+                      EntryRow{"relative_folder", "docs", "copy.txt", std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -15,9 +15,14 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -178,6 +183,16 @@ INSTANTIATE_TEST_SUITE_P(
                      QDir(e).mkdir(QStringLiteral("moved"));
                      QDir().rename(e + QStringLiteral("/moved"), d + QStringLiteral("/moved"));
                  }},
+        QuietRow{"a_dangling_link",
+                 [](const QString &d, const QString &) {
+                     QFile::link(d + QStringLiteral("/gone.txt"), d + QStringLiteral("/dangling.txt"));
+                 }},
+        QuietRow{"a_link_to_a_folder",
+                 [](const QString &d, const QString &e) { QFile::link(e, d + QStringLiteral("/to-elsewhere")); }},
+        QuietRow{"a_named_pipe",
+                 [](const QString &d, const QString &) {
+                     ::mkfifo(QFile::encodeName(d + QStringLiteral("/pipe")).constData(), 0600);
+                 }},
         QuietRow{"a_file_saved_in_another_folder",
                  [](const QString &, const QString &e) { test::writeFile(e + QStringLiteral("/other.txt"), "x"); }}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -252,7 +267,7 @@ TEST_F(SaveAsWatchFixture, EachFolderReportsForItsOwnWatch)
 
 TEST_F(SaveAsWatchFixture, AFailingCallbackIsLoggedAndTheWatchGoesOn)
 {
-    test::CategoryLog log("kestrune.core.save_as");
+    test::CategoryLog log("kestrune.core.watcher");
     std::atomic_int calls{0};
     m_monitor.emplace([&, forward = m_reports.callback()](const QString &path, qint64 ws, std::optional<qint64> vf) {
         if (calls++ == 0)
@@ -295,6 +310,146 @@ TEST_F(SaveAsWatchFixture, StopJoinsTheWatcherAndNothingIsReportedAfterwards)
     save(doc(QStringLiteral("sentinel.txt")));
     ASSERT_EQ(other.wait_for(1).size(), 1u);
     EXPECT_EQ(m_reports.reports(), std::vector<SaveAsReport>{});
+}
+
+// A file "a.txt" that was in "docs" before the arming, moved somewhere; a
+// second folder "elsewhere" is armed too, a third one "outside" is not.
+struct MoveRow
+{
+    const char *name;
+    const char *to; // below the test folder
+    std::optional<SaveAsReport> report; // path below the test folder
+};
+
+void PrintTo(const MoveRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SaveAsMoveRows : public SaveAsWatchFixture, public ::testing::WithParamInterface<MoveRow>
+{
+};
+
+TEST_P(SaveAsMoveRows, AMoveIsJudgedByWhereItEnds)
+{
+    const MoveRow &row = GetParam();
+    ASSERT_TRUE(QDir().mkpath(m_dir + QStringLiteral("/outside")));
+    ASSERT_TRUE(QDir().mkpath(m_docs + QStringLiteral("/sub")));
+    save(doc(QStringLiteral("a.txt")));
+    arm();
+    ASSERT_TRUE(m_monitor->watch_folder(m_elsewhere, 5, QStringLiteral("x.txt")));
+
+    ASSERT_TRUE(QFile::rename(doc(QStringLiteral("a.txt")), m_dir + QLatin1Char('/') + QLatin1String(row.to)));
+
+    std::vector<SaveAsReport> expected;
+    if (row.report)
+        expected.push_back({m_dir + QLatin1Char('/') + row.report->path, row.report->workspace_id,
+                            row.report->virtual_folder_id});
+    expected.push_back(report_of(QStringLiteral("sentinel.txt")));
+    EXPECT_EQ(reports_until_sentinel(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SaveAsMoveRows,
+    ::testing::Values(MoveRow{"renamed_inside", "docs/b.txt", SaveAsReport{QStringLiteral("docs/b.txt"), 3, 7}},
+                      MoveRow{"renamed_inside_to_other_case", "docs/A.TXT",
+                              SaveAsReport{QStringLiteral("docs/A.TXT"), 3, 7}},
+                      MoveRow{"moved_out_to_an_unwatched_folder", "outside/a.txt", std::nullopt},
+                      MoveRow{"moved_down_into_a_subfolder", "docs/sub/a.txt", std::nullopt},
+                      MoveRow{"moved_out_into_another_armed_folder", "elsewhere/a.txt",
+                              SaveAsReport{QStringLiteral("elsewhere/a.txt"), 5, std::nullopt}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SaveAsWatchFixture, AnArmedFolderMovedAwayReportsNothingMoreUntilArmedAgain)
+{
+    arm();
+    ASSERT_TRUE(m_monitor->watch_folder(m_elsewhere, 5, QStringLiteral("x.txt")));
+    const QString moved = m_dir + QStringLiteral("/docs-moved");
+    ASSERT_TRUE(QDir().rename(m_docs, moved));
+    // A new folder under the old name is not the armed one either.
+    ASSERT_TRUE(QDir().mkpath(m_docs));
+    save(doc(QStringLiteral("after-the-move.txt")));
+    save(moved + QStringLiteral("/after-the-move.txt"));
+    save(m_elsewhere + QStringLiteral("/sentinel.txt"));
+
+    EXPECT_EQ(m_reports.wait_for_path(m_elsewhere + QStringLiteral("/sentinel.txt")),
+              (std::vector<SaveAsReport>{{m_elsewhere + QStringLiteral("/sentinel.txt"), 5, std::nullopt}}));
+    ASSERT_EQ(m_monitor->watches().size(), 1);
+    EXPECT_EQ(m_monitor->watches()[0].folder, m_elsewhere);
+
+    ASSERT_TRUE(m_monitor->watch_folder(moved, 3, QStringLiteral("Report.docx"), 7));
+    save(moved + QStringLiteral("/armed-again.txt"));
+    EXPECT_EQ(m_reports.wait_for(2).back(), (SaveAsReport{moved + QStringLiteral("/armed-again.txt"), 3, 7}));
+}
+
+TEST_F(SaveAsWatchFixture, AReportIsLoggedWithItsIdsAndAnExpiredEventSaysNothing)
+{
+    test::CategoryLog log("kestrune.core.watcher");
+    arm(3, 7);
+    ASSERT_TRUE(m_monitor->watch_folder(m_elsewhere, 5, QStringLiteral("x.txt")));
+    save(doc(QStringLiteral("with-folder.txt")));
+    save(m_elsewhere + QStringLiteral("/without.txt"));
+    m_reports.wait_for(2);
+    advance(std::chrono::seconds(core::SAVE_AS_WATCH_SECONDS) + 1ms);
+    save(doc(QStringLiteral("too-late.txt")));
+    // The late file is looked at before this arming's sentinel.
+    ASSERT_TRUE(m_monitor->watch_folder(m_elsewhere, 5, QStringLiteral("x.txt")));
+    save(m_elsewhere + QStringLiteral("/sentinel.txt"));
+    ASSERT_EQ(m_reports.wait_for(3).size(), 3u);
+
+    const QString report = QStringLiteral("info: SaveAsEventHandler: Detected newly saved file '%1' for workspace %2 "
+                                          "(virtual_folder_id=%3)");
+    QStringList reports;
+    for (const QString &line : log.lines()) {
+        if (line.startsWith(QStringLiteral("info: SaveAsEventHandler")) || line.startsWith(QStringLiteral("debug")))
+            reports << line;
+    }
+    EXPECT_EQ(reports, (QStringList{report.arg(doc(QStringLiteral("with-folder.txt"))).arg(3).arg(7),
+                                    report.arg(m_elsewhere + QStringLiteral("/without.txt")).arg(5).arg("None"),
+                                    report.arg(m_elsewhere + QStringLiteral("/sentinel.txt")).arg(5).arg("None")}));
+}
+
+// The callback forms: what a receiver can take decides what it is given.
+static_assert(!SaveAsMonitorService::_detect_three_arg_callback<void (*)(const QString &, qint64)>());
+static_assert(
+    SaveAsMonitorService::_detect_three_arg_callback<void (*)(const QString &, qint64, std::optional<qint64>)>());
+static_assert(SaveAsMonitorService::_detect_three_arg_callback<SaveAsMonitorService::Callback>());
+static_assert(!SaveAsMonitorService::_detect_three_arg_callback<SaveAsMonitorService::TwoArgCallback>());
+
+TEST_F(SaveAsWatchFixture, EachCallbackFormIsCalledWithWhatItTakes)
+{
+    std::mutex mutex;
+    std::condition_variable called;
+    std::vector<std::string> calls;
+    const auto record = [&](std::string call) {
+        const std::lock_guard lock(mutex);
+        calls.push_back(std::move(call));
+        called.notify_all();
+    };
+    const auto name_of = [](const QString &path) { return QFileInfo(path).fileName().toStdString(); };
+
+    SaveAsMonitorService two([&](const QString &path, qint64 ws) {
+        record("two " + name_of(path) + " " + std::to_string(ws));
+    });
+    SaveAsMonitorService with_default(
+        [&](const QString &path, qint64 ws, std::optional<qint64> vf = std::nullopt) {
+            record("default " + name_of(path) + " " + std::to_string(ws) + " " + std::to_string(vf.value_or(-1)));
+        });
+    SaveAsMonitorService any_number([&](const auto &...args) {
+        record("any " + std::to_string(sizeof...(args)));
+    });
+    EXPECT_FALSE(two.callback_accepts_vf_id());
+    EXPECT_TRUE(with_default.callback_accepts_vf_id());
+    EXPECT_TRUE(any_number.callback_accepts_vf_id());
+
+    for (SaveAsMonitorService *monitor : {&two, &with_default, &any_number})
+        ASSERT_TRUE(monitor->watch_folder(m_docs, 3, QStringLiteral("Report.docx"), 7));
+    save(doc(QStringLiteral("copy.txt")));
+
+    std::unique_lock lock(mutex);
+    called.wait_for(lock, 5s, [&] { return calls.size() >= 3; });
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"any 3", "default copy.txt 3 7", "two copy.txt 3"}));
 }
 
 } // namespace

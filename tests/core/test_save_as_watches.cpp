@@ -23,7 +23,7 @@ using core::SaveAsWatch;
 
 namespace {
 
-constexpr const char *kCategory = "kestrune.core.save_as";
+constexpr const char *kCategory = "kestrune.core.watcher";
 
 // A folder "docs" with a file in it, a link to it and a link loop.
 class SaveAsArming : public ::testing::Test

@@ -169,7 +169,7 @@ TEST_P(ServiceStop, AWatcherThatWillNotStopIsWaitedForUpToTheLimitThenLetGo)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ServiceStop,
-    ::testing::Values(StopRow{"save_as_monitor", &save_as_monitor, "kestrune.core.save_as",
+    ::testing::Values(StopRow{"save_as_monitor", &save_as_monitor, "kestrune.core.watcher",
                               core::SaveAsMonitorService::STOP_WAIT_MS,
                               {QStringLiteral("info: SaveAsMonitorService stopped.")}},
                       StopRow{"target_sync", &target_sync, "kestrune.core.target_sync",
