@@ -60,7 +60,7 @@ SaveAsInotifyLoop::~SaveAsInotifyLoop()
     ::close(m_wake_fd);
 }
 
-void SaveAsInotifyLoop::watch(std::shared_ptr<SaveAsHandler> handler)
+void SaveAsInotifyLoop::watch(std::shared_ptr<SaveAsEventHandler> handler)
 {
     const QByteArray native = QFile::encodeName(handler->folder);
     struct stat folder_stat {};
@@ -90,7 +90,7 @@ QList<SaveAsWatch> SaveAsInotifyLoop::watches() const
 {
     const std::lock_guard lock(m_mutex);
     QList<SaveAsWatch> result;
-    for (const std::shared_ptr<SaveAsHandler> &handler : m_by_wd)
+    for (const std::shared_ptr<SaveAsEventHandler> &handler : m_by_wd)
         result << SaveAsWatch{handler->folder, handler->workspace_id, handler->original_filename,
                               handler->virtual_folder_id};
     std::sort(result.begin(), result.end(),
@@ -149,7 +149,7 @@ void SaveAsInotifyLoop::handle(const inotify_event &event)
         qCDebug(lcSaveAsMonitor) << "Save-As watcher: event queue overflowed";
         return;
     }
-    std::shared_ptr<SaveAsHandler> handler;
+    std::shared_ptr<SaveAsEventHandler> handler;
     {
         const std::lock_guard lock(m_mutex);
         if (event.mask & IN_IGNORED) {
@@ -163,16 +163,17 @@ void SaveAsInotifyLoop::handle(const inotify_event &event)
         handler = m_by_wd.value(event.wd);
         if (!handler)
             return;
+        // An expired watch offers nothing more: its kernel watch goes, so
+        // a busy folder stops waking this thread. Before anything else, so
+        // it costs no file-system work.
+        if (m_now() > handler->expires_at) {
+            drop_watch_locked(event.wd);
+            return;
+        }
         // The watch follows the folder, but what is saved in it now is no
         // longer beside the opened document's path. A folder armed again
         // under its new path (or moved back) keeps its watch.
         if ((event.mask & IN_MOVE_SELF) && moved_away_locked(*handler)) {
-            drop_watch_locked(event.wd);
-            return;
-        }
-        // An expired watch offers nothing more: its kernel watch goes, so
-        // a busy folder stops waking this thread.
-        if (m_now() > handler->expires_at) {
             drop_watch_locked(event.wd);
             return;
         }
@@ -181,7 +182,7 @@ void SaveAsInotifyLoop::handle(const inotify_event &event)
         return;
     const QString name = QFile::decodeName(event.name);
     const bool on_close = (event.mask & (IN_CREATE | IN_MOVED_TO)) == 0;
-    check(*handler, name, on_close);
+    check_and_notify(*handler, name, on_close);
 }
 
 void SaveAsInotifyLoop::drop_watch_locked(int wd)
@@ -194,7 +195,7 @@ void SaveAsInotifyLoop::drop_watch_locked(int wd)
     }
 }
 
-bool SaveAsInotifyLoop::moved_away_locked(const SaveAsHandler &handler) const
+bool SaveAsInotifyLoop::moved_away_locked(const SaveAsEventHandler &handler) const
 {
     struct stat now {};
     if (::stat(QFile::encodeName(handler.folder).constData(), &now) != 0)
@@ -202,7 +203,7 @@ bool SaveAsInotifyLoop::moved_away_locked(const SaveAsHandler &handler) const
     return static_cast<quint64>(now.st_dev) != handler.device || static_cast<quint64>(now.st_ino) != handler.inode;
 }
 
-void SaveAsInotifyLoop::check(SaveAsHandler &handler, const QString &name, bool on_close)
+void SaveAsInotifyLoop::check_and_notify(SaveAsEventHandler &handler, const QString &name, bool on_close)
 {
     // The expiry comes first: an expired watch costs no file-system work.
     if (m_now() > handler.expires_at)

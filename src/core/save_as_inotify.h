@@ -28,7 +28,7 @@ namespace kestrune::core {
 
 // One arming of one folder. Built on the GUI thread; afterwards only the
 // watcher thread changes its two sets.
-struct SaveAsHandler
+struct SaveAsEventHandler
 {
     QString folder; // the folder's resolved path, the watch's key
     qint64 workspace_id = 0;
@@ -62,7 +62,7 @@ public:
     // Watches handler->folder for new entries (not its subfolders), in
     // place of an earlier handler of the same folder. Throws
     // std::system_error when the kernel refuses the watch.
-    void watch(std::shared_ptr<SaveAsHandler> handler);
+    void watch(std::shared_ptr<SaveAsEventHandler> handler);
     QList<SaveAsWatch> watches() const;
     std::chrono::steady_clock::time_point now() const { return m_now(); }
 
@@ -75,8 +75,8 @@ private:
     void read_events();
     void handle(const inotify_event &event);
     void drop_watch_locked(int wd);
-    bool moved_away_locked(const SaveAsHandler &handler) const;
-    void check(SaveAsHandler &handler, const QString &name, bool on_close);
+    bool moved_away_locked(const SaveAsEventHandler &handler) const;
+    void check_and_notify(SaveAsEventHandler &handler, const QString &name, bool on_close);
 
     const SaveAsMonitorService::AnyCallback m_callback;
     const SteadyNow m_now;
@@ -87,7 +87,7 @@ private:
     // The watches by descriptor, and each folder's descriptor. The kernel
     // gives one folder the same descriptor again on a second watch.
     mutable std::mutex m_mutex;
-    QHash<int, std::shared_ptr<SaveAsHandler>> m_by_wd;
+    QHash<int, std::shared_ptr<SaveAsEventHandler>> m_by_wd;
     QHash<QString, int> m_wd_by_folder;
 };
 

@@ -42,7 +42,7 @@ bool SaveAsMonitorService::watch_folder(const QString &folder, qint64 workspace_
 
         if (!m_loop || !watching())
             start_watcher();
-        auto handler = std::make_shared<SaveAsHandler>();
+        auto handler = std::make_shared<SaveAsEventHandler>();
         handler->folder = *resolved;
         handler->workspace_id = workspace_id;
         handler->original_filename = original_filename;
