@@ -3,6 +3,8 @@
 
 #include "core/watcher.h"
 
+#include "platform/profile.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -99,6 +101,30 @@ INSTANTIATE_TEST_SUITE_P(
                       TempNameRow{"separators_only", "///", false}, TempNameRow{"lone_dot", ".", false},
                       TempNameRow{"dot_at_the_end", "/Users/user/.", false}, TempNameRow{"two_dots", "..", false},
                       TempNameRow{"blank", " ", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Under the windows rules a backslash separates too, and a drive alone
+// names nothing.
+class TempNamesOnWindows : public ::testing::TestWithParam<TempNameRow>
+{
+};
+
+TEST_P(TempNamesOnWindows, JudgedByTheLastComponent)
+{
+    const kestrune::platform::ScopedProfile windows(kestrune::platform::PlatformProfile::windows);
+    const TempNameRow &row = GetParam();
+    EXPECT_EQ(kestrune::core::is_transient_or_temp_file(QString::fromUtf8(row.path_or_name)), row.transient);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TempNamesOnWindows,
+    ::testing::Values(TempNameRow{"temp_file", "C:\\Users\\user\\Downloads\\report.tmp", true},
+                      TempNameRow{"temp_looking_folder", "C:\\Users\\user\\tmp.d\\report.pdf", false},
+                      TempNameRow{"temp_folder_with_trailing_separator", "C:\\Users\\user\\build.tmp\\", true},
+                      TempNameRow{"on_a_share", "\\\\server\\share\\Thumbs.db", true},
+                      TempNameRow{"mixed_separators", "C:/Users/user\\~$Report.docx", true},
+                      TempNameRow{"temp_folder_then_a_file", "C:\\x.tmp\\report.pdf", false},
+                      TempNameRow{"drive_only", "C:", false}, TempNameRow{"drive_root", "C:\\", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TempNamesNoValue, ANullTextIsNoTemporaryFile)
