@@ -20,6 +20,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace kestrune;
@@ -621,6 +622,18 @@ TEST_F(Pairing, AFolderAboveTrackedTargetsDeletedTakesItsKindFromTheReport)
     EXPECT_TRUE(sync()._targets_norm().contains(norm(path(QStringLiteral("two/Docs/a.txt")))));
 }
 
+// Reported without the folder flag, the same folder counts as a file of no
+// known size: it pairs with a same-named file of any size.
+TEST_F(Pairing, AFolderAboveReportedAsAFileHasNoSizeToCompare)
+{
+    const QString inside = file(QStringLiteral("one/docs/a.txt"), 50);
+    track(QStringList{inside});
+    deleted(path(QStringLiteral("one/docs")), false);
+    const QString created = file(QStringLiteral("two/docs"), 77);
+    sync()._on_watcher_created(created, false);
+    EXPECT_EQ(raw(), std::vector<RawEvent>{moved(path(QStringLiteral("one/docs")), created, true)});
+}
+
 TEST_F(Pairing, ReportsOnMarkedPathsAreIgnored)
 {
     const QString target = file(QStringLiteral("docs/a.txt"));
@@ -672,6 +685,47 @@ TEST_F(Pairing, AfterStopNothingPostsOrChanges)
     track(QStringList{path(QStringLiteral("c.txt"))});
     sync()._on_watcher_deleted(path(QStringLiteral("c.txt")), false);
     EXPECT_EQ(sync()._pending_delete_keys(), QStringList{norm(path(QStringLiteral("c.txt")))});
+}
+
+// The watcher thread records and cancels deletions while their timers
+// expire others on the scheduler's thread, each taking the service lock:
+// neither may wait for the other while holding it, and stop ends it all.
+TEST_F(Pairing, DeletionsExpireWhileTheWatcherThreadKeepsReporting)
+{
+    make_service(0.05);
+    QStringList targets;
+    for (int i = 0; i < 40; ++i)
+        targets.append(path(QStringLiteral("storm/f%1.txt").arg(i)));
+    track(targets);
+
+    std::atomic_bool running = true;
+    std::thread watcher([&] {
+        for (int round = 0; running; ++round) {
+            const std::size_t seen = expired().size();
+            for (int i = 0; i < targets.size(); ++i) {
+                sync()._on_watcher_deleted(targets[i], false);
+                if ((i + round) % 3 == 0)
+                    sync()._on_watcher_created(targets[i], false);
+            }
+            // The next round replaces what is still waiting: it starts as
+            // this round's deletions expire.
+            while (running && expired().size() == seen)
+                std::this_thread::yield();
+        }
+    });
+    const bool expiries_came = wait_for_expiries(50);
+    sync().stop();
+    running = false;
+    watcher.join();
+    ASSERT_TRUE(expiries_came);
+
+    const std::size_t expired_at_stop = expired().size();
+    const std::size_t raw_at_stop = raw().size();
+    for (const QString &target : targets)
+        sync()._on_watcher_deleted(target, false);
+    EXPECT_EQ(expired().size(), expired_at_stop);
+    EXPECT_EQ(raw().size(), raw_at_stop);
+    EXPECT_TRUE(sync()._pending_delete_keys().isEmpty());
 }
 
 } // namespace
