@@ -72,27 +72,58 @@ INSTANTIATE_TEST_SUITE_P(
         MarkRow{"under_a_marked_folder", PlatformProfile::linux, "/w/docs/", 5.0, "/w/docs/sub/a.txt", 0ms, true},
         MarkRow{"a_sibling_sharing_the_prefix", PlatformProfile::linux, "/w/docs", 5.0, "/w/docs-old/a.txt", 0ms,
                 false},
-        MarkRow{"the_parent_of_a_marked_file", PlatformProfile::linux, "/w/docs/a.txt", 5.0, "/w/docs", 0ms, false},
+        MarkRow{"a_sibling_in_the_same_folder", PlatformProfile::linux, "/w/a.txt", 5.0, "/w/b.txt", 0ms, false},
+        MarkRow{"the_parent_of_a_marked_file", PlatformProfile::linux, "/w/docs/a.txt", 5.0, "/w/docs", 0ms, true},
+        MarkRow{"a_folder_two_levels_above", PlatformProfile::linux, "/w/docs/a.txt", 5.0, "/w", 0ms, true},
+        MarkRow{"a_longer_name_is_not_below", PlatformProfile::linux, "/a/b", 5.0, "/a/bc", 0ms, false},
+        MarkRow{"a_longer_name_is_not_above", PlatformProfile::linux, "/a/bc", 5.0, "/a/b", 0ms, false},
         MarkRow{"still_alive_just_before_its_end", PlatformProfile::linux, "/w/a.txt", 5.0, "/w/a.txt", 4999ms,
                 true},
-        MarkRow{"gone_at_its_end", PlatformProfile::linux, "/w/a.txt", 5.0, "/w/a.txt", 5000ms, false},
-        MarkRow{"a_short_lifetime_lasts_at_least_0_2_s", PlatformProfile::linux, "/w/a.txt", 0.0, "/w/a.txt", 199ms,
-                true},
-        MarkRow{"the_shortest_lifetime_ends", PlatformProfile::linux, "/w/a.txt", 0.0, "/w/a.txt", 200ms, false},
+        MarkRow{"still_alive_at_its_deadline", PlatformProfile::linux, "/w/a.txt", 5.0, "/w/a.txt", 5000ms, true},
+        MarkRow{"gone_after_its_end", PlatformProfile::linux, "/w/a.txt", 5.0, "/w/a.txt", 5001ms, false},
+        MarkRow{"a_short_lifetime_lasts_0_2_s", PlatformProfile::linux, "/w/a.txt", 0.05, "/w/a.txt", 200ms, true},
+        MarkRow{"the_shortest_lifetime_ends", PlatformProfile::linux, "/w/a.txt", 0.05, "/w/a.txt", 201ms, false},
         MarkRow{"letter_case_counts_on_linux", PlatformProfile::linux, "/w/A.txt", 5.0, "/w/a.txt", 0ms, false},
-        MarkRow{"letter_case_ignored_on_mac", PlatformProfile::mac, "/w/A.txt", 5.0, "/w/a.txt", 0ms, true},
+        MarkRow{"letter_case_counts_on_mac", PlatformProfile::mac, "/w/A.txt", 5.0, "/w/a.txt", 0ms, false},
+        MarkRow{"letter_case_ignored_on_windows", PlatformProfile::windows, "C:\\W\\A.txt", 5.0, "c:\\w\\a.TXT",
+                0ms, true},
+        MarkRow{"below_a_marked_folder_on_windows", PlatformProfile::windows, "C:\\W", 5.0, "c:\\w\\sub\\a.txt",
+                0ms, true},
         MarkRow{"an_empty_path_marks_nothing", PlatformProfile::linux, "  ", 5.0, "/w/a.txt", 0ms, false},
         MarkRow{"a_path_on_another_machine_is_not_marked", PlatformProfile::linux, "//server/share/a.txt", 5.0,
                 "//server/share/a.txt", 0ms, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(TargetSyncMarks, AShorterLaterMarkDoesNotCutAnEarlierOneShort)
+// A new mark of a path replaces its deadline, also with an earlier one.
+TEST(TargetSyncMarks, ALaterMarkReplacesTheDeadline)
 {
     Marks marks;
     marks.sync.mark_self_change(QStringLiteral("/w/a.txt"), 5.0);
-    marks.sync.mark_self_change(QStringLiteral("/w/a.txt"), 0.5);
-    marks.now += 4s;
+    marks.now += 1s;
+    marks.sync.mark_self_change(QStringLiteral("/w/a.txt"), 1.0);
+    marks.now += 1s;
     EXPECT_TRUE(marks.sync.is_self_change(QStringLiteral("/w/a.txt")));
+    marks.now += 1ms;
+    EXPECT_FALSE(marks.sync.is_self_change(QStringLiteral("/w/a.txt")));
+
+    marks.sync.mark_self_change(QStringLiteral("/w/a.txt"), 0.5);
+    marks.sync.mark_self_change(QStringLiteral("/w/a.txt"), 3.0);
+    marks.now += 2s;
+    EXPECT_TRUE(marks.sync.is_self_change(QStringLiteral("/w/a.txt")));
+}
+
+// A marked path does not shield a sibling from a later mark's expiry: each
+// mark lives on its own.
+TEST(TargetSyncMarks, EachPathKeepsItsOwnDeadline)
+{
+    Marks marks;
+    marks.sync.mark_self_change(QStringLiteral("/w/a.txt"), 1.0);
+    marks.sync.mark_self_change(QStringLiteral("/w/b.txt"), 5.0);
+    marks.now += 2s;
+    EXPECT_FALSE(marks.sync.is_self_change(QStringLiteral("/w/a.txt")));
+    EXPECT_TRUE(marks.sync.is_self_change(QStringLiteral("/w/b.txt")));
+    // The folder above both still counts through the living mark.
+    EXPECT_TRUE(marks.sync.is_self_change(QStringLiteral("/w")));
 }
 
 // The GUI thread marks while the watcher thread asks.
