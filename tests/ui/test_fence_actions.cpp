@@ -12,6 +12,7 @@
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "support/silent_prompts.h"
+#include "support/qt_printers.h"
 #include "support/shots.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/installed_apps_dialog.h"
@@ -320,12 +321,20 @@ TEST_F(FenceActions, LaunchOpensWebAddressesAndPresentFilesThroughThePlatform)
 TEST_F(FenceActions, LaunchRefusesAPlaceOnAnotherMachineBeforeLookingAtIt)
 {
     build_with({});
+    const QStringList remote{QStringLiteral("//server/share/doc.txt"), QStringLiteral("\\\\server\\share\\a"),
+                             QStringLiteral("file://server/share/b.txt")};
     test::PromptScript script;
-    for (const QString &remote : {QStringLiteral("//server/share/doc.txt"), QStringLiteral("\\\\server\\share\\a"),
-                                  QStringLiteral("file://server/share/b.txt")})
-        fence->_launch_item(remote);
+    for (const QString &path : remote) {
+        script->expect(PromptKind::Warning);
+        fence->_launch_item(path);
+    }
     EXPECT_TRUE(win.opened.isEmpty());
-    EXPECT_TRUE(script->asked().isEmpty()) << "not even the missing-item box";
+    ASSERT_EQ(script->asked().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(script->asked().at(i).title, QStringLiteral("Blocked Network Path")) << "not the missing-item box";
+        EXPECT_EQ(test::shown_in_message_box(script->asked().at(i).text),
+                  QStringLiteral("Network/UNC paths are blocked for security:\n") + remote.at(i));
+    }
 }
 
 struct TrustRow
@@ -510,14 +519,33 @@ TEST_F(FenceActions, LinkPathsThatLinkNothingReportNothing)
     EXPECT_NE(fence->empty_label(), nullptr);
 }
 
-TEST_F(FenceActions, TheExistingTargetsAndNamesAreTheEntriesOwn)
+TEST_F(FenceActions, TheExistingTargetsHoldTheResolvedAndTheStoredFormFoldedNamesToo)
 {
-    const QString a = file(QStringLiteral("Alpha.txt"));
-    build_with({a, QStringLiteral("https://example.org/")});
+    const QString real = file(QStringLiteral("Real/Alpha.TXT"));
+    // A link stored as such (the engine keeps ".app" paths unresolved):
+    // pickers must know it by both its own path and where it leads.
+    const QString bundle = QDir(dir).filePath(QStringLiteral("Editor.app"));
+    ASSERT_TRUE(QFile::link(QFileInfo(real).absolutePath(), bundle));
+    build_with({real, bundle, QStringLiteral("https://Example.org/Docs")});
+    const QString web = entry_targets().at(2);
+    ASSERT_TRUE(engine->rename_virtual_folder_item(id_of(web), QStringLiteral("  Team DOCS ")));
+    fence->reload_items();
+
     const auto [targets, names] = fence->_collect_existing_targets_and_names();
-    EXPECT_EQ(targets, (QSet<QString>{a, entry_targets().at(1)}));
-    EXPECT_TRUE(names.contains(QStringLiteral("Alpha.txt")));
-    EXPECT_EQ(names.size(), 2);
+
+    EXPECT_EQ(targets, (QSet<QString>{real.toLower(), bundle.toLower(), QFileInfo(real).absolutePath().toLower(),
+                                      web.toLower()}));
+    EXPECT_EQ(names, (QSet<QString>{QStringLiteral("alpha.txt"), entry(bundle)->filename.toLower(),
+                                    QStringLiteral("team docs")}));
+}
+
+TEST_F(FenceActions, AMissingTargetIsKnownByItsPathFolded)
+{
+    const QString gone = file(QStringLiteral("Gone.txt"));
+    build_with({gone});
+    QFile::remove(gone);
+    const auto [targets, names] = fence->_collect_existing_targets_and_names();
+    EXPECT_EQ(targets, QSet<QString>{gone.toLower()});
 }
 
 // ------------------------------------------------------------ the add menu
@@ -713,7 +741,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, AddFlow,
                                            AddRow{"search", 4, false}, AddRow{"search_closed_unused", 4, true}),
                          [](const ::testing::TestParamInfo<AddRow> &info) { return std::string(info.param.name); });
 
-TEST_F(FenceActions, PickedResultsKeepTheirNames)
+TEST_F(FenceActions, PickedAppsKeepTheirNamesSearchResultsTakeTheEnginesOwn)
 {
     build_with({});
     const QString app = file(QStringLiteral("editor.desktop"), "[Desktop Entry]\nName=Editor\n");
@@ -721,8 +749,8 @@ TEST_F(FenceActions, PickedResultsKeepTheirNames)
     fence->_on_apps_selected({{QStringLiteral("Text Editor"), app}});
     fence->_on_search_items_added({{QStringLiteral("My Notes"), notes, QStringLiteral("FILE")}});
     EXPECT_EQ(entry(app)->filename, QStringLiteral("Text Editor"));
-    EXPECT_EQ(entry(notes)->filename, QStringLiteral("My Notes"));
-    EXPECT_EQ(changed->count(), 2);
+    EXPECT_EQ(entry(notes)->filename, QStringLiteral("notes.md"));
+    EXPECT_EQ(changed->count(), 2) << "one announcement per emission";
 }
 
 TEST_F(FenceActions, TheAppPickerMarksWhatTheFenceHoldsAndHandsItNotOver)
