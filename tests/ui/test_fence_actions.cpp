@@ -122,6 +122,20 @@ TEST_F(FenceActions, RemoveFromTheTilesOwnSignalLeavesTheTileAliveUntilLater)
     EXPECT_NE(fence->empty_label(), nullptr);
 }
 
+TEST_F(FenceActions, RemovingALinkTheFolderDoesNotHoldLeavesTheTilesAlone)
+{
+    const QString keep = file(QStringLiteral("keep.txt"));
+    build_with({keep});
+    const QPointer<FenceItemTile> tile = fence->tiles().constFirst();
+    test::PromptScript script;
+
+    fence->_remove_item(987654);
+
+    EXPECT_EQ(fence->tiles().constFirst(), tile.data()) << "not rebuilt";
+    EXPECT_EQ(changed->count(), 0);
+    EXPECT_TRUE(script->asked().isEmpty());
+}
+
 // ------------------------------------------------------------ rename
 
 struct RenameRow
@@ -251,6 +265,45 @@ TEST_F(RelinkEntry, AnUntrustedMarkFollowsTheTargetToItsNewPlace)
         db->get_setting(QString::fromLatin1(ui::IMPORTED_UNTRUSTED_TARGETS_KEY)).value_or(QString());
     EXPECT_TRUE(marks.contains(new_path)) << marks.toStdString();
     EXPECT_FALSE(marks.contains(QStringLiteral("\"") + old_path + QStringLiteral("\""))) << marks.toStdString();
+}
+
+TEST_F(RelinkEntry, ExactlyTheOldPathsOpenHistoryIsSettled)
+{
+    moved_away(QStringLiteral("report.txt"));
+    const QString other = QDir(dir).filePath(QStringLiteral("other.txt"));
+    const auto record = [this](const QString &from, const QString &to) {
+        return engine->record_file_change_event(QStringLiteral("missing"), from, to, QString(), QString(), {}, {},
+                                                nullptr, false);
+    };
+    const qint64 from_old = record(old_path, QString());
+    const qint64 to_old = record(other, old_path);
+    const qint64 elsewhere = record(other, QString());
+    test::PromptScript script;
+    script->expect(PromptKind::OpenFile, PromptAnswer::choose({new_path}));
+    script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
+
+    fence->_relink_item(old_path, QStringLiteral("txt"));
+
+    QHash<qint64, std::pair<bool, bool>> state;
+    for (const core::FileChangeEvent &event : engine->list_file_change_events())
+        state.insert(*event.id, {event.is_resolved, event.is_read});
+    EXPECT_EQ(state.value(from_old), std::pair(true, true));
+    EXPECT_EQ(state.value(to_old), std::pair(true, true));
+    EXPECT_EQ(state.value(elsewhere), std::pair(false, false));
+}
+
+TEST_F(RelinkEntry, APathTheFenceDoesNotHoldIsStillAskedForAndAnnounced)
+{
+    build_with({file(QStringLiteral("kept.txt"))});
+    const QString unknown = QDir(dir).filePath(QStringLiteral("unknown.txt"));
+    const QString picked = file(QStringLiteral("picked.txt"));
+    test::PromptScript script;
+    // No stored fingerprint: no confirmation box follows the picker.
+    script->expect(PromptKind::OpenFile, PromptAnswer::choose({picked}));
+
+    fence->_relink_item(unknown);
+
+    expect_one_change();
 }
 
 struct PickerRow
@@ -519,6 +572,24 @@ TEST_F(FenceActions, LinkPathsThatLinkNothingReportNothing)
     EXPECT_NE(fence->empty_label(), nullptr);
 }
 
+TEST_F(FenceActions, LinkPathsSkipsAVanishedPathAndKeepsOneEntryPerFile)
+{
+    const QString held = file(QStringLiteral("held.txt"));
+    build_with({held});
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+
+    fence->_link_paths({a, QDir(dir).filePath(QStringLiteral("vanished.txt")), b});
+    EXPECT_EQ(entry_targets(), (QStringList{held, a, b}));
+    expect_one_change();
+
+    // Already held: the engine reports the entry it has, so the fence
+    // still reloads and announces, with no second tile.
+    fence->_link_paths({held});
+    EXPECT_EQ(fence->tiles().size(), 3);
+    EXPECT_EQ(changed->count(), 2);
+}
+
 TEST_F(FenceActions, TheExistingTargetsHoldTheResolvedAndTheStoredFormFoldedNamesToo)
 {
     const QString real = file(QStringLiteral("Real/Alpha.TXT"));
@@ -722,6 +793,15 @@ TEST_P(AddFlow, LinksWhatTheUserChoseOrNothingOnCancel)
 
     ASSERT_TRUE(fence);
     EXPECT_FALSE(fence->header_popup_open());
+    if (row.entry == 0) {
+        ASSERT_EQ(script->asked().size(), 1);
+        EXPECT_EQ(script->asked().at(0).title, QStringLiteral("Select File(s) or Shortcuts to Add to Fence"));
+        EXPECT_EQ(script->asked().at(0).filter, QStringLiteral("All Files (*.*)"));
+        EXPECT_EQ(script->asked().at(0).initial, QDir::homePath());
+    } else if (row.entry == 1) {
+        ASSERT_EQ(script->asked().size(), 1);
+        EXPECT_EQ(script->asked().at(0).title, QStringLiteral("Select Folder to Add to Fence"));
+    }
     if (row.cancel) {
         EXPECT_TRUE(entry_targets().isEmpty());
         EXPECT_EQ(changed->count(), 0);
@@ -778,6 +858,54 @@ TEST_F(FenceActions, AWebsiteWithoutAnAddressIsNotLinked)
     fence->_add_website();
     EXPECT_TRUE(entry_targets().isEmpty());
     EXPECT_EQ(changed->count(), 0);
+}
+
+TEST_F(FenceActions, AWebsiteTheEngineRefusesIsNotLinked)
+{
+    build_with({});
+    const ui::dialogs::ScopedModalRunner runner([](QDialog &dialog) {
+        auto *web = qobject_cast<ui::dialogs::AddWebFolderDialog *>(&dialog);
+        EXPECT_NE(web, nullptr);
+        if (!web)
+            return int(QDialog::Rejected);
+        // The dialog takes an ftp address; the engine does not.
+        web->address_edit()->setText(QStringLiteral("ftp://example.org/pub"));
+        web->accept();
+        return web->result();
+    });
+    fence->_add_website();
+    EXPECT_TRUE(entry_targets().isEmpty());
+    EXPECT_EQ(changed->count(), 0);
+}
+
+// Notes whether the fence still holds its header while a picker is open.
+class HeaderWitness final : public test::SilentPrompts
+{
+public:
+    QPointer<DesktopFenceWidget> fence;
+    std::optional<bool> held;
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        held = fence && fence->header_popup_open();
+        return {};
+    }
+};
+
+TEST_F(FenceActions, TheHeaderStaysHeldWhileTheChosenFlowsPickerIsOpen)
+{
+    build_with({});
+    fence->set_header_actions_visible(true);
+    fence->setAttribute(Qt::WA_UnderMouse, false);
+    HeaderWitness witness;
+    witness.fence = fence;
+    const ui::ScopedPrompts scope(witness);
+    AddMenuHand hand(fence, kAddEntries.at(0));
+
+    fence->_show_add_menu();
+
+    EXPECT_EQ(witness.held, std::optional<bool>(true));
+    EXPECT_FALSE(fence->header_popup_open());
+    EXPECT_TRUE(fence->hover_hide_timer()->isActive());
 }
 
 TEST_F(FenceActions, AFenceRetiredWhileItsDialogRunsActsOnNothing)
