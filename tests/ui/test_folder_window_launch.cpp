@@ -11,13 +11,21 @@
 #include "platform/profile.h"
 #include "platform/windows.h"
 #include "ui/dialogs/folder_window.h"
+#include "ui/common.h"
 #include "ui/import_trust.h"
+#include "ui/smooth_menu.h"
+#include "ui/styles/palette.h"
 
+#include "support/event_wait.h"
+#include "support/modal_box_hand.h"
 #include "support/prompt_script.h"
+#include "support/shots.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -568,5 +576,91 @@ TEST_F(LaunchWorld, AParentGoneDuringTheImportQuestionOpensNothing)
     EXPECT_EQ(prompts.asked, 1);
     EXPECT_TRUE(log.isEmpty());
 }
+
+
+// ------------------------------------------------------------ pictures
+
+// The missing-target dialog as the Prompts service builds it, and the
+// entry menus of a fence tile, under two themes, for a person to look at.
+class LaunchShots : public LaunchWorld, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void TearDown() override { ui::styles::set_active_theme(std::nullopt); }
+
+    QString theme() const { return QString::fromLatin1(GetParam()); }
+
+    QStringList shoot_menu(const ui::dialogs::ItemMenuOptions &options, const QString &name)
+    {
+        QWidget host;
+        host.resize(320, 320);
+        host.show();
+        ui::SmoothMenu *menu = ui::dialogs::_build_item_context_menu(&host, options);
+        menu->popup(host.mapToGlobal(QPoint(20, 20)));
+        EXPECT_TRUE(test::run_events_until([menu] { return menu->isVisible(); }));
+        menu->setActiveAction(menu->actions().constFirst());
+        test::run_events_for(50);
+        test::save_shot(menu->grab().toImage(), name + QLatin1Char('_') + theme());
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        menu->close();
+        return texts;
+    }
+};
+
+TEST_P(LaunchShots, TheMissingTargetDialog)
+{
+    ui::ensure_messagebox_polish_installed();
+    ui::styles::set_active_theme(theme());
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QList<QMessageBox::ButtonRole> roles;
+    test::ModalBoxHand hand([&](QMessageBox &box) {
+        text = box.text();
+        format = box.textFormat();
+        for (QAbstractButton *button : box.buttons())
+            roles << box.buttonRole(button);
+        test::save_shot(box.grab().toImage(), QStringLiteral("missing_target_dialog_") + theme());
+        box.reject();
+    });
+    LaunchItemOptions options = logging_options(true, true);
+    options.item_name = QStringLiteral("Quarterly <b>R&D</b> report");
+    const QString gone = QDir(dir).filePath(QStringLiteral("report.pdf"));
+
+    EXPECT_FALSE(launch(gone, options));
+
+    ASSERT_TRUE(hand.seen());
+    EXPECT_EQ(text, QStringLiteral("Quarterly <b>R&D</b> report can't be found on disk:\n\n") + gone);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(roles.size(), 3);
+    EXPECT_TRUE(roles.contains(QMessageBox::ActionRole));
+    EXPECT_TRUE(roles.contains(QMessageBox::DestructiveRole));
+    EXPECT_TRUE(roles.contains(QMessageBox::RejectRole));
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_P(LaunchShots, TheEntryMenusOfAFenceTile)
+{
+    ui::styles::set_active_theme(theme());
+    ui::dialogs::ItemMenuOptions options;
+    options.remove_label = QStringLiteral("❌ Remove from this Fence");
+    options.extra_actions = {{QStringLiteral("↗️ Move Out to Desktop"), [] {}}};
+
+    options.is_web = true;
+    EXPECT_EQ(shoot_menu(options, QStringLiteral("entry_menu_web")),
+              (QStringList{QStringLiteral("🌐 Open in Browser"), QStringLiteral("📋 Copy URL"),
+                           QStringLiteral("✏️ Rename Website Shortcut"), QStringLiteral("↗️ Move Out to Desktop"),
+                           QStringLiteral("--"), QStringLiteral("❌ Remove from this Fence")}));
+    options.is_web = false;
+    const QStringList file_menu = shoot_menu(options, QStringLiteral("entry_menu_file"));
+    EXPECT_EQ(file_menu.size(), 6);
+    options.extra_actions.append({QStringLiteral("📂 Locate / Relink..."), [] {}});
+    const QStringList missing_menu = shoot_menu(options, QStringLiteral("entry_menu_missing"));
+    EXPECT_EQ(missing_menu.mid(3, 2),
+              (QStringList{QStringLiteral("↗️ Move Out to Desktop"), QStringLiteral("📂 Locate / Relink...")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, LaunchShots, ::testing::Values("liquid_glass", "mica_dark"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace

@@ -4,15 +4,21 @@
 // fingerprints are made to score exactly at and below the threshold.
 
 #include "core/fingerprint.h"
+#include "ui/common.h"
 #include "ui/dialogs/relink_prompt.h"
+#include "ui/styles/palette.h"
 
+#include "support/modal_box_hand.h"
 #include "support/prompt_script.h"
+#include "support/shots.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 
 #include <optional>
 #include <ostream>
@@ -255,5 +261,60 @@ TEST_F(RelinkPrompt, APlaceOnAnotherMachineIsRefusedRightAfterThePicker)
     }
     EXPECT_EQ(script->asked().size(), 3) << "only the pickers; no fingerprint question";
 }
+
+// ------------------------------------------------------------ pictures
+
+// Both fingerprint boxes as the Prompts service shows them, under two
+// themes, for a person to look at; a name that looks like markup shows as
+// written.
+class RelinkShots : public RelinkPrompt, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void TearDown() override { ui::styles::set_active_theme(std::nullopt); }
+};
+
+TEST_P(RelinkShots, TheMatchAndTheWarningBox)
+{
+    ui::ensure_messagebox_polish_installed();
+    const QString theme = QString::fromLatin1(GetParam());
+    ui::styles::set_active_theme(theme);
+    const QString candidate = folder_with(QStringLiteral("Albums"), 16);
+    struct Shot
+    {
+        QString name;
+        int replaced;
+        QString shown;
+        QMessageBox::StandardButton default_button;
+    };
+    const QList<Shot> shots{
+        {QStringLiteral("relink_match_found_"), 0,
+         QStringLiteral("Matches your missing '<b>R&D</b> Albums' (100%). Relink this shortcut?"), QMessageBox::Yes},
+        {QStringLiteral("relink_mismatch_warning_"), 3,
+         QStringLiteral("This item looks different from '<b>R&D</b> Albums' (79% match). Use it anyway?"),
+         QMessageBox::No},
+    };
+    for (const Shot &shot : shots) {
+        QString shown;
+        QMessageBox::StandardButton preset = QMessageBox::NoButton;
+        test::ModalBoxHand hand([&](QMessageBox &box) {
+            QLabel *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            shown = label ? label->text() : box.text();
+            shown = test::shown_in_message_box(shown);
+            preset = box.standardButton(box.defaultButton());
+            test::save_shot(box.grab().toImage(), shot.name + theme);
+            box.reject();
+        });
+        EXPECT_FALSE(check_relink_dna_confirmation(nullptr, candidate,
+                                                   shot.replaced ? stored_like(candidate, shot.replaced)
+                                                                 : *core::serialize_dna(core::compute_dna(candidate)),
+                                                   QStringLiteral("<b>R&D</b> Albums")));
+        ASSERT_TRUE(hand.seen());
+        EXPECT_EQ(shown, shot.shown);
+        EXPECT_EQ(preset, shot.default_button);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, RelinkShots, ::testing::Values("liquid_glass", "mica_dark"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
