@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 
 using namespace kestrune;
 using ui::PromptAnswer;
@@ -925,6 +926,31 @@ TEST_F(FenceActions, AFenceRetiredWhileItsDialogRunsActsOnNothing)
     fence->_add_website();
     EXPECT_TRUE(entry_targets().isEmpty());
     EXPECT_EQ(changed->count(), 0);
+}
+
+// A picker that fails as it opens.
+class FailingPicker final : public test::SilentPrompts
+{
+public:
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        throw std::runtime_error("picker failed");
+    }
+};
+
+TEST_F(FenceActions, AFlowThatFailsStillLetsTheHeaderGo)
+{
+    build_with({});
+    fence->set_header_actions_visible(true);
+    fence->setAttribute(Qt::WA_UnderMouse, false);
+    FailingPicker failing;
+    const ui::ScopedPrompts scope(failing);
+    AddMenuHand hand(fence, kAddEntries.at(0));
+
+    EXPECT_THROW(fence->_show_add_menu(), std::runtime_error);
+
+    EXPECT_FALSE(fence->header_popup_open());
+    EXPECT_TRUE(fence->hover_hide_timer()->isActive());
 }
 
 // ------------------------------------------------------------ retired during a question

@@ -267,7 +267,22 @@ void DesktopFenceWidget::_show_add_menu()
 
     // While the menu and the chosen flow's picker are open the header
     // actions stay shown, though the pointer leaves the fence for them.
+    // Every way out, an error of the flow included, lets the header go;
+    // with the pointer elsewhere the actions hide a moment later.
+    struct HeaderRelease
+    {
+        QPointer<DesktopFenceWidget> fence;
+        ~HeaderRelease()
+        {
+            if (!fence)
+                return;
+            fence->m_header_popup_open = false;
+            if (fence->_is_alive() && !fence->underMouse() && fence->m_hover_hide_timer)
+                fence->m_hover_hide_timer->start(HOVER_HIDE_MS);
+        }
+    };
     m_header_popup_open = true;
+    const HeaderRelease release{this};
     const QPointer<DesktopFenceWidget> self(this);
     const QPointer<SmoothMenu> shown(menu);
     menu->exec(m_btn_add->mapToGlobal(QPoint(0, m_btn_add->height() + 4)));
@@ -278,11 +293,6 @@ void DesktopFenceWidget::_show_add_menu()
         shown->deleteLater();
     if (*chosen && _is_alive())
         (this->**chosen)();
-    if (!self)
-        return;
-    m_header_popup_open = false;
-    if (_is_alive() && !underMouse() && m_hover_hide_timer)
-        m_hover_hide_timer->start(HOVER_HIDE_MS);
 }
 
 // ---- the add flows ------------------------------------------------------------------
