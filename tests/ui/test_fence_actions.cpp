@@ -12,6 +12,7 @@
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "support/silent_prompts.h"
+#include "support/qt_printers.h"
 #include "support/shots.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/installed_apps_dialog.h"
@@ -33,6 +34,7 @@
 
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 
 using namespace kestrune;
 using ui::PromptAnswer;
@@ -119,6 +121,20 @@ TEST_F(FenceActions, RemoveFromTheTilesOwnSignalLeavesTheTileAliveUntilLater)
     test::flush_deferred_deletes();
     EXPECT_FALSE(tile);
     EXPECT_NE(fence->empty_label(), nullptr);
+}
+
+TEST_F(FenceActions, RemovingALinkTheFolderDoesNotHoldLeavesTheTilesAlone)
+{
+    const QString keep = file(QStringLiteral("keep.txt"));
+    build_with({keep});
+    const QPointer<FenceItemTile> tile = fence->tiles().constFirst();
+    test::PromptScript script;
+
+    fence->_remove_item(987654);
+
+    EXPECT_EQ(fence->tiles().constFirst(), tile.data()) << "not rebuilt";
+    EXPECT_EQ(changed->count(), 0);
+    EXPECT_TRUE(script->asked().isEmpty());
 }
 
 // ------------------------------------------------------------ rename
@@ -252,6 +268,45 @@ TEST_F(RelinkEntry, AnUntrustedMarkFollowsTheTargetToItsNewPlace)
     EXPECT_FALSE(marks.contains(QStringLiteral("\"") + old_path + QStringLiteral("\""))) << marks.toStdString();
 }
 
+TEST_F(RelinkEntry, ExactlyTheOldPathsOpenHistoryIsSettled)
+{
+    moved_away(QStringLiteral("report.txt"));
+    const QString other = QDir(dir).filePath(QStringLiteral("other.txt"));
+    const auto record = [this](const QString &from, const QString &to) {
+        return engine->record_file_change_event(QStringLiteral("missing"), from, to, QString(), QString(), {}, {},
+                                                nullptr, false);
+    };
+    const qint64 from_old = record(old_path, QString());
+    const qint64 to_old = record(other, old_path);
+    const qint64 elsewhere = record(other, QString());
+    test::PromptScript script;
+    script->expect(PromptKind::OpenFile, PromptAnswer::choose({new_path}));
+    script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
+
+    fence->_relink_item(old_path, QStringLiteral("txt"));
+
+    QHash<qint64, std::pair<bool, bool>> state;
+    for (const core::FileChangeEvent &event : engine->list_file_change_events())
+        state.insert(*event.id, {event.is_resolved, event.is_read});
+    EXPECT_EQ(state.value(from_old), std::pair(true, true));
+    EXPECT_EQ(state.value(to_old), std::pair(true, true));
+    EXPECT_EQ(state.value(elsewhere), std::pair(false, false));
+}
+
+TEST_F(RelinkEntry, APathTheFenceDoesNotHoldIsStillAskedForAndAnnounced)
+{
+    build_with({file(QStringLiteral("kept.txt"))});
+    const QString unknown = QDir(dir).filePath(QStringLiteral("unknown.txt"));
+    const QString picked = file(QStringLiteral("picked.txt"));
+    test::PromptScript script;
+    // No stored fingerprint: no confirmation box follows the picker.
+    script->expect(PromptKind::OpenFile, PromptAnswer::choose({picked}));
+
+    fence->_relink_item(unknown);
+
+    expect_one_change();
+}
+
 struct PickerRow
 {
     const char *name;
@@ -320,12 +375,20 @@ TEST_F(FenceActions, LaunchOpensWebAddressesAndPresentFilesThroughThePlatform)
 TEST_F(FenceActions, LaunchRefusesAPlaceOnAnotherMachineBeforeLookingAtIt)
 {
     build_with({});
+    const QStringList remote{QStringLiteral("//server/share/doc.txt"), QStringLiteral("\\\\server\\share\\a"),
+                             QStringLiteral("file://server/share/b.txt")};
     test::PromptScript script;
-    for (const QString &remote : {QStringLiteral("//server/share/doc.txt"), QStringLiteral("\\\\server\\share\\a"),
-                                  QStringLiteral("file://server/share/b.txt")})
-        fence->_launch_item(remote);
+    for (const QString &path : remote) {
+        script->expect(PromptKind::Warning);
+        fence->_launch_item(path);
+    }
     EXPECT_TRUE(win.opened.isEmpty());
-    EXPECT_TRUE(script->asked().isEmpty()) << "not even the missing-item box";
+    ASSERT_EQ(script->asked().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(script->asked().at(i).title, QStringLiteral("Blocked Network Path")) << "not the missing-item box";
+        EXPECT_EQ(test::shown_in_message_box(script->asked().at(i).text),
+                  QStringLiteral("Network/UNC paths are blocked for security:\n") + remote.at(i));
+    }
 }
 
 struct TrustRow
@@ -510,14 +573,51 @@ TEST_F(FenceActions, LinkPathsThatLinkNothingReportNothing)
     EXPECT_NE(fence->empty_label(), nullptr);
 }
 
-TEST_F(FenceActions, TheExistingTargetsAndNamesAreTheEntriesOwn)
+TEST_F(FenceActions, LinkPathsSkipsAVanishedPathAndKeepsOneEntryPerFile)
 {
-    const QString a = file(QStringLiteral("Alpha.txt"));
-    build_with({a, QStringLiteral("https://example.org/")});
+    const QString held = file(QStringLiteral("held.txt"));
+    build_with({held});
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+
+    fence->_link_paths({a, QDir(dir).filePath(QStringLiteral("vanished.txt")), b});
+    EXPECT_EQ(entry_targets(), (QStringList{held, a, b}));
+    expect_one_change();
+
+    // Already held: the engine reports the entry it has, so the fence
+    // still reloads and announces, with no second tile.
+    fence->_link_paths({held});
+    EXPECT_EQ(fence->tiles().size(), 3);
+    EXPECT_EQ(changed->count(), 2);
+}
+
+TEST_F(FenceActions, TheExistingTargetsHoldTheResolvedAndTheStoredFormFoldedNamesToo)
+{
+    const QString real = file(QStringLiteral("Real/Alpha.TXT"));
+    // A link stored as such (the engine keeps ".app" paths unresolved):
+    // pickers must know it by both its own path and where it leads.
+    const QString bundle = QDir(dir).filePath(QStringLiteral("Editor.app"));
+    ASSERT_TRUE(QFile::link(QFileInfo(real).absolutePath(), bundle));
+    build_with({real, bundle, QStringLiteral("https://Example.org/Docs")});
+    const QString web = entry_targets().at(2);
+    ASSERT_TRUE(engine->rename_virtual_folder_item(id_of(web), QStringLiteral("  Team DOCS ")));
+    fence->reload_items();
+
     const auto [targets, names] = fence->_collect_existing_targets_and_names();
-    EXPECT_EQ(targets, (QSet<QString>{a, entry_targets().at(1)}));
-    EXPECT_TRUE(names.contains(QStringLiteral("Alpha.txt")));
-    EXPECT_EQ(names.size(), 2);
+
+    EXPECT_EQ(targets, (QSet<QString>{real.toLower(), bundle.toLower(), QFileInfo(real).absolutePath().toLower(),
+                                      web.toLower()}));
+    EXPECT_EQ(names, (QSet<QString>{QStringLiteral("alpha.txt"), entry(bundle)->filename.toLower(),
+                                    QStringLiteral("team docs")}));
+}
+
+TEST_F(FenceActions, AMissingTargetIsKnownByItsPathFolded)
+{
+    const QString gone = file(QStringLiteral("Gone.txt"));
+    build_with({gone});
+    QFile::remove(gone);
+    const auto [targets, names] = fence->_collect_existing_targets_and_names();
+    EXPECT_EQ(targets, QSet<QString>{gone.toLower()});
 }
 
 // ------------------------------------------------------------ the add menu
@@ -694,6 +794,15 @@ TEST_P(AddFlow, LinksWhatTheUserChoseOrNothingOnCancel)
 
     ASSERT_TRUE(fence);
     EXPECT_FALSE(fence->header_popup_open());
+    if (row.entry == 0) {
+        ASSERT_EQ(script->asked().size(), 1);
+        EXPECT_EQ(script->asked().at(0).title, QStringLiteral("Select File(s) or Shortcuts to Add to Fence"));
+        EXPECT_EQ(script->asked().at(0).filter, QStringLiteral("All Files (*.*)"));
+        EXPECT_EQ(script->asked().at(0).initial, QDir::homePath());
+    } else if (row.entry == 1) {
+        ASSERT_EQ(script->asked().size(), 1);
+        EXPECT_EQ(script->asked().at(0).title, QStringLiteral("Select Folder to Add to Fence"));
+    }
     if (row.cancel) {
         EXPECT_TRUE(entry_targets().isEmpty());
         EXPECT_EQ(changed->count(), 0);
@@ -713,7 +822,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, AddFlow,
                                            AddRow{"search", 4, false}, AddRow{"search_closed_unused", 4, true}),
                          [](const ::testing::TestParamInfo<AddRow> &info) { return std::string(info.param.name); });
 
-TEST_F(FenceActions, PickedResultsKeepTheirNames)
+TEST_F(FenceActions, PickedAppsKeepTheirNamesSearchResultsTakeTheEnginesOwn)
 {
     build_with({});
     const QString app = file(QStringLiteral("editor.desktop"), "[Desktop Entry]\nName=Editor\n");
@@ -721,8 +830,8 @@ TEST_F(FenceActions, PickedResultsKeepTheirNames)
     fence->_on_apps_selected({{QStringLiteral("Text Editor"), app}});
     fence->_on_search_items_added({{QStringLiteral("My Notes"), notes, QStringLiteral("FILE")}});
     EXPECT_EQ(entry(app)->filename, QStringLiteral("Text Editor"));
-    EXPECT_EQ(entry(notes)->filename, QStringLiteral("My Notes"));
-    EXPECT_EQ(changed->count(), 2);
+    EXPECT_EQ(entry(notes)->filename, QStringLiteral("notes.md"));
+    EXPECT_EQ(changed->count(), 2) << "one announcement per emission";
 }
 
 TEST_F(FenceActions, TheAppPickerMarksWhatTheFenceHoldsAndHandsItNotOver)
@@ -752,6 +861,54 @@ TEST_F(FenceActions, AWebsiteWithoutAnAddressIsNotLinked)
     EXPECT_EQ(changed->count(), 0);
 }
 
+TEST_F(FenceActions, AWebsiteTheEngineRefusesIsNotLinked)
+{
+    build_with({});
+    const ui::dialogs::ScopedModalRunner runner([](QDialog &dialog) {
+        auto *web = qobject_cast<ui::dialogs::AddWebFolderDialog *>(&dialog);
+        EXPECT_NE(web, nullptr);
+        if (!web)
+            return int(QDialog::Rejected);
+        // The dialog takes an ftp address; the engine does not.
+        web->address_edit()->setText(QStringLiteral("ftp://example.org/pub"));
+        web->accept();
+        return web->result();
+    });
+    fence->_add_website();
+    EXPECT_TRUE(entry_targets().isEmpty());
+    EXPECT_EQ(changed->count(), 0);
+}
+
+// Notes whether the fence still holds its header while a picker is open.
+class HeaderWitness final : public test::SilentPrompts
+{
+public:
+    QPointer<DesktopFenceWidget> fence;
+    std::optional<bool> held;
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        held = fence && fence->header_popup_open();
+        return {};
+    }
+};
+
+TEST_F(FenceActions, TheHeaderStaysHeldWhileTheChosenFlowsPickerIsOpen)
+{
+    build_with({});
+    fence->set_header_actions_visible(true);
+    fence->setAttribute(Qt::WA_UnderMouse, false);
+    HeaderWitness witness;
+    witness.fence = fence;
+    const ui::ScopedPrompts scope(witness);
+    AddMenuHand hand(fence, kAddEntries.at(0));
+
+    fence->_show_add_menu();
+
+    EXPECT_EQ(witness.held, std::optional<bool>(true));
+    EXPECT_FALSE(fence->header_popup_open());
+    EXPECT_TRUE(fence->hover_hide_timer()->isActive());
+}
+
 TEST_F(FenceActions, AFenceRetiredWhileItsDialogRunsActsOnNothing)
 {
     build_with({});
@@ -769,6 +926,31 @@ TEST_F(FenceActions, AFenceRetiredWhileItsDialogRunsActsOnNothing)
     fence->_add_website();
     EXPECT_TRUE(entry_targets().isEmpty());
     EXPECT_EQ(changed->count(), 0);
+}
+
+// A picker that fails as it opens.
+class FailingPicker final : public test::SilentPrompts
+{
+public:
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        throw std::runtime_error("picker failed");
+    }
+};
+
+TEST_F(FenceActions, AFlowThatFailsStillLetsTheHeaderGo)
+{
+    build_with({});
+    fence->set_header_actions_visible(true);
+    fence->setAttribute(Qt::WA_UnderMouse, false);
+    FailingPicker failing;
+    const ui::ScopedPrompts scope(failing);
+    AddMenuHand hand(fence, kAddEntries.at(0));
+
+    EXPECT_THROW(fence->_show_add_menu(), std::runtime_error);
+
+    EXPECT_FALSE(fence->header_popup_open());
+    EXPECT_TRUE(fence->hover_hide_timer()->isActive());
 }
 
 // ------------------------------------------------------------ retired during a question

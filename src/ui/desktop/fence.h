@@ -362,6 +362,9 @@ public:
     // opacity: the pickers' answers, linked under the names they carry
     void _on_apps_selected(const QList<std::pair<QString, QString>> &apps);
     void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
+    // launch: points the entries of `old_path` at the confirmed `new_path`,
+    // settles the old path's history, reloads and announces.
+    void _retarget_entry(const QString &old_path, const QString &new_path);
 
 Q_SIGNALS:
     void collapse_requested(qint64 folder_id);

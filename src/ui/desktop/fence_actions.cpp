@@ -14,11 +14,10 @@
 #include "core/netpath.h"
 #include "core/textnum.h"
 #include "core/web_favicon_worker.h"
-#include "platform/paths.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas_pickers.h"
 #include "ui/desktop/fence_log.h"
-#include "ui/desktop/icon_host.h"
+#include "ui/desktop/save_as_arming.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/dialogs/installed_apps_dialog.h"
@@ -46,9 +45,9 @@ namespace kestrune::ui::desktop {
 namespace {
 
 const QString kAddMenuSheet = QStringLiteral(
-    "QMenu { background-color: #1E1E28; color: #F3F4F6; border: 1px solid #374151;"
-    " border-radius: 8px; padding: 4px; }"
-    " QMenu::item { padding: 6px 18px; border-radius: 4px; }"
+    "QMenu { background-color: #1A1C28; color: #F3F4F6; border: 1px solid #374151;"
+    " border-radius: 8px; padding: 5px; font-size: 13px; }"
+    " QMenu::item { padding: 7px 18px; border-radius: 4px; }"
     " QMenu::item:selected { background-color: #2563EB; }");
 
 // What one entry of the folder tells the questions about it; copied, since
@@ -57,15 +56,15 @@ struct EntryFacts
 {
     std::optional<qint64> file_id;
     QString name;
-    QString extension;
     std::optional<QString> dna;
 };
 
+// The first entry whose target is exactly `target`, as the tile reported it.
 std::optional<EntryFacts> entry_with_target(const QList<core::FileRecord> &entries, const QString &target)
 {
     for (const core::FileRecord &entry : entries) {
         if (entry.original_path == target)
-            return EntryFacts{entry.id, entry.filename, entry.extension, entry.dna};
+            return EntryFacts{entry.id, entry.filename, entry.dna};
     }
     return std::nullopt;
 }
@@ -76,35 +75,24 @@ bool is_web_link(const core::FileRecord &entry)
            || entry.extension.compare(QLatin1String("url"), Qt::CaseInsensitive) == 0;
 }
 
-// The name a missing entry is shown with: its own, else the last part of
-// its target.
-QString shown_name(const std::optional<EntryFacts> &entry, const QString &target)
+// The target made absolute with symbolic links followed as far as the path
+// exists; the part below the deepest existing folder is kept as written.
+QString resolved_form(const QString &target)
 {
-    if (entry && !entry->name.isEmpty())
-        return entry->name;
-    return QDir::cleanPath(target).section(QLatin1Char('/'), -1);
-}
-
-enum class MissingChoice { Locate, Remove };
-
-// The Item Missing box of an entry whose target is gone; Remove is offered
-// only for an entry the fence holds. Nothing when the user cancelled.
-std::optional<MissingChoice> ask_about_missing(QWidget *parent, const std::optional<EntryFacts> &entry,
-                                               const QString &target)
-{
-    QList<PromptChoice> choices{
-        {core::t(QStringLiteral("sync.btn_locate"), QStringLiteral("Locate\u2026")), QMessageBox::ActionRole}};
-    if (entry && entry->file_id)
-        choices.append({core::t(QStringLiteral("fence.btn_remove_entry"), QStringLiteral("Remove from Fence")),
-                        QMessageBox::DestructiveRole});
-    const ChoiceAnswer answer = prompts().choice(
-        parent, QMessageBox::Warning, core::t(QStringLiteral("sync.missing_title"), QStringLiteral("Item Missing")),
-        core::t(QStringLiteral("sync.missing_dialog_text"), QStringLiteral("{name} can't be found on disk:\n\n{path}"),
-                {{QStringLiteral("name"), shown_name(entry, target)}, {QStringLiteral("path"), target}}),
-        choices, QMessageBox::Cancel);
-    if (!answer.choice)
-        return std::nullopt;
-    return *answer.choice == 0 ? MissingChoice::Locate : MissingChoice::Remove;
+    const QFileInfo info(target);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    QString tail = info.fileName();
+    QFileInfo up(info.absolutePath());
+    while (!up.exists() && up.absoluteFilePath() != up.absolutePath()) {
+        tail = up.fileName() + QLatin1Char('/') + tail;
+        up = QFileInfo(up.absolutePath());
+    }
+    const QString base = up.canonicalFilePath();
+    if (base.isEmpty())
+        return QDir::cleanPath(info.absoluteFilePath());
+    return QDir::cleanPath(base + QLatin1Char('/') + tail);
 }
 
 } // namespace
@@ -115,7 +103,9 @@ void DesktopFenceWidget::_remove_item(qint64 file_id)
 {
     if (!_is_alive() || !m_engine)
         return;
-    m_engine->remove_file_from_virtual_folder(m_folder_id, file_id);
+    // Only the link goes; the target on disk stays where it is.
+    if (!m_engine->remove_file_from_virtual_folder(m_folder_id, file_id))
+        return;
     reload_items();
     Q_EMIT items_changed(m_folder_id);
 }
@@ -124,12 +114,10 @@ void DesktopFenceWidget::_rename_item(qint64 file_id, const QString &current_nam
 {
     if (!_is_alive() || !m_engine)
         return;
-    const auto web_entry = std::find_if(m_cached_files.cbegin(), m_cached_files.cend(),
-                                        [file_id](const core::FileRecord &entry) {
-                                            return entry.id == file_id && is_web_link(entry);
-                                        });
+    const auto found = std::find_if(m_cached_files.cbegin(), m_cached_files.cend(),
+                                    [file_id](const core::FileRecord &entry) { return entry.id == file_id; });
     // Only a web link has a name of its own; a file is named by its path.
-    if (web_entry == m_cached_files.cend())
+    if (found == m_cached_files.cend() || !is_web_link(*found))
         return;
 
     const QPointer<DesktopFenceWidget> self(this);
@@ -143,7 +131,8 @@ void DesktopFenceWidget::_rename_item(qint64 file_id, const QString &current_nam
     const QString name = textnum::strip(*typed);
     if (name.isEmpty())
         return;
-    m_engine->rename_virtual_folder_item(file_id, name);
+    if (!m_engine->rename_virtual_folder_item(file_id, name))
+        return;
     reload_items();
     Q_EMIT items_changed(m_folder_id);
 }
@@ -164,19 +153,23 @@ void DesktopFenceWidget::_relink_item(const QString &old_path, const QString &ex
     const QPointer<DesktopFenceWidget> self(this);
     const std::optional<QString> picked = dialogs::prompt_relink_missing_target(
         this, old_path, folder_hint, entry ? entry->dna : std::nullopt, entry ? entry->name : QString());
-    if (!self || !_is_alive() || !picked || picked->isEmpty())
+    if (!self || !picked || picked->isEmpty())
         return;
+    _retarget_entry(old_path, *picked);
+}
+
+void DesktopFenceWidget::_retarget_entry(const QString &old_path, const QString &new_path)
+{
     // The picker refuses other machines itself; a relink is never allowed
     // to make one a target, whoever picked it.
-    if (core::is_network_path(*picked))
+    if (!_is_alive() || !m_engine || core::is_network_path(new_path))
         return;
-
-    m_engine->retarget_path(old_path, *picked);
+    m_engine->retarget_path(old_path, new_path);
     m_engine->resolve_file_change_events_for_path(old_path);
     // An imported target the user has not agreed to run stays unagreed
     // under its new path.
     if (m_db)
-        move_untrusted_marks(*m_db, old_path, *picked);
+        move_untrusted_marks(*m_db, old_path, new_path);
     reload_items();
     Q_EMIT items_changed(m_folder_id);
 }
@@ -185,69 +178,57 @@ void DesktopFenceWidget::_launch_item(const QString &path)
 {
     if (!_is_alive())
         return;
-    const QString target = textnum::strip(path);
-    if (target.isEmpty())
-        return;
-    // Before anything looks at it: asking whether a place on another
-    // machine exists may already reach out to it.
-    if (core::is_network_path(target)) {
-        qCWarning(lcFence) << "Launch of a target on another machine refused";
-        return;
-    }
-    if (dialogs::_is_web_url(target)) {
-        if (m_win)
-            m_win->open_file(target);
-        return;
-    }
-
     const std::optional<EntryFacts> entry = entry_with_target(m_cached_files, path);
-    const QPointer<DesktopFenceWidget> self(this);
-    if (dialogs::_is_entry_missing(target)) {
-        const std::optional<MissingChoice> choice = ask_about_missing(this, entry, target);
-        if (!self || !_is_alive() || !choice)
-            return;
-        if (*choice == MissingChoice::Locate)
-            _relink_item(path, entry ? entry->extension : QString());
-        else if (entry && entry->file_id)
-            _remove_item(*entry->file_id);
-        return;
-    }
+    const qint64 fid = entry ? entry->file_id.value_or(0) : 0;
 
-    // A program that came in with a shared workspace file runs only once
-    // the user agreed to it.
-    const bool allowed = confirm_imported_target_launch(this, m_db, target);
-    if (!self || !_is_alive() || !allowed)
-        return;
-    if (m_win)
-        m_win->open_file(target);
-    const bool program = (entry && entry->extension.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0)
-                         || platform::paths::is_program_path(target);
-    if (!program)
-        watch_for_save_as(target);
+    // The callbacks run inside the launcher's nested loops, during which
+    // the canvas may retire this fence: each checks it first.
+    const QPointer<DesktopFenceWidget> self(this);
+    dialogs::LaunchItemOptions options;
+    options.on_relink = [self, path](const QString &new_path) {
+        if (self)
+            self->_retarget_entry(path, new_path);
+    };
+    if (entry && entry->file_id) {
+        options.on_remove = [self, fid] {
+            if (self)
+                self->_remove_item(fid);
+        };
+    }
+    options.expected_dna = entry ? entry->dna : std::nullopt;
+    options.item_name = entry ? entry->name : QString();
+    options.on_launched = [self](const QString &opened) {
+        if (self && self->_is_alive())
+            self->watch_for_save_as(opened);
+    };
+    options.still_current = [self] { return self && self->_is_alive(); };
+    dialogs::launch_virtual_folder_item(this, m_win, m_db, path, options);
 }
 
 void DesktopFenceWidget::watch_for_save_as(const QString &opened_path)
 {
     // The canvas watches the document's folder for a while, so a copy the
     // user saves beside it can be offered for this folder.
-    auto *canvas = dynamic_cast<IconHost *>(parentWidget());
-    const QFileInfo opened(opened_path);
-    if (!canvas || !opened.isFile())
-        return;
-    canvas->watch_source_folder_for_save_as(opened.absolutePath(), m_desktop_item.workspace_id, opened.fileName(),
-                                            m_folder_id > 0 ? std::optional<qint64>(m_folder_id) : std::nullopt);
+    arm_virtual_folder_save_as_watch(this, m_engine, m_folder_id, opened_path);
 }
 
 std::pair<QSet<QString>, QSet<QString>> DesktopFenceWidget::_collect_existing_targets_and_names() const
 {
-    // The pickers fold case and blanks themselves.
+    // Both forms of a target: an entry stored under a link's path is also
+    // found by where the link leads.
     QSet<QString> targets;
     QSet<QString> names;
     for (const core::FileRecord &entry : m_cached_files) {
-        if (!textnum::is_blank(entry.original_path))
-            targets.insert(entry.original_path);
-        if (!textnum::is_blank(entry.filename))
-            names.insert(entry.filename);
+        const QString &target = entry.original_path;
+        if (!target.isEmpty()) {
+            // Never resolved: looking at a place on another machine may
+            // already reach out to it.
+            if (!dialogs::_is_web_url(target) && !core::is_network_path(target))
+                targets.insert(resolved_form(target).toLower());
+            targets.insert(textnum::strip(target.toLower()));
+        }
+        if (!entry.filename.isEmpty())
+            names.insert(textnum::strip(entry.filename.toLower()));
     }
     return {targets, names};
 }
@@ -276,14 +257,32 @@ void DesktopFenceWidget::_show_add_menu()
     auto *menu = new SmoothMenu(this);
     menu->setStyleSheet(kAddMenuSheet);
     // The chosen flow runs once the menu is closed and the fence is known
-    // to be alive, never inside the menu's own loop.
+    // to be alive, never inside the menu's own loop: a flow may retire the
+    // fence, and with it the menu.
     auto chosen = std::make_shared<Flow>(nullptr);
     for (const auto &[text, flow] : entries) {
         QAction *action = menu->addAction(text);
         connect(action, &QAction::triggered, menu, [chosen, flow = flow] { *chosen = flow; });
     }
 
+    // While the menu and the chosen flow's picker are open the header
+    // actions stay shown, though the pointer leaves the fence for them.
+    // Every way out, an error of the flow included, lets the header go;
+    // with the pointer elsewhere the actions hide a moment later.
+    struct HeaderRelease
+    {
+        QPointer<DesktopFenceWidget> fence;
+        ~HeaderRelease()
+        {
+            if (!fence)
+                return;
+            fence->m_header_popup_open = false;
+            if (fence->_is_alive() && !fence->underMouse() && fence->m_hover_hide_timer)
+                fence->m_hover_hide_timer->start(HOVER_HIDE_MS);
+        }
+    };
     m_header_popup_open = true;
+    const HeaderRelease release{this};
     const QPointer<DesktopFenceWidget> self(this);
     const QPointer<SmoothMenu> shown(menu);
     menu->exec(m_btn_add->mapToGlobal(QPoint(0, m_btn_add->height() + 4)));
@@ -292,12 +291,7 @@ void DesktopFenceWidget::_show_add_menu()
         return;
     if (shown)
         shown->deleteLater();
-    m_header_popup_open = false;
-    if (!_is_alive())
-        return;
-    if (!underMouse() && m_hover_hide_timer)
-        m_hover_hide_timer->start(HOVER_HIDE_MS);
-    if (*chosen)
+    if (*chosen && _is_alive())
         (this->**chosen)();
 }
 
@@ -309,7 +303,8 @@ void DesktopFenceWidget::_add_files()
         return;
     const QPointer<DesktopFenceWidget> self(this);
     const QStringList picked =
-        prompts().open_files(this, QStringLiteral("Add File(s) to Fence"), QDir::homePath());
+        prompts().open_files(this, QStringLiteral("Select File(s) or Shortcuts to Add to Fence"),
+                             QDir::homePath(), QStringLiteral("All Files (*.*)"));
     if (self && _is_alive())
         _link_paths(picked);
 }
@@ -319,7 +314,8 @@ void DesktopFenceWidget::_add_folder()
     if (!_is_alive())
         return;
     const QPointer<DesktopFenceWidget> self(this);
-    const QString picked = prompts().existing_folder(this, QStringLiteral("Add Folder to Fence"), QDir::homePath());
+    const QString picked =
+        prompts().existing_folder(this, QStringLiteral("Select Folder to Add to Fence"), QDir::homePath());
     if (self && _is_alive() && !picked.isEmpty())
         _link_paths({picked});
 }
@@ -363,10 +359,12 @@ void DesktopFenceWidget::_add_search()
 
 void DesktopFenceWidget::_on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list)
 {
-    QList<std::pair<QString, QString>> named;
+    // Each entry is named as the engine names a linked path, not as the
+    // search listed it.
+    QStringList found;
     for (const auto &[name, path, kind] : items_list)
-        named.append({path, name});
-    link_named_targets(named);
+        found << path;
+    _link_paths(found);
 }
 
 void DesktopFenceWidget::_add_website()
@@ -413,11 +411,8 @@ void DesktopFenceWidget::link_named_targets(const QList<std::pair<QString, QStri
             continue;
         }
         const std::optional<QString> display = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
-        if (!m_engine->link_path_to_virtual_folder(m_folder_id, target, display))
-            continue;
-        if (dialogs::_is_web_url(target))
-            core::async_fetch_favicon(target);
-        ++linked;
+        if (m_engine->link_path_to_virtual_folder(m_folder_id, target, display))
+            ++linked;
     }
     if (linked == 0)
         return;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QCheckBox;
@@ -70,6 +71,38 @@ struct ItemMenuOptions
 // and not yet shown: open, reveal and copy (or, for a web entry, open,
 // copy and rename), the caller's entries, a separator and the remove entry.
 SmoothMenu *_build_item_context_menu(QWidget *parent, const ItemMenuOptions &options);
+
+// launching: what the caller adds to a launch of one entry; every part may
+// be left out.
+struct LaunchItemOptions
+{
+    // The user located the missing target at this confirmed path.
+    std::function<void(const QString &new_path)> on_relink;
+    // The user chose to remove the missing entry.
+    std::function<void()> on_remove;
+    // The entry's stored fingerprint and display name, for the missing-target
+    // dialog and the relink prompt.
+    std::optional<QString> expected_dna;
+    QString item_name;
+    // A local document was opened: an existing regular file, not a program.
+    std::function<void(const QString &opened_path)> on_launched;
+    // Asked after every question: false when the view that launched was
+    // retired meanwhile (a reload in the nested loop), and the answer is
+    // then not acted on. Without it only the parent's deletion counts.
+    std::function<bool()> still_current;
+};
+
+// Opens one entry of a virtual folder with the checks its kind needs: a web
+// address is normalised first; a place on another machine is refused before
+// anything looks at it; Store apps, shell locations and local paths pass
+// the imported-target check; a local target has its stored fingerprint
+// refreshed (when `db` is given) before it is opened; a missing target gets
+// the Missing File box, or with a callback the missing-target dialog.
+// Whether the system opener took the target. Every box is parented to
+// `parent` and asked through ui::prompts().
+bool launch_virtual_folder_item(QWidget *parent, platform::WindowsIntegration *win,
+                                const std::shared_ptr<core::DatabaseManager> &db, const QString &path,
+                                const LaunchItemOptions &options = {});
 
 
 class VirtualFolderWindow : public QDialog
