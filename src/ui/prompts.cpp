@@ -12,6 +12,11 @@ namespace kestrune::ui {
 
 namespace {
 
+QFileDialog::Options picker_options(bool keep_links)
+{
+    return keep_links ? QFileDialog::DontResolveSymlinks : QFileDialog::Options();
+}
+
 Prompts *&installed()
 {
     static Prompts *current = nullptr;
@@ -162,15 +167,16 @@ std::optional<QString> QtPrompts::item(QWidget *parent, const QString &title, co
     return accepted(ok, answer);
 }
 
-QString QtPrompts::open_file(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
+QString QtPrompts::open_file(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                            bool keep_links)
 {
-    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter, nullptr, picker_options(keep_links));
 }
 
 QStringList QtPrompts::open_files(QWidget *parent, const QString &caption, const QString &directory,
-                                  const QString &filter)
+                                  const QString &filter, bool keep_links)
 {
-    return QFileDialog::getOpenFileNames(parent, caption, directory, filter);
+    return QFileDialog::getOpenFileNames(parent, caption, directory, filter, nullptr, picker_options(keep_links));
 }
 
 QString QtPrompts::save_file(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)

@@ -90,10 +90,12 @@ public:
                                         const QStringList &items, int current = 0, bool editable = false) = 0;
 
     // File and folder pickers; an empty answer when the user cancelled.
+    // With `keep_links` a picked symbolic link is answered as the link
+    // itself, not as what it points at.
     virtual QString open_file(QWidget *parent, const QString &caption, const QString &directory = QString(),
-                              const QString &filter = QString()) = 0;
+                              const QString &filter = QString(), bool keep_links = false) = 0;
     virtual QStringList open_files(QWidget *parent, const QString &caption, const QString &directory = QString(),
-                                   const QString &filter = QString()) = 0;
+                                   const QString &filter = QString(), bool keep_links = false) = 0;
     virtual QString save_file(QWidget *parent, const QString &caption, const QString &directory = QString(),
                               const QString &filter = QString()) = 0;
     virtual QString existing_folder(QWidget *parent, const QString &caption,
@@ -119,10 +121,10 @@ public:
                                 const QString &initial) override;
     std::optional<QString> item(QWidget *parent, const QString &title, const QString &label,
                                 const QStringList &items, int current, bool editable) override;
-    QString open_file(QWidget *parent, const QString &caption, const QString &directory,
-                      const QString &filter) override;
-    QStringList open_files(QWidget *parent, const QString &caption, const QString &directory,
-                           const QString &filter) override;
+    QString open_file(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                      bool keep_links) override;
+    QStringList open_files(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                           bool keep_links) override;
     QString save_file(QWidget *parent, const QString &caption, const QString &directory,
                       const QString &filter) override;
     QString existing_folder(QWidget *parent, const QString &caption, const QString &directory) override;

@@ -228,15 +228,18 @@ std::optional<QString> ScriptedPrompts::item(QWidget *, const QString &title, co
 }
 
 QString ScriptedPrompts::open_file(QWidget *, const QString &caption, const QString &directory,
-                                   const QString &filter)
+                                   const QString &filter, bool keep_links)
 {
-    return picked({.kind = PromptKind::OpenFile, .title = caption, .initial = directory, .filter = filter}).value(0);
+    return picked({.kind = PromptKind::OpenFile, .title = caption, .initial = directory, .filter = filter,
+                   .keep_links = keep_links})
+        .value(0);
 }
 
 QStringList ScriptedPrompts::open_files(QWidget *, const QString &caption, const QString &directory,
-                                        const QString &filter)
+                                        const QString &filter, bool keep_links)
 {
-    return picked({.kind = PromptKind::OpenFiles, .title = caption, .initial = directory, .filter = filter});
+    return picked({.kind = PromptKind::OpenFiles, .title = caption, .initial = directory, .filter = filter,
+                   .keep_links = keep_links});
 }
 
 QString ScriptedPrompts::save_file(QWidget *, const QString &caption, const QString &directory,

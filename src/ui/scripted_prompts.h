@@ -54,6 +54,7 @@ struct AskedPrompt
     QString filter{};       // the picker's name filter
     QMessageBox::Icon icon = QMessageBox::NoIcon;  // a choice box's symbol
     QStringList choices{};  // a choice box's own buttons, "text|role number"
+    bool keep_links = false; // whether a picked link is answered as itself
 };
 
 class ScriptedPrompts final : public Prompts
@@ -94,10 +95,10 @@ public:
                                 const QString &initial) override;
     std::optional<QString> item(QWidget *parent, const QString &title, const QString &label,
                                 const QStringList &items, int current, bool editable) override;
-    QString open_file(QWidget *parent, const QString &caption, const QString &directory,
-                      const QString &filter) override;
-    QStringList open_files(QWidget *parent, const QString &caption, const QString &directory,
-                           const QString &filter) override;
+    QString open_file(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                      bool keep_links) override;
+    QStringList open_files(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                           bool keep_links) override;
     QString save_file(QWidget *parent, const QString &caption, const QString &directory,
                       const QString &filter) override;
     QString existing_folder(QWidget *parent, const QString &caption, const QString &directory) override;

@@ -28,8 +28,8 @@ public:
     {
         return {};
     }
-    QString open_file(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString open_file(QWidget *, const QString &, const QString &, const QString &, bool) override { return {}; }
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &, bool) override { return {}; }
     QString save_file(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString existing_folder(QWidget *, const QString &, const QString &) override { return {}; }
 };

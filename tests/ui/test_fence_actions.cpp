@@ -799,6 +799,7 @@ TEST_P(AddFlow, LinksWhatTheUserChoseOrNothingOnCancel)
         EXPECT_EQ(script->asked().at(0).title, QStringLiteral("Select File(s) or Shortcuts to Add to Fence"));
         EXPECT_EQ(script->asked().at(0).filter, QStringLiteral("All Files (*.*)"));
         EXPECT_EQ(script->asked().at(0).initial, QDir::homePath());
+        EXPECT_TRUE(script->asked().at(0).keep_links);
     } else if (row.entry == 1) {
         ASSERT_EQ(script->asked().size(), 1);
         EXPECT_EQ(script->asked().at(0).title, QStringLiteral("Select Folder to Add to Fence"));
@@ -885,7 +886,7 @@ class HeaderWitness final : public test::SilentPrompts
 public:
     QPointer<DesktopFenceWidget> fence;
     std::optional<bool> held;
-    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &, bool) override
     {
         held = fence && fence->header_popup_open();
         return {};
@@ -932,7 +933,7 @@ TEST_F(FenceActions, AFenceRetiredWhileItsDialogRunsActsOnNothing)
 class FailingPicker final : public test::SilentPrompts
 {
 public:
-    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &, bool) override
     {
         throw std::runtime_error("picker failed");
     }
@@ -975,12 +976,12 @@ public:
         hit();
         return ui::ChoiceAnswer{0, QMessageBox::NoButton};
     }
-    QString open_file(QWidget *, const QString &, const QString &, const QString &) override
+    QString open_file(QWidget *, const QString &, const QString &, const QString &, bool) override
     {
         hit();
         return path;
     }
-    QStringList open_files(QWidget *, const QString &, const QString &, const QString &) override
+    QStringList open_files(QWidget *, const QString &, const QString &, const QString &, bool) override
     {
         hit();
         return {path};

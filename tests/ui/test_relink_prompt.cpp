@@ -206,6 +206,8 @@ TEST_P(RelinkPicker, TheHintChoosesThePickerAndAPickIsReturnedStripped)
     ASSERT_EQ(script->asked().size(), 1);
     EXPECT_EQ(script->asked().at(0).title, row.caption);
     EXPECT_EQ(script->asked().at(0).filter, row.filter);
+    // A picked link stays the link: relinking to its target would lose it.
+    EXPECT_EQ(script->asked().at(0).keep_links, row.kind == PromptKind::OpenFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RelinkPicker,
