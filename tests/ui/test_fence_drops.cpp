@@ -5,7 +5,9 @@
 
 #include "core/web_icons.h"
 #include "support/event_wait.h"
+#include "support/shots.h"
 #include "ui/fence_canvas_stage.h"
+#include "ui/styles/palette.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -455,6 +457,50 @@ TEST_F(FenceDrops, TheEngineRefusesANetworkPathOnItsOwn)
     EXPECT_FALSE(m_engine->link_path_to_virtual_folder(left->folder_id(), QStringLiteral("\\\\server\\share\\doc.txt")));
     EXPECT_TRUE(entries(left).isEmpty());
 }
+
+// ---- pictures ---------------------------------------------------------------------
+
+class DropPictures : public FenceDrops, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void TearDown() override
+    {
+        ui::styles::set_active_theme(std::nullopt);
+        FenceDrops::TearDown();
+    }
+};
+
+// Written only with KESTRUNE_SHOT_DIR set, for a person to look at.
+TEST_P(DropPictures, TheReorderMarkAndTheDropBorder)
+{
+    const QString theme = QString::fromLatin1(GetParam());
+    ui::styles::set_active_theme(theme);
+    const QList<qint64> ids = fill(left, {QStringLiteral("Alpha.txt"), QStringLiteral("Beta.txt"),
+                                          QStringLiteral("Gamma.txt"), QStringLiteral("Delta.txt")});
+    const QList<qint64> theirs = fill(right, {QStringLiteral("Zeta.txt")});
+    test::run_events_for(50);
+
+    const std::unique_ptr<QMimeData> own(tile_data(left->folder_id(), ids[0]));
+    ASSERT_TRUE(enter(left, own.get(), centre_of(left, 0)));
+    ASSERT_TRUE(move(left, own.get(), centre_of(left, 2)));
+    ASSERT_EQ(left->reorder_hovered_tile(), left->tiles().at(2));
+    const QImage marked = left->grab().toImage();
+    EXPECT_FALSE(marked.isNull());
+    test::save_shot(marked, QStringLiteral("fence-reorder-mark-%1").arg(theme));
+    leave(left);
+
+    const std::unique_ptr<QMimeData> other(tile_data(right->folder_id(), theirs[0]));
+    ASSERT_TRUE(enter(left, other.get(), centre_of(left, 1)));
+    ASSERT_TRUE(move(left, other.get(), centre_of(left, 1)));
+    ASSERT_TRUE(left->drop_hovered());
+    const QImage bordered = left->grab().toImage();
+    EXPECT_FALSE(bordered.isNull());
+    test::save_shot(bordered, QStringLiteral("fence-drop-border-%1").arg(theme));
+    leave(left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, DropPictures, ::testing::Values("liquid_glass", "mica_dark"),
+                         [](const auto &info) { return std::string(info.param); });
 
 } // namespace
 } // namespace kestrune
