@@ -4,6 +4,7 @@
 // reorder, move an entry between fences, link files and web addresses.
 
 #include "core/web_icons.h"
+#include "support/category_log.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "ui/fence_canvas_stage.h"
@@ -456,6 +457,26 @@ TEST_F(FenceDrops, TheEngineRefusesANetworkPathOnItsOwn)
     EXPECT_FALSE(m_engine->link_path_to_virtual_folder(left->folder_id(), QStringLiteral("//server/share/doc.txt")));
     EXPECT_FALSE(m_engine->link_path_to_virtual_folder(left->folder_id(), QStringLiteral("\\\\server\\share\\doc.txt")));
     EXPECT_TRUE(entries(left).isEmpty());
+}
+
+// ---- failures ----------------------------------------------------------------------
+
+TEST_F(FenceDrops, AnEngineFailureEndsTheDropInsideTheFence)
+{
+    fill(left, {QStringLiteral("A.txt")});
+    const QList<qint64> theirs = fill(right, {QStringLiteral("Z.txt")});
+    // Every read of a folder's entries fails from now on.
+    m_db->transaction([](core::Connection &conn) { conn.execute(QStringLiteral("DROP TABLE virtual_folder_items")); });
+    test::CategoryLog log("kestrune.ui.desktop.fence");
+    QSignalSpy changed(left, &DesktopFenceWidget::items_changed);
+
+    EXPECT_FALSE(drop(left, tile_data(right->folder_id(), theirs[0])));
+
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(left->drop_hovered());
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().constFirst().startsWith(QStringLiteral("critical: Unhandled error in fence drop")))
+        << log.lines().constFirst().toStdString();
 }
 
 // ---- pictures ---------------------------------------------------------------------

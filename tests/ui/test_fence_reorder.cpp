@@ -79,8 +79,12 @@ protected:
     // grid's coordinates as the fence sees it.
     static void place(DesktopFenceWidget *fence, const QList<QRect> &rects)
     {
-        for (int i = 0; i < rects.size(); ++i)
+        for (int i = 0; i < rects.size(); ++i) {
+            // A tile's height follows its caption; the fixture sets its own.
+            fence->tiles().at(i)->setFixedSize(rects.at(i).size());
             fence->tiles().at(i)->setGeometry(rects.at(i));
+            ASSERT_EQ(fence->tiles().at(i)->geometry(), rects.at(i));
+        }
     }
     static QPoint in_fence(const DesktopFenceWidget *fence, const QPoint &in_grid)
     {
@@ -108,24 +112,26 @@ class TargetIndex : public FenceReorder, public ::testing::WithParamInterface<Po
 {
 };
 
-// Two rows of two: A (0,0) B (100,0) / C (0,80) D (100,80), each 88 x 70,
-// centres (43,34) (143,34) (43,114) (143,114).
+// Two rows of two, the second tile wide: A (0,0 88x70), B (100,0 200x70),
+// C (0,80 88x70), D (100,80 88x70); centres A (43,34), B (199,34),
+// C (43,114), D (143,114). Some edge points lie nearer another tile's
+// centre, so only the edge rule gives their own tile.
 TEST_P(TargetIndex, InsideATileElseTheNearestCentre)
 {
     DesktopFenceWidget *fence = fence_of(kFour);
-    place(fence, {QRect(0, 0, 88, 70), QRect(100, 0, 88, 70), QRect(0, 80, 88, 70), QRect(100, 80, 88, 70)});
+    place(fence, {QRect(0, 0, 88, 70), QRect(100, 0, 200, 70), QRect(0, 80, 88, 70), QRect(100, 80, 88, 70)});
     EXPECT_EQ(fence->_target_index_for_pos(in_fence(fence, GetParam().in_grid)), GetParam().index);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Points, TargetIndex,
     ::testing::Values(PointRow{"inside_the_first", {10, 10}, 0},
-                      PointRow{"on_the_top_left_edge", {100, 0}, 1},
-                      PointRow{"on_the_bottom_right_edge", {187, 149}, 3},
-                      PointRow{"between_two_tiles_of_a_row_at_equal_distance", {93, 34}, 0},
+                      PointRow{"on_the_left_edge_nearer_another_centre", {100, 34}, 1},
+                      PointRow{"on_the_top_right_corner_nearer_another_centre", {187, 80}, 3},
+                      PointRow{"between_two_tiles_of_a_row_at_equal_distance", {93, 114}, 2},
                       PointRow{"between_two_rows_at_equal_distance", {43, 74}, 0},
                       PointRow{"below_the_last_row", {150, 400}, 3},
-                      PointRow{"right_of_the_last_tile_of_a_row", {400, 30}, 1},
+                      PointRow{"right_of_the_last_tile_of_a_row", {500, 30}, 1},
                       PointRow{"in_a_gap_nearer_the_second_row", {120, 78}, 3},
                       // Every centre lies beyond the bound: the last index
                       // stands, although the first tile is the nearest.
