@@ -326,7 +326,7 @@ TEST_F(FenceDrops, ATileOfAnotherFenceMovesItsEntryHereAndBothFencesRebuild)
 TEST_F(FenceDrops, ATileWhoseEntryIsAlreadyHereOrGoneFromItsFolderChangesNothing)
 {
     const QList<qint64> mine = fill(left, {QStringLiteral("A.txt")});
-    const QList<qint64> theirs = fill(right, {QStringLiteral("Z.txt")});
+    fill(right, {QStringLiteral("Z.txt")});
     // A.txt is in both folders; B.txt's entry exists but not in Right.
     ASSERT_TRUE(m_engine->add_file_to_virtual_folder(right->folder_id(), mine[0]));
     right->reload_items();
@@ -334,6 +334,8 @@ TEST_F(FenceDrops, ATileWhoseEntryIsAlreadyHereOrGoneFromItsFolderChangesNothing
         *m_engine->create_virtual_folder(m_workspace, QStringLiteral("Other")).id, file(QStringLiteral("B.txt")));
     QSignalSpy here(left, &DesktopFenceWidget::items_changed);
     QSignalSpy there(right, &DesktopFenceWidget::items_changed);
+    const QList<FenceItemTile *> left_tiles = left->tiles();
+    const QList<FenceItemTile *> right_tiles = right->tiles();
 
     EXPECT_TRUE(drop(left, tile_data(right->folder_id(), mine[0])));
     EXPECT_TRUE(drop(left, tile_data(right->folder_id(), elsewhere)));
@@ -342,7 +344,9 @@ TEST_F(FenceDrops, ATileWhoseEntryIsAlreadyHereOrGoneFromItsFolderChangesNothing
     EXPECT_EQ(entries(right), (QStringList{QStringLiteral("Z.txt"), QStringLiteral("A.txt")}));
     EXPECT_EQ(here.count(), 0);
     EXPECT_EQ(there.count(), 0);
-    EXPECT_EQ(theirs.size(), 1);
+    // Neither fence was rebuilt.
+    EXPECT_EQ(left->tiles(), left_tiles);
+    EXPECT_EQ(right->tiles(), right_tiles);
 }
 
 // ---- dropping files and addresses -------------------------------------------------
