@@ -365,6 +365,13 @@ public:
     // launch: points the entries of `old_path` at the confirmed `new_path`,
     // settles the old path's history, reloads and announces.
     void _retarget_entry(const QString &old_path, const QString &new_path);
+    // drops: where a tile dropped on the fence goes, and its move there
+    int _target_index_for_pos(const QPoint &pos_in_fence) const;
+    bool reorder_tile(qint64 file_id, qint64 target_index);
+    // Moves an entry still in the source folder into this one; rebuilds
+    // this fence and every fence of the source folder. `drag_source` is the
+    // dragged tile while a real drag runs, else null.
+    void _take_tile_from(qint64 source_folder_id, qint64 file_id, const QObject *drag_source = nullptr);
 
 Q_SIGNALS:
     void collapse_requested(qint64 folder_id);
@@ -394,6 +401,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *obj, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void _init_ui();

@@ -5,7 +5,11 @@
 // interface there. A fence whose parent does not offer it (no parent, a
 // detached fence, a plain widget in a test) skips those steps.
 
+#include <QList>
+
 namespace kestrune::ui::desktop {
+
+class DesktopFenceWidget;
 
 class FenceHost
 {
@@ -17,6 +21,9 @@ public:
     // Raises the canvas's toast when it is on show, so it stays above a
     // fence that was just raised.
     virtual void raise_toast_if_visible() = 0;
+    // drops: the fences on show, so a tile moved out of one folder
+    // rebuilds every fence of that folder.
+    virtual const QList<DesktopFenceWidget *> &_fence_widgets() const = 0;
 
 protected:
     FenceHost() = default;
