@@ -437,7 +437,8 @@ TEST_F(Apply, AnItemWithAUuidIsLookedUpOnThePoolAndEndsMissing)
     m_sync->_handle_delete_expired_on_gui(target, false);
     EXPECT_TRUE(m_events.isEmpty()) << "the look-up runs off the GUI thread";
 
-    ASSERT_TRUE(test::run_events_until([&] { return !m_events.isEmpty(); }));
+    // The spy runs on the worker's thread after the queued post.
+    ASSERT_TRUE(test::run_events_until([&] { return !m_events.isEmpty() && posted > 0; }));
     EXPECT_EQ(posted, 1) << "one post, with nothing found";
     EXPECT_EQ(layer, 0);
     EXPECT_EQ(m_events[0].kind, QStringLiteral("missing"));
