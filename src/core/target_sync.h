@@ -396,6 +396,10 @@ private:
     DnaProbe m_dna_probe;
     ReconcileCompute m_reconcile_compute;
     std::function<void(const char *task)> m_worker_gate;
+    // Application of events: the missing items with fingerprints, read once
+    // per pass of the event queue (a burst of creations), dropped when the
+    // queue has been worked through or this service changed the database.
+    std::optional<QList<MissingTrackedItem>> m_missing_for_offers;
 };
 
 } // namespace kestrune::core

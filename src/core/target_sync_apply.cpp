@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -54,6 +55,21 @@ bool is_desktop_trash_path(const QString &path)
 {
     const QString lower = path.toLower();
     return lower.contains(QLatin1String("/.local/share/trash/")) || lower.contains(QLatin1String("/.trash-"));
+}
+
+// Reading every tracked item costs about a millisecond and a burst of
+// creations (an unpacked archive, a download folder) posts one event per
+// file; one read serves every creation applied in the same pass of the event
+// queue. A zero timer ends the pass, and every change this service makes
+// ends it early, so an item found or lost meanwhile is seen.
+const QList<MissingTrackedItem> &missing_items_for_offers(std::optional<QList<MissingTrackedItem>> &cache,
+                                                          const VirtualEngine &engine, QObject *owner)
+{
+    if (!cache) {
+        cache = engine.get_missing_items_with_dna();
+        QTimer::singleShot(0, owner, [&cache] { cache.reset(); });
+    }
+    return *cache;
 }
 
 // The drive of a windows-profile path ("E:"), which the identity look-up
@@ -125,6 +141,8 @@ void TargetSyncService::_handle_raw_event_on_gui(const QString &event_type, cons
 {
     if (m_stopped || !m_engine)
         return;
+    if (event_type != QLatin1String("created_candidate"))
+        m_missing_for_offers.reset();
     if (event_type == QLatin1String("moved")) {
         if (_norm_fs_path(src) == _norm_fs_path(dest))
             return;
@@ -145,7 +163,7 @@ void TargetSyncService::_handle_raw_event_on_gui(const QString &event_type, cons
                             to_variant(locations_payload(locations, sync_layer::watcher)));
         schedule_reload();
     } else if (event_type == QLatin1String("created_candidate")) {
-        const QList<MissingTrackedItem> missing = m_engine->get_missing_items_with_dna();
+        const QList<MissingTrackedItem> &missing = missing_items_for_offers(m_missing_for_offers, *m_engine, this);
         if (missing.isEmpty())
             return;
         if (platform::paths::is_recycle_bin_path(src) || is_desktop_trash_path(src) || is_network_path(src))
@@ -203,6 +221,7 @@ void TargetSyncService::_handle_delete_resolved_on_gui(const QString &old_path, 
 {
     if (m_stopped || !m_engine)
         return;
+    m_missing_for_offers.reset();
     if (!resolved_path.isEmpty() && QFileInfo::exists(resolved_path)) {
         const QString norm = _norm_fs_path(resolved_path);
         if (_norm_fs_path(old_path) == norm) {

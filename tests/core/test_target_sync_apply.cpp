@@ -16,10 +16,12 @@
 #include "platform/profile.h"
 #include "support/engine_fixture.h"
 #include "support/event_wait.h"
+#include "support/sql_statement_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -316,6 +318,7 @@ TEST_F(Apply, ACreatedFileIsOnlyFingerprintedWhereAnOfferCouldCome)
     EXPECT_EQ(m_probes, 0);
 
     storeDna(track(path(QStringLiteral("gone/Project")), QStringLiteral("FOLDER")), folderDna(5, 5));
+    QCoreApplication::processEvents(); // a new pass of the event queue reads the items again
     const QString places[] = {
         path(QStringLiteral(".Trash/Project")),
         path(QStringLiteral("home/.local/share/Trash/files/Project")),
@@ -330,6 +333,37 @@ TEST_F(Apply, ACreatedFileIsOnlyFingerprintedWhereAnOfferCouldCome)
     m_sync->_handle_raw_event_on_gui(QStringLiteral("created_candidate"), path(QStringLiteral("Project")), {}, {});
     EXPECT_EQ(m_probes, 1);
     EXPECT_TRUE(m_events.isEmpty()) << "an unreadable file offers nothing";
+}
+
+TEST_F(Apply, ABurstOfCreationsReadsTheTrackedItemsOncePerPass)
+{
+    storeDna(track(path(QStringLiteral("gone/Project")), QStringLiteral("FOLDER")), folderDna(5, 5));
+    probeAnswers(folderDna(1, 1)); // too unlike to offer
+    const QString itemsRead = QStringLiteral("FROM workspace_desktop_items ORDER BY id");
+    test::SqlStatementLog log(*m_db);
+    const auto create = [&](int i) {
+        m_sync->_handle_raw_event_on_gui(QStringLiteral("created_candidate"),
+                                         path(QStringLiteral("burst/f%1.dat").arg(i)), {}, {});
+    };
+
+    for (int i = 0; i < 50; ++i)
+        create(i);
+    EXPECT_EQ(log.count(itemsRead), 1);
+    EXPECT_EQ(m_probes, 50) << "every creation is still scored";
+
+    QCoreApplication::processEvents();
+    create(50);
+    EXPECT_EQ(log.count(itemsRead), 2) << "the next pass reads again";
+
+    // A change applied in the same pass is seen by the next creation.
+    const QString found = makeFile(QStringLiteral("found/Project/readme.txt"));
+    m_sync->_handle_raw_event_on_gui(QStringLiteral("moved"), path(QStringLiteral("gone/Project")),
+                                     QFileInfo(found).absolutePath(), {});
+    ASSERT_EQ(m_events.size(), 1);
+    const qsizetype before = log.count(itemsRead);
+    create(51);
+    EXPECT_EQ(log.count(itemsRead), before + 1);
+    EXPECT_EQ(m_probes, 51) << "nothing is missing any more: no fingerprint";
 }
 
 TEST_F(Apply, AFileMovedOutOfSightAndBackIsOfferedByItsRealFingerprint)
