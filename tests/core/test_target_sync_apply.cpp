@@ -14,6 +14,7 @@
 #include "platform/native/shell_links_standin.h"
 #include "platform/native/win32_files_standin.h"
 #include "platform/profile.h"
+#include "support/category_log.h"
 #include "support/engine_fixture.h"
 #include "support/event_wait.h"
 #include "support/sql_statement_log.h"
@@ -587,6 +588,26 @@ TEST_F(Apply, AFoundPathThatIsGoneAgainCountsAsNotFound)
     ASSERT_EQ(m_events.size(), 1);
     EXPECT_EQ(m_events[0].kind, QStringLiteral("missing"));
     EXPECT_EQ(m_events[0].payload["layer"], 1);
+}
+
+TEST_F(Apply, AnEngineFailureEndsOnlyThatEvent)
+{
+    const QString target = makeFile(QStringLiteral("back.txt"));
+    track(target);
+    test::CategoryLog log("kestrune.core.target_sync");
+    exec(QStringLiteral("ALTER TABLE file_change_events RENAME TO file_change_events_away"));
+
+    // Through the queued hand-over, as the watcher thread posts it.
+    Q_EMIT m_sync->_sig_raw_event(QStringLiteral("restored"), target, target, {});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_events.isEmpty()) << "no event when the history could not be resolved";
+    EXPECT_FALSE(reloadPending());
+    EXPECT_FALSE(log.lines().isEmpty()) << "the failure is logged at the slot";
+
+    exec(QStringLiteral("ALTER TABLE file_change_events_away RENAME TO file_change_events"));
+    Q_EMIT m_sync->_sig_raw_event(QStringLiteral("restored"), target, target, {});
+    ASSERT_TRUE(test::run_events_until([&] { return !m_events.isEmpty(); }));
+    EXPECT_EQ(m_events[0].kind, QStringLiteral("restored"));
 }
 
 // ---- a stopped service -----------------------------------------------------------------
