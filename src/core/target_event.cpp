@@ -97,6 +97,47 @@ nlohmann::ordered_json tracked_entry_json(const TrackedItemEntry &entry)
     return json;
 }
 
+SyncPayload app_retargeted_payload(const RetargetResult &result)
+{
+    return result.to_json();
+}
+
+SyncPayload startup_missing_payload(const ItemLocations &locations)
+{
+    SyncPayload payload = locations_payload(locations, sync_layer::file_identity);
+    payload["startup"] = true;
+    return payload;
+}
+
+SyncPayload startup_uninstalled_payload(const TrackedItemEntry &entry, const ItemLocations &locations)
+{
+    SyncPayload payload = SyncPayload::object();
+    payload["entry"] = tracked_entry_json(entry);
+    payload["locations"] = locations.to_json();
+    payload["startup"] = true;
+    return payload;
+}
+
+SyncPayload reconcile_summary_payload(const QList<AppliedMove> &updated, const QList<TrackedItemEntry> &missing)
+{
+    SyncPayload moves = SyncPayload::array();
+    for (const AppliedMove &move : updated) {
+        SyncPayload row = SyncPayload::object();
+        row["old_path"] = move.old_path.toStdString();
+        row["new_path"] = move.new_path.toStdString();
+        row["layer"] = move.layer;
+        row["details"] = move.details.to_json();
+        moves.push_back(std::move(row));
+    }
+    SyncPayload lost = SyncPayload::array();
+    for (const TrackedItemEntry &entry : missing)
+        lost.push_back(tracked_entry_json(entry));
+    SyncPayload payload = SyncPayload::object();
+    payload["updated"] = std::move(moves);
+    payload["missing"] = std::move(lost);
+    return payload;
+}
+
 bool ReconcileResult::empty() const
 {
     return backfills.isEmpty() && retargeted.isEmpty() && app_retargeted.isEmpty() && missing.isEmpty()

@@ -115,6 +115,29 @@ struct ReconcileResult
     bool operator==(const ReconcileResult &) const = default;
 };
 
+// Start-up payloads (application of events): the builders of the reconcile's
+// apply step, with the keys in the order consumers store them.
+
+// One move the reconcile applied: "old_path", "new_path", "layer", "details".
+struct AppliedMove
+{
+    QString old_path{};
+    QString new_path{};
+    int layer = 0;
+    RetargetResult details{};
+
+    bool operator==(const AppliedMove &) const = default;
+};
+
+// "app_retargeted": the retarget's keys only.
+SyncPayload app_retargeted_payload(const RetargetResult &result);
+// Start-up "missing": "locations", "layer" 2, "startup".
+SyncPayload startup_missing_payload(const ItemLocations &locations);
+// Start-up "app_uninstalled": "entry", "locations", "startup".
+SyncPayload startup_uninstalled_payload(const TrackedItemEntry &entry, const ItemLocations &locations);
+// "reconcile_summary": "updated" (the moves in the order applied), "missing".
+SyncPayload reconcile_summary_payload(const QList<AppliedMove> &updated, const QList<TrackedItemEntry> &missing);
+
 } // namespace kestrune::core
 
 Q_DECLARE_METATYPE(kestrune::core::SyncPayload)

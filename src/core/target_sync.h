@@ -332,6 +332,16 @@ public:
     void _adopt_observer(std::unique_ptr<platform::fswatch::FsObserver> observer);
     // Seconds of the service's monotonic clock.
     double _monotonic() const;
+    // Application and reconcile launch: seams for the fingerprint of a
+    // created file, the comparison, and the start of every pool task.
+    using DnaProbe = std::function<std::optional<DnaRecord>(const QString &path)>;
+    void _set_dna_probe(DnaProbe probe) { m_dna_probe = std::move(probe); }
+    using ReconcileCompute = std::function<ReconcileResult(const QList<TrackedItemEntry> &snapshot,
+                                                           const QSet<QString> &unresolved_paths,
+                                                           double time_budget_sec)>;
+    void _set_reconcile_compute(ReconcileCompute compute) { m_reconcile_compute = std::move(compute); }
+    // Runs on the worker thread before the task ("resolve" or "reconcile").
+    void _set_worker_gate(std::function<void(const char *task)> gate) { m_worker_gate = std::move(gate); }
 
 Q_SIGNALS:
     void target_event(const QString &kind, const QString &old_path, const QString &new_path, const QVariant &payload);
@@ -382,6 +392,14 @@ private:
     std::function<void(const char *step)> m_fault;
     int m_sync_count = 0;
     bool m_reconcile_started = false;
+    // Application and reconcile launch: test seams.
+    DnaProbe m_dna_probe;
+    ReconcileCompute m_reconcile_compute;
+    std::function<void(const char *task)> m_worker_gate;
+    // Application of events: the missing items with fingerprints, read once
+    // per pass of the event queue (a burst of creations), dropped when the
+    // queue has been worked through or this service changed the database.
+    std::optional<QList<MissingTrackedItem>> m_missing_for_offers;
 };
 
 } // namespace kestrune::core

@@ -1,0 +1,219 @@
+// Target sync end to end on a real canvas and database: a file tracked on
+// the active workspace changes on disk, the item is retargeted, one sync
+// event reaches the canvas's notifier and the icons reload onto the new
+// path. The live cases watch with the real inotify observer and change the
+// disk with rename(2); they skip where no observer can be started.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/target_sync.h"
+#include "platform/fswatch.h"
+#include "support/event_wait.h"
+#include "support/test_env.h"
+#include "ui/desktop/canvas.h"
+#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/file_change_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+using namespace kestrune;
+using ui::desktop::DraggableDesktopIcon;
+
+namespace {
+
+struct SeenEvent
+{
+    QString kind;
+    QString old_path;
+    QString new_path;
+    core::SyncPayload payload;
+};
+
+class CanvasTargetSync : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = test::makeTempDir(QStringLiteral("canvas-target-sync"));
+        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        // The test starts the watcher itself rather than after 1200 ms.
+        m_canvas->_watcher_init_timer()->stop();
+        QObject::connect(m_canvas->target_sync(), &core::TargetSyncService::target_event, m_canvas.get(),
+                         [this](const QString &kind, const QString &old_path, const QString &new_path,
+                                const QVariant &payload) {
+                             m_events.append({kind, old_path, new_path, core::sync_payload_of(payload)});
+                         });
+        QObject::connect(m_canvas->target_sync(), &core::TargetSyncService::reload_needed, m_canvas.get(),
+                         [this] { ++m_reloads; });
+    }
+
+    void TearDown() override { m_canvas.reset(); }
+
+    static bool inotifyAvailable()
+    {
+        try {
+            const auto observer = platform::fswatch::make_inotify_observer();
+            observer->start();
+            observer->stop(1000);
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+
+    QString makeFile(const QString &relative)
+    {
+        const QString full = m_dir + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(full).absolutePath());
+        EXPECT_TRUE(test::writeFile(full, "contents"));
+        return full;
+    }
+
+    qint64 trackOnDesktop(const QString &target)
+    {
+        const qint64 ws = *m_canvas->active_workspace().id;
+        const qint64 id = *m_canvas->engine()
+                               ->add_desktop_item(ws, QStringLiteral("FILE"), QFileInfo(target).fileName(), target)
+                               .id;
+        m_canvas->load_workspace_icons();
+        return id;
+    }
+
+    QString storedTarget(qint64 item)
+    {
+        return m_db->connection([&](core::Connection &conn) {
+            const auto row = conn.query_one(
+                QStringLiteral("SELECT target_path FROM workspace_desktop_items WHERE id = ?"), {item});
+            return row ? row->at(0).toString() : QString();
+        });
+    }
+
+    const DraggableDesktopIcon *iconOf(qint64 item) const
+    {
+        for (const DraggableDesktopIcon *icon : m_canvas->_icon_widgets()) {
+            if (icon->item().id == item)
+                return icon;
+        }
+        return nullptr;
+    }
+
+    // The event arrived and the reload that follows it ran.
+    bool settled(int events)
+    {
+        return test::run_events_until([&] { return m_events.size() >= events && m_reloads >= 1; }, 10000);
+    }
+
+    QString m_dir;
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<KestruneCanvas> m_canvas;
+    QList<SeenEvent> m_events;
+    int m_reloads = 0;
+};
+
+TEST_F(CanvasTargetSync, AWatcherReportedRenameRetargetsTheIconAndReachesTheNotifier)
+{
+    const QString old_path = makeFile(QStringLiteral("desk/report.txt"));
+    const qint64 item = trackOnDesktop(old_path);
+    m_canvas->_start_target_watcher();
+    const QString new_path = m_dir + QStringLiteral("/desk/report-final.txt");
+    ASSERT_EQ(std::rename(QFile::encodeName(old_path).constData(), QFile::encodeName(new_path).constData()), 0);
+    const int handled = m_canvas->file_notifier()->handled_events();
+
+    // What the watcher thread posts for a move it saw as one event.
+    Q_EMIT m_canvas->target_sync()->_sig_raw_event(QStringLiteral("moved"), old_path, new_path,
+                                                   QVariantMap{{QStringLiteral("paired"), false}});
+
+    ASSERT_TRUE(settled(1));
+    ASSERT_EQ(m_events.size(), 1);
+    EXPECT_EQ(m_events[0].kind, QStringLiteral("renamed"));
+    EXPECT_EQ(m_events[0].old_path, old_path);
+    EXPECT_EQ(m_events[0].new_path, new_path);
+    EXPECT_EQ(m_events[0].payload["layer"], 1);
+    EXPECT_EQ(storedTarget(item), new_path);
+    EXPECT_EQ(m_canvas->file_notifier()->handled_events(), handled + 1);
+    const DraggableDesktopIcon *icon = iconOf(item);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->item().target_path, new_path) << "the icons reloaded onto the new path";
+}
+
+TEST_F(CanvasTargetSync, AStoppedCanvasServiceAppliesNoLatePost)
+{
+    const QString old_path = makeFile(QStringLiteral("desk/a.txt"));
+    const qint64 item = trackOnDesktop(old_path);
+    const QString new_path = makeFile(QStringLiteral("desk/b.txt"));
+    Q_EMIT m_canvas->target_sync()->_sig_raw_event(QStringLiteral("moved"), old_path, new_path, {});
+    m_canvas->target_sync()->stop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_events.isEmpty());
+    EXPECT_EQ(storedTarget(item), old_path);
+}
+
+// ---- live, with the real observer ----------------------------------------------------
+
+struct LiveRow
+{
+    const char *name;
+    QString from;
+    QString to;
+    QString also_tracked; // keeps the destination folder watched
+    const char *kind;
+};
+
+void PrintTo(const LiveRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class LiveCanvasTargetSync : public CanvasTargetSync, public ::testing::WithParamInterface<LiveRow>
+{
+};
+
+TEST_P(LiveCanvasTargetSync, AChangeOnDiskReachesTheDatabaseAndTheCanvas)
+{
+    if (!inotifyAvailable())
+        GTEST_SKIP() << "no inotify observer can be started here";
+    const LiveRow &row = GetParam();
+    const QString old_path = makeFile(row.from);
+    const qint64 item = trackOnDesktop(old_path);
+    if (!row.also_tracked.isEmpty())
+        trackOnDesktop(makeFile(row.also_tracked));
+    const QString new_path = m_dir + QLatin1Char('/') + row.to;
+    QDir().mkpath(QFileInfo(new_path).absolutePath());
+    m_canvas->_start_target_watcher();
+    ASSERT_TRUE(m_canvas->target_sync()->watched_directories().contains(
+        core::_norm_fs_path(QFileInfo(old_path).absolutePath())));
+
+    ASSERT_EQ(std::rename(QFile::encodeName(old_path).constData(), QFile::encodeName(new_path).constData()), 0);
+
+    // The reload comes 300 ms after the last event, so a second one shows.
+    ASSERT_TRUE(settled(1)) << "no sync event arrived";
+    ASSERT_EQ(m_events.size(), 1);
+    EXPECT_EQ(m_events[0].kind, QString::fromLatin1(row.kind));
+    EXPECT_EQ(m_events[0].old_path, old_path);
+    EXPECT_EQ(m_events[0].payload["layer"], 1);
+    if (QLatin1String(row.kind) == QLatin1String("missing")) {
+        EXPECT_EQ(storedTarget(item), old_path);
+    } else {
+        EXPECT_EQ(m_events[0].new_path, new_path);
+        EXPECT_EQ(storedTarget(item), new_path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LiveCanvasTargetSync,
+    ::testing::Values(LiveRow{"rename_in_folder", "desk/report.txt", "desk/report-final.txt", {}, "renamed"},
+                      LiveRow{"move_between_watched_folders", "desk/report.txt", "archive/report.txt",
+                              "archive/keep.txt", "moved"},
+                      LiveRow{"move_out_of_sight", "desk/report.txt", "unwatched/report.txt", {}, "missing"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
