@@ -332,6 +332,9 @@ public:
     void _adopt_observer(std::unique_ptr<platform::fswatch::FsObserver> observer);
     // Seconds of the service's monotonic clock.
     double _monotonic() const;
+    // Watch-set tests: the lock the *_locked members take as proof, and the pending table under it.
+    LockProof _lock_for_test() const { return LockProof(m_lock); }
+    InsertionOrderedMap<PendingDelete> &_pending_deletes_locked(const LockProof &) { return m_pending_deletes; }
 
 Q_SIGNALS:
     void target_event(const QString &kind, const QString &old_path, const QString &new_path, const QVariant &payload);

@@ -6,6 +6,7 @@
 #include "core/target_sync.h"
 
 #include "core/engine.h"
+#include "core/plain_text.h"
 #include "core/textnum.h"
 #include "platform/path_rules.h"
 #include "platform/paths.h"
@@ -13,13 +14,55 @@
 #include "platform/windows.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 #include <system_error>
+#include <typeinfo>
+
+#include <cxxabi.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcTargetSync)
 
 namespace kestrune::core {
 
 namespace {
+
+// The readable type name of an error, as the log names its kind.
+QString error_kind(const std::exception &error)
+{
+    const char *mangled = typeid(error).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                         &std::free);
+    return QString::fromLatin1(status == 0 && readable ? readable.get() : mangled);
+}
+
+// A watch that cannot be removed leaves the tables all the same.
+void unwatch(platform::fswatch::FsObserver *observer, platform::fswatch::WatchHandle handle)
+{
+    if (!observer)
+        return;
+    try {
+        observer->unschedule(handle);
+    } catch (...) {
+    }
+}
+
+// The path without its last component; a drive root keeps its separator
+// ("C:\x" -> "C:\"), as does the file-system root.
+QString parent_of(const QString &path, platform::PlatformProfile profile)
+{
+    const qsizetype last = path.lastIndexOf(platform::path_rules::preferred_separator(profile));
+    if (last < 0)
+        return path;
+    if (last == 0 || (last == 2 && path.at(1) == u':'))
+        return path.left(last + 1);
+    return path.left(last);
+}
 
 // The tables one synchronisation builds before it swaps them in.
 struct NewIndex
@@ -51,8 +94,7 @@ void add_entry(NewIndex &index, const WatchableTarget &entry)
     const platform::PlatformProfile profile = platform::current_profile();
     try {
         const QString path = _abs_fs_path(target);
-        const qsizetype last = path.lastIndexOf(platform::path_rules::preferred_separator(profile));
-        const QString parent = last <= 0 ? path.left(1) : path.left(last);
+        const QString parent = parent_of(path, profile);
         if (platform::paths::is_program_folder_path(parent) || platform::paths::is_program_folder_path(path))
             return;
         if (path.contains(QChar(0)))
@@ -113,12 +155,59 @@ void TargetSyncService::sync_watched_paths(const QList<WatchableTarget> &target_
     for (const WatchableTarget &entry : target_entries)
         add_entry(index, entry);
 
+    {
+        LockProof lock(m_lock);
+        m_stopped = false;
+        m_targets_norm = std::move(index.targets_norm);
+        m_target_meta = std::move(index.target_meta);
+        m_missing_targets_norm = std::move(index.missing_norm);
+        if (index.wanted_keys.isEmpty()) {
+            // A running observer keeps running, without watches.
+            for (const platform::fswatch::WatchHandle handle : std::as_const(m_watches))
+                unwatch(m_observer.get(), handle);
+            m_watches.clear();
+            m_watched_parents_real.clear();
+            return;
+        }
+    }
+    if (!m_observer || !m_observer->is_alive()) {
+        // The handles in the watch tables belonged to the observer that is
+        // gone: the folders that stay wanted must be watched again.
+        {
+            const std::lock_guard lock(m_lock);
+            m_watches.clear();
+            m_watched_parents_real.clear();
+        }
+        _stop_observer();
+        std::unique_ptr<platform::fswatch::FsObserver> observer = m_observer_factory ? m_observer_factory() : nullptr;
+        if (!observer)
+            throw std::runtime_error("no file observer could be made");
+        observer->start();
+        m_observer = std::move(observer);
+    }
     LockProof lock(m_lock);
-    m_stopped = false;
-    m_targets_norm = std::move(index.targets_norm);
-    m_target_meta = std::move(index.target_meta);
-    m_missing_targets_norm = std::move(index.missing_norm);
-    // The watches follow the wanted folders (filled in with the observer).
+    const QStringList watched = m_watches.keys();
+    for (const QString &key : watched) {
+        if (index.wanted.contains(key))
+            continue;
+        const platform::fswatch::WatchHandle handle = m_watches.take(key);
+        m_watched_parents_real.remove(key);
+        unwatch(m_observer.get(), handle);
+    }
+    for (const QString &key : std::as_const(index.wanted_keys)) {
+        if (m_watches.contains(key))
+            continue;
+        const QString folder = index.wanted.value(key);
+        try {
+            // The observer never waits for a delivery here, so the lock
+            // may be held: the watcher's handlers take it.
+            m_watches.insert(key, m_observer->schedule(m_handler, folder));
+            m_watched_parents_real.insert(key, folder);
+        } catch (const std::exception &error) {
+            qCDebug(lcTargetSync).noquote() << QStringLiteral("TargetSyncService could not watch parent '%1': %2")
+                                                   .arg(escape_line_breaks(folder), error_kind(error));
+        }
+    }
 }
 
 } // namespace kestrune::core
