@@ -13,17 +13,20 @@
 #include "platform/profile.h"
 #include "platform/windows.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <typeinfo>
 
 #include <cxxabi.h>
+#include <sys/stat.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTargetSync)
 
@@ -64,6 +67,15 @@ QString parent_of(const QString &path, platform::PlatformProfile profile)
     return path.left(last);
 }
 
+// What one synchronisation learnt of a parent folder: asked once, however
+// many targets the folder holds.
+struct ParentFolder
+{
+    bool program_folder = false;
+    // The folder's key when it is to be watched.
+    std::optional<QString> wanted_key;
+};
+
 // The tables one synchronisation builds before it swaps them in.
 struct NewIndex
 {
@@ -74,6 +86,7 @@ struct NewIndex
     // first entered.
     QStringList wanted_keys;
     QHash<QString, QString> wanted;
+    QHash<QString, ParentFolder> parents;
 };
 
 // Steps that only skip: the entry is no local target worth watching.
@@ -82,6 +95,34 @@ bool skipped(const QString &type, const QString &target)
     return target.isEmpty() || type == QLatin1String("APP") || !platform::paths::is_local_fs_target(type, target)
            || platform::paths::is_uninstalled_program_target(type, target)
            || platform::windows::is_removable_or_network_drive(target);
+}
+
+const ParentFolder &parent_folder(NewIndex &index, const QString &parent, platform::PlatformProfile profile)
+{
+    if (const auto known = index.parents.constFind(parent); known != index.parents.cend())
+        return *known;
+    ParentFolder folder;
+    folder.program_folder = platform::paths::is_program_folder_path(parent);
+    // A system folder is never watched; a missing one cannot be.
+    if (!folder.program_folder && QFileInfo(parent).isDir() && !_is_system_watch_dir(parent))
+        folder.wanted_key = platform::path_rules::apply_case_rule(parent, profile);
+    return *index.parents.insert(parent, folder);
+}
+
+// The target on disk, links followed (a broken link is missing): one stat.
+struct OnDisk
+{
+    bool exists = false;
+    bool is_dir = false;
+    qint64 size = 0;
+};
+
+OnDisk on_disk(const QString &path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return OnDisk{true, S_ISDIR(info.st_mode), qint64(info.st_size)};
 }
 
 void add_entry(NewIndex &index, const WatchableTarget &entry)
@@ -93,34 +134,30 @@ void add_entry(NewIndex &index, const WatchableTarget &entry)
         return;
     const platform::PlatformProfile profile = platform::current_profile();
     try {
+        // Absolute and normalised already, so its key is its case rule.
         const QString path = _abs_fs_path(target);
         const QString parent = parent_of(path, profile);
-        if (platform::paths::is_program_folder_path(parent) || platform::paths::is_program_folder_path(path))
+        const ParentFolder &folder = parent_folder(index, parent, profile);
+        if (folder.program_folder || platform::paths::is_program_folder_path(path))
             return;
         if (path.contains(QChar(0)))
             return;
-        const QString key = _norm_fs_path(path);
+        const QString key = platform::path_rules::apply_case_rule(path, profile);
         bool is_dir = type == QLatin1String("FOLDER");
-        const QFileInfo info(path);
-        if (info.exists()) {
-            is_dir = info.isDir();
+        if (const OnDisk disk = on_disk(path); disk.exists) {
+            is_dir = disk.is_dir;
             if (!is_dir && size <= 0)
-                size = info.size();
+                size = disk.size;
         } else {
             index.missing_norm.insert(key);
         }
         index.targets_norm.insert(key);
-        index.target_meta.insert(key, TargetMeta{.abs_path = path,
-                                                 .name_lower = platform::path_rules::final_component(path, profile).toLower(),
-                                                 .size_bytes = size,
-                                                 .is_dir = is_dir});
-        const QFileInfo folder(parent);
-        if (folder.isDir() && !_is_system_watch_dir(parent)) {
-            const QString folder_key = _norm_fs_path(parent);
-            if (!index.wanted.contains(folder_key)) {
-                index.wanted_keys.append(folder_key);
-                index.wanted.insert(folder_key, parent);
-            }
+        const QString name_lower = platform::path_rules::final_component(path, profile).toLower();
+        index.target_meta.insert(
+            key, TargetMeta{.abs_path = path, .name_lower = name_lower, .size_bytes = size, .is_dir = is_dir});
+        if (folder.wanted_key && !index.wanted.contains(*folder.wanted_key)) {
+            index.wanted_keys.append(*folder.wanted_key);
+            index.wanted.insert(*folder.wanted_key, parent);
         }
     } catch (const std::system_error &) {
         // This entry only: what it recorded stays.

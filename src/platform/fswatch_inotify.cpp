@@ -362,8 +362,9 @@ QList<Delivery> InotifyState::moved(const Record &from, const Record &to) const
     const auto make = [&](const Watch &watch, const QString &src_folder, const QString &dest_folder) {
         FsEvent event{FsEvent::Kind::Moved, joined(src_folder, from.name), joined(dest_folder, to.name),
                       (from.mask & IN_ISDIR) != 0};
-        return is_recursive_event(watch.folder, event) ? std::optional<Delivery>()
-                                                       : std::optional<Delivery>(Delivery{watch.handler, Call::Moved, event});
+        if (is_recursive_event(watch.folder, event))
+            return std::optional<Delivery>();
+        return std::optional<Delivery>(Delivery{watch.handler, Call::Moved, event});
     };
     QList<Delivery> result;
     for (const Watch &watch : sources) {

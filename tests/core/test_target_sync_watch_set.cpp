@@ -530,7 +530,8 @@ TEST(WatchSetIndex, CancellingAPendingDeletionTakesThePathAndEverythingBelowIt)
         const TargetSyncService::LockProof lock = sync._lock_for_test();
         auto &pending = sync._pending_deletes_locked(lock);
         for (const char *key : {"/a", "/ab", "/a/x", "/a/x/y", "/b/a"})
-            pending.insert_or_assign(QString::fromLatin1(key), core::PendingDelete{.abs_path = QString::fromLatin1(key)});
+            pending.insert_or_assign(QString::fromLatin1(key),
+                                     core::PendingDelete{.abs_path = QString::fromLatin1(key)});
     }
     const TargetSyncService::LockProof lock = sync._lock_for_test();
 
@@ -559,7 +560,8 @@ TEST(WatchSetIndex, ATrackedFolderMovesInMemoryWithItsChildren)
     EXPECT_EQ(sync._targets_norm(), set_of({"/z", "/z/f.txt", "/ab/g.txt"}));
     EXPECT_EQ(sync._target_meta("/z/f.txt"),
               (TargetMeta{.abs_path = "/z/f.txt", .name_lower = "f.txt", .size_bytes = 12, .is_dir = false}));
-    EXPECT_EQ(sync._target_meta("/z"), (TargetMeta{.abs_path = "/z", .name_lower = "z", .size_bytes = 0, .is_dir = true}));
+    EXPECT_EQ(sync._target_meta("/z"),
+              (TargetMeta{.abs_path = "/z", .name_lower = "z", .size_bytes = 0, .is_dir = true}));
     EXPECT_FALSE(sync._target_meta("/a/f.txt").has_value());
     // The moved target left the missing set; its child keeps its old path there.
     EXPECT_EQ(sync._missing_targets_norm(), set_of({"/a/f.txt", "/ab/g.txt"}));

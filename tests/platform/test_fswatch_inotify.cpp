@@ -149,8 +149,9 @@ protected:
 
     void TearDown() override
     {
-        if (m_observer)
+        if (m_observer) {
             EXPECT_TRUE(m_observer->stop(5000));
+        }
     }
 
 public:
@@ -266,7 +267,8 @@ TEST_F(InotifyFixture, TheWatchedFolderGoingIsADeletionOfTheFolderItself)
     EXPECT_EQ(m_recorder->heard().constFirst(), deleted(path("b"), true));
 
     ASSERT_TRUE(QDir(path("a")).removeRecursively());
-    EXPECT_TRUE(m_recorder->wait_for([&](const QList<Heard> &heard) { return heard.contains(deleted(path("a"), true)); }));
+    EXPECT_TRUE(
+        m_recorder->wait_for([&](const QList<Heard> &heard) { return heard.contains(deleted(path("a"), true)); }));
 
     // The kernel ended the deleted folder's watch: removing it is harmless,
     // and a folder made again under the name is watched afresh.
@@ -331,7 +333,8 @@ TEST_F(InotifyFixture, AHandlerThatThrowsIsLoggedAndDeliveryGoesOn)
 
     EXPECT_TRUE(throwing->wait_for_count(2));
     EXPECT_EQ(m_recorder->heard_before(path("a/good.txt")), QList<Heard>{created(path("a/bad.txt"))});
-    EXPECT_TRUE(log.lines().join('\n').contains(QLatin1String("handler broke"))) << log.lines().join('\n').toStdString();
+    const QString lines = log.lines().join('\n');
+    EXPECT_TRUE(lines.contains(QLatin1String("handler broke"))) << lines.toStdString();
 }
 
 TEST(InotifyObserver, RefusedFoldersThrowTheKernelsError)
