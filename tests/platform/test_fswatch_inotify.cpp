@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include <sys/inotify.h>
 
@@ -386,6 +388,57 @@ TEST(InotifyObserver, StopJoinsTheThreadAndRepeatsHarmlessly)
     ASSERT_TRUE(touch(root + QStringLiteral("/again.txt")));
     EXPECT_TRUE(recorder->wait_for_count(1));
     EXPECT_TRUE(observer->stop(5000));
+}
+
+TEST(InotifyObserver, AThreadBusyInAHandlerIsLetGoOfAndDeliversNothingMore)
+{
+    // Blocks in its first delivery until the test lets it return.
+    class Blocking final : public Recorder
+    {
+    public:
+        std::mutex gate;
+        std::condition_variable opened;
+        bool open = false;
+        std::shared_ptr<std::atomic_int> calls = std::make_shared<std::atomic_int>(0);
+
+    protected:
+        void add(const Heard &heard) override
+        {
+            ++*calls;
+            Recorder::add(heard);
+            std::unique_lock lock(gate);
+            opened.wait(lock, [this] { return open; });
+        }
+    };
+    const QString root = test::makeTempDir(QStringLiteral("fswatch"));
+    const auto observer = make_inotify_observer();
+    auto blocking = std::make_shared<Blocking>();
+    observer->start();
+    observer->schedule(blocking, root);
+    ASSERT_TRUE(touch(root + QStringLiteral("/first.txt")));
+    ASSERT_TRUE(touch(root + QStringLiteral("/second.txt")));
+    ASSERT_TRUE(blocking->wait_for_count(1));
+    test::CategoryLog log("kestrune.platform.fswatch");
+
+    EXPECT_FALSE(observer->stop(50));
+    EXPECT_FALSE(observer->is_alive());
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("warning: File watcher did not stop within 50 ms")});
+
+    {
+        const std::lock_guard lock(blocking->gate);
+        blocking->open = true;
+    }
+    blocking->opened.notify_all();
+    // The thread let go of ends by itself, drops what it holds and
+    // delivers nothing more: the second file is never heard.
+    const std::shared_ptr<std::atomic_int> calls = blocking->calls;
+    const std::weak_ptr<Blocking> watched = blocking;
+    blocking.reset();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!watched.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(watched.expired()) << "the thread let go of never ended";
+    EXPECT_EQ(calls->load(), 1);
 }
 
 // ---- records through the reader's seam ----------------------------------------
