@@ -139,7 +139,7 @@ public:
     void run();
 
 private:
-    // Reads what `fd` holds now into `records`; false when reading failed.
+    // Appends one read of `fd` to `records`; false when reading failed.
     bool read_into(int fd, std::vector<Record> &records);
     void read_batch(int fd);
     bool ends_on_lone_from(const std::vector<Record> &records) const;
@@ -250,20 +250,22 @@ void InotifyState::run()
 
 bool InotifyState::read_into(int fd, std::vector<Record> &records)
 {
+    // One read per batch: a folder that never falls quiet still gets its
+    // events delivered as they come.
     alignas(inotify_event) char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
-        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
-            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            records.push_back(Record{event->wd, event->mask, event->cookie,
-                                     event->len ? QByteArray(event->name) : QByteArray(), false});
-            at += ssize_t(sizeof(inotify_event) + event->len);
-        }
+    ssize_t got = -1;
+    do
+        got = ::read(fd, buffer, sizeof buffer);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return got == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+    for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+        records.push_back(
+            Record{event->wd, event->mask, event->cookie, event->len ? QByteArray(event->name) : QByteArray(), false});
+        at += ssize_t(sizeof(inotify_event) + event->len);
     }
+    return true;
 }
 
 bool InotifyState::ends_on_lone_from(const std::vector<Record> &records) const

@@ -441,6 +441,59 @@ TEST(InotifyObserver, AThreadBusyInAHandlerIsLetGoOfAndDeliversNothingMore)
     EXPECT_EQ(calls->load(), 1);
 }
 
+TEST(InotifyObserver, RenamesQueuedAcrossManyReadsStillPairUp)
+{
+    // Holds the delivery thread on "block" while the kernel's queue fills,
+    // so the renames arrive in several full reads.
+    class Gate final : public Recorder
+    {
+    public:
+        std::mutex gate;
+        std::condition_variable opened;
+        bool open = false;
+
+    protected:
+        void add(const Heard &heard) override
+        {
+            Recorder::add(heard);
+            if (!heard.event.src_path.endsWith(QLatin1String("/block")))
+                return;
+            std::unique_lock lock(gate);
+            opened.wait(lock, [this] { return open; });
+        }
+    };
+    constexpr int kRenames = 3000;
+    const QString root = QFileInfo(test::makeTempDir(QStringLiteral("fswatch"))).canonicalFilePath();
+    const auto name = [&root](char prefix, int i) {
+        return root + u'/' + QLatin1Char(prefix) + QString::number(i).rightJustified(5, u'0');
+    };
+    for (int i = 0; i < kRenames; ++i)
+        ASSERT_TRUE(touch(name('f', i)));
+    const auto observer = make_inotify_observer();
+    auto gate = std::make_shared<Gate>();
+    observer->start();
+    observer->schedule(gate, root);
+
+    ASSERT_TRUE(touch(root + QStringLiteral("/block")));
+    ASSERT_TRUE(gate->wait_for_count(1));
+    // One record before the pairs: a full read ends between two halves.
+    ASSERT_TRUE(touch(root + QStringLiteral("/x")));
+    for (int i = 0; i < kRenames; ++i)
+        ASSERT_TRUE(rename_path(name('f', i), name('g', i)));
+    {
+        const std::lock_guard lock(gate->gate);
+        gate->open = true;
+    }
+    gate->opened.notify_all();
+
+    ASSERT_TRUE(gate->wait_for_count(kRenames + 2));
+    QList<Heard> expected{created(root + QStringLiteral("/block")), created(root + QStringLiteral("/x"))};
+    for (int i = 0; i < kRenames; ++i)
+        expected.append(moved(name('f', i), name('g', i)));
+    EXPECT_EQ(gate->heard(), expected);
+    EXPECT_TRUE(observer->stop(5000));
+}
+
 // ---- records through the reader's seam ----------------------------------------
 
 struct SeamRow
