@@ -342,6 +342,9 @@ public:
     void _set_reconcile_compute(ReconcileCompute compute) { m_reconcile_compute = std::move(compute); }
     // Runs on the worker thread before the task ("resolve" or "reconcile").
     void _set_worker_gate(std::function<void(const char *task)> gate) { m_worker_gate = std::move(gate); }
+    // Watch-set tests: the lock the *_locked members take as proof, and the pending table under it.
+    LockProof _lock_for_test() const { return LockProof(m_lock); }
+    InsertionOrderedMap<PendingDelete> &_pending_deletes_locked(const LockProof &) { return m_pending_deletes; }
 
 Q_SIGNALS:
     void target_event(const QString &kind, const QString &old_path, const QString &new_path, const QVariant &payload);

@@ -6,20 +6,75 @@
 #include "core/target_sync.h"
 
 #include "core/engine.h"
+#include "core/plain_text.h"
 #include "core/textnum.h"
 #include "platform/path_rules.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
+#include <typeinfo>
+
+#include <cxxabi.h>
+#include <sys/stat.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcTargetSync)
 
 namespace kestrune::core {
 
 namespace {
+
+// The readable type name of an error, as the log names its kind.
+QString error_kind(const std::exception &error)
+{
+    const char *mangled = typeid(error).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                         &std::free);
+    return QString::fromLatin1(status == 0 && readable ? readable.get() : mangled);
+}
+
+// A watch that cannot be removed leaves the tables all the same.
+void unwatch(platform::fswatch::FsObserver *observer, platform::fswatch::WatchHandle handle)
+{
+    if (!observer)
+        return;
+    try {
+        observer->unschedule(handle);
+    } catch (...) {
+    }
+}
+
+// The path without its last component; a drive root keeps its separator
+// ("C:\x" -> "C:\"), as does the file-system root.
+QString parent_of(const QString &path, platform::PlatformProfile profile)
+{
+    const qsizetype last = path.lastIndexOf(platform::path_rules::preferred_separator(profile));
+    if (last < 0)
+        return path;
+    if (last == 0 || (last == 2 && path.at(1) == u':'))
+        return path.left(last + 1);
+    return path.left(last);
+}
+
+// What one synchronisation learnt of a parent folder: asked once, however
+// many targets the folder holds.
+struct ParentFolder
+{
+    bool program_folder = false;
+    // The folder's key when it is to be watched.
+    std::optional<QString> wanted_key;
+};
 
 // The tables one synchronisation builds before it swaps them in.
 struct NewIndex
@@ -31,6 +86,7 @@ struct NewIndex
     // first entered.
     QStringList wanted_keys;
     QHash<QString, QString> wanted;
+    QHash<QString, ParentFolder> parents;
 };
 
 // Steps that only skip: the entry is no local target worth watching.
@@ -39,6 +95,34 @@ bool skipped(const QString &type, const QString &target)
     return target.isEmpty() || type == QLatin1String("APP") || !platform::paths::is_local_fs_target(type, target)
            || platform::paths::is_uninstalled_program_target(type, target)
            || platform::windows::is_removable_or_network_drive(target);
+}
+
+const ParentFolder &parent_folder(NewIndex &index, const QString &parent, platform::PlatformProfile profile)
+{
+    if (const auto known = index.parents.constFind(parent); known != index.parents.cend())
+        return *known;
+    ParentFolder folder;
+    folder.program_folder = platform::paths::is_program_folder_path(parent);
+    // A system folder is never watched; a missing one cannot be.
+    if (!folder.program_folder && QFileInfo(parent).isDir() && !_is_system_watch_dir(parent))
+        folder.wanted_key = platform::path_rules::apply_case_rule(parent, profile);
+    return *index.parents.insert(parent, folder);
+}
+
+// The target on disk, links followed (a broken link is missing): one stat.
+struct OnDisk
+{
+    bool exists = false;
+    bool is_dir = false;
+    qint64 size = 0;
+};
+
+OnDisk on_disk(const QString &path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return OnDisk{true, S_ISDIR(info.st_mode), qint64(info.st_size)};
 }
 
 void add_entry(NewIndex &index, const WatchableTarget &entry)
@@ -50,35 +134,30 @@ void add_entry(NewIndex &index, const WatchableTarget &entry)
         return;
     const platform::PlatformProfile profile = platform::current_profile();
     try {
+        // Absolute and normalised already, so its key is its case rule.
         const QString path = _abs_fs_path(target);
-        const qsizetype last = path.lastIndexOf(platform::path_rules::preferred_separator(profile));
-        const QString parent = last <= 0 ? path.left(1) : path.left(last);
-        if (platform::paths::is_program_folder_path(parent) || platform::paths::is_program_folder_path(path))
+        const QString parent = parent_of(path, profile);
+        const ParentFolder &folder = parent_folder(index, parent, profile);
+        if (folder.program_folder || platform::paths::is_program_folder_path(path))
             return;
         if (path.contains(QChar(0)))
             return;
-        const QString key = _norm_fs_path(path);
+        const QString key = platform::path_rules::apply_case_rule(path, profile);
         bool is_dir = type == QLatin1String("FOLDER");
-        const QFileInfo info(path);
-        if (info.exists()) {
-            is_dir = info.isDir();
+        if (const OnDisk disk = on_disk(path); disk.exists) {
+            is_dir = disk.is_dir;
             if (!is_dir && size <= 0)
-                size = info.size();
+                size = disk.size;
         } else {
             index.missing_norm.insert(key);
         }
         index.targets_norm.insert(key);
-        index.target_meta.insert(key, TargetMeta{.abs_path = path,
-                                                 .name_lower = platform::path_rules::final_component(path, profile).toLower(),
-                                                 .size_bytes = size,
-                                                 .is_dir = is_dir});
-        const QFileInfo folder(parent);
-        if (folder.isDir() && !_is_system_watch_dir(parent)) {
-            const QString folder_key = _norm_fs_path(parent);
-            if (!index.wanted.contains(folder_key)) {
-                index.wanted_keys.append(folder_key);
-                index.wanted.insert(folder_key, parent);
-            }
+        const QString name_lower = platform::path_rules::final_component(path, profile).toLower();
+        index.target_meta.insert(
+            key, TargetMeta{.abs_path = path, .name_lower = name_lower, .size_bytes = size, .is_dir = is_dir});
+        if (folder.wanted_key && !index.wanted.contains(*folder.wanted_key)) {
+            index.wanted_keys.append(*folder.wanted_key);
+            index.wanted.insert(*folder.wanted_key, parent);
         }
     } catch (const std::system_error &) {
         // This entry only: what it recorded stays.
@@ -113,12 +192,59 @@ void TargetSyncService::sync_watched_paths(const QList<WatchableTarget> &target_
     for (const WatchableTarget &entry : target_entries)
         add_entry(index, entry);
 
+    {
+        LockProof lock(m_lock);
+        m_stopped = false;
+        m_targets_norm = std::move(index.targets_norm);
+        m_target_meta = std::move(index.target_meta);
+        m_missing_targets_norm = std::move(index.missing_norm);
+        if (index.wanted_keys.isEmpty()) {
+            // A running observer keeps running, without watches.
+            for (const platform::fswatch::WatchHandle handle : std::as_const(m_watches))
+                unwatch(m_observer.get(), handle);
+            m_watches.clear();
+            m_watched_parents_real.clear();
+            return;
+        }
+    }
+    if (!m_observer || !m_observer->is_alive()) {
+        // The handles in the watch tables belonged to the observer that is
+        // gone: the folders that stay wanted must be watched again.
+        {
+            const std::lock_guard lock(m_lock);
+            m_watches.clear();
+            m_watched_parents_real.clear();
+        }
+        _stop_observer();
+        std::unique_ptr<platform::fswatch::FsObserver> observer = m_observer_factory ? m_observer_factory() : nullptr;
+        if (!observer)
+            throw std::runtime_error("no file observer could be made");
+        observer->start();
+        m_observer = std::move(observer);
+    }
     LockProof lock(m_lock);
-    m_stopped = false;
-    m_targets_norm = std::move(index.targets_norm);
-    m_target_meta = std::move(index.target_meta);
-    m_missing_targets_norm = std::move(index.missing_norm);
-    // The watches follow the wanted folders (filled in with the observer).
+    const QStringList watched = m_watches.keys();
+    for (const QString &key : watched) {
+        if (index.wanted.contains(key))
+            continue;
+        const platform::fswatch::WatchHandle handle = m_watches.take(key);
+        m_watched_parents_real.remove(key);
+        unwatch(m_observer.get(), handle);
+    }
+    for (const QString &key : std::as_const(index.wanted_keys)) {
+        if (m_watches.contains(key))
+            continue;
+        const QString folder = index.wanted.value(key);
+        try {
+            // The observer never waits for a delivery here, so the lock
+            // may be held: the watcher's handlers take it.
+            m_watches.insert(key, m_observer->schedule(m_handler, folder));
+            m_watched_parents_real.insert(key, folder);
+        } catch (const std::exception &error) {
+            qCDebug(lcTargetSync).noquote() << QStringLiteral("TargetSyncService could not watch parent '%1': %2")
+                                                   .arg(escape_line_breaks(folder), error_kind(error));
+        }
+    }
 }
 
 } // namespace kestrune::core

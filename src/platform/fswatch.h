@@ -15,6 +15,8 @@
 // the observer hears on_overflow() and must find out again what it cares
 // about.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -92,5 +94,19 @@ using ObserverFactory = std::function<std::unique_ptr<FsObserver>()>;
 // reports whole subtrees (FSEvents) put every event through it; inotify
 // reports only the folder's own entries, and its observer checks anyway.
 bool is_recursive_event(const QString &root, const FsEvent &event);
+
+// ---- inotify observer: test seam
+// One record as the kernel would queue it; `handle` stands for the watch's
+// descriptor (0: none, as for IN_Q_OVERFLOW).
+struct RawInotifyRecord
+{
+    WatchHandle handle = 0;
+    quint32 mask = 0;
+    quint32 cookie = 0;
+    QByteArray name{};
+};
+// Hands the records, as one read, to a started inotify observer's reader.
+// False for another observer, an unknown handle or too many records.
+bool _feed_inotify_records(FsObserver &observer, const QList<RawInotifyRecord> &records);
 
 } // namespace kestrune::platform::fswatch
