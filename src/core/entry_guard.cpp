@@ -2,7 +2,22 @@
 
 #include "core/plain_text.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 namespace kestrune::core {
+
+QString error_type_name(const std::exception &error)
+{
+    const char *mangled = typeid(error).name();
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                               &std::free);
+    return QString::fromLatin1(status == 0 && readable ? readable.get() : mangled);
+}
 
 void log_escaped_error(const QLoggingCategory &category, const char *where, const std::exception *error) noexcept
 {

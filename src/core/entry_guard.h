@@ -8,12 +8,17 @@
 // carries on.
 
 #include <QLoggingCategory>
+#include <QString>
 
 #include <exception>
 #include <type_traits>
 #include <utility>
 
 namespace kestrune::core {
+
+// The readable name of an error's type ("std::runtime_error"), as log lines
+// name the kind of a failure.
+QString error_type_name(const std::exception &error);
 
 // Logs an error caught at an entry point. `where` names the entry point.
 void log_escaped_error(const QLoggingCategory &category, const char *where, const std::exception *error) noexcept;

@@ -4,15 +4,11 @@
 #include "core/target_sync.h"
 
 #include "core/engine.h"
+#include "core/entry_guard.h"
 
 #include <QLoggingCategory>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <exception>
-#include <memory>
-#include <typeinfo>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTargetSync)
 
@@ -23,15 +19,6 @@ namespace {
 const QString kMissingKind = QStringLiteral("missing");
 const QString kUninstalledKind = QStringLiteral("app_uninstalled");
 
-// The readable name of an error's type, as the log line names it.
-QString error_type_name(const std::exception &error)
-{
-    const char *mangled = typeid(error).name();
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> readable(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    return QString::fromLatin1(status == 0 && readable ? readable.get() : mangled);
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "core/target_sync.h"
 
 #include "core/engine.h"
+#include "core/entry_guard.h"
 #include "core/plain_text.h"
 #include "core/textnum.h"
 #include "platform/path_rules.h"
@@ -25,7 +26,6 @@
 #include <system_error>
 #include <typeinfo>
 
-#include <cxxabi.h>
 #include <sys/stat.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTargetSync)
@@ -34,15 +34,6 @@ namespace kestrune::core {
 
 namespace {
 
-// The readable type name of an error, as the log names its kind.
-QString error_kind(const std::exception &error)
-{
-    const char *mangled = typeid(error).name();
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                         &std::free);
-    return QString::fromLatin1(status == 0 && readable ? readable.get() : mangled);
-}
 
 // A watch that cannot be removed leaves the tables all the same.
 void unwatch(platform::fswatch::FsObserver *observer, platform::fswatch::WatchHandle handle)
@@ -242,7 +233,7 @@ void TargetSyncService::sync_watched_paths(const QList<WatchableTarget> &target_
             m_watched_parents_real.insert(key, folder);
         } catch (const std::exception &error) {
             qCDebug(lcTargetSync).noquote() << QStringLiteral("TargetSyncService could not watch parent '%1': %2")
-                                                   .arg(escape_line_breaks(folder), error_kind(error));
+                                                   .arg(escape_line_breaks(folder), error_type_name(error));
         }
     }
 }

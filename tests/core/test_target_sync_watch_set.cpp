@@ -46,6 +46,8 @@ struct ObserverLog
     QSet<QString> refused;
     bool fail_start = false;
     WatchHandle last_handle = 0;
+    // The handler of the last watch, to report as the observer's thread would.
+    std::shared_ptr<FsEventHandler> handler;
 };
 
 class RecordingObserver final : public FsObserver
@@ -76,6 +78,7 @@ public:
         if (m_log->refused.contains(folder))
             throw std::system_error(ENOSPC, std::generic_category(), "inotify_add_watch");
         m_log->scheduled.append(folder);
+        m_log->handler = handler;
         return ++m_log->last_handle;
     }
     void unschedule(WatchHandle handle) override { m_log->unscheduled.append(handle); }
@@ -434,6 +437,34 @@ TEST_F(WatchSetEngine, AnEngineErrorReachesTheCallerBeforeAnyTableChanges)
     EXPECT_EQ(sync._targets_norm(), set_of({file}));
     EXPECT_TRUE(sync.stopped()) << "the failed call did not re-arm the service";
     EXPECT_EQ(log->made, 1);
+}
+
+TEST_F(WatchSetEngine, LostEventsMakeTheServiceReadItsTargetsAgainAndCompareTheDisk)
+{
+    const qint64 workspace = addWorkspace(QStringLiteral("Main"));
+    const QString first = m_dir + QStringLiteral("/first.txt");
+    const QString later = m_dir + QStringLiteral("/later.txt");
+    ASSERT_TRUE(test::writeFile(first, "abc"));
+    ASSERT_TRUE(test::writeFile(later, "abc"));
+    insertItem(workspace, QStringLiteral("first"), first);
+    auto log = std::make_shared<ObserverLog>();
+    TargetSyncService sync(&m_engine);
+    sync._set_observer_factory([log] { return std::make_unique<RecordingObserver>(log); });
+    sync.sync_watched_paths();
+    ASSERT_TRUE(log->handler);
+    // Tracked meanwhile; the events that would have told are the lost ones.
+    insertItem(workspace, QStringLiteral("later"), later);
+
+    log->handler->on_overflow();
+    EXPECT_EQ(sync.sync_count(), 1) << "the observer's thread only posts";
+    ASSERT_TRUE(test::run_events_until([&] { return sync.sync_count() == 2; }));
+    EXPECT_EQ(sync._targets_norm(), set_of({first, later}));
+    EXPECT_TRUE(sync.reconcile_started());
+
+    sync.stop();
+    log->handler->on_overflow();
+    test::run_events_for(50);
+    EXPECT_EQ(sync.sync_count(), 2) << "a stopped service does not wake up again";
 }
 
 TEST(WatchSetWithoutEngine, ASyncWithoutEntriesOrEngineDoesNothing)

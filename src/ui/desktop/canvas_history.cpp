@@ -5,6 +5,7 @@
 
 #include "core/blackbox.h"
 #include "core/engine.h"
+#include "core/entry_guard.h"
 #include "core/target_sync.h"
 #include "core/textnum.h"
 #include "ui/desktop/dock.h"
@@ -16,7 +17,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
-#include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
@@ -29,15 +29,6 @@ namespace {
 // Gap between the bell (or the dock) and the popover's top edge.
 constexpr int kPopoverGap = 8;
 
-// The readable type name of an error, as the log names its kind.
-QString error_kind(const std::exception &error)
-{
-    const char *mangled = typeid(error).name();
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                         &std::free);
-    return QString::fromLatin1(status == 0 && readable ? readable.get() : mangled);
-}
 
 // Milliseconds since the last close that armed the debounce, to one
 // decimal; -1.0 when there was none.
@@ -167,7 +158,7 @@ void KestruneCanvas::_start_target_watcher()
         m_target_sync->start_startup_reconcile();
     } catch (const std::exception &error) {
         qCWarning(lcCanvas).noquote() << QStringLiteral("Startup reconcile skipped: %1: %2")
-                                             .arg(error_kind(error), QString::fromUtf8(error.what()));
+                                             .arg(core::error_type_name(error), QString::fromUtf8(error.what()));
     }
 }
 
@@ -180,7 +171,7 @@ void KestruneCanvas::_sync_target_watcher()
         m_target_sync->sync_watched_paths();
     } catch (const std::exception &error) {
         // Target sync keeps what it had.
-        qCDebug(lcCanvas).noquote() << QStringLiteral("Could not sync target watcher: %1").arg(error_kind(error));
+        qCDebug(lcCanvas).noquote() << QStringLiteral("Could not sync target watcher: %1").arg(core::error_type_name(error));
     }
 }
 

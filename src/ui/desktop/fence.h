@@ -5,7 +5,9 @@
 //
 //   DesktopFenceWidget   the box: header (glyph, title, count, hover actions),
 //                        the scrolling tile grid, moving and resizing by the
-//                        mouse, its context menu and its painting;
+//                        mouse, its context menu and its painting, and the
+//                        drops it takes (tiles reordered or moved between
+//                        fences, files and web addresses linked);
 //   FenceItemTile        one entry of the folder: icon, two-line caption,
 //                        hover and drop-slot boxes, drag, opening and menu;
 //   FenceOpacityPopover  the slider that sets one opacity for all fences.
