@@ -112,6 +112,37 @@ qint64 desktopWorkspace(core::DatabaseManager &db)
     });
 }
 
+// A database with a workspace of its own, and an empty folder of
+// `folder_name` beside it, all gone with the object.
+struct BenchDesk
+{
+    explicit BenchDesk(const QString &folder_name)
+        : folder(dir.filePath(folder_name))
+    {
+        QDir().mkpath(folder);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<core::DatabaseManager> db =
+        std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
+    core::VirtualEngine engine{db};
+    qint64 ws = desktopWorkspace(*db);
+    QString folder;
+};
+
+// A tracked item whose file is gone, fingerprinted while it was there: with
+// one such item every creation in a watched folder is fingerprinted too.
+void addMissingItem(BenchDesk &desk)
+{
+    const QString lost = desk.folder + QStringLiteral("/lost.txt");
+    writeFile(lost);
+    const core::DesktopItem item =
+        desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QStringLiteral("lost.txt"), lost);
+    desk.engine.update_item_tracking_metadata(*item.id, std::nullopt, std::nullopt,
+                                              core::serialize_dna(core::compute_dna(lost)));
+    QFile::remove(lost);
+}
+
 template <typename Done>
 bool processUntil(Done done, int timeout_ms = 10000)
 {
@@ -130,17 +161,14 @@ void BM_RenameOnDiskToHistoryRow(benchmark::State &state)
         state.SkipWithError("no inotify observer can be started here");
         return;
     }
-    QTemporaryDir dir;
-    auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-    core::VirtualEngine engine(db);
-    const QString folder = dir.filePath(QStringLiteral("desk"));
-    QDir().mkpath(folder);
+    BenchDesk desk(QStringLiteral("desk"));
+    const QString &folder = desk.folder;
     QString current = folder + QStringLiteral("/report-0.txt");
     writeFile(current);
-    engine.add_desktop_item(desktopWorkspace(*db), QStringLiteral("FILE"), QStringLiteral("report-0.txt"), current);
+    desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QStringLiteral("report-0.txt"), current);
 
     std::atomic<qint64> stamp{0};
-    core::TargetSyncService sync(&engine, 300, 2.5);
+    core::TargetSyncService sync(&desk.engine, 300, 2.5);
     sync._set_observer_factory([&stamp] { return std::make_unique<StampingObserver>(&stamp); });
     // The consumer: one history row per sync event, as the notifier writes it.
     int rows = 0;
@@ -149,7 +177,7 @@ void BM_RenameOnDiskToHistoryRow(benchmark::State &state)
                      [&](const QString &kind, const QString &old_path, const QString &new_path,
                          const QVariant &payload) {
                          const core::SyncPayload json = core::sync_payload_of(payload);
-                         engine.record_file_change_event(kind, old_path, new_path, kind, QString(), {}, {}, &json);
+                         desk.engine.record_file_change_event(kind, old_path, new_path, kind, QString(), {}, {}, &json);
                          rowWritten = nowNs();
                          ++rows;
                      });
@@ -186,26 +214,15 @@ void BM_CreationBurstGuiTime(benchmark::State &state)
     const bool withMissing = state.range(0) != 0;
     double drainedSec = 0;
     for (auto _ : state) {
-        QTemporaryDir dir;
-        auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-        core::VirtualEngine engine(db);
-        const qint64 ws = desktopWorkspace(*db);
-        const QString folder = dir.filePath(QStringLiteral("downloads"));
-        QDir().mkpath(folder);
+        BenchDesk desk(QStringLiteral("downloads"));
+        const QString &folder = desk.folder;
         const QString kept = folder + QStringLiteral("/kept.txt");
         writeFile(kept);
-        engine.add_desktop_item(ws, QStringLiteral("FILE"), QStringLiteral("kept.txt"), kept);
-        if (withMissing) {
-            const QString lost = folder + QStringLiteral("/lost.txt");
-            writeFile(lost);
-            const core::DesktopItem item =
-                engine.add_desktop_item(ws, QStringLiteral("FILE"), QStringLiteral("lost.txt"), lost);
-            engine.update_item_tracking_metadata(*item.id, std::nullopt, std::nullopt,
-                                                 core::serialize_dna(core::compute_dna(lost)));
-            QFile::remove(lost);
-        }
+        desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QStringLiteral("kept.txt"), kept);
+        if (withMissing)
+            addMissingItem(desk);
 
-        core::TargetSyncService sync(&engine, 300, 2.5);
+        core::TargetSyncService sync(&desk.engine, 300, 2.5);
         std::mutex mutex;
         std::condition_variable posted;
         int candidates = 0;
@@ -254,28 +271,18 @@ BENCHMARK(BM_CreationBurstGuiTime)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchm
 // creation per pass, and a burst of 1000 in one pass (200 tracked items).
 void BM_CreatedCandidateSlot(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-    core::VirtualEngine engine(db);
-    const qint64 ws = desktopWorkspace(*db);
-    const QString folder = dir.filePath(QStringLiteral("downloads"));
-    QDir().mkpath(folder);
+    BenchDesk desk(QStringLiteral("downloads"));
+    const QString &folder = desk.folder;
     for (int i = 0; i < 200; ++i) {
         const QString target = folder + QStringLiteral("/kept-%1.txt").arg(i);
         writeFile(target);
-        engine.add_desktop_item(ws, QStringLiteral("FILE"), QFileInfo(target).fileName(), target);
+        desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QFileInfo(target).fileName(), target);
     }
-    if (state.range(0) != 0) {
-        const QString lost = folder + QStringLiteral("/lost.txt");
-        writeFile(lost);
-        const core::DesktopItem item = engine.add_desktop_item(ws, QStringLiteral("FILE"), QStringLiteral("lost.txt"), lost);
-        engine.update_item_tracking_metadata(*item.id, std::nullopt, std::nullopt,
-                                             core::serialize_dna(core::compute_dna(lost)));
-        QFile::remove(lost);
-    }
+    if (state.range(0) != 0)
+        addMissingItem(desk);
     const QString created = folder + QStringLiteral("/file.dat");
     writeFile(created);
-    core::TargetSyncService sync(&engine, 300, 2.5);
+    core::TargetSyncService sync(&desk.engine, 300, 2.5);
     // One pass of the event queue applies a burst of `range(1)` creations.
     const int burst = int(state.range(1));
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 
 #include "core/target_sync.h"
 
+#include "core/target_sync_posts.h"
 #include "support/event_wait.h"
 
 #include <gtest/gtest.h>
@@ -17,52 +18,16 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 using namespace kestrune;
 using core::TargetSyncService;
+using test::candidate;
+using test::Expiry;
+using test::moved;
+using test::RawEvent;
 
 namespace {
-
-struct RawEvent
-{
-    QString kind;
-    QString src;
-    QString dest;
-    QVariantMap extra;
-
-    bool operator==(const RawEvent &) const = default;
-};
-
-struct Expiry
-{
-    QString path;
-    bool is_dir = false;
-
-    bool operator==(const Expiry &) const = default;
-};
-
-void PrintTo(const RawEvent &event, std::ostream *os)
-{
-    *os << event.kind.toStdString() << "(" << event.src.toStdString() << " -> " << event.dest.toStdString() << ", "
-        << event.extra.size() << " keys)";
-}
-
-void PrintTo(const Expiry &expiry, std::ostream *os)
-{
-    *os << "expired(" << expiry.path.toStdString() << (expiry.is_dir ? ", folder)" : ", file)");
-}
-
-RawEvent moved(const QString &src, const QString &dest, bool paired)
-{
-    return {QStringLiteral("moved"), src, dest, QVariantMap{{QStringLiteral("paired"), paired}}};
-}
-
-RawEvent candidate(const QString &path)
-{
-    return {QStringLiteral("created_candidate"), path, QString(), QVariantMap{}};
-}
 
 bool inotify_available()
 {
@@ -94,20 +59,7 @@ protected:
     TargetSyncService &start(double window_sec, const QStringList &targets)
     {
         m_sync = std::make_unique<TargetSyncService>(nullptr, 300, window_sec);
-        QObject::connect(
-            m_sync.get(), &TargetSyncService::_sig_raw_event, m_sync.get(),
-            [this](const QString &kind, const QString &src, const QString &dest, const QVariantMap &extra) {
-                const std::lock_guard lock(m_mutex);
-                m_raw.push_back({kind, src, dest, extra});
-            },
-            Qt::DirectConnection);
-        QObject::connect(
-            m_sync.get(), &TargetSyncService::_sig_delete_expired, m_sync.get(),
-            [this](const QString &path, bool is_dir) {
-                const std::lock_guard lock(m_mutex);
-                m_expired.push_back({path, is_dir});
-            },
-            Qt::DirectConnection);
+        m_posts.attach(*m_sync);
         m_sync->sync_watched_paths(targets);
         EXPECT_FALSE(m_sync->watched_directories().isEmpty()) << "no folder is watched";
         return *m_sync;
@@ -136,16 +88,8 @@ protected:
         return target;
     }
 
-    std::vector<RawEvent> raw()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_raw;
-    }
-    std::vector<Expiry> expired()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_expired;
-    }
+    std::vector<RawEvent> raw() const { return m_posts.raw(); }
+    std::vector<Expiry> expired() const { return m_posts.expired(); }
 
     // The posts made before a new file in `folder` was reported: the
     // observer delivers in order, so everything earlier has arrived. The
@@ -170,17 +114,13 @@ protected:
         return before;
     }
 
-    bool wait_for_expiries(std::size_t count)
-    {
-        return test::run_events_until([&] { return expired().size() >= count; }, 20000);
-    }
+    bool wait_for_expiries(std::size_t count) const { return m_posts.wait_for_expiries(count); }
 
 private:
     QString m_root;
     int m_sentinels = 0;
-    std::mutex m_mutex;
-    std::vector<RawEvent> m_raw;
-    std::vector<Expiry> m_expired;
+    // Before the service: it outlives the connections it records.
+    test::PostRecorder m_posts;
     std::unique_ptr<TargetSyncService> m_sync;
 };
 

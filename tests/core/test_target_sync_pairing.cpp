@@ -8,6 +8,7 @@
 
 #include "core/target_sync.h"
 
+#include "core/target_sync_posts.h"
 #include "support/event_wait.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,16 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 using namespace kestrune;
 using namespace std::chrono_literals;
 using core::TargetSyncService;
+using test::candidate;
+using test::Expiry;
+using test::moved;
+using test::RawEvent;
 using core::WatchableTarget;
 
 namespace {
@@ -53,48 +57,6 @@ private:
     platform::fswatch::WatchHandle m_next = 0;
 };
 
-struct RawEvent
-{
-    QString kind;
-    QString src;
-    QString dest;
-    QVariantMap extra;
-
-    bool operator==(const RawEvent &) const = default;
-};
-
-struct Expiry
-{
-    QString path;
-    bool is_dir = false;
-
-    bool operator==(const Expiry &) const = default;
-};
-
-void PrintTo(const RawEvent &event, std::ostream *os)
-{
-    *os << event.kind.toStdString() << "(" << event.src.toStdString() << " -> " << event.dest.toStdString()
-        << ", paired=" << (event.extra.contains(QStringLiteral("paired"))
-                               ? (event.extra.value(QStringLiteral("paired")).toBool() ? "true" : "false")
-                               : "-")
-        << ", " << event.extra.size() << " keys)";
-}
-
-void PrintTo(const Expiry &expiry, std::ostream *os)
-{
-    *os << "expired(" << expiry.path.toStdString() << (expiry.is_dir ? ", folder)" : ", file)");
-}
-
-RawEvent moved(const QString &src, const QString &dest, bool paired)
-{
-    return {QStringLiteral("moved"), src, dest, QVariantMap{{QStringLiteral("paired"), paired}}};
-}
-
-RawEvent candidate(const QString &path)
-{
-    return {QStringLiteral("created_candidate"), path, QString(), QVariantMap{}};
-}
-
 // A service over real files in the sandbox, with a hand-moved clock and
 // every post recorded as it is made, from whichever thread makes it.
 class Pairing : public ::testing::Test
@@ -112,20 +74,7 @@ protected:
         m_sync = std::make_unique<TargetSyncService>(nullptr, 300, window_sec);
         m_sync->_set_observer_factory([] { return std::make_unique<IdleObserver>(); });
         m_sync->_set_clock([this] { return m_now.load(); });
-        QObject::connect(
-            m_sync.get(), &TargetSyncService::_sig_raw_event, m_sync.get(),
-            [this](const QString &kind, const QString &src, const QString &dest, const QVariantMap &extra) {
-                const std::lock_guard lock(m_mutex);
-                m_raw.push_back({kind, src, dest, extra});
-            },
-            Qt::DirectConnection);
-        QObject::connect(
-            m_sync.get(), &TargetSyncService::_sig_delete_expired, m_sync.get(),
-            [this](const QString &path, bool is_dir) {
-                const std::lock_guard lock(m_mutex);
-                m_expired.push_back({path, is_dir});
-            },
-            Qt::DirectConnection);
+        m_posts.attach(*m_sync);
     }
 
     TargetSyncService &sync() { return *m_sync; }
@@ -171,28 +120,16 @@ protected:
 
     void advance(std::chrono::milliseconds by) { m_now = m_now.load() + by; }
 
-    std::vector<RawEvent> raw()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_raw;
-    }
-    std::vector<Expiry> expired()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_expired;
-    }
-    bool wait_for_expiries(std::size_t count)
-    {
-        return test::run_events_until([&] { return expired().size() >= count; }, 20000);
-    }
+    std::vector<RawEvent> raw() const { return m_posts.raw(); }
+    std::vector<Expiry> expired() const { return m_posts.expired(); }
+    bool wait_for_expiries(std::size_t count) const { return m_posts.wait_for_expiries(count); }
 
     static QString norm(const QString &target) { return core::_norm_fs_path(target); }
 
 private:
     std::atomic<std::chrono::steady_clock::time_point> m_now{std::chrono::steady_clock::time_point{} + 1000s};
-    std::mutex m_mutex;
-    std::vector<RawEvent> m_raw;
-    std::vector<Expiry> m_expired;
+    // Before the service: it outlives the connections it records.
+    test::PostRecorder m_posts;
     std::unique_ptr<TargetSyncService> m_sync;
 };
 

@@ -4,19 +4,18 @@
 // canvas, which takes the entry out of its folder and puts it back on the
 // desktop under the pointer.
 
-#include "core/database.h"
-#include "core/engine.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/fence.h"
+#include "x11/colour_desktop.h"
+#include "x11/step_pacer.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -31,14 +30,11 @@ TEST(X11Drops, AFenceTileDraggedOntoTheWallpaperGoesBackToTheDesktop)
 {
     KESTRUNE_REQUIRE_X11_SESSION();
     platform::ScopedProfile linux(platform::PlatformProfile::linux);
-    const QString dir = test::makeTempDir(QStringLiteral("x11-drops"));
-    auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
-    core::VirtualEngine engine(db);
-    const qint64 workspace = *engine.get_active_workspace().id;
-    for (const core::Workspace &ws : engine.list_workspaces()) {
-        db->set_setting(QStringLiteral("ws_seeded_%1").arg(*ws.id), QStringLiteral("true"));
-        engine.update_workspace_wallpaper(*ws.id, QStringLiteral("color"), QStringLiteral("#202020"));
-    }
+    const test::ColourDesktop desk = test::open_colour_desktop(QStringLiteral("x11-drops"));
+    const QString &dir = desk.dir;
+    const std::shared_ptr<core::DatabaseManager> &db = desk.db;
+    core::VirtualEngine &engine = *desk.engine;
+    const qint64 workspace = desk.workspace;
     const QString notes = QDir(dir).filePath(QStringLiteral("notes.txt"));
     ASSERT_TRUE(test::writeFile(notes, "x"));
     const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Docs")).id;
@@ -68,18 +64,9 @@ TEST(X11Drops, AFenceTileDraggedOntoTheWallpaperGoesBackToTheDesktop)
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 12); });
     steps.push_back([&] { mouse.move_to(to); });
     steps.push_back([&] { mouse.button(false); });
-    std::size_t next = 0;
-    QTimer pacer;
-    pacer.setInterval(60);
-    QObject::connect(&pacer, &QTimer::timeout, [&] {
-        if (next < steps.size())
-            steps[next++]();
-        else
-            pacer.stop();
-    });
-    pacer.start();
+    const test::StepPacer pacer(std::move(steps));
 
-    ASSERT_TRUE(wait_until([&] { return next == steps.size() && !engine.get_desktop_items(workspace).isEmpty()
+    ASSERT_TRUE(wait_until([&] { return pacer.done() && !engine.get_desktop_items(workspace).isEmpty()
                                         && engine.get_files_in_virtual_folder(folder).isEmpty(); }))
         << "the tile did not arrive";
     std::optional<core::DesktopItem> moved;

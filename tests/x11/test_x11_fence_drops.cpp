@@ -3,8 +3,6 @@
 // its place; onto the other fence their entry moves there, and the fence
 // they came from rebuilds without them once the drag is over.
 
-#include "core/database.h"
-#include "core/engine.h"
 #include "platform/profile.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
@@ -12,6 +10,8 @@
 #include "support/x11_session.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/fence.h"
+#include "x11/colour_desktop.h"
+#include "x11/step_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QStyleHints>
 #include <QThread>
-#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -34,44 +33,12 @@ using test::wait_until;
 using ui::desktop::DesktopFenceWidget;
 using ui::desktop::FenceItemTile;
 
-// Runs the steps one after another on the event loop, so a step may come
-// while a drag's own loop runs.
-class Pacer
-{
-public:
-    explicit Pacer(std::vector<std::function<void()>> steps)
-        : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(60);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_next < m_steps.size())
-                m_steps[m_next++]();
-            else
-                m_timer.stop();
-        });
-        m_timer.start();
-    }
-    bool done() const { return m_next == m_steps.size(); }
-
-private:
-    std::vector<std::function<void()>> m_steps;
-    std::size_t m_next = 0;
-    QTimer m_timer;
-};
-
 class X11FenceDrops : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_dir = test::makeTempDir(QStringLiteral("x11-fence-drops"));
-        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_engine = std::make_unique<core::VirtualEngine>(m_db);
-        m_workspace = *m_engine->get_active_workspace().id;
-        for (const core::Workspace &ws : m_engine->list_workspaces()) {
-            m_db->set_setting(QStringLiteral("ws_seeded_%1").arg(*ws.id), QStringLiteral("true"));
-            m_engine->update_workspace_wallpaper(*ws.id, QStringLiteral("color"), QStringLiteral("#202020"));
-        }
+        m_desk = test::open_colour_desktop(QStringLiteral("x11-fence-drops"));
         m_left = folder(QStringLiteral("Left"), {QStringLiteral("A.txt"), QStringLiteral("B.txt"), QStringLiteral("C.txt")},
                         QPoint(200, 120));
         m_right = folder(QStringLiteral("Right"), {QStringLiteral("Z.txt")}, QPoint(800, 120));
@@ -79,14 +46,14 @@ protected:
 
     qint64 folder(const QString &name, const QStringList &files, const QPoint &at)
     {
-        const qint64 id = *m_engine->create_virtual_folder(m_workspace, name).id;
+        const qint64 id = *m_desk.engine->create_virtual_folder(m_desk.workspace, name).id;
         for (const QString &file : files) {
-            const QString path = QDir(m_dir).filePath(file);
+            const QString path = QDir(m_desk.dir).filePath(file);
             EXPECT_TRUE(test::writeFile(path, "x"));
-            EXPECT_TRUE(m_engine->link_path_to_virtual_folder(id, path).has_value());
+            EXPECT_TRUE(m_desk.engine->link_path_to_virtual_folder(id, path).has_value());
         }
-        m_engine->set_virtual_folder_fence_state(id, true);
-        m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), name,
+        m_desk.engine->set_virtual_folder_fence_state(id, true);
+        m_desk.engine->add_desktop_item(m_desk.workspace, QStringLiteral("VIRTUAL_FOLDER"), name,
                                    QStringLiteral("virtual://%1").arg(id), at.x(), at.y());
         return id;
     }
@@ -94,7 +61,7 @@ protected:
     QStringList entries(qint64 folder_id) const
     {
         QStringList names;
-        for (const core::FileRecord &record : m_engine->get_files_in_virtual_folder(folder_id))
+        for (const core::FileRecord &record : m_desk.engine->get_files_in_virtual_folder(folder_id))
             names << record.filename;
         return names;
     }
@@ -126,16 +93,13 @@ protected:
             steps.push_back([&, step] { mouse.move_to(start + (end - start) * step / 10); });
         steps.push_back([&] { mouse.move_to(end); });
         steps.push_back([&] { mouse.button(false); });
-        Pacer pacer(std::move(steps));
+        test::StepPacer pacer(std::move(steps));
         ASSERT_TRUE(wait_until([&] { return pacer.done() && arrived(); }))
             << "the drop did not arrive: from " << start.x() << "," << start.y() << " to " << end.x() << ","
             << end.y();
     }
 
-    QString m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<core::VirtualEngine> m_engine;
-    qint64 m_workspace = 0;
+    test::ColourDesktop m_desk;
     qint64 m_left = 0;
     qint64 m_right = 0;
 };
@@ -149,7 +113,7 @@ TEST_F(X11FenceDrops, ATileReordersInItsFenceAndMovesIntoTheOther)
 {
     KESTRUNE_REQUIRE_X11_SESSION();
     platform::ScopedProfile linux(platform::PlatformProfile::linux);
-    KestruneCanvas canvas(m_db);
+    KestruneCanvas canvas(m_desk.db);
     canvas.show();
     ASSERT_TRUE(wait_until([&] { return canvas.windowHandle() && canvas.windowHandle()->isExposed(); }));
     ASSERT_EQ(canvas._fence_widgets().size(), 2);

@@ -4,19 +4,18 @@
 // and the release follow that widget. The canvas stores what the fence
 // reports.
 
-#include "core/database.h"
-#include "core/engine.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/fence.h"
+#include "x11/colour_desktop.h"
+#include "x11/step_pacer.h"
 
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
-#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -34,18 +33,11 @@ class X11FenceGeometry : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = test::makeTempDir(QStringLiteral("x11-fence-geometry"));
-        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_engine = std::make_unique<core::VirtualEngine>(m_db);
-        m_workspace = *m_engine->get_active_workspace().id;
-        for (const core::Workspace &ws : m_engine->list_workspaces()) {
-            m_db->set_setting(QStringLiteral("ws_seeded_%1").arg(*ws.id), QStringLiteral("true"));
-            m_engine->update_workspace_wallpaper(*ws.id, QStringLiteral("color"), QStringLiteral("#202020"));
-        }
-        m_folder = *m_engine->create_virtual_folder(m_workspace, QStringLiteral("Docs")).id;
-        m_engine->set_virtual_folder_fence_state(m_folder, true, 360, 270);
-        m_item = *m_engine
-                      ->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Docs"),
+        m_desk = test::open_colour_desktop(QStringLiteral("x11-fence-geometry"));
+        m_folder = *m_desk.engine->create_virtual_folder(m_desk.workspace, QStringLiteral("Docs")).id;
+        m_desk.engine->set_virtual_folder_fence_state(m_folder, true, 360, 270);
+        m_item = *m_desk.engine
+                      ->add_desktop_item(m_desk.workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Docs"),
                                          QStringLiteral("virtual://%1").arg(m_folder), 600, 120)
                       .id;
     }
@@ -66,22 +58,13 @@ protected:
         for (int step = 1; step <= 8; ++step)
             steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 8); });
         steps.push_back([&] { mouse.button(false); });
-        std::size_t next = 0;
-        QTimer pacer;
-        pacer.setInterval(50);
-        QObject::connect(&pacer, &QTimer::timeout, [&] {
-            if (next < steps.size())
-                steps[next++]();
-            else
-                pacer.stop();
-        });
-        pacer.start();
-        return wait_until([&] { return next == steps.size(); });
+        const test::StepPacer pacer(std::move(steps), 50);
+        return wait_until([&] { return pacer.done(); });
     }
 
     QPoint stored_pos() const
     {
-        for (const core::DesktopItem &item : m_engine->get_desktop_items(m_workspace)) {
+        for (const core::DesktopItem &item : m_desk.engine->get_desktop_items(m_desk.workspace)) {
             if (item.id == m_item)
                 return {int(item.pos_x), int(item.pos_y)};
         }
@@ -90,14 +73,11 @@ protected:
 
     QSize stored_size() const
     {
-        const core::VirtualFolder vf = *m_engine->get_virtual_folder(m_folder);
+        const core::VirtualFolder vf = *m_desk.engine->get_virtual_folder(m_folder);
         return {int(vf.fence_width), int(vf.fence_height)};
     }
 
-    QString m_dir;
-    std::shared_ptr<core::DatabaseManager> m_db;
-    std::unique_ptr<core::VirtualEngine> m_engine;
-    qint64 m_workspace = 0;
+    test::ColourDesktop m_desk;
     qint64 m_folder = 0;
     qint64 m_item = 0;
 };
@@ -106,7 +86,7 @@ TEST_F(X11FenceGeometry, TheHeaderBandMovesTheFenceAndTheCornersResizeIt)
 {
     KESTRUNE_REQUIRE_X11_SESSION();
     platform::ScopedProfile linux(platform::PlatformProfile::linux);
-    KestruneCanvas canvas(m_db);
+    KestruneCanvas canvas(m_desk.db);
     canvas.show();
     ASSERT_TRUE(wait_until([&] { return canvas.windowHandle() && canvas.windowHandle()->isExposed(); }));
     ASSERT_NE(fence(canvas), nullptr);

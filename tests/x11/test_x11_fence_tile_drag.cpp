@@ -9,6 +9,7 @@
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/fence.h"
+#include "x11/step_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <QStyleHints>
 #include <QMimeData>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -64,31 +64,6 @@ protected:
     }
 };
 
-// Runs the steps one after another on the event loop, so a step may come
-// while a drag's own loop runs.
-class Pacer
-{
-public:
-    explicit Pacer(std::vector<std::function<void()>> steps)
-        : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(60);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_next < m_steps.size())
-                m_steps[m_next++]();
-            else
-                m_timer.stop();
-        });
-        m_timer.start();
-    }
-    bool done() const { return m_next == m_steps.size(); }
-
-private:
-    std::vector<std::function<void()>> m_steps;
-    std::size_t m_next = 0;
-    QTimer m_timer;
-};
-
 class X11TileDrag : public ::testing::Test
 {
 protected:
@@ -131,7 +106,7 @@ TEST_F(X11TileDrag, BelowEightPixelsNothingLeavesAndFromEightTheEntryArrivesAlon
 
     // Manhattan 7: the press stays armed, no drag runs.
     {
-        Pacer pacer({[&] { mouse.move_to(from = from_now()); }, [&] { mouse.button(true); },
+        test::StepPacer pacer({[&] { mouse.move_to(from = from_now()); }, [&] { mouse.button(true); },
                      [&] { mouse.move_to(from + QPoint(4, 3)); }, [] {}});
         ASSERT_TRUE(wait_until([&] { return pacer.done(); }));
         ASSERT_TRUE(wait_until([&] { return m_tile->press_pos().has_value(); }));
@@ -156,7 +131,7 @@ TEST_F(X11TileDrag, BelowEightPixelsNothingLeavesAndFromEightTheEntryArrivesAlon
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 8); });
     steps.push_back([&] { mouse.move_to(to); });
     steps.push_back([&] { mouse.button(false); });
-    Pacer pacer(std::move(steps));
+    test::StepPacer pacer(std::move(steps));
     ASSERT_TRUE(wait_until([&] { return pacer.done() && !m_target->payloads.isEmpty(); }))
         << "nothing arrived; entered " << m_target->entered << " from " << from.x() << "," << from.y() << " to "
         << to.x() << "," << to.y() << " window " << m_window->geometry().x() << "," << m_window->geometry().y();
@@ -188,7 +163,7 @@ TEST_F(X11TileDrag, ATileRetiredByItsOwnDropLetsTheDragEndQuietly)
     for (int step = 1; step <= 6; ++step)
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 6); });
     steps.push_back([&] { mouse.button(false); });
-    Pacer pacer(std::move(steps));
+    test::StepPacer pacer(std::move(steps));
     ASSERT_TRUE(wait_until([&] { return pacer.done() && !m_target->payloads.isEmpty(); })) << "nothing arrived";
     EXPECT_TRUE(wait_until([&] { return tile.isNull(); }));
     EXPECT_EQ(m_target->payloads, QList<QByteArray>{QByteArray("5:77")});
