@@ -21,11 +21,11 @@
 #include "ui/common.h"
 #include "ui/styles/palette.h"
 
+#include "support/go_ahead_prompts.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
-#include "support/silent_prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -651,26 +651,9 @@ TEST(IconLaunchBox, Pictures)
 }
 
 // ------------------------------------------ reloads inside the icon's boxes
-
-// Prompts that run a reload of the canvas while a box is open, then give
-// an answer that would act if the icon still took it.
-class ReloadingPrompts final : public test::SilentPrompts
-{
-public:
-    std::function<void()> reload;
-
-    Button warning(QWidget *, const QString &, const QString &, Buttons, Button) override
-    {
-        reload();
-        return QMessageBox::Yes;
-    }
-    ui::ChoiceAnswer choice(QWidget *, QMessageBox::Icon, const QString &, const QString &,
-                            const QList<ui::PromptChoice> &, Buttons) override
-    {
-        reload();
-        return {.choice = 1};  // "Remove icon"
-    }
-};
+//
+// The reload runs while a box is open; the answer given after it would act
+// if the icon still took it (the second choice removes the icon).
 
 class IconOnCanvas : public ::testing::Test
 {
@@ -764,8 +747,8 @@ TEST_F(IconOnCanvas, AnAnswerGivenAfterAReloadIsNotActedOn)
     ASSERT_TRUE(icon);
     int deletions = 0;
     QObject::connect(icon, &Icon::deleted, [&deletions](qint64) { ++deletions; });
-    ReloadingPrompts prompts;
-    prompts.reload = [this] { m_canvas->load_workspace_icons(true); };
+    test::GoAheadPrompts prompts;
+    prompts.during = [this] { m_canvas->load_workspace_icons(true); };
     ui::ScopedPrompts scope(prompts);
 
     inside_a_loop([&] { icon->_launch_item(); });
@@ -783,8 +766,8 @@ TEST_F(IconOnCanvas, AYesGivenAfterAReloadOpensNothing)
                       QStringLiteral("[\"%1\"]").arg(script));
     QPointer<Icon> icon = icon_of(QStringLiteral("FILE"), script);
     ASSERT_TRUE(icon);
-    ReloadingPrompts prompts;
-    prompts.reload = [this] { m_canvas->load_workspace_icons(true); };
+    test::GoAheadPrompts prompts;
+    prompts.during = [this] { m_canvas->load_workspace_icons(true); };
     ui::ScopedPrompts scope(prompts);
 
     inside_a_loop([&] { icon->_launch_item(); });

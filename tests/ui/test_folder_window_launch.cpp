@@ -17,6 +17,7 @@
 #include "ui/styles/palette.h"
 
 #include "support/event_wait.h"
+#include "support/go_ahead_prompts.h"
 #include "support/modal_box_hand.h"
 #include "support/prompt_script.h"
 #include "support/shots.h"
@@ -518,38 +519,9 @@ TEST_F(LaunchWorld, AFailingAfterLaunchStepLeavesTheLaunchDone)
     EXPECT_EQ(log, QStringList{QStringLiteral("open:") + doc});
 }
 
-// Answers as a user who goes ahead, after letting the caller retire its
-// view (or the parent go) inside the question's nested loop.
-class RetiringPrompts final : public test::SilentPrompts
-{
-public:
-    std::function<void()> during;
-    int asked = 0;
-
-    Button warning(QWidget *, const QString &, const QString &, Buttons, Button) override
-    {
-        hit();
-        return QMessageBox::Yes;
-    }
-    ui::ChoiceAnswer choice(QWidget *, QMessageBox::Icon, const QString &, const QString &,
-                            const QList<ui::PromptChoice> &, Buttons) override
-    {
-        hit();
-        return ui::ChoiceAnswer{1, QMessageBox::NoButton};
-    }
-
-private:
-    void hit()
-    {
-        ++asked;
-        if (during)
-            during();
-    }
-};
-
 TEST_F(LaunchWorld, AViewRetiredDuringTheMissingDialogHearsNothing)
 {
-    RetiringPrompts prompts;
+    test::GoAheadPrompts prompts;
     bool current = true;
     prompts.during = [&current] { current = false; };
     const ui::ScopedPrompts scope(prompts);
@@ -567,7 +539,7 @@ TEST_F(LaunchWorld, AParentGoneDuringTheImportQuestionOpensNothing)
     const QString tool = file(QStringLiteral("setup.sh"), "#!/bin/sh\n");
     mark_untrusted(tool);
     auto *view = new QWidget;
-    RetiringPrompts prompts;
+    test::GoAheadPrompts prompts;
     prompts.during = [view] { delete view; };
     const ui::ScopedPrompts scope(prompts);
 
