@@ -18,6 +18,7 @@
 #include "ui/dialogs/modal_runner.h"
 #include "ui/scripted_prompts.h"
 #include "ui/styles/palette.h"
+#include "x11/step_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrune {
@@ -106,18 +108,9 @@ protected:
     // inside a drag's or a menu's own loop.
     void pace(std::vector<std::function<void()>> steps, int interval_ms = 60)
     {
-        m_steps = std::move(steps);
-        m_next = 0;
-        m_pacer.setInterval(interval_ms);
-        QObject::connect(&m_pacer, &QTimer::timeout, [this] {
-            if (m_next < m_steps.size())
-                m_steps[m_next++]();
-            else
-                m_pacer.stop();
-        });
-        m_pacer.start();
+        m_pacer.emplace(std::move(steps), interval_ms);
     }
-    bool paced() const { return m_next == m_steps.size(); }
+    bool paced() const { return !m_pacer || m_pacer->done(); }
 
     platform::ScopedProfile m_profile{platform::PlatformProfile::linux};
     std::shared_ptr<core::DatabaseManager> m_db;
@@ -126,9 +119,7 @@ protected:
     std::unique_ptr<test::OtherClient> m_pointer;
     std::unique_ptr<ui::KestruneDock> m_dock;
     std::vector<QPointer<DockWorkspaceButton>> m_buttons;
-    std::vector<std::function<void()>> m_steps;
-    std::size_t m_next = 0;
-    QTimer m_pacer;
+    std::optional<test::StepPacer> m_pacer;
     // The dock's own handlers answer too: its edit window is cancelled and
     // its delete question is scripted by the test that asks it.
     ui::dialogs::ScopedModalRunner m_modal{[](QDialog &) { return int(QDialog::Rejected); }};
