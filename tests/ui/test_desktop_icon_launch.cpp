@@ -11,7 +11,6 @@
 #include "core/watcher.h"
 #include "platform/macos.h"
 #include "platform/native/process_launcher.h"
-#include "platform/native/store_apps_standin.h"
 #include "platform/profile.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
@@ -26,6 +25,7 @@
 #include "support/qt_printers.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
+#include "support/windows_store_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -227,14 +227,7 @@ TEST_P(LaunchRows, DoWhatTheItemsKindAsksInOrder)
 {
     const LaunchRow &row = GetParam();
     LaunchWorld world;
-    std::optional<platform::ScopedProfile> windows;
-    const auto store = std::make_shared<platform::native::StandInStoreAppsApi>();
-    if (row.windows_store) {
-        windows.emplace(platform::PlatformProfile::windows);
-        platform::native::set_store_apps_api(store);
-    }
-    const std::unique_ptr<void, void (*)(void *)> restore_store(
-        store.get(), [](void *) { platform::native::set_store_apps_api(nullptr); });
+    const test::WindowsStoreScope store(row.windows_store);
     test::PromptScript script;
     const QString target = world.expand(row.target);
     world.quick_answer = row.quick ? std::optional<QString>(world.expand(*row.quick)) : std::nullopt;

@@ -7,7 +7,6 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/fingerprint.h"
-#include "platform/native/store_apps_standin.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
 #include "ui/dialogs/folder_window.h"
@@ -22,6 +21,7 @@
 #include "support/prompt_script.h"
 #include "support/shots.h"
 #include "support/test_env.h"
+#include "support/windows_store_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -155,14 +155,7 @@ class LaunchKinds : public LaunchWorld, public ::testing::WithParamInterface<Kin
 TEST_P(LaunchKinds, TheFirstCheckThatAppliesDecides)
 {
     const KindRow &row = GetParam();
-    std::optional<platform::ScopedProfile> windows;
-    const auto store = std::make_shared<platform::native::StandInStoreAppsApi>();
-    if (row.windows_store) {
-        windows.emplace(platform::PlatformProfile::windows);
-        platform::native::set_store_apps_api(store);
-    }
-    const std::unique_ptr<void, void (*)(void *)> restore_store(
-        store.get(), [](void *) { platform::native::set_store_apps_api(nullptr); });
+    const test::WindowsStoreScope store(row.windows_store);
 
     const QString target = expand(row.target);
     const QString last = QFileInfo(QDir::cleanPath(target)).fileName();
