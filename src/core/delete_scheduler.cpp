@@ -97,8 +97,11 @@ void DeleteScheduler::run()
             continue;
         }
         const auto first = m_queue.begin();
-        if (std::chrono::steady_clock::now() < first->first) {
-            m_wake.wait_until(lock, first->first);
+        // A copy: the wait reads its deadline again after every wake-up,
+        // and a cancel meanwhile frees the entry that held it.
+        const std::chrono::steady_clock::time_point deadline = first->first;
+        if (std::chrono::steady_clock::now() < deadline) {
+            m_wake.wait_until(lock, deadline);
             continue;
         }
         Task task = std::move(first->second.second);

@@ -491,7 +491,12 @@ private:
         const bool ended = m_thread->wait(QDeadlineTimer(timeout_ms));
         if (!ended) {
             qCWarning(lcFsWatch) << "File watcher did not stop within" << timeout_ms << "ms";
-            (void)m_thread.release();
+            // Deleted by the owner's event loop once it has ended; it may
+            // have ended just now, before the connection was made.
+            QThread *lost = m_thread.release();
+            QObject::connect(lost, &QThread::finished, lost, &QObject::deleteLater);
+            if (lost->isFinished())
+                lost->deleteLater();
         }
         m_thread.reset();
         return ended;

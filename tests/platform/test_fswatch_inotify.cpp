@@ -7,10 +7,12 @@
 #include "platform/fswatch.h"
 
 #include "support/category_log.h"
+#include "support/event_wait.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -439,6 +441,10 @@ TEST(InotifyObserver, AThreadBusyInAHandlerIsLetGoOfAndDeliversNothingMore)
         std::this_thread::yield();
     ASSERT_TRUE(watched.expired()) << "the thread let go of never ended";
     EXPECT_EQ(calls->load(), 1);
+    // The thread object itself goes with the owner's next round of
+    // deferred deletions, once its end has been announced.
+    test::run_events_for(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(InotifyObserver, RenamesQueuedAcrossManyReadsStillPairUp)
