@@ -185,6 +185,8 @@ public:
     // other tiles. Kept so a favicon announcement is matched without
     // parsing every tile's address again.
     const QString &web_domain() const { return m_web_domain; }
+    // Whether the tile's own drag runs (its loop has not returned yet).
+    bool dragging() const { return m_dragging; }
 
     void set_reorder_hovered(bool hovered);
     QRectF hover_box_rect() const;
@@ -226,6 +228,7 @@ private:
     std::optional<QPoint> m_press_pos;
     bool m_reorder_hovered = false;
     bool m_is_hovered = false;
+    bool m_dragging = false;
     QLabel *m_icon_label = nullptr;
     QLabel *m_name_label = nullptr;
 };

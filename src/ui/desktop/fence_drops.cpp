@@ -24,7 +24,6 @@
 #include <QHash>
 #include <QMimeData>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -98,23 +97,18 @@ bool folder_holds(const core::VirtualEngine &engine, qint64 folder_id, qint64 fi
 // The fence that started the drag being dropped must not retire the
 // dragged tile inside the drag's own event loop: the drag still runs on it,
 // and a deferred deletion can be carried out before that loop returns. The
-// fence rebuilds once the loop has returned.
-void reload_after_drag(const QPointer<DesktopFenceWidget> &fence, int drag_level)
+// fence rebuilds once the tile's drag has returned (or the tile is gone).
+void reload_after_drag(const QPointer<DesktopFenceWidget> &fence, const QPointer<const FenceItemTile> &dragged)
 {
     if (!fence)
         return;
-    // Level 0: no loop of a drag is running.
-    if (drag_level > 0 && QThread::currentThread()->loopLevel() >= drag_level) {
-        QTimer::singleShot(0, fence, core::guard_entry(lcFence(), "fence reload after drag",
-                                                       [fence, drag_level] { reload_after_drag(fence, drag_level); }));
+    if (dragged && dragged->dragging()) {
+        QTimer::singleShot(0, fence, core::guard_entry(lcFence(), "fence reload after drag", [fence, dragged] {
+                               reload_after_drag(fence, dragged);
+                           }));
         return;
     }
     fence->reload_items();
-}
-
-void reload_after_drag(DesktopFenceWidget *fence)
-{
-    reload_after_drag(QPointer<DesktopFenceWidget>(fence), QThread::currentThread()->loopLevel());
 }
 
 } // namespace
@@ -291,7 +285,7 @@ void DesktopFenceWidget::_take_tile_from(qint64 source_folder_id, qint64 file_id
         if (!fence || fence->folder_id() != source_folder_id)
             continue;
         if (dragged && fence->isAncestorOf(dragged))
-            reload_after_drag(fence);
+            reload_after_drag(fence, QPointer<const FenceItemTile>(dragged));
         else
             fence->reload_items();
     }

@@ -115,7 +115,11 @@ void FenceItemTile::_start_drag()
     // the middle at any screen scale.
     const QSize side = picture.deviceIndependentSize().toSize();
     drag->setHotSpot(QPoint(side.width() / 2, side.height() / 2));
+    const QPointer<FenceItemTile> self(this);
+    m_dragging = true;
     drag->exec(Qt::MoveAction);
+    if (self)
+        m_dragging = false;
 }
 
 void FenceItemTile::_show_context_menu(const QPoint &pos)
