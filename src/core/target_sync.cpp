@@ -153,6 +153,10 @@ void TargetSyncService::stop()
         m_recent_creates.clear();
     }
     m_reload_timer->stop();
+    // Without an observer the watch tables are left as they are: only a
+    // stopped observer makes its watches meaningless.
+    if (!m_observer)
+        return;
     _stop_observer();
     const std::lock_guard lock(m_lock);
     m_watches.clear();

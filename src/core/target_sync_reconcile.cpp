@@ -87,16 +87,4 @@ QSet<QString> TargetSyncService::_get_unresolved_missing_paths() const
     return paths;
 }
 
-ReconcileResult TargetSyncService::_compute_reconcile(const QList<TrackedItemEntry> &, const QSet<QString> &, double)
-{
-    return {};
-}
-
-void TargetSyncService::_apply_reconcile_results(const ReconcileResult &)
-{
-    m_reconcile_running = false;
-    if (m_stopped || !m_engine)
-        return;
-}
-
 } // namespace kestrune::core

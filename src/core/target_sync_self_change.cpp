@@ -5,6 +5,10 @@
 
 #include "core/netpath.h"
 #include "core/textnum.h"
+#include "platform/file_identity.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
@@ -54,14 +58,52 @@ bool TargetSyncService::is_self_change(const QString &path) const
     }
 }
 
+namespace {
+
+std::optional<QString> non_empty(const std::optional<QString> &path)
+{
+    return path && !path->isEmpty() ? path : std::nullopt;
+}
+
+// A letter and a colon at the start, or nothing.
+QString drive_component(const QString &path)
+{
+    if (path.size() >= 2 && path.at(0).unicode() < 128 && path.at(0).isLetter() && path.at(1) == u':')
+        return path.left(2);
+    return QString();
+}
+
+} // namespace
+
 std::optional<QString> TargetSyncService::try_quick_resolve_item(const QString &target_path,
                                                                  const QuickResolveQuery &query)
 {
+    namespace win = platform::windows;
     if (m_quick_resolver)
         return m_quick_resolver(target_path, query);
-    // The source shortcut, the volume serial and file index and the
-    // tracking shortcut are Windows look-ups; here none of them finds
-    // anything.
+    // A program is found again only through the shortcut it was added
+    // from: its identity would name the removed installation.
+    if (platform::paths::is_uninstalled_program_target(query.item_type, target_path)) {
+        QString source = query.source_lnk_path.value_or(QString());
+        if (source.isEmpty() && target_path.endsWith(QStringLiteral(".lnk"), Qt::CaseInsensitive))
+            source = target_path;
+        source = source.trimmed();
+        if (source.isEmpty())
+            return std::nullopt;
+        return non_empty(win::resolve_lnk_target_strict(source));
+    }
+    const bool expect_dir = query.item_type.toUpper() == QStringLiteral("FOLDER");
+    if (query.vol_serial && *query.vol_serial != 0 && query.file_index) {
+        if (auto found = non_empty(
+                win::resolve_by_file_id(*query.vol_serial, *query.file_index, drive_component(target_path), expect_dir)))
+            return found;
+    }
+    if (!query.item_uuid.isEmpty()) {
+        const QString shortcut = win::get_tracking_links_dir() + QLatin1Char('/') + query.item_uuid + QStringLiteral(".lnk");
+        if (QFileInfo::exists(shortcut))
+            return non_empty(
+                win::resolve_tracking_lnk(shortcut, expect_dir, win::TRACKING_LNK_TIMEOUT_QUICK_LOOKUP_MS));
+    }
     return std::nullopt;
 }
 

@@ -1,0 +1,124 @@
+// Carrying out a start-up comparison on the GUI thread: every database write
+// of the reconcile happens here, through the engine, followed by the events
+// that tell the rest of the program, one flight-log line and one reload.
+
+#include "core/target_sync.h"
+
+#include "core/blackbox.h"
+#include "core/engine.h"
+#include "platform/paths.h"
+
+namespace kestrune::core {
+
+namespace {
+
+// Values in order of first appearance, the first entry of a key winning.
+class FirstByKey
+{
+public:
+    void add(const QString &key, const TrackedItemEntry &entry)
+    {
+        if (m_keys.contains(key))
+            return;
+        m_keys.insert(key);
+        m_entries.append(entry);
+    }
+    const QList<TrackedItemEntry> &entries() const { return m_entries; }
+
+private:
+    QSet<QString> m_keys;
+    QList<TrackedItemEntry> m_entries;
+};
+
+QString uninstalled_key(const QString &target_path)
+{
+    const QString target = target_path.trimmed();
+    return platform::paths::is_store_app_target(target) ? target.toLower() : _norm_fs_path(target);
+}
+
+// The path without its last component, taken as text.
+QString parent_text(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return cut < 0 ? QString() : path.left(cut == 0 ? 1 : cut);
+}
+
+} // namespace
+
+void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
+{
+    m_reconcile_running = false;
+    if (m_stopped || !m_engine)
+        return;
+
+    for (const ReconcileBackfill &fill : result.backfills)
+        m_engine->update_item_tracking_metadata(fill.id, fill.vol_serial, fill.file_index, fill.dna, std::nullopt,
+                                                fill.table.isEmpty() ? QStringLiteral("workspace_desktop_items")
+                                                                     : fill.table);
+
+    QList<AppliedMove> updated;
+    QSet<QString> relinked;
+    for (const ReconcileMove &move : result.retargeted) {
+        const QString norm = _norm_fs_path(move.old_path);
+        if (relinked.contains(norm))
+            continue;
+        relinked.insert(norm);
+        RetargetResult details = m_engine->retarget_path_detailed(move.old_path, move.new_path);
+        if (details.changed > 0)
+            updated.append(AppliedMove{move.old_path, move.new_path, move.layer, std::move(details)});
+    }
+
+    for (const ReconcileAppRetarget &app : result.app_retargeted) {
+        const RetargetResult details = m_engine->retarget_path_detailed(app.old_path, app.new_path);
+        if (details.changed > 0)
+            Q_EMIT target_event(QString::fromLatin1(sync_kind::app_retargeted), app.old_path, app.new_path,
+                                to_variant(app_retargeted_payload(details)));
+    }
+
+    for (const ReconcileRestored &back : result.restored) {
+        const QString &path = back.target_path;
+        m_engine->resolve_file_change_events_for_path(path);
+        const ItemLocations locations = m_engine->get_item_locations(path);
+        Q_EMIT target_event(QString::fromLatin1(sync_kind::restored), path, path,
+                            to_variant(locations_payload(locations, sync_layer::file_identity)));
+    }
+
+    FirstByKey missing;
+    for (const TrackedItemEntry &entry : result.missing)
+        missing.add(_norm_fs_path(entry.target_path), entry);
+    FirstByKey uninstalled;
+    for (const TrackedItemEntry &entry : result.uninstalled)
+        uninstalled.add(uninstalled_key(entry.target_path), entry);
+
+    bb_log(BB_EVENT, QStringLiteral("file_sync_reconcile"),
+           {{"updated", updated.size()},
+            {"missing", missing.entries().size()},
+            {"uninstalled", uninstalled.entries().size()},
+            {"restored", result.restored.size()}});
+
+    for (const TrackedItemEntry &entry : uninstalled.entries()) {
+        const ItemLocations locations = m_engine->get_item_locations(entry.target_path);
+        Q_EMIT target_event(QString::fromLatin1(sync_kind::app_uninstalled), entry.target_path, QString(),
+                            to_variant(startup_uninstalled_payload(entry, locations)));
+    }
+
+    const QList<TrackedItemEntry> &lost = missing.entries();
+    if (updated.size() == 1 && lost.isEmpty()) {
+        const AppliedMove &move = updated.front();
+        const bool same_parent = _norm_fs_path(parent_text(move.old_path)) == _norm_fs_path(parent_text(move.new_path));
+        Q_EMIT target_event(QString::fromLatin1(same_parent ? sync_kind::renamed : sync_kind::moved), move.old_path,
+                            move.new_path, to_variant(retarget_payload(move.details, move.layer)));
+    } else if (lost.size() == 1 && updated.isEmpty()) {
+        const ItemLocations locations = m_engine->get_item_locations(lost.front().target_path);
+        Q_EMIT target_event(QString::fromLatin1(sync_kind::missing), lost.front().target_path, QString(),
+                            to_variant(startup_missing_payload(locations)));
+    } else if (!updated.isEmpty() || !lost.isEmpty()) {
+        Q_EMIT target_event(QString::fromLatin1(sync_kind::reconcile_summary), QString(), QString(),
+                            to_variant(reconcile_summary_payload(updated, lost)));
+    }
+
+    if (!updated.isEmpty() || !result.app_retargeted.isEmpty() || !result.restored.isEmpty())
+        schedule_reload();
+}
+
+} // namespace kestrune::core
