@@ -106,6 +106,19 @@ protected:
         return nullptr;
     }
 
+    // The start-up comparison the watcher start launches has been applied,
+    // so it saw the files before they changed; what it reported (the
+    // default workspaces' items whose folders the sandbox lacks) is
+    // forgotten, leaving the events of the change under test.
+    bool startupReconcileDone()
+    {
+        const bool done =
+            test::run_events_until([&] { return !m_canvas->target_sync()->reconcile_running(); }, 10000);
+        m_events.clear();
+        m_reloads = 0;
+        return done;
+    }
+
     // The event arrived and the reload that follows it ran.
     bool settled(int events)
     {
@@ -124,6 +137,7 @@ TEST_F(CanvasTargetSync, AWatcherReportedRenameRetargetsTheIconAndReachesTheNoti
     const QString old_path = makeFile(QStringLiteral("desk/report.txt"));
     const qint64 item = trackOnDesktop(old_path);
     m_canvas->_start_target_watcher();
+    ASSERT_TRUE(startupReconcileDone());
     const QString new_path = m_dir + QStringLiteral("/desk/report-final.txt");
     ASSERT_EQ(std::rename(QFile::encodeName(old_path).constData(), QFile::encodeName(new_path).constData()), 0);
     const int handled = m_canvas->file_notifier()->handled_events();
@@ -189,6 +203,7 @@ TEST_P(LiveCanvasTargetSync, AChangeOnDiskReachesTheDatabaseAndTheCanvas)
     const QString new_path = m_dir + QLatin1Char('/') + row.to;
     QDir().mkpath(QFileInfo(new_path).absolutePath());
     m_canvas->_start_target_watcher();
+    ASSERT_TRUE(startupReconcileDone());
     ASSERT_TRUE(m_canvas->target_sync()->watched_directories().contains(
         core::_norm_fs_path(QFileInfo(old_path).absolutePath())));
 
