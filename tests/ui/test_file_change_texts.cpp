@@ -210,7 +210,7 @@ TEST(CompactPath, PosixRules)
         // A file right below the root has no parent folder to show.
         {"/an-extremely-long-file-name-standing-right-below-the-root.txt", 40,
          "/an-extreme...g-right-below-the-root.txt"},
-        // The backslash is only a separator character when it appears.
+        // Not a separator under POSIX rules, a backslash still picks the joining separator.
         {"/srv/data/some\\odd\\name/inner-folder/report.txt", 40, "/...\\inner-folder\\report.txt"},
         {"", 56, ""},
         {"   ", 56, ""},
