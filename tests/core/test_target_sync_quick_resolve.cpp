@@ -6,12 +6,10 @@
 #include "core/target_sync.h"
 
 #include "platform/file_identity.h"
-#include "platform/native/com_runtime_standin.h"
-#include "platform/native/shell_links_standin.h"
-#include "platform/native/win32_files_standin.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
+#include "core/windows_drive_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -32,57 +30,9 @@ namespace {
 
 const QString kUuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
 
-// Counts identity look-ups: each asks the drive type of E once.
-class CountingFiles final : public native::Win32FileApi
-{
-public:
-    explicit CountingFiles(std::shared_ptr<native::StandInWin32FileApi> inner) : m_inner(std::move(inner)) {}
-    std::optional<native::FileIdentity> file_identity(const QString &path) override
-    {
-        return m_inner->file_identity(path);
-    }
-    std::optional<native::OpenedObject> open_by_file_index(const QString &root, std::uint64_t index) override
-    {
-        return m_inner->open_by_file_index(root, index);
-    }
-    unsigned get_drive_type(const QString &root) override
-    {
-        ++lookups;
-        return m_inner->get_drive_type(root);
-    }
-    std::optional<std::uint32_t> get_volume_serial(const QString &root) override
-    {
-        return m_inner->get_volume_serial(root);
-    }
-    std::uint32_t get_logical_drives() override { return m_inner->get_logical_drives(); }
-
-    int lookups = 0;
-
-private:
-    std::shared_ptr<native::StandInWin32FileApi> m_inner;
-};
-
 class QuickResolve : public ::testing::Test
 {
 protected:
-    QuickResolve()
-    {
-        auto standIn = std::make_shared<native::StandInWin32FileApi>();
-        standIn->set_drive(u'E', {native::drive_type::fixed, kSerial, m_dir, true});
-        m_files = std::make_shared<CountingFiles>(standIn);
-        native::set_win32_file_api(m_files);
-        auto links = std::make_shared<native::StandInShellLinkApi>();
-        links->set_search_roots({m_dir});
-        native::set_shell_link_api(links);
-        native::set_com_runtime_api(std::make_shared<native::StandInComRuntime>());
-    }
-    ~QuickResolve() override
-    {
-        native::set_win32_file_api(nullptr);
-        native::set_shell_link_api(nullptr);
-        native::set_com_runtime_api(nullptr);
-    }
-
     QString host(const QString &relative) const { return m_dir + QLatin1Char('/') + relative; }
 
     // A host file with a tracking shortcut, then moved to `moved_to`; its
@@ -99,10 +49,11 @@ protected:
         ASSERT_TRUE(QFile::rename(original, moved_to));
     }
 
-    static constexpr std::uint32_t kSerial = 0xA1B2C3D4u;
+    static constexpr std::uint32_t kSerial = test::WindowsDriveStage::kSerial;
     ScopedProfile m_profile{PlatformProfile::windows};
     QString m_dir = test::makeTempDir(QStringLiteral("quick"));
-    std::shared_ptr<CountingFiles> m_files;
+    test::WindowsDriveStage m_stage{m_dir};
+    std::shared_ptr<test::CountingFiles> &m_files = m_stage.files;
     TargetSyncService m_sync{nullptr, 20, 2.5};
 };
 

@@ -9,11 +9,9 @@
 
 #include "core/fingerprint.h"
 #include "platform/file_identity.h"
-#include "platform/native/com_runtime_standin.h"
-#include "platform/native/shell_links_standin.h"
-#include "platform/native/win32_files_standin.h"
 #include "platform/profile.h"
 #include "support/test_env.h"
+#include "core/windows_drive_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -36,41 +34,6 @@ namespace win = platform::windows;
 namespace {
 
 const QString kUuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-
-// The drive stand-in, counting identity look-ups (each asks the drive type
-// of E once) and running `on_lookup` at each.
-class CountingFiles final : public native::Win32FileApi
-{
-public:
-    explicit CountingFiles(std::shared_ptr<native::StandInWin32FileApi> inner) : m_inner(std::move(inner)) {}
-
-    std::optional<native::FileIdentity> file_identity(const QString &path) override
-    {
-        return m_inner->file_identity(path);
-    }
-    std::optional<native::OpenedObject> open_by_file_index(const QString &root, std::uint64_t index) override
-    {
-        return m_inner->open_by_file_index(root, index);
-    }
-    unsigned get_drive_type(const QString &root) override
-    {
-        ++lookups;
-        if (on_lookup)
-            on_lookup();
-        return m_inner->get_drive_type(root);
-    }
-    std::optional<std::uint32_t> get_volume_serial(const QString &root) override
-    {
-        return m_inner->get_volume_serial(root);
-    }
-    std::uint32_t get_logical_drives() override { return m_inner->get_logical_drives(); }
-
-    int lookups = 0;
-    std::function<void()> on_lookup;
-
-private:
-    std::shared_ptr<native::StandInWin32FileApi> m_inner;
-};
 
 class ReconcileScan : public ::testing::Test
 {
@@ -101,23 +64,6 @@ protected:
 class WindowsScan : public ReconcileScan
 {
 protected:
-    WindowsScan()
-    {
-        auto standIn = std::make_shared<native::StandInWin32FileApi>();
-        standIn->set_drive(u'E', {native::drive_type::fixed, kSerial, m_dir, true});
-        m_files = std::make_shared<CountingFiles>(standIn);
-        native::set_win32_file_api(m_files);
-        m_links->set_search_roots({m_dir});
-        native::set_shell_link_api(m_links);
-        native::set_com_runtime_api(std::make_shared<native::StandInComRuntime>());
-    }
-    ~WindowsScan() override
-    {
-        native::set_win32_file_api(nullptr);
-        native::set_shell_link_api(nullptr);
-        native::set_com_runtime_api(nullptr);
-    }
-
     // A host file made, identified, then moved: the entry keeps its old
     // "E:\" target and the identity the file still has.
     TrackedItemEntry movedFile(qint64 id, const QString &name, const QString &moved_to)
@@ -146,10 +92,11 @@ protected:
         return e;
     }
 
-    static constexpr std::uint32_t kSerial = 0xA1B2C3D4u;
+    static constexpr std::uint32_t kSerial = test::WindowsDriveStage::kSerial;
     ScopedProfile m_profile{PlatformProfile::windows};
-    std::shared_ptr<CountingFiles> m_files;
-    std::shared_ptr<native::StandInShellLinkApi> m_links = std::make_shared<native::StandInShellLinkApi>();
+    test::WindowsDriveStage m_stage{m_dir};
+    std::shared_ptr<test::CountingFiles> &m_files = m_stage.files;
+    std::shared_ptr<native::StandInShellLinkApi> &m_links = m_stage.links;
 };
 
 TEST_F(ReconcileScan, EmptySnapshotGivesTheEmptyResult)
