@@ -460,7 +460,8 @@ TEST_P(CanvasRemoveHistory, ResolvesTheTargetsEntriesBeforeTheBell)
     EXPECT_EQ(m_badge->constFirst().constFirst().toInt(), 0);
     const QStringList lines = log.lines().filter(QStringLiteral("via=desktop_delete"));
     ASSERT_EQ(lines.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(lines.constFirst().contains(notes.target_path));
+    EXPECT_TRUE(lines.constFirst().contains(QStringLiteral("file_change_resolve")));
+    EXPECT_TRUE(lines.constFirst().contains(QStringLiteral("toast_closed=false")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CanvasRemoveHistory,

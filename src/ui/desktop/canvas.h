@@ -40,6 +40,7 @@
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/canvas_undo.h"
 #include "ui/desktop/fence_host.h"
+#include "ui/desktop/file_change_host.h"
 #include "ui/desktop/icon_host.h"
 #include "ui/desktop/icon_pixmap_cache.h"
 #include "ui/glass_backdrop.h"
@@ -146,7 +147,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 class KestruneCanvas : public QWidget,
                        public kestrune::ui::CanvasGlassSource,
                        public kestrune::ui::desktop::IconHost,
-                       public kestrune::ui::desktop::FenceHost
+                       public kestrune::ui::desktop::FenceHost,
+                       public kestrune::ui::desktop::FileChangeHost
 {
     Q_OBJECT
 
@@ -188,8 +190,8 @@ public:
     kestrune::ui::desktop::KestruneToast *_toast() const { return m_toast; }
     const QList<DesktopFenceWidget *> &_fence_widgets() const { return m_fence_widgets; }
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
-    bool _virtual_desktop_active() const { return m_virtual_desktop_active; }
-    bool _is_minimized_to_tray() const { return m_is_minimized_to_tray; }
+    bool _virtual_desktop_active() const override { return m_virtual_desktop_active; }
+    bool _is_minimized_to_tray() const override { return m_is_minimized_to_tray; }
     const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
     kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
     const QString &_cached_pixmap_path() const { return m_cached_pixmap_path; }
@@ -410,7 +412,7 @@ public:
 
     // ---- adding outside items (canvas_add.cpp) --------------------------------
     std::optional<DesktopItem> add_external_item_to_workspace(qint64 workspace_id, const QString &target_path,
-                                                              bool skip_dna_check = false);
+                                                              bool skip_dna_check = false) override;
     void _schedule_watcher_sync(int delay_ms = 60);
     QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
                                                        bool skip_dna_check = false);
@@ -468,8 +470,8 @@ public:
 
     // ---- toasts (canvas_toasts.cpp) -------------------------------------------------
     void show_toast(const QString &title, const QString &message,
-                    const kestrune::ui::desktop::ShowToastOptions &options = {});
-    bool dismiss_toast_for_event(qint64 event_id = 0, const QString &target_path = QString());
+                    const kestrune::ui::desktop::ShowToastOptions &options = {}) override;
+    bool dismiss_toast_for_event(qint64 event_id = 0, const QString &target_path = QString()) override;
 
     // ---- tray, history popover, target watcher (canvas_history.cpp) --------------
     void set_tray_icon(QSystemTrayIcon *tray);
@@ -483,8 +485,8 @@ public:
 
     // ---- relinking (canvas_relink.cpp) -------------------------------------------
     void switch_and_flash_item(const QString &target_path, const QString &workspace_name = QString(),
-                               const QString &vf_name = QString());
-    int relink_missing_to_candidate(const QString &old_path, const QString &new_path);
+                               const QString &vf_name = QString()) override;
+    int relink_missing_to_candidate(const QString &old_path, const QString &new_path) override;
     bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {}) override;
     bool _maybe_offer_dna_relink(const QString &candidate_path);
 
@@ -526,7 +528,12 @@ public:
 
 public Q_SLOTS:
     void on_tray_notification_clicked();
-    void open_file_changes_popover();
+    void open_file_changes_popover() override;
+    // The rest of what the file-change notifier asks of the canvas.
+    QWidget *file_change_widget() override { return this; }
+    std::optional<bool> dock_shows_virtual_desktop() const override;
+    void reveal_in_explorer(const QString &path) override;
+    void open_recycle_bin() override;
 
 Q_SIGNALS:
     void desktop_visibility_changed(bool visible);

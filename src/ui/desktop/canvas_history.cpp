@@ -10,6 +10,7 @@
 #include "core/textnum.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/file_change_ui.h"
+#include "platform/windows.h"
 #include "ui/smooth_button.h"
 
 #include <QGuiApplication>
@@ -178,4 +179,23 @@ void KestruneCanvas::_sync_target_watcher()
 ui::desktop::FileChangeHistoryPopover *KestruneCanvas::_history_popover() const
 {
     return static_cast<ui::desktop::FileChangeHistoryPopover *>(m_history_popover.data());
+}
+
+std::optional<bool> KestruneCanvas::dock_shows_virtual_desktop() const
+{
+    if (!m_dock)
+        return std::nullopt;
+    return m_dock->is_virtual_desktop_visible();
+}
+
+void KestruneCanvas::reveal_in_explorer(const QString &path)
+{
+    if (m_win)
+        m_win->reveal_in_explorer(path);
+}
+
+void KestruneCanvas::open_recycle_bin()
+{
+    if (m_win)
+        m_win->open_recycle_bin();
 }
