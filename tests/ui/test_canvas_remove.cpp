@@ -461,7 +461,7 @@ TEST_P(CanvasRemoveHistory, ResolvesTheTargetsEntriesBeforeTheBell)
     const QStringList lines = log.lines().filter(QStringLiteral("via=desktop_delete"));
     ASSERT_EQ(lines.size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.constFirst().contains(QStringLiteral("file_change_resolve")));
-    EXPECT_TRUE(lines.constFirst().contains(QStringLiteral("toast_closed=false")));
+    EXPECT_TRUE(lines.constFirst().contains(QStringLiteral("toast_closed=False")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CanvasRemoveHistory,
