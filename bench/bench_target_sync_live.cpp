@@ -2,6 +2,10 @@
 // (a) a tracked file renamed on disk, from the moment the observer's thread
 // hands the move to the service until a consumer of the sync event has
 // written its history row (the item retargeted before that); goal < 20 ms.
+// The consumer is a bare history write, and then the real file change
+// notifier without a canvas, timed until it announces the new bell count
+// (its handlers end with that, after storing the row): each rename alone,
+// and as one burst of renames that keeps rewriting the burst's row.
 // (b) a burst of 10 000 files created in a watched folder, with no item
 // missing and with one missing item (each creation is then fingerprinted):
 // the GUI-thread time the service's slots take to work through the posts.
@@ -12,6 +16,7 @@
 #include "core/fingerprint.h"
 #include "core/target_sync.h"
 #include "platform/fswatch.h"
+#include "ui/desktop/file_change_ui.h"
 
 #include <benchmark/benchmark.h>
 
@@ -155,6 +160,28 @@ bool processUntil(Done done, int timeout_ms = 10000)
     return true;
 }
 
+// Renames report-<n>.txt in `folder` to report-<n+1>.txt once per pass and
+// times each from the observer's delivery (`stamp`) until `done` grows,
+// when `doneAt` holds the moment.
+void renameRepeatedly(benchmark::State &state, const QString &folder, std::atomic<qint64> &stamp, const int &done,
+                      const qint64 &doneAt)
+{
+    QString current = folder + QStringLiteral("/report-0.txt");
+    int step = 0;
+    for (auto _ : state) {
+        const QString next = folder + QStringLiteral("/report-%1.txt").arg(++step);
+        const int before = done;
+        stamp = 0;
+        std::rename(QFile::encodeName(current).constData(), QFile::encodeName(next).constData());
+        if (!processUntil([&] { return done > before; })) {
+            state.SkipWithError("the rename was not reported");
+            break;
+        }
+        current = next;
+        state.SetIterationTime(double(doneAt - stamp.load()) / 1e9);
+    }
+}
+
 void BM_RenameOnDiskToHistoryRow(benchmark::State &state)
 {
     if (!inotifyAvailable()) {
@@ -163,9 +190,9 @@ void BM_RenameOnDiskToHistoryRow(benchmark::State &state)
     }
     BenchDesk desk(QStringLiteral("desk"));
     const QString &folder = desk.folder;
-    QString current = folder + QStringLiteral("/report-0.txt");
-    writeFile(current);
-    desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QStringLiteral("report-0.txt"), current);
+    const QString first = folder + QStringLiteral("/report-0.txt");
+    writeFile(first);
+    desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QStringLiteral("report-0.txt"), first);
 
     std::atomic<qint64> stamp{0};
     core::TargetSyncService sync(&desk.engine, 300, 2.5);
@@ -187,22 +214,61 @@ void BM_RenameOnDiskToHistoryRow(benchmark::State &state)
         return;
     }
 
-    int step = 0;
-    for (auto _ : state) {
-        const QString next = folder + QStringLiteral("/report-%1.txt").arg(++step);
-        const int before = rows;
-        stamp = 0;
-        std::rename(QFile::encodeName(current).constData(), QFile::encodeName(next).constData());
-        if (!processUntil([&] { return rows > before; })) {
-            state.SkipWithError("the rename was not reported");
-            break;
-        }
-        current = next;
-        state.SetIterationTime(double(rowWritten - stamp.load()) / 1e9);
-    }
+    renameRepeatedly(state, folder, stamp, rows, rowWritten);
     sync.stop();
 }
 BENCHMARK(BM_RenameOnDiskToHistoryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_RenameOnDiskThroughNotifier(benchmark::State &state)
+{
+    if (!inotifyAvailable()) {
+        state.SkipWithError("no inotify observer can be started here");
+        return;
+    }
+    const bool burst = state.range(0) != 0;
+    BenchDesk desk(QStringLiteral("desk"));
+    const QString &folder = desk.folder;
+    const QString first = folder + QStringLiteral("/report-0.txt");
+    writeFile(first);
+    desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QStringLiteral("report-0.txt"), first);
+
+    std::atomic<qint64> stamp{0};
+    core::TargetSyncService sync(&desk.engine, 300, 2.5);
+    sync._set_observer_factory([&stamp] { return std::make_unique<StampingObserver>(&stamp); });
+    ui::desktop::FileChangeNotifier notifier(desk.db, &desk.engine, nullptr);
+    notifier._set_app_state([] { return Qt::ApplicationInactive; });
+    // Apart from a burst, each rename comes long after the one before.
+    double clock = 1000.0;
+    if (!burst)
+        notifier._set_clock([&clock] { return clock; });
+    QObject::connect(&sync, &core::TargetSyncService::target_event, &notifier,
+                     &ui::desktop::FileChangeNotifier::handle_sync_event);
+    int announced = 0;
+    qint64 announcedAt = 0;
+    QObject::connect(&notifier, &ui::desktop::FileChangeNotifier::history_changed, &notifier, [&](int) {
+        announcedAt = nowNs();
+        ++announced;
+        clock += 60.0;
+    });
+    sync.sync_watched_paths();
+    if (sync.watched_directories().isEmpty()) {
+        state.SkipWithError("the folder was not watched");
+        return;
+    }
+    renameRepeatedly(state, folder, stamp, announced, announcedAt);
+    sync.stop();
+    // 0 rows means the notifier stored nothing for the renames.
+    state.counters["history_rows"] = double(desk.db->transaction([](core::Connection &conn) {
+        return conn.query_one(QStringLiteral("SELECT COUNT(*) FROM file_change_events"))->at(0).toLongLong();
+    }));
+}
+BENCHMARK(BM_RenameOnDiskThroughNotifier)
+    ->ArgName("burst")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 void BM_CreationBurstGuiTime(benchmark::State &state)
 {
