@@ -9,7 +9,10 @@
 // fingerprints every present file and the apply stores every one.
 //
 // Under the linux profile file identity and tracking shortcuts answer
-// nothing, so a renamed target is reported missing like a deleted one.
+// nothing, so a renamed target is reported missing like a deleted one. The
+// relinks that a found target costs the GUI thread are timed on their own:
+// the apply of a result that moves the 200 renamed targets, as the scan
+// hands it over where file identity finds them.
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -159,5 +162,33 @@ BENCHMARK(BM_StartupReconcile10k)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+void BM_ApplyReconcile200Relinks(benchmark::State &state)
+{
+    ReconcileDesk desk;
+    core::TargetSyncService sync(&desk.engine, 300, 2.5);
+    // There and back again in turns, so every pass relinks all 200.
+    core::ReconcileResult forth;
+    core::ReconcileResult back;
+    for (const core::TrackedItemEntry &entry : desk.engine.get_all_tracked_items()) {
+        if (!entry.target_path.endsWith(QStringLiteral("9.txt")) || QFile::exists(entry.target_path))
+            continue;
+        const QString moved = entry.target_path + QStringLiteral(".renamed");
+        forth.retargeted.append(core::ReconcileMove{entry.target_path, moved, 2, entry});
+        back.retargeted.append(core::ReconcileMove{moved, entry.target_path, 2, entry});
+    }
+    int events = 0;
+    QObject::connect(&sync, &core::TargetSyncService::target_event, &sync,
+                     [&events](const QString &, const QString &, const QString &, const QVariant &) { ++events; });
+    bool there = false;
+    for (auto _ : state) {
+        sync._apply_reconcile_results(there ? back : forth);
+        there = !there;
+    }
+    sync.stop();
+    state.counters["relinks"] = double(forth.retargeted.size());
+    state.counters["events_per_apply"] = double(events) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+BENCHMARK(BM_ApplyReconcile200Relinks)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
