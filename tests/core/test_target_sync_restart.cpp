@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -200,11 +202,11 @@ protected:
     // A service as the canvas sets it up: watching first, then comparing.
     // With `keep_history` every "missing" report is stored open, as the
     // notifier would store it.
-    void startService(bool keep_history)
+    void startService(bool keep_history, double pair_window_sec = 2.5)
     {
         m_events.clear();
         m_reloads = 0;
-        m_sync = std::make_unique<TargetSyncService>(&m_engine, 20, 2.5);
+        m_sync = std::make_unique<TargetSyncService>(&m_engine, 20, pair_window_sec);
         QObject::connect(m_sync.get(), &TargetSyncService::target_event, m_sync.get(),
                          [this, keep_history](const QString &kind, const QString &old_path, const QString &new_path,
                                               const QVariant &payload) {
@@ -263,7 +265,9 @@ protected:
         return scalar(QStringLiteral("SELECT COUNT(*) FROM file_change_events WHERE is_resolved = 0")).toLongLong();
     }
 
-    QString m_root = test::makeTempDir(QStringLiteral("restart"));
+    // The kernel reports paths as the watch was given: the canonical form
+    // keeps them equal to the stored targets.
+    QString m_root = QFileInfo(test::makeTempDir(QStringLiteral("restart"))).canonicalFilePath();
     std::unique_ptr<WindowsDrive> m_drive;
     std::unique_ptr<ScopedProfile> m_linux;
     std::unique_ptr<TargetSyncService> m_sync;
@@ -585,5 +589,165 @@ INSTANTIATE_TEST_SUITE_P(Runs, Restart, ::testing::Combine(::testing::ValuesIn(k
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// ---- stopping ------------------------------------------------------------------
+
+class Stopping : public RestartFixture
+{
+protected:
+    void SetUp() override { SetUpProfile(PlatformProfile::linux); }
+};
+
+TEST_F(Stopping, APendingDeletionNeverExpiresAfterTheStop)
+{
+    seed();
+    ASSERT_FALSE(HasFatalFailure());
+    startService(false, 0.2);
+    awaitReconcile();
+    ASSERT_FALSE(HasFatalFailure());
+    if (!m_sync->_observer())
+        GTEST_SKIP() << "the inotify observer cannot start here";
+    std::atomic<int> expired{0};
+    QObject::connect(m_sync.get(), &TargetSyncService::_sig_delete_expired, m_sync.get(), [&] { ++expired; },
+                     Qt::DirectConnection);
+
+    // A witness with a longer window: once its deletion expired, the
+    // stopped service's earlier and shorter one would have too.
+    write(QStringLiteral("Witness/w.txt"));
+    TargetSyncService witness(nullptr, 20, 0.6);
+    std::atomic<int> witnessed{0};
+    QObject::connect(&witness, &TargetSyncService::_sig_delete_expired, &witness, [&] { ++witnessed; },
+                     Qt::DirectConnection);
+    witness.sync_watched_paths(QStringList{path(QStringLiteral("Witness/w.txt"))});
+    ASSERT_NE(witness._observer(), nullptr);
+
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Docs/old.txt"))));
+    ASSERT_TRUE(test::run_events_until([this] { return !m_sync->_pending_delete_keys().isEmpty(); }))
+        << "the deletion was never seen";
+    m_sync->stop();
+    EXPECT_TRUE(m_sync->_pending_delete_keys().isEmpty());
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Witness/w.txt"))));
+    ASSERT_TRUE(test::run_events_until([&] { return witnessed.load() == 1; }, 10000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(expired.load(), 0);
+    EXPECT_TRUE(m_events.empty()) << m_events.front().kind.toStdString();
+    EXPECT_TRUE(m_sync->_missing_targets_norm().isEmpty()) << "nothing was recorded as gone after the stop";
+    endService();
+}
+
+// A delivery thread that does not end when asked: it delivers what the test
+// hands it, one job at a time, until the test lets it end. The thread and
+// the handler it was given outlive the observer, as a thread let go of
+// outlives its owner.
+struct StubbornDelivery
+{
+    void hand(std::function<void()> job)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        go.release();
+        delivered.acquire();
+    }
+    void finish()
+    {
+        go.release();
+        thread.join();
+    }
+
+    std::shared_ptr<platform::fswatch::FsEventHandler> handler;
+    std::mutex mutex;
+    std::vector<std::function<void()>> jobs;
+    QSemaphore go;
+    QSemaphore delivered;
+    QSemaphore ended;
+    std::thread thread;
+};
+
+class StubbornObserver final : public platform::fswatch::FsObserver
+{
+public:
+    explicit StubbornObserver(std::shared_ptr<StubbornDelivery> delivery)
+        : m_delivery(std::move(delivery))
+    {
+    }
+    void start() override
+    {
+        m_delivery->thread = std::thread([d = m_delivery] {
+            for (;;) {
+                d->go.acquire();
+                std::function<void()> job;
+                {
+                    const std::lock_guard lock(d->mutex);
+                    if (d->jobs.empty())
+                        break;
+                    job = std::move(d->jobs.front());
+                    d->jobs.erase(d->jobs.begin());
+                }
+                job();
+                d->delivered.release();
+            }
+            d->ended.release();
+        });
+    }
+    bool is_alive() const override { return m_delivery->thread.joinable() && m_delivery->ended.available() == 0; }
+    bool stop(int timeout_ms) override { return m_delivery->ended.tryAcquire(1, timeout_ms); }
+    platform::fswatch::WatchHandle schedule(std::shared_ptr<platform::fswatch::FsEventHandler> handler,
+                                            const QString &) override
+    {
+        m_delivery->handler = std::move(handler);
+        return 1;
+    }
+    void unschedule(platform::fswatch::WatchHandle) override {}
+
+private:
+    std::shared_ptr<StubbornDelivery> m_delivery;
+};
+
+TEST_F(Stopping, AWatcherThatWillNotEndIsLetGoAndItsLateReportsReachNothing)
+{
+    write(QStringLiteral("Docs/a.txt"));
+    const QString tracked = path(QStringLiteral("Docs/a.txt"));
+    const auto delivery = std::make_shared<StubbornDelivery>();
+    auto sync = std::make_unique<TargetSyncService>(nullptr, 20, 0.05);
+    sync->_set_observer_factory([delivery] { return std::make_unique<StubbornObserver>(delivery); });
+    std::atomic<int> posts{0};
+    QObject::connect(sync.get(), &TargetSyncService::_sig_raw_event, sync.get(), [&] { ++posts; },
+                     Qt::DirectConnection);
+    sync->sync_watched_paths(QStringList{tracked});
+    ASSERT_NE(delivery->handler, nullptr) << "the folder was never watched";
+    const auto deleted = [&] {
+        delivery->handler->on_deleted({platform::fswatch::FsEvent::Kind::Deleted, tracked, QString(), false});
+    };
+    const auto moved = [&] {
+        delivery->handler->on_moved(
+            {platform::fswatch::FsEvent::Kind::Moved, tracked, path(QStringLiteral("Docs/b.txt")), false});
+    };
+
+    QElapsedTimer waited;
+    waited.start();
+    sync->stop();
+    const qint64 elapsed = waited.elapsed();
+    EXPECT_GE(elapsed, TargetSyncService::STOP_WAIT_MS - 50) << "it waited for the thread";
+    EXPECT_LT(elapsed, TargetSyncService::STOP_WAIT_MS + 5000) << "and no longer than its limit";
+    EXPECT_EQ(sync->_observer(), nullptr);
+    EXPECT_TRUE(sync->watched_directories().isEmpty());
+
+    // Still running and still reporting: the stopped service takes nothing.
+    delivery->hand(deleted);
+    delivery->hand(moved);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sync->_pending_delete_keys().isEmpty());
+    EXPECT_EQ(posts.load(), 0);
+
+    sync.reset();
+    // After the service is gone its reports reach nothing at all.
+    delivery->hand(deleted);
+    delivery->hand(moved);
+    EXPECT_EQ(posts.load(), 0);
+    delivery->finish();
+}
 
 } // namespace
