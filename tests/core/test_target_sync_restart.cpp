@@ -162,7 +162,7 @@ protected:
     void rename(const QString &from, const QString &to)
     {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path(to)).path()));
-        ASSERT_TRUE(QFile::rename(path(from), path(to))) << from.toStdString();
+        ASSERT_TRUE(QDir().rename(path(from), path(to))) << from.toStdString();
     }
 
     static QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -200,8 +200,8 @@ protected:
     }
 
     // A service as the canvas sets it up: watching first, then comparing.
-    // With `keep_history` every "missing" report is stored open, as the
-    // notifier would store it.
+    // With `keep_history` every "missing" and "app_uninstalled" report is
+    // stored open, as the notifier would store it.
     void startService(bool keep_history, double pair_window_sec = 2.5)
     {
         m_events.clear();
@@ -211,7 +211,8 @@ protected:
                          [this, keep_history](const QString &kind, const QString &old_path, const QString &new_path,
                                               const QVariant &payload) {
                              m_events.push_back({kind, old_path, new_path, core::sync_payload_of(payload)});
-                             if (keep_history && kind == QLatin1String("missing"))
+                             if (keep_history
+                                 && (kind == QLatin1String("missing") || kind == QLatin1String("app_uninstalled")))
                                  m_engine.record_file_change_event(kind, old_path, QString(), QString(), QString(),
                                                                    {}, {}, nullptr, false);
                          });
@@ -403,7 +404,12 @@ public:
     {
         m_back = insertItem(m_ws, QFileInfo(relative).fileName(), path(relative));
     }
+    void addFolderItem(const QString &relative)
+    {
+        m_folder = *m_engine.add_desktop_item(m_ws, QStringLiteral("FOLDER"), relative, path(relative)).id;
+    }
     qint64 m_back = 0;
+    qint64 m_folder = 0;
 
 protected:
     void SetUp() override { SetUpProfile(std::get<0>(GetParam()).profile); }
@@ -565,6 +571,33 @@ const Scenario kScenarios[] = {
              {},
              "updated=0 missing=0 uninstalled=0 restored=1",
              true}},
+    {"program_reinstalled", uninstallTool, [](Restart &t) { t.write(QStringLiteral("Apps/Tool/tool.exe"), "MZ"); },
+     Outcome{{{"restored", "Apps/Tool/tool.exe", "Apps/Tool/tool.exe", 2}},
+             {},
+             {},
+             "updated=0 missing=0 uninstalled=0 restored=1",
+             true},
+     Outcome{{{"restored", "Apps/Tool/tool.exe", "Apps/Tool/tool.exe", 2}},
+             {},
+             {},
+             "updated=0 missing=0 uninstalled=0 restored=1",
+             true}},
+    // The folder and everything tracked in it: every path is relinked on
+    // its own, and the folder's relink finds its contents already moved.
+    {"folder_renamed", [](Restart &t) { t.addFolderItem(QStringLiteral("Docs")); },
+     [](Restart &t) { t.rename(QStringLiteral("Docs"), QStringLiteral("Documents")); },
+     Outcome{{{"reconcile_summary", "", ""}},
+             {},
+             {kReport, kPlan, "Docs/old.txt", "Docs"},
+             "updated=0 missing=4 uninstalled=0 restored=0"},
+     Outcome{{{"reconcile_summary", "", ""}},
+             {"Docs/report.txt > Documents/report.txt @2", "Docs/plan.txt > Documents/plan.txt @3",
+              "Docs/old.txt > Documents/old.txt @2", "Docs > Documents @2"},
+             {},
+             "updated=4 missing=0 uninstalled=0 restored=0",
+             true,
+             "Documents/report.txt",
+             "Documents/plan.txt"}},
     {"everything_at_once", nullptr,
      [](Restart &t) {
          renameReport(t);
