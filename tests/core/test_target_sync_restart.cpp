@@ -635,7 +635,7 @@ TEST_F(Stopping, APendingDeletionNeverExpiresAfterTheStop)
 {
     seed();
     ASSERT_FALSE(HasFatalFailure());
-    startService(false, 0.2);
+    startService(false, 1.0);
     awaitReconcile();
     ASSERT_FALSE(HasFatalFailure());
     if (!m_sync->_observer())
@@ -647,7 +647,7 @@ TEST_F(Stopping, APendingDeletionNeverExpiresAfterTheStop)
     // A witness with a longer window: once its deletion expired, the
     // stopped service's earlier and shorter one would have too.
     write(QStringLiteral("Witness/w.txt"));
-    TargetSyncService witness(nullptr, 20, 0.6);
+    TargetSyncService witness(nullptr, 20, 2.0);
     std::atomic<int> witnessed{0};
     QObject::connect(&witness, &TargetSyncService::_sig_delete_expired, &witness, [&] { ++witnessed; },
                      Qt::DirectConnection);
