@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -666,6 +667,41 @@ TEST_F(Stopping, APendingDeletionNeverExpiresAfterTheStop)
     EXPECT_EQ(expired.load(), 0);
     EXPECT_TRUE(m_events.empty()) << m_events.front().kind.toStdString();
     EXPECT_TRUE(m_sync->_missing_targets_norm().isEmpty()) << "nothing was recorded as gone after the stop";
+    endService();
+}
+
+TEST_F(Stopping, AFirstRunClosedBeforeItsComparisonEndedLeavesTheWorkToTheNext)
+{
+    seed();
+    ASSERT_FALSE(HasFatalFailure());
+    std::latch entered(1);
+    std::latch release(1);
+    m_sync = std::make_unique<TargetSyncService>(&m_engine, 20, 2.5);
+    m_sync->_set_worker_gate([&](const char *) {
+        entered.count_down();
+        release.wait();
+    });
+    std::atomic<int> posted{0};
+    QObject::connect(m_sync.get(), &TargetSyncService::_sig_reconcile_finished, m_sync.get(), [&] { ++posted; },
+                     Qt::DirectConnection);
+    m_sync->sync_watched_paths();
+    m_sync->start_startup_reconcile();
+    entered.wait();
+    m_sync->stop();
+    release.count_down();
+    m_sync.reset(); // joins the worker, which compares nothing once stopped
+
+    EXPECT_EQ(posted.load(), 0);
+    EXPECT_TRUE(itemColumn(m_report, QStringLiteral("dna")).isNull()) << "nothing was stored for the closed run";
+    EXPECT_TRUE(reconcileLines().isEmpty());
+
+    m_log.reset();
+    startService(false);
+    awaitReconcile();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(itemColumn(m_report, QStringLiteral("dna")).isNull()) << "the next run fills it in";
+    EXPECT_EQ(reconcileLines(),
+              QStringList{QStringLiteral("EVENT|file_sync_reconcile | updated=0 missing=0 uninstalled=0 restored=0")});
     endService();
 }
 
