@@ -105,7 +105,8 @@ private:
     QString m_previous;
 };
 
-// Drive E on the folder "E:" below `root`, made the current folder.
+// Drive E played by the folder "E:" below `root`, which becomes the current
+// folder so that "E:/..." names a real file here.
 struct WindowsDrive
 {
     explicit WindowsDrive(const QString &root)
@@ -325,7 +326,8 @@ TEST_P(FirstRun, FillsInWhatTheTrackedRowsLackAndReportsNothingElse)
     EXPECT_FALSE(reloadAsked()) << "back-filling alone does not reload";
     const QStringList lines = reconcileLines();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines.front(), QStringLiteral("EVENT|file_sync_reconcile | updated=0 missing=0 uninstalled=0 restored=0"));
+    EXPECT_EQ(lines.front(),
+              QStringLiteral("EVENT|file_sync_reconcile | updated=0 missing=0 uninstalled=0 restored=0"));
 
     // Fingerprints for the two rows that had none, in their own tables.
     EXPECT_FALSE(itemColumn(m_report, QStringLiteral("dna")).isNull());
@@ -619,7 +621,8 @@ const Scenario kScenarios[] = {
              "Archive/plan.txt"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Runs, Restart, ::testing::Combine(::testing::ValuesIn(kProfiles), ::testing::ValuesIn(kScenarios)),
+INSTANTIATE_TEST_SUITE_P(Runs, Restart,
+                         ::testing::Combine(::testing::ValuesIn(kProfiles), ::testing::ValuesIn(kScenarios)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
