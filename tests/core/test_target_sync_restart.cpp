@@ -172,14 +172,16 @@ protected:
     // What a user set up in earlier sessions: two rows from before tracking
     // data existed (one of them also linked into a virtual folder), one on
     // a drive without a volume serial, and two added with their tracking
-    // data captured at once.
-    void seed()
+    // data captured at once. `ahead` adds rows before these.
+    void seed(const std::function<void()> &ahead = {})
     {
         m_ws = addWorkspace(QStringLiteral("Desk"));
         write(QStringLiteral("Docs/report.txt"), "quarterly figures");
         write(QStringLiteral("Docs/plan.txt"), "the plan");
         write(QStringLiteral("Docs/old.txt"), "old notes");
         write(QStringLiteral("Apps/Tool/tool.exe"), "MZ");
+        if (ahead)
+            ahead();
         m_reportUuid = uuid();
         m_planUuid = uuid();
         m_report = insertItem(m_ws, QStringLiteral("report.txt"), path(QStringLiteral("Docs/report.txt")),
@@ -389,6 +391,8 @@ struct Scenario
     std::function<void(Restart &)> meanwhile;
     Outcome on_linux;
     Outcome on_windows;
+    // Rows tracked ahead of the common seed.
+    std::function<void(Restart &)> ahead{};
 };
 
 void PrintTo(const Scenario &row, std::ostream *os)
@@ -438,7 +442,8 @@ protected:
         }
         if (expected.kind == QLatin1String("renamed") || expected.kind == QLatin1String("moved")) {
             EXPECT_EQ(event.payload["affected_workspaces"], SyncPayload::array({"Desk"}));
-            const bool inFolder = expected.old_rel == QLatin1String("Docs/report.txt");
+            const bool inFolder =
+                expected.old_rel == QLatin1String("Docs/report.txt") || expected.old_rel == QLatin1String("Docs");
             EXPECT_EQ(event.payload["affected_virtual_folders"],
                       inFolder ? SyncPayload::array({"Inbox"}) : SyncPayload::array())
                 << "the folder entry of the path is relinked with it";
@@ -475,7 +480,10 @@ protected:
 
 TEST_P(Restart, TheSecondRunReportsWhatChangedWhileNothingWatched)
 {
-    seed();
+    if (scenario().ahead)
+        seed([this] { scenario().ahead(*this); });
+    else
+        seed();
     if (scenario().before)
         scenario().before(*this);
     ASSERT_FALSE(HasFatalFailure());
@@ -502,11 +510,16 @@ TEST_P(Restart, TheSecondRunReportsWhatChangedWhileNothingWatched)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines.front(), QStringLiteral("EVENT|file_sync_reconcile | ") + QLatin1String(expected.counts));
 
-    EXPECT_EQ(target(m_report), path(QLatin1String(expected.report_after)));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT original_path FROM indexed_files WHERE id = ?"), {m_entry}).toString(),
-              path(QLatin1String(expected.report_after)))
+    // Compared in their normalised forms: a path relinked below a folder
+    // is joined with the profile's separator, where the stand-in drive's
+    // own paths use "/".
+    const auto stored = [](const QVariant &value) { return core::_norm_fs_path(value.toString()); };
+    const auto wanted = [this](const char *relative) { return core::_norm_fs_path(path(QLatin1String(relative))); };
+    EXPECT_EQ(stored(target(m_report)), wanted(expected.report_after));
+    EXPECT_EQ(stored(scalar(QStringLiteral("SELECT original_path FROM indexed_files WHERE id = ?"), {m_entry})),
+              wanted(expected.report_after))
         << "the folder entry of the same file follows it";
-    EXPECT_EQ(target(m_plan), path(QLatin1String(expected.plan_after)));
+    EXPECT_EQ(stored(target(m_plan)), wanted(expected.plan_after));
     EXPECT_EQ(openReports(), 0) << "a target that came back closes its open report";
     EXPECT_EQ(reloadAsked(), expected.reload);
     if (expected.reload) {
@@ -601,6 +614,22 @@ const Scenario kScenarios[] = {
              true,
              "Documents/report.txt",
              "Documents/plan.txt"}},
+    // Tracked ahead of its contents, the folder's relink takes them along:
+    // their own relinks then change nothing and one rename is reported.
+    {"folder_renamed_tracked_first", nullptr,
+     [](Restart &t) { t.rename(QStringLiteral("Docs"), QStringLiteral("Documents")); },
+     Outcome{{{"reconcile_summary", "", ""}},
+             {},
+             {"Docs", kReport, kPlan, "Docs/old.txt"},
+             "updated=0 missing=4 uninstalled=0 restored=0"},
+     Outcome{{{"renamed", "Docs", "Documents", 2}},
+             {},
+             {},
+             "updated=1 missing=0 uninstalled=0 restored=0",
+             true,
+             "Documents/report.txt",
+             "Documents/plan.txt"},
+     [](Restart &t) { t.addFolderItem(QStringLiteral("Docs")); }},
     {"everything_at_once", nullptr,
      [](Restart &t) {
          renameReport(t);
