@@ -366,6 +366,9 @@ struct Expected
     QString old_rel;
     QString new_rel;
     int layer = -1; // -1: the kind carries none worth checking
+    // For a relink: the rows it changed, and how many of them lay below it.
+    int changed = -1;
+    int nested = -1;
 };
 
 struct Outcome
@@ -447,6 +450,10 @@ protected:
             EXPECT_EQ(event.payload["affected_virtual_folders"],
                       inFolder ? SyncPayload::array({"Inbox"}) : SyncPayload::array())
                 << "the folder entry of the path is relinked with it";
+        }
+        if (expected.changed >= 0) {
+            EXPECT_EQ(event.payload.value("changed", -1), expected.changed);
+            EXPECT_EQ(event.payload.value("nested_count", -1), expected.nested);
         }
         if (expected.kind == QLatin1String("app_uninstalled")) {
             EXPECT_EQ(event.payload["entry"]["id"], m_tool);
@@ -554,7 +561,7 @@ const Scenario kScenarios[] = {
      Outcome{{}, {}, {}, "updated=0 missing=0 uninstalled=0 restored=0"}},
     {"renamed_in_its_folder", nullptr, renameReport,
      Outcome{{{"missing", kReport, "", 2}}, {}, {}, "updated=0 missing=1 uninstalled=0 restored=0"},
-     Outcome{{{"renamed", kReport, "Docs/report-final.txt", 2}},
+     Outcome{{{"renamed", kReport, "Docs/report-final.txt", 2, 2, 0}},
              {},
              {},
              "updated=1 missing=0 uninstalled=0 restored=0",
@@ -562,7 +569,7 @@ const Scenario kScenarios[] = {
              "Docs/report-final.txt"}},
     {"moved_to_another_folder", nullptr, movePlan,
      Outcome{{{"missing", kPlan, "", 2}}, {}, {}, "updated=0 missing=1 uninstalled=0 restored=0"},
-     Outcome{{{"moved", kPlan, "Archive/plan.txt", 3}},
+     Outcome{{{"moved", kPlan, "Archive/plan.txt", 3, 1, 0}},
              {},
              {},
              "updated=1 missing=0 uninstalled=0 restored=0",
@@ -622,7 +629,8 @@ const Scenario kScenarios[] = {
              {},
              {"Docs", kReport, kPlan, "Docs/old.txt"},
              "updated=0 missing=4 uninstalled=0 restored=0"},
-     Outcome{{{"renamed", "Docs", "Documents", 2}},
+     // The folder's own row, and below it three items and the folder entry.
+     Outcome{{{"renamed", "Docs", "Documents", 2, 5, 4}},
              {},
              {},
              "updated=1 missing=0 uninstalled=0 restored=0",
