@@ -252,6 +252,9 @@ TEST_F(FileChangeActions, CanvasActionsReachTheHostWithTheirBuildTimeValuesAndLe
 
 // ---- where the handler actions go, with their source ------------------------
 
+// Presses one button of an open entry, once as on a toast and once as on a
+// card: each press resolves the entry and its resolution line names where
+// the press came from.
 class HandlerTargets : public FileChangeActions
 {
 protected:
@@ -307,10 +310,12 @@ TEST_F(HandlerTargets, LocateAsksTheCanvasAndTellsItWhenTheTargetIsAProgram)
 
 TEST_F(HandlerTargets, RemoveAndKeepWorkOnTheOldTarget)
 {
+    // The first press takes the item; the second finds none and settles
+    // its entry all the same.
+    insertItem(workspace, QStringLiteral("Gone"), QStringLiteral("/d/Gone.txt"));
     runRow("remove", "missing", "Remove icon", "/d/Gone.txt", "", Json::object(), [&] {
         EXPECT_EQ(itemsOf(QStringLiteral("/d/Gone.txt")), 0);
     });
-    // Inserted per source: the remove above takes them away again.
     insertItem(workspace, QStringLiteral("Tool"), QStringLiteral("/Apps/Tool"), QStringLiteral("APP"));
     runRow("keep", "app_uninstalled", "Keep", "/Apps/Tool", "", Json::object(), [&] {
         EXPECT_EQ(scalar(QStringLiteral("SELECT missing_silenced_path FROM workspace_desktop_items")).toString(),
@@ -643,6 +648,7 @@ TEST_F(FileChangeActions, ARelinkToACandidateThatIsGoneOrRemoteRelinksNothingAnd
         // the network test comes before any look at the disk.
         {"on another machine", QLatin1Char('/') + there, QStringLiteral("<b>Found &amp; more.txt")},
         {"server share", QStringLiteral("//server/share/Report.pdf"), QStringLiteral("Report.pdf")},
+        {"server share in backslashes", QStringLiteral("\\\\server\\share\\Q3.xlsx"), QStringLiteral("Q3.xlsx")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);

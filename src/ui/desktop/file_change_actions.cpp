@@ -8,6 +8,7 @@
 #include "core/netpath.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <stdexcept>
 #include <string>
@@ -330,7 +331,9 @@ void FileChangeNotifier::_trigger_accept_relink(const QString &old_path, const Q
     // on another machine is never touched, not even to see if it is there.
     if (core::is_network_path(new_path) || !QFileInfo::exists(new_path)) {
         if (host) {
-            const QString name = QFileInfo(new_path).fileName();
+            // Split by text on either separator: a path of the other system's
+            // form still names its file.
+            const QString name = new_path.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
             ShowToastOptions options;
             options.timeout_ms = 0;
             options.actions = QList<ToastAction>{};
