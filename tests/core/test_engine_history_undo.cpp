@@ -31,15 +31,16 @@ TEST_F(HistoryUndoClaim, OnlyTheFirstClaimSucceedsAndTheMarkGoesAfterTheOtherKey
     const qint64 id = recordRemoval(payload);
     const qint64 other = recordRemoval(payload);
 
+    const QString claimed =
+        QStringLiteral(R"({"snapshots": [{"workspace_id": 1, "name": "Tool"}], "vf_links": [], "undone": true})");
     EXPECT_TRUE(m_engine.claim_file_change_undo(id));
-    EXPECT_EQ(payloadText(id),
-              QStringLiteral(R"({"snapshots": [{"workspace_id": 1, "name": "Tool"}], "vf_links": [], "undone": true})"));
+    EXPECT_EQ(payloadText(id), claimed);
     EXPECT_FALSE(m_engine.claim_file_change_undo(id));
-    EXPECT_EQ(payloadText(id),
-              QStringLiteral(R"({"snapshots": [{"workspace_id": 1, "name": "Tool"}], "vf_links": [], "undone": true})"));
+    EXPECT_EQ(payloadText(id), claimed);
 
     // Another entry of the same program keeps its own undo.
-    EXPECT_EQ(payloadText(other), QStringLiteral(R"({"snapshots": [{"workspace_id": 1, "name": "Tool"}], "vf_links": []})"));
+    EXPECT_EQ(payloadText(other),
+              QStringLiteral(R"({"snapshots": [{"workspace_id": 1, "name": "Tool"}], "vf_links": []})"));
     EXPECT_TRUE(m_engine.claim_file_change_undo(other));
 }
 

@@ -139,6 +139,167 @@ core::DesktopItem item_from_snapshot(const Json &record)
     return item;
 }
 
+// ---- the actions of one event ------------------------------------------------
+
+// The values an event's buttons act on, copied when its list is built, and
+// a guarded reference to the notifier: a button pressed after the notifier
+// is gone does nothing.
+class EventActions
+{
+public:
+    EventActions(FileChangeNotifier *notifier, const QString &old_path, const QString &new_path,
+                 const ChangePayload &payload, qint64 event_id, const QString &source)
+        : m_self(notifier)
+        , m_old_path(old_path)
+        , m_new_path(new_path)
+        , m_payload(payload)
+        , m_event_id(event_id)
+        , m_source(source)
+    {
+    }
+
+    QList<ToastAction> for_kind(const QString &kind) const
+    {
+        if (kind == QLatin1String("renamed") || kind == QLatin1String("app_retargeted"))
+            return with_new_name({show()});
+        if (kind == QLatin1String("moved"))
+            return with_new_name(m_new_path.isEmpty() ? QList<ToastAction>{show()}
+                                                      : QList<ToastAction>{show(), open_folder()});
+        if (kind == QLatin1String("missing"))
+            return {locate(false), remove(), recycle_bin()};
+        if (kind == QLatin1String("app_uninstalled"))
+            return {remove(), locate(true), keep()};
+        if (kind == QLatin1String("app_auto_removed"))
+            // A stored entry that was undone once offers no second undo.
+            return already_undone(m_payload) ? QList<ToastAction>{} : QList<ToastAction>{undo()};
+        if (kind == QLatin1String("relink_offer"))
+            return {relink(), add_as_new()};
+        // On a card the popover that Review would open is already showing.
+        if (kind == QLatin1String("reconcile_summary") && m_source != QLatin1String("bell"))
+            return {review()};
+        return {};
+    }
+
+private:
+    using HostStep = std::function<void(FileChangeHost &)>;
+    using NotifierStep = std::function<void(FileChangeNotifier &)>;
+
+    // The host is asked for when the button is pressed: the canvas may be
+    // gone by then.
+    ToastAction on_host(const char *key, const char *text, HostStep step) const
+    {
+        return {label(key, text), [self = m_self, step = std::move(step)] {
+                    if (FileChangeHost *host = self ? self->canvas() : nullptr)
+                        step(*host);
+                }};
+    }
+
+    ToastAction on_self(const char *key, const char *text, NotifierStep step) const
+    {
+        return {label(key, text), [self = m_self, step = std::move(step)] {
+                    if (self)
+                        step(*self);
+                }};
+    }
+
+    static QString label(const char *key, const char *text)
+    {
+        return core::t(QString::fromUtf8(key), QString::fromUtf8(text));
+    }
+
+    QList<ToastAction> with_new_name(QList<ToastAction> actions) const
+    {
+        const QString suggested = m_new_path.isEmpty() ? QString() : suggested_name(m_payload);
+        if (!suggested.isEmpty())
+            actions << on_self("sync.btn_use_new_name", "Use new name",
+                               [path = m_new_path, suggested, id = m_event_id, via = m_source](FileChangeNotifier &n) {
+                                   n._apply_use_new_name(path, suggested, id, via);
+                               });
+        return actions;
+    }
+
+    ToastAction show() const
+    {
+        return on_host("sync.btn_show", "Show",
+                       [path = m_new_path, workspace = first_name(member(m_payload, "workspaces")),
+                        folder = first_name(member(m_payload, "virtual_folders"))](FileChangeHost &host) {
+                           host.switch_and_flash_item(path, workspace, folder);
+                       });
+    }
+
+    ToastAction open_folder() const
+    {
+        return on_host("sync.btn_open_folder", "Open folder",
+                       [path = m_new_path](FileChangeHost &host) { host.reveal_in_explorer(path); });
+    }
+
+    ToastAction recycle_bin() const
+    {
+        return on_host("sync.btn_open_recycle_bin", "Open Recycle Bin",
+                       [](FileChangeHost &host) { host.open_recycle_bin(); });
+    }
+
+    ToastAction review() const
+    {
+        return on_host("sync.btn_review", "Review", [](FileChangeHost &host) { host.open_file_changes_popover(); });
+    }
+
+    ToastAction locate(bool force_app) const
+    {
+        return on_self("sync.btn_locate", "Locate…",
+                       [path = m_old_path, id = m_event_id, force_app, via = m_source](FileChangeNotifier &n) {
+                           n._trigger_locate(path, id, force_app, via);
+                       });
+    }
+
+    ToastAction remove() const
+    {
+        return on_self("sync.btn_remove_icon", "Remove icon",
+                       [path = m_old_path, id = m_event_id, via = m_source](FileChangeNotifier &n) {
+                           n._trigger_remove(path, id, via);
+                       });
+    }
+
+    ToastAction keep() const
+    {
+        return on_self("sync.btn_keep", "Keep",
+                       [path = m_old_path, id = m_event_id, via = m_source](FileChangeNotifier &n) {
+                           n._trigger_keep(path, id, via);
+                       });
+    }
+
+    ToastAction undo() const
+    {
+        return on_self("sync.btn_undo", "Undo",
+                       [snapshots = list_or_empty(member(m_payload, "snapshots")),
+                        links = list_or_empty(member(m_payload, "vf_links")), id = m_event_id,
+                        via = m_source](FileChangeNotifier &n) { n._trigger_undo_remove(snapshots, id, via, links); });
+    }
+
+    ToastAction relink() const
+    {
+        return on_self("sync.btn_relink", "Relink",
+                       [from = m_old_path, to = m_new_path, id = m_event_id, via = m_source](FileChangeNotifier &n) {
+                           n._trigger_accept_relink(from, to, id, via);
+                       });
+    }
+
+    ToastAction add_as_new() const
+    {
+        return on_self("sync.btn_add_as_new", "Add as new",
+                       [from = m_old_path, to = m_new_path, id = m_event_id, via = m_source](FileChangeNotifier &n) {
+                           n._trigger_add_as_new(to, id, from, via);
+                       });
+    }
+
+    QPointer<FileChangeNotifier> m_self;
+    QString m_old_path;
+    QString m_new_path;
+    const ChangePayload &m_payload;
+    qint64 m_event_id;
+    QString m_source;
+};
+
 } // namespace
 
 // ---- the list ---------------------------------------------------------------
@@ -148,96 +309,7 @@ QList<ToastAction> FileChangeNotifier::_build_actions_for_event(const QString &k
                                                                 const ChangePayload &payload, qint64 event_id,
                                                                 const QString &source)
 {
-    const QPointer<FileChangeNotifier> self(this);
-    const QString workspace = first_name(member(payload, "workspaces"));
-    const QString folder = first_name(member(payload, "virtual_folders"));
-    const QString suggested = new_path.isEmpty() ? QString() : suggested_name(payload);
-
-    // The host is asked for when the button is pressed: the canvas may be
-    // gone by then.
-    auto on_host = [self](std::function<void(FileChangeHost &)> step) {
-        return [self, step = std::move(step)] {
-            if (FileChangeHost *host = self ? self->canvas() : nullptr)
-                step(*host);
-        };
-    };
-    auto on_self = [self](std::function<void(FileChangeNotifier &)> step) {
-        return [self, step = std::move(step)] {
-            if (self)
-                step(*self);
-        };
-    };
-
-    const ToastAction show{core::t(QStringLiteral("sync.btn_show"), QStringLiteral("Show")),
-                           on_host([new_path, workspace, folder](FileChangeHost &host) {
-                               host.switch_and_flash_item(new_path, workspace, folder);
-                           })};
-    const ToastAction open_folder{core::t(QStringLiteral("sync.btn_open_folder"), QStringLiteral("Open folder")),
-                                  on_host([new_path](FileChangeHost &host) { host.reveal_in_explorer(new_path); })};
-    const ToastAction use_new_name{
-        core::t(QStringLiteral("sync.btn_use_new_name"), QStringLiteral("Use new name")),
-        on_self([new_path, suggested, event_id, source](FileChangeNotifier &n) {
-            n._apply_use_new_name(new_path, suggested, event_id, source);
-        })};
-    auto locate = [&](bool force_app) {
-        return ToastAction{core::t(QStringLiteral("sync.btn_locate"), QStringLiteral("Locate…")),
-                           on_self([old_path, event_id, force_app, source](FileChangeNotifier &n) {
-                               n._trigger_locate(old_path, event_id, force_app, source);
-                           })};
-    };
-    const ToastAction remove{core::t(QStringLiteral("sync.btn_remove_icon"), QStringLiteral("Remove icon")),
-                             on_self([old_path, event_id, source](FileChangeNotifier &n) {
-                                 n._trigger_remove(old_path, event_id, source);
-                             })};
-    const ToastAction recycle_bin{
-        core::t(QStringLiteral("sync.btn_open_recycle_bin"), QStringLiteral("Open Recycle Bin")),
-        on_host([](FileChangeHost &host) { host.open_recycle_bin(); })};
-    const ToastAction keep{core::t(QStringLiteral("sync.btn_keep"), QStringLiteral("Keep")),
-                           on_self([old_path, event_id, source](FileChangeNotifier &n) {
-                               n._trigger_keep(old_path, event_id, source);
-                           })};
-
-    QList<ToastAction> actions;
-    if (kind == QLatin1String("renamed") || kind == QLatin1String("app_retargeted")) {
-        actions << show;
-        if (!suggested.isEmpty())
-            actions << use_new_name;
-    } else if (kind == QLatin1String("moved")) {
-        actions << show;
-        if (!new_path.isEmpty())
-            actions << open_folder;
-        if (!suggested.isEmpty())
-            actions << use_new_name;
-    } else if (kind == QLatin1String("missing")) {
-        actions << locate(false) << remove << recycle_bin;
-    } else if (kind == QLatin1String("app_uninstalled")) {
-        actions << remove << locate(true) << keep;
-    } else if (kind == QLatin1String("app_auto_removed")) {
-        // A stored entry that was undone once offers no second undo.
-        if (!already_undone(payload)) {
-            const Json snapshots = list_or_empty(member(payload, "snapshots"));
-            const Json links = list_or_empty(member(payload, "vf_links"));
-            actions << ToastAction{core::t(QStringLiteral("sync.btn_undo"), QStringLiteral("Undo")),
-                                   on_self([snapshots, links, event_id, source](FileChangeNotifier &n) {
-                                       n._trigger_undo_remove(snapshots, event_id, source, links);
-                                   })};
-        }
-    } else if (kind == QLatin1String("relink_offer")) {
-        actions << ToastAction{core::t(QStringLiteral("sync.btn_relink"), QStringLiteral("Relink")),
-                               on_self([old_path, new_path, event_id, source](FileChangeNotifier &n) {
-                                   n._trigger_accept_relink(old_path, new_path, event_id, source);
-                               })}
-                << ToastAction{core::t(QStringLiteral("sync.btn_add_as_new"), QStringLiteral("Add as new")),
-                               on_self([old_path, new_path, event_id, source](FileChangeNotifier &n) {
-                                   n._trigger_add_as_new(new_path, event_id, old_path, source);
-                               })};
-    } else if (kind == QLatin1String("reconcile_summary")) {
-        // On a card the popover that Review would open is already showing.
-        if (source != QLatin1String("bell"))
-            actions << ToastAction{core::t(QStringLiteral("sync.btn_review"), QStringLiteral("Review")),
-                                   on_host([](FileChangeHost &host) { host.open_file_changes_popover(); })};
-    }
-    return actions;
+    return EventActions(this, old_path, new_path, payload, event_id, source).for_kind(kind);
 }
 
 // ---- the handlers -----------------------------------------------------------
