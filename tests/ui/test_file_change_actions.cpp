@@ -266,8 +266,10 @@ protected:
         m_host->workspace.id = workspace;
     }
 
+    // `closes`: the path the press looks the event's toast up by.
     void runRow(const char *label, const char *kind, const char *button, const QString &old_path,
-                const QString &new_path, const Json &payload, const std::function<void()> &check)
+                const QString &new_path, const QString &closes, const Json &payload,
+                const std::function<void()> &check)
     {
         for (const char *source : {"toast", "bell"}) {
             SCOPED_TRACE(std::string(label) + " / " + source);
@@ -275,6 +277,8 @@ protected:
             const qint64 id = openEntry(kind, old_path, new_path, payload);
             press(actions(kind, old_path, new_path, payload, id, source), QString::fromUtf8(button));
             EXPECT_TRUE(resolved(id));
+            ASSERT_FALSE(m_host->dismissals.isEmpty());
+            EXPECT_EQ(m_host->dismissals.constLast(), std::make_pair(id, closes));
             const QStringList lines = resolveLines();
             ASSERT_EQ(lines.size(), 1);
             EXPECT_TRUE(lines[0].contains(QStringLiteral("id=%1 via=%2 ").arg(id).arg(source)))
@@ -287,8 +291,8 @@ protected:
 TEST_F(HandlerTargets, UseNewNameRenamesEveryItemOfTheNewTarget)
 {
     insertItem(workspace, QStringLiteral("My label"), QStringLiteral("/e/Report v2.pdf"));
-    runRow("use new name", "renamed", "Use new name", "/e/Report.pdf", "/e/Report v2.pdf", keptLabel("Report v2"),
-           [&] {
+    runRow("use new name", "renamed", "Use new name", "/e/Report.pdf", "/e/Report v2.pdf", "/e/Report v2.pdf",
+           keptLabel("Report v2"), [&] {
                EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM workspace_desktop_items")).toString(),
                          QStringLiteral("Report v2"));
            });
@@ -297,12 +301,12 @@ TEST_F(HandlerTargets, UseNewNameRenamesEveryItemOfTheNewTarget)
 TEST_F(HandlerTargets, LocateAsksTheCanvasAndTellsItWhenTheTargetIsAProgram)
 {
     m_host->locate_answer = true;
-    runRow("missing", "missing", "Locate…", "/d/Gone.txt", "", Json::object(), [&] {
+    runRow("missing", "missing", "Locate…", "/d/Gone.txt", "", "/d/Gone.txt", Json::object(), [&] {
         ASSERT_FALSE(m_host->locates.isEmpty());
         EXPECT_EQ(m_host->locates.constLast().first, QStringLiteral("/d/Gone.txt"));
         EXPECT_FALSE(m_host->locates.constLast().second.is_app_hint);
     });
-    runRow("uninstalled", "app_uninstalled", "Locate…", "/Apps/Tool", "", Json::object(), [&] {
+    runRow("uninstalled", "app_uninstalled", "Locate…", "/Apps/Tool", "", "/Apps/Tool", Json::object(), [&] {
         EXPECT_EQ(m_host->locates.constLast().first, QStringLiteral("/Apps/Tool"));
         EXPECT_TRUE(m_host->locates.constLast().second.is_app_hint);
     });
@@ -313,11 +317,11 @@ TEST_F(HandlerTargets, RemoveAndKeepWorkOnTheOldTarget)
     // The first press takes the item; the second finds none and settles
     // its entry all the same.
     insertItem(workspace, QStringLiteral("Gone"), QStringLiteral("/d/Gone.txt"));
-    runRow("remove", "missing", "Remove icon", "/d/Gone.txt", "", Json::object(), [&] {
+    runRow("remove", "missing", "Remove icon", "/d/Gone.txt", "", "/d/Gone.txt", Json::object(), [&] {
         EXPECT_EQ(itemsOf(QStringLiteral("/d/Gone.txt")), 0);
     });
     insertItem(workspace, QStringLiteral("Tool"), QStringLiteral("/Apps/Tool"), QStringLiteral("APP"));
-    runRow("keep", "app_uninstalled", "Keep", "/Apps/Tool", "", Json::object(), [&] {
+    runRow("keep", "app_uninstalled", "Keep", "/Apps/Tool", "", "/Apps/Tool", Json::object(), [&] {
         EXPECT_EQ(scalar(QStringLiteral("SELECT missing_silenced_path FROM workspace_desktop_items")).toString(),
                   QStringLiteral("/Apps/Tool"));
     });
@@ -326,10 +330,10 @@ TEST_F(HandlerTargets, RemoveAndKeepWorkOnTheOldTarget)
 TEST_F(HandlerTargets, RelinkAndAddAsNewHandTheCandidateToTheCanvas)
 {
     const QString found = makeFile(QStringLiteral("Found.txt"));
-    runRow("relink", "relink_offer", "Relink", "/d/Lost.txt", found, Json::object(), [&] {
+    runRow("relink", "relink_offer", "Relink", "/d/Lost.txt", found, "/d/Lost.txt", Json::object(), [&] {
         EXPECT_EQ(m_host->relinks.constLast(), std::make_pair(QStringLiteral("/d/Lost.txt"), found));
     });
-    runRow("add as new", "relink_offer", "Add as new", "/d/Lost.txt", found, Json::object(), [&] {
+    runRow("add as new", "relink_offer", "Add as new", "/d/Lost.txt", found, "/d/Lost.txt", Json::object(), [&] {
         EXPECT_EQ(m_host->adds.constLast(), std::make_tuple(workspace, found, true));
     });
 }
@@ -348,7 +352,7 @@ TEST_F(HandlerTargets, UndoPutsTheSnapshotsAndLinksBack)
                                                    {"pos_x", 200}, {"pos_y", 120}}})},
                        {"vf_links", Json::array({{{"virtual_folder_id", folder}, {"file_id", entry},
                                                   {"manual_order", 4}, {"original_path", "/Apps/Tool"}}})}};
-    runRow("undo", "app_auto_removed", "Undo", "/Apps/Tool", "", payload, [&] {
+    runRow("undo", "app_auto_removed", "Undo", "/Apps/Tool", "", "", payload, [&] {
         EXPECT_EQ(itemsOf(QStringLiteral("/Apps/Tool")), 1);
         EXPECT_EQ(scalar(QStringLiteral("SELECT manual_order FROM virtual_folder_items WHERE file_id = ?"), {entry})
                       .toLongLong(),
