@@ -139,6 +139,21 @@ core::DesktopItem item_from_snapshot(const Json &record)
     return item;
 }
 
+// ---- closing steps ------------------------------------------------------------
+
+// Event id 0 stands for no stored entry: there is nothing to resolve.
+void resolve_entry(core::VirtualEngine *engine, qint64 event_id)
+{
+    if (event_id != 0 && engine)
+        engine->resolve_file_change_event(event_id);
+}
+
+void reload_icons(FileChangeHost *host)
+{
+    if (host)
+        host->load_workspace_icons();
+}
+
 // ---- the actions of one event ------------------------------------------------
 
 // The values an event's buttons act on, copied when its list is built, and
@@ -322,12 +337,9 @@ void FileChangeNotifier::_apply_use_new_name(const QString &target_path, const Q
                                              qint64 event_id, const QString &via)
 {
     const qint64 changed = m_engine ? m_engine->apply_suggested_label(target_path, suggested_name) : 0;
-    if (changed > 0) {
-        if (FileChangeHost *host = canvas())
-            host->load_workspace_icons();
-    }
-    if (event_id != 0 && m_engine)
-        m_engine->resolve_file_change_event(event_id);
+    if (changed > 0)
+        reload_icons(canvas());
+    resolve_entry(m_engine, event_id);
     dismiss_event_toast(event_id, target_path, via);
     emit_badge_count();
 }
@@ -340,8 +352,7 @@ void FileChangeNotifier::_trigger_locate(const QString &old_path, qint64 event_i
     // found nothing.
     if (!host || !host->locate_and_relink_path(old_path, RelinkOptions{.is_app_hint = force_app}))
         return;
-    if (event_id != 0 && m_engine)
-        m_engine->resolve_file_change_event(event_id);
+    resolve_entry(m_engine, event_id);
     dismiss_event_toast(event_id, old_path, via);
     emit_badge_count();
 }
@@ -349,13 +360,10 @@ void FileChangeNotifier::_trigger_locate(const QString &old_path, qint64 event_i
 void FileChangeNotifier::_trigger_remove(const QString &old_path, qint64 event_id, const QString &via)
 {
     const core::PathRemoval removal = m_engine ? m_engine->remove_items_by_path(old_path) : core::PathRemoval{};
-    if (event_id != 0 && m_engine)
-        m_engine->resolve_file_change_event(event_id);
+    resolve_entry(m_engine, event_id);
     dismiss_event_toast(event_id, old_path, via);
-    if (removal.desktop_count + removal.link_count > 0) {
-        if (FileChangeHost *host = canvas())
-            host->load_workspace_icons();
-    }
+    if (removal.desktop_count + removal.link_count > 0)
+        reload_icons(canvas());
     emit_badge_count();
 }
 
@@ -363,8 +371,7 @@ void FileChangeNotifier::_trigger_keep(const QString &old_path, qint64 event_id,
 {
     if (m_engine)
         m_engine->silence_missing_item(old_path);
-    if (event_id != 0 && m_engine)
-        m_engine->resolve_file_change_event(event_id);
+    resolve_entry(m_engine, event_id);
     dismiss_event_toast(event_id, old_path, via);
     emit_badge_count();
 }
@@ -385,13 +392,10 @@ void FileChangeNotifier::_trigger_undo_remove(const nlohmann::ordered_json &snap
         }
         restored += m_engine->restore_virtual_folder_links(vf_links.value_or(Json::array()));
     }
-    if (event_id != 0 && m_engine)
-        m_engine->resolve_file_change_event(event_id);
+    resolve_entry(m_engine, event_id);
     dismiss_event_toast(event_id, QString(), via);
-    if (restored > 0) {
-        if (FileChangeHost *host = canvas())
-            host->load_workspace_icons();
-    }
+    if (restored > 0)
+        reload_icons(canvas());
     emit_badge_count();
 }
 
@@ -422,8 +426,7 @@ void FileChangeNotifier::_trigger_accept_relink(const QString &old_path, const Q
     }
     if (host)
         host->relink_missing_to_candidate(old_path, new_path);
-    if (event_id != 0 && m_engine)
-        m_engine->resolve_file_change_event(event_id);
+    resolve_entry(m_engine, event_id);
     dismiss_event_toast(event_id, old_path, via);
     emit_badge_count();
 }
@@ -436,8 +439,7 @@ void FileChangeNotifier::_trigger_add_as_new(const QString &new_path, qint64 eve
         if (workspace.id)
             host->add_external_item_to_workspace(*workspace.id, new_path, true);
     }
-    if (event_id != 0 && m_engine)
-        m_engine->resolve_file_change_event(event_id);
+    resolve_entry(m_engine, event_id);
     dismiss_event_toast(event_id, old_path, via);
     emit_badge_count();
 }
