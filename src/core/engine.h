@@ -439,6 +439,13 @@ public:
     // Deletes every resolved entry; returns how many.
     qint64 clear_resolved_file_change_events() const;
 
+    // Undo of an automatic removal: at most one restore per entry.
+    // Marks the entry's payload undone ("undone": true, appended after its
+    // other keys) in one write block and answers whether this call did it:
+    // false when the entry is gone, was undone before, or its payload is
+    // no JSON object (then it is left as stored).
+    bool claim_file_change_undo(qint64 event_id) const;
+
     // ---- Removing deleted and missing targets; tracked items, tracking
     //      metadata and item locations (engine_removal.cpp,
     //      engine_tracked_items.cpp) ------------------------------------

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QByteArray>
 #include <QVariant>
 
 #include <algorithm>
@@ -198,6 +199,30 @@ qint64 VirtualEngine::clear_resolved_file_change_events() const
 {
     return m_db->transaction([](Connection &conn) -> qint64 {
         return conn.execute(QStringLiteral("DELETE FROM file_change_events WHERE is_resolved = 1"));
+    });
+}
+
+bool VirtualEngine::claim_file_change_undo(qint64 event_id) const
+{
+    return m_db->transaction([&](Connection &conn) {
+        const auto row = conn.query_one(QStringLiteral("SELECT payload_json FROM file_change_events WHERE id = ?"),
+                                        {event_id});
+        if (!row)
+            return false;
+        const QByteArray stored = row->value(u"payload_json").toString().toUtf8();
+        nlohmann::ordered_json payload = nlohmann::ordered_json::parse(stored.constBegin(), stored.constEnd(),
+                                                                       nullptr, false);
+        // A payload that cannot be read cannot be marked, and restoring
+        // without a mark would let the next press restore again.
+        if (!payload.is_object())
+            return false;
+        const auto undone = payload.find("undone");
+        if (undone != payload.end() && undone->is_boolean() && undone->get<bool>())
+            return false;
+        payload["undone"] = true;
+        conn.execute(QStringLiteral("UPDATE file_change_events SET payload_json = ? WHERE id = ?"),
+                     {historyJsonText(payload), event_id});
+        return true;
     });
 }
 
