@@ -526,6 +526,7 @@ struct ProgramNameRow
     QString path;
     QString primary_name;
     QString expected;
+    platform::PlatformProfile profile = platform::PlatformProfile::linux;
 };
 
 void PrintTo(const ProgramNameRow &row, std::ostream *os)
@@ -539,6 +540,7 @@ class ProgramNames : public Notices, public ::testing::WithParamInterface<Progra
 
 TEST_P(ProgramNames, TheUninstalledMessageUsesThePlainName)
 {
+    const platform::ScopedProfile profile(GetParam().profile);
     send(QStringLiteral("app_uninstalled"), GetParam().path, QString(),
          locations({QStringLiteral("Work")}, {QStringLiteral("Tools")}, GetParam().primary_name));
     const auto stored = events();
@@ -554,7 +556,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramNameRow{"only_the_last_suffix", "/opt/tool.v2.bin", {}, "tool.v2"},
                       ProgramNameRow{"no_suffix", "/usr/bin/gimp", {}, "gimp"},
                       ProgramNameRow{"dot_file_keeps_its_name", "/opt/.tool", {}, ".tool"},
-                      ProgramNameRow{"primary_name_wins", "/Applications/Mail.app", "Apple Mail", "Apple Mail"}),
+                      ProgramNameRow{"primary_name_wins", "/Applications/Mail.app", "Apple Mail", "Apple Mail"},
+                      ProgramNameRow{"windows_separators", "C:\\Program Files\\Tool\\tool.exe", {}, "tool",
+                                     platform::PlatformProfile::windows},
+                      ProgramNameRow{"backslash_is_a_letter_elsewhere", "/opt/odd\\name.bin", {}, "odd\\name"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class AutoRemoval : public Notices

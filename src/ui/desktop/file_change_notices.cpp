@@ -11,6 +11,8 @@
 #include "core/entry_guard.h"
 #include "core/i18n.h"
 #include "core/sqlite.h"
+#include "platform/path_rules.h"
+#include "platform/profile.h"
 
 namespace kestrune::ui::desktop {
 
@@ -93,22 +95,19 @@ Json text_array(const QStringList &texts)
     return array;
 }
 
-// The last component of a path, trailing separators ignored; "" for "".
+// The last component of a path by the rules of the running system; "" for "".
 QString last_component(const QString &path)
 {
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+    return platform::path_rules::final_component(path, platform::current_profile());
 }
 
 // The last component without its last suffix ("Mail.app" -> "Mail"); a
-// leading dot starts no suffix.
+// leading or trailing dot starts no suffix.
 QString stem_of(const QString &path)
 {
     const QString name = last_component(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && dot < name.size() - 1 ? name.left(dot) : name;
+    const QString suffix = platform::path_rules::suffix(path, platform::current_profile());
+    return name.left(name.size() - suffix.size());
 }
 
 // What the handlers read of an ItemLocations, taken from the payload's
