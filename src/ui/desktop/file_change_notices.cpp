@@ -202,6 +202,27 @@ QString tr_text(const char *key, const char *fallback, const QVariantMap &values
     return core::t(QString::fromLatin1(key), QString::fromUtf8(fallback), values);
 }
 
+// The message of a rename or move that starts a burst; the first match wins.
+QString first_event_message(bool renamed, const QString &subject, const QString &new_name, const QString &new_path,
+                            qint64 count, bool nested, bool extension_changed)
+{
+    QString message;
+    if (nested)
+        message = tr_text("sync.folder_burst_msg", "{old} was renamed to {new} \u2014 {count} icons updated.",
+                          {{QStringLiteral("old"), subject}, {QStringLiteral("new"), new_name},
+                           {QStringLiteral("count"), count}});
+    else if (renamed)
+        message = tr_text("sync.renamed_msg", "{old} was renamed to {new}. Its icon was updated.",
+                          {{QStringLiteral("old"), subject}, {QStringLiteral("new"), new_name}});
+    else
+        // A move names the whole new path, not only its folder.
+        message = tr_text("sync.moved_msg", "{name} was moved to {dest}. Its icon was updated.",
+                          {{QStringLiteral("name"), subject}, {QStringLiteral("dest"), new_path}});
+    if (extension_changed)
+        message += QLatin1Char(' ') + tr_text("sync.ext_changed_note", "It now opens with a different app.");
+    return message;
+}
+
 } // namespace
 
 // ---- renames and moves ---------------------------------------------------------------
@@ -223,27 +244,7 @@ void FileChangeNotifier::_handle_rename_or_move(const QString &kind, const QStri
     log_notify(kind, count);
 
     if (at <= m_burst_window_until && m_burst_count > 0) {
-        m_burst_count += int(count);
-        const QString title = tr_text("sync.renamed_title", "Item Renamed");
-        const QString message =
-            tr_text("sync.burst_multi_msg", "{count} items on your desktops were renamed or moved. Icons updated.",
-                    {{QStringLiteral("count"), m_burst_count}});
-        if (m_burst_last_event_id != 0 && m_db) {
-            try {
-                m_db->transaction([&](core::Connection &conn) {
-                    conn.execute(QStringLiteral("UPDATE file_change_events SET title = ?, message = ? WHERE id = ?"),
-                                 {title, message, m_burst_last_event_id});
-                });
-            } catch (const std::exception &error) {
-                // The entry keeps its last texts; the burst goes on.
-                qCDebug(lcFileChanges).noquote() << "Burst entry rewrite failed:" << core::error_type_name(error);
-            }
-        }
-        m_burst_window_until = at + BURST_WINDOW_SEC;
-        FileChangeHost *host = canvas();
-        if (host && is_updates_enabled() && _is_kestrune_visible_to_user())
-            host->show_toast(title, message, toast_options({}, INFO_TOAST_MS, QStringLiteral("info")));
-        emit_badge_count();
+        _join_burst(at, count);
         return;
     }
 
@@ -251,19 +252,8 @@ void FileChangeNotifier::_handle_rename_or_move(const QString &kind, const QStri
     const bool renamed = kind == QLatin1String("renamed");
     const QString title =
         renamed ? tr_text("sync.renamed_title", "Item Renamed") : tr_text("sync.moved_title", "Item Moved");
-    QString message;
-    if (nested_count > 0)
-        message = tr_text("sync.folder_burst_msg", "{old} was renamed to {new} \u2014 {count} icons updated.",
-                          {{QStringLiteral("old"), subject}, {QStringLiteral("new"), new_name},
-                           {QStringLiteral("count"), count}});
-    else if (renamed)
-        message = tr_text("sync.renamed_msg", "{old} was renamed to {new}. Its icon was updated.",
-                          {{QStringLiteral("old"), subject}, {QStringLiteral("new"), new_name}});
-    else
-        message = tr_text("sync.moved_msg", "{name} was moved to {dest}. Its icon was updated.",
-                          {{QStringLiteral("name"), subject}, {QStringLiteral("dest"), new_path}});
-    if (extension_changed)
-        message += QLatin1Char(' ') + tr_text("sync.ext_changed_note", "It now opens with a different app.");
+    const QString message = first_event_message(renamed, subject, new_name, new_path, count, nested_count > 0,
+                                                extension_changed);
 
     Json stored = Json::object();
     stored["workspaces"] = text_array(affected.workspaces);
@@ -282,6 +272,31 @@ void FileChangeNotifier::_handle_rename_or_move(const QString &kind, const QStri
     FileChangeHost *host = canvas();
     if (host && is_updates_enabled() && _is_kestrune_visible_to_user())
         host->show_toast(title, message, toast_options(actions, INFO_TOAST_MS, QStringLiteral("info")));
+    emit_badge_count();
+}
+
+void FileChangeNotifier::_join_burst(double at, qint64 count)
+{
+    m_burst_count += int(count);
+    const QString title = tr_text("sync.renamed_title", "Item Renamed");
+    const QString message =
+        tr_text("sync.burst_multi_msg", "{count} items on your desktops were renamed or moved. Icons updated.",
+                {{QStringLiteral("count"), m_burst_count}});
+    if (m_burst_last_event_id != 0 && m_db) {
+        try {
+            m_db->transaction([&](core::Connection &conn) {
+                conn.execute(QStringLiteral("UPDATE file_change_events SET title = ?, message = ? WHERE id = ?"),
+                             {title, message, m_burst_last_event_id});
+            });
+        } catch (const std::exception &error) {
+            // The entry keeps its last texts; the burst goes on.
+            qCDebug(lcFileChanges).noquote() << "Burst entry rewrite failed:" << core::error_type_name(error);
+        }
+    }
+    m_burst_window_until = at + BURST_WINDOW_SEC;
+    FileChangeHost *host = canvas();
+    if (host && is_updates_enabled() && _is_kestrune_visible_to_user())
+        host->show_toast(title, message, toast_options({}, INFO_TOAST_MS, QStringLiteral("info")));
     emit_badge_count();
 }
 
@@ -359,35 +374,9 @@ void FileChangeNotifier::_handle_app_uninstalled(const QString &old_path, const 
     if (name.isEmpty())
         name = last_component(old_path);
 
+    // The automatic removal does not look for an open entry first.
     if (is_auto_remove_apps_enabled()) {
-        const QList<core::VirtualFolderLink> links = m_engine->get_virtual_folder_links_for_path(old_path);
-        const core::PathRemoval removal = m_engine->remove_items_by_path(old_path);
-        if (removal.desktop_count == 0 && removal.link_count == 0)
-            return;
-        if (FileChangeHost *host = canvas())
-            host->load_workspace_icons();
-        const QString title = tr_text("sync.app_auto_removed_title", "Uninstalled Program Removed");
-        const QString message = tr_text("sync.app_auto_removed_msg", "{name} was uninstalled \u2014 icon removed.",
-                                        {{QStringLiteral("name"), name}});
-        Json snapshots = Json::array();
-        for (const core::DesktopItem &item : removal.removed_items)
-            snapshots.push_back(snapshot_of(item));
-        Json vf_links = Json::array();
-        for (const core::VirtualFolderLink &link : links)
-            vf_links.push_back(link.to_json());
-        Json stored = Json::object();
-        stored["snapshots"] = std::move(snapshots);
-        stored["vf_links"] = std::move(vf_links);
-        const qint64 event_id = m_engine->record_file_change_event(QStringLiteral("app_auto_removed"), old_path,
-                                                                   QString(), title, message, {}, {}, &stored, true);
-        log_notify(QStringLiteral("app_auto_removed"), qint64(removal.removed_items.size() + links.size()));
-        FileChangeHost *host = canvas();
-        if (host && is_updates_enabled() && _is_kestrune_visible_to_user()) {
-            const QList<ToastAction> actions = _build_actions_for_event(QStringLiteral("app_auto_removed"), old_path,
-                                                                        QString(), stored, event_id);
-            host->show_toast(title, message, toast_options(actions, INFO_TOAST_MS, QStringLiteral("info")));
-        }
-        emit_badge_count();
+        _auto_remove_program(old_path, name);
         return;
     }
 
@@ -404,6 +393,39 @@ void FileChangeNotifier::_handle_app_uninstalled(const QString &old_path, const 
     const QList<ToastAction> actions =
         _build_actions_for_event(QStringLiteral("app_uninstalled"), old_path, QString(), stored, event_id);
     _show_open_notice(title, message, actions, event_id, old_path);
+    emit_badge_count();
+}
+
+void FileChangeNotifier::_auto_remove_program(const QString &old_path, const QString &name)
+{
+    // Taken before the removal, which unlinks them.
+    const QList<core::VirtualFolderLink> links = m_engine->get_virtual_folder_links_for_path(old_path);
+    const core::PathRemoval removal = m_engine->remove_items_by_path(old_path);
+    if (removal.desktop_count == 0 && removal.link_count == 0)
+        return;
+    if (FileChangeHost *host = canvas())
+        host->load_workspace_icons();
+    const QString title = tr_text("sync.app_auto_removed_title", "Uninstalled Program Removed");
+    const QString message = tr_text("sync.app_auto_removed_msg", "{name} was uninstalled \u2014 icon removed.",
+                                    {{QStringLiteral("name"), name}});
+    Json snapshots = Json::array();
+    for (const core::DesktopItem &item : removal.removed_items)
+        snapshots.push_back(snapshot_of(item));
+    Json vf_links = Json::array();
+    for (const core::VirtualFolderLink &link : links)
+        vf_links.push_back(link.to_json());
+    Json stored = Json::object();
+    stored["snapshots"] = std::move(snapshots);
+    stored["vf_links"] = std::move(vf_links);
+    const qint64 event_id = m_engine->record_file_change_event(QStringLiteral("app_auto_removed"), old_path,
+                                                               QString(), title, message, {}, {}, &stored, true);
+    log_notify(QStringLiteral("app_auto_removed"), qint64(removal.removed_items.size() + links.size()));
+    FileChangeHost *host = canvas();
+    if (host && is_updates_enabled() && _is_kestrune_visible_to_user()) {
+        const QList<ToastAction> actions =
+            _build_actions_for_event(QStringLiteral("app_auto_removed"), old_path, QString(), stored, event_id);
+        host->show_toast(title, message, toast_options(actions, INFO_TOAST_MS, QStringLiteral("info")));
+    }
     emit_badge_count();
 }
 

@@ -167,16 +167,15 @@ void FileChangeNotifier::_dispatch_sync_event(const QString &kind, const QString
 
 void FileChangeNotifier::emit_badge_count()
 {
-    qint64 count = 0;
-    try {
-        if (!m_engine)
-            return;
-        count = m_engine->get_unread_or_unresolved_count();
-    } catch (...) {
-        // The bell keeps what it shows; the failure is the database's to report.
+    if (!m_engine)
         return;
+    // A failing count or listener leaves the bell with what it shows; the
+    // failure is the database's (or the listener's) to report.
+    try {
+        const qint64 count = m_engine->get_unread_or_unresolved_count();
+        Q_EMIT history_changed(int(std::min<qint64>(count, std::numeric_limits<int>::max())));
+    } catch (...) {
     }
-    Q_EMIT history_changed(int(std::min<qint64>(count, std::numeric_limits<int>::max())));
 }
 
 bool FileChangeNotifier::dismiss_event_toast(qint64 event_id, const QString &target_path, const QString &via)

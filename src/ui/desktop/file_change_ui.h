@@ -194,6 +194,8 @@ private:
                               const ChangePayload &payload);
     void _show_open_notice(const QString &title, const QString &message, const QList<ToastAction> &actions,
                            qint64 event_id, const QString &event_path);
+    void _join_burst(double at, qint64 count);
+    void _auto_remove_program(const QString &old_path, const QString &name);
 };
 
 // Where the history popover of width `w` goes in `area` (global pixels):
