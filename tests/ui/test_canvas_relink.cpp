@@ -130,7 +130,13 @@ TEST_P(UninstalledRows, DoWhatTheUserOrTheSettingChose)
     const std::optional<core::DesktopItem> stored = engine().get_desktop_item_by_id(*item.id);
     ASSERT_EQ(!stored.has_value(), row.removed);
     if (row.removed) {
-        EXPECT_TRUE(m_canvas->can_undo_workspace_action());
+        EXPECT_EQ(m_canvas->file_notifier()->handled_events(), row.notifier_events);
+        // An automatic removal keeps its undo in its history entry, not on
+        // the canvas's stack.
+        if (row.auto_remove)
+            EXPECT_EQ(engine().list_file_change_events(1).value(0).kind, QStringLiteral("app_auto_removed"));
+        else
+            EXPECT_TRUE(m_canvas->can_undo_workspace_action());
         return;
     }
     EXPECT_EQ(stored->missing_silenced_path.has_value(), row.silenced);
@@ -143,7 +149,8 @@ TEST_P(UninstalledRows, DoWhatTheUserOrTheSettingChose)
 INSTANTIATE_TEST_SUITE_P(
     Rows, UninstalledRows,
     ::testing::Values(
-        UninstalledRow{"automatic_removal_hands_over_without_asking", true, std::nullopt, {}, true, false, {}, 1},
+        UninstalledRow{"automatic_removal_hands_over_without_asking", true, std::nullopt, {}, false, false, {}, 1,
+                       true},
         UninstalledRow{"remove_closes_the_history_and_removes_the_item", false, 0, {}, false, false, {}, 0, true},
         UninstalledRow{"locate_relinks_through_the_file_picker", false, 1, {"$D/Found/Tool.command"}, false, false,
                        "$D/Found/Tool.command", 0},

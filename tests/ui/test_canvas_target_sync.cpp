@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/dock.h"
 #include "ui/desktop/file_change_ui.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,55 @@ TEST_F(CanvasTargetSync, AStoppedCanvasServiceAppliesNoLatePost)
 }
 
 // ---- live, with the real observer ----------------------------------------------------
+
+class LiveCanvasNotices : public CanvasTargetSync
+{
+protected:
+    QList<core::FileChangeEvent> renamedEntries() const
+    {
+        QList<core::FileChangeEvent> renamed;
+        for (const core::FileChangeEvent &event : m_canvas->engine()->list_file_change_events(100)) {
+            if (event.kind == QLatin1String("renamed"))
+                renamed << event;
+        }
+        return renamed;
+    }
+};
+
+TEST_F(LiveCanvasNotices, ARenameOnDiskIsStoredToastedAndCountedOnTheBell)
+{
+    if (!inotifyAvailable())
+        GTEST_SKIP() << "no inotify observer can be started here";
+    m_canvas->show();
+    m_canvas->file_notifier()->_set_app_state([] { return Qt::ApplicationActive; });
+    const QString old_path = makeFile(QStringLiteral("desk/report.txt"));
+    trackOnDesktop(old_path);
+    m_canvas->_start_target_watcher();
+    ASSERT_TRUE(startupReconcileDone());
+    ui::KestruneDock *dock = m_canvas->dock();
+    ASSERT_NE(dock, nullptr);
+    QList<int> counts;
+    QObject::connect(m_canvas->file_notifier(), &ui::desktop::FileChangeNotifier::history_changed, dock,
+                     [&counts](int count) { counts << count; });
+    const qint64 before = m_canvas->engine()->get_unread_or_unresolved_count();
+    const QString new_path = m_dir + QStringLiteral("/desk/report-final.txt");
+
+    ASSERT_EQ(std::rename(QFile::encodeName(old_path).constData(), QFile::encodeName(new_path).constData()), 0);
+
+    ASSERT_TRUE(test::run_events_until([&] { return !renamedEntries().isEmpty() && !counts.isEmpty(); }, 10000))
+        << "the rename never reached the history";
+    const QList<core::FileChangeEvent> renamed = renamedEntries();
+    ASSERT_EQ(renamed.size(), 1);
+    EXPECT_EQ(renamed[0].old_path, old_path);
+    EXPECT_EQ(renamed[0].new_path, new_path);
+    EXPECT_EQ(renamed[0].title, QStringLiteral("Item Renamed"));
+    EXPECT_TRUE(renamed[0].is_resolved);
+    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Item Renamed\nreport.txt was renamed to report-final.txt. "
+                                                     "Its icon was updated."));
+    EXPECT_EQ(counts.last(), before + 1);
+    EXPECT_EQ(dock->changes_badge_count(), before + 1) << "the dock's bell follows the notifier";
+}
+
 
 struct LiveRow
 {

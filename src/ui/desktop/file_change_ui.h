@@ -188,6 +188,14 @@ private:
     int m_burst_count = 0;
     qint64 m_burst_last_event_id = 0;
     int m_handled_events = 0;
+
+    // notices: the handler of a sync event's kind; errors pass on.
+    void _dispatch_sync_event(const QString &kind, const QString &old_path, const QString &new_path,
+                              const ChangePayload &payload);
+    void _show_open_notice(const QString &title, const QString &message, const QList<ToastAction> &actions,
+                           qint64 event_id, const QString &event_path);
+    void _join_burst(double at, qint64 count);
+    void _auto_remove_program(const QString &old_path, const QString &name);
 };
 
 // Where the history popover of width `w` goes in `area` (global pixels):
