@@ -34,6 +34,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class QHBoxLayout; // popover frame
 
 namespace kestrune::core {
 class DatabaseManager;
@@ -350,6 +351,11 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list_container = nullptr;
     QVBoxLayout *m_list_layout = nullptr;
+
+    // popover frame: the constructor's parts and the deactivation grace
+    QHBoxLayout *_build_header();
+    void _build_list();
+    bool _shown_long_enough() const;
 };
 
 } // namespace kestrune::ui::desktop
