@@ -342,6 +342,24 @@ INSTANTIATE_TEST_SUITE_P(
         HideRow{"close", [](ProbedPopover &p, QWidget &) { p.close(); }, "hide", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Hiding the active popover moves the activation away while it goes; that
+// deactivation must not rename the close in progress nor arm the guard.
+TEST_P(PopoverHides, ClosingTheActivePopoverKeepsItsOwnReason)
+{
+    const HideRow &row = GetParam();
+    if (QLatin1String(row.name) == QLatin1String("window_deactivates"))
+        GTEST_SKIP() << "needs a popover that is not active";
+    open();
+    QApplication::setActiveWindow(m_popover.get());
+    ASSERT_TRUE(m_popover->isActiveWindow());
+
+    row.close(*m_popover, m_other);
+
+    ASSERT_FALSE(m_popover->isVisible());
+    EXPECT_EQ(close_line(), QStringLiteral("bell_popover_close | reason=%1").arg(QLatin1String(row.reason)));
+    EXPECT_EQ(m_popover->_last_hide_monotonic(), row.stamped ? m_now : 0.0);
+}
+
 TEST_F(PopoverFrame, HidingOrClosingAHiddenPopoverDoesNothingMore)
 {
     open();

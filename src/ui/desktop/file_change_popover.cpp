@@ -238,6 +238,14 @@ bool FileChangeHistoryPopover::_point_in_anchor(const QPoint &global_pos) const
     return QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).contains(global_pos);
 }
 
+bool FileChangeHistoryPopover::_shown_and_staying() const
+{
+    // Hiding the active popover hands the activation on while it goes:
+    // Qt marks it hidden before it stops being visible, and the close in
+    // progress keeps its own reason and stamp.
+    return isVisible() && !isHidden();
+}
+
 bool FileChangeHistoryPopover::_shown_long_enough() const
 {
     // A nanosecond of slack: a clock read as 1000.15 after a show at 1000.0
@@ -272,7 +280,7 @@ bool FileChangeHistoryPopover::eventFilter(QObject *, QEvent *event)
 {
     // This sees every event of the application while installed: anything
     // but a visibility test and a type comparison costs every event.
-    if (!isVisible())
+    if (!_shown_and_staying())
         return false;
     core::guarded(lcFileChanges(), "history event filter", [&] {
         if (is_press(event->type())) {
@@ -305,6 +313,21 @@ void FileChangeHistoryPopover::keyPressEvent(QKeyEvent *event)
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+bool FileChangeHistoryPopover::event(QEvent *event)
+{
+    // The popover is a tool window of the dock, so the dock's and the
+    // canvas's Esc shortcuts count while it has the focus: claimed here,
+    // the key reaches keyPressEvent and closes the popover instead of
+    // switching the desktop away.
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    return QFrame::event(event);
 }
 
 void FileChangeHistoryPopover::hideEvent(QHideEvent *event)

@@ -143,7 +143,7 @@ void FileChangeHistoryPopover::changeEvent(QEvent *event)
         core::guarded(lcFileChanges(), "history popover activation", [this] {
             // A press on the bell is left to the bell's own toggle, and a
             // dialog opened from a card must not close its opener.
-            if (isVisible() && !isActiveWindow() && _shown_long_enough() && !_point_in_anchor(QCursor::pos())
+            if (_shown_and_staying() && !isActiveWindow() && _shown_long_enough() && !_point_in_anchor(QCursor::pos())
                 && !is_dialog(QApplication::activeWindow())) {
                 m_last_hide_reason = QStringLiteral("window_deactivate");
                 hide();

@@ -320,6 +320,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // popover frame: Esc belongs to the popover before any window shortcut
+    bool event(QEvent *event) override;
 
 private:
     void _close_from_button();
@@ -356,6 +358,7 @@ private:
     QHBoxLayout *_build_header();
     void _build_list();
     bool _shown_long_enough() const;
+    bool _shown_and_staying() const;
 };
 
 } // namespace kestrune::ui::desktop
