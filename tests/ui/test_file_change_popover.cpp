@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -480,6 +481,37 @@ TEST_F(PopoverFrame, EscapeClosesAndIsAcceptedOtherKeysPassOn)
     EXPECT_TRUE(esc.isAccepted());
     EXPECT_FALSE(m_popover->isVisible());
     EXPECT_EQ(close_line(), QStringLiteral("bell_popover_close | reason=escape"));
+}
+
+TEST_F(PopoverFrame, EscapeBelongsToThePopoverBeforeItsParentsShortcut)
+{
+    // The opener makes the dock the parent, and the dock has an Esc
+    // shortcut of its own that would switch the desktop away.
+    QWidget dock;
+    int dock_escapes = 0;
+    QShortcut esc(QKeySequence(QStringLiteral("Esc")), &dock);
+    QObject::connect(&esc, &QShortcut::activated, [&dock_escapes] { ++dock_escapes; });
+    dock.setGeometry(0, 0, 300, 40);
+    dock.show();
+    FileChangeHistoryPopover popover(m_notifier.get(), &dock, [this] { return m_now; });
+    popover.move(600, 100);
+    popover.show();
+    QApplication::setActiveWindow(&popover);
+    ASSERT_TRUE(popover.isActiveWindow());
+    m_now += 1.0;
+    m_log.reset();
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &popover, Qt::Key_Escape);
+
+    EXPECT_EQ(dock_escapes, 0);
+    EXPECT_FALSE(popover.isVisible());
+    EXPECT_EQ(close_line(), QStringLiteral("bell_popover_close | reason=escape"));
+    EXPECT_EQ(popover._last_hide_monotonic(), 0.0);
+
+    // With the popover gone the dock's shortcut works as before.
+    QApplication::setActiveWindow(&dock);
+    QTest::keyClick(&dock, Qt::Key_Escape);
+    EXPECT_EQ(dock_escapes, 1);
 }
 
 // ---- deactivation ----------------------------------------------------------------------------
