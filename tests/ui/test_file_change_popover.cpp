@@ -200,7 +200,8 @@ TEST_F(PopoverFrame, TheListScrollsVerticallyInsideATransparentArea)
     EXPECT_TRUE(scroll->widgetResizable());
     EXPECT_EQ(scroll->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(scroll->styleSheet(), QStringLiteral("QScrollArea#PopoverScroll { background: transparent; border: none; }"));
+    EXPECT_EQ(scroll->styleSheet(),
+              QStringLiteral("QScrollArea#PopoverScroll { background: transparent; border: none; }"));
     EXPECT_EQ(scroll->viewport()->objectName(), QStringLiteral("EventScrollViewport"));
     EXPECT_EQ(scroll->widget(), p.list_container());
     EXPECT_EQ(p.list_container()->objectName(), QStringLiteral("EventListContainer"));
@@ -417,39 +418,45 @@ TEST_P(PopoverPresses, OnlyAPressOutsideThePopoverAndItsAnchorClosesIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PopoverPresses,
-    ::testing::Values(
-        PressRow{"another_window",
-                 [](ProbedPopover &, QWidget &, QWidget &other) { QTest::mousePress(&other, Qt::LeftButton, {}, {5, 5}); },
-                 true},
-        PressRow{"transparent_top_left_margin",
-                 [](ProbedPopover &p, QWidget &, QWidget &) { QTest::mousePress(&p, Qt::LeftButton, {}, {1, 1}); }, false},
-        PressRow{"transparent_bottom_margin",
-                 [](ProbedPopover &p, QWidget &, QWidget &) {
-                     QTest::mousePress(&p, Qt::LeftButton, {}, {p.width() - 1, p.height() - 1});
-                 },
-                 false},
-        PressRow{"panel_body",
-                 [](ProbedPopover &p, QWidget &, QWidget &) {
-                     QTest::mousePress(&p, Qt::LeftButton, {}, {p.width() / 2, p.height() / 2});
-                 },
-                 false},
-        PressRow{"the_anchor",
-                 [](ProbedPopover &, QWidget &anchor, QWidget &) { QTest::mousePress(&anchor, Qt::LeftButton, {}, {1, 1}); },
-                 false},
-        PressRow{"press_without_a_position",
-                 [](ProbedPopover &, QWidget &, QWidget &) {
-                     // Only a plain object takes such an event: a widget
-                     // would read it as a mouse event.
-                     QObject target;
-                     QEvent bare(QEvent::MouseButtonPress);
-                     QCoreApplication::sendEvent(&target, &bare);
-                 },
-                 false},
-        PressRow{"a_release_is_no_press",
-                 [](ProbedPopover &, QWidget &, QWidget &other) {
-                     QTest::mouseRelease(&other, Qt::LeftButton, {}, {5, 5});
-                 },
-                 false}),
+    ::testing::Values(PressRow{"another_window",
+                               [](ProbedPopover &, QWidget &, QWidget &other) {
+                                   QTest::mousePress(&other, Qt::LeftButton, {}, {5, 5});
+                               },
+                               true},
+                      PressRow{"transparent_top_left_margin",
+                               [](ProbedPopover &p, QWidget &, QWidget &) {
+                                   QTest::mousePress(&p, Qt::LeftButton, {}, {1, 1});
+                               },
+                               false},
+                      PressRow{"transparent_bottom_margin",
+                               [](ProbedPopover &p, QWidget &, QWidget &) {
+                                   QTest::mousePress(&p, Qt::LeftButton, {}, {p.width() - 1, p.height() - 1});
+                               },
+                               false},
+                      PressRow{"panel_body",
+                               [](ProbedPopover &p, QWidget &, QWidget &) {
+                                   QTest::mousePress(&p, Qt::LeftButton, {}, {p.width() / 2, p.height() / 2});
+                               },
+                               false},
+                      PressRow{"the_anchor",
+                               [](ProbedPopover &, QWidget &anchor, QWidget &) {
+                                   QTest::mousePress(&anchor, Qt::LeftButton, {}, {1, 1});
+                               },
+                               false},
+                      PressRow{"press_without_a_position",
+                               [](ProbedPopover &, QWidget &, QWidget &) {
+                                   // Only a plain object takes such an event: a widget
+                                   // would read it as a mouse event.
+                                   QObject target;
+                                   QEvent bare(QEvent::MouseButtonPress);
+                                   QCoreApplication::sendEvent(&target, &bare);
+                               },
+                               false},
+                      PressRow{"a_release_is_no_press",
+                               [](ProbedPopover &, QWidget &, QWidget &other) {
+                                   QTest::mouseRelease(&other, Qt::LeftButton, {}, {5, 5});
+                               },
+                               false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PopoverFrame, TheClosingPressStillReachesItsTarget)
@@ -559,8 +566,9 @@ TEST_P(PopoverDeactivation, ClosesOnlyAfterTheGraceAwayFromTheBellAndDialogs)
 
     EXPECT_EQ(!m_popover->isVisible(), row.closes);
     if (row.closes) {
-        EXPECT_EQ(close_line(), QStringLiteral("bell_popover_close | reason=%1")
-                                    .arg(QLatin1String(row.whole_application ? "app_deactivate" : "window_deactivate")));
+        EXPECT_EQ(close_line(),
+                  QStringLiteral("bell_popover_close | reason=%1")
+                      .arg(QLatin1String(row.whole_application ? "app_deactivate" : "window_deactivate")));
         EXPECT_EQ(m_popover->_last_hide_monotonic(), m_now);
     }
 }

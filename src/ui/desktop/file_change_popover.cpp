@@ -162,7 +162,8 @@ QHBoxLayout *FileChangeHistoryPopover::_build_header()
     _apply_header_bell_badge(0);
     header->addWidget(m_hdr_icon_lbl);
 
-    m_title_lbl = new QLabel(core::t(QStringLiteral("sync.history_title"), QStringLiteral("Recent File Changes")), this);
+    m_title_lbl =
+        new QLabel(core::t(QStringLiteral("sync.history_title"), QStringLiteral("Recent File Changes")), this);
     m_title_lbl->setStyleSheet(QStringLiteral("font-size: 13.5px; font-weight: 700; color: #F8FAFC;"));
     // The hint must see the label's own font, so the buttons never squeeze it.
     m_title_lbl->ensurePolished();
@@ -181,8 +182,8 @@ QHBoxLayout *FileChangeHistoryPopover::_build_header()
             core::guard_entry(lcFileChanges(), "history mark read", [this] { _mark_all_read(); }));
     header->addWidget(m_btn_mark_read);
 
-    m_btn_clear = header_button(core::t(QStringLiteral("sync.history_clear_resolved"), QStringLiteral("Clear resolved")),
-                                "hdr", this);
+    m_btn_clear = header_button(
+        core::t(QStringLiteral("sync.history_clear_resolved"), QStringLiteral("Clear resolved")), "hdr", this);
     connect(m_btn_clear, &QPushButton::clicked, this,
             core::guard_entry(lcFileChanges(), "history clear resolved", [this] { _clear_resolved(); }));
     header->addWidget(m_btn_clear);

@@ -201,7 +201,8 @@ void FileChangeHistoryPopover::_fit_height()
 void FileChangeHistoryPopover::_apply_header_bell_badge(int unresolved_count)
 {
     const BellTone &tone = unresolved_count > 0 ? kBellAlert : kBellCalm;
-    m_hdr_icon_lbl->setPixmap(render_svg_icon(QStringLiteral("bell"), QString::fromLatin1(tone.icon), 15).pixmap(15, 15));
+    m_hdr_icon_lbl->setPixmap(
+        render_svg_icon(QStringLiteral("bell"), QString::fromLatin1(tone.icon), 15).pixmap(15, 15));
     m_hdr_icon_lbl->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 7px;")
                                       .arg(QLatin1String(tone.chip_bg), QLatin1String(tone.chip_border)));
 }
@@ -223,8 +224,8 @@ QWidget *FileChangeHistoryPopover::_build_empty_state()
                                        "border: 1px solid rgba(52, 211, 153, 0.28);border-radius: 18px;"));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
 
-    auto *text = new QLabel(core::t(QStringLiteral("sync.history_empty"), QStringLiteral("No recent file changes recorded.")),
-                            box);
+    auto *text = new QLabel(
+        core::t(QStringLiteral("sync.history_empty"), QStringLiteral("No recent file changes recorded.")), box);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px; font-weight: 500;"));
