@@ -137,12 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseRow{"press_outside_at_the_limit", press_outside, 0.22, true},
         CloseRow{"bell_toggle", [](KestruneCanvas &canvas, FileChangeHistoryPopover &) { canvas.open_file_changes_popover(); },
                  0.0, true},
-        CloseRow{"close_button",
-                 [](KestruneCanvas &, FileChangeHistoryPopover &p) {
-                     auto *close = p.findChild<QPushButton *>(QStringLiteral("HistoryCloseBtn"));
-                     ASSERT_NE(close, nullptr);
-                     close->click();
-                 },
+        CloseRow{"close_btn", [](KestruneCanvas &, FileChangeHistoryPopover &p) { p.btn_close()->click(); },
                  0.0, true},
         CloseRow{"escape",
                  [](KestruneCanvas &, FileChangeHistoryPopover &p) { QTest::keyClick(&p, Qt::Key_Escape); }, 0.0,
@@ -223,19 +218,19 @@ class PopoverPlacement : public ::testing::TestWithParam<PlaceRow>
 TEST_P(PopoverPlacement, CentresUnderTheAnchorWithinTheMargins)
 {
     const PlaceRow &row = GetParam();
-    EXPECT_EQ(ui::desktop::history_popover_position(row.area, 380, row.anchor), row.expected);
+    EXPECT_EQ(ui::desktop::history_popover_position(row.area, FileChangeHistoryPopover::_POPOVER_WIDTH, row.anchor), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PopoverPlacement,
-    ::testing::Values(PlaceRow{"under_the_bell", QRect(0, 0, 1920, 1080), QPoint(960, 70), QPoint(770, 70)},
+    ::testing::Values(PlaceRow{"under_the_bell", QRect(0, 0, 1920, 1080), QPoint(960, 70), QPoint(712, 70)},
                       PlaceRow{"bell_near_the_right_edge", QRect(0, 0, 1920, 1080), QPoint(1900, 70),
-                               QPoint(1919 - 380 - 12, 70)},
+                               QPoint(1919 - 496 - 12, 70)},
                       PlaceRow{"bell_near_the_left_edge", QRect(0, 0, 1920, 1080), QPoint(20, 70), QPoint(12, 70)},
                       PlaceRow{"narrow_area_left_wins", QRect(100, 0, 300, 500), QPoint(250, 40), QPoint(112, 40)},
-                      PlaceRow{"no_anchor_centred", QRect(0, 24, 1920, 1056), std::nullopt, QPoint(770, 90)},
+                      PlaceRow{"no_anchor_centred", QRect(0, 24, 1920, 1056), std::nullopt, QPoint(712, 90)},
                       PlaceRow{"no_anchor_second_screen", QRect(1920, 0, 1281, 1024), std::nullopt,
-                               QPoint(1920 + 450, 66)},
+                               QPoint(1920 + 392, 66)},
                       PlaceRow{"no_anchor_narrow", QRect(0, 0, 200, 400), std::nullopt, QPoint(12, 66)}),
     [](const auto &info) { return std::string(info.param.name); });
 

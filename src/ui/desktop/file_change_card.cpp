@@ -4,6 +4,8 @@
 
 #include <QEnterEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 
 namespace kestrune::ui::desktop {
 
@@ -33,7 +35,26 @@ void EventCard::leaveEvent(QEvent *event)
 
 void EventCard::paintEvent(QPaintEvent *)
 {
-    // TODO(card): body, strip and outline.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // The half-pixel inset puts the 1 px outline on pixel centres.
+    const QRectF rect(0.5, 0.5, width() - 1.0, height() - 1.0);
+    QPainterPath outline;
+    outline.addRoundedRect(rect, RADIUS, RADIUS);
+    const QColor fill = m_hovered ? m_spec.fill_hover : m_spec.fill;
+    const QColor border = m_hovered ? m_spec.border_hover : m_spec.border;
+
+    painter.save();
+    // Clipped to the outline, the strip takes the card's left corners.
+    painter.setClipPath(outline);
+    painter.fillPath(outline, fill);
+    painter.fillRect(QRectF(rect.left(), rect.top(), STRIP_WIDTH, rect.height()), m_spec.strip);
+    painter.restore();
+
+    painter.setPen(QPen(border, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+    painter.end();
 }
 
 } // namespace kestrune::ui::desktop

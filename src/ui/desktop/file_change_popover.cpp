@@ -8,9 +8,9 @@
 #include "core/entry_guard.h"
 #include "core/i18n.h"
 #include "core/textnum.h"
-#include "ui/glass_backdrop.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,12 +23,85 @@ namespace kestrune::ui::desktop {
 
 Q_LOGGING_CATEGORY(lcFileChanges, "kestrune.ui.desktop.file_changes")
 
-const QLatin1StringView _POPOVER_SCROLLBAR_QSS{""};
+const QLatin1StringView _POPOVER_SCROLLBAR_QSS{
+    "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0px; border: none; }"
+    "QScrollBar::handle:vertical { background-color: rgba(255, 255, 255, 0.22); min-height: 28px;"
+    " border-radius: 3px; }"
+    "QScrollBar::handle:vertical:hover { background-color: rgba(96, 165, 250, 0.65); }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; background: transparent;"
+    " border: none; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"};
 
 namespace {
 
 constexpr int kPopoverEdgeMargin = 12;
 constexpr int kPopoverTopOffset = 66;
+constexpr int kMinHeight = 140;
+constexpr int kMaxHeight = 520;
+
+// The popover's own surfaces are transparent: the panel is painted.
+constexpr QLatin1StringView kPopoverQss{
+    "QFrame#FileChangeHistoryPopover, QWidget#EventListContainer, QWidget#EventScrollViewport,"
+    " QWidget#PopoverEmptyBox, QFrame#EventCard { background: transparent; border: none; }"
+    "QLabel { color: #E2E8F0; background: transparent; border: none; }"
+    "QFrame#PopoverDivider { background-color: rgba(255, 255, 255, 0.08); border: none; max-height: 1px;"
+    " min-height: 1px; }"
+    "QLabel#PopoverCountBadge { background-color: rgba(245, 158, 11, 0.22); color: #FCD34D;"
+    " border: 1px solid rgba(251, 191, 36, 0.45); border-radius: 9px; padding: 1px 7px; font-size: 10.5px;"
+    " font-weight: 700; }"
+    "QLabel#PopoverCountBadge[badgeTone=\"slate\"] { background-color: rgba(148, 163, 184, 0.16);"
+    " color: #CBD5E1; border: 1px solid rgba(148, 163, 184, 0.30); }"
+    "QLabel#CardPathLabel { color: #94A3B8; font-size: 10.5px; }"
+    "QLabel#CardLocationChip { background-color: rgba(255, 255, 255, 0.09); color: #CBD5E1;"
+    " border: 1px solid rgba(255, 255, 255, 0.14); border-radius: 5px; padding: 1px 7px; font-size: 10px;"
+    " font-weight: 600; }"
+    "QLabel#CardResolvedTag { background-color: rgba(16, 185, 129, 0.16); color: #6EE7B7;"
+    " border: 1px solid rgba(52, 211, 153, 0.32); border-radius: 5px; padding: 1px 6px; font-size: 10px;"
+    " font-weight: 600; }"
+    "QPushButton[btnRole=\"hdr\"] { background-color: rgba(255, 255, 255, 0.07); color: #E2E8F0;"
+    " border: 1px solid rgba(255, 255, 255, 0.13); border-radius: 7px; padding: 4px 9px; font-size: 11px;"
+    " font-weight: 600; }"
+    "QPushButton[btnRole=\"hdr\"]:hover { background-color: rgba(255, 255, 255, 0.15); color: #FFFFFF;"
+    " border: 1px solid rgba(255, 255, 255, 0.26); }"
+    "QPushButton[btnRole=\"hdr\"]:pressed { background-color: rgba(255, 255, 255, 0.10); }"
+    "QPushButton[btnRole=\"hdr\"]:disabled { background-color: rgba(255, 255, 255, 0.03);"
+    " color: rgba(148, 163, 184, 0.45); border: 1px solid rgba(255, 255, 255, 0.06); }"
+    "QPushButton[btnRole=\"close\"] { background-color: rgba(255, 255, 255, 0.05); color: #94A3B8;"
+    " border: 1px solid rgba(255, 255, 255, 0.09); border-radius: 7px; font-size: 12px; font-weight: 600;"
+    " padding: 0px; }"
+    "QPushButton[btnRole=\"close\"]:hover { background-color: rgba(239, 68, 68, 0.22); color: #FFFFFF;"
+    " border: 1px solid rgba(248, 113, 113, 0.42); }"
+    "QPushButton[btnRole=\"primary\"] { background-color: #2563EB; color: #FFFFFF;"
+    " border: 1px solid rgba(147, 197, 253, 0.45); border-radius: 7px; padding: 5px 12px; font-size: 11.5px;"
+    " font-weight: 600; }"
+    "QPushButton[btnRole=\"primary\"]:hover { background-color: #3B82F6;"
+    " border: 1px solid rgba(191, 219, 254, 0.65); }"
+    "QPushButton[btnRole=\"primary\"]:pressed { background-color: #1D4ED8; }"
+    "QPushButton[btnRole=\"secondary\"] { background-color: rgba(255, 255, 255, 0.09); color: #E2E8F0;"
+    " border: 1px solid rgba(255, 255, 255, 0.16); border-radius: 7px; padding: 5px 11px; font-size: 11.5px;"
+    " font-weight: 600; }"
+    "QPushButton[btnRole=\"secondary\"]:hover { background-color: rgba(255, 255, 255, 0.18); color: #FFFFFF;"
+    " border: 1px solid rgba(255, 255, 255, 0.30); }"
+    "QPushButton[btnRole=\"secondary\"]:pressed { background-color: rgba(255, 255, 255, 0.12); }"
+    "QPushButton[btnRole=\"danger\"] { background-color: rgba(239, 68, 68, 0.16); color: #FCA5A5;"
+    " border: 1px solid rgba(248, 113, 113, 0.38); border-radius: 7px; padding: 5px 11px; font-size: 11.5px;"
+    " font-weight: 600; }"
+    "QPushButton[btnRole=\"danger\"]:hover { background-color: rgba(239, 68, 68, 0.30); color: #FFFFFF;"
+    " border: 1px solid rgba(248, 113, 113, 0.65); }"
+    "QPushButton[btnRole=\"danger\"]:pressed { background-color: rgba(220, 38, 38, 0.38); }"};
+
+QPushButton *header_button(const QString &text, const char *role, QWidget *parent)
+{
+    auto *btn = new QPushButton(text, parent);
+    btn->setProperty("btnRole", QString::fromLatin1(role));
+    btn->setCursor(Qt::PointingHandCursor);
+    return btn;
+}
+
+bool is_press(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress;
+}
 
 } // namespace
 
@@ -48,48 +121,99 @@ FileChangeHistoryPopover::FileChangeHistoryPopover(FileChangeNotifier *notifier,
     , m_notifier(notifier)
     , m_clock(clock ? std::move(clock) : MonotonicSeconds(steady_seconds))
 {
-    // TODO(popover): flags, attributes, sizes, style sheet and the header
-    // as the frame wants them. The fields exist so the list can be built.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
     setObjectName(QStringLiteral("FileChangeHistoryPopover"));
     setFixedWidth(_POPOVER_WIDTH);
+    setMinimumHeight(kMinHeight);
+    setMaximumHeight(kMaxHeight);
+    setStyleSheet(QString(kPopoverQss) + _POPOVER_SCROLLBAR_QSS);
+
     auto *outer = new QVBoxLayout(this);
-    auto *header = new QHBoxLayout;
-    m_hdr_icon_lbl = new QLabel(this);
-    m_title_lbl = new QLabel(core::t(QStringLiteral("sync.history_title"), QStringLiteral("Recent File Changes")), this);
-    m_count_badge = new QLabel(QStringLiteral("0"), this);
-    m_count_badge->setObjectName(QStringLiteral("PopoverCountBadge"));
-    m_count_badge->hide();
-    m_btn_mark_read = new QPushButton(core::t(QStringLiteral("sync.history_mark_read"), QStringLiteral("Mark all read")), this);
-    m_btn_clear = new QPushButton(core::t(QStringLiteral("sync.history_clear_resolved"), QStringLiteral("Clear resolved")), this);
-    m_btn_close = new QPushButton(QStringLiteral("\u2715"), this);
-    header->addWidget(m_hdr_icon_lbl);
-    header->addWidget(m_title_lbl);
-    header->addWidget(m_count_badge);
-    header->addStretch(1);
-    header->addWidget(m_btn_mark_read);
-    header->addWidget(m_btn_clear);
-    header->addWidget(m_btn_close);
-    outer->addLayout(header);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_list_container = new QWidget;
-    m_list_container->setObjectName(QStringLiteral("EventListContainer"));
-    m_list_layout = new QVBoxLayout(m_list_container);
-    m_scroll->setWidget(m_list_container);
+    // The band outside the painted panel holds its shadow; the content
+    // keeps clear of the panel's rounded edge on top of that.
+    outer->setContentsMargins(_PANEL_MARGINS + QMargins(14, 12, 14, 12));
+    outer->setSpacing(10);
+    outer->addLayout(_build_header());
+
+    auto *divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("PopoverDivider"));
+    divider->setFixedHeight(1);
+    outer->addWidget(divider);
+
+    _build_list();
     outer->addWidget(m_scroll, 1);
 
-    connect(m_btn_mark_read, &QPushButton::clicked, this,
-            core::guard_entry(lcFileChanges(), "history mark read", [this] { _mark_all_read(); }));
-    connect(m_btn_clear, &QPushButton::clicked, this,
-            core::guard_entry(lcFileChanges(), "history clear resolved", [this] { _clear_resolved(); }));
-    connect(m_btn_close, &QPushButton::clicked, this,
-            core::guard_entry(lcFileChanges(), "history close", [this] { _close_from_button(); }));
     if (m_notifier) {
         connect(m_notifier, &FileChangeNotifier::history_changed, this,
                 core::guard_entry(lcFileChanges(), "history live refresh",
                                   [this](int count) { _on_notifier_history_changed(count); }));
     }
+}
+
+QHBoxLayout *FileChangeHistoryPopover::_build_header()
+{
+    auto *header = new QHBoxLayout;
+    header->setSpacing(6);
+    m_hdr_icon_lbl = new QLabel(this);
+    m_hdr_icon_lbl->setFixedSize(26, 26);
+    m_hdr_icon_lbl->setAlignment(Qt::AlignCenter);
+    _apply_header_bell_badge(0);
+    header->addWidget(m_hdr_icon_lbl);
+
+    m_title_lbl =
+        new QLabel(core::t(QStringLiteral("sync.history_title"), QStringLiteral("Recent File Changes")), this);
+    m_title_lbl->setStyleSheet(QStringLiteral("font-size: 13.5px; font-weight: 700; color: #F8FAFC;"));
+    // The hint must see the label's own font, so the buttons never squeeze it.
+    m_title_lbl->ensurePolished();
+    m_title_lbl->setMinimumWidth(m_title_lbl->sizeHint().width());
+    header->addWidget(m_title_lbl);
+
+    m_count_badge = new QLabel(QStringLiteral("0"), this);
+    m_count_badge->setObjectName(QStringLiteral("PopoverCountBadge"));
+    m_count_badge->hide();
+    header->addWidget(m_count_badge);
+    header->addStretch();
+
+    m_btn_mark_read = header_button(core::t(QStringLiteral("sync.history_mark_read"), QStringLiteral("Mark all read")),
+                                    "hdr", this);
+    connect(m_btn_mark_read, &QPushButton::clicked, this,
+            core::guard_entry(lcFileChanges(), "history mark read", [this] { _mark_all_read(); }));
+    header->addWidget(m_btn_mark_read);
+
+    m_btn_clear = header_button(
+        core::t(QStringLiteral("sync.history_clear_resolved"), QStringLiteral("Clear resolved")), "hdr", this);
+    connect(m_btn_clear, &QPushButton::clicked, this,
+            core::guard_entry(lcFileChanges(), "history clear resolved", [this] { _clear_resolved(); }));
+    header->addWidget(m_btn_clear);
+
+    m_btn_close = header_button(QStringLiteral("\u2715"), "close", this);
+    m_btn_close->setFixedSize(24, 24);
+    m_btn_close->setToolTip(core::t(QStringLiteral("common.close"), QStringLiteral("Close")));
+    connect(m_btn_close, &QPushButton::clicked, this,
+            core::guard_entry(lcFileChanges(), "history close", [this] { _close_from_button(); }));
+    header->addWidget(m_btn_close);
+    return header;
+}
+
+void FileChangeHistoryPopover::_build_list()
+{
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("PopoverScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea#PopoverScroll { background: transparent; border: none; }"));
+    m_scroll->viewport()->setObjectName(QStringLiteral("EventScrollViewport"));
+
+    m_list_container = new QWidget;
+    m_list_container->setObjectName(QStringLiteral("EventListContainer"));
+    m_list_layout = new QVBoxLayout(m_list_container);
+    m_list_layout->setContentsMargins(0, 0, 4, 2);
+    m_list_layout->setSpacing(8);
+    m_list_layout->setAlignment(Qt::AlignTop);
+    m_scroll->setWidget(m_list_container);
 }
 
 FileChangeHistoryPopover::~FileChangeHistoryPopover()
@@ -115,6 +239,21 @@ bool FileChangeHistoryPopover::_point_in_anchor(const QPoint &global_pos) const
     return QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).contains(global_pos);
 }
 
+bool FileChangeHistoryPopover::_shown_and_staying() const
+{
+    // Hiding the active popover hands the activation on while it goes:
+    // Qt marks it hidden before it stops being visible, and the close in
+    // progress keeps its own reason and stamp.
+    return isVisible() && !isHidden();
+}
+
+bool FileChangeHistoryPopover::_shown_long_enough() const
+{
+    // A nanosecond of slack: a clock read as 1000.15 after a show at 1000.0
+    // differs by a hair under 0.15 in binary, yet the grace has passed.
+    return m_clock() - m_last_show_monotonic >= DEACTIVATE_GRACE_SEC - 1e-9;
+}
+
 void FileChangeHistoryPopover::_close_from_button()
 {
     m_last_hide_reason = QStringLiteral("close_btn");
@@ -132,14 +271,36 @@ void FileChangeHistoryPopover::_remove_app_filter()
 {
     if (!m_app_filter_installed)
         return;
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->removeEventFilter(this);
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        core::guarded(lcFileChanges(), "history filter removal", [&] { app->removeEventFilter(this); });
+    }
     m_app_filter_installed = false;
 }
 
-bool FileChangeHistoryPopover::eventFilter(QObject *, QEvent *)
+bool FileChangeHistoryPopover::eventFilter(QObject *, QEvent *event)
 {
-    // TODO(popover): presses outside and the application's deactivation.
+    // This sees every event of the application while installed: anything
+    // but a visibility test and a type comparison costs every event.
+    if (!_shown_and_staying())
+        return false;
+    core::guarded(lcFileChanges(), "history event filter", [&] {
+        if (is_press(event->type())) {
+            const auto *press = dynamic_cast<const QSinglePointEvent *>(event);
+            if (!press)
+                return;
+            const QPoint pos = press->globalPosition().toPoint();
+            if (!QRect(mapToGlobal(QPoint(0, 0)), size()).contains(pos) && !_point_in_anchor(pos)) {
+                m_last_hide_reason = QStringLiteral("click_outside");
+                hide();
+            }
+        } else if (event->type() == QEvent::ApplicationDeactivate) {
+            if (_shown_long_enough() && !_point_in_anchor(QCursor::pos())) {
+                m_last_hide_reason = QStringLiteral("app_deactivate");
+                hide();
+            }
+        }
+    });
+    // The press that closes the popover still reaches what it was aimed at.
     return false;
 }
 
@@ -155,22 +316,19 @@ void FileChangeHistoryPopover::keyPressEvent(QKeyEvent *event)
     QFrame::keyPressEvent(event);
 }
 
-void FileChangeHistoryPopover::changeEvent(QEvent *event)
+bool FileChangeHistoryPopover::event(QEvent *event)
 {
-    // TODO(popover): hide on losing activation.
-    QFrame::changeEvent(event);
-}
-
-void FileChangeHistoryPopover::showEvent(QShowEvent *event)
-{
-    m_last_show_monotonic = m_clock();
-    m_last_hide_reason.clear();
-    m_suppress_hide_debounce = false;
-    if (QCoreApplication *app = QCoreApplication::instance(); app && !m_app_filter_installed) {
-        app->installEventFilter(this);
-        m_app_filter_installed = true;
+    // The popover is a tool window of the dock, so the dock's and the
+    // canvas's Esc shortcuts count while it has the focus: claimed here,
+    // the key reaches keyPressEvent and closes the popover instead of
+    // switching the desktop away.
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
     }
-    QFrame::showEvent(event);
+    return QFrame::event(event);
 }
 
 void FileChangeHistoryPopover::hideEvent(QHideEvent *event)

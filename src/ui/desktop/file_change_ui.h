@@ -34,6 +34,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class QHBoxLayout; // popover frame
 
 namespace kestrune::core {
 class DatabaseManager;
@@ -327,6 +328,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // popover frame: Esc belongs to the popover before any window shortcut
+    bool event(QEvent *event) override;
 
 private:
     void _close_from_button();
@@ -358,6 +361,12 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list_container = nullptr;
     QVBoxLayout *m_list_layout = nullptr;
+
+    // popover frame: the constructor's parts and the deactivation grace
+    QHBoxLayout *_build_header();
+    void _build_list();
+    bool _shown_long_enough() const;
+    bool _shown_and_staying() const;
 };
 
 } // namespace kestrune::ui::desktop

@@ -1,0 +1,429 @@
+// What the history popover and its cards put on screen: the card's body,
+// strip and outline read back pixel by pixel, the panel and its shadow
+// under a plain theme and under glass, the height fitting, the header
+// bell's tone and the empty state.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "support/engine_fixture.h"
+#include "ui/desktop/file_change_ui.h"
+#include "ui/styles/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+#include <memory>
+#include <ostream>
+#include <string>
+
+using namespace kestrune;
+using ui::desktop::CardStyleSpec;
+using ui::desktop::EventCard;
+using ui::desktop::FileChangeHistoryPopover;
+using ui::desktop::FileChangeNotifier;
+
+namespace {
+
+QImage paint_widget(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QColor pixel(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y).toRgb();
+}
+
+// ---- the card -----------------------------------------------------------------------------
+
+// Opaque, far-apart colours so every pixel tells which part painted it.
+CardStyleSpec opaque_spec()
+{
+    CardStyleSpec spec;
+    spec.fill = QColor(200, 0, 0);
+    spec.fill_hover = QColor(0, 200, 0);
+    spec.border = QColor(0, 0, 200);
+    spec.border_hover = QColor(200, 200, 0);
+    spec.strip = QColor(255, 255, 255);
+    return spec;
+}
+
+TEST(EventCardPaint, BodyStripAndOutlineSitOnTheHalfPixelRectangle)
+{
+    EventCard card(opaque_spec());
+    card.resize(400, 90);
+    EXPECT_EQ(card.objectName(), QStringLiteral("EventCard"));
+    EXPECT_EQ(card.frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(card.testAttribute(Qt::WA_Hover));
+    EXPECT_TRUE(card.testAttribute(Qt::WA_TranslucentBackground));
+    const QImage image = paint_widget(card);
+
+    EXPECT_EQ(pixel(image, 200, 45), QColor(200, 0, 0)) << "body";
+    EXPECT_EQ(pixel(image, 1, 45), QColor(255, 255, 255)) << "strip";
+    EXPECT_EQ(pixel(image, 2, 45), QColor(255, 255, 255)) << "strip";
+    // The strip ends at 3.7: its last pixel is mostly strip, the next is body.
+    EXPECT_GT(pixel(image, 3, 45).green(), 150);
+    EXPECT_EQ(pixel(image, 4, 45), QColor(200, 0, 0));
+    // The 1 px outline on the half-pixel rectangle covers the edge pixels
+    // exactly, over the strip too.
+    for (const QPoint at : {QPoint(200, 0), QPoint(200, 89), QPoint(0, 45), QPoint(399, 45)})
+        EXPECT_EQ(pixel(image, at.x(), at.y()), QColor(0, 0, 200)) << at.x() << "," << at.y();
+    // Radius 10: the corners stay clear, strip corners included.
+    EXPECT_EQ(pixel(image, 0, 0).alpha(), 0);
+    EXPECT_EQ(pixel(image, 1, 1).alpha(), 0);
+    EXPECT_EQ(pixel(image, 399, 89).alpha(), 0);
+    EXPECT_EQ(pixel(image, 1, 88).alpha(), 0);
+    // Nothing outside the rounded outline is painted at the side midpoints.
+    EXPECT_EQ(pixel(image, 200, 1), QColor(200, 0, 0)) << "just inside the top edge";
+}
+
+TEST(EventCardPaint, HoverSwapsBodyAndOutlineButKeepsTheStrip)
+{
+    EventCard card(opaque_spec());
+    card.resize(400, 90);
+    QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+    QCoreApplication::sendEvent(&card, &enter);
+    ASSERT_TRUE(card.hovered());
+    QImage image = paint_widget(card);
+    EXPECT_EQ(pixel(image, 200, 45), QColor(0, 200, 0));
+    EXPECT_EQ(pixel(image, 200, 0), QColor(200, 200, 0));
+    EXPECT_EQ(pixel(image, 1, 45), QColor(255, 255, 255));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&card, &leave);
+    EXPECT_FALSE(card.hovered());
+    image = paint_widget(card);
+    EXPECT_EQ(pixel(image, 200, 45), QColor(200, 0, 0));
+    EXPECT_EQ(pixel(image, 200, 0), QColor(0, 0, 200));
+    EXPECT_EQ(pixel(image, 1, 45), QColor(255, 255, 255));
+}
+
+TEST(EventCardPaint, TwoStylesDifferOnlyInColour)
+{
+    EventCard amber(ui::desktop::_card_style_spec(QStringLiteral("missing"), false));
+    EventCard slate(ui::desktop::_card_style_spec(QStringLiteral("missing"), true));
+    amber.resize(400, 90);
+    slate.resize(400, 90);
+    const QImage a = paint_widget(amber);
+    const QImage b = paint_widget(slate);
+    int painted = 0;
+    bool colours_differ = false;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const bool in_a = a.pixelColor(x, y).alpha() > 0;
+            ASSERT_EQ(in_a, b.pixelColor(x, y).alpha() > 0) << x << "," << y;
+            painted += in_a;
+            colours_differ |= a.pixel(x, y) != b.pixel(x, y);
+        }
+    }
+    EXPECT_GT(painted, 400 * 90 * 9 / 10);
+    EXPECT_TRUE(colours_differ);
+    // The strip takes each style's own colour.
+    EXPECT_NE(a.pixel(1, 45), b.pixel(1, 45));
+}
+
+TEST(EventCardPaint, ThemesDoNotEnterTheCard)
+{
+    EventCard card(opaque_spec());
+    card.resize(200, 60);
+    ui::styles::set_active_theme(QStringLiteral("liquid_glass"));
+    const QImage glass = paint_widget(card);
+    ui::styles::set_active_theme(QStringLiteral("mica_dark"));
+    const QImage mica = paint_widget(card);
+    card.setEnabled(false);
+    const QImage disabled = paint_widget(card);
+    EXPECT_EQ(glass, mica);
+    EXPECT_EQ(glass, disabled);
+}
+
+// ---- the popover ---------------------------------------------------------------------------
+
+class PopoverPaint : public test::EngineFixture
+{
+protected:
+    PopoverPaint()
+        : m_notifier(m_db, &m_engine, nullptr)
+        , m_popover(&m_notifier, nullptr, [this] { return m_now; })
+    {
+    }
+
+    double m_now = 10.0;
+    FileChangeNotifier m_notifier;
+    FileChangeHistoryPopover m_popover;
+};
+
+TEST_F(PopoverPaint, ThePanelSitsInsideTheMarginsOnHalfPixels)
+{
+    for (const int h : {300, 140, 520}) {
+        m_popover.resize(496, h);
+        EXPECT_EQ(m_popover._panel_rect(), QRectF(6.5, 4.5, 483, h - 19)) << h;
+    }
+}
+
+TEST_F(PopoverPaint, APlainThemePaintsTheBodyThroughTheThemeWithAShadowInsideTheMargins)
+{
+    for (const char *theme : {"ultra_glass", "mica_dark", "oled_black"}) {
+        SCOPED_TRACE(theme);
+        ui::styles::set_active_theme(QString::fromLatin1(theme));
+        m_popover.resize(496, 300);
+        const QImage image = paint_widget(m_popover);
+
+        const QColor body = ui::styles::theme_qcolor(QColor(QStringLiteral("#131826")));
+        // A spot of the panel no child covers: between the header and the
+        // divider's end, away from the rim.
+        const QColor at_body = pixel(image, 10, 150);
+        if (body.alpha() == 255)
+            EXPECT_EQ(at_body, body);
+        else
+            EXPECT_GT(at_body.alpha(), body.alpha() - 2) << "the body over its own shadow";
+        // The widest layer reaches 2.0 px past the sides and 7.0 px below.
+        EXPECT_GT(pixel(image, 4, 150).alpha(), 0) << "shadow left of the panel";
+        EXPECT_EQ(pixel(image, 3, 150).alpha(), 0);
+        EXPECT_GT(pixel(image, 491, 150).alpha(), 0) << "shadow right of the panel";
+        EXPECT_EQ(pixel(image, 492, 150).alpha(), 0);
+        EXPECT_GT(pixel(image, 248, 292).alpha(), 0) << "shadow below the panel";
+        EXPECT_EQ(pixel(image, 248, 293).alpha(), 0);
+        EXPECT_EQ(pixel(image, 248, 3).alpha(), 0) << "no shadow above the panel";
+        const QColor shadow = pixel(image, 248, 290);
+        EXPECT_LT(shadow.red() + shadow.green() + shadow.blue(), 3) << "the shadow is black";
+    }
+    if (::testing::Test::HasFailure())
+        return;
+    ui::styles::set_active_theme(QStringLiteral("ultra_glass"));
+    EXPECT_EQ(pixel(paint_widget(m_popover), 10, 150), QColor(0x13, 0x18, 0x26)) << "no transform keeps the colour";
+}
+
+TEST_F(PopoverPaint, GlassPaintsADarkTintedPanelAndNoShadowBand)
+{
+    ui::styles::set_active_theme(QStringLiteral("liquid_glass"));
+    m_popover.resize(496, 300);
+    const QImage glass = paint_widget(m_popover);
+    const QColor inside = pixel(glass, 10, 150);
+    EXPECT_GT(inside.alpha(), 200) << "the tint of alpha 196 over the glass";
+    EXPECT_LT(inside.red(), 90);
+    EXPECT_EQ(pixel(glass, 1, 150).alpha(), 0);
+    EXPECT_EQ(pixel(glass, 248, 1).alpha(), 0);
+
+    ui::styles::set_active_theme(QStringLiteral("mica_dark"));
+    EXPECT_NE(paint_widget(m_popover), glass) << "the theme is read at every paint";
+}
+
+TEST_F(PopoverPaint, APlainThemeTakesNoBackdropAtShow)
+{
+    ui::styles::set_active_theme(QStringLiteral("mica_dark"));
+    m_popover.show();
+    EXPECT_EQ(m_popover._backdrop(), nullptr);
+    m_popover.hide();
+}
+
+// ---- height fitting -------------------------------------------------------------------------
+
+// A list entry that asks for a given height.
+class Sized : public QWidget
+{
+public:
+    explicit Sized(int h, QWidget *parent) : QWidget(parent), m_h(h) {}
+    QSize sizeHint() const override { return {100, m_h}; }
+
+private:
+    int m_h;
+};
+
+struct FitRow
+{
+    const char *name;
+    // Entry heights; 0 adds a layout item that holds no widget (50 px).
+    std::vector<int> entries;
+    int scroll_height;
+};
+
+void PrintTo(const FitRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PopoverFit : public PopoverPaint, public ::testing::WithParamInterface<FitRow>
+{
+};
+
+TEST_P(PopoverFit, TheListAreaFitsItsEntriesWithinItsBounds)
+{
+    const FitRow &row = GetParam();
+    QList<QWidget *> entries;
+    for (const int h : row.entries) {
+        if (h == 0) {
+            m_popover.list_layout()->addSpacing(50);
+            continue;
+        }
+        entries << new Sized(h, m_popover.list_container());
+        m_popover.list_layout()->addWidget(entries.back());
+    }
+    m_popover._fit_height();
+
+    EXPECT_EQ(m_popover.scroll()->minimumHeight(), row.scroll_height);
+    EXPECT_EQ(m_popover.scroll()->maximumHeight(), row.scroll_height);
+    for (QWidget *entry : entries) {
+        EXPECT_EQ(entry->minimumWidth(), 444) << "laid out at the content width";
+        EXPECT_EQ(entry->maximumWidth(), 444);
+    }
+    EXPECT_EQ(m_popover.width(), 496);
+    EXPECT_EQ(m_popover.height(), std::clamp(m_popover.layout()->sizeHint().height(), 145, 520));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PopoverFit,
+    ::testing::Values(FitRow{"three_entries", {80, 96, 80}, 278}, FitRow{"nothing", {}, 98},
+                      FitRow{"one_short_entry", {40}, 98}, FitRow{"spacer_is_not_an_entry", {80, 0, 96}, 190},
+                      FitRow{"more_than_fits", {100, 100, 100, 100, 100}, 408},
+                      FitRow{"just_fits", {200, 194}, 408}, FitRow{"one_pixel_less", {200, 193}, 407}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PopoverFit, AWrappedTextEntryIsMeasuredAtTheContentWidth)
+{
+    auto *label = new QLabel(QString(QStringLiteral("word ")).repeated(120), m_popover.list_container());
+    label->setWordWrap(true);
+    m_popover.list_layout()->addWidget(label);
+    m_popover._fit_height();
+    EXPECT_EQ(m_popover.scroll()->height(), std::clamp(label->heightForWidth(444) + 6, 98, 408));
+    EXPECT_GT(label->heightForWidth(444), label->fontMetrics().height() * 3) << "it wraps over several lines";
+}
+
+TEST_F(PopoverFit, TheEmptyStateAloneGetsNoSpacing)
+{
+    QWidget *empty = m_popover._build_empty_state();
+    m_popover.list_layout()->addWidget(empty);
+    m_popover._fit_height();
+    const int hint = std::max(empty->hasHeightForWidth() ? empty->heightForWidth(444) : 0, empty->sizeHint().height());
+    EXPECT_EQ(m_popover.scroll()->height(), std::clamp(hint + 6, 98, 408));
+}
+
+TEST_F(PopoverFit, ThePopoverHeightIsClampedTo145And520)
+{
+    auto *tall = new Sized(700, &m_popover);
+    m_popover.layout()->addWidget(tall);
+    m_popover._fit_height();
+    EXPECT_EQ(m_popover.height(), 520);
+
+    delete tall;
+    // Only the list left, without margins: the layout asks for less than 145.
+    m_popover.layout()->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : {static_cast<QWidget *>(m_popover.hdr_icon_lbl()), static_cast<QWidget *>(m_popover.title_lbl()),
+                       static_cast<QWidget *>(m_popover.btn_mark_read()), static_cast<QWidget *>(m_popover.btn_clear()),
+                       static_cast<QWidget *>(m_popover.btn_close())})
+        w->hide();
+    m_popover.findChild<QFrame *>(QStringLiteral("PopoverDivider"))->hide();
+    m_popover._fit_height();
+    ASSERT_LT(m_popover.layout()->sizeHint().height(), 145);
+    EXPECT_EQ(m_popover.height(), 145);
+}
+
+TEST_F(PopoverFit, EveryShowFitsTheHeight)
+{
+    for (int i = 0; i < 4; ++i)
+        m_popover.list_layout()->addWidget(new Sized(80, m_popover.list_container()));
+    m_popover.show();
+    EXPECT_EQ(m_popover.scroll()->height(), 4 * 80 + 3 * 8 + 6);
+    m_popover.hide();
+}
+
+// ---- the header bell and the empty state -----------------------------------------------------
+
+// The colour of the most opaque pixel of a label's pixmap.
+QColor ink_of(const QLabel *label)
+{
+    const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor best(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > best.alpha())
+                best = image.pixelColor(x, y);
+    best.setAlpha(255);
+    return best;
+}
+
+struct BellRow
+{
+    int count;
+    const char *icon;
+    const char *chip_bg;
+    const char *chip_border;
+};
+
+void PrintTo(const BellRow &row, std::ostream *os)
+{
+    *os << row.count;
+}
+
+class HeaderBell : public PopoverPaint, public ::testing::WithParamInterface<BellRow>
+{
+};
+
+TEST_P(HeaderBell, TheCountPicksTheToneAndNoNumber)
+{
+    const BellRow &row = GetParam();
+    m_popover._apply_header_bell_badge(row.count);
+    QLabel *bell = m_popover.hdr_icon_lbl();
+    EXPECT_TRUE(bell->text().isEmpty());
+    EXPECT_EQ(bell->pixmap().size(), QSize(15, 15));
+    EXPECT_EQ(ink_of(bell), QColor(QString::fromLatin1(row.icon)));
+    EXPECT_EQ(bell->styleSheet(), QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 7px;")
+                                      .arg(QLatin1String(row.chip_bg), QLatin1String(row.chip_border)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tones, HeaderBell,
+    ::testing::Values(BellRow{0, "#60A5FA", "rgba(59, 130, 246, 0.18)", "rgba(96, 165, 250, 0.30)"},
+                      BellRow{-2, "#60A5FA", "rgba(59, 130, 246, 0.18)", "rgba(96, 165, 250, 0.30)"},
+                      BellRow{1, "#EF4444", "rgba(220, 38, 38, 0.22)", "rgba(248, 113, 113, 0.48)"},
+                      BellRow{57, "#EF4444", "rgba(220, 38, 38, 0.22)", "rgba(248, 113, 113, 0.48)"}),
+    [](const auto &info) { return std::to_string(info.index); });
+
+TEST_F(PopoverPaint, TheConstructorStartsWithTheCalmBell)
+{
+    EXPECT_EQ(ink_of(m_popover.hdr_icon_lbl()), QColor(QStringLiteral("#60A5FA")));
+}
+
+TEST_F(PopoverPaint, TheEmptyStateIsAGreenTickOverOneCentredLine)
+{
+    QWidget *box = m_popover._build_empty_state();
+    EXPECT_EQ(box->parent(), m_popover.list_container());
+    EXPECT_EQ(box->objectName(), QStringLiteral("PopoverEmptyBox"));
+    EXPECT_EQ(m_popover.list_layout()->count(), 0) << "the caller adds it";
+    auto *layout = qobject_cast<QVBoxLayout *>(box->layout());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->contentsMargins(), QMargins(16, 18, 16, 18));
+    EXPECT_EQ(layout->spacing(), 8);
+    EXPECT_EQ(layout->alignment(), Qt::AlignCenter);
+    ASSERT_EQ(layout->count(), 2);
+
+    auto *icon = qobject_cast<QLabel *>(layout->itemAt(0)->widget());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->size(), QSize(36, 36));
+    EXPECT_EQ(layout->itemAt(0)->alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(icon->pixmap().size(), QSize(20, 20));
+    EXPECT_EQ(ink_of(icon), QColor(QStringLiteral("#34D399")));
+    EXPECT_TRUE(icon->styleSheet().contains(QLatin1String("border-radius: 18px;")));
+
+    auto *text = qobject_cast<QLabel *>(layout->itemAt(1)->widget());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("No recent file changes recorded."));
+    EXPECT_TRUE(text->wordWrap());
+    EXPECT_EQ(text->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(text->styleSheet(), QStringLiteral("color: #94A3B8; font-size: 12px; font-weight: 500;"));
+}
+
+} // namespace
