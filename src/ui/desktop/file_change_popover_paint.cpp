@@ -229,6 +229,11 @@ QWidget *FileChangeHistoryPopover::_build_empty_state()
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px; font-weight: 500;"));
+    // The centred layout gives a wrapping label only its narrow hint; the
+    // one line fits the list, so ask for its width (the sheet's font first).
+    text->ensurePolished();
+    const int one_line = text->fontMetrics().horizontalAdvance(text->text()) + 2;
+    text->setMinimumWidth(std::min(one_line, std::max(320, _POPOVER_WIDTH - 52) - 32));
     layout->addWidget(text);
     return box;
 }
