@@ -41,6 +41,7 @@ struct Entry
     Entry &on(const QStringList &names) { workspaces = names; return *this; }
     Entry &in(const QStringList &names) { folders = names; return *this; }
     Entry &open() { resolved = false; return *this; }
+    Entry &settled(bool yes) { resolved = yes; return *this; }
 
     QString kind;
     QString title;
@@ -221,7 +222,8 @@ TEST_F(PopoverList, ListsAtMostFiftyEntriesWithTheOpenOnesFirst)
     for (int i = 0; i < 30; ++i)
         record(Entry().titled(QStringLiteral("done %1").arg(i)));
     for (int i = 0; i < 30; ++i) {
-        record(Entry("missing").titled(QStringLiteral("open %1").arg(i)).from(QStringLiteral("/gone/%1").arg(i)).open());
+        record(Entry("missing").titled(QStringLiteral("open %1").arg(i)).from(QStringLiteral("/gone/%1").arg(i))
+                   .open());
     }
 
     m_popover->refresh_events();
@@ -334,8 +336,8 @@ TEST_F(PopoverList, TitleRowShowsTheUnreadDotAndTheResolvedTag)
     for (const DotCase &c : cases) {
         SCOPED_TRACE(c.label);
         exec(QStringLiteral("DELETE FROM file_change_events"));
-        const qint64 id = record(c.resolved ? Entry(c.kind).titled(QStringLiteral("T")).from(QStringLiteral("/p"))
-                                              : Entry(c.kind).titled(QStringLiteral("T")).from(QStringLiteral("/p")).open());
+        const qint64 id =
+            record(Entry(c.kind).titled(QStringLiteral("T")).from(QStringLiteral("/p")).settled(c.resolved));
         setColumn(id, QStringLiteral("is_read"), c.read ? 1 : 0);
         setColumn(id, QStringLiteral("created_at"), QStringLiteral("2020-01-02 03:04:05"));
         m_popover->refresh_events();
@@ -395,7 +397,11 @@ TEST_F(PopoverList, CardIconTakesItsColoursFromTheKindsStyle)
 TEST_F(PopoverList, NamesAndPathsShowAsPlainText)
 {
     const QString path = QStringLiteral("/home/u/<b>bold</b> & co/report.txt");
-    record(Entry().titled(QStringLiteral("<i>Title</i>")).to(path).saying(QStringLiteral("<u>moved</u>")).on(QStringList{QStringLiteral("<b>Work</b>")}));
+    record(Entry()
+               .titled(QStringLiteral("<i>Title</i>"))
+               .to(path)
+               .saying(QStringLiteral("<u>moved</u>"))
+               .on(QStringList{QStringLiteral("<b>Work</b>")}));
     m_popover->refresh_events();
 
     EventCard *card = onlyCard();
@@ -512,7 +518,10 @@ TEST_F(PopoverList, ChipsKeepTheFirstSpellingOfAtMostTwoNames)
 TEST_F(PopoverList, ResolvedAttentionEntriesAndSummariesGetNoButtons)
 {
     record(Entry("missing").titled(QStringLiteral("settled missing")).from(QStringLiteral("/m")));
-    record(Entry("relink_offer").titled(QStringLiteral("settled offer")).from(QStringLiteral("/o")).to(QStringLiteral("/n")));
+    record(Entry("relink_offer")
+               .titled(QStringLiteral("settled offer"))
+               .from(QStringLiteral("/o"))
+               .to(QStringLiteral("/n")));
     record(Entry("reconcile_summary").titled(QStringLiteral("summary")));
     m_popover->refresh_events();
 
@@ -549,20 +558,35 @@ TEST_F(PopoverList, OpenMissingEntryGetsItsButtonsWithTheirRoles)
 
 TEST_F(PopoverList, CardActionsGetTheStoredLocationsInPlaceOfThePayloads)
 {
-    const qint64 id = record(Entry("moved").from(QStringLiteral("/a/f.txt")).to(QStringLiteral("/b/f.txt")).on(QStringList{QStringLiteral("Home")}).in(QStringList{QStringLiteral("Docs")}));
-    setColumn(id, QStringLiteral("payload_json"), QStringLiteral("{not json"));
-    m_popover->refresh_events();
+    const char *const payloads[] = {
+        "{not json",
+        R"(["a", "list"])",
+        R"({"workspaces": ["Elsewhere"], "virtual_folders": "Other"})",
+    };
+    for (const char *payload : payloads) {
+        SCOPED_TRACE(payload);
+        exec(QStringLiteral("DELETE FROM file_change_events"));
+        m_host.flashes.clear();
+        const qint64 id = record(Entry("moved")
+                                     .from(QStringLiteral("/a/f.txt"))
+                                     .to(QStringLiteral("/b/f.txt"))
+                                     .on(QStringList{QStringLiteral("Home")})
+                                     .in(QStringList{QStringLiteral("Docs")}));
+        setColumn(id, QStringLiteral("payload_json"), QString::fromUtf8(payload));
+        m_popover->refresh_events();
 
-    EventCard *card = onlyCard();
-    ASSERT_NE(card, nullptr);
-    EXPECT_EQ(chipTexts(card), (QStringList{"Home", "Docs"}));
-    const QList<QPushButton *> found = buttons(card);
-    if (found.isEmpty())
-        GTEST_SKIP() << "the notifier builds no actions in this tree yet";
-    // "Show" comes first for a move and names the first workspace and folder.
-    found[0]->click();
-    ASSERT_EQ(m_host.flashes.size(), 1);
-    EXPECT_EQ(m_host.flashes[0], std::make_tuple(QStringLiteral("/b/f.txt"), QStringLiteral("Home"), QStringLiteral("Docs")));
+        EventCard *card = onlyCard();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(chipTexts(card), (QStringList{"Home", "Docs"}));
+        const QList<QPushButton *> found = buttons(card);
+        if (found.isEmpty())
+            GTEST_SKIP() << "the notifier builds no actions in this tree yet";
+        // "Show" comes first for a move and names the first workspace and folder.
+        found[0]->click();
+        ASSERT_EQ(m_host.flashes.size(), 1);
+        EXPECT_EQ(m_host.flashes[0],
+                  std::make_tuple(QStringLiteral("/b/f.txt"), QStringLiteral("Home"), QStringLiteral("Docs")));
+    }
 }
 
 TEST_F(PopoverList, ClosingActionHidesFirstAndDoesNotRebuild)
