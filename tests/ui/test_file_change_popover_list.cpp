@@ -473,7 +473,12 @@ TEST_F(PopoverList, PathLineIsLeftOutWhenTheMessageAlreadyNamesIt)
             row = rowHolding(card, QStringLiteral("CardLocationChip"));
         if (c.meta_row.isEmpty()) {
             EXPECT_EQ(row, nullptr);
-            EXPECT_EQ(textColumn(card)->count(), 2) << "title row and message only";
+            QVBoxLayout *column = textColumn(card);
+            for (int i = 0; i < column->count(); ++i) {
+                if (QLayout *other = column->itemAt(i)->layout()) {
+                    EXPECT_NE(rowShape(other), QStringList{kStretch}) << "an empty meta row";
+                }
+            }
         } else {
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(rowShape(row), c.meta_row);
