@@ -270,7 +270,8 @@ TEST_F(CanvasHistory, OpeningMarksEverythingReadAndTheBadgeCountsUnresolvedOnly)
     m_canvas->open_file_changes_popover();
 
     EXPECT_EQ(m_canvas->dock()->changes_badge_count(), 1);
-    EXPECT_EQ(popover()->_unresolved_count(), 1);
+    // An open move is counted on the dock's bell, but needs no attention.
+    EXPECT_EQ(popover()->_unresolved_count(), 0);
     // The list was built once: the badge update does not rebuild it.
     EXPECT_EQ(popover()->refresh_count(), 1);
     EXPECT_FALSE(popover()->_suppress_live_refresh());

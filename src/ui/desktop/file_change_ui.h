@@ -319,6 +319,8 @@ public:
 
     // Removes the application-wide filter when installed; safe to repeat.
     void _remove_app_filter();
+    // list: a card button's click exactly as the button runs it (tests).
+    void _run_card_action(const std::function<void()> &fn, bool close_after) { _clicked(fn, close_after); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
