@@ -1,6 +1,8 @@
 // Pictures of the history popover for people to look at (written only when
-// KESTRUNE_SHOT_DIR is set): empty and with one card of each style, as
-// glass over the canvas's wallpaper and under a plain theme. The checks
+// KESTRUNE_SHOT_DIR is set): empty, with a card of each style (unread dots,
+// a "Resolved" tag, chips, the amber count and the red bell) and with
+// settled entries only (slate count, blue bell), as glass over the canvas's
+// wallpaper and under a plain theme. The checks
 // hold what the pictures rely on: the glass found the wallpaper behind it,
 // the window is 496 wide and the cards sit at the content width.
 
@@ -16,17 +18,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <memory>
 
 using namespace kestrune;
-using ui::desktop::EventCard;
 using ui::desktop::FileChangeHistoryPopover;
 
 namespace {
@@ -69,53 +70,65 @@ protected:
         m_canvas.reset();
     }
 
+    // One open entry of each attention style and settled ones of the
+    // others, as the notices store them: names, places and paths included.
     void seed_one_of_each_style()
     {
         core::VirtualEngine &engine = *m_canvas->engine();
-        const auto record = [&](const char *kind, const char *name, bool resolved) {
-            const QString path = m_dir + QLatin1Char('/') + QLatin1String(name);
-            engine.record_file_change_event(QLatin1String(kind), path, path + QStringLiteral(".new"),
-                                            QLatin1String(name), QString(), {}, {}, nullptr, resolved);
+        const QString docs = m_dir + QStringLiteral("/Documents/");
+        const auto record = [&](const char *kind, const QString &old_path, const QString &new_path,
+                                const char *title, const QString &message, const QStringList &workspaces,
+                                const QStringList &folders, bool resolved) {
+            engine.record_file_change_event(QLatin1String(kind), old_path, new_path, QLatin1String(title), message,
+                                            workspaces, folders, nullptr, resolved);
         };
-        record("moved", "Holiday photos", false);
-        record("restored", "Budget 2026.xlsx", false);
-        record("missing", "Old notes.txt", true);
-        record("relink_offer", "Project plan.docx", false);
-        record("missing", "Report draft.pdf", false);
+        record("moved", docs + QStringLiteral("Holiday photos"), docs + QStringLiteral("Archive/Holiday photos"),
+               "Item Moved", QStringLiteral("Holiday photos was moved. Its icon was updated."),
+               {QStringLiteral("Work"), QStringLiteral("work"), QStringLiteral("Photos")}, {}, true);
+        record("restored", docs + QStringLiteral("Budget 2026.xlsx"), docs + QStringLiteral("Budget 2026.xlsx"),
+               "Item Restored", QStringLiteral("Budget 2026.xlsx is back. Its icon works again."),
+               {QStringLiteral("Work")}, {}, true);
+        record("missing", docs + QStringLiteral("Old notes.txt"), QString(), "Item Missing",
+               QStringLiteral("Old notes.txt was deleted or moved and can't be found."), {QStringLiteral("Home")}, {},
+               true);
+        record("relink_offer", docs + QStringLiteral("Project plan.docx"),
+               docs + QStringLiteral("Plans/Project plan.docx"), "Match Found",
+               QStringLiteral("This looks like your missing Project plan.docx (92% match). Relink the old icon "
+                              "instead of adding a new one?"),
+               {}, {}, false);
+        record("missing", docs + QStringLiteral("Report <b>draft</b>.pdf"), QString(), "Item Missing",
+               QStringLiteral("Report <b>draft</b>.pdf was deleted or moved and can't be found."),
+               {QStringLiteral("Work")}, {QStringLiteral("Inbox")}, false);
+        // The older entries have been seen; the two open ones have not.
+        engine.mark_all_file_change_events_read();
+        record("relink_offer", docs + QStringLiteral("Project plan.docx"),
+               docs + QStringLiteral("Plans/Project plan.docx"), "Match Found",
+               QStringLiteral("This looks like your missing Project plan.docx (92% match)."), {}, {}, false);
     }
 
-    // A card for each stored entry, with its title and kind, as the list
-    // shows them.
-    void list_cards()
+    // Only settled entries: the count chip is slate and the bell blue.
+    void seed_settled()
     {
-        for (const core::FileChangeEvent &ev : m_canvas->engine()->list_file_change_events()) {
-            auto *card = new EventCard(ui::desktop::_card_style_spec(ev.kind, ev.is_resolved),
-                                       m_popover->list_container());
-            auto *row = new QHBoxLayout(card);
-            row->setContentsMargins(14, 10, 12, 10);
-            auto *texts = new QVBoxLayout;
-            auto *title = new QLabel(ev.title, card);
-            title->setTextFormat(Qt::PlainText);
-            title->setStyleSheet(QStringLiteral("font-weight: 600; color: #F8FAFC;"));
-            auto *kind = new QLabel(ev.kind + (ev.is_resolved ? QStringLiteral(" \u00B7 resolved") : QString()), card);
-            kind->setObjectName(QStringLiteral("CardPathLabel"));
-            texts->addWidget(title);
-            texts->addWidget(kind);
-            row->addLayout(texts);
-            m_popover->list_layout()->addWidget(card);
-        }
+        core::VirtualEngine &engine = *m_canvas->engine();
+        const QString docs = m_dir + QStringLiteral("/Documents/");
+        engine.record_file_change_event(QStringLiteral("renamed"), docs + QStringLiteral("Draft.txt"),
+                                        docs + QStringLiteral("Final.txt"), QStringLiteral("Item Renamed"),
+                                        QStringLiteral("Draft.txt was renamed to Final.txt. Its icon was updated."),
+                                        {QStringLiteral("Work")}, {}, nullptr, true);
+        engine.record_file_change_event(QStringLiteral("reconcile_summary"), QString(), QString(),
+                                        QStringLiteral("While Kestrune Was Closed"),
+                                        QStringLiteral("While Kestrune was closed: 3 item(s) updated, 0 missing."), {},
+                                        {}, nullptr, true);
     }
 
     // Opens a popover over the wallpaper and returns what the user sees
     // there: the wallpaper with the popover on top.
-    QImage open_and_look(const QString &theme, bool with_cards)
+    QImage open_and_look(const QString &theme)
     {
         ui::styles::set_active_theme(theme);
         m_popover = std::make_unique<FileChangeHistoryPopover>(m_canvas->file_notifier(), nullptr);
-        if (with_cards)
-            list_cards();
-        else
-            m_popover->list_layout()->addWidget(m_popover->_build_empty_state());
+        // An empty history lists its empty state.
+        m_popover->refresh_events();
         m_popover->move(m_canvas->mapToGlobal(QPoint(150, 60)));
         m_popover->show();
         QImage seen = m_canvas->grab(QRect(QPoint(150, 60), m_popover->size())).toImage();
@@ -136,14 +149,38 @@ TEST_F(PopoverShots, OneCardOfEachStyle)
     seed_one_of_each_style();
     for (const char *theme : {"liquid_glass", "mica_dark"}) {
         SCOPED_TRACE(theme);
-        const QImage seen = open_and_look(QLatin1String(theme), true);
+        const QImage seen = open_and_look(QLatin1String(theme));
         EXPECT_EQ(seen.width(), 496);
-        EXPECT_EQ(m_popover->list_layout()->count(), 5);
+        EXPECT_EQ(m_popover->list_layout()->count(), 6);
+        EXPECT_EQ(m_popover->count_badge()->text(), QStringLiteral("3"));
+        EXPECT_EQ(m_popover->count_badge()->property("badgeTone").toString(), QStringLiteral("amber"));
         for (int i = 0; i < m_popover->list_layout()->count(); ++i)
             EXPECT_EQ(m_popover->list_layout()->itemAt(i)->widget()->width(), 444);
         EXPECT_EQ(m_popover->_backdrop() != nullptr, QLatin1String(theme) == QLatin1String("liquid_glass"))
             << "glass takes the wallpaper behind it";
         test::save_shot(seen, QStringLiteral("history_popover_cards_%1").arg(QLatin1String(theme)));
+        // The settled cards further down, as the user scrolls to them.
+        QScrollBar *bar = m_popover->scroll()->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0) << "six cards need more than the list's 408 px";
+        bar->setValue(bar->maximum());
+        QImage below = m_canvas->grab(QRect(QPoint(150, 60), m_popover->size())).toImage();
+        QPainter painter(&below);
+        painter.drawPixmap(0, 0, m_popover->grab());
+        painter.end();
+        test::save_shot(below, QStringLiteral("history_popover_cards_end_%1").arg(QLatin1String(theme)));
+        m_popover->hide();
+    }
+}
+
+TEST_F(PopoverShots, SettledEntriesOnly)
+{
+    seed_settled();
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        SCOPED_TRACE(theme);
+        const QImage seen = open_and_look(QLatin1String(theme));
+        EXPECT_EQ(m_popover->count_badge()->text(), QStringLiteral("2"));
+        EXPECT_EQ(m_popover->count_badge()->property("badgeTone").toString(), QStringLiteral("slate"));
+        test::save_shot(seen, QStringLiteral("history_popover_settled_%1").arg(QLatin1String(theme)));
         m_popover->hide();
     }
 }
@@ -152,7 +189,7 @@ TEST_F(PopoverShots, Empty)
 {
     for (const char *theme : {"liquid_glass", "mica_dark"}) {
         SCOPED_TRACE(theme);
-        const QImage seen = open_and_look(QLatin1String(theme), false);
+        const QImage seen = open_and_look(QLatin1String(theme));
         EXPECT_EQ(seen.width(), 496);
         EXPECT_GE(m_popover->scroll()->height(), 98);
         test::save_shot(seen, QStringLiteral("history_popover_empty_%1").arg(QLatin1String(theme)));
