@@ -392,7 +392,25 @@ private:
 
     QString movedPath(const QString &path) const
     {
-        return m_newPrefix + path.mid(m_oldPrefix.size());
+        return m_newPrefix + path.mid(oldPartEnd(path));
+    }
+
+    // Where the old folder's part of a path under it ends. Lower-casing
+    // can lengthen a character ("İ" becomes "i" and a combining dot), so
+    // when the old path and this one are spelled with different lengths
+    // the end is found one character at a time.
+    qsizetype oldPartEnd(const QString &path) const
+    {
+        if (m_match.key(path.left(m_oldPrefix.size())) == m_oldPrefixKey)
+            return m_oldPrefix.size();
+        qsizetype end = 0;
+        qsizetype keyLength = 0;
+        while (end < path.size() && keyLength < m_oldPrefixKey.size()) {
+            const qsizetype step = path.at(end).isHighSurrogate() && end + 1 < path.size() ? 2 : 1;
+            keyLength += m_match.key(path.mid(end, step)).size();
+            end += step;
+        }
+        return end;
     }
 
     // Labels and tracking data of nested items stay as they are. An item
