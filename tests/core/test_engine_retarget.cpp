@@ -471,6 +471,27 @@ TEST_F(Retarget, NestedTargetsAreFoundUnderEverySpelling)
     }
 }
 
+// SQLite refuses very long match patterns; a folder with a name longer than
+// any it would take still relinks what lies under it.
+TEST_F(Retarget, FolderWithAVeryLongPathStillRelinksItsContents)
+{
+    for (const PlatformProfile profile : kAllProfiles) {
+        SCOPED_TRACE(profileName(profile).toStdString());
+        ScopedProfile scoped(profile);
+        exec(QStringLiteral("DELETE FROM workspace_desktop_items"));
+        const QString folder = QStringLiteral("/d/") + QString(30000, u'a');
+        const qint64 inside = insertItem(m_ws, QStringLiteral("x"), folder + QStringLiteral("/x.txt"));
+        const qint64 sibling = insertItem(m_ws, QStringLiteral("y"), folder + QStringLiteral("b/y.txt"));
+
+        const RetargetResult result = m_engine.retarget_path_detailed(folder, QStringLiteral("/d/short"));
+
+        EXPECT_EQ(result.nested_count, 1);
+        const QString separator = profile == PlatformProfile::windows ? QStringLiteral("\\") : QStringLiteral("/");
+        EXPECT_EQ(targetOf(inside), QStringLiteral("/d/short") + separator + QStringLiteral("x.txt"));
+        EXPECT_EQ(targetOf(sibling), folder + QStringLiteral("b/y.txt"));
+    }
+}
+
 // The nested search leaves to the database only the head of a folder's key
 // up to its first non-ASCII character, trusting that no other character
 // lower-cases to an ASCII one except "İ" (to "i" and a combining dot) and
