@@ -510,7 +510,8 @@ TEST_F(TrackingBatch, StoresWhatOneFillAtATimeWould)
 TEST_F(TrackingBatch, AnyRefusalLeavesEveryRowAsItWas)
 {
     const qint64 ws = addWorkspace(QStringLiteral("W"));
-    const qint64 item = addItem(ws, Item{.name = QStringLiteral("a"), .target_path = QStringLiteral("/a"), .dna = kDna});
+    const qint64 item =
+        addItem(ws, Item{.name = QStringLiteral("a"), .target_path = QStringLiteral("/a"), .dna = kDna});
     const qint64 entry = addEntry(Entry{.original_path = QStringLiteral("/e"), .filename = QStringLiteral("e"),
                                         .extension = QStringLiteral("txt")});
     const QList<Fill> good{Fill{kDesk, item, 1, 2, QStringLiteral("{}")}};
