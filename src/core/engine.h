@@ -510,6 +510,21 @@ public:
     // absence was silenced. Read only.
     ItemLocations get_item_locations(const QString &target_path) const;
 
+    // batch back-fill of tracking data (engine_tracked_items.cpp)
+    struct TrackingFill
+    {
+        QString table; // as for update_item_tracking_metadata
+        qint64 id = 0;
+        std::optional<qint64> vol_serial{};
+        std::optional<qint64> file_index{};
+        std::optional<QString> dna{};
+    };
+
+    // Stores what update_item_tracking_metadata would for each fill in turn
+    // (no uuid), in one write block. Every table is checked, and an
+    // unsupported one thrown as there, before the database is opened.
+    void update_items_tracking_metadata(const QList<TrackingFill> &fills) const;
+
     // ---- a virtual folder with its sub-folders, for undoing a removal
     //      (engine_folder_subtree.cpp) ------------------------------------
 

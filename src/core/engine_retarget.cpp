@@ -94,7 +94,49 @@ public:
         return folded;
     }
 
+    // A GLOB pattern that every stored path whose key starts with
+    // `prefix_key` matches, so that only likely rows leave the database;
+    // the exact test is still made on each of them.
+    //
+    // SQLite cannot compare keys in full (its case folding, where it has
+    // any, is not this one, and a stored text it cannot read as UTF-8 would
+    // not compare as it does here), so the pattern spells out only the head
+    // of the key up to its first character outside ASCII and lets anything
+    // follow. In that head one stored character stands for one key
+    // character, as long as nothing but ASCII letters lower-cases to ASCII:
+    // "İ" does to "i" and the Kelvin sign to "k", so where case is ignored
+    // those two letters match any one character, other letters match in
+    // either case, and under Windows either separator matches any one.
+    QString nestedPattern(const QString &prefix_key) const
+    {
+        // Long enough to leave out all but a folder's own contents, short
+        // enough to stay far below SQLite's limit on pattern length.
+        constexpr qsizetype kMaxHead = 1024;
+        QString pattern;
+        for (qsizetype i = 0; i < prefix_key.size() && i < kMaxHead; ++i) {
+            const char16_t c = prefix_key.at(i).unicode();
+            if (c == 0 || c >= 0x80)
+                break;
+            pattern += headElement(c);
+        }
+        return pattern + u'*';
+    }
+
 private:
+    QString headElement(char16_t c) const
+    {
+        const QChar ch(c);
+        if (m_windows && (c == u'/' || c == u'\\'))
+            return QStringLiteral("?");
+        if (m_ignoreCase && (c == u'i' || c == u'k' || c == u'I' || c == u'K'))
+            return QStringLiteral("?");
+        if (m_ignoreCase && ch.isLetter())
+            return QStringLiteral("[%1%2]").arg(ch.toLower(), ch.toUpper());
+        if (c == u'*' || c == u'?' || c == u'[')
+            return QStringLiteral("[%1]").arg(ch);
+        return QString(ch);
+    }
+
     bool m_windows;
     bool m_ignoreCase;
 };
@@ -172,6 +214,7 @@ public:
         , m_oldPrefix(m_match.folderPrefix(old_path))
         , m_newPrefix(m_match.folderPrefix(new_path))
         , m_oldPrefixKey(m_match.key(m_oldPrefix))
+        , m_nestedPattern(m_match.nestedPattern(m_oldPrefixKey))
     {
         m_newIsFolder = isExistingFolder(new_path);
         m_result.old_ext = isExistingFolder(old_path) ? QString() : textnum::lower(m_old.suffix);
@@ -182,6 +225,7 @@ public:
     void run(Connection &conn)
     {
         readWorkspaceNames(conn);
+        readItems(conn);
         relinkDirectItems(conn);
         readEntries(conn);
         if (m_oldEntry) {
@@ -220,29 +264,45 @@ private:
         return suffix == u".lnk" || suffix == u".app" ? m_new.stem : m_new.name;
     }
 
+    // One pass over the desktop items finds both those at the old path and
+    // those that may lie under it; the table has no index on its targets.
+    void readItems(Connection &conn)
+    {
+        const QString equals = m_match.equals();
+        const QList<Row> rows = conn.query_all(
+            QStringLiteral("SELECT id, workspace_id, item_type, name, target_path, item_uuid, "
+                           "(target_path %1) AS at_old_path FROM workspace_desktop_items "
+                           "WHERE target_path %1 OR target_path GLOB ? ORDER BY id")
+                .arg(equals),
+            {m_oldPath, m_oldPath, m_nestedPattern});
+        for (const Row &row : rows) {
+            if (row.value(u"at_old_path").toBool())
+                m_directRows.append(row);
+            m_itemRows.append(row);
+        }
+    }
+
     void relinkDirectItems(Connection &conn)
     {
-        m_directRows = conn.query_all(QStringLiteral("SELECT id, workspace_id, item_type, name, target_path, item_uuid "
-                                                     "FROM workspace_desktop_items WHERE target_path %1")
-                                          .arg(m_match.equals()),
-                                      {m_oldPath});
         const QStringList known{m_old.name, m_old.stem, m_new.name, m_new.stem};
+        QList<QVariantList> updates;
         for (const Row &row : m_directRows) {
             listWorkspaceOf(row);
             const QString label = textnum::strip(textOrEmpty(row.value(u"name")));
             if (keepsOwnLabel(label, known, m_new.name, m_old.name))
                 keep(QStringLiteral("workspace_desktop_items"), row.value(u"id").toLongLong(), label,
                      suggestedItemName());
+            updates.append({m_newPath, m_old.name, m_new.name, m_old.stem, m_new.stem,
+                            trackingValue(m_tracking.vol_serial), trackingValue(m_tracking.file_index),
+                            trackingValue(m_tracking.dna), row.value(u"id")});
         }
-        m_result.changed += conn.execute(
+        m_result.changed += conn.execute_many(
             QStringLiteral("UPDATE workspace_desktop_items SET target_path = ?, "
                            "name = CASE WHEN lower(name) = lower(?) THEN ? WHEN lower(name) = lower(?) THEN ? "
                            "ELSE name END, "
                            "vol_serial = COALESCE(?, vol_serial), file_index = COALESCE(?, file_index), "
-                           "dna = COALESCE(?, dna), missing_silenced_path = NULL WHERE target_path %1")
-                .arg(m_match.equals()),
-            {m_newPath, m_old.name, m_new.name, m_old.stem, m_new.stem, trackingValue(m_tracking.vol_serial),
-             trackingValue(m_tracking.file_index), trackingValue(m_tracking.dna), m_oldPath});
+                           "dna = COALESCE(?, dna), missing_silenced_path = NULL WHERE id = ?"),
+            updates);
     }
 
     void readEntries(Connection &conn)
@@ -332,17 +392,36 @@ private:
 
     QString movedPath(const QString &path) const
     {
-        return m_newPrefix + path.mid(m_oldPrefix.size());
+        return m_newPrefix + path.mid(oldPartEnd(path));
     }
 
-    // Labels and tracking data of nested items stay as they are.
+    // Where the old folder's part of a path under it ends. Lower-casing
+    // can lengthen a character ("İ" becomes "i" and a combining dot), so
+    // when the old path and this one are spelled with different lengths
+    // the end is found one character at a time.
+    qsizetype oldPartEnd(const QString &path) const
+    {
+        if (m_match.key(path.left(m_oldPrefix.size())) == m_oldPrefixKey)
+            return m_oldPrefix.size();
+        qsizetype end = 0;
+        qsizetype keyLength = 0;
+        while (end < path.size() && keyLength < m_oldPrefixKey.size()) {
+            const qsizetype step = path.at(end).isHighSurrogate() && end + 1 < path.size() ? 2 : 1;
+            keyLength += m_match.key(path.mid(end, step)).size();
+            end += step;
+        }
+        return end;
+    }
+
+    // Labels and tracking data of nested items stay as they are. An item
+    // at the old path was just relinked to the new one, which is what the
+    // test must see.
     void relinkNestedItems(Connection &conn)
     {
         QList<QVariantList> updates;
-        const QList<Row> rows =
-            conn.query_all(QStringLiteral("SELECT id, workspace_id, target_path FROM workspace_desktop_items"));
-        for (const Row &row : rows) {
-            const QString target = textOrEmpty(row.value(u"target_path"));
+        for (const Row &row : m_itemRows) {
+            const QString target =
+                row.value(u"at_old_path").toBool() ? m_newPath : textOrEmpty(row.value(u"target_path"));
             if (!liesUnderOldPath(target))
                 continue;
             listWorkspaceOf(row);
@@ -357,7 +436,9 @@ private:
 
     void relinkNestedEntries(Connection &conn)
     {
-        const QList<Row> rows = conn.query_all(QStringLiteral("SELECT id, original_path FROM indexed_files"));
+        const QList<Row> rows = conn.query_all(
+            QStringLiteral("SELECT id, original_path FROM indexed_files WHERE original_path GLOB ? ORDER BY id"),
+            {m_nestedPattern});
         for (const Row &row : rows) {
             const QString path = textOrEmpty(row.value(u"original_path"));
             if (!liesUnderOldPath(path))
@@ -439,6 +520,7 @@ private:
     QString m_oldPrefix;
     QString m_newPrefix;
     QString m_oldPrefixKey;
+    QString m_nestedPattern;
     bool m_newIsFolder = false;
     TrackingMetadata m_tracking;
     RetargetResult m_result;
@@ -446,6 +528,7 @@ private:
     UniqueNames m_workspaces;
     UniqueNames m_folders;
     QList<Row> m_directRows;
+    QList<Row> m_itemRows; // in id order, those at the old path among them
     std::optional<OldEntry> m_oldEntry;
     std::optional<qint64> m_destinationId;
     QString m_kind;

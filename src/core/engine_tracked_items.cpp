@@ -331,26 +331,57 @@ QMap<qint64, qint64> VirtualEngine::get_virtual_folder_missing_counts(qint64 wor
     });
 }
 
+namespace {
+
+// The table name reaches a statement only as one of these constants, never
+// as the caller's text.
+const QString &trackingTable(const QString &table)
+{
+    static const std::array<QString, 2> kTrackingTables{kDesktopTable, kIndexedTable};
+    const auto known = std::find(kTrackingTables.begin(), kTrackingTables.end(), table);
+    if (known == kTrackingTables.end())
+        throw std::invalid_argument(QStringLiteral("Unsupported table: %1").arg(table).toStdString());
+    return *known;
+}
+
+QString trackingUpdateSql(const QString &known_table)
+{
+    return QStringLiteral("UPDATE %1 SET vol_serial = COALESCE(?, vol_serial), "
+                          "file_index = COALESCE(?, file_index), dna = COALESCE(?, dna), "
+                          "item_uuid = COALESCE(NULLIF(?, ''), item_uuid) WHERE id = ?")
+        .arg(known_table);
+}
+
+} // namespace
+
 void VirtualEngine::update_item_tracking_metadata(qint64 item_id, std::optional<qint64> vol_serial,
                                                   std::optional<qint64> file_index,
                                                   const std::optional<QString> &dna_json,
                                                   const std::optional<QString> &item_uuid,
                                                   const QString &table) const
 {
-    // The table name reaches the statement only as one of these constants,
-    // never as the caller's text.
-    static const std::array<QString, 2> kTrackingTables{kDesktopTable, kIndexedTable};
-    const auto known = std::find(kTrackingTables.begin(), kTrackingTables.end(), table);
-    if (known == kTrackingTables.end())
-        throw std::invalid_argument(QStringLiteral("Unsupported table: %1").arg(table).toStdString());
-
-    const QString sql = QStringLiteral("UPDATE %1 SET vol_serial = COALESCE(?, vol_serial), "
-                                       "file_index = COALESCE(?, file_index), dna = COALESCE(?, dna), "
-                                       "item_uuid = COALESCE(NULLIF(?, ''), item_uuid) WHERE id = ?")
-                            .arg(*known);
+    const QString sql = trackingUpdateSql(trackingTable(table));
     m_db->transaction([&](Connection &conn) {
         conn.execute(sql, {bindable(vol_serial), bindable(file_index), bindable(dna_json), bindable(item_uuid),
                            item_id});
+    });
+}
+
+void VirtualEngine::update_items_tracking_metadata(const QList<TrackingFill> &fills) const
+{
+    // Rows of one table keep their order, so a row filled twice ends as
+    // the calls one by one would leave it.
+    QList<QVariantList> desktopRows;
+    QList<QVariantList> indexedRows;
+    for (const TrackingFill &fill : fills) {
+        QList<QVariantList> &rows = trackingTable(fill.table) == kDesktopTable ? desktopRows : indexedRows;
+        rows.append({bindable(fill.vol_serial), bindable(fill.file_index), bindable(fill.dna), QVariant(), fill.id});
+    }
+    if (desktopRows.isEmpty() && indexedRows.isEmpty())
+        return;
+    m_db->transaction([&](Connection &conn) {
+        conn.execute_many(trackingUpdateSql(kDesktopTable), desktopRows);
+        conn.execute_many(trackingUpdateSql(kIndexedTable), indexedRows);
     });
 }
 

@@ -51,10 +51,12 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
     if (m_stopped || !m_engine)
         return;
 
+    QList<VirtualEngine::TrackingFill> fills;
+    fills.reserve(result.backfills.size());
     for (const ReconcileBackfill &fill : result.backfills)
-        m_engine->update_item_tracking_metadata(fill.id, fill.vol_serial, fill.file_index, fill.dna, std::nullopt,
-                                                fill.table.isEmpty() ? QStringLiteral("workspace_desktop_items")
-                                                                     : fill.table);
+        fills.append({fill.table.isEmpty() ? QStringLiteral("workspace_desktop_items") : fill.table, fill.id,
+                      fill.vol_serial, fill.file_index, fill.dna});
+    m_engine->update_items_tracking_metadata(fills);
 
     QList<AppliedMove> updated;
     QSet<QString> relinked;

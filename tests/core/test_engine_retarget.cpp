@@ -377,6 +377,151 @@ TEST_F(Retarget, NestedEntriesMoveOrMergeByProfile)
     }
 }
 
+// Items under a moved folder are found whatever their spelling; names that
+// only start like the folder's, and spellings the profile tells apart,
+// stay. Every row checks a desktop item and an indexed entry.
+TEST_F(Retarget, NestedTargetsAreFoundUnderEverySpelling)
+{
+    struct Row
+    {
+        const char *what;
+        PlatformProfile profile;
+        QString oldPath;
+        QString newPath;
+        QString stored;
+        QString after;
+    };
+    const QString kelvin(QChar(0x212A));
+    const QString dottedI(QChar(0x0130));
+    const QString macOld = QStringLiteral("/Users/a/Reports");
+    const QString macNew = QStringLiteral("/Users/a/Archive");
+    const QString linOld = QStringLiteral("/home/a/Reports");
+    const QString linNew = QStringLiteral("/home/a/Archive");
+    const QString winOld = QStringLiteral("C:\\Users\\a\\Reports");
+    const QString winNew = QStringLiteral("C:\\Users\\a\\Archive");
+    const Row rows[] = {
+        {"mixed case", PlatformProfile::mac, macOld, macNew, QStringLiteral("/users/A/REPORTS/x.txt"),
+         QStringLiteral("/Users/a/Archive/x.txt")},
+        {"longer sibling", PlatformProfile::mac, macOld, macNew, QStringLiteral("/Users/a/Reports2/x.txt"),
+         QStringLiteral("/Users/a/Reports2/x.txt")},
+        {"non-ASCII folder, other case", PlatformProfile::mac, QStringLiteral("/Users/a/Ünterlagen"), macNew,
+         QStringLiteral("/Users/a/üNTERLAGEN/x.txt"), QStringLiteral("/Users/a/Archive/x.txt")},
+        {"non-ASCII sibling", PlatformProfile::mac, QStringLiteral("/Users/a/Ünterlagen"), macNew,
+         QStringLiteral("/Users/a/Ünterlagen2/x.txt"), QStringLiteral("/Users/a/Ünterlagen2/x.txt")},
+        {"Kelvin sign lower-cases to k", PlatformProfile::mac, QStringLiteral("/Users/kate/Reports"),
+         QStringLiteral("/Users/kate/Archive"),
+         QStringLiteral("/Users/") + kelvin + QStringLiteral("ate/Reports/x.txt"),
+         QStringLiteral("/Users/kate/Archive/x.txt")},
+        {"dotted capital I", PlatformProfile::mac,
+         QStringLiteral("/Users/a/i") + QChar(0x0307) + QStringLiteral("tems"),
+         macNew, QStringLiteral("/Users/a/") + dottedI + QStringLiteral("tems/sub/x.txt"),
+         QStringLiteral("/Users/a/Archive/sub/x.txt")},
+        {"dotted capital I in the folder", PlatformProfile::mac,
+         QStringLiteral("/Users/a/") + dottedI + QStringLiteral("tems"),
+         macNew, QStringLiteral("/users/a/i") + QChar(0x0307) + QStringLiteral("tems/x.txt"),
+         QStringLiteral("/Users/a/Archive/x.txt")},
+        {"pattern characters", PlatformProfile::mac, QStringLiteral("/d/50%_[Off]*?"), QStringLiteral("/d/Sale"),
+         QStringLiteral("/D/50%_[OFF]*?/x.txt"), QStringLiteral("/d/Sale/x.txt")},
+        {"pattern characters read literally", PlatformProfile::mac, QStringLiteral("/d/50%_[Off]"),
+         QStringLiteral("/d/Sale"), QStringLiteral("/d/50%_o/x.txt"), QStringLiteral("/d/50%_o/x.txt")},
+        {"same spelling", PlatformProfile::linux, linOld, linNew, QStringLiteral("/home/a/Reports/sub/x.txt"),
+         QStringLiteral("/home/a/Archive/sub/x.txt")},
+        {"other case stays", PlatformProfile::linux, linOld, linNew, QStringLiteral("/home/a/reports/x.txt"),
+         QStringLiteral("/home/a/reports/x.txt")},
+        {"longer sibling", PlatformProfile::linux, linOld, linNew, QStringLiteral("/home/a/Reports2/x.txt"),
+         QStringLiteral("/home/a/Reports2/x.txt")},
+        {"backslash is part of a name", PlatformProfile::linux, linOld, linNew,
+         QStringLiteral("/home/a/Reports\\x.txt"),
+         QStringLiteral("/home/a/Reports\\x.txt")},
+        {"non-ASCII folder", PlatformProfile::linux, QStringLiteral("/home/jürgen/Docs"),
+         QStringLiteral("/home/jürgen/Papers"),
+         QStringLiteral("/home/jürgen/Docs/x.txt"), QStringLiteral("/home/jürgen/Papers/x.txt")},
+        {"non-ASCII folder, other case", PlatformProfile::linux, QStringLiteral("/home/jürgen/Docs"),
+         QStringLiteral("/home/jürgen/Papers"), QStringLiteral("/home/JÜRGEN/Docs/x.txt"),
+         QStringLiteral("/home/JÜRGEN/Docs/x.txt")},
+        {"pattern characters", PlatformProfile::linux, QStringLiteral("/d/50%_[off]*?"), QStringLiteral("/d/sale"),
+         QStringLiteral("/d/50%_[off]*?/x.txt"), QStringLiteral("/d/sale/x.txt")},
+        {"pattern characters read literally", PlatformProfile::linux, QStringLiteral("/d/[ab]"),
+         QStringLiteral("/d/sale"),
+         QStringLiteral("/d/a/x.txt"), QStringLiteral("/d/a/x.txt")},
+        {"slashes and other case", PlatformProfile::windows, winOld, winNew, QStringLiteral("c:/users/A/reports/x.txt"),
+         QStringLiteral("C:\\Users\\a\\Archive\\x.txt")},
+        {"both separators", PlatformProfile::windows, winOld, winNew,
+         QStringLiteral("C:\\Users\\a\\Reports/sub\\y.txt"),
+         QStringLiteral("C:\\Users\\a\\Archive\\sub\\y.txt")},
+        {"folder given with slashes", PlatformProfile::windows, QStringLiteral("C:/Users/a/Reports"), winNew,
+         QStringLiteral("C:\\USERS\\a\\Reports\\x.txt"), QStringLiteral("C:\\Users\\a\\Archive\\x.txt")},
+        {"longer sibling", PlatformProfile::windows, winOld, winNew, QStringLiteral("C:\\Users\\a\\Reports2\\x.txt"),
+         QStringLiteral("C:\\Users\\a\\Reports2\\x.txt")},
+        {"non-ASCII folder, other case", PlatformProfile::windows, QStringLiteral("C:\\Users\\Jürgen\\Docs"), winNew,
+         QStringLiteral("c:/users/JÜRGEN/docs/x.txt"), QStringLiteral("C:\\Users\\a\\Archive\\x.txt")},
+        {"Kelvin sign lower-cases to k", PlatformProfile::windows, QStringLiteral("C:\\Users\\kate"), winNew,
+         QStringLiteral("C:\\Users\\") + kelvin + QStringLiteral("ATE\\x.txt"),
+         QStringLiteral("C:\\Users\\a\\Archive\\x.txt")},
+        {"pattern characters", PlatformProfile::windows, QStringLiteral("C:\\d\\50%_[Off]"), winNew,
+         QStringLiteral("c:\\D\\50%_[off]\\x.txt"), QStringLiteral("C:\\Users\\a\\Archive\\x.txt")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(profileName(row.profile).toStdString() + ": " + row.what);
+        ScopedProfile scoped(row.profile);
+        exec(QStringLiteral("DELETE FROM workspace_desktop_items"));
+        exec(QStringLiteral("DELETE FROM indexed_files"));
+        const qint64 item = insertItem(m_ws, QStringLiteral("x.txt"), row.stored);
+        const qint64 entry = insertEntry(row.stored, QStringLiteral("x.txt"), QStringLiteral("txt"));
+
+        const RetargetResult result = m_engine.retarget_path_detailed(row.oldPath, row.newPath);
+
+        const qint64 moved = row.after == row.stored ? 0 : 2;
+        EXPECT_EQ(result.nested_count, moved);
+        EXPECT_EQ(result.changed, moved);
+        EXPECT_EQ(targetOf(item), row.after);
+        EXPECT_EQ(entryColumn(entry, QStringLiteral("original_path")).toString(), row.after);
+    }
+}
+
+// SQLite refuses very long match patterns; a folder with a name longer than
+// any it would take still relinks what lies under it.
+TEST_F(Retarget, FolderWithAVeryLongPathStillRelinksItsContents)
+{
+    for (const PlatformProfile profile : kAllProfiles) {
+        SCOPED_TRACE(profileName(profile).toStdString());
+        ScopedProfile scoped(profile);
+        exec(QStringLiteral("DELETE FROM workspace_desktop_items"));
+        const QString folder = QStringLiteral("/d/") + QString(30000, u'a');
+        const qint64 inside = insertItem(m_ws, QStringLiteral("x"), folder + QStringLiteral("/x.txt"));
+        const qint64 sibling = insertItem(m_ws, QStringLiteral("y"), folder + QStringLiteral("b/y.txt"));
+
+        const RetargetResult result = m_engine.retarget_path_detailed(folder, QStringLiteral("/d/short"));
+
+        EXPECT_EQ(result.nested_count, 1);
+        const QString separator = profile == PlatformProfile::windows ? QStringLiteral("\\") : QStringLiteral("/");
+        EXPECT_EQ(targetOf(inside), QStringLiteral("/d/short") + separator + QStringLiteral("x.txt"));
+        EXPECT_EQ(targetOf(sibling), folder + QStringLiteral("b/y.txt"));
+    }
+}
+
+// The nested search leaves to the database only the head of a folder's key
+// up to its first non-ASCII character, trusting that no other character
+// lower-cases to an ASCII one except "İ" (to "i" and a combining dot) and
+// the Kelvin sign (to "k"). A new Unicode table in Qt could add one.
+TEST(RetargetLowerCasing, OnlyTwoNonAsciiCharactersLowerCaseToAscii)
+{
+    QMap<char32_t, QString> toAscii;
+    for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        const QString lowered = QString::fromUcs4(&cp, 1).toLower();
+        if (std::any_of(lowered.begin(), lowered.end(), [](QChar c) { return c.unicode() < 0x80; }))
+            toAscii.insert(cp, lowered);
+    }
+    ASSERT_EQ(toAscii.keys(), (QList<char32_t>{0x0130, 0x212A}));
+    EXPECT_EQ(toAscii.value(0x212A), QStringLiteral("k"));
+    const QString dotted = toAscii.value(0x0130);
+    ASSERT_FALSE(dotted.isEmpty());
+    EXPECT_EQ(dotted.front(), u'i');
+    EXPECT_TRUE(std::all_of(dotted.begin() + 1, dotted.end(), [](QChar c) { return c.unicode() >= 0x80; }));
+}
+
 TEST_F(Retarget, MigratingLinksKeepsTheDestinationsOwn)
 {
     const qint64 from = insertEntry(QStringLiteral("/a"), QStringLiteral("a"), QStringLiteral(""));

@@ -456,6 +456,82 @@ TEST_F(TrackedItems, TrackingMetadataFillsInButNeverClears)
     EXPECT_NO_THROW(engine().update_item_tracking_metadata(9999, 1, 1, QStringLiteral("x")));
 }
 
+// ---- update_items_tracking_metadata -----------------------------------------
+
+class TrackingBatch : public TrackedItems
+{
+protected:
+    using Fill = kestrune::core::VirtualEngine::TrackingFill;
+
+    // vol_serial, file_index, dna, item_uuid as stored ("" for NULL)
+    QStringList trackingOf(const QString &table, qint64 id)
+    {
+        return m_db->connection([&](kestrune::core::Connection &conn) {
+            const kestrune::core::Row r =
+                *conn.query_one(QStringLiteral("SELECT vol_serial, file_index, dna, item_uuid FROM ") + table
+                                    + QStringLiteral(" WHERE id = ?"),
+                                {id});
+            return QStringList{r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString()};
+        });
+    }
+
+    const QString kDesk = QStringLiteral("workspace_desktop_items");
+    const QString kIndexed = QStringLiteral("indexed_files");
+};
+
+TEST_F(TrackingBatch, StoresWhatOneFillAtATimeWould)
+{
+    const qint64 ws = addWorkspace(QStringLiteral("W"));
+    const qint64 tracked = addItem(ws, Item{.name = QStringLiteral("a"), .target_path = QStringLiteral("/a"),
+                                            .dna = QStringLiteral("old"), .item_uuid = QStringLiteral("u1"),
+                                            .vol_serial = 1, .file_index = 2});
+    const qint64 bare = addItem(ws, Item{.name = QStringLiteral("b"), .target_path = QStringLiteral("/b")});
+    const qint64 untouched = addItem(ws, Item{.name = QStringLiteral("c"), .target_path = QStringLiteral("/c"),
+                                              .dna = QStringLiteral("keep")});
+    const qint64 entry = addEntry(Entry{.original_path = QStringLiteral("/e"), .filename = QStringLiteral("e"),
+                                        .extension = QStringLiteral("txt"), .dna = QStringLiteral("old-e")});
+
+    engine().update_items_tracking_metadata({
+        Fill{kDesk, tracked, 4, 5, QStringLiteral("new")},
+        Fill{kIndexed, entry, 9, std::nullopt, std::nullopt},
+        Fill{kDesk, bare, 3, 4, QStringLiteral("x")},
+        // A row filled twice ends with the later values where given.
+        Fill{kDesk, tracked, 6, std::nullopt, std::nullopt},
+        Fill{kDesk, 9999, 1, 1, QStringLiteral("nobody")},
+    });
+
+    EXPECT_EQ(trackingOf(kDesk, tracked), (QStringList{"6", "5", "new", "u1"}));
+    EXPECT_EQ(trackingOf(kDesk, bare), (QStringList{"3", "4", "x", ""}));
+    EXPECT_EQ(trackingOf(kDesk, untouched), (QStringList{"", "", "keep", ""}));
+    EXPECT_EQ(trackingOf(kIndexed, entry), (QStringList{"9", "", "old-e", ""}));
+    EXPECT_NO_THROW(engine().update_items_tracking_metadata({}));
+}
+
+TEST_F(TrackingBatch, AnyRefusalLeavesEveryRowAsItWas)
+{
+    const qint64 ws = addWorkspace(QStringLiteral("W"));
+    const qint64 item =
+        addItem(ws, Item{.name = QStringLiteral("a"), .target_path = QStringLiteral("/a"), .dna = kDna});
+    const qint64 entry = addEntry(Entry{.original_path = QStringLiteral("/e"), .filename = QStringLiteral("e"),
+                                        .extension = QStringLiteral("txt")});
+    const QList<Fill> good{Fill{kDesk, item, 1, 2, QStringLiteral("{}")}};
+
+    try {
+        engine().update_items_tracking_metadata(good + QList<Fill>{Fill{QStringLiteral("workspaces"), 1, 1}});
+        ADD_FAILURE() << "accepted an unsupported table";
+    } catch (const std::invalid_argument &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Unsupported table: workspaces"));
+    }
+    EXPECT_EQ(trackingOf(kDesk, item), (QStringList{"", "", kDna, ""}));
+
+    // A write the database refuses undoes the fills before it.
+    exec(QStringLiteral("CREATE TRIGGER refuse_entry_update BEFORE UPDATE ON indexed_files "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(engine().update_items_tracking_metadata(good + QList<Fill>{Fill{kIndexed, entry, 7}}),
+                 kestrune::core::DatabaseError);
+    EXPECT_EQ(trackingOf(kDesk, item), (QStringList{"", "", kDna, ""}));
+}
+
 // ---- refresh_item_dna -----------------------------------------------------
 
 TEST_F(TrackedItems, RefreshStoresTheNewFingerprintOnEveryRowOfThePath)
