@@ -158,6 +158,15 @@ void BM_PopoverFrame(benchmark::State &state, const char *theme)
 BENCHMARK_CAPTURE(BM_PopoverFrame, liquid_glass, "liquid_glass")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PopoverFrame, mica_dark, "mica_dark")->Unit(benchmark::kMillisecond);
 
+// What the running event loop does between two clicks: deliver what is
+// posted and delete what was handed to deferred deletion. Outside a loop,
+// processEvents alone leaves deferred deletions for ever.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void BM_PopoverOpenClose1000Rss(benchmark::State &state)
 {
     constexpr int kCycles = 1000;
@@ -170,9 +179,9 @@ void BM_PopoverOpenClose1000Rss(benchmark::State &state)
     for (auto _ : state) {
         for (int cycle = 0; cycle < kCycles; ++cycle) {
             stage.canvas->open_file_changes_popover();
-            QCoreApplication::processEvents();
+            settle();
             stage.canvas->open_file_changes_popover();
-            QCoreApplication::processEvents();
+            settle();
         }
     }
     // Idle again: what the event loop still had to deliver is delivered.
