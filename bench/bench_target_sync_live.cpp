@@ -160,12 +160,41 @@ bool processUntil(Done done, int timeout_ms = 10000)
     return true;
 }
 
-// Renames report-<n>.txt in `folder` to report-<n+1>.txt once per pass and
-// times each from the observer's delivery (`stamp`) until `done` grows,
-// when `doneAt` holds the moment.
-void renameRepeatedly(benchmark::State &state, const QString &folder, std::atomic<qint64> &stamp, const int &done,
-                      const qint64 &doneAt)
+// A desk whose folder holds the tracked report-0.txt, and a sync service
+// on it whose inotify observer stamps each move it delivers in `stamp`.
+struct RenameDesk
 {
+    RenameDesk()
+    {
+        const QString first = desk.folder + QStringLiteral("/report-0.txt");
+        writeFile(first);
+        desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QStringLiteral("report-0.txt"), first);
+        sync._set_observer_factory([this] { return std::make_unique<StampingObserver>(&stamp); });
+    }
+
+    // Starts the watches once the consumers are connected; false, with the
+    // benchmark skipped, when the folder is not watched.
+    bool watch(benchmark::State &state)
+    {
+        sync.sync_watched_paths();
+        if (!sync.watched_directories().isEmpty())
+            return true;
+        state.SkipWithError("the folder was not watched");
+        return false;
+    }
+
+    BenchDesk desk{QStringLiteral("desk")};
+    std::atomic<qint64> stamp{0};
+    core::TargetSyncService sync{&desk.engine, 300, 2.5};
+};
+
+// Renames report-<n>.txt in the stage's folder to report-<n+1>.txt once per
+// pass and times each from the observer's delivery (the stage's `stamp`)
+// until `done` grows, when `doneAt` holds the moment.
+void renameRepeatedly(benchmark::State &state, RenameDesk &stage, const int &done, const qint64 &doneAt)
+{
+    const QString &folder = stage.desk.folder;
+    std::atomic<qint64> &stamp = stage.stamp;
     QString current = folder + QStringLiteral("/report-0.txt");
     int step = 0;
     for (auto _ : state) {
@@ -188,15 +217,9 @@ void BM_RenameOnDiskToHistoryRow(benchmark::State &state)
         state.SkipWithError("no inotify observer can be started here");
         return;
     }
-    BenchDesk desk(QStringLiteral("desk"));
-    const QString &folder = desk.folder;
-    const QString first = folder + QStringLiteral("/report-0.txt");
-    writeFile(first);
-    desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QStringLiteral("report-0.txt"), first);
-
-    std::atomic<qint64> stamp{0};
-    core::TargetSyncService sync(&desk.engine, 300, 2.5);
-    sync._set_observer_factory([&stamp] { return std::make_unique<StampingObserver>(&stamp); });
+    RenameDesk stage;
+    BenchDesk &desk = stage.desk;
+    core::TargetSyncService &sync = stage.sync;
     // The consumer: one history row per sync event, as the notifier writes it.
     int rows = 0;
     qint64 rowWritten = 0;
@@ -208,13 +231,10 @@ void BM_RenameOnDiskToHistoryRow(benchmark::State &state)
                          rowWritten = nowNs();
                          ++rows;
                      });
-    sync.sync_watched_paths();
-    if (sync.watched_directories().isEmpty()) {
-        state.SkipWithError("the folder was not watched");
+    if (!stage.watch(state))
         return;
-    }
 
-    renameRepeatedly(state, folder, stamp, rows, rowWritten);
+    renameRepeatedly(state, stage, rows, rowWritten);
     sync.stop();
 }
 BENCHMARK(BM_RenameOnDiskToHistoryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -226,15 +246,9 @@ void BM_RenameOnDiskThroughNotifier(benchmark::State &state)
         return;
     }
     const bool burst = state.range(0) != 0;
-    BenchDesk desk(QStringLiteral("desk"));
-    const QString &folder = desk.folder;
-    const QString first = folder + QStringLiteral("/report-0.txt");
-    writeFile(first);
-    desk.engine.add_desktop_item(desk.ws, QStringLiteral("FILE"), QStringLiteral("report-0.txt"), first);
-
-    std::atomic<qint64> stamp{0};
-    core::TargetSyncService sync(&desk.engine, 300, 2.5);
-    sync._set_observer_factory([&stamp] { return std::make_unique<StampingObserver>(&stamp); });
+    RenameDesk stage;
+    BenchDesk &desk = stage.desk;
+    core::TargetSyncService &sync = stage.sync;
     ui::desktop::FileChangeNotifier notifier(desk.db, &desk.engine, nullptr);
     notifier._set_app_state([] { return Qt::ApplicationInactive; });
     // Apart from a burst, each rename comes long after the one before.
@@ -250,12 +264,9 @@ void BM_RenameOnDiskThroughNotifier(benchmark::State &state)
         ++announced;
         clock += 60.0;
     });
-    sync.sync_watched_paths();
-    if (sync.watched_directories().isEmpty()) {
-        state.SkipWithError("the folder was not watched");
+    if (!stage.watch(state))
         return;
-    }
-    renameRepeatedly(state, folder, stamp, announced, announcedAt);
+    renameRepeatedly(state, stage, announced, announcedAt);
     sync.stop();
     // 0 rows means the notifier stored nothing for the renames.
     state.counters["history_rows"] = double(desk.db->transaction([](core::Connection &conn) {

@@ -5,10 +5,8 @@
 
 #include "core/target_event.h"
 #include "platform/profile.h"
-#include "support/engine_fixture.h"
-#include "support/flight_log.h"
-#include "support/recording_change_host.h"
 #include "ui/desktop/file_change_ui.h"
+#include "ui/notifier_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -41,40 +39,22 @@ Json retarget(qint64 changed, qint64 nested = 0, bool extension_changed = false)
     return payload;
 }
 
-class Notices : public kestrune::test::EngineFixture
+class Notices : public kestrune::test::NotifierStage
 {
 protected:
     Notices()
-        : m_notifier(m_db, &m_engine, &m_host)
     {
-        m_notifier._set_app_state([this] { return m_state; });
         m_notifier._set_clock([this] { return m_now; });
         m_notifier._set_tray_sink([this](const QString &title, const QString &message,
                                          QSystemTrayIcon::MessageIcon icon, int timeout_ms) {
             m_tray.append({title, message, icon, timeout_ms});
         });
-        QObject::connect(&m_notifier, &FileChangeNotifier::history_changed, &m_notifier,
-                         [this](int count) { m_badges << count; });
-        m_host.show();
     }
 
     void send(const QString &kind, const QString &old_path, const QString &new_path = QString(),
               const Json &payload = Json::object())
     {
         m_notifier.handle_sync_event(kind, old_path, new_path, core::to_variant(payload));
-    }
-
-    // Newest first, open ones before settled ones.
-    QList<core::FileChangeEvent> events() { return m_engine.list_file_change_events(100); }
-
-    QStringList notifyLines() const
-    {
-        QStringList lines;
-        for (const QString &line : m_log.lines()) {
-            if (line.startsWith(QLatin1String("EVENT|file_change_")))
-                lines << line.mid(6);
-        }
-        return lines;
     }
 
     void setFront(bool in_front) { m_state = in_front ? Qt::ApplicationActive : Qt::ApplicationInactive; }
@@ -93,12 +73,7 @@ protected:
     }
 
     double m_now = 1000.0;
-    Qt::ApplicationState m_state = Qt::ApplicationActive;
-    ::test::RecordingChangeHost m_host;
-    FileChangeNotifier m_notifier;
-    QList<int> m_badges;
     QList<TrayMessage> m_tray;
-    kestrune::test::FlightLogReader m_log;
 };
 
 const QString kA = QStringLiteral("/data/desk/a.txt");
@@ -135,7 +110,7 @@ TEST_F(Notices, ARenameIsStoredResolvedWithItsPayloadInOrder)
     EXPECT_EQ(toast.options.severity, QStringLiteral("info"));
     EXPECT_EQ(toast.options.event_id, 0) << "a rename's toast is not bound";
     EXPECT_TRUE(toast.options.actions.has_value());
-    EXPECT_EQ(notifyLines(), QStringList{QStringLiteral("file_change_notify | kind=renamed count=1")});
+    EXPECT_EQ(eventLines(), QStringList{QStringLiteral("file_change_notify | kind=renamed count=1")});
     EXPECT_EQ(m_badges, QList<int>{1});
     EXPECT_EQ(m_notifier._burst_last_event_id(), *stored[0].id);
 }
@@ -170,9 +145,9 @@ TEST_P(RenameMessages, FirstMatchingTextWins)
     EXPECT_EQ(stored[0].title, QString::fromUtf8(row.title));
     EXPECT_EQ(stored[0].message, row.message);
     EXPECT_EQ(m_notifier._burst_count(), row.count);
-    EXPECT_EQ(notifyLines(), QStringList{QStringLiteral("file_change_notify | kind=%1 count=%2")
-                                             .arg(QString::fromLatin1(row.kind))
-                                             .arg(row.count)});
+    EXPECT_EQ(eventLines(), QStringList{QStringLiteral("file_change_notify | kind=%1 count=%2")
+                                            .arg(QString::fromLatin1(row.kind))
+                                            .arg(row.count)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,7 +186,7 @@ TEST_F(Notices, RenamesCloserThanTheWindowMergeIntoOneEntry)
     EXPECT_EQ(m_host.toasts[1].options.timeout_ms, 8000);
     EXPECT_EQ(m_host.toasts[1].message, stored[0].message);
     EXPECT_EQ(m_badges, (QList<int>{1, 1}));
-    EXPECT_EQ(notifyLines().size(), 2) << "every event gets its line, merged or not";
+    EXPECT_EQ(eventLines().size(), 2) << "every event gets its line, merged or not";
 }
 
 TEST_F(Notices, TheWindowSlidesWithEveryEventThatJoins)
@@ -354,7 +329,7 @@ TEST_F(Notices, ARetargetedProgramIsASeparateMoveThatLeavesTheBurstAlone)
     EXPECT_EQ(m_notifier._burst_last_event_id(), burst_id);
     ASSERT_EQ(m_host.toasts.size(), 2);
     EXPECT_EQ(m_host.toasts[1].options.timeout_ms, 6000);
-    EXPECT_EQ(notifyLines().last(), QStringLiteral("file_change_notify | kind=app_retargeted count=1"));
+    EXPECT_EQ(eventLines().last(), QStringLiteral("file_change_notify | kind=app_retargeted count=1"));
 }
 
 // ---- missing targets and gone programs ---------------------------------------------------
@@ -377,7 +352,7 @@ TEST_F(Notices, AMissingTargetIsAnOpenEntryWithAPersistentBoundWarning)
     EXPECT_EQ(options.event_id, *stored[0].id);
     EXPECT_EQ(options.event_path, kA);
     EXPECT_TRUE(m_tray.isEmpty());
-    EXPECT_EQ(notifyLines(), QStringList{QStringLiteral("file_change_notify | kind=missing count=1")});
+    EXPECT_EQ(eventLines(), QStringList{QStringLiteral("file_change_notify | kind=missing count=1")});
     EXPECT_EQ(m_badges, QList<int>{1});
 }
 
@@ -419,7 +394,7 @@ TEST_P(OpenEntriesBlock, ASecondNoticeForThePath)
     EXPECT_EQ(events().size(), 1);
     EXPECT_TRUE(m_host.toasts.isEmpty());
     EXPECT_TRUE(m_badges.isEmpty()) << "a dropped event does not recount";
-    EXPECT_TRUE(notifyLines().isEmpty());
+    EXPECT_TRUE(eventLines().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -629,7 +604,7 @@ TEST_F(AutoRemoval, RemovesEveryIconAndLinkAndKeepsThemForUndo)
                                          {"file_id", m_entry},
                                          {"manual_order", 3},
                                          {"original_path", kApp.toStdString()}})}));
-    EXPECT_EQ(notifyLines(), QStringList{QStringLiteral("file_change_notify | kind=app_auto_removed count=3")});
+    EXPECT_EQ(eventLines(), QStringList{QStringLiteral("file_change_notify | kind=app_auto_removed count=3")});
     ASSERT_EQ(m_host.toasts.size(), 1);
     EXPECT_EQ(m_host.toasts[0].options.severity, QStringLiteral("info"));
     EXPECT_EQ(m_host.toasts[0].options.timeout_ms, 8000);
@@ -680,7 +655,7 @@ TEST_F(AutoRemoval, WithNothingLeftToRemoveDoesNothingAtAll)
     EXPECT_TRUE(m_host.toasts.isEmpty());
     EXPECT_TRUE(m_badges.isEmpty());
     EXPECT_EQ(m_host.reloads, 0);
-    EXPECT_TRUE(notifyLines().isEmpty());
+    EXPECT_TRUE(eventLines().isEmpty());
 }
 
 // ---- restored targets, relink offers and the start-up summary --------------------------
@@ -703,8 +678,8 @@ TEST_F(Notices, ARestoredTargetClosesItsWarningAndConfirms)
     EXPECT_EQ(stored[0].payload_json, QStringLiteral("{}"));
     ASSERT_EQ(m_host.dismissals.size(), 1);
     EXPECT_EQ(m_host.dismissals[0], std::make_pair(qint64(0), kA));
-    EXPECT_EQ(notifyLines(), (QStringList{QStringLiteral("file_change_notify | kind=restored count=1"),
-                                          QStringLiteral("file_change_resolve | id=0 via=restore toast_closed=True")}));
+    EXPECT_EQ(eventLines(), (QStringList{QStringLiteral("file_change_notify | kind=restored count=1"),
+                                         QStringLiteral("file_change_resolve | id=0 via=restore toast_closed=True")}));
     ASSERT_EQ(m_host.toasts.size(), 2);
     const auto &options = m_host.toasts[1].options;
     EXPECT_EQ(options.severity, QStringLiteral("success"));
@@ -835,7 +810,7 @@ TEST_F(Notices, TheSummaryStoresOnlyNewlyMissingTargetsAndCountsThem)
     EXPECT_TRUE(closing.old_path.isEmpty());
     EXPECT_EQ(closing.title, QStringLiteral("While Kestrune Was Closed"));
     EXPECT_EQ(closing.message, QStringLiteral("While Kestrune was closed: 0 item(s) updated, 1 missing."));
-    EXPECT_EQ(notifyLines(), QStringList{QStringLiteral("file_change_notify | kind=reconcile_summary count=1")});
+    EXPECT_EQ(eventLines(), QStringList{QStringLiteral("file_change_notify | kind=reconcile_summary count=1")});
     ASSERT_EQ(m_host.toasts.size(), 1);
     EXPECT_EQ(m_host.toasts[0].options.event_id, *closing.id);
     EXPECT_TRUE(m_host.toasts[0].options.event_path.isEmpty());
@@ -847,7 +822,7 @@ TEST_F(Notices, ASummaryWithNothingNewStoresNothingButRecounts)
     send(QStringLiteral("reconcile_summary"), QString(), QString(), summary(0, {kA}));
     EXPECT_EQ(events().size(), 1);
     EXPECT_TRUE(m_host.toasts.isEmpty());
-    EXPECT_TRUE(notifyLines().isEmpty());
+    EXPECT_TRUE(eventLines().isEmpty());
     EXPECT_EQ(m_badges, QList<int>{1});
 }
 
@@ -884,8 +859,8 @@ TEST_P(SummaryNotices, FollowTheCountsTheSwitchesAndTheFront)
     send(QStringLiteral("reconcile_summary"), QString(), QString(), summary(row.updated, targets));
 
     EXPECT_EQ(events().size(), row.missing + 1);
-    EXPECT_EQ(notifyLines(), QStringList{QStringLiteral("file_change_notify | kind=reconcile_summary count=%1")
-                                             .arg(row.updated + row.missing)});
+    EXPECT_EQ(eventLines(), QStringList{QStringLiteral("file_change_notify | kind=reconcile_summary count=%1")
+                                            .arg(row.updated + row.missing)});
     if (row.toast) {
         ASSERT_EQ(m_host.toasts.size(), 1);
         EXPECT_EQ(m_host.toasts[0].options.severity, QString::fromLatin1(row.toast->first));

@@ -5,10 +5,8 @@
 
 #include "core/target_event.h"
 #include "support/category_log.h"
-#include "support/engine_fixture.h"
-#include "support/flight_log.h"
-#include "support/recording_change_host.h"
 #include "ui/desktop/file_change_ui.h"
+#include "ui/notifier_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,37 +25,14 @@ const QString kUpdates = QStringLiteral("notify_file_updates");
 const QString kMissing = QStringLiteral("notify_file_missing");
 const QString kAuto = QStringLiteral("auto_remove_uninstalled_apps");
 
-class NotifierFrame : public kestrune::test::EngineFixture
+class NotifierFrame : public kestrune::test::NotifierStage
 {
 protected:
     NotifierFrame()
-        : m_notifier(m_db, &m_engine, &m_host)
     {
-        m_notifier._set_app_state([this] { return m_state; });
-        QObject::connect(&m_notifier, &FileChangeNotifier::history_changed, &m_notifier,
-                         [this](int count) { m_badges << count; });
         for (const QString &key : {kMaster, kUpdates, kMissing, kAuto})
             m_db->delete_setting(key);
-        m_host.show();
     }
-
-    QList<core::FileChangeEvent> events() { return m_engine.list_file_change_events(100); }
-
-    QStringList eventLines() const
-    {
-        QStringList lines;
-        for (const QString &line : m_log.lines()) {
-            if (line.startsWith(QLatin1String("EVENT|file_change_")))
-                lines << line.mid(6);
-        }
-        return lines;
-    }
-
-    Qt::ApplicationState m_state = Qt::ApplicationActive;
-    ::test::RecordingChangeHost m_host;
-    FileChangeNotifier m_notifier;
-    QList<int> m_badges;
-    kestrune::test::FlightLogReader m_log;
 };
 
 // ---- switches --------------------------------------------------------------------------

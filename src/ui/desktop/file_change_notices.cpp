@@ -142,11 +142,11 @@ QString subject_of(const QString &name, const Locations &where)
                            both ? std::optional<QStringList>(where.workspaces) : std::nullopt);
 }
 
-Json locations_payload(const Locations &where)
+Json locations_payload(const QStringList &workspaces, const QStringList &virtual_folders)
 {
     Json payload = Json::object();
-    payload["workspaces"] = text_array(where.workspaces);
-    payload["virtual_folders"] = text_array(where.virtual_folders);
+    payload["workspaces"] = text_array(workspaces);
+    payload["virtual_folders"] = text_array(virtual_folders);
     return payload;
 }
 
@@ -350,15 +350,7 @@ void FileChangeNotifier::_handle_missing(const QString &old_path, const ChangePa
     const QString title = tr_text("sync.missing_title", "Item Missing");
     const QString message = tr_text("sync.missing_msg", "{name} was deleted or moved and can't be found.",
                                     {{QStringLiteral("name"), subject_of(name, where)}});
-    const Json stored = locations_payload(where);
-    const qint64 event_id = m_engine->record_file_change_event(QStringLiteral("missing"), old_path, QString(), title,
-                                                               message, where.workspaces, where.virtual_folders,
-                                                               &stored, false);
-    log_notify(QStringLiteral("missing"), 1);
-    const QList<ToastAction> actions =
-        _build_actions_for_event(QStringLiteral("missing"), old_path, QString(), stored, event_id);
-    _show_open_notice(title, message, actions, event_id, old_path);
-    emit_badge_count();
+    _record_open_entry(QStringLiteral("missing"), old_path, title, message, where.workspaces, where.virtual_folders);
 }
 
 void FileChangeNotifier::_handle_app_uninstalled(const QString &old_path, const ChangePayload &payload)
@@ -385,13 +377,19 @@ void FileChangeNotifier::_handle_app_uninstalled(const QString &old_path, const 
     const QString title = tr_text("sync.app_uninstalled_title", "Program May Be Uninstalled");
     const QString message = tr_text("sync.app_uninstalled_msg", "{name} can't be found \u2014 it may have been uninstalled.",
                                     {{QStringLiteral("name"), name}});
-    const Json stored = locations_payload(where);
-    const qint64 event_id = m_engine->record_file_change_event(QStringLiteral("app_uninstalled"), old_path,
-                                                               QString(), title, message, where.workspaces,
-                                                               where.virtual_folders, &stored, false);
-    log_notify(QStringLiteral("app_uninstalled"), 1);
-    const QList<ToastAction> actions =
-        _build_actions_for_event(QStringLiteral("app_uninstalled"), old_path, QString(), stored, event_id);
+    _record_open_entry(QStringLiteral("app_uninstalled"), old_path, title, message, where.workspaces,
+                       where.virtual_folders);
+}
+
+void FileChangeNotifier::_record_open_entry(const QString &kind, const QString &old_path, const QString &title,
+                                            const QString &message, const QStringList &workspaces,
+                                            const QStringList &virtual_folders)
+{
+    const Json stored = locations_payload(workspaces, virtual_folders);
+    const qint64 event_id = m_engine->record_file_change_event(kind, old_path, QString(), title, message, workspaces,
+                                                               virtual_folders, &stored, false);
+    log_notify(kind, 1);
+    const QList<ToastAction> actions = _build_actions_for_event(kind, old_path, QString(), stored, event_id);
     _show_open_notice(title, message, actions, event_id, old_path);
     emit_badge_count();
 }

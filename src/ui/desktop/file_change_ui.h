@@ -197,6 +197,9 @@ private:
                            qint64 event_id, const QString &event_path);
     void _join_burst(double at, qint64 count);
     void _auto_remove_program(const QString &old_path, const QString &name);
+    // notices: an open entry of `kind` stored, logged, shown and counted.
+    void _record_open_entry(const QString &kind, const QString &old_path, const QString &title,
+                            const QString &message, const QStringList &workspaces, const QStringList &virtual_folders);
 };
 
 // Where the history popover of width `w` goes in `area` (global pixels):
