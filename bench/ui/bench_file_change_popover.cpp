@@ -3,7 +3,8 @@
 // of every kind:
 // - the list rebuild of 50 cards (refresh_events, the old cards deleted);
 // - one frame of the open popover, rendered as the window shows it, under
-//   liquid_glass (goal < 4 ms) and, for comparison, mica_dark;
+//   liquid_glass (goal < 4 ms) and, for comparison, mica_dark; and the
+//   popover's own panel alone (shadow and body, without cards);
 // - the resident memory once the program is idle again after 1 000 opens
 //   and closes through the bell (goal < 150 MB), as the `rss_mb` counter;
 //   `rss_growth_mb` is what the cycles added. Run it alone
@@ -135,7 +136,9 @@ void BM_PopoverRefresh50Cards(benchmark::State &state)
 }
 BENCHMARK(BM_PopoverRefresh50Cards)->Unit(benchmark::kMillisecond);
 
-void BM_PopoverFrame(benchmark::State &state, const char *theme)
+// `panel_only`: the popover's own painting (shadow and glass or dark
+// body) without the cards and labels on it.
+void renderPopover(benchmark::State &state, const char *theme, bool panel_only)
 {
     PopoverStage stage(QString::fromLatin1(theme));
     FileChangeHistoryPopover *popover = stage.popover();
@@ -148,15 +151,29 @@ void BM_PopoverFrame(benchmark::State &state, const char *theme)
     image.setDevicePixelRatio(ratio);
     for (auto _ : state) {
         image.fill(Qt::transparent);
-        popover->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        popover->render(&image, QPoint(), QRegion(),
+                        panel_only ? QWidget::RenderFlags(QWidget::DrawWindowBackground)
+                                   : QWidget::DrawWindowBackground | QWidget::DrawChildren);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["width"] = popover->width();
     state.counters["height"] = popover->height();
     state.counters["ratio"] = ratio;
 }
+void BM_PopoverFrame(benchmark::State &state, const char *theme)
+{
+    renderPopover(state, theme, false);
+}
+
+void BM_PopoverPanelFrame(benchmark::State &state, const char *theme)
+{
+    renderPopover(state, theme, true);
+}
+
 BENCHMARK_CAPTURE(BM_PopoverFrame, liquid_glass, "liquid_glass")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PopoverFrame, mica_dark, "mica_dark")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PopoverPanelFrame, liquid_glass, "liquid_glass")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PopoverPanelFrame, mica_dark, "mica_dark")->Unit(benchmark::kMillisecond);
 
 // What the running event loop does between two clicks: deliver what is
 // posted and delete what was handed to deferred deletion. Outside a loop,
