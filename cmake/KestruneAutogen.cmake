@@ -9,3 +9,14 @@ function(kestrune_autogen_follows_sources name)
   file(CONFIGURE OUTPUT ${listing_file} CONTENT "# ${listing}\n")
   include(${listing_file})
 endfunction()
+
+# kestrune_automoc_if_needed(<target> <source>): a one-file program needs moc
+# only when that file declares a Qt object; every other one is spared the
+# AutoMoc step and the empty moc unit it would compile (with the precompiled
+# headers that unit weighs as much as a real one).
+function(kestrune_automoc_if_needed target source)
+  file(STRINGS ${source} qt_object_lines REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+  if(NOT qt_object_lines)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
+endfunction()
