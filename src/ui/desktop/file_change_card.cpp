@@ -57,6 +57,7 @@ EventCard::EventCard(const CardStyleSpec &spec, QWidget *parent)
 void EventCard::set_content(const EventCardContent &content)
 {
     m_content = content;
+    m_parts.reset();
     // What a screen reader says of the card: its title, then its message.
     setAccessibleName(content.title);
     setAccessibleDescription(content.path_line.isEmpty() ? content.message
@@ -69,7 +70,8 @@ CardActionButton *EventCard::add_action(const QString &label, const QString &rol
 {
     auto *button = new CardActionButton(label, role, this);
     m_buttons << button;
-    const Parts placed = parts();
+    m_parts.reset();
+    const Parts &placed = parts();
     button->setGeometry(placed.buttons.constLast());
     updateGeometry();
     return button;
@@ -87,8 +89,10 @@ bool EventCard::event(QEvent *event)
             QToolTip::hideText();
         return true;
     }
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_parts.reset();
         updateGeometry();
+    }
     return QFrame::event(event);
 }
 

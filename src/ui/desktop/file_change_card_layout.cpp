@@ -58,6 +58,7 @@ int row_width(const QList<int> &widths)
 EventCard::Parts EventCard::_parts(int width) const
 {
     Parts parts;
+    parts.width = width;
     const QFont base = font();
     const QMargins &margins = CARD_MARGINS;
     parts.icon = QRect(margins.left(), margins.top(), ICON_SIDE, ICON_SIDE);
@@ -152,6 +153,14 @@ int EventCard::_hint_width() const
     const int column = std::max({row_width(title), preferred_wrapped_width(message_font(base), m_content.message),
                                  row_width(meta), row_width(buttons)});
     return CARD_MARGINS.left() + ICON_SIDE + ICON_GAP + column + CARD_MARGINS.right();
+}
+
+const EventCard::Parts &EventCard::parts() const
+{
+    // Each paint asks; measuring the wrapped message is the dear part.
+    if (!m_parts || m_parts->width != width())
+        m_parts = _parts(width());
+    return *m_parts;
 }
 
 QSize EventCard::sizeHint() const

@@ -282,6 +282,8 @@ public:
         QList<QRect> chips;
         QList<QRect> buttons;
         int height = 0;
+        // The card width they were measured at.
+        int width = 0;
     };
 
     explicit EventCard(const CardStyleSpec &spec, QWidget *parent = nullptr);
@@ -294,8 +296,9 @@ public:
     // A button after the others in the card's button row.
     CardActionButton *add_action(const QString &label, const QString &role);
     const QList<CardActionButton *> &action_buttons() const { return m_buttons; }
-    // The parts at the card's width now.
-    Parts parts() const { return _parts(width()); }
+    // The parts at the card's width now (measured once per width and
+    // content, not on every paint).
+    const Parts &parts() const;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -319,6 +322,7 @@ private:
     QList<CardActionButton *> m_buttons;
     QPixmap m_icon;
     bool m_hovered = false;
+    mutable std::optional<Parts> m_parts;
 };
 
 // The style sheet of the list's vertical scroll bar.
