@@ -26,7 +26,8 @@
 // fence_paint.cpp (the frame), fence_menu.cpp (context menu and rename),
 // fence_opacity.cpp (the percent and the popover), fence_actions.cpp (what
 // the tiles and the add menu ask for), fence_tile.cpp and
-// fence_tile_input.cpp (the tile).
+// fence_tile_input.cpp (the tile), fence_tile_pool.cpp (tiles kept for the
+// next fence built on the same widget).
 
 #include "core/models.h"
 
