@@ -218,6 +218,7 @@ TEST_F(FenceTile, NamesAndPathsAreShownAsWritten)
         // Painted as text, never read as markup; no child label of its own.
         EXPECT_EQ(made->caption_text(), name);
         EXPECT_TRUE(made->findChildren<QWidget *>().isEmpty());
+        EXPECT_EQ(made->accessibleName(), name);
         EXPECT_EQ(plain_tip(made->toolTip()), name + QLatin1Char('\n') + target);
     }
     const QString lost = gone(QStringLiteral("<i>lost  here</i>"));

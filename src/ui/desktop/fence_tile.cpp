@@ -110,6 +110,8 @@ void FenceItemTile::_read_record()
     const QString tip = m_is_missing ? QStringLiteral("⚠ Not found on disk:\n") + m_target_path
                                      : m_name + QLatin1Char('\n') + m_target_path;
     setToolTip(Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));
+    // The caption is painted: assistive tools read the entry's name here.
+    setAccessibleName(m_name);
     refresh_icon();
     _layout_caption();
 }
