@@ -58,6 +58,7 @@ void EventCard::set_content(const EventCardContent &content)
 {
     m_content = content;
     m_parts.reset();
+    m_picture = QPixmap();
     // What a screen reader says of the card: its title, then its message.
     setAccessibleName(content.title);
     setAccessibleDescription(content.path_line.isEmpty() ? content.message
@@ -91,6 +92,7 @@ bool EventCard::event(QEvent *event)
     }
     if (event->type() == QEvent::FontChange) {
         m_parts.reset();
+        m_picture = QPixmap();
         updateGeometry();
     }
     return QFrame::event(event);
@@ -120,9 +122,22 @@ void EventCard::resizeEvent(QResizeEvent *event)
 
 void EventCard::paintEvent(QPaintEvent *)
 {
+    const qreal ratio = devicePixelRatioF();
+    const bool stale = m_picture.isNull() || m_picture.deviceIndependentSize().toSize() != size()
+                       || !qFuzzyCompare(m_picture.devicePixelRatio(), ratio) || m_picture_hovered != m_hovered;
+    if (stale) {
+        QPixmap picture((QSizeF(size()) * ratio).toSize());
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter into(&picture);
+        _paint_body(into);
+        _paint_parts(into, parts());
+        into.end();
+        m_picture = picture;
+        m_picture_hovered = m_hovered;
+    }
     QPainter painter(this);
-    _paint_body(painter);
-    _paint_parts(painter, parts());
+    painter.drawPixmap(0, 0, m_picture);
 }
 
 void EventCard::_paint_body(QPainter &painter) const

@@ -323,6 +323,10 @@ private:
     QPixmap m_icon;
     bool m_hovered = false;
     mutable std::optional<Parts> m_parts;
+    // The card as last painted, for the state it was painted in: a frame
+    // of the popover draws it at once instead of laying out its texts.
+    QPixmap m_picture;
+    bool m_picture_hovered = false;
 };
 
 // The style sheet of the list's vertical scroll bar.
