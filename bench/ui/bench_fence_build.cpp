@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -171,21 +170,23 @@ void BM_FaviconFannedOutToFiveFences(benchmark::State &state)
     FenceRoom::until_laid_out(fences);
     // Every fence's last tile of the site tells when the announcement has
     // gone through all of them.
-    std::vector<QLabel *> probes;
+    std::vector<ui::desktop::FenceItemTile *> probes;
     for (const auto &fence : fences)
-        probes.push_back(fence->tiles().at(kEntries - 4)->icon_label());
+        probes.push_back(fence->tiles().at(kEntries - 4));
 
     for (auto _ : state) {
         state.PauseTiming();
         ui::clear_pixmap_cache();
-        for (QLabel *probe : probes)
-            probe->setPixmap(QPixmap());
+        // A refreshed tile holds a picture made after the cache was cleared.
+        std::vector<qint64> shown;
+        for (const ui::desktop::FenceItemTile *probe : probes)
+            shown.push_back(probe->icon_pixmap().cacheKey());
         state.ResumeTiming();
         Q_EMIT core::get_web_icon_events()->favicon_ready(QStringLiteral("example.com"));
         const QDeadlineTimer deadline(10000);
         const auto refreshed = [&] {
-            for (QLabel *probe : probes) {
-                if (probe->pixmap().isNull())
+            for (size_t i = 0; i < probes.size(); ++i) {
+                if (probes[i]->icon_pixmap().cacheKey() == shown[i])
                     return false;
             }
             return true;

@@ -209,7 +209,8 @@ TEST_F(FenceActions, ANameThatLooksLikeMarkupIsPrefilledAsWritten)
     script->expect(PromptKind::Text, PromptAnswer::enter(markup));
     fence->_rename_item(id_of(QStringLiteral("https://example.org/docs")), QStringLiteral("Docs"));
     EXPECT_EQ(fence->tiles().constFirst()->name(), markup);
-    EXPECT_EQ(fence->tiles().constFirst()->name_label()->textFormat(), Qt::PlainText);
+    // The caption shows the characters themselves (cut into lines), never markup.
+    EXPECT_EQ(QString(fence->tiles().constFirst()->caption_text()).remove(QLatin1Char('\n')), markup);
 }
 
 // ------------------------------------------------------------ relink

@@ -11,7 +11,9 @@
 #include "dock_menu_hand.h"
 #include "fence_frame_world.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -19,6 +21,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
 
 #include <ostream>
 #include <thread>
@@ -41,6 +45,14 @@ protected:
     }
 
     static void run_deferred_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // A tile's tool tip as the text it shows.
+    static QString plain_tip(const QString &rich)
+    {
+        QTextDocument doc;
+        doc.setHtml(rich);
+        return doc.toPlainText();
+    }
 
     // The tiles that sit in the grid, by their layout cells.
     static QList<Tile *> placed_tiles(const Fence *fence)
@@ -221,48 +233,155 @@ TEST_F(FenceGrid, AWiderFenceReplacesTheTilesInMoreColumns)
     EXPECT_EQ(placed_tiles(made.get()), made->tiles());
 }
 
-TEST_F(FenceGrid, TwoReloadsLeaveOneSetOfTiles)
+// ---------------------------------------------------------------- reloads by id
+
+TEST_F(FenceGrid, AReloadKeepsTheTilesOfUnchangedEntries)
 {
     const auto made = fence_with(QStringLiteral("Twice"), 3);
     settle(made.get());
-    QList<QPointer<Tile>> old;
-    for (Tile *tile : made->tiles())
-        old << tile;
+    const QList<Tile *> first = made->tiles();
     made->reload_items();
-    for (Tile *tile : made->tiles())
-        old << tile;
     made->reload_items();
 
-    EXPECT_EQ(made->tiles().size(), 3);
+    EXPECT_EQ(made->tiles(), first) << "the same widgets, in the same order";
     EXPECT_EQ(placed_tiles(made.get()), made->tiles());
     EXPECT_EQ(made->grid_container()->findChildren<Tile *>().size(), 3);
-    for (const QPointer<Tile> &tile : old) {
-        ASSERT_TRUE(tile) << "deleted at once";
-        EXPECT_TRUE(tile->isHidden());
-        EXPECT_EQ(tile->parent(), nullptr);
-        EXPECT_FALSE(made->tiles().contains(tile.data()));
+    for (Tile *tile : made->tiles())
+        EXPECT_FALSE(tile->isHidden());
+}
+
+// What a reload does to each tile, by what happened to its entry.
+TEST_F(FenceGrid, AReloadUpdatesChangedTilesInPlaceMakesNewOnesAndRetiresGoneOnes)
+{
+    const core::VirtualFolder vf = folder(QStringLiteral("Diff"));
+    const qint64 kept = entry(*vf.id, QStringLiteral("kept.txt"));
+    const qint64 renamed = entry(*vf.id, QStringLiteral("before.txt"));
+    const qint64 removed = entry(*vf.id, QStringLiteral("removed.txt"));
+    const auto made = fence(place(vf), vf);
+    settle(made.get());
+    ASSERT_EQ(made->tiles().size(), 3);
+    QHash<qint64, QPointer<Tile>> by_id;
+    for (Tile *tile : made->tiles())
+        by_id.insert(tile->file_id(), tile);
+
+    // The name a rename on disk leaves on the entry.
+    exec(QStringLiteral("UPDATE indexed_files SET filename = 'after.txt' WHERE id = %1").arg(renamed));
+    ASSERT_TRUE(m_engine->remove_file_from_virtual_folder(*vf.id, removed));
+    const qint64 added = entry(*vf.id, QStringLiteral("added.txt"));
+    made->reload_items();
+
+    struct Row
+    {
+        const char *what;
+        qint64 id;
+        bool same_widget;
+        const char *caption;
+    };
+    for (const Row &row : {Row{"unchanged", kept, true, "kept.txt"}, Row{"renamed", renamed, true, "after.txt"},
+                           Row{"new", added, false, "added.txt"}}) {
+        SCOPED_TRACE(row.what);
+        Tile *now = nullptr;
+        for (Tile *tile : made->tiles()) {
+            if (tile->file_id() == row.id)
+                now = tile;
+        }
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now == by_id.value(row.id).data(), row.same_widget);
+        EXPECT_EQ(now->caption_text(), QLatin1String(row.caption));
+        EXPECT_EQ(plain_tip(now->toolTip()), QLatin1String(row.caption) + QLatin1Char('\n') + now->target_path());
+        EXPECT_FALSE(now->isHidden());
     }
+    EXPECT_EQ(made->entry_names(), (QStringList{"kept.txt", "after.txt", "added.txt"}));
+    EXPECT_EQ(placed_tiles(made.get()), made->tiles());
+    EXPECT_EQ(made->count_badge()->text(), QStringLiteral("3"));
+
+    // Without a widget to pool it under, the gone tile is deleted later.
+    const QPointer<Tile> gone = by_id.value(removed);
+    ASSERT_TRUE(gone) << "deleted at once";
+    EXPECT_TRUE(gone->isHidden());
+    EXPECT_EQ(gone->parent(), nullptr);
     run_deferred_deletes();
-    for (const QPointer<Tile> &tile : old)
-        EXPECT_FALSE(tile);
+    EXPECT_FALSE(gone);
+}
+
+TEST_F(FenceGrid, AnEntryWhoseFileWentIsMarkedMissingOnTheNextReload)
+{
+    const core::VirtualFolder vf = folder(QStringLiteral("Lost"));
+    entry(*vf.id, QStringLiteral("lost.txt"));
+    const auto made = fence(place(vf), vf);
+    settle(made.get());
+    Tile *tile = made->tiles().constFirst();
+    ASSERT_FALSE(tile->is_missing());
+    ASSERT_TRUE(QFile::remove(tile->target_path()));
+
+    made->reload_items();
+
+    EXPECT_EQ(made->tiles().constFirst(), tile);
+    EXPECT_TRUE(tile->is_missing());
+    EXPECT_TRUE(plain_tip(tile->toolTip()).startsWith(QStringLiteral("⚠ Not found on disk:")));
+}
+
+// A fence built on a widget leaves its tiles there for the next fence
+// built on it, as the canvas takes down and builds its fences on a reload.
+TEST_F(FenceGrid, AFenceBuiltWhereAnotherWasTakenDownTakesItsTiles)
+{
+    QWidget desktop;
+    desktop.resize(900, 700);
+    const core::VirtualFolder vf = folder(QStringLiteral("Pooled"));
+    for (int i = 0; i < 4; ++i)
+        entry(*vf.id, QStringLiteral("pooled-%1.txt").arg(i));
+    auto first = fence(place(vf), vf, &desktop);
+    QList<QPointer<Tile>> before;
+    for (Tile *tile : first->tiles())
+        before << tile;
+    first->cleanup_signals();
+    first.reset();
+    for (const QPointer<Tile> &tile : before) {
+        ASSERT_TRUE(tile) << "kept for the next fence";
+        EXPECT_TRUE(tile->isHidden());
+    }
+
+    const auto second = fence(place(vf), vf, &desktop);
+    EXPECT_EQ(second->tiles().size(), 4);
+    for (Tile *tile : second->tiles()) {
+        EXPECT_TRUE(before.contains(tile)) << "a tile was made anew";
+        EXPECT_EQ(tile->parentWidget(), second->grid_container());
+        EXPECT_EQ(tile->folder_id(), *vf.id);
+        EXPECT_FALSE(tile->is_hovered());
+        EXPECT_FALSE(tile->reorder_hovered());
+    }
+    EXPECT_EQ(second->entry_names(), (QStringList{"pooled-0.txt", "pooled-1.txt", "pooled-2.txt", "pooled-3.txt"}));
+    // The taken tiles answer the new fence only.
+    QSignalSpy spy(second.get(), &Fence::move_out_requested);
+    Tile *one = second->tiles().constFirst();
+    Q_EMIT one->move_out_requested(one->file_id(), one->name(), one->target_path(), one->extension());
+    EXPECT_EQ(spy.count(), 1);
 }
 
 TEST_F(FenceGrid, AReloadFromInsideATilesOwnHandlerLeavesTheTileAlive)
 {
-    const auto made = fence_with(QStringLiteral("Inside"), 2);
-    settle(made.get());
-    Tile *tile = made->tiles().first();
-    QPointer<Tile> alive = tile;
-    bool checked = false;
-    QObject::connect(tile, &Tile::remove_requested, made.get(), [&](qint64) {
-        made->reload_items();
-        // Still inside the tile's signal: it must be usable.
-        checked = alive && alive->name() == QStringLiteral("Inside-000.txt");
-    });
-    Q_EMIT tile->remove_requested(tile->file_id());
-    EXPECT_TRUE(checked);
-    run_deferred_deletes();
-    EXPECT_FALSE(alive);
+    for (const bool pooled : {false, true}) {
+        SCOPED_TRACE(pooled ? "on a widget with a pool" : "alone");
+        QWidget desktop;
+        const core::VirtualFolder vf = folder(QStringLiteral("Inside"));
+        const qint64 first = entry(*vf.id, QStringLiteral("inside-0.txt"));
+        entry(*vf.id, QStringLiteral("inside-1.txt"));
+        const auto made = fence(place(vf), vf, pooled ? &desktop : nullptr);
+        settle(made.get());
+        QPointer<Tile> alive = made->tiles().first();
+        bool checked = false;
+        QObject::connect(alive, &Tile::double_clicked, made.get(), [&](const QString &) {
+            // The entry goes and a new one comes while the tile's signal runs.
+            m_engine->remove_file_from_virtual_folder(*vf.id, first);
+            entry(*vf.id, QStringLiteral("inside-new.txt"));
+            made->reload_items();
+            checked = alive && alive->name() == QStringLiteral("inside-0.txt") && !made->tiles().contains(alive);
+        });
+        QTest::mouseDClick(alive, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_TRUE(checked) << "the tile was handed to the new entry under its own signal";
+        run_deferred_deletes();
+        EXPECT_FALSE(alive);
+    }
 }
 
 // A failing engine leaves what the fence shows as it was, and the error
@@ -402,7 +521,7 @@ protected:
         ASSERT_TRUE(test::writeFile(core::_favicon_cache_path(QStringLiteral("other.org")),
                                     test::solid_favicon_png(16, 16, Qt::green)));
         for (Tile *tile : m_fence->tiles())
-            m_before << tile->icon_label()->pixmap().toImage();
+            m_before << tile->icon_pixmap().toImage();
         m_win.calls.clear();
     }
     void TearDown() override { ui::clear_pixmap_cache(); }
@@ -416,7 +535,7 @@ protected:
         return nullptr;
     }
 
-    QImage now(int index) const { return m_fence->tiles().at(index)->icon_label()->pixmap().toImage(); }
+    QImage now(int index) const { return m_fence->tiles().at(index)->icon_pixmap().toImage(); }
 
     // The announcement as the favicon worker sends it: from its own thread.
     static void announce_from_worker(const QString &domain)

@@ -175,15 +175,21 @@ TEST_F(FenceTile, IsAlways88WideAnd70To92HighWithTheCaptionOfTheRealFont)
         EXPECT_EQ(made->minimumWidth(), 88);
         EXPECT_EQ(made->maximumWidth(), 88);
 
-        const QFontMetrics fm(made->name_label()->font());
-        EXPECT_EQ(made->name_label()->font().pixelSize(), 11);
-        const QString caption = made->name_label()->text();
+        const QFontMetrics fm(FenceItemTile::caption_font());
+        EXPECT_EQ(FenceItemTile::caption_font().pixelSize(), 11);
+        const QString caption = made->caption_text();
         EXPECT_EQ(caption, ui::format_desktop_label(name, fm, 76, 2));
         const QStringList lines = caption.split(QLatin1Char('\n'));
         EXPECT_LE(lines.size(), 2);
         for (const QString &line : lines)
             EXPECT_LE(fm.horizontalAdvance(line), 76) << line.toStdString();
-        const int expected_h = std::max(70, std::min(92, 50 + made->name_label()->sizeHint().height() + 8));
+        // The lines' box is as tall as the font makes them, below the icon.
+        const QRect box = made->caption_rect();
+        EXPECT_EQ(box.height(), fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::TextExpandTabs, caption).height());
+        EXPECT_EQ(box.top(), 50);
+        EXPECT_GE(box.left(), 4);
+        EXPECT_LE(box.right(), 83);
+        const int expected_h = std::max(70, std::min(92, 50 + box.height() + 8));
         EXPECT_EQ(made->height(), expected_h);
     }
 }
@@ -192,11 +198,11 @@ TEST_F(FenceTile, ALongNameTakesTwoLinesAndEndsInAnEllipsis)
 {
     FenceItemTile *made =
         tile(QString(40, u'M') + QStringLiteral(" ") + QString(40, u'N'), existing(QStringLiteral("f")));
-    const QStringList lines = made->name_label()->text().split(QLatin1Char('\n'));
+    const QStringList lines = made->caption_text().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
     FenceItemTile *short_one = tile(QStringLiteral("a"), existing(QStringLiteral("g")));
-    EXPECT_EQ(short_one->name_label()->text(), QStringLiteral("a"));
+    EXPECT_EQ(short_one->caption_text(), QStringLiteral("a"));
     EXPECT_LT(short_one->height(), made->height());
 }
 
@@ -209,10 +215,11 @@ TEST_F(FenceTile, NamesAndPathsAreShownAsWritten)
         SCOPED_TRACE(name.toStdString());
         const QString target = existing(file);
         FenceItemTile *made = tile(name, target);
-        EXPECT_EQ(made->name_label()->textFormat(), Qt::PlainText);
-        EXPECT_EQ(made->name_label()->text(), name);
+        // Painted as text, never read as markup; no child label of its own.
+        EXPECT_EQ(made->caption_text(), name);
+        EXPECT_TRUE(made->findChildren<QWidget *>().isEmpty());
+        EXPECT_EQ(made->accessibleName(), name);
         EXPECT_EQ(plain_tip(made->toolTip()), name + QLatin1Char('\n') + target);
-        EXPECT_EQ(made->name_label()->toolTip(), made->toolTip());
     }
     const QString lost = gone(QStringLiteral("<i>lost  here</i>"));
     EXPECT_EQ(plain_tip(tile(QStringLiteral("L"), lost)->toolTip()), QStringLiteral("⚠ Not found on disk:\n") + lost);
@@ -239,8 +246,8 @@ TEST_F(FenceTile, AMissingFileIsDimmedBadgedAndSaysSoInItsTip)
     ASSERT_TRUE(missing->is_missing());
     ASSERT_FALSE(present->is_missing());
 
-    const QImage dim = missing->icon_label()->pixmap().toImage();
-    const QImage full = present->icon_label()->pixmap().toImage();
+    const QImage dim = missing->icon_pixmap().toImage();
+    const QImage full = present->icon_pixmap().toImage();
     EXPECT_NEAR(qAlpha(dim.pixel(20, 20)), qRound(255 * 0.45), 2);
     EXPECT_EQ(qAlpha(full.pixel(20, 20)), 255);
 
@@ -278,7 +285,7 @@ TEST_F(FenceTile, AWebLinkIsNeverMissingAndShowsTheGlobeUntilItsFaviconIsCached)
     EXPECT_FALSE(web->is_missing());
     EXPECT_EQ(web->web_domain(), QStringLiteral("tile-globe.example"));
     EXPECT_EQ(plain_tip(web->toolTip()), QStringLiteral("Site\n") + url);
-    EXPECT_EQ(web->icon_label()->pixmap().toImage(), ui::create_fallback_web_pixmap(40).toImage());
+    EXPECT_EQ(web->icon_pixmap().toImage(), ui::create_fallback_web_pixmap(40).toImage());
 
     // Once a favicon is cached, asking again shows its tile.
     QImage favicon(16, 16, QImage::Format_ARGB32);
@@ -292,8 +299,8 @@ TEST_F(FenceTile, AWebLinkIsNeverMissingAndShowsTheGlobeUntilItsFaviconIsCached)
     web->refresh_icon();
     const std::optional<QPixmap> expected = ui::get_web_icon_pixmap(url, 40);
     ASSERT_TRUE(expected.has_value());
-    EXPECT_EQ(web->icon_label()->pixmap().toImage(), expected->toImage());
-    EXPECT_NE(web->icon_label()->pixmap().toImage(), ui::create_fallback_web_pixmap(40).toImage());
+    EXPECT_EQ(web->icon_pixmap().toImage(), expected->toImage());
+    EXPECT_NE(web->icon_pixmap().toImage(), ui::create_fallback_web_pixmap(40).toImage());
 }
 
 // ------------------------------------------------------------------ boxes
@@ -364,12 +371,12 @@ TEST_F(FenceTile, TheHoverBoxStaysBetween40AndTheTileBottom)
         EXPECT_GE(box.height(), 40.0);
         EXPECT_LE(box.bottom(), made->height() - 1.0);
         EXPECT_EQ(box.height(),
-                  std::max(40.0, double(std::min(made->height() - 2, made->name_label()->geometry().bottom() + 6))));
+                  std::max(40.0, double(std::min(made->height() - 2, made->caption_rect().bottom() + 6))));
     }
-    // A caption that has no place yet: the box takes the whole tile.
-    FenceItemTile *unplaced = tile(QStringLiteral("u"), existing(QStringLiteral("u.txt")));
-    unplaced->name_label()->setGeometry(QRect(0, 0, 10, 0));
-    EXPECT_EQ(unplaced->hover_box_rect().height(), unplaced->height() - 2.0);
+    // A blank name: the box still reaches below the icon, inside the tile.
+    FenceItemTile *blank = tile(QString(), existing(QStringLiteral("u.txt")));
+    EXPECT_GE(blank->hover_box_rect().height(), 40.0);
+    EXPECT_LE(blank->hover_box_rect().bottom(), blank->height() - 1.0);
 }
 
 // ------------------------------------------------------------------ press and move

@@ -212,24 +212,22 @@ TEST_F(PopoverFrame, TheListScrollsVerticallyInsideATransparentArea)
     EXPECT_EQ(p.list_layout()->count(), 0) << "the constructor lists nothing";
 }
 
-TEST_F(PopoverFrame, TheStyleSheetCoversEverySurfaceCardAndButtonRole)
+TEST_F(PopoverFrame, TheStyleSheetCoversEverySurfaceAndHeaderButtonRole)
 {
     const QString sheet = m_popover->styleSheet();
     const char *selectors[] = {
         "QFrame#FileChangeHistoryPopover, QWidget#EventListContainer, QWidget#EventScrollViewport,"
         " QWidget#PopoverEmptyBox, QFrame#EventCard { background: transparent; border: none; }",
         "QLabel { color: #E2E8F0;", "QFrame#PopoverDivider {", "QLabel#PopoverCountBadge {",
-        "QLabel#PopoverCountBadge[badgeTone=\"slate\"] {", "QLabel#CardPathLabel {", "QLabel#CardLocationChip {",
-        "QLabel#CardResolvedTag {", "QPushButton[btnRole=\"hdr\"] {", "QPushButton[btnRole=\"hdr\"]:hover {",
-        "QPushButton[btnRole=\"hdr\"]:pressed {", "QPushButton[btnRole=\"hdr\"]:disabled {",
-        "QPushButton[btnRole=\"close\"] {", "QPushButton[btnRole=\"close\"]:hover {",
-        "QPushButton[btnRole=\"primary\"] {", "QPushButton[btnRole=\"primary\"]:hover {",
-        "QPushButton[btnRole=\"primary\"]:pressed {", "QPushButton[btnRole=\"secondary\"] {",
-        "QPushButton[btnRole=\"secondary\"]:hover {", "QPushButton[btnRole=\"secondary\"]:pressed {",
-        "QPushButton[btnRole=\"danger\"] {", "QPushButton[btnRole=\"danger\"]:hover {",
-        "QPushButton[btnRole=\"danger\"]:pressed {"};
+        "QLabel#PopoverCountBadge[badgeTone=\"slate\"] {", "QPushButton[btnRole=\"hdr\"] {",
+        "QPushButton[btnRole=\"hdr\"]:hover {", "QPushButton[btnRole=\"hdr\"]:pressed {",
+        "QPushButton[btnRole=\"hdr\"]:disabled {", "QPushButton[btnRole=\"close\"] {",
+        "QPushButton[btnRole=\"close\"]:hover {"};
     for (const char *selector : selectors)
         EXPECT_TRUE(sheet.contains(QLatin1String(selector))) << selector;
+    // The cards paint their parts and buttons: no rule of the sheet reaches them.
+    for (const char *selector : {"QLabel#Card", "btnRole=\"primary\"", "btnRole=\"secondary\"", "btnRole=\"danger\""})
+        EXPECT_FALSE(sheet.contains(QLatin1String(selector))) << selector;
     EXPECT_TRUE(sheet.endsWith(ui::desktop::_POPOVER_SCROLLBAR_QSS)) << "the scroll bar's rules come last";
     for (const char *selector : {"QScrollBar:vertical {", "QScrollBar::handle:vertical {",
                                  "QScrollBar::handle:vertical:hover {",

@@ -16,6 +16,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolTip>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -97,46 +101,52 @@ protected:
         return all.value(0);
     }
 
-    static QVBoxLayout *textColumn(QWidget *card)
+    // The title row's parts by the names they go by, in their order across
+    // the card, with "<stretch>" for the gap that puts the age at the right
+    // edge; checked to follow each other with the row's 6 px gaps.
+    static QStringList titleShape(const EventCard *card)
     {
-        return qobject_cast<QVBoxLayout *>(card->layout()->itemAt(1)->layout());
-    }
-
-    // The object names along a row, a stretch as "<stretch>".
-    static QStringList rowShape(QLayout *row)
-    {
-        QStringList shape;
-        for (int i = 0; i < row->count(); ++i) {
-            QLayoutItem *item = row->itemAt(i);
-            if (item->widget())
-                shape << item->widget()->objectName();
-            else if (item->spacerItem())
-                shape << kStretch;
+        const EventCard::Parts p = card->parts();
+        QStringList shape{QStringLiteral("CardTitleLabel")};
+        int next = p.title.right() + 1 + 6;
+        for (const auto &[name, rect] : {std::pair{"CardUnreadDot", p.dot}, std::pair{"CardResolvedTag", p.tag}}) {
+            if (rect.isEmpty())
+                continue;
+            EXPECT_EQ(rect.left(), next) << name;
+            next = rect.right() + 1 + 6;
+            shape << QLatin1String(name);
+        }
+        shape << kStretch;
+        if (!p.age.isEmpty()) {
+            EXPECT_EQ(p.age.right(), card->width() - 11 - 1) << "the age ends at the column's right";
+            shape << QStringLiteral("CardTimeLabel");
         }
         return shape;
     }
 
-    // The text column's row that holds a widget of this name, if any.
-    static QLayout *rowHolding(QWidget *card, const QString &name)
+    // The path row's parts likewise: the path at the left, else a stretch,
+    // then the chips ending at the right edge; empty when there is no row.
+    static QStringList metaShape(const EventCard *card)
     {
-        QVBoxLayout *column = textColumn(card);
-        for (int i = 0; i < column->count(); ++i) {
-            if (QLayout *row = column->itemAt(i)->layout(); row && rowShape(row).contains(name))
-                return row;
+        const EventCard::Parts p = card->parts();
+        QStringList shape;
+        if (!p.path.isEmpty())
+            shape << QStringLiteral("CardPathLabel");
+        else if (!p.chips.isEmpty())
+            shape << kStretch;
+        for (const QRect &chip : p.chips) {
+            Q_UNUSED(chip);
+            shape << QStringLiteral("CardLocationChip");
         }
-        return nullptr;
+        if (!p.chips.isEmpty())
+            EXPECT_EQ(p.chips.constLast().right(), card->width() - 11 - 1);
+        return shape;
     }
 
-    static QStringList chipTexts(QWidget *card)
+    static QStringList chipTexts(const EventCard *card)
     {
-        QStringList texts;
-        QLayout *row = rowHolding(card, QStringLiteral("CardLocationChip"));
-        for (int i = 0; row && i < row->count(); ++i) {
-            auto *label = qobject_cast<QLabel *>(row->itemAt(i)->widget());
-            if (label && label->objectName() == QLatin1String("CardLocationChip"))
-                texts << label->text();
-        }
-        return texts;
+        EXPECT_EQ(card->parts().chips.size(), card->content().locations.size());
+        return card->content().locations;
     }
 
     static QList<QPushButton *> buttons(QWidget *card) { return card->findChildren<QPushButton *>(); }
@@ -344,19 +354,17 @@ TEST_F(PopoverList, TitleRowShowsTheUnreadDotAndTheResolvedTag)
 
         EventCard *card = onlyCard();
         ASSERT_NE(card, nullptr);
-        QLayout *row = rowHolding(card, QStringLiteral("CardTitleLabel"));
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(rowShape(row), c.title_row);
-        auto *dot = card->findChild<QLabel *>(QStringLiteral("CardUnreadDot"));
+        card->resize(444, card->heightForWidth(444));
+        EXPECT_EQ(titleShape(card), c.title_row);
         if (*c.dot_colour) {
-            ASSERT_NE(dot, nullptr);
-            EXPECT_EQ(dot->styleSheet(),
-                      QStringLiteral("background-color: %1; border-radius: 3px;").arg(QLatin1String(c.dot_colour)));
-            EXPECT_EQ(dot->size(), QSize(6, 6));
+            ASSERT_TRUE(card->content().unread_dot.has_value());
+            EXPECT_EQ(*card->content().unread_dot, QColor(QLatin1String(c.dot_colour)));
+            EXPECT_EQ(card->parts().dot.size(), QSize(6, 6));
+        } else {
+            EXPECT_FALSE(card->content().unread_dot.has_value());
         }
-        if (auto *tag = card->findChild<QLabel *>(QStringLiteral("CardResolvedTag"))) {
-            EXPECT_EQ(tag->text(), QStringLiteral("Resolved"));
-        }
+        EXPECT_EQ(card->content().resolved_tag,
+                  c.title_row.contains(QStringLiteral("CardResolvedTag")) ? QStringLiteral("Resolved") : QString());
     }
 }
 
@@ -370,11 +378,11 @@ TEST_F(PopoverList, TimeLabelShowsTheAgeAndIsLeftOutWithoutOne)
 
     const QList<EventCard *> all = cards();
     ASSERT_EQ(all.size(), 2);
-    EXPECT_EQ(all[0]->findChild<QLabel *>(QStringLiteral("CardTimeLabel")), nullptr);
-    auto *time = all[1]->findChild<QLabel *>(QStringLiteral("CardTimeLabel"));
-    ASSERT_NE(time, nullptr);
-    EXPECT_EQ(time->text(), _format_relative_time(QStringLiteral("2020-01-02 03:04:05")));
-    EXPECT_FALSE(time->text().isEmpty());
+    EXPECT_TRUE(all[0]->content().age.isEmpty());
+    EXPECT_TRUE(all[0]->parts().age.isEmpty());
+    EXPECT_EQ(all[1]->content().age, _format_relative_time(QStringLiteral("2020-01-02 03:04:05")));
+    EXPECT_FALSE(all[1]->content().age.isEmpty());
+    EXPECT_FALSE(all[1]->parts().age.isEmpty());
 }
 
 TEST_F(PopoverList, CardIconTakesItsColoursFromTheKindsStyle)
@@ -385,13 +393,16 @@ TEST_F(PopoverList, CardIconTakesItsColoursFromTheKindsStyle)
     EventCard *card = onlyCard();
     ASSERT_NE(card, nullptr);
     const CardStyleSpec spec = _card_style_spec(QStringLiteral("missing"), false);
-    auto *icon = card->findChild<QLabel *>(QStringLiteral("CardIconLabel"));
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->size(), QSize(28, 28));
-    EXPECT_EQ(icon->styleSheet(), QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 8px;")
-                                      .arg(spec.icon_bg, spec.icon_bd));
-    EXPECT_EQ(icon->pixmap().size(), QSize(15, 15));
-    EXPECT_EQ(card->layout()->contentsMargins(), QMargins(13, 10, 11, 10));
+    card->resize(444, card->heightForWidth(444));
+    EXPECT_EQ(card->parts().icon, QRect(13, 10, 28, 28));
+    // The chip's fill shows inside its outline, the card's body outside it.
+    QImage seen(card->size(), QImage::Format_ARGB32_Premultiplied);
+    seen.fill(Qt::transparent);
+    card->render(&seen);
+    const QColor inside(seen.pixel(13 + 3, 10 + 14));
+    const QColor outside(seen.pixel(13 - 3, 10 + 14));
+    EXPECT_NE(inside, outside);
+    EXPECT_TRUE(card->findChildren<QLabel *>().isEmpty()) << "the card's parts are painted";
 }
 
 TEST_F(PopoverList, NamesAndPathsShowAsPlainText)
@@ -406,25 +417,22 @@ TEST_F(PopoverList, NamesAndPathsShowAsPlainText)
 
     EventCard *card = onlyCard();
     ASSERT_NE(card, nullptr);
-    const QList<QLabel *> labels = card->findChildren<QLabel *>();
-    for (QLabel *label : labels) {
-        SCOPED_TRACE(label->objectName().toStdString());
-        const QString name = label->objectName();
-        if (name != QLatin1String("CardIconLabel") && name != QLatin1String("CardUnreadDot")) {
-            EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        }
-    }
+    // Painted as the characters they are: the card holds them as written.
     EXPECT_EQ(m_popover->entry_texts(), QStringList{"<i>Title</i>"});
-    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("CardMessageLabel"))->text(), QStringLiteral("<u>moved</u>"));
+    EXPECT_EQ(card->content().message, QStringLiteral("<u>moved</u>"));
     EXPECT_EQ(chipTexts(card), QStringList{"<b>Work</b>"});
 
-    auto *path_label = card->findChild<QLabel *>(QStringLiteral("CardPathLabel"));
-    ASSERT_NE(path_label, nullptr);
-    EXPECT_EQ(path_label->toolTip(), Qt::convertFromPlainText(path));
-    // What the tool tip shows is the path's own characters.
+    // The tool tip over the path line is the whole path, as its characters.
+    card->resize(444, card->heightForWidth(444));
+    const QRect path_line = card->parts().path;
+    ASSERT_FALSE(path_line.isEmpty());
+    QHelpEvent help(QEvent::ToolTip, path_line.center(), card->mapToGlobal(path_line.center()));
+    QApplication::sendEvent(card, &help);
+    EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText(path));
     QTextDocument shown;
-    shown.setHtml(path_label->toolTip());
+    shown.setHtml(QToolTip::text());
     EXPECT_EQ(shown.toPlainText(), path);
+    QToolTip::hideText();
 }
 
 struct PathCase
@@ -462,27 +470,18 @@ TEST_F(PopoverList, PathLineIsLeftOutWhenTheMessageAlreadyNamesIt)
 
         EventCard *card = onlyCard();
         ASSERT_NE(card, nullptr);
-        auto *label = card->findChild<QLabel *>(QStringLiteral("CardPathLabel"));
-        EXPECT_EQ(label != nullptr, c.shown.has_value());
-        if (label && c.shown) {
-            EXPECT_EQ(label->text(), _compact_path(*c.shown, 50));
-            EXPECT_EQ(label->toolTip(), Qt::convertFromPlainText(*c.shown));
+        card->resize(444, card->heightForWidth(444));
+        EXPECT_EQ(!card->parts().path.isEmpty(), c.shown.has_value());
+        if (c.shown) {
+            EXPECT_EQ(card->content().path_line, _compact_path(*c.shown, 50));
+            EXPECT_EQ(card->content().full_path, *c.shown);
         }
-        QLayout *row = rowHolding(card, QStringLiteral("CardPathLabel"));
-        if (!row)
-            row = rowHolding(card, QStringLiteral("CardLocationChip"));
-        if (c.meta_row.isEmpty()) {
-            EXPECT_EQ(row, nullptr);
-            QVBoxLayout *column = textColumn(card);
-            for (int i = 0; i < column->count(); ++i) {
-                if (QLayout *other = column->itemAt(i)->layout()) {
-                    EXPECT_NE(rowShape(other), QStringList{kStretch}) << "an empty meta row";
-                }
-            }
-        } else {
-            ASSERT_NE(row, nullptr);
-            EXPECT_EQ(rowShape(row), c.meta_row);
-            EXPECT_EQ(row->contentsMargins(), QMargins(0, 1, 0, 0));
+        EXPECT_EQ(metaShape(card), c.meta_row);
+        const EventCard::Parts p = card->parts();
+        const QRect row = p.path.isEmpty() ? p.chips.value(0) : p.path;
+        if (!row.isEmpty()) {
+            // One pixel lower than the row gap below the message.
+            EXPECT_EQ(row.top(), p.message.bottom() + 1 + 4 + 1);
         }
     }
 }
@@ -547,18 +546,25 @@ TEST_F(PopoverList, OpenMissingEntryGetsItsButtonsWithTheirRoles)
     if (found.isEmpty())
         GTEST_SKIP() << "the notifier builds no actions in this tree yet";
     ASSERT_EQ(found.size(), 3);
-    QVBoxLayout *column = textColumn(card);
-    QLayout *button_row = column->itemAt(column->count() - 1)->layout();
-    ASSERT_NE(button_row, nullptr);
-    EXPECT_EQ(button_row->contentsMargins(), QMargins(0, 4, 0, 0));
+    card->resize(444, card->heightForWidth(444));
+    const EventCard::Parts p = card->parts();
+    ASSERT_EQ(p.buttons.size(), 3);
+    // Four pixels below the path row on top of the row gap, left aligned,
+    // 6 px apart, each in its role's look.
+    EXPECT_EQ(p.buttons[0].top(), p.path.bottom() + 1 + 4 + 4);
+    EXPECT_EQ(p.buttons[0].left(), 51);
     for (int idx = 0; idx < 3; ++idx) {
         SCOPED_TRACE(idx);
-        auto *button = qobject_cast<QPushButton *>(button_row->itemAt(idx)->widget());
-        ASSERT_NE(button, nullptr);
+        QPushButton *button = found[idx];
+        EXPECT_EQ(button->geometry(), p.buttons[idx]);
+        if (idx > 0)
+            EXPECT_EQ(p.buttons[idx].left(), p.buttons[idx - 1].right() + 1 + 6);
         EXPECT_EQ(button->property("btnRole").toString(), _classify_action(QStringLiteral("missing"), idx).role);
         EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(button->styleSheet(), QString());
+        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus) << "reachable by the keyboard";
     }
-    EXPECT_NE(button_row->itemAt(3)->spacerItem(), nullptr);
+
 }
 
 TEST_F(PopoverList, CardActionsGetTheStoredLocationsInPlaceOfThePayloads)
@@ -686,7 +692,7 @@ TEST_F(PopoverList, MarkAllReadClearsTheDotsAndThenRecounts)
     ASSERT_EQ(refreshes_at_emit, QList<int>{before + 1}) << "the recount follows the rebuild";
     ASSERT_EQ(cards().size(), 2);
     for (EventCard *card : cards())
-        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("CardUnreadDot")), nullptr);
+        EXPECT_FALSE(card->content().unread_dot.has_value());
     EXPECT_FALSE(m_popover->btn_mark_read()->isEnabled());
     EXPECT_EQ(m_popover->_unresolved_count(), 1) << "read is not resolved";
 }

@@ -150,6 +150,75 @@ TEST(EventCardPaint, ThemesDoNotEnterTheCard)
     EXPECT_EQ(glass, disabled);
 }
 
+// ---- the card's buttons --------------------------------------------------------------------
+
+struct ButtonLookRow
+{
+    const char *role;
+    bool hovered;
+    bool pressed;
+    QColor fill;
+};
+
+void PrintTo(const ButtonLookRow &row, std::ostream *os)
+{
+    *os << row.role << (row.hovered ? " hovered" : "") << (row.pressed ? " pressed" : "");
+}
+
+class CardButtonLook : public ::testing::TestWithParam<ButtonLookRow>
+{
+};
+
+// Inside the outline, beside the text, the body shows its role's fill for
+// the state: the colours the buttons have always had.
+TEST_P(CardButtonLook, TheBodyTakesTheRolesFillForTheState)
+{
+    const ButtonLookRow &row = GetParam();
+    ui::desktop::CardActionButton button(QStringLiteral("Act"), QLatin1String(row.role));
+    button.resize(button.sizeHint());
+    EXPECT_EQ(button.property("btnRole").toString(), QLatin1String(row.role));
+    EXPECT_TRUE(button.styleSheet().isEmpty());
+    button.setAttribute(Qt::WA_UnderMouse, row.hovered);
+    button.setDown(row.pressed);
+    const QImage image = paint_widget(button);
+    const QColor seen = pixel(image, 4, button.height() / 2);
+    const QColor wanted = row.fill.toRgb();
+    // A faint fill keeps its colour only to the steps its alpha leaves.
+    const int slack = 2 + 255 / std::max(1, wanted.alpha());
+    EXPECT_NEAR(seen.alpha(), wanted.alpha(), 1);
+    EXPECT_NEAR(seen.red(), wanted.red(), slack);
+    EXPECT_NEAR(seen.green(), wanted.green(), slack);
+    EXPECT_NEAR(seen.blue(), wanted.blue(), slack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, CardButtonLook,
+    ::testing::Values(ButtonLookRow{"primary", false, false, QColor(0x25, 0x63, 0xEB)},
+                      ButtonLookRow{"primary", true, false, QColor(0x3B, 0x82, 0xF6)},
+                      ButtonLookRow{"primary", true, true, QColor(0x1D, 0x4E, 0xD8)},
+                      ButtonLookRow{"secondary", false, false, QColor(255, 255, 255, 22)},
+                      ButtonLookRow{"secondary", true, false, QColor(255, 255, 255, 45)},
+                      ButtonLookRow{"secondary", true, true, QColor(255, 255, 255, 30)},
+                      ButtonLookRow{"danger", false, false, QColor(239, 68, 68, 40)},
+                      ButtonLookRow{"danger", true, false, QColor(239, 68, 68, 76)},
+                      ButtonLookRow{"danger", true, true, QColor(220, 38, 38, 96)}),
+    [](const ::testing::TestParamInfo<ButtonLookRow> &info) {
+        return std::string(info.param.role) + (info.param.hovered ? "_hovered" : "") +
+               (info.param.pressed ? "_pressed" : "");
+    });
+
+TEST(CardButtonLook, SizedByItsTextAndPaddingAsBefore)
+{
+    // The sizes the style sheet gave these buttons: text, padding, outline.
+    ui::desktop::CardActionButton primary(QStringLiteral("Relink"), QStringLiteral("primary"));
+    ui::desktop::CardActionButton secondary(QStringLiteral("Relink"), QStringLiteral("secondary"));
+    const QFontMetrics metrics(primary.font());
+    const int text = metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::TextExpandTabs, QStringLiteral("Relink")).width();
+    EXPECT_EQ(primary.sizeHint(), QSize(text + 26, metrics.height() + 12));
+    EXPECT_EQ(secondary.sizeHint().width(), text + 24);
+    EXPECT_EQ(primary.font().weight(), QFont::DemiBold);
+}
+
 // ---- the popover ---------------------------------------------------------------------------
 
 class PopoverPaint : public test::EngineFixture

@@ -153,10 +153,15 @@ TEST_F(X11FenceDrops, ATileReordersInItsFenceAndMovesIntoTheOther)
         [&] { return global_centre(right); }, [&] { return entries(m_right).size() == 2; });
     EXPECT_EQ(entries(m_right), (QStringList{QStringLiteral("Z.txt"), QStringLiteral("C.txt")}));
     EXPECT_EQ(entries(m_left), (QStringList{QStringLiteral("B.txt"), QStringLiteral("A.txt")}));
-    EXPECT_TRUE(wait_until([&] { return left && left->tiles().size() == 2 && dragged.isNull(); }));
+    // The dragged tile leaves this fence once the drag has returned: it is
+    // deleted or kept in the canvas's pool of tiles (and perhaps taken by
+    // the other fence for the entry it now holds).
+    EXPECT_TRUE(wait_until([&] {
+        return left && left->tiles().size() == 2 && (dragged.isNull() || !left->tiles().contains(dragged.data()));
+    }));
     ASSERT_TRUE(left && right);
-    // Not inside the drag's own loop, which still ran on the tile.
-    EXPECT_EQ(retired_at_level, 0);
+    // Never inside the drag's own loop, which still ran on the tile.
+    EXPECT_LE(retired_at_level, 0);
     EXPECT_EQ(left->entry_names(), entries(m_left));
     EXPECT_EQ(right->entry_names(), entries(m_right));
     EXPECT_FALSE(right->drop_hovered());

@@ -26,12 +26,14 @@
 // fence_paint.cpp (the frame), fence_menu.cpp (context menu and rename),
 // fence_opacity.cpp (the percent and the popover), fence_actions.cpp (what
 // the tiles and the add menu ask for), fence_tile.cpp and
-// fence_tile_input.cpp (the tile).
+// fence_tile_input.cpp (the tile), fence_tile_pool.cpp (tiles kept for the
+// next fence built on the same widget).
 
 #include "core/models.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPixmap>
 #include <QMetaObject>
 #include <QPoint>
 #include <QPointer>
@@ -47,6 +49,7 @@
 
 class QGridLayout;
 class QMimeData;
+class QPainter;
 class QPushButton;
 class QSlider;
 class QTimer;
@@ -63,6 +66,7 @@ class WindowsIntegration;
 namespace kestrune::ui::desktop {
 
 class FenceHost;
+class FenceTilePool;
 
 // ---- the drag format of a tile ------------------------------------------------
 
@@ -179,15 +183,33 @@ public:
     const std::optional<QPoint> &press_pos() const { return m_press_pos; }
     bool reorder_hovered() const { return m_reorder_hovered; }
     bool is_hovered() const { return m_is_hovered; }
-    QLabel *icon_label() const { return m_icon_label; }
-    QLabel *name_label() const { return m_name_label; }
+    // What the tile paints: the picture and where it goes, the caption as
+    // shown (at most two lines, elided), its font and the box it is
+    // centred in. All in the tile's own coordinates.
+    const QPixmap &icon_pixmap() const { return m_icon; }
+    QRect icon_rect() const;
+    const QString &caption_text() const { return m_caption; }
+    static QFont caption_font();
+    QRect caption_rect() const { return m_caption_rect; }
     // The lower-case host of a web tile's address without "www."; empty for
     // other tiles. Kept so a favicon announcement is matched without
     // parsing every tile's address again.
     const QString &web_domain() const { return m_web_domain; }
     // Whether the tile's own drag runs (its loop has not returned yet).
     bool dragging() const { return m_dragging; }
+    // Whether one of the tile's own handlers is on the stack: its drag,
+    // its menu or a signal it sent. Such a tile is never handed to another
+    // entry, only deleted later.
+    bool busy() const { return m_busy > 0 || m_dragging; }
 
+    // Shows `file_record` instead of the entry shown so far: the caption,
+    // picture and tool tip follow a change of name or target; whether the
+    // target is missing is asked again either way.
+    void set_file_record(const core::FileRecord &file_record);
+    // Forgets the pointer: no hover, no drop slot, no press.
+    void clear_pointer_state();
+    // Makes the tile a tile of another fence's folder.
+    void set_folder_id(qint64 folder_id) { m_folder_id = folder_id; }
     void set_reorder_hovered(bool hovered);
     QRectF hover_box_rect() const;
     void refresh_icon();
@@ -211,8 +233,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void _apply_tile_style();
-    void _init_ui();
+    // The parts of the record that decide what the tile shows.
+    void _read_record();
+    void _layout_caption();
+    void _paint_box(QPainter &painter) const;
+    void _paint_badge(QPainter &painter) const;
     void _start_drag();
 
     core::FileRecord m_file_record;
@@ -229,8 +254,12 @@ private:
     bool m_reorder_hovered = false;
     bool m_is_hovered = false;
     bool m_dragging = false;
-    QLabel *m_icon_label = nullptr;
-    QLabel *m_name_label = nullptr;
+    int m_busy = 0;
+    QPixmap m_icon;
+    QString m_caption;
+    QRect m_caption_rect;
+    // Where the icon's 42 px box sits; it follows the caption's width.
+    int m_icon_box_x = 0;
 };
 
 // ---- the fence --------------------------------------------------------------------------
@@ -276,8 +305,14 @@ public:
     // Lets go of the popover, the timers and the favicon hub before the
     // owner hides, detaches and deletes the fence later. Harmless twice.
     void cleanup_signals();
-    // Reads the folder and its entries again and rebuilds tiles and count.
+    // Reads the folder and its entries again and shows them (set_items).
     void reload_items();
+    // Shows `files` as the folder's entries, in that order: the tile of an
+    // entry already shown (same file id) is kept and follows a change of
+    // name or target in place, tiles are made only for new entries (taken
+    // from the pool of the fence's parent when it has one) and only the
+    // tiles of entries gone are retired. Safe inside a tile's own handler.
+    void set_items(const QList<core::FileRecord> &files);
     void set_drop_hovered(bool hovered);
     void set_move_order_enabled(bool can_up, bool can_down);
     // Clamps the percent; repaints only when it changed.
@@ -419,6 +454,10 @@ private:
     void raise_with_toast();
     void connect_tile(FenceItemTile *tile);
     void retire_grid_widget(QWidget *widget);
+    // A tile for `file`: from the pool when it holds one, else new.
+    FenceItemTile *make_tile(const core::FileRecord &file);
+    // Out of the grid: into the pool, or deleted later.
+    void retire_tile(FenceItemTile *tile);
     // The viewport's width, or the fence's estimate of it before the scroll
     // area is laid out; nothing when the viewport is gone.
     std::optional<int> grid_available_width() const;
@@ -441,6 +480,8 @@ private:
 
     QList<FenceItemTile *> m_tiles;
     QList<core::FileRecord> m_cached_files;
+    // Under the parent widget; gone tiles wait there for the next fence.
+    QPointer<FenceTilePool> m_tile_pool;
     int m_last_cols = 0;
     bool m_is_drop_hovered = false;
     bool m_disposed = false;

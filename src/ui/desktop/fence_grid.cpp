@@ -7,8 +7,10 @@
 #include "core/engine.h"
 #include "core/entry_guard.h"
 #include "ui/desktop/fence_log.h"
+#include "ui/desktop/fence_tile_pool.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -69,25 +71,77 @@ void DesktopFenceWidget::reload_items()
         _update_title_elision();
     }
 
-    // Old tiles leave the grid now and are deleted later: this may run
-    // inside one of their own handlers.
-    const QList<FenceItemTile *> old_tiles = std::exchange(m_tiles, {});
-    m_reorder_hovered_tile.clear();
+    set_items(files);
+}
+
+void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
+{
+    // The grid's cells go first; the tiles stay children of the container.
     clear_grid_cells(m_grid_layout);
-    for (FenceItemTile *tile : old_tiles)
-        retire_grid_widget(tile);
     if (QLabel *empty = m_empty_lbl.data())
         retire_grid_widget(empty);
     m_empty_lbl.clear();
 
+    QHash<qint64, FenceItemTile *> shown;
+    shown.reserve(m_tiles.size());
+    QList<FenceItemTile *> unmatched;
+    for (FenceItemTile *tile : std::as_const(m_tiles)) {
+        // An entry without an id (or a second tile of one id) has nothing
+        // to be matched by.
+        if (tile->file_id() == 0 || shown.contains(tile->file_id()))
+            unmatched << tile;
+        else
+            shown.insert(tile->file_id(), tile);
+    }
+
+    QList<FenceItemTile *> tiles;
+    tiles.reserve(files.size());
+    for (const core::FileRecord &file : files) {
+        const qint64 id = file.id.value_or(0);
+        FenceItemTile *tile = id != 0 ? shown.take(id) : nullptr;
+        if (tile)
+            tile->set_file_record(file);
+        else
+            tile = make_tile(file);
+        tiles << tile;
+    }
+    unmatched << shown.values();
+    // The drop slot of the last drag means nothing in the new entries.
+    if (FenceItemTile *marked = m_reorder_hovered_tile.data())
+        marked->set_reorder_hovered(false);
+    m_reorder_hovered_tile.clear();
+    // Gone tiles leave now: this may run inside one of their own handlers,
+    // and the pool keeps such a tile out until it has returned.
+    for (FenceItemTile *tile : std::as_const(unmatched))
+        retire_tile(tile);
+
+    m_tiles = tiles;
     m_cached_files = files;
     m_count_badge->setText(QString::number(m_cached_files.size()));
-    for (const core::FileRecord &file : std::as_const(m_cached_files)) {
-        auto *tile = new FenceItemTile(file, m_win, m_grid_container, m_folder_id);
-        connect_tile(tile);
-        m_tiles << tile;
-    }
     _reflow_grid(true);
+}
+
+FenceItemTile *DesktopFenceWidget::make_tile(const core::FileRecord &file)
+{
+    FenceItemTile *tile = m_tile_pool ? m_tile_pool->take(m_win) : nullptr;
+    if (tile) {
+        tile->setParent(m_grid_container);
+        tile->set_folder_id(m_folder_id);
+        tile->set_file_record(file);
+    } else {
+        tile = new FenceItemTile(file, m_win, m_grid_container, m_folder_id);
+    }
+    connect_tile(tile);
+    return tile;
+}
+
+void DesktopFenceWidget::retire_tile(FenceItemTile *tile)
+{
+    disconnect(tile, nullptr, this, nullptr);
+    if (FenceTilePool *pool = m_tile_pool.data())
+        pool->give(tile);
+    else
+        FenceTilePool::retire(tile);
 }
 
 void DesktopFenceWidget::retire_grid_widget(QWidget *widget)

@@ -1,6 +1,8 @@
 // A fence's tile: one entry of the folder, its icon above a caption of at
 // most two lines, with the hover box, the drop-slot box and the badge of a
-// missing target painted over a transparent frame.
+// missing target. Everything is painted by the tile itself: a fence builds
+// hundreds of tiles at once, and a child label or a style sheet on each
+// costs more than the whole picture.
 
 #include "ui/desktop/fence.h"
 
@@ -14,9 +16,8 @@
 #include "ui/dialogs/folder_window.h"
 #include "ui/web_tiles.h"
 
-#include <QBoxLayout>
-#include <QLabel>
 #include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -24,19 +25,26 @@ namespace kestrune::ui::desktop {
 
 namespace {
 
-constexpr int kIconLabelSide = 42;
+// The box the icon is centred in, the picture's side and the width the
+// caption's lines are cut to.
+constexpr int kIconBoxSide = 42;
 constexpr int kIconSide = 40;
 constexpr int kCaptionWidth = 76;
+// The tile's margins around its column of icon and caption, and the gap
+// between the two.
+constexpr int kMargin = 4;
+constexpr int kSpacing = 4;
+constexpr int kCaptionTop = kMargin + kIconBoxSide + kSpacing;
 constexpr qreal kMissingOpacity = 0.45;
 constexpr qreal kBoxRadius = 7.0;
 const QRectF kBadgeRect(56.0, 6.0, 15.0, 15.0);
+const QColor kCaptionInk(0xF8, 0xFA, 0xFC);
 
-QFont caption_font()
+// Left edge of an item of width `item` centred in a span of `span` px
+// starting at `from`, rounding down as a box layout does.
+int centred(int from, int span, int item)
 {
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    return font;
+    return from + (span - item) / 2;
 }
 
 } // namespace
@@ -45,82 +53,91 @@ FenceItemTile::FenceItemTile(const core::FileRecord &file_record, platform::Wind
                              QWidget *parent, qint64 folder_id)
     : QFrame(parent)
     , m_file_record(file_record)
-    , m_file_id(file_record.id.value_or(0))
     , m_folder_id(folder_id)
-    , m_name(file_record.filename)
-    , m_target_path(file_record.original_path)
-    , m_extension(file_record.extension)
     , m_win(win_integration)
 {
-    m_is_web = dialogs::_is_web_url(m_target_path);
-    // A web link is never missing, whatever the network does.
-    m_is_missing = m_is_web ? false : dialogs::_is_entry_missing(m_target_path);
-    if (m_is_web)
-        m_web_domain = core::extract_domain(m_target_path);
-
-    setFixedWidth(TILE_WIDTH);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             core::guard_entry(lcFence(), "tile context menu", [this](const QPoint &pos) { _show_context_menu(pos); }));
-    _apply_tile_style();
-    _init_ui();
+    _read_record();
 }
 
 FenceItemTile::~FenceItemTile() = default;
 
-void FenceItemTile::_apply_tile_style()
+QFont FenceItemTile::caption_font()
 {
-    // The boxes are painted; the frame itself stays transparent. The
-    // selector is the class's name as Qt spells a class in a namespace. The
-    // two labels' rules ride in the same sheet: a fence builds hundreds of
-    // tiles at once, and every sheet set on a widget is parsed for it alone.
-    setStyleSheet(QStringLiteral("\n            kestrune--ui--desktop--FenceItemTile {\n"
-                                 "                background-color: transparent;\n"
-                                 "                border: none;\n"
-                                 "                border-radius: 7px;\n"
-                                 "            }\n"
-                                 "            QLabel#fenceTileIcon { background: transparent; border: none; }\n"
-                                 "            QLabel#fenceTileName { color: #F8FAFC; font-size: 11px;"
-                                 " font-weight: 500; background: transparent; border: none; }\n            "));
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(11);
+    font.setWeight(QFont::Medium);
+    return font;
 }
 
-void FenceItemTile::_init_ui()
+void FenceItemTile::set_file_record(const core::FileRecord &file_record)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    const bool shown_same = file_record.filename == m_name && file_record.original_path == m_target_path
+                            && file_record.extension == m_extension;
+    m_file_record = file_record;
+    if (!shown_same) {
+        _read_record();
+        update();
+        return;
+    }
+    m_file_id = file_record.id.value_or(0);
+    // The file may have gone or come back since the tile was made.
+    const bool missing = m_is_web ? false : dialogs::_is_entry_missing(m_target_path);
+    if (missing != m_is_missing) {
+        m_is_missing = missing;
+        _read_record();
+        update();
+    }
+}
 
-    // Made on the tile, so that the layout does not move them over to it.
-    m_icon_label = new QLabel(this);
-    m_icon_label->setObjectName(QStringLiteral("fenceTileIcon"));
-    m_icon_label->setFixedSize(kIconLabelSide, kIconLabelSide);
-    m_icon_label->setAlignment(Qt::AlignCenter);
-    refresh_icon();
-    layout->addWidget(m_icon_label, 0, Qt::AlignHCenter);
-
-    const QFont font = caption_font();
-    m_name_label = new QLabel(format_desktop_label(m_name, QFontMetrics(font), kCaptionWidth, 2), this);
-    m_name_label->setObjectName(QStringLiteral("fenceTileName"));
-    // An entry's name is the user's text, never markup.
-    m_name_label->setTextFormat(Qt::PlainText);
-    m_name_label->setFont(font);
-    m_name_label->setAlignment(Qt::AlignCenter);
-    m_name_label->setWordWrap(false);
-    layout->addWidget(m_name_label, 0, Qt::AlignTop | Qt::AlignHCenter);
+void FenceItemTile::_read_record()
+{
+    m_file_id = m_file_record.id.value_or(0);
+    m_name = m_file_record.filename;
+    m_target_path = m_file_record.original_path;
+    m_extension = m_file_record.extension;
+    m_is_web = dialogs::_is_web_url(m_target_path);
+    // A web link is never missing, whatever the network does.
+    m_is_missing = m_is_web ? false : dialogs::_is_entry_missing(m_target_path);
+    m_web_domain = m_is_web ? core::extract_domain(m_target_path) : QString();
 
     // Tool tips guess rich text from their content; a name that looks like
     // markup, or holds runs of blanks, is shown as written.
     const QString tip = m_is_missing ? QStringLiteral("⚠ Not found on disk:\n") + m_target_path
                                      : m_name + QLatin1Char('\n') + m_target_path;
-    const QString shown = Qt::convertFromPlainText(tip, Qt::WhiteSpacePre);
-    setToolTip(shown);
-    m_name_label->setToolTip(shown);
+    setToolTip(Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));
+    // The caption is painted: assistive tools read the entry's name here.
+    setAccessibleName(m_name);
+    refresh_icon();
+    _layout_caption();
+}
 
-    const int caption_height = m_name_label->sizeHint().height();
-    setFixedSize(TILE_WIDTH, std::max(MIN_TILE_HEIGHT, std::min(MAX_TILE_HEIGHT, 50 + caption_height + 8)));
+void FenceItemTile::_layout_caption()
+{
+    const QFontMetrics metrics(caption_font());
+    m_caption = format_desktop_label(m_name, metrics, kCaptionWidth, 2);
+    // Measured as a label measures its plain text, so the lines sit where
+    // they always have.
+    const QSize text = metrics.boundingRect(0, 0, 2000, 2000, Qt::TextExpandTabs, m_caption).size();
+    // The column of icon box and caption is centred in the tile, and each
+    // of the two in the column: two roundings, kept as they were.
+    const int inner = TILE_WIDTH - 2 * kMargin;
+    const int column = std::min(inner, std::max(kIconBoxSide, text.width()));
+    const int column_x = std::max(0, centred(0, TILE_WIDTH, column + 2 * kMargin)) + kMargin;
+    const int caption_width = std::min(column, text.width());
+    m_caption_rect = QRect(centred(column_x, column, caption_width), kCaptionTop, caption_width, text.height());
+    m_icon_box_x = centred(column_x, column, kIconBoxSide);
+    setFixedSize(TILE_WIDTH, std::max(MIN_TILE_HEIGHT, std::min(MAX_TILE_HEIGHT, 50 + text.height() + 8)));
+}
+
+QRect FenceItemTile::icon_rect() const
+{
+    const QRect box(m_icon_box_x, kMargin, kIconBoxSide, kIconBoxSide);
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, m_icon.deviceIndependentSize().toSize(), box);
 }
 
 void FenceItemTile::refresh_icon()
@@ -141,7 +158,16 @@ void FenceItemTile::refresh_icon()
         if (m_is_missing)
             pixmap = dim_pixmap(pixmap, kMissingOpacity);
     }
-    m_icon_label->setPixmap(pixmap);
+    m_icon = pixmap;
+    update(QRect(m_icon_box_x, kMargin, kIconBoxSide, kIconBoxSide));
+}
+
+void FenceItemTile::clear_pointer_state()
+{
+    m_is_hovered = false;
+    m_reorder_hovered = false;
+    m_press_pos.reset();
+    setAttribute(Qt::WA_UnderMouse, false);
 }
 
 void FenceItemTile::set_reorder_hovered(bool hovered)
@@ -168,41 +194,63 @@ void FenceItemTile::leaveEvent(QEvent *event)
 
 QRectF FenceItemTile::hover_box_rect() const
 {
-    int provisional = height() - 2;
-    if (m_name_label && m_name_label->geometry().bottom() > 0)
-        provisional = m_name_label->geometry().bottom() + 6;
-    const qreal bottom = std::min(height() - 2, provisional);
+    // Down to just below the caption, inside the tile.
+    const qreal bottom = std::min(height() - 2, m_caption_rect.bottom() + 6);
     return QRectF(1.0, 1.0, width() - 2, std::max(40.0, bottom));
 }
 
-void FenceItemTile::paintEvent(QPaintEvent *event)
+void FenceItemTile::paintEvent(QPaintEvent *)
 {
-    if (m_reorder_hovered || m_is_hovered) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // The drop slot wins over a plain hover.
-        if (m_reorder_hovered) {
-            painter.setBrush(QColor(59, 130, 246, 72));
-            painter.setPen(QPen(QColor(96, 165, 250, 230), 1.5));
-        } else {
-            painter.setBrush(QColor(255, 255, 255, 28));
-            painter.setPen(QPen(QColor(147, 197, 253, 130), 1.0));
-        }
-        painter.drawRoundedRect(hover_box_rect(), kBoxRadius, kBoxRadius);
+    QPainter painter(this);
+    // Bottom to top as the picture has always been stacked: box, badge,
+    // icon (the badge shows through a dimmed icon), caption.
+    _paint_box(painter);
+    _paint_badge(painter);
+    if (!m_icon.isNull()) {
+        const QRect at = icon_rect();
+        painter.drawPixmap(at.topLeft(), m_icon);
     }
-    QFrame::paintEvent(event);
-    if (m_is_missing) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(0x64, 0x74, 0x8B));
-        painter.setPen(QPen(QColor(0x0F, 0x17, 0x2A), 1.4));
-        painter.drawEllipse(kBadgeRect);
-        painter.setPen(QPen(QColor(0xF8, 0xFA, 0xFC), 1.0));
-        QFont font(QStringLiteral("Segoe UI"), 8);
-        font.setWeight(QFont::Bold);
-        painter.setFont(font);
-        painter.drawText(kBadgeRect, Qt::AlignCenter, QStringLiteral("!"));
+    if (!m_caption.isEmpty()) {
+        painter.setFont(caption_font());
+        painter.setPen(kCaptionInk);
+        const int direction = m_caption.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        painter.drawText(m_caption_rect, Qt::AlignCenter | Qt::TextExpandTabs | direction, m_caption);
     }
+}
+
+void FenceItemTile::_paint_box(QPainter &painter) const
+{
+    if (!m_reorder_hovered && !m_is_hovered)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The drop slot wins over a plain hover.
+    if (m_reorder_hovered) {
+        painter.setBrush(QColor(59, 130, 246, 72));
+        painter.setPen(QPen(QColor(96, 165, 250, 230), 1.5));
+    } else {
+        painter.setBrush(QColor(255, 255, 255, 28));
+        painter.setPen(QPen(QColor(147, 197, 253, 130), 1.0));
+    }
+    painter.drawRoundedRect(hover_box_rect(), kBoxRadius, kBoxRadius);
+    painter.restore();
+}
+
+void FenceItemTile::_paint_badge(QPainter &painter) const
+{
+    if (!m_is_missing)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x64, 0x74, 0x8B));
+    painter.setPen(QPen(QColor(0x0F, 0x17, 0x2A), 1.4));
+    painter.drawEllipse(kBadgeRect);
+    painter.setPen(QPen(QColor(0xF8, 0xFA, 0xFC), 1.0));
+    QFont font(QStringLiteral("Segoe UI"), 8);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.drawText(kBadgeRect, Qt::AlignCenter, QStringLiteral("!"));
+    painter.restore();
 }
 
 } // namespace kestrune::ui::desktop

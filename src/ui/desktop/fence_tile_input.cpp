@@ -97,8 +97,14 @@ void FenceItemTile::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     m_press_pos.reset();
-    Q_EMIT double_clicked(m_target_path);
     event->accept();
+    // Opening may reload the fence from a prompt's loop: the tile stays
+    // this entry's until the signal has returned.
+    const QPointer<FenceItemTile> self(this);
+    ++m_busy;
+    Q_EMIT double_clicked(m_target_path);
+    if (self)
+        --m_busy;
 }
 
 void FenceItemTile::_start_drag()
@@ -147,7 +153,13 @@ void FenceItemTile::_show_context_menu(const QPoint &pos)
 
     QPointer<SmoothMenu> menu = dialogs::_build_item_context_menu(this, options);
     const QPoint at = mapToGlobal(pos);
+    const QPointer<FenceItemTile> self(this);
+    // While the menu runs, the tile is not handed to another entry: the
+    // chosen action still names this one.
+    ++m_busy;
     menu->exec(at);
+    if (self)
+        --m_busy;
     // A chosen entry may have retired this tile, and the menu with it.
     if (menu)
         menu->deleteLater();

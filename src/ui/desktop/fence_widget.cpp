@@ -7,12 +7,14 @@
 #include "core/web_favicon_worker.h"
 #include "ui/desktop/fence_host.h"
 #include "ui/desktop/fence_log.h"
+#include "ui/desktop/fence_tile_pool.h"
 
 #include <QCloseEvent>
 #include <QScrollArea>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrune::ui::desktop {
 
@@ -79,11 +81,28 @@ DesktopFenceWidget::DesktopFenceWidget(std::shared_ptr<core::DatabaseManager> db
                                                      [this](const QString &domain) { _on_favicon_ready(domain); }),
                                    Qt::QueuedConnection);
 
+    // Made before the first tiles, so that a fence built on a canvas that
+    // took fences down before takes their tiles.
+    m_tile_pool = FenceTilePool::of(parentWidget());
     _init_ui();
     reload_items();
 }
 
-DesktopFenceWidget::~DesktopFenceWidget() = default;
+DesktopFenceWidget::~DesktopFenceWidget()
+{
+    // The tiles go to the pool of the widget the fence was built on, for
+    // the fences built there next; the pool is gone with that widget.
+    if (!m_tile_pool)
+        return;
+    const QList<FenceItemTile *> tiles = std::exchange(m_tiles, {});
+    m_reorder_hovered_tile.clear();
+    for (FenceItemTile *tile : tiles) {
+        disconnect(tile, nullptr, this, nullptr);
+        // A busy tile stays a child and goes with the fence.
+        if (!tile->busy())
+            m_tile_pool->give(tile);
+    }
+}
 
 bool DesktopFenceWidget::_is_alive() const
 {

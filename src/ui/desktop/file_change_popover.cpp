@@ -39,7 +39,8 @@ constexpr int kPopoverTopOffset = 66;
 constexpr int kMinHeight = 140;
 constexpr int kMaxHeight = 520;
 
-// The popover's own surfaces are transparent: the panel is painted.
+// The popover's own surfaces are transparent: the panel is painted. The
+// cards paint their parts and buttons themselves (file_change_card_looks).
 constexpr QLatin1StringView kPopoverQss{
     "QFrame#FileChangeHistoryPopover, QWidget#EventListContainer, QWidget#EventScrollViewport,"
     " QWidget#PopoverEmptyBox, QFrame#EventCard { background: transparent; border: none; }"
@@ -51,13 +52,6 @@ constexpr QLatin1StringView kPopoverQss{
     " font-weight: 700; }"
     "QLabel#PopoverCountBadge[badgeTone=\"slate\"] { background-color: rgba(148, 163, 184, 0.16);"
     " color: #CBD5E1; border: 1px solid rgba(148, 163, 184, 0.30); }"
-    "QLabel#CardPathLabel { color: #94A3B8; font-size: 10.5px; }"
-    "QLabel#CardLocationChip { background-color: rgba(255, 255, 255, 0.09); color: #CBD5E1;"
-    " border: 1px solid rgba(255, 255, 255, 0.14); border-radius: 5px; padding: 1px 7px; font-size: 10px;"
-    " font-weight: 600; }"
-    "QLabel#CardResolvedTag { background-color: rgba(16, 185, 129, 0.16); color: #6EE7B7;"
-    " border: 1px solid rgba(52, 211, 153, 0.32); border-radius: 5px; padding: 1px 6px; font-size: 10px;"
-    " font-weight: 600; }"
     "QPushButton[btnRole=\"hdr\"] { background-color: rgba(255, 255, 255, 0.07); color: #E2E8F0;"
     " border: 1px solid rgba(255, 255, 255, 0.13); border-radius: 7px; padding: 4px 9px; font-size: 11px;"
     " font-weight: 600; }"
@@ -70,25 +64,7 @@ constexpr QLatin1StringView kPopoverQss{
     " border: 1px solid rgba(255, 255, 255, 0.09); border-radius: 7px; font-size: 12px; font-weight: 600;"
     " padding: 0px; }"
     "QPushButton[btnRole=\"close\"]:hover { background-color: rgba(239, 68, 68, 0.22); color: #FFFFFF;"
-    " border: 1px solid rgba(248, 113, 113, 0.42); }"
-    "QPushButton[btnRole=\"primary\"] { background-color: #2563EB; color: #FFFFFF;"
-    " border: 1px solid rgba(147, 197, 253, 0.45); border-radius: 7px; padding: 5px 12px; font-size: 11.5px;"
-    " font-weight: 600; }"
-    "QPushButton[btnRole=\"primary\"]:hover { background-color: #3B82F6;"
-    " border: 1px solid rgba(191, 219, 254, 0.65); }"
-    "QPushButton[btnRole=\"primary\"]:pressed { background-color: #1D4ED8; }"
-    "QPushButton[btnRole=\"secondary\"] { background-color: rgba(255, 255, 255, 0.09); color: #E2E8F0;"
-    " border: 1px solid rgba(255, 255, 255, 0.16); border-radius: 7px; padding: 5px 11px; font-size: 11.5px;"
-    " font-weight: 600; }"
-    "QPushButton[btnRole=\"secondary\"]:hover { background-color: rgba(255, 255, 255, 0.18); color: #FFFFFF;"
-    " border: 1px solid rgba(255, 255, 255, 0.30); }"
-    "QPushButton[btnRole=\"secondary\"]:pressed { background-color: rgba(255, 255, 255, 0.12); }"
-    "QPushButton[btnRole=\"danger\"] { background-color: rgba(239, 68, 68, 0.16); color: #FCA5A5;"
-    " border: 1px solid rgba(248, 113, 113, 0.38); border-radius: 7px; padding: 5px 11px; font-size: 11.5px;"
-    " font-weight: 600; }"
-    "QPushButton[btnRole=\"danger\"]:hover { background-color: rgba(239, 68, 68, 0.30); color: #FFFFFF;"
-    " border: 1px solid rgba(248, 113, 113, 0.65); }"
-    "QPushButton[btnRole=\"danger\"]:pressed { background-color: rgba(220, 38, 38, 0.38); }"};
+    " border: 1px solid rgba(248, 113, 113, 0.42); }"};
 
 QPushButton *header_button(const QString &text, const char *role, QWidget *parent)
 {

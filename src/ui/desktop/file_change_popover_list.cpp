@@ -1,6 +1,6 @@
 // The history popover's list: one card per entry with its texts, unread
-// dot, location chips and actions; the count badge and the header
-// commands.
+// dot, location chips and actions (the card paints all but the buttons);
+// the count badge and the header commands.
 
 #include "ui/desktop/file_change_ui.h"
 
@@ -25,9 +25,6 @@ namespace {
 
 constexpr int kCardPathMaxLen = 50;
 constexpr int kMaxLocationChips = 2;
-constexpr int kIconSide = 28;
-constexpr int kIconGlyph = 15;
-constexpr int kDotSide = 6;
 
 const QLatin1StringView kAttentionDot{"#F59E0B"};
 const QLatin1StringView kPlainDot{"#3B82F6"};
@@ -78,83 +75,6 @@ QStringList distinct_locations(const ChangePayload &workspaces, const ChangePayl
         }
     }
     return kept;
-}
-
-// Every text on a card may hold a file's or a user's name.
-QLabel *plain_label(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
-QLabel *icon_label(const CardStyleSpec &spec, QWidget *card)
-{
-    auto *icon = new QLabel(card);
-    icon->setObjectName(QStringLiteral("CardIconLabel"));
-    icon->setFixedSize(kIconSide, kIconSide);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(render_svg_icon(spec.icon_name, spec.icon_fg, kIconGlyph).pixmap(kIconGlyph, kIconGlyph));
-    icon->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 8px;")
-                            .arg(spec.icon_bg, spec.icon_bd));
-    return icon;
-}
-
-QHBoxLayout *title_row(const core::FileChangeEvent &ev, QWidget *card)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    QLabel *title = plain_label(ev.title, card);
-    title->setObjectName(QStringLiteral("CardTitleLabel"));
-    title->setStyleSheet(QStringLiteral("font-size: 12.5px; font-weight: 700; color: #F8FAFC;"));
-    row->addWidget(title);
-    if (!ev.is_read) {
-        auto *dot = new QLabel(card);
-        dot->setObjectName(QStringLiteral("CardUnreadDot"));
-        dot->setFixedSize(kDotSide, kDotSide);
-        const QLatin1StringView colour = needs_attention(ev) ? kAttentionDot : kPlainDot;
-        dot->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 3px;").arg(colour));
-        row->addWidget(dot);
-    }
-    if (ev.is_resolved && is_attention_kind(ev.kind)) {
-        QLabel *tag = plain_label(core::t(QStringLiteral("sync.status_resolved"), QStringLiteral("Resolved")), card);
-        tag->setObjectName(QStringLiteral("CardResolvedTag"));
-        row->addWidget(tag);
-    }
-    row->addStretch();
-    const QString age = _format_relative_time(ev.created_at);
-    if (!age.isEmpty()) {
-        QLabel *time = plain_label(age, card);
-        time->setObjectName(QStringLiteral("CardTimeLabel"));
-        time->setStyleSheet(QStringLiteral("font-size: 10.5px; color: #94A3B8; font-weight: 500;"));
-        row->addWidget(time);
-    }
-    return row;
-}
-
-// The path line and up to two location chips; null when there is neither.
-QHBoxLayout *meta_row(const QString &path, bool show_path, const QStringList &locations, QWidget *card)
-{
-    if (!show_path && locations.isEmpty())
-        return nullptr;
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 1, 0, 0);
-    row->setSpacing(6);
-    if (show_path) {
-        QLabel *label = plain_label(_compact_path(path, kCardPathMaxLen), card);
-        label->setObjectName(QStringLiteral("CardPathLabel"));
-        label->setToolTip(Qt::convertFromPlainText(path));
-        row->addWidget(label, 1);
-    } else {
-        row->addStretch();
-    }
-    for (const QString &name : locations.mid(0, kMaxLocationChips)) {
-        QLabel *chip = plain_label(name, card);
-        chip->setObjectName(QStringLiteral("CardLocationChip"));
-        row->addWidget(chip);
-    }
-    return row;
 }
 
 } // namespace
@@ -223,21 +143,6 @@ QFrame *FileChangeHistoryPopover::_build_event_card(const core::FileChangeEvent 
 {
     const CardStyleSpec spec = _card_style_spec(ev.kind, ev.is_resolved);
     auto *card = new EventCard(spec, m_list_container);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(13, 10, 11, 10);
-    row->setSpacing(10);
-    row->addWidget(icon_label(spec, card), 0, Qt::AlignTop);
-
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addLayout(title_row(ev, card));
-
-    QLabel *message = plain_label(ev.message, card);
-    message->setObjectName(QStringLiteral("CardMessageLabel"));
-    message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("font-size: 12px; color: #CBD5E1;"));
-    column->addWidget(message);
 
     ChangePayload payload = decode_stored(ev.payload_json, ChangePayload::value_t::object);
     const ChangePayload workspaces = decode_stored(ev.workspaces_json, ChangePayload::value_t::array);
@@ -245,36 +150,36 @@ QFrame *FileChangeHistoryPopover::_build_event_card(const core::FileChangeEvent 
     payload["workspaces"] = workspaces;
     payload["virtual_folders"] = folders;
 
+    EventCardContent content;
+    content.title = ev.title;
+    if (!ev.is_read)
+        content.unread_dot = QColor(needs_attention(ev) ? kAttentionDot : kPlainDot);
+    if (ev.is_resolved && is_attention_kind(ev.kind))
+        content.resolved_tag = core::t(QStringLiteral("sync.status_resolved"), QStringLiteral("Resolved"));
+    content.age = _format_relative_time(ev.created_at);
+    content.message = ev.message;
     const QString path = (!ev.new_path.isEmpty() ? ev.new_path : ev.old_path).trimmed();
-    const bool show_path = !path.isEmpty() && !ev.message.toLower().contains(path.toLower());
-    if (QHBoxLayout *meta = meta_row(path, show_path, distinct_locations(workspaces, folders), card))
-        column->addLayout(meta);
+    if (!path.isEmpty() && !ev.message.toLower().contains(path.toLower())) {
+        content.path_line = _compact_path(path, kCardPathMaxLen);
+        content.full_path = path;
+    }
+    content.locations = distinct_locations(workspaces, folders).mid(0, kMaxLocationChips);
+    card->set_content(content);
 
     QList<ToastAction> actions;
     if (!(ev.is_resolved && is_attention_kind(ev.kind)) && m_notifier) {
         actions = m_notifier->_build_actions_for_event(ev.kind, ev.old_path, ev.new_path, payload, ev.id.value_or(0),
                                                        QStringLiteral("bell"));
     }
-    if (!actions.isEmpty()) {
-        auto *buttons = new QHBoxLayout;
-        buttons->setContentsMargins(0, 4, 0, 0);
-        buttons->setSpacing(6);
-        for (int idx = 0; idx < actions.size(); ++idx) {
-            const ButtonRole look = _classify_action(ev.kind, idx);
-            auto *button = new QPushButton(actions[idx].label, card);
-            button->setProperty("btnRole", look.role);
-            button->setCursor(Qt::PointingHandCursor);
-            connect(button, &QPushButton::clicked, this,
-                    core::guard_entry(lcFileChanges(), "history card action",
-                                      [this, fn = actions[idx].callback, close_after = look.close_after] {
-                                          _clicked(fn, close_after);
-                                      }));
-            buttons->addWidget(button);
-        }
-        buttons->addStretch();
-        column->addLayout(buttons);
+    for (int idx = 0; idx < actions.size(); ++idx) {
+        const ButtonRole look = _classify_action(ev.kind, idx);
+        CardActionButton *button = card->add_action(actions[idx].label, look.role);
+        connect(button, &QPushButton::clicked, this,
+                core::guard_entry(lcFileChanges(), "history card action",
+                                  [this, fn = actions[idx].callback, close_after = look.close_after] {
+                                      _clicked(fn, close_after);
+                                  }));
     }
-    row->addLayout(column, 1);
     return card;
 }
 
@@ -317,8 +222,7 @@ QStringList FileChangeHistoryPopover::entry_texts() const
         auto *card = qobject_cast<EventCard *>(m_list_layout->itemAt(i)->widget());
         if (!card)
             continue;
-        if (auto *title = card->findChild<QLabel *>(QStringLiteral("CardTitleLabel")))
-            titles << title->text();
+        titles << card->content().title;
     }
     return titles;
 }

@@ -10,7 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QColor>
 #include <QFrame>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStringList>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMargins>
@@ -31,7 +35,7 @@ class QCloseEvent;
 class QEnterEvent;
 class QKeyEvent;
 class QLabel;
-class QPushButton;
+class QPainter;
 class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout; // popover frame
@@ -208,10 +212,54 @@ private:
 // both edges, the left one winning when the area is too narrow.
 QPoint history_popover_position(const QRect &area, int w, const std::optional<QPoint> &anchor);
 
+// What a history card shows. Every text is shown as written, never read as
+// markup: titles, messages, paths and places hold names of files and
+// people.
+struct EventCardContent
+{
+    QString title;
+    // The unread dot's colour; none once the entry has been read.
+    std::optional<QColor> unread_dot;
+    // "Resolved" on a settled entry of a kind that needs attention, else empty.
+    QString resolved_tag;
+    // The entry's age ("Just now"); empty hides it.
+    QString age;
+    QString message;
+    // The shortened path line, empty when there is none, and the whole
+    // path for its tool tip.
+    QString path_line;
+    QString full_path;
+    // Up to two places that hold the item, as chips at the right.
+    QStringList locations;
+};
+
+// An action button of a history card. A real button, so that it takes the
+// keyboard focus, a click by Space, and tells assistive tools its name; it
+// paints its own rounded body in the colours of its `btnRole` ("primary",
+// "secondary", "danger"), brighter under the pointer and darker pressed.
+class CardActionButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    CardActionButton(const QString &text, const QString &role, QWidget *parent = nullptr);
+
+    const QString &role() const { return m_role; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_role;
+};
+
 // One entry of the history list: a translucent frame that paints its own
 // rounded, tinted body with a coloured strip on its left and a thin
-// outline, brighter while the pointer is over it. Its children (icon,
-// texts, buttons) paint themselves on top.
+// outline, brighter while the pointer is over it, and on it the kind's
+// icon chip, the title with its unread dot and tag, the age, the message,
+// the path and the place chips. Only the action buttons are child widgets.
 class EventCard : public QFrame
 {
     Q_OBJECT
@@ -220,19 +268,65 @@ public:
     static constexpr double RADIUS = 10.0;
     static constexpr double STRIP_WIDTH = 3.2;
 
+    // Where each part of the card goes at one width, in its coordinates;
+    // empty rectangles for parts it does not show.
+    struct Parts
+    {
+        QRect icon;
+        QRect title;
+        QRect dot;
+        QRect tag;
+        QRect age;
+        QRect message;
+        QRect path;
+        QList<QRect> chips;
+        QList<QRect> buttons;
+        int height = 0;
+        // The card width they were measured at.
+        int width = 0;
+    };
+
     explicit EventCard(const CardStyleSpec &spec, QWidget *parent = nullptr);
 
     const CardStyleSpec &spec() const { return m_spec; }
     bool hovered() const { return m_hovered; }
 
+    void set_content(const EventCardContent &content);
+    const EventCardContent &content() const { return m_content; }
+    // A button after the others in the card's button row.
+    CardActionButton *add_action(const QString &label, const QString &role);
+    const QList<CardActionButton *> &action_buttons() const { return m_buttons; }
+    // The parts at the card's width now (measured once per width and
+    // content, not on every paint).
+    const Parts &parts() const;
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 protected:
+    bool event(QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    Parts _parts(int width) const;
+    int _hint_width() const;
+    void _paint_body(QPainter &painter) const;
+    void _paint_parts(QPainter &painter, const Parts &parts) const;
+
     CardStyleSpec m_spec;
+    EventCardContent m_content;
+    QList<CardActionButton *> m_buttons;
+    QPixmap m_icon;
     bool m_hovered = false;
+    mutable std::optional<Parts> m_parts;
+    // The card as last painted, for the state it was painted in: a frame
+    // of the popover draws it at once instead of laying out its texts.
+    QPixmap m_picture;
+    bool m_picture_hovered = false;
 };
 
 // The style sheet of the list's vertical scroll bar.

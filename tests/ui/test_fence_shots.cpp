@@ -1,0 +1,110 @@
+// Pictures of a fence and its tiles for people to look at (written only
+// when KESTRUNE_SHOT_DIR is set): several tiles, one hovered, one marked as
+// the drop slot, a missing one, a web link and long names, under the glass
+// theme and a plain one, over a striped backdrop so the translucency shows.
+// The checks hold what the pictures rely on: every entry has its tile, the
+// tiles keep their size and the states shown are the states set.
+
+#include "core/web_icons.h"
+#include "lone_fence_stage.h"
+#include "support/shots.h"
+#include "ui/styles/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <QEnterEvent>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace kestrune::test {
+namespace {
+
+using ui::desktop::DesktopFenceWidget;
+using ui::desktop::FenceItemTile;
+
+class FenceShots : public LoneFenceStage
+{
+protected:
+    void SetUp() override
+    {
+        LoneFenceStage::SetUp();
+        core::set_favicon_fetching_enabled(false);
+    }
+    void TearDown() override
+    {
+        LoneFenceStage::TearDown();
+        core::set_favicon_fetching_enabled(true);
+    }
+
+    // Links the entries: plain files, long names, one web link and one
+    // whose file is gone by the time the fence is built.
+    void seed()
+    {
+        const QStringList names{QStringLiteral("Budget.xlsx"), QStringLiteral("Notes.txt"),
+                                QStringLiteral("A rather long quarterly report name that wraps.pdf"),
+                                QStringLiteral("Photos"), QStringLiteral("Averyveryverylongnamewithoutanyspaces.md"),
+                                QStringLiteral("<b>not bold</b>.txt")};
+        for (const QString &name : names)
+            ASSERT_TRUE(engine->link_path_to_virtual_folder(*folder.id, file(name)).has_value());
+        const QString gone = file(QStringLiteral("Gone report.docx"));
+        ASSERT_TRUE(engine->link_path_to_virtual_folder(*folder.id, gone).has_value());
+        QFile::remove(gone);
+        const QString url = QStringLiteral("https://example.com/start");
+        engine->_link_indexed_entry(*folder.id, url, QStringLiteral("Example"), QStringLiteral("url"), 0, 0, 0,
+                                    QStringLiteral("Example"));
+    }
+
+    static void hover(QWidget *widget)
+    {
+        widget->setAttribute(Qt::WA_UnderMouse, true);
+        QEnterEvent enter(QPointF(5, 5), widget->mapTo(widget->window(), QPointF(5, 5)),
+                          widget->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(widget, &enter);
+    }
+
+    // The widget's picture over dark and light stripes.
+    static QImage over_backdrop(QWidget *widget)
+    {
+        const QPixmap shot = widget->grab();
+        QImage seen(shot.size(), QImage::Format_ARGB32_Premultiplied);
+        seen.setDevicePixelRatio(shot.devicePixelRatio());
+        QPainter painter(&seen);
+        QLinearGradient wall(0, 0, widget->width(), widget->height());
+        wall.setColorAt(0.0, QColor("#0F172A"));
+        wall.setColorAt(0.5, QColor("#1E3A8A"));
+        wall.setColorAt(1.0, QColor("#F9A8D4"));
+        painter.fillRect(QRect(QPoint(0, 0), widget->size()), wall);
+        painter.drawPixmap(0, 0, shot);
+        painter.end();
+        return seen;
+    }
+};
+
+TEST_F(FenceShots, TilesInEveryState)
+{
+    seed();
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        SCOPED_TRACE(theme);
+        ui::styles::set_active_theme(QLatin1String(theme));
+        DesktopFenceWidget *shown = build();
+        shown->resize(420, 330);
+        QCoreApplication::processEvents();
+        const QList<FenceItemTile *> &tiles = shown->tiles();
+        ASSERT_EQ(tiles.size(), 8);
+        for (FenceItemTile *tile : tiles)
+            EXPECT_EQ(tile->width(), FenceItemTile::TILE_WIDTH);
+        hover(tiles.at(0));
+        tiles.at(2)->set_reorder_hovered(true);
+        EXPECT_TRUE(tiles.at(0)->is_hovered());
+        QCoreApplication::processEvents();
+        const QString suffix = QLatin1String(theme);
+        save_shot(over_backdrop(shown), QStringLiteral("fence_tiles_%1").arg(suffix));
+        for (int i = 0; i < tiles.size(); ++i)
+            save_shot(over_backdrop(tiles.at(i)), QStringLiteral("fence_tile_%1_%2").arg(i).arg(suffix));
+        delete fence.data();
+    }
+}
+
+} // namespace
+} // namespace kestrune::test
