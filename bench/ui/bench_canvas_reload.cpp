@@ -61,7 +61,8 @@ BENCHMARK(BM_WorkspaceSwitch)->Arg(500)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_WorkspaceSwitchUntilPainted(benchmark::State &state)
 {
-    bench::ShownTwoWorkspaces shown(int(state.range(0)), kFences, &document_target);
+    const int fences = state.range(1) < 0 ? kFences : int(state.range(1));
+    bench::ShownTwoWorkspaces shown(int(state.range(0)), fences, &document_target);
     for (auto _ : state) {
         const int painted = shown.canvas()._paint_count();
         shown.canvas().switch_workspace(shown.other());
@@ -70,9 +71,17 @@ void BM_WorkspaceSwitchUntilPainted(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     state.counters["icons"] = double(state.range(0));
-    state.counters["fences"] = kFences;
+    state.counters["fences"] = fences;
+    state.counters["widgets"] = double(shown.canvas()._icon_widgets().size());
 }
-BENCHMARK(BM_WorkspaceSwitchUntilPainted)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(20);
+// The second argument is the number of fences (-1: the usual five); without
+// fences the figure is the icons' share alone.
+BENCHMARK(BM_WorkspaceSwitchUntilPainted)
+    ->ArgNames({"icons", "fences"})
+    ->Args({500, -1})
+    ->Args({500, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 void BM_ColdStartToFirstPaint(benchmark::State &state)
 {
@@ -186,6 +195,12 @@ void BM_MemoryAfterSwitches(benchmark::State &state)
     state.counters["growth_MB"] = (status_kb("VmRSS:") - start_kb) / 1024.0;
     state.counters["icons"] = double(shown.canvas()._icon_widgets().size());
 }
-BENCHMARK(BM_MemoryAfterSwitches)->Args({1000, 200})->Unit(benchmark::kMillisecond)->Iterations(1);
+// 50 and 400 switches beside 200 tell a level from a leak.
+BENCHMARK(BM_MemoryAfterSwitches)
+    ->Args({1000, 50})
+    ->Args({1000, 200})
+    ->Args({1000, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -605,7 +605,7 @@ TEST_F(CanvasReload, AnUnchangedItemKeepsItsWidgetAndAChangedOneIsUpdatedInPlace
     canvas.load_workspace_icons();
 
     EXPECT_EQ(icon_of(*kept.id), kept_icon.data());
-    EXPECT_TRUE(kept_icon->_is_selected()) << "the selection stays with the item";
+    EXPECT_FALSE(kept_icon->_is_selected()) << "a reload starts with nothing selected";
     ASSERT_EQ(icon_of(*changed.id), changed_icon.data());
     EXPECT_EQ(changed_icon->item().name, QStringLiteral("new name.txt"));
     EXPECT_EQ(changed_icon->caption_text(), QStringLiteral("new name.txt"));
@@ -690,27 +690,39 @@ TEST_F(CanvasReload, ASwitchHandsTheWidgetsToTheOtherWorkspacesItems)
     }
 }
 
-TEST_F(CanvasReload, ItemsOffTheCanvasGetNoWidgetUntilTheCanvasGrows)
+TEST_F(CanvasReload, InAHugeWorkspaceItemsOffTheCanvasGetNoWidgetUntilTheCanvasGrows)
 {
-    const DesktopItem near = add_file(QStringLiteral("near.txt"), 40, 80);
-    const DesktopItem far = add_file(QStringLiteral("far.txt"), 1500, 80);
-    const DesktopItem below = add_file(QStringLiteral("below.txt"), 40, 900);
+    // More items than the canvas makes widgets for: a column of 8 every
+    // 112 pixels, far past any screen.
+    QList<core::DesktopItemSpec> specs;
+    for (int index = 0; index < 2000; ++index) {
+        core::DesktopItemSpec spec;
+        spec.workspace_id = m_workspace;
+        spec.name = QStringLiteral("item%1.txt").arg(index);
+        spec.target_path = QDir(m_dir).filePath(spec.name);
+        spec.pos_x = 40 + 112 * (index / 8);
+        spec.pos_y = 80 + 116 * (index % 8);
+        specs << spec;
+    }
+    engine().add_desktop_items_batch(specs, false);
     auto screen = std::make_shared<SizedScreen>(QSize(1024, 768));
     ui::desktop::set_canvas_screens(screen);
     m_canvas = std::make_unique<KestruneCanvas>(m_db);
     KestruneCanvas &canvas = *m_canvas;
     canvas.show();
     ASSERT_TRUE(test::run_events_until([&] { return canvas.width() == 1024; }));
-    EXPECT_NE(icon_of(*near.id), nullptr);
-    EXPECT_EQ(icon_of(*far.id), nullptr);
-    EXPECT_EQ(icon_of(*below.id), nullptr);
-    EXPECT_EQ(canvas._icons_off_screen(), 2);
+    // Columns 0..8 reach x < 1024, rows 0..5 y < 768.
+    const qsizetype on_small = canvas._icon_widgets().size();
+    EXPECT_EQ(on_small, 9 * 6);
+    EXPECT_EQ(canvas._icons_off_screen(), 2000 - on_small);
+    for (const DraggableDesktopIcon *icon : canvas._icon_widgets())
+        EXPECT_TRUE(QRect(0, 0, 1024, 768).intersects(icon->geometry()));
 
     // A bigger screen: the canvas follows it and shows what now fits.
     screen->set_size(QSize(1920, 1080));
     canvas._fit_to_screen();
-    EXPECT_TRUE(test::run_events_until([&] { return icon_of(*far.id) && icon_of(*below.id); }));
-    EXPECT_EQ(canvas._icons_off_screen(), 0);
+    EXPECT_TRUE(test::run_events_until([&] { return canvas._icon_widgets().size() == 17 * 8; }));
+    EXPECT_EQ(canvas._icons_off_screen(), 2000 - 17 * 8);
 }
 
 TEST_F(CanvasReload, AnIconOutsideTheListIsRemovedToo)

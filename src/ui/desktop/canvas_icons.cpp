@@ -1,9 +1,10 @@
 // The canvas's icon widgets across reloads: which items get a widget, and
 // which widget each gets.
 //
-// Only items on the canvas's area get a widget, up to a bound: the canvas
-// is one screen, and a workspace of a hundred thousand imported items must
-// not cost a hundred thousand widgets. A reload compares by item id: an
+// A workspace of more items than a bound gets widgets only for the items
+// on the canvas's area, up to that bound: the canvas is one screen, and a
+// workspace of a hundred thousand imported items must not cost a hundred
+// thousand widgets. A smaller one keeps a widget for every item. A reload compares by item id: an
 // item that stays keeps its widget, updated in place; a widget whose item
 // went serves a new item without being hidden or shown (so without the
 // window system's pointer query that each show and hide of a child under
@@ -58,8 +59,15 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::icons_on_screen(QList<Desktop
             area = area.united(QRect(QPoint(0, 0), screens->geometry(primary).size()));
     }
     m_icons_area = area.size();
+    // A workspace within the bound keeps a widget for every item, so
+    // nothing placed past the screen's edge is lost to keyboard or tests
+    // that walk the list; past the bound only what is on the area counts.
+    if (items.size() <= kMaxIconWidgets) {
+        m_icons_off_screen = 0;
+        return items;
+    }
     QList<DesktopItem> shown;
-    shown.reserve(std::min(items.size(), kMaxIconWidgets));
+    shown.reserve(kMaxIconWidgets);
     for (DesktopItem &item : items) {
         if (shown.size() < kMaxIconWidgets && tile_at(item).intersects(area))
             shown << std::move(item);
@@ -110,6 +118,8 @@ void KestruneCanvas::sync_icon_widgets(const QList<DesktopItem> &items, const QL
     for (qsizetype index = 0; index < items.size(); ++index) {
         const DesktopItem &item = items[index];
         if (Icon *kept = item.id ? by_id.take(*item.id) : nullptr) {
+            // A reload starts with nothing selected, as it always has.
+            kept->set_selected(false);
             kept->set_item(item, missing_counts.value(index));
             next[index] = kept;
         } else {
