@@ -89,11 +89,19 @@ IconHost *DraggableDesktopIcon::host() const
 void DraggableDesktopIcon::set_item(const core::DesktopItem &item, std::optional<int> missing_child_count)
 {
     const bool same_item = item.id == m_item.id && m_item.id.has_value();
-    const core::DesktopItem old = std::exchange(m_item, item);
-    const bool was_missing = m_is_missing;
+    const int missing_children = qMax(0, missing_child_count.value_or(0));
     // An empty target is no path at all and so never missing.
-    m_is_missing = platform::paths::is_target_missing(m_item.item_type, m_item.target_path);
-    m_missing_child_count = qMax(0, missing_child_count.value_or(0));
+    const bool missing = platform::paths::is_target_missing(item.item_type, item.target_path);
+    // A reload hands most icons their own unchanged item: nothing to redo.
+    if (same_item && item == m_item && missing == m_is_missing && missing_children == m_missing_child_count
+        && !m_caption_rect.isNull()) {
+        if (pos() != QPoint(int(item.pos_x), int(item.pos_y)))
+            move(int(item.pos_x), int(item.pos_y));
+        return;
+    }
+    const core::DesktopItem old = std::exchange(m_item, item);
+    const bool was_missing = std::exchange(m_is_missing, missing);
+    m_missing_child_count = missing_children;
     if (!same_item)
         _reset_transient_state();
     move(int(m_item.pos_x), int(m_item.pos_y));
