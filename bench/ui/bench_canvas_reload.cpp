@@ -3,11 +3,14 @@
 //     switch itself, and the switch until the canvas has painted);
 //   - a cold start to the first painted canvas with 5 workspaces of 500
 //     items each;
-//   - the resident memory of an idle canvas showing 1 000 items (run it
-//     alone: --benchmark_filter=IdleMemory).
+//   - a reload after one item among 500 was renamed, until painted;
+//   - the resident memory of an idle canvas showing 1 000 items, and of a
+//     canvas switched 200 times between two workspaces of 1 000 items (run
+//     each alone: --benchmark_filter=IdleMemory, =MemoryAfterSwitches).
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/models.h"
 #include "support/desktop_files.h"
 #include "support/shown_workspaces.h"
 #include "ui/desktop/canvas.h"
@@ -58,7 +61,8 @@ BENCHMARK(BM_WorkspaceSwitch)->Arg(500)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_WorkspaceSwitchUntilPainted(benchmark::State &state)
 {
-    bench::ShownTwoWorkspaces shown(int(state.range(0)), kFences, &document_target);
+    const int fences = state.range(1) < 0 ? kFences : int(state.range(1));
+    bench::ShownTwoWorkspaces shown(int(state.range(0)), fences, &document_target);
     for (auto _ : state) {
         const int painted = shown.canvas()._paint_count();
         shown.canvas().switch_workspace(shown.other());
@@ -67,9 +71,17 @@ void BM_WorkspaceSwitchUntilPainted(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     state.counters["icons"] = double(state.range(0));
-    state.counters["fences"] = kFences;
+    state.counters["fences"] = fences;
+    state.counters["widgets"] = double(shown.canvas()._icon_widgets().size());
 }
-BENCHMARK(BM_WorkspaceSwitchUntilPainted)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(20);
+// The second argument is the number of fences (-1: the usual five); without
+// fences the figure is the icons' share alone.
+BENCHMARK(BM_WorkspaceSwitchUntilPainted)
+    ->ArgNames({"icons", "fences"})
+    ->Args({500, -1})
+    ->Args({500, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 void BM_ColdStartToFirstPaint(benchmark::State &state)
 {
@@ -131,5 +143,64 @@ void BM_IdleMemory(benchmark::State &state)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 BENCHMARK(BM_IdleMemory)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReloadAfterOneRename(benchmark::State &state)
+{
+    bench::ShownTwoWorkspaces shown(int(state.range(0)), 0, &document_target);
+    core::VirtualEngine engine(shown.canvas().db());
+    const QList<core::DesktopItem> items = engine.get_desktop_items(shown.shown());
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const core::DesktopItem &item = items[round % items.size()];
+        engine.update_desktop_item(*item.id, QStringLiteral("Renamed %1.txt").arg(++round));
+        const int painted = shown.canvas()._paint_count();
+        state.ResumeTiming();
+        shown.canvas().load_workspace_icons(false);
+        wait_for_paint(shown.canvas(), painted);
+        // The deletion of anything retired, on the next pass.
+        QCoreApplication::processEvents();
+    }
+    state.counters["icons"] = double(shown.canvas()._icon_widgets().size());
+}
+BENCHMARK(BM_ReloadAfterOneRename)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Resident memory after switching back and forth: a level reached in the
+// first switches must hold, not grow with their number.
+void BM_MemoryAfterSwitches(benchmark::State &state)
+{
+    const int switches = int(state.range(1));
+    bench::ShownTwoWorkspaces shown(int(state.range(0)), kFences, &document_target);
+    // Two rounds first, so both workspaces' pictures are cached.
+    for (int index = 0; index < 2; ++index) {
+        const int painted = shown.canvas()._paint_count();
+        shown.canvas().switch_workspace(shown.other());
+        wait_for_paint(shown.canvas(), painted);
+        QCoreApplication::processEvents();
+    }
+    const double start_kb = status_kb("VmRSS:");
+    for (auto _ : state) {
+        for (int index = 0; index < switches; ++index) {
+            const int painted = shown.canvas()._paint_count();
+            shown.canvas().switch_workspace(shown.other());
+            wait_for_paint(shown.canvas(), painted);
+            QCoreApplication::processEvents();
+        }
+    }
+    const QDeadlineTimer idle(1000);
+    while (!idle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    state.counters["VmRSS_start_MB"] = start_kb / 1024.0;
+    state.counters["VmRSS_MB"] = status_kb("VmRSS:") / 1024.0;
+    state.counters["growth_MB"] = (status_kb("VmRSS:") - start_kb) / 1024.0;
+    state.counters["icons"] = double(shown.canvas()._icon_widgets().size());
+}
+// 50 and 400 switches beside 200 tell a level from a leak.
+BENCHMARK(BM_MemoryAfterSwitches)
+    ->Args({1000, 50})
+    ->Args({1000, 200})
+    ->Args({1000, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

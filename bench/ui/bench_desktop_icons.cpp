@@ -59,7 +59,7 @@ int nullImages(const KestruneCanvas &canvas)
 {
     int count = 0;
     for (const ui::desktop::DraggableDesktopIcon *icon : canvas._icon_widgets())
-        count += icon->icon_label()->pixmap().isNull() ? 1 : 0;
+        count += icon->_image().isNull() ? 1 : 0;
     return count;
 }
 

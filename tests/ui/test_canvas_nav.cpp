@@ -187,10 +187,12 @@ TEST_F(CanvasNav, ASingleWorkspaceIsShownAgainWithFreshIcons)
     engine().add_desktop_item(*id_at(0), QStringLiteral("FILE"), QStringLiteral("a.txt"), m_dir + "/a.txt", 40, 80);
     KestruneCanvas &canvas = build();
     ASSERT_EQ(canvas._icon_widgets().size(), 1);
-    const QPointer<ui::desktop::DraggableDesktopIcon> old = canvas._icon_widgets()[0];
+    // Shown again from the database: a change stored meanwhile shows.
+    const qint64 item_id = *canvas._icon_widgets()[0]->item().id;
+    engine().update_desktop_item(item_id, QStringLiteral("b.txt"));
     canvas._cycle_workspace_next();
     ASSERT_EQ(canvas._icon_widgets().size(), 1);
-    EXPECT_NE(canvas._icon_widgets()[0], old.data());
+    EXPECT_EQ(canvas._icon_widgets()[0]->caption_text(), QStringLiteral("b.txt"));
 }
 
 TEST_F(CanvasNav, WithoutADockTheCanvasSwitchesAndTheStoredActiveWorkspaceStays)

@@ -54,6 +54,7 @@ public:
     QObject *primary() const override { return const_cast<SizedScreen *>(this); }
     QRect geometry(const QObject *) const override { return QRect(QPoint(0, 0), m_size); }
     QRect available_geometry(const QObject *) const override { return QRect(QPoint(0, 0), m_size); }
+    void set_size(QSize size) { m_size = size; }
 
 private:
     QSize m_size;
@@ -556,7 +557,7 @@ TEST_F(CanvasReload, APictureOfTheLayersShowsTheToastAndBandOverFencesOverIcons)
     ui::styles::set_active_theme(std::nullopt);
 }
 
-TEST_F(CanvasReload, OldWidgetsLeaveTheCanvasAtOnceAndAreDeletedOnlyByTheEventLoop)
+TEST_F(CanvasReload, OldFencesLeaveTheCanvasAtOnceAndAreDeletedOnlyByTheEventLoop)
 {
     add_file(QStringLiteral("a.txt"), 40, 80);
     add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("One"), true)), 400, 100);
@@ -564,25 +565,164 @@ TEST_F(CanvasReload, OldWidgetsLeaveTheCanvasAtOnceAndAreDeletedOnlyByTheEventLo
     canvas.show();
     ASSERT_EQ(canvas._icon_widgets().size(), 1);
     ASSERT_EQ(canvas._fence_widgets().size(), 1);
-    const QPointer<DraggableDesktopIcon> old_icon = canvas._icon_widgets()[0];
+    const QPointer<DraggableDesktopIcon> icon = canvas._icon_widgets()[0];
     const QPointer<DesktopFenceWidget> old_fence = canvas._fence_widgets()[0];
 
     canvas.load_workspace_icons();
-    for (QWidget *old : {static_cast<QWidget *>(old_icon.data()), static_cast<QWidget *>(old_fence.data())}) {
-        ASSERT_NE(old, nullptr) << "not deleted during the reload";
-        // Out of the canvas's window: no longer one of its widgets.
-        EXPECT_NE(old->window(), &canvas);
-        EXPECT_FALSE(old->isVisible());
-        EXPECT_FALSE(canvas.children().contains(old));
-    }
+    ASSERT_NE(old_fence, nullptr) << "not deleted during the reload";
+    // Out of the canvas's window: no longer one of its widgets.
+    EXPECT_NE(old_fence->window(), &canvas);
+    EXPECT_FALSE(old_fence->isVisible());
+    EXPECT_FALSE(canvas.children().contains(old_fence.data()));
     EXPECT_TRUE(old_fence->disposed()) << "let go of its hub and timers first";
-    EXPECT_FALSE(canvas._icon_widgets().contains(old_icon.data()));
     EXPECT_FALSE(canvas._fence_widgets().contains(old_fence.data()));
+    // The unchanged icon keeps its widget.
+    EXPECT_EQ(canvas._icon_widgets(), QList<DraggableDesktopIcon *>{icon.data()});
+    EXPECT_TRUE(icon->isVisible());
     EXPECT_TRUE(canvas.updatesEnabled());
 
-    EXPECT_TRUE(test::run_events_until([&] { return !old_icon && !old_fence; }));
+    EXPECT_TRUE(test::run_events_until([&] { return !old_fence; }));
+    EXPECT_TRUE(icon);
     EXPECT_EQ(canvas._icon_widgets().size(), 1);
     EXPECT_EQ(canvas._fence_widgets().size(), 1);
+}
+
+// ---- reloads compare icons by item id ----------------------------------------------
+
+TEST_F(CanvasReload, AnUnchangedItemKeepsItsWidgetAndAChangedOneIsUpdatedInPlace)
+{
+    const DesktopItem kept = add_file(QStringLiteral("kept.txt"), 40, 80);
+    const DesktopItem changed = add_file(QStringLiteral("old name.txt"), 40, 196);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    const QPointer<DraggableDesktopIcon> kept_icon = icon_of(*kept.id);
+    const QPointer<DraggableDesktopIcon> changed_icon = icon_of(*changed.id);
+    ASSERT_TRUE(kept_icon && changed_icon);
+    kept_icon->set_selected(true);
+
+    engine().update_desktop_item(*changed.id, QStringLiteral("new name.txt"));
+    engine().update_desktop_item_pos(*changed.id, 152, 312);
+    canvas.load_workspace_icons();
+
+    EXPECT_EQ(icon_of(*kept.id), kept_icon.data());
+    EXPECT_FALSE(kept_icon->_is_selected()) << "a reload starts with nothing selected";
+    ASSERT_EQ(icon_of(*changed.id), changed_icon.data());
+    EXPECT_EQ(changed_icon->item().name, QStringLiteral("new name.txt"));
+    EXPECT_EQ(changed_icon->caption_text(), QStringLiteral("new name.txt"));
+    EXPECT_EQ(changed_icon->accessibleName(), QStringLiteral("new name.txt"));
+    EXPECT_EQ(changed_icon->pos(), QPoint(152, 312));
+    EXPECT_TRUE(test::run_events_until([] { return true; }));
+    EXPECT_TRUE(kept_icon && changed_icon) << "nothing retired";
+}
+
+TEST_F(CanvasReload, AGoneItemsWidgetServesANewItemWithAFreshState)
+{
+    const DesktopItem gone = add_file(QStringLiteral("gone.txt"), 40, 80);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    const QPointer<DraggableDesktopIcon> icon = icon_of(*gone.id);
+    ASSERT_TRUE(icon);
+    icon->set_selected(true);
+    icon->flash_highlight();
+
+    engine().delete_desktop_item(*gone.id);
+    const DesktopItem fresh = add_file(QStringLiteral("fresh.txt"), 264, 196);
+    canvas.load_workspace_icons();
+
+    ASSERT_EQ(canvas._icon_widgets().size(), 1);
+    EXPECT_EQ(canvas._icon_widgets()[0], icon.data()) << "handed over, not made anew";
+    EXPECT_EQ(icon->item().id, fresh.id);
+    EXPECT_EQ(icon->caption_text(), QStringLiteral("fresh.txt"));
+    EXPECT_EQ(icon->pos(), QPoint(264, 196));
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_FALSE(icon->_is_selected());
+    EXPECT_FALSE(icon->_flash_highlighted());
+    EXPECT_FALSE(icon->_is_hovered());
+}
+
+TEST_F(CanvasReload, LeftOverWidgetsWaitHiddenForTheNextReload)
+{
+    const DesktopItem first = add_file(QStringLiteral("first.txt"), 40, 80);
+    const DesktopItem second = add_file(QStringLiteral("second.txt"), 40, 196);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    const QPointer<DraggableDesktopIcon> second_icon = icon_of(*second.id);
+    second_icon->set_selected(true);
+
+    engine().delete_desktop_item(*second.id);
+    canvas.load_workspace_icons();
+    ASSERT_TRUE(second_icon) << "kept, not deleted";
+    EXPECT_EQ(canvas._icon_widgets().size(), 1);
+    EXPECT_EQ(canvas._icon_pool(), QList<DraggableDesktopIcon *>{second_icon.data()});
+    EXPECT_FALSE(second_icon->isVisible());
+    EXPECT_FALSE(second_icon->_is_selected());
+    EXPECT_FALSE(canvas.get_selected_icons().contains(second_icon.data()));
+
+    const DesktopItem third = add_file(QStringLiteral("third.txt"), 152, 80);
+    canvas.load_workspace_icons();
+    EXPECT_TRUE(canvas._icon_pool().isEmpty());
+    EXPECT_EQ(icon_of(*third.id), second_icon.data());
+    EXPECT_TRUE(second_icon->isVisible());
+    EXPECT_NE(icon_of(*first.id), nullptr);
+}
+
+TEST_F(CanvasReload, ASwitchHandsTheWidgetsToTheOtherWorkspacesItems)
+{
+    const QList<core::Workspace> workspaces = engine().list_workspaces();
+    ASSERT_GE(workspaces.size(), 2);
+    const qint64 other = *(workspaces[0].id == m_workspace ? workspaces[1] : workspaces[0]).id;
+    for (int index = 0; index < 3; ++index) {
+        add_file(QStringLiteral("here%1.txt").arg(index), 40, 80 + 116 * index);
+        add_file(QStringLiteral("there%1.txt").arg(index), 152, 80 + 116 * index, other);
+    }
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    const QList<DraggableDesktopIcon *> before = canvas._icon_widgets();
+    ASSERT_EQ(before.size(), 3);
+
+    canvas.switch_workspace(other);
+    ASSERT_EQ(canvas._icon_widgets().size(), 3);
+    for (DraggableDesktopIcon *icon : canvas._icon_widgets()) {
+        EXPECT_TRUE(before.contains(icon));
+        EXPECT_TRUE(icon->item().name.startsWith(QStringLiteral("there")));
+        EXPECT_EQ(icon->x(), 152);
+        EXPECT_TRUE(icon->isVisible());
+    }
+}
+
+TEST_F(CanvasReload, InAHugeWorkspaceItemsOffTheCanvasGetNoWidgetUntilTheCanvasGrows)
+{
+    // More items than the canvas makes widgets for: a column of 8 every
+    // 112 pixels, far past any screen.
+    QList<core::DesktopItemSpec> specs;
+    for (int index = 0; index < 2000; ++index) {
+        core::DesktopItemSpec spec;
+        spec.workspace_id = m_workspace;
+        spec.name = QStringLiteral("item%1.txt").arg(index);
+        spec.target_path = QDir(m_dir).filePath(spec.name);
+        spec.pos_x = 40 + 112 * (index / 8);
+        spec.pos_y = 80 + 116 * (index % 8);
+        specs << spec;
+    }
+    engine().add_desktop_items_batch(specs, false);
+    auto screen = std::make_shared<SizedScreen>(QSize(1024, 768));
+    ui::desktop::set_canvas_screens(screen);
+    m_canvas = std::make_unique<KestruneCanvas>(m_db);
+    KestruneCanvas &canvas = *m_canvas;
+    canvas.show();
+    ASSERT_TRUE(test::run_events_until([&] { return canvas.width() == 1024; }));
+    // Columns 0..8 reach x < 1024, rows 0..5 y < 768.
+    const qsizetype on_small = canvas._icon_widgets().size();
+    EXPECT_EQ(on_small, 9 * 6);
+    EXPECT_EQ(canvas._icons_off_screen(), 2000 - on_small);
+    for (const DraggableDesktopIcon *icon : canvas._icon_widgets())
+        EXPECT_TRUE(QRect(0, 0, 1024, 768).intersects(icon->geometry()));
+
+    // A bigger screen: the canvas follows it and shows what now fits.
+    screen->set_size(QSize(1920, 1080));
+    canvas._fit_to_screen();
+    EXPECT_TRUE(test::run_events_until([&] { return canvas._icon_widgets().size() == 17 * 8; }));
+    EXPECT_EQ(canvas._icons_off_screen(), 2000 - 17 * 8);
 }
 
 TEST_F(CanvasReload, AnIconOutsideTheListIsRemovedToo)

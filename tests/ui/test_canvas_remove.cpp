@@ -311,6 +311,10 @@ public:
     Button question(QWidget *, const QString &, const QString &, Buttons, Button) override
     {
         ++questions;
+        // The hardest case for the caller: every icon it looked at is gone
+        // (a reload keeps unchanged icons, so they are deleted here).
+        const QList<ui::desktop::DraggableDesktopIcon *> icons = m_canvas._icon_widgets();
+        qDeleteAll(icons);
         m_canvas.load_workspace_icons();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -427,11 +431,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, CanvasRemoveMissing,
 
 TEST_F(CanvasRemove, AnUnknownIdAsksNothingAndStillReloads)
 {
-    const QList<QPointer<Icon>> icons = icons_now();
+    // A change stored meanwhile shows only if the workspace is read again.
+    const qint64 renamed = *item("notes").id;
+    engine().update_desktop_item(renamed, QStringLiteral("renamed.txt"));
     test::PromptScript script; // no prompt expected
     m_canvas->_on_item_deleted(999999);
     EXPECT_TRUE(m_canvas->_undo_stacks().empty());
-    EXPECT_FALSE(same_icons(icons));
+    ASSERT_NE(icon_of(renamed), nullptr);
+    EXPECT_EQ(icon_of(renamed)->caption_text(), QStringLiteral("renamed.txt"));
     EXPECT_EQ(m_badge->count(), 1);
 }
 

@@ -288,12 +288,17 @@ TEST_F(CanvasStates, AKnownWorkspaceIsShownWithItsIcons)
 TEST_F(CanvasStates, TheShownWorkspaceAsTargetIsLoadedAgain)
 {
     add_two_icons();
-    const QPointer<ui::desktop::DraggableDesktopIcon> old_icon = m_canvas->_icon_widgets()[0];
+    // A change stored meanwhile shows only if the workspace is read again.
+    const qint64 item_id = *m_canvas->_icon_widgets()[0]->item().id;
+    m_canvas->engine()->update_desktop_item(item_id, QStringLiteral("renamed.txt"));
 
     m_canvas->switch_to_virtual_desktop(*m_canvas->active_workspace().id);
 
     ASSERT_FALSE(m_canvas->_icon_widgets().isEmpty());
-    EXPECT_FALSE(m_canvas->_icon_widgets().contains(old_icon.data())) << "the icons were built again";
+    bool reread = false;
+    for (const auto *icon : m_canvas->_icon_widgets())
+        reread = reread || (icon->item().id == item_id && icon->caption_text() == QStringLiteral("renamed.txt"));
+    EXPECT_TRUE(reread) << "the icons were loaded again";
 }
 
 // ---- the look at the native desktop 80 ms later ------------------------------

@@ -15,6 +15,7 @@
 #include "ui/common.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/desktop_icon_caption.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFontMetrics>
-#include <QLabel>
-#include <QLayout>
-#include <QPushButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -151,18 +154,17 @@ TEST_P(Caption, WrapsToTheCaptionWidthInTheCaptionFont)
 {
     const CaptionRow &row = GetParam();
     Icon *icon = make(QStringLiteral("FILE"), row.item_name, QString());
-    const QLabel *label = icon->name_label();
-    ASSERT_NE(label, nullptr);
-    const QFontMetrics fm(label->font());
+    const QString caption = icon->caption_text();
+    const QFontMetrics fm(ui::desktop::caption_font(false));
     const int limit = Icon::CAPTION_MAX_WIDTH;
-    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    const QStringList lines = caption.split(QLatin1Char('\n'));
 
     for (const QString &line : lines)
         EXPECT_LE(fm.horizontalAdvance(line), limit) << line.toStdString();
     switch (row.shape) {
     case CaptionShape::one_line:
         ASSERT_LE(fm.horizontalAdvance(row.item_name), limit) << "the name must fit one line";
-        EXPECT_EQ(label->text(), row.item_name);
+        EXPECT_EQ(caption, row.item_name);
         break;
     case CaptionShape::two_lines:
         ASSERT_EQ(lines.size(), 2);
@@ -195,26 +197,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(IconOnHost, CaptionIsPlainMediumElevenPixelTextAtMostNinetyFourWide)
 {
     Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("<b>bold</b> & <i>more</i> words to wrap"), QString());
-    icon->layout()->activate();
-    const QLabel *label = icon->name_label();
-    ASSERT_NE(label, nullptr);
-
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(label->text().startsWith(QStringLiteral("<b>bold</b>")));
-    EXPECT_EQ(label->font().family(), QStringLiteral("Segoe UI"));
-    EXPECT_EQ(label->font().pixelSize(), 11);
-    EXPECT_EQ(label->font().weight(), QFont::Medium);
-    EXPECT_FALSE(label->wordWrap());
-    EXPECT_EQ(label->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(label->maximumWidth(), 94);
-    EXPECT_LE(label->width(), 94);
+    // The markup stays text: it is drawn as the characters it is.
+    EXPECT_TRUE(icon->caption_text().startsWith(QStringLiteral("<b>bold</b>")));
+    const QFont font = ui::desktop::caption_font(false);
+    EXPECT_EQ(font.family(), QStringLiteral("Segoe UI"));
+    EXPECT_EQ(font.pixelSize(), 11);
+    EXPECT_EQ(font.weight(), QFont::Medium);
+    EXPECT_EQ(ui::desktop::caption_font(true).weight(), QFont::DemiBold);
+    // Never wrapped beyond the two lines the name was cut to, centred.
+    EXPECT_LE(icon->caption_text().count(QLatin1Char('\n')), 1);
+    const QRect caption = icon->_caption_rect();
+    EXPECT_LE(caption.width(), 94);
+    EXPECT_NEAR(caption.left() + caption.width() / 2.0, 51.0, 1.0);
 }
 
 TEST_F(IconOnHost, BlanksAroundANameAreDropped)
 {
-    EXPECT_EQ(make(QStringLiteral("FILE"), QStringLiteral("  Notes \t"), QString())->name_label()->text(),
+    EXPECT_EQ(make(QStringLiteral("FILE"), QStringLiteral("  Notes \t"), QString())->caption_text(),
               QStringLiteral("Notes"));
-    EXPECT_EQ(make(QStringLiteral("FILE"), QString(), QString())->name_label()->text(), QString());
+    EXPECT_EQ(make(QStringLiteral("FILE"), QString(), QString())->caption_text(), QString());
 }
 
 // ---- tooltip -------------------------------------------------------------
@@ -256,7 +257,12 @@ TEST_P(Tooltip, ShowsNameAndTargetAsPlainText)
     for (const QString &line : row.shown)
         expected << QString(line).replace(QStringLiteral("%1"), target);
     EXPECT_EQ(shownTooltip(icon->toolTip()), expected.join(QLatin1Char('\n')));
-    EXPECT_EQ(icon->name_label()->toolTip(), icon->toolTip());
+    // Over the caption the icon's own tip shows.
+    const QPoint on_caption = icon->_caption_rect().center();
+    QHelpEvent help(QEvent::ToolTip, on_caption, icon->mapToGlobal(on_caption));
+    QCoreApplication::sendEvent(icon, &help);
+    EXPECT_EQ(QToolTip::text(), icon->toolTip());
+    QToolTip::hideText();
     // Markup in a name or path never reaches the tip as markup.
     EXPECT_FALSE(icon->toolTip().contains(QLatin1String("<b>")));
     EXPECT_FALSE(icon->toolTip().contains(QLatin1String("<img")));
@@ -382,29 +388,53 @@ TEST_P(FenceButton, OnlyFoldersWithAPositiveIdGetOne)
     QList<qint64> emitted;
     QObject::connect(icon, &Icon::toggle_fence, icon, [&emitted](qint64 id) { emitted << id; });
 
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(icon);
+    ASSERT_NE(accessible, nullptr);
     if (!row.folder_id) {
-        EXPECT_EQ(icon->_fence_btn(), nullptr);
-        EXPECT_TRUE(icon->findChildren<QPushButton *>().isEmpty());
+        EXPECT_TRUE(icon->_fence_zone().isEmpty());
+        EXPECT_EQ(accessible->childCount(), 0);
+        EXPECT_TRUE(icon->children().isEmpty()) << "no child widgets at all";
         return;
     }
-    QPushButton *button = icon->_fence_btn();
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->parentWidget(), icon);
-    EXPECT_EQ(button->geometry(), QRect(76, 4, 22, 22));
-    EXPECT_EQ(button->iconSize(), QSize(13, 13));
-    EXPECT_FALSE(button->icon().isNull());
-    EXPECT_EQ(button->toolTip(), QStringLiteral("Expand to Desktop Fence"));
-    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_TRUE(button->styleSheet().contains(QLatin1String("border-radius: 11px")));
-    EXPECT_TRUE(button->styleSheet().contains(QLatin1String("QPushButton:hover")));
-    // Outside the layout and above the labels.
-    EXPECT_EQ(icon->layout()->indexOf(button), -1);
-    ASSERT_FALSE(icon->children().isEmpty());
-    EXPECT_EQ(icon->children().constLast(), button);
+    EXPECT_EQ(icon->_fence_zone(), QRect(76, 4, 22, 22));
+    EXPECT_TRUE(icon->children().isEmpty()) << "the zone is painted, not a widget";
+    // It tracks the pointer for its hover look.
+    EXPECT_TRUE(icon->hasMouseTracking());
+    EXPECT_EQ(icon->cursor().shape(), Qt::PointingHandCursor);
 
-    button->click();
+    // Its tool tip over the zone, the icon's beside it.
+    const QPoint centre = icon->_fence_zone().center();
+    QHelpEvent help(QEvent::ToolTip, centre, icon->mapToGlobal(centre));
+    QCoreApplication::sendEvent(icon, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Expand to Desktop Fence"));
+    QToolTip::hideText();
+
+    // Screen readers see a button of that name that presses like a click.
+    ASSERT_EQ(accessible->childCount(), 1);
+    QAccessibleInterface *zone = accessible->child(0);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->role(), QAccessible::Button);
+    EXPECT_EQ(zone->text(QAccessible::Name), QStringLiteral("Expand to Desktop Fence"));
+    EXPECT_EQ(zone->parent(), accessible);
+    EXPECT_EQ(accessible->indexOfChild(zone), 0);
+    EXPECT_EQ(zone->rect().size(), QSize(22, 22));
+    ASSERT_NE(zone->actionInterface(), nullptr);
+    zone->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_EQ(emitted.size(), 1);
     EXPECT_EQ(emitted[0], *row.folder_id);
+
+    // A left click inside the zone toggles the fence and leaves the icon's
+    // selection alone.
+    const QPointF at(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, at, icon->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(icon, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, icon->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(icon, &release);
+    ASSERT_EQ(emitted.size(), 2);
+    EXPECT_EQ(emitted[1], *row.folder_id);
+    EXPECT_FALSE(icon->_is_selected());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -466,25 +496,25 @@ TEST_F(IconOnHost, StartsUnselectedUnhoveredAndLeavesShowingToTheCanvas)
     EXPECT_EQ(icon->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(icon->acceptDrops());
     EXPECT_FALSE(icon->hasMouseTracking());
-    EXPECT_EQ(icon->styleSheet(), QStringLiteral("background: transparent; border: none;"));
+    // Painted, not polished: no sheet and no child widget.
+    EXPECT_TRUE(icon->styleSheet().isEmpty());
+    EXPECT_TRUE(icon->children().isEmpty());
 }
 
 TEST_F(IconOnHost, TileImageAndCaptionSizes)
 {
     Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("An extraordinarily wide caption for this tile"),
                       QString());
-    icon->layout()->activate();
     EXPECT_EQ(icon->size(), QSize(102, 108));
     EXPECT_EQ(icon->pos(), QPoint(140, 176));
-    ASSERT_NE(icon->icon_label(), nullptr);
-    EXPECT_EQ(icon->icon_label()->size(), QSize(48, 48));
+    EXPECT_EQ(icon->_image_rect().size(), QSize(48, 48));
     // Centred at the top, inside the 4-pixel margins.
-    EXPECT_EQ(icon->icon_label()->geometry().top(), 4);
-    // (The layout centres its box as a whole, which may round one pixel.)
-    EXPECT_NEAR(icon->icon_label()->geometry().left() + 24.0, 51.0, 1.0);
-    EXPECT_LE(icon->name_label()->width(), 94);
-    EXPECT_EQ(icon->name_label()->geometry().top(), 56);
-    EXPECT_TRUE(QRect(0, 0, 102, 108).contains(icon->name_label()->geometry()));
+    EXPECT_EQ(icon->_image_rect().top(), 4);
+    // (The column is centred as a whole, which may round one pixel.)
+    EXPECT_NEAR(icon->_image_rect().left() + 24.0, 51.0, 1.0);
+    EXPECT_LE(icon->_caption_rect().width(), 94);
+    EXPECT_EQ(icon->_caption_rect().top(), 56);
+    EXPECT_TRUE(QRect(0, 0, 102, 108).contains(icon->_caption_rect()));
 }
 
 // ---- selection, hover, flash -----------------------------------------------------
@@ -506,24 +536,33 @@ protected:
     std::unique_ptr<PaintCounter> m_counter;
 };
 
-TEST_F(ShownIcon, SelectingRestylesTheCaptionAndRepaints)
+// The caption as drawn: the icon rendered alone, cut to the caption.
+QImage captionLook(Icon *icon)
 {
-    const QString unselected = m_icon->name_label()->styleSheet();
-    EXPECT_TRUE(unselected.contains(QLatin1String("background-color: rgba(0, 0, 0, 0.45)")));
-    EXPECT_TRUE(unselected.contains(QLatin1String("font-weight: 500")));
+    QImage image(icon->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    icon->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.copy(icon->_caption_rect());
+}
+
+TEST_F(ShownIcon, SelectingChangesTheCaptionsLookAndRepaints)
+{
+    const QImage unselected = captionLook(m_icon);
+    // The plain look lies on a dark translucent plate.
+    EXPECT_GT(qAlpha(unselected.pixel(unselected.width() / 2, 1)), 100);
 
     int before = m_counter->count;
     m_icon->set_selected(true);
     EXPECT_TRUE(m_icon->_is_selected());
-    const QString selected = m_icon->name_label()->styleSheet();
-    EXPECT_TRUE(selected.contains(QLatin1String("background-color: transparent")));
-    EXPECT_TRUE(selected.contains(QLatin1String("font-weight: 600")));
-    EXPECT_TRUE(selected.contains(QLatin1String("color: #FFFFFF")));
+    const QImage selected = captionLook(m_icon);
+    // No plate while selected: the selection frame shows through.
+    EXPECT_LT(qAlpha(selected.pixel(selected.width() / 2, 1)), qAlpha(unselected.pixel(unselected.width() / 2, 1)));
+    EXPECT_NE(selected, unselected);
     EXPECT_TRUE(paintedSince(*m_counter, before));
 
     before = m_counter->count;
     m_icon->set_selected(false);
-    EXPECT_EQ(m_icon->name_label()->styleSheet(), unselected);
+    EXPECT_EQ(captionLook(m_icon), unselected);
     EXPECT_TRUE(paintedSince(*m_counter, before));
 }
 
@@ -531,15 +570,11 @@ TEST_F(ShownIcon, SelectingAgainChangesNothing)
 {
     m_icon->set_selected(true);
     settle(50);
-    // A restyle would show as a new sheet object even with equal text.
-    m_icon->name_label()->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
-    settle(50);
     const int before = m_counter->count;
 
     m_icon->set_selected(true);
     settle(80);
     EXPECT_EQ(m_counter->count, before);
-    EXPECT_EQ(m_icon->name_label()->styleSheet(), QStringLiteral("QLabel { color: red; }"));
 }
 
 TEST_F(ShownIcon, EnterAndLeaveSetHoverAndRepaint)

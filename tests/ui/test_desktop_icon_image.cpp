@@ -129,7 +129,7 @@ TEST_P(ImageRule, TakesTheImageFromTheSourceOfItsKind)
         calls << QString(call).replace(QStringLiteral("%1"), target);
 
     Icon *icon = make(QString::fromLatin1(row.type), row.item_name, target);
-    const QPixmap shown = icon->icon_label()->pixmap();
+    const QPixmap shown = icon->_image();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.deviceIndependentSize(), QSizeF(44, 44));
     const QColor centre = centreOf(shown);
@@ -196,7 +196,7 @@ TEST_P(SystemIconSize, IsFittedToFortyFourKeepingItsAspect)
 {
     m_platform.file_icon = test::solid_icon(test::kFileIconColour, GetParam().system_size);
     Icon *icon = make(QStringLiteral("APP"), QStringLiteral("Tool"), QStringLiteral("tool"));
-    EXPECT_EQ(icon->icon_label()->pixmap().deviceIndependentSize(), QSizeF(GetParam().shown));
+    EXPECT_EQ(icon->_image().deviceIndependentSize(), QSizeF(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SystemIconSize,
@@ -211,7 +211,7 @@ TEST_F(IconImage, ANullDesktopIconShowsNothingAndIsNotCached)
 {
     m_platform.desktop_icon = QIcon();
     Icon *icon = make(QStringLiteral("VIRTUAL_WORKSPACE"), QStringLiteral("Work"), QStringLiteral("workspace://2"));
-    EXPECT_TRUE(icon->icon_label()->pixmap().isNull());
+    EXPECT_TRUE(icon->_image().isNull());
     EXPECT_EQ(m_host.cache().size(), 0);
 
     make(QStringLiteral("VIRTUAL_WORKSPACE"), QStringLiteral("Work"), QStringLiteral("workspace://2"));
@@ -223,10 +223,10 @@ TEST_F(IconImage, WithoutAPlatformObjectOnlyWebTilesShow)
     core::DesktopItem item;
     item.item_type = QStringLiteral("FILE");
     item.target_path = QStringLiteral("a");
-    EXPECT_TRUE(Icon(item, nullptr, &m_host).icon_label()->pixmap().isNull());
+    EXPECT_TRUE(Icon(item, nullptr, &m_host)._image().isNull());
     item.item_type = QStringLiteral("LINK");
     item.target_path = QStringLiteral("https://example.com");
-    EXPECT_FALSE(Icon(item, nullptr, &m_host).icon_label()->pixmap().isNull());
+    EXPECT_FALSE(Icon(item, nullptr, &m_host)._image().isNull());
 }
 
 // ---- the cache -----------------------------------------------------------------
@@ -256,8 +256,8 @@ TEST_F(IconImage, AFolderRenamedAwayFromDesktopGetsItsOwnKeyAndTheFolderIcon)
     EXPECT_EQ(before->_icon_cache_key().vf_name, QStringLiteral("Desktop"));
     EXPECT_EQ(after->_icon_cache_key().vf_name, QStringLiteral("Projects"));
     EXPECT_EQ(m_host.cache().size(), 2);
-    EXPECT_TRUE(sameRgb(centreOf(before->icon_label()->pixmap()), test::kDesktopColour));
-    EXPECT_TRUE(sameRgb(centreOf(after->icon_label()->pixmap()), test::kStockFolderColour));
+    EXPECT_TRUE(sameRgb(centreOf(before->_image()), test::kDesktopColour));
+    EXPECT_TRUE(sameRgb(centreOf(after->_image()), test::kStockFolderColour));
 }
 
 TEST_F(IconImage, OnlyVirtualFoldersPutTheirNameInTheKey)
@@ -275,7 +275,7 @@ TEST_F(IconImage, AHitServesTheStoredImageWithoutAskingTheSystem)
     Icon *first = make(QStringLiteral("APP"), QStringLiteral("Tool"), QStringLiteral("tool"));
     Icon *second = make(QStringLiteral("APP"), QStringLiteral("Tool"), QStringLiteral("tool"));
     EXPECT_EQ(m_platform.calls, QStringList({QStringLiteral("file:tool")}));
-    EXPECT_EQ(second->icon_label()->pixmap().cacheKey(), first->icon_label()->pixmap().cacheKey());
+    EXPECT_EQ(second->_image().cacheKey(), first->_image().cacheKey());
 }
 
 TEST_F(IconImage, WithoutACacheEveryIconAsksAgain)
@@ -335,7 +335,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static QImage imageOf(const Icon *icon) { return icon->icon_label()->pixmap().toImage(); }
+    static QImage imageOf(const Icon *icon) { return icon->_image().toImage(); }
 };
 
 TEST_F(WebLinkImage, TheFallbackTileGivesWayToTheFaviconOfExactlyItsDomain)
@@ -389,11 +389,11 @@ TEST_F(WebLinkImage, AStoredFaviconShowsAtOnce)
 TEST_F(WebLinkImage, OtherIconsIgnoreTheNotice)
 {
     Icon *file = make(QStringLiteral("FILE"), QStringLiteral("example.com"), QStringLiteral("https://example.com"));
-    const qint64 before = file->icon_label()->pixmap().cacheKey();
+    const qint64 before = file->_image().cacheKey();
     storeFavicon(QStringLiteral("example.com"));
 
     file->_on_favicon_domain_ready(QStringLiteral("example.com"));
-    EXPECT_EQ(file->icon_label()->pixmap().cacheKey(), before);
+    EXPECT_EQ(file->_image().cacheKey(), before);
     EXPECT_TRUE(m_host.cache().contains(file->_icon_cache_key()));
     EXPECT_EQ(m_platform.calls.size(), 1);
 }
@@ -527,14 +527,14 @@ TEST(CanvasIconImages, AReloadTakesEveryImageFromTheCache)
 
     QHash<QString, qint64> first;
     for (Icon *icon : canvas->_icon_widgets()) {
-        ASSERT_FALSE(icon->icon_label()->pixmap().isNull()) << icon->item().name.toStdString();
+        ASSERT_FALSE(icon->_image().isNull()) << icon->item().name.toStdString();
         EXPECT_TRUE(canvas->_icon_pixmap_cache()->contains(icon->_icon_cache_key()));
-        first.insert(icon->item().name, icon->icon_label()->pixmap().cacheKey());
+        first.insert(icon->item().name, icon->_image().cacheKey());
     }
     canvas->load_workspace_icons(false);
     ASSERT_EQ(canvas->_icon_widgets().size(), first.size());
     for (Icon *icon : canvas->_icon_widgets())
-        EXPECT_EQ(icon->icon_label()->pixmap().cacheKey(), first.value(icon->item().name));
+        EXPECT_EQ(icon->_image().cacheKey(), first.value(icon->item().name));
     canvas.reset();
     platform::set_file_icon_provider_factory({});
     core::set_favicon_fetching_enabled(true);

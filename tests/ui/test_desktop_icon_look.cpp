@@ -1,13 +1,14 @@
 // The icon's drawn look against two references. An icon drawn once and then
 // changed must look exactly like an icon built with the change and never
 // drawn before: a kept caption picture that missed the change shows here.
-// And an idle icon's labels must look as the widget system paints such
-// labels itself.
+// And an idle icon's image and caption must look as the labels with style
+// sheets that the icon used to be built of paint themselves.
 
 #include "platform/native/store_apps.h"
 #include "platform/profile.h"
 #include "support/recording_icon_host.h"
 #include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/desktop_icon_caption.h"
 #include "ui/desktop/icon_pixmap_cache.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
-#include <QLayout>
 #include <QPixmap>
 
 #include <functional>
@@ -135,7 +135,6 @@ protected:
             platform::native::set_store_apps_api(nullptr);
         EXPECT_EQ(icon->_is_missing(), kind.missing);
         icon->ensurePolished();
-        icon->layout()->activate();
         return icon;
     }
 
@@ -194,47 +193,58 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeRow{"left", kFile, hover, leave},
         ChangeRow{"selected_while_hovered", kFile, hover, [](Icon *icon) { icon->set_selected(true); }},
         ChangeRow{"renamed", kFile, nullptr,
-                  [](Icon *icon) { icon->name_label()->setText(QStringLiteral("Quarterly plan")); }},
+                  [](Icon *icon) { icon->_set_caption_text(QStringLiteral("Quarterly plan")); }},
         // Both captions are wider than the label may grow: its size stays.
         ChangeRow{"renamed_same_size", kFile,
-                  [](Icon *icon) { icon->name_label()->setText(QStringLiteral("Quarterly report for the board")); },
-                  [](Icon *icon) { icon->name_label()->setText(QStringLiteral("Quarterly resort for the board")); }},
+                  [](Icon *icon) { icon->_set_caption_text(QStringLiteral("Quarterly report for the board")); },
+                  [](Icon *icon) { icon->_set_caption_text(QStringLiteral("Quarterly resort for the board")); }},
         ChangeRow{"renamed_while_selected", kFile, [](Icon *icon) { icon->set_selected(true); },
-                  [](Icon *icon) { icon->name_label()->setText(QStringLiteral("Quarterly plan")); }},
-        ChangeRow{"image_replaced", kFile, [](Icon *icon) { icon->icon_label()->setPixmap(solid(Qt::darkGreen)); },
-                  [](Icon *icon) { icon->icon_label()->setPixmap(solid(QColor(0xEE, 0x44, 0x22))); }},
+                  [](Icon *icon) { icon->_set_caption_text(QStringLiteral("Quarterly plan")); }},
+        ChangeRow{"image_replaced", kFile, [](Icon *icon) { icon->_set_image(solid(Qt::darkGreen)); },
+                  [](Icon *icon) { icon->_set_image(solid(QColor(0xEE, 0x44, 0x22))); }},
         ChangeRow{"flash", kFile, nullptr, [](Icon *icon) { icon->flash_highlight(); }},
-        ChangeRow{"disabled", kFile, [](Icon *icon) { icon->icon_label()->setPixmap(solid(Qt::darkGreen)); },
+        ChangeRow{"disabled", kFile, [](Icon *icon) { icon->_set_image(solid(Qt::darkGreen)); },
                   [](Icon *icon) { icon->setEnabled(false); }},
-        ChangeRow{"caption_restyled", kFile, nullptr,
-                  [](Icon *icon) { icon->name_label()->setStyleSheet(QStringLiteral("QLabel { color: #FF0000; }")); }},
+        ChangeRow{"item_renamed_in_place", kFile, nullptr,
+                  [](Icon *icon) {
+                      core::DesktopItem item = icon->item();
+                      item.name = QStringLiteral("Quarterly plan");
+                      icon->set_item(item);
+                  }},
+        ChangeRow{"handed_to_another_item", kFile, [](Icon *icon) { icon->set_selected(true); },
+                  [](Icon *icon) {
+                      core::DesktopItem item = icon->item();
+                      item.id = 2;
+                      item.name = QStringLiteral("Another");
+                      icon->set_item(item);
+                  }},
         ChangeRow{"pill_then_selected", kFolderWithPill, nullptr, [](Icon *icon) { icon->set_selected(true); }},
         ChangeRow{"badge_then_hovered", kMissingProgram, nullptr, hover},
         ChangeRow{"badge_then_renamed", kMissingProgram, nullptr,
-                  [](Icon *icon) { icon->name_label()->setText(QStringLiteral("Gone for good")); }}),
+                  [](Icon *icon) { icon->_set_caption_text(QStringLiteral("Gone for good")); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(IconLook, ADrawnCaptionFollowsAChangedApplicationSheet)
+TEST_F(IconLook, AnApplicationSheetLeavesTheDrawnIconAlone)
 {
+    // The icon's colours and fonts are its own, whatever the theme: the
+    // program's sheet (its tool tips) and any sheet for labels reach no
+    // part of it.
     Icon *drawn = make(kFile);
     const QImage old_look = render(drawn);
-
-    // A theme reaches the caption through the application's sheet; the
-    // caption's own sheet sets no font style, so this one shows.
-    ScopedAppSheet sheet(QStringLiteral("QLabel { font-style: italic; }"));
+    ScopedAppSheet sheet(QStringLiteral("QLabel { font-style: italic; color: red; }"));
     Icon *fresh = make(kFile);
-    const QImage new_look = render(drawn);
-    EXPECT_GT(differingPixels(new_look, old_look), 0);
-    EXPECT_EQ(differingPixels(new_look, render(fresh)), 0);
+    EXPECT_EQ(differingPixels(render(drawn), old_look), 0);
+    EXPECT_EQ(differingPixels(render(fresh), old_look), 0);
 }
 
 TEST_F(IconLook, ScreenReadersGetTheWholeNameFromTheIcon)
 {
-    // The caption label is hidden and may be shortened; the icon carries
-    // the name itself.
+    // The caption is painted and may be shortened; the icon carries the
+    // name itself.
     const QString name = QStringLiteral("A rather long name that the caption has to shorten.pdf");
     Icon *icon = make(kFile, name);
-    EXPECT_FALSE(icon->name_label()->isVisible());
+    EXPECT_TRUE(icon->children().isEmpty());
+    EXPECT_NE(icon->caption_text(), name);
     EXPECT_EQ(icon->accessibleName(), name);
 }
 
@@ -254,7 +264,34 @@ TEST_F(IconLook, SelectingBackAndForthKeepsBothCaptionLooks)
     EXPECT_EQ(differingPixels(render(icon), unselected), 0);
 }
 
-// ---- the drawn labels look like the widget system's own ---------------------------
+// ---- the drawn image and caption look like the old labels ------------------------
+
+// The labels the icon was built of, with their sheets, where the icon now
+// draws image and caption: what the widget system paints for them.
+QImage oldLabels(const Icon *icon, const QPixmap &image, bool enabled, qreal ratio)
+{
+    QWidget holder;
+    holder.resize(icon->size());
+    QLabel picture(&holder);
+    picture.setGeometry(icon->_image_rect());
+    picture.setAlignment(Qt::AlignCenter);
+    picture.setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    picture.setPixmap(image);
+    QLabel caption(&holder);
+    caption.setTextFormat(Qt::PlainText);
+    caption.setText(icon->caption_text());
+    caption.setFont(ui::desktop::caption_font(false));
+    caption.setAlignment(Qt::AlignCenter);
+    caption.setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; font-size: 11px; font-weight: 500;"
+                                         " background-color: rgba(0, 0, 0, 0.45); border-radius: 4px;"
+                                         " padding: 2px 4px; }"));
+    caption.setGeometry(icon->_caption_rect());
+    holder.setEnabled(enabled);
+    QImage native = blank(icon->size(), ratio);
+    for (QLabel *label : {&picture, &caption})
+        label->render(&native, label->pos(), QRegion(), QWidget::RenderFlags());
+    return native;
+}
 
 struct NativeRow
 {
@@ -274,19 +311,16 @@ class LabelsLookNative : public IconLook, public ::testing::WithParamInterface<N
 {
 };
 
-TEST_P(LabelsLookNative, AsTheLabelsPaintThemselves)
+TEST_P(LabelsLookNative, AsTheOldLabelsPaintedThemselves)
 {
     const NativeRow &row = GetParam();
     Icon *icon = make(kFile, QString::fromUtf8(row.caption));
-    if (row.with_image)
-        icon->icon_label()->setPixmap(solid(QColor(0x33, 0xAA, 0x55)));
+    const QPixmap image = row.with_image ? solid(QColor(0x33, 0xAA, 0x55)) : QPixmap();
+    icon->_set_image(image);
     icon->setEnabled(row.enabled);
-    icon->layout()->activate();
 
-    // An idle icon paints nothing of its own, so what shows is the labels.
-    QImage native = blank(icon->size(), row.ratio);
-    for (QLabel *label : {icon->icon_label(), icon->name_label()})
-        label->render(&native, label->pos(), QRegion(), QWidget::RenderFlags());
+    // An idle icon paints no frame, so what shows is image and caption.
+    const QImage native = oldLabels(icon, image, row.enabled, row.ratio);
 
     const QImage drawn = render(icon, row.ratio);
     // Drawing the caption onto a clear picture first and then onto the
@@ -311,9 +345,9 @@ INSTANTIATE_TEST_SUITE_P(Captions, LabelsLookNative,
 
 // ---- the two kept caption looks ------------------------------------------------------
 
-ui::desktop::CaptionPictureKey key(const char *text, const char *sheet = "a")
+ui::desktop::CaptionPictureKey key(const char *text, const char *look = "a")
 {
-    return {QString::fromLatin1(text), QString::fromLatin1(sheet), QSize(40, 20), 1.0, true};
+    return {QString::fromLatin1(text), QString::fromLatin1(look), QSize(40, 20), 1.0, true};
 }
 
 TEST(CaptionPictures, KeepsTheTwoLatestLooks)
@@ -338,15 +372,15 @@ TEST(CaptionPictures, EveryPartOfTheKeyCounts)
     ui::desktop::CaptionPictures pictures;
     const ui::desktop::CaptionPictureKey stored = key("one");
     pictures.insert(stored, solid(Qt::red));
-    ui::desktop::CaptionPictureKey other_sheet = stored;
-    other_sheet.sheet = QStringLiteral("b");
+    ui::desktop::CaptionPictureKey other_look = stored;
+    other_look.look = QStringLiteral("b");
     ui::desktop::CaptionPictureKey other_size = stored;
     other_size.size = QSize(41, 20);
     ui::desktop::CaptionPictureKey other_ratio = stored;
     other_ratio.ratio = 2.0;
     ui::desktop::CaptionPictureKey disabled = stored;
     disabled.enabled = false;
-    for (const auto &other : {key("One"), other_sheet, other_size, other_ratio, disabled})
+    for (const auto &other : {key("One"), other_look, other_size, other_ratio, disabled})
         EXPECT_TRUE(pictures.find(other).isNull());
     EXPECT_FALSE(pictures.find(stored).isNull());
 }

@@ -72,7 +72,6 @@ protected:
         item.target_path = target;
         auto *icon = new Icon(item, nullptr, &m_host, missing_children);
         icon->ensurePolished();
-        icon->layout()->activate();
         return icon;
     }
 
@@ -105,7 +104,7 @@ protected:
     test::RecordingIconHost m_host;
 };
 
-// A point of the frame that no child covers: left of the image label.
+// A point of the frame that nothing else covers: left of the image.
 const QPoint kFramePoint(10, 30);
 // Inside the badge circle, beside the "!" and clear of the pill, the image
 // and the fence button.
@@ -117,9 +116,10 @@ TEST_F(IconPaint, AnIdleIconPaintsNothingOfItsOwn)
 {
     Icon *icon = make(QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("virtual://3"));
     const QImage image = render(icon);
-    const QRect image_label = icon->icon_label()->geometry();
-    const QRect caption = icon->name_label()->geometry();
-    const QRect fence_button = icon->_fence_btn() ? icon->_fence_btn()->geometry() : QRect();
+    const QRect image_label = icon->_image_rect();
+    const QRect caption = icon->_caption_rect();
+    const QRect fence_button = icon->_fence_zone();
+    EXPECT_FALSE(fence_button.isEmpty());
     int differing = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -219,13 +219,9 @@ TEST_P(FrameHeight, HugsTheCaptionButNeverBelowFortyPixels)
     const BottomRow &row = GetParam();
     Icon *icon = make(QStringLiteral("FILE"), QString());
     icon->set_selected(true);
-    icon->layout()->activate();
-    if (row.caption) {
-        // Keep the layout from putting the caption back.
-        icon->layout()->setEnabled(false);
-        icon->name_label()->setGeometry(*row.caption);
-    }
-    const int expected = row.frame_bottom.value_or(1 + icon->name_label()->geometry().bottom() + 6);
+    if (row.caption)
+        icon->_set_caption_rect(*row.caption);
+    const int expected = row.frame_bottom.value_or(1 + icon->_caption_rect().bottom() + 6);
     // The border line runs along y = expected; antialiasing touches the
     // row it lies on, nothing further down.
     EXPECT_NEAR(frameBottom(render(icon)), expected, 1);
@@ -399,7 +395,6 @@ QImage iconSheet(const QString &missing_dir)
         if (tile.flashed)
             icon->flash_highlight();
         icon->ensurePolished();
-        icon->layout()->activate();
         const QPoint origin(20 + (index % kColumns) * kCellWidth, 10 + (index / kColumns) * kCellHeight);
         icon->render(&painter, origin, QRegion(), QWidget::DrawChildren);
         painter.setPen(QColor(0xCB, 0xD5, 0xE1));

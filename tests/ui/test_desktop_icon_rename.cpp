@@ -255,7 +255,7 @@ TEST_F(IconRenameTest, AWebLinkKeepsItsAddress)
     EXPECT_EQ(stored.name, QStringLiteral("Docs"));
     EXPECT_EQ(stored.target_path, QStringLiteral("https://example.com/docs"));
     EXPECT_EQ(icon->item().name, QStringLiteral("Docs"));
-    EXPECT_EQ(icon->name_label()->text(), QStringLiteral("Docs"));
+    EXPECT_EQ(icon->caption_text(), QStringLiteral("Docs"));
     EXPECT_EQ(m_host->calls, (QStringList{QStringLiteral("_record_rename_undo(%1;Example;Docs;none)").arg(*item.id),
                                           QStringLiteral("load_workspace_icons(true)")}));
     EXPECT_EQ(test::shown_prompts(script), QStringList{QStringLiteral("Rename Website Shortcut|Enter new name:")});

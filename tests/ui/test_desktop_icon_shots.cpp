@@ -1,5 +1,5 @@
 // A strip of icons in their states (idle, selected, hovered, both, a missing
-// target's badge, a folder with missing entries and its fence button, a
+// target's badge, a folder with missing entries and its fence zone, a
 // two-line caption) over a picture-like wallpaper, drawn under two themes.
 // The icons' colours are their own, so both themes must give the same
 // picture. With KESTRUNE_SHOTS_DIR set the strips are saved there as PNG
@@ -18,10 +18,9 @@
 #include <QEnterEvent>
 #include <QIcon>
 #include <QImage>
-#include <QLabel>
-#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QMouseEvent>
 
 #include <functional>
 #include <memory>
@@ -90,9 +89,8 @@ QImage strip(test::RecordingIconHost &host)
         auto *icon = new Icon(item, nullptr, &host, tile.missing_children);
         platform::native::set_store_apps_api(nullptr);
         if (!picture.isNull() && item.item_type == QLatin1String("FILE"))
-            icon->icon_label()->setPixmap(picture);
+            icon->_set_image(picture);
         icon->ensurePolished();
-        icon->layout()->activate();
         icon->set_selected(tile.selected);
         if (tile.hovered) {
             QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -131,6 +129,105 @@ TEST_F(IconShots, BothThemesDrawTheSameIcons)
     }
     ASSERT_EQ(strips.size(), 2);
     EXPECT_EQ(strips[0], strips[1]);
+}
+
+} // namespace
+
+namespace {
+
+// One icon per state, each on its own patch of wallpaper, saved as
+// <theme>_<state>.png into KESTRUNE_SHOTS_DIR so that two builds can be
+// held against each other pixel by pixel ("renaming" is the caption as a
+// rename sets it, before the reload that follows).
+struct StateShot
+{
+    const char *state;
+    const char *type;
+    const char *name;
+    const char *target;
+    int missing_children;
+    bool missing;
+    bool selected;
+    bool hovered;
+    bool fence_zone_hovered;
+    const char *renamed_to;
+};
+
+const StateShot kStateShots[] = {
+    {"normal", "FILE", "Budget.ods", "", 0, false, false, false, false, nullptr},
+    {"hovered", "FILE", "Budget.ods", "", 0, false, false, true, false, nullptr},
+    {"selected", "FILE", "Budget.ods", "", 0, false, true, false, false, nullptr},
+    {"selected_hovered", "FILE", "Budget.ods", "", 0, false, true, true, false, nullptr},
+    {"missing", "FILE", "Store program", "shell:AppsFolder\\Vendor.App_abc!App", 0, true, false, false, false,
+     nullptr},
+    {"folder_fence", "VIRTUAL_FOLDER", "Projects", "virtual://4", 0, false, false, false, false, nullptr},
+    {"folder_fence_missing", "VIRTUAL_FOLDER", "Projects", "virtual://4", 3, false, false, false, false, nullptr},
+    {"folder_fence_hovered", "VIRTUAL_FOLDER", "Projects", "virtual://4", 0, false, false, true, true, nullptr},
+    {"long_caption", "FILE", "Quarterly report for the board of directors.pdf", "", 0, false, false, false, false,
+     nullptr},
+    {"long_caption_selected", "FILE", "Quarterly report for the board of directors.pdf", "", 0, false, true, false,
+     false, nullptr},
+    {"renaming", "LINK", "Example site", "", 0, false, false, false, false, "Renamed website shortcut"},
+};
+
+QImage state_shot(test::RecordingIconHost &host, const StateShot &shot)
+{
+    QImage image(Icon::TILE_WIDTH + 2 * kGap, Icon::TILE_HEIGHT + 2 * kGap, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        QLinearGradient wallpaper(0, 0, image.width(), image.height());
+        wallpaper.setColorAt(0.0, QColor(0x1E, 0x3A, 0x5F));
+        wallpaper.setColorAt(1.0, QColor(0xE8, 0xC3, 0x9E));
+        painter.fillRect(image.rect(), wallpaper);
+    }
+    core::DesktopItem item;
+    item.id = 1;
+    item.item_type = QString::fromLatin1(shot.type);
+    item.name = QString::fromLatin1(shot.name);
+    item.target_path = QString::fromLatin1(shot.target);
+    std::optional<platform::ScopedProfile> windows;
+    if (shot.missing) {
+        windows.emplace(platform::PlatformProfile::windows);
+        platform::native::set_store_apps_api(std::make_shared<StoreAppGone>());
+    }
+    auto *icon = new Icon(item, nullptr, &host, shot.missing_children);
+    platform::native::set_store_apps_api(nullptr);
+    const QPixmap picture = QIcon::fromTheme(QStringLiteral("text-x-generic")).pixmap(44, 44);
+    if (!picture.isNull() && item.item_type != QLatin1String("VIRTUAL_FOLDER"))
+        icon->_set_image(picture);
+    if (shot.renamed_to)
+        icon->_set_caption_text(QString::fromLatin1(shot.renamed_to));
+    icon->ensurePolished();
+    icon->set_selected(shot.selected);
+    if (shot.hovered) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(icon, &enter);
+    }
+    if (shot.fence_zone_hovered) {
+        const QPointF at(icon->_fence_zone().center());
+        QMouseEvent move(QEvent::MouseMove, at, icon->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(icon, &move);
+        EXPECT_TRUE(icon->_fence_zone_hovered());
+    }
+    icon->render(&image, QPoint(kGap, kGap), QRegion(), QWidget::DrawChildren);
+    delete icon;
+    return image;
+}
+
+TEST_F(IconShots, EachStateSavedPerTheme)
+{
+    const QString dir = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        for (const StateShot &shot : kStateShots) {
+            const QImage image = state_shot(m_host, shot);
+            EXPECT_FALSE(image.isNull()) << shot.state;
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(theme, QString::fromLatin1(shot.state)))));
+            }
+        }
+    }
 }
 
 } // namespace

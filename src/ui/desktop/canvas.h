@@ -190,6 +190,10 @@ public:
     kestrune::ui::desktop::KestruneToast *_toast() const { return m_toast; }
     const QList<DesktopFenceWidget *> &_fence_widgets() const { return m_fence_widgets; }
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
+    const QList<DraggableDesktopIcon *> &_icon_pool() const { return m_icon_pool; }
+    // Items of the active workspace's icons that have no widget (off the
+    // canvas's area or past the bound).
+    int _icons_off_screen() const { return m_icons_off_screen; }
     bool _virtual_desktop_active() const override { return m_virtual_desktop_active; }
     bool _is_minimized_to_tray() const override { return m_is_minimized_to_tray; }
     const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
@@ -564,6 +568,20 @@ private:
     void schedule_single_shot(const QString &name, int delay_ms, std::function<void()> handler);
     void stop_wallpaper_threads();
     void clear_icon_widgets();
+    // ---- the icon widgets of a reload (canvas_icons.cpp) -----------------
+    // The icons a reload makes widgets for: those on the canvas's area, up
+    // to a bound, in the order given. Counts the others in m_icons_off_screen.
+    QList<DesktopItem> icons_on_screen(QList<DesktopItem> items);
+    // Brings the icon widgets in line with `items` (each with its folder's
+    // missing count): an item's widget is kept and updated in place, a
+    // widget whose item went is handed to a new item or pooled, and only
+    // what is still missing is made.
+    void sync_icon_widgets(const QList<DesktopItem> &items, const QList<int> &missing_counts);
+    DraggableDesktopIcon *make_icon_widget(const DesktopItem &item, int missing_child_count);
+    DraggableDesktopIcon *take_icon_widget(const DesktopItem &item, int missing_child_count);
+    void pool_icon_widgets(const QList<DraggableDesktopIcon *> &icons);
+    // A bigger canvas may show icons that had no widget: reload once.
+    void reload_if_more_shows();
     // Hides and detaches a widget of the last load; it is deleted once
     // control is back in the main loop (flush_retired_widgets).
     void retire_widget(QWidget *widget);
@@ -588,6 +606,11 @@ private:
     QHash<QString, double> m_failed_wallpaper_retry_after;
     double m_wallpaper_retry_cooldown_sec = 0.0;
     QList<DraggableDesktopIcon *> m_icon_widgets;
+    // Hidden icon widgets of this canvas kept for the next reload.
+    QList<DraggableDesktopIcon *> m_icon_pool;
+    int m_icons_off_screen = 0;
+    QSize m_icons_area;
+    bool m_icons_reload_pending = false;
     QList<QPointer<QWidget>> m_retired_widgets;
     bool m_retired_flush_pending = false;
     QList<DesktopFenceWidget *> m_fence_widgets;
@@ -699,6 +722,7 @@ private:
     // and stores that place.
     void place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied);
     void retire_fence(DesktopFenceWidget *fence);
+    void retire_fence_widgets();
     void keep_fence_inside(DesktopFenceWidget *fence);
     void connect_fence(DesktopFenceWidget *fence);
 

@@ -1,11 +1,14 @@
-// Switching workspaces and rebuilding the canvas's icons and fences.
+// Switching workspaces and bringing the canvas's icons and fences in line
+// with the database.
 //
-// The canvas never patches its widgets when the items behind them change:
-// it throws them all away and builds new ones from the database. Rebuilds
-// run inside the handlers of the very widgets they replace (an icon's
-// rename, a fence's menu) and inside the nested loops of modal windows, so
-// an old widget is hidden and detached at once but deleted only once
-// control is back in the main loop.
+// Icons are compared by item id (canvas_icons.cpp): an unchanged item keeps
+// its widget, a changed one is updated in place, and widgets of items that
+// went serve new items. Fences are rebuilt from their items. Reloads run
+// inside the handlers of the very widgets they change (an icon's rename, a
+// fence's menu) and inside the nested loops of modal windows, so a widget
+// that is retired is hidden and detached at once but deleted only once
+// control is back in the main loop; an icon busy with an event is never
+// reused.
 
 #include "ui/desktop/canvas.h"
 
@@ -141,9 +144,14 @@ void KestruneCanvas::load_workspace_icons(bool sync_watcher)
 
 void KestruneCanvas::rebuild_workspace_widgets()
 {
-    clear_icon_widgets();
-    if (!m_active_workspace.id)
+    if (!m_active_workspace.id) {
+        clear_icon_widgets();
         return;
+    }
+    // Fences go first, as they always did: the placing of icons below
+    // looks past them, and they come back from their items once the icons
+    // stand.
+    retire_fence_widgets();
     const qint64 ws = *m_active_workspace.id;
     QList<DesktopItem> items = m_engine->get_desktop_items(ws);
     items = _seed_on_first_load(items);
@@ -170,14 +178,19 @@ void KestruneCanvas::rebuild_workspace_widgets()
             icon_items << std::move(item);
     }
 
-    const QMap<qint64, qint64> missing_counts = m_engine->get_virtual_folder_missing_counts(ws);
-    m_icon_widgets.reserve(icon_items.size());
     Positions occupied;
     for (DesktopItem &item : icon_items) {
         place_clear_of_earlier_icons(item, occupied);
         occupied.emplace(int(item.pos_x), int(item.pos_y));
-        _create_icon_widget(item, missing_count_for(item, missing_counts));
     }
+    const QList<DesktopItem> shown = icons_on_screen(std::move(icon_items));
+    const QMap<qint64, qint64> missing_counts = m_engine->get_virtual_folder_missing_counts(ws);
+    QList<int> shown_missing;
+    shown_missing.reserve(shown.size());
+    for (const DesktopItem &item : shown)
+        shown_missing << missing_count_for(item, missing_counts);
+
+    sync_icon_widgets(shown, shown_missing);
     for (const auto &[item, folder] : std::as_const(fence_items))
         _create_fence_widget(item, folder);
     _restack_canvas_layers();
@@ -206,17 +219,26 @@ void KestruneCanvas::clear_icon_widgets()
     QList<QWidget *> retiring;
     for (DraggableDesktopIcon *icon : std::exchange(m_icon_widgets, {}))
         retiring << icon;
+    for (DraggableDesktopIcon *icon : std::exchange(m_icon_pool, {}))
+        retiring << icon;
     // Other icons of this canvas (one made outside the list) go the same way.
     for (DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
         if (!retiring.contains(icon))
             retiring << icon;
     }
+    retire_widgets(retiring);
+    retire_fence_widgets();
+}
+
+void KestruneCanvas::retire_fence_widgets()
+{
     // A fence first lets go of its popover, timers and the favicon hub.
     QList<DesktopFenceWidget *> fences = std::exchange(m_fence_widgets, {});
     for (DesktopFenceWidget *fence : findChildren<DesktopFenceWidget *>(Qt::FindDirectChildrenOnly)) {
         if (!fences.contains(fence))
             fences << fence;
     }
+    QList<QWidget *> retiring;
     for (DesktopFenceWidget *fence : std::as_const(fences)) {
         fence->cleanup_signals();
         retiring << fence;
@@ -303,6 +325,17 @@ void KestruneCanvas::_restack_canvas_layers()
 KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const DesktopItem &item,
                                                                         int missing_child_count)
 {
+    DraggableDesktopIcon *icon = make_icon_widget(item, missing_child_count);
+    icon->show();
+    m_icon_widgets << icon;
+    // A new icon never covers a fence.
+    if (!m_fence_widgets.isEmpty())
+        _restack_canvas_layers();
+    return icon;
+}
+
+KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const DesktopItem &item, int missing_child_count)
+{
     auto *icon = new DraggableDesktopIcon(item, m_win.get(), this, missing_child_count);
     connect(icon, &DraggableDesktopIcon::moved, this,
             core::guard_entry(lcCanvas(), "icon moved",
@@ -317,12 +350,11 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const 
     connect(icon, &DraggableDesktopIcon::toggle_fence, this,
             core::guard_entry(lcCanvas(), "icon fence toggle",
                               [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));
-    forget_when_destroyed(this, icon, m_icon_widgets);
-    icon->show();
-    m_icon_widgets << icon;
-    // A new icon never covers a fence.
-    if (!m_fence_widgets.isEmpty())
-        _restack_canvas_layers();
+    // Out of both lists when destroyed by any other road.
+    QObject::connect(icon, &QObject::destroyed, this, [this, icon] {
+        m_icon_widgets.removeAll(icon);
+        m_icon_pool.removeAll(icon);
+    });
     return icon;
 }
 

@@ -1,5 +1,5 @@
-// The icon widget itself: construction, caption, tooltip, the fence button
-// of virtual folders, selection styling, hover and the flash highlight.
+// The icon widget itself: construction, the item it shows and its update
+// in place, caption, tooltip, selection, hover and the flash highlight.
 
 #include "ui/desktop/desktop_icon.h"
 
@@ -8,18 +8,17 @@
 #include "core/web_favicon_worker.h"
 #include "platform/paths.h"
 #include "ui/common.h"
+#include "ui/desktop/desktop_icon_accessible.h"
 #include "ui/desktop/desktop_icon_caption.h"
 #include "ui/desktop/icon_host.h"
-#include "ui/icons.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QPushButton>
-#include <QTextDocument>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <utility>
 
 namespace kestrune::ui::desktop {
 
@@ -27,39 +26,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIconView, "kestrune.ui.desktop.icon")
 
-const QString kTransparentSheet = QStringLiteral("background: transparent; border: none;");
 const QLatin1String kVirtualPrefix("virtual://");
-
-QString caption_sheet(bool selected)
-{
-    return QStringLiteral("QLabel { color: #FFFFFF; font-size: 11px; font-weight: %1; background-color: %2;"
-                          " border-radius: 4px; padding: 2px 4px; }")
-        .arg(selected ? QStringLiteral("600") : QStringLiteral("500"),
-             selected ? QStringLiteral("transparent") : QStringLiteral("rgba(0, 0, 0, 0.45)"));
-}
-
-const QString kFenceButtonSheet = QStringLiteral(
-    "QPushButton { background-color: rgba(15, 23, 42, 0.78); border: 1px solid rgba(147, 197, 253, 0.45);"
-    " border-radius: 11px; padding: 0px; }"
-    " QPushButton:hover { background-color: #2563EB; border: 1px solid #93C5FD; }");
-
-QFont caption_font()
-{
-    QFont font(QStringLiteral("Segoe UI"), 9);
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    return font;
-}
-
-// The labels keep their place in the layout but are never painted by the
-// widget system: the icon draws their look itself (see paintEvent).
-void keep_place_unpainted(QWidget *label)
-{
-    QSizePolicy policy = label->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    label->setSizePolicy(policy);
-    label->hide();
-}
 
 // Tool tips guess rich text from the first tag they see; names and paths
 // come from files and other people, so they are always handed over as
@@ -100,20 +67,16 @@ std::optional<qint64> parse_item_id(QStringView text)
 DraggableDesktopIcon::DraggableDesktopIcon(const core::DesktopItem &item, platform::WindowsIntegration *win_integration,
                                            QWidget *parent, std::optional<int> missing_child_count)
     : QFrame(parent)
-    , m_item(item)
     , m_win(win_integration)
 {
-    // An empty target is no path at all and so never missing.
-    m_is_missing = platform::paths::is_target_missing(m_item.item_type, m_item.target_path);
-    m_missing_child_count = qMax(0, missing_child_count.value_or(0));
+    install_icon_accessibility();
     setFixedSize(TILE_WIDTH, TILE_HEIGHT);
-    move(int(m_item.pos_x), int(m_item.pos_y));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             core::guard_entry(lcIconView(), "icon context menu", [this](const QPoint &pos) { _show_context_menu(pos); }));
-    _init_ui();
+    set_item(item, missing_child_count);
 }
 
 DraggableDesktopIcon::~DraggableDesktopIcon() = default;
@@ -123,69 +86,103 @@ IconHost *DraggableDesktopIcon::host() const
     return dynamic_cast<IconHost *>(parentWidget());
 }
 
-void DraggableDesktopIcon::_init_ui()
+void DraggableDesktopIcon::set_item(const core::DesktopItem &item, std::optional<int> missing_child_count)
 {
-    _update_style();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-
-    m_icon_label = new QLabel(this);
-    m_icon_label->setFixedSize(IMAGE_LABEL_SIZE, IMAGE_LABEL_SIZE);
-    m_icon_label->setAlignment(Qt::AlignCenter);
-    m_icon_label->setStyleSheet(kTransparentSheet);
-    m_icon_label->setPixmap(_load_icon_pixmap());
-    keep_place_unpainted(m_icon_label);
-    m_icon_label->installEventFilter(this);
-    layout->addWidget(m_icon_label, 0, Qt::AlignHCenter);
+    const bool same_item = item.id == m_item.id && m_item.id.has_value();
+    const int missing_children = qMax(0, missing_child_count.value_or(0));
+    // An empty target is no path at all and so never missing.
+    const bool missing = platform::paths::is_target_missing(item.item_type, item.target_path);
+    // A reload hands most icons their own unchanged item: nothing to redo.
+    if (same_item && item == m_item && missing == m_is_missing && missing_children == m_missing_child_count
+        && !m_caption_rect.isNull()) {
+        if (pos() != QPoint(int(item.pos_x), int(item.pos_y)))
+            move(int(item.pos_x), int(item.pos_y));
+        return;
+    }
+    const core::DesktopItem old = std::exchange(m_item, item);
+    const bool was_missing = std::exchange(m_is_missing, missing);
+    m_missing_child_count = missing_children;
+    if (!same_item)
+        _reset_transient_state();
+    move(int(m_item.pos_x), int(m_item.pos_y));
 
     // A link's fallback globe gives way to the site's favicon once a
     // background fetch has stored it; the notice comes from a worker thread.
-    if (m_item.item_type == QLatin1String("LINK")) {
-        connect(core::get_web_icon_events(), &core::WebIconEvents::favicon_ready, this,
-                &DraggableDesktopIcon::_on_favicon_domain_ready, Qt::QueuedConnection);
+    const bool listens = m_item.item_type == QLatin1String("LINK");
+    if (listens != m_listens_for_favicons) {
+        m_listens_for_favicons = listens;
+        if (listens)
+            connect(core::get_web_icon_events(), &core::WebIconEvents::favicon_ready, this,
+                    &DraggableDesktopIcon::_on_favicon_domain_ready, Qt::QueuedConnection);
+        else
+            disconnect(core::get_web_icon_events(), &core::WebIconEvents::favicon_ready, this,
+                       &DraggableDesktopIcon::_on_favicon_domain_ready);
     }
+    const bool image_changed = m_image.isNull() || old.item_type != m_item.item_type
+                               || old.target_path != m_item.target_path || was_missing != m_is_missing
+                               || (m_item.item_type == QLatin1String("VIRTUAL_FOLDER") && old.name != m_item.name);
+    if (image_changed)
+        m_image = _load_icon_pixmap();
+    _apply_item_texts();
+    update();
+}
 
-    const QFont font = caption_font();
-    const QString caption = format_desktop_label(m_item.name, QFontMetrics(font), CAPTION_MAX_WIDTH, 2);
+void DraggableDesktopIcon::_reset_transient_state()
+{
+    m_is_dragging = false;
+    m_is_selected = false;
+    m_is_hovered = false;
+    m_has_moved = false;
+    m_flash_highlighted = false;
+    m_drag_start_global = QPoint();
+    m_initial_positions.clear();
+    m_dock_drop_target_ws_id.reset();
+    m_fence_zone_hovered = false;
+    m_fence_zone_pressed = false;
+    // Keyboard focus stays with the item, not with the widget.
+    if (hasFocus())
+        clearFocus();
+    // A flash still running for the last item ends with it.
+    m_flash_generation++;
+}
 
-    // Names come from files and users: never rich text.
-    m_name_label = new CaptionLabel(this);
-    m_name_label->setTextFormat(Qt::PlainText);
-    m_name_label->setText(caption);
-    // The caption label is drawn by the icon and hidden, so screen readers
-    // take the name from the icon itself.
-    setAccessibleName(m_item.name);
-    m_name_label->setFont(font);
-    m_name_label->setAlignment(Qt::AlignCenter);
-    m_name_label->setWordWrap(false);
-    m_name_label->setMaximumWidth(CAPTION_LABEL_MAX_WIDTH);
-    m_name_label->setStyleSheet(caption_sheet(false));
-    keep_place_unpainted(m_name_label);
-    m_name_label->installEventFilter(this);
-    layout->addWidget(m_name_label, 0, Qt::AlignTop | Qt::AlignHCenter);
-
+void DraggableDesktopIcon::_apply_item_texts()
+{
+    const QString caption = format_desktop_label(m_item.name, QFontMetrics(caption_font(false)), CAPTION_MAX_WIDTH, 2);
+    _set_caption_text(caption);
+    // The caption is painted, so screen readers take the name from the icon.
+    if (accessibleName() != m_item.name)
+        setAccessibleName(m_item.name);
     const QString tip = plain_tooltip(tooltip_text(m_item, m_is_missing));
-    setToolTip(tip);
-    m_name_label->setToolTip(tip);
+    if (toolTip() != tip)
+        setToolTip(tip);
 
-    if (m_item.item_type != QLatin1String("VIRTUAL_FOLDER") || !m_item.target_path.startsWith(kVirtualPrefix))
-        return;
-    const qint64 folder_id = parse_item_id(QStringView(m_item.target_path).mid(kVirtualPrefix.size())).value_or(0);
-    if (folder_id <= 0)
-        return;
-    m_fence_btn = new QPushButton(this);
-    m_fence_btn->setFixedSize(22, 22);
-    m_fence_btn->move(76, 4);
-    m_fence_btn->setIcon(render_svg_icon(QStringLiteral("expand_fence"), QStringLiteral("#93C5FD"), 13));
-    m_fence_btn->setIconSize(QSize(13, 13));
-    m_fence_btn->setToolTip(QStringLiteral("Expand to Desktop Fence"));
-    m_fence_btn->setCursor(Qt::PointingHandCursor);
-    m_fence_btn->setStyleSheet(kFenceButtonSheet);
-    connect(m_fence_btn, &QPushButton::clicked, this,
-            core::guard_entry(lcIconView(), "fence button", [this, folder_id] { Q_EMIT toggle_fence(folder_id); }));
-    m_fence_btn->raise();
+    m_fence_folder_id = 0;
+    if (m_item.item_type == QLatin1String("VIRTUAL_FOLDER") && m_item.target_path.startsWith(kVirtualPrefix))
+        m_fence_folder_id =
+            qMax<qint64>(0, parse_item_id(QStringView(m_item.target_path).mid(kVirtualPrefix.size())).value_or(0));
+    // Only an icon with the zone follows the pointer without a button held.
+    setMouseTracking(m_fence_folder_id > 0);
+    if (m_fence_folder_id <= 0)
+        m_fence_zone_hovered = false;
+}
+
+void DraggableDesktopIcon::_set_caption_text(const QString &text)
+{
+    m_caption = text;
+    m_caption_rect = caption_rect_in_tile(caption_size(text, m_is_selected));
+    update();
+}
+
+QRect DraggableDesktopIcon::_image_rect() const
+{
+    return image_rect_in_tile(m_caption_rect.size());
+}
+
+void DraggableDesktopIcon::_set_image(const QPixmap &pixmap)
+{
+    m_image = pixmap;
+    update();
 }
 
 void DraggableDesktopIcon::flash_highlight()
@@ -194,8 +191,10 @@ void DraggableDesktopIcon::flash_highlight()
     update();
     // Each call ends on its own timer: a second call does not stretch the
     // highlight of the first.
-    QTimer::singleShot(FLASH_MS, this,
-                       core::guard_entry(lcIconView(), "flash end", [this] { _clear_flash_highlight(); }));
+    QTimer::singleShot(FLASH_MS, this, core::guard_entry(lcIconView(), "flash end", [this, generation = m_flash_generation] {
+                           if (generation == m_flash_generation)
+                               _clear_flash_highlight();
+                       }));
 }
 
 void DraggableDesktopIcon::_clear_flash_highlight()
@@ -209,22 +208,15 @@ void DraggableDesktopIcon::set_selected(bool selected)
     if (selected == m_is_selected)
         return;
     m_is_selected = selected;
-    _update_style();
+    // The caption's box follows its look's font.
+    m_caption_rect = caption_rect_in_tile(caption_size(m_caption, m_is_selected));
     update();
 }
 
 void DraggableDesktopIcon::_update_style()
 {
-    // Setting a sheet again, even the same text, repolishes the icon and
-    // all its children; select-all over hundreds of icons would pay that
-    // for nothing.
-    if (styleSheet() != kTransparentSheet)
-        setStyleSheet(kTransparentSheet);
-    if (!m_name_label)
-        return;
-    m_restyling_caption = true;
-    m_name_label->setStyleSheet(caption_sheet(m_is_selected));
-    m_restyling_caption = false;
+    // The look follows m_is_selected at the next paint; nothing to polish.
+    update();
 }
 
 void DraggableDesktopIcon::enterEvent(QEnterEvent *event)

@@ -1,26 +1,35 @@
 #pragma once
 
-// The label that holds an icon's caption. It never paints itself on screen:
-// the icon hides it (keeping its place in the layout) and draws its picture
-// from a cache, because 500 captions shaping their text and filling their
-// styled backgrounds on every repaint cost most of a frame. The label stays
-// the one source of the caption's text, font, sheet and geometry.
+// The caption of a desktop icon: white text of 11 px on a dark rounded
+// plate, the plate gone and the text heavier while the icon is selected.
+// It used to be a label with a style sheet; it is now measured and drawn
+// here, to the same pixels, so that an icon carries no child widget and no
+// sheet to polish. The geometry is that of the label in the icon's
+// centred column: the caption sits below the 48 px image place, centred
+// the way the column's layout centred it.
 
-#include <QLabel>
+#include <QRect>
 
+class QFont;
 class QPainter;
+class QString;
 
 namespace kestrune::ui::desktop {
 
-class CaptionLabel final : public QLabel
-{
-public:
-    using QLabel::QLabel;
+// The caption's font: "Segoe UI" (or its substitute) at 11 px, medium, or
+// demi-bold while selected.
+QFont caption_font(bool selected);
 
-    // Draws what the label would draw on screen, in the label's own
-    // coordinates: its styled background, its frame and its text, through
-    // the label's own style, palette and font.
-    void paint_look(QPainter &painter) const;
-};
+// The text's size in the look's font plus the plate's padding (4 px left
+// and right, 2 px top and bottom), no wider than the column allows.
+QSize caption_size(const QString &text, bool selected);
+
+// Where the caption and the image sit in a tile for a caption of `size`.
+QRect caption_rect_in_tile(const QSize &size);
+QRect image_rect_in_tile(const QSize &caption_size);
+
+// Draws the caption into a picture of the caption's own size (0, 0 at its
+// top-left corner).
+void paint_caption(QPainter &painter, const QSize &size, const QString &text, bool selected, bool enabled);
 
 } // namespace kestrune::ui::desktop

@@ -1,6 +1,7 @@
-// The icon's image by item type, through the canvas's shared cache. Every
-// reload rebuilds all icon widgets, so an image is asked of the system once
-// per key and then served from the cache until the bound pushes it out.
+// The icon's image by item type, through the canvas's shared cache. Icons
+// are made and handed between items on every switch, so an image is asked
+// of the system once per key and then served from the cache until the
+// bound pushes it out.
 
 #include "ui/desktop/desktop_icon.h"
 
@@ -14,7 +15,6 @@
 
 #include <QAbstractFileIconProvider>
 #include <QIcon>
-#include <QLabel>
 #include <QLoggingCategory>
 
 namespace kestrune::ui::desktop {
@@ -80,10 +80,8 @@ void DraggableDesktopIcon::_on_favicon_domain_ready(const QString &domain)
                 cache->remove(_icon_cache_key());
         }
         const QPixmap pixmap = _load_icon_pixmap();
-        if (!pixmap.isNull() && m_icon_label) {
-            m_icon_label->setPixmap(pixmap);
-            update();
-        }
+        if (!pixmap.isNull())
+            _set_image(pixmap);
     });
 }
 

@@ -104,6 +104,7 @@ bool retired(const QPointer<DraggableDesktopIcon> &self, bool had_host)
 
 void DraggableDesktopIcon::_launch_item()
 {
+    const BusyScope busy(this);
     // A copy: the icon may be retired by a nested loop below, and the
     // sequence then must not read it again.
     const core::DesktopItem item = m_item;
@@ -221,6 +222,7 @@ void DraggableDesktopIcon::_launch_item()
 
 void DraggableDesktopIcon::_locate_missing_item()
 {
+    const BusyScope busy(this);
     IconHost *canvas = host();
     if (!canvas)
         return;

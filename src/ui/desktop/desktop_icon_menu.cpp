@@ -253,6 +253,7 @@ QMenu *DraggableDesktopIcon::_build_context_menu(const QPoint &pos)
 
 void DraggableDesktopIcon::_show_context_menu(const QPoint &pos)
 {
+    const BusyScope busy(this);
     core::guarded(lcIconMenu(), "icon context menu", [&] {
         QPointer<DraggableDesktopIcon> self(this);
         QPointer<QMenu> menu = _build_context_menu(pos);
@@ -271,6 +272,7 @@ void DraggableDesktopIcon::_show_context_menu(const QPoint &pos)
 
 void DraggableDesktopIcon::_open_windows_native_menu(const QPoint &pos)
 {
+    const BusyScope busy(this);
     if (!m_win)
         return;
     const QPoint global = mapToGlobal(pos);

@@ -1,26 +1,25 @@
 // The icon's own painting: the frame, the flash and the badges, then the
-// labels' look on top, as the widget system would paint the labels after
-// their parent. Every layer opens and ends its own painter, so no pen,
-// brush or font of one layer leaks into the next; all colours and sizes of
-// the icon's own layers are fixed, whatever the theme.
+// image, the caption and the fence zone on top. Every layer opens and ends
+// its own painter, so no pen, brush or font of one layer leaks into the
+// next; all colours and sizes of the icon's layers are fixed, whatever the
+// theme.
 //
-// The labels themselves are hidden: painting 1 000 label widgets (their
-// styled backgrounds, their text shaped anew each time) took most of a
-// repaint of a full desktop. The image is drawn straight from its shared
-// pixmap; the caption from a picture drawn once per look and dropped on
-// every change that could alter it.
+// Nothing here is a widget: painting 1 000 label widgets (their styled
+// backgrounds, their text shaped anew each time) took most of a repaint of
+// a full desktop. The image is drawn straight from its shared pixmap; the
+// caption from a picture drawn once per look.
 
 #include "ui/desktop/desktop_icon.h"
 
 #include "core/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/desktop/desktop_icon_caption.h"
+#include "ui/icons.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QHash>
 #include <QIcon>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -41,6 +40,7 @@ constexpr qreal kFrameRadius = 6.0;
 constexpr qreal kFlashRadius = 8.0;
 const QRectF kBadgeRect(66.0, 6.0, 16.0, 16.0);
 const QRectF kPillRect(4.0, 4.0, 68.0, 16.0);
+constexpr int kZoneGlyph = 13;
 
 struct FrameColours
 {
@@ -114,12 +114,38 @@ QPixmap frame_picture(const FrameKey &key)
 }
 
 // Bottom of the image and caption plus a small margin; the whole tile
-// while the caption has no geometry yet.
-qreal content_bottom(const QWidget &icon, const QLabel *caption)
+// while the caption has no geometry.
+qreal content_bottom(const QWidget &icon, const QRect &caption)
 {
-    if (caption && caption->geometry().bottom() > 0)
-        return caption->geometry().bottom() + 6;
+    if (caption.bottom() > 0)
+        return caption.bottom() + 6;
     return icon.height() - 1;
+}
+
+// The fence zone's circle by state: its plate, its ring and the glyph.
+struct ZoneColours
+{
+    QColor fill;
+    QColor ring;
+};
+
+ZoneColours zone_colours(bool hovered)
+{
+    if (hovered)
+        return {QColor(0x25, 0x63, 0xEB), QColor(0x93, 0xC5, 0xFD)};
+    // rgba(…, 0.78) and rgba(…, 0.45) as a style sheet reads them.
+    return {QColor(15, 23, 42, int(0.78 * 255)), QColor(147, 197, 253, int(0.45 * 255))};
+}
+
+const QIcon &zone_glyph()
+{
+    // One glyph for every icon; pixmaps must not outlive the application.
+    static QIcon *glyph = [] {
+        auto *made = new QIcon(render_svg_icon(QStringLiteral("expand_fence"), QStringLiteral("#93C5FD"), 13));
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [made] { *made = QIcon(); });
+        return made;
+    }();
+    return *glyph;
 }
 
 } // namespace
@@ -129,13 +155,12 @@ void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
     if (m_is_selected || m_is_hovered) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal bottom = content_bottom(*this, m_name_label);
+        const qreal bottom = content_bottom(*this, m_caption_rect);
         const QSizeF frame(width() - 2, qMax(kFrameMinHeight, qMin(qreal(height() - 2), bottom)));
         painter.drawPixmap(QPointF(0.0, 0.0),
                            frame_picture(FrameKey{m_is_selected, m_is_hovered, frame, devicePixelRatioF()}));
     }
 
-    QFrame::paintEvent(event);
 
     if (m_flash_highlighted) {
         QPainter painter(this);
@@ -171,46 +196,71 @@ void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
     // Drawing the caption's picture allocates; nothing may leave the event.
     core::guarded(lcIconPaint(), "icon labels paint", [this] {
         QPainter painter(this);
-        _paint_labels(painter);
+        _paint_image(painter);
+        _paint_caption(painter);
+        _paint_fence_zone(painter);
     });
 }
 
-void DraggableDesktopIcon::_paint_labels(QPainter &painter)
+void DraggableDesktopIcon::_paint_image(QPainter &painter)
 {
-    if (m_icon_label) {
-        // What a label with a pixmap draws: the pixmap aligned in its
-        // contents, through the label's style.
-        QPixmap pixmap = m_icon_label->pixmap();
-        if (!pixmap.isNull()) {
-            QStyle *style = m_icon_label->style();
-            if (!m_icon_label->isEnabled()) {
-                QStyleOption option;
-                option.initFrom(m_icon_label);
-                pixmap = style->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
-            }
-            const QRect contents = m_icon_label->contentsRect().translated(m_icon_label->pos());
-            const int margin = m_icon_label->margin();
-            style->drawItemPixmap(&painter, contents.adjusted(margin, margin, -margin, -margin),
-                                  int(QStyle::visualAlignment(m_icon_label->layoutDirection(),
-                                                              m_icon_label->alignment())),
-                                  pixmap);
-        }
+    QPixmap pixmap = m_image;
+    if (pixmap.isNull())
+        return;
+    if (!isEnabled()) {
+        // Greyed against a clear background, as the image always was: the
+        // style ramps the picture towards its background colour.
+        QStyleOption option;
+        option.initFrom(this);
+        option.palette.setColor(QPalette::Window, Qt::transparent);
+        pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
     }
-    if (m_name_label) {
-        // The picture is drawn at the pixel ratio of what is painted on:
-        // a grab or a render into a picture may differ from the screen.
+    // Centred in the image's place, as a label with a pixmap draws it.
+    const QRect place = _image_rect();
+    const qreal scale = pixmap.devicePixelRatio();
+    const QRect aligned = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, (pixmap.size() / scale), place);
+    const QRect shown = aligned.intersected(place);
+    painter.drawPixmap(shown.x(), shown.y(), pixmap, shown.x() - aligned.x(), shown.y() - aligned.y(),
+                       qRound(shown.width() * scale), qRound(shown.height() * scale));
+}
+
+void DraggableDesktopIcon::_paint_caption(QPainter &painter)
+{
+    // The picture is drawn at the pixel ratio of what is painted on: a
+    // grab or a render into a picture may differ from the screen.
+    const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QPixmap caption = _caption_picture(target ? target->devicePixelRatioF() : devicePixelRatioF());
+    if (!caption.isNull())
+        painter.drawPixmap(m_caption_rect.topLeft(), caption);
+}
+
+void DraggableDesktopIcon::_paint_fence_zone(QPainter &painter)
+{
+    const QRect zone = _fence_zone();
+    if (zone.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZoneColours colours = zone_colours(m_fence_zone_hovered);
+    painter.setPen(QPen(colours.ring, 1.0));
+    painter.setBrush(colours.fill);
+    painter.drawEllipse(QRectF(zone).adjusted(0.5, 0.5, -0.5, -0.5));
+    // Where a push button of that size puts a 13-pixel icon: centred in
+    // its contents inside the 1-pixel ring.
+    const QIcon &glyph = zone_glyph();
+    if (!glyph.isNull()) {
+        const int inset = 1 + (zone.width() - 2 - kZoneGlyph) / 2;
         const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-        const QPixmap caption = _caption_picture(target ? target->devicePixelRatioF() : devicePixelRatioF());
-        if (!caption.isNull())
-            painter.drawPixmap(m_name_label->pos(), caption);
+        const qreal ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
+        painter.drawPixmap(zone.topLeft() + QPoint(inset, inset), glyph.pixmap(QSize(kZoneGlyph, kZoneGlyph), ratio));
     }
+    painter.restore();
 }
 
 QPixmap DraggableDesktopIcon::_caption_picture(qreal ratio)
 {
-    m_name_label->ensurePolished();
-    const CaptionPictureKey key{m_name_label->text(), m_name_label->styleSheet(), m_name_label->size(), ratio,
-                                m_name_label->isEnabled()};
+    const CaptionPictureKey key{m_caption, m_is_selected ? QStringLiteral("selected") : QStringLiteral("plain"),
+                                m_caption_rect.size(), ratio, isEnabled()};
     if (QPixmap hit = m_caption_pictures.find(key); !hit.isNull())
         return hit;
     if (key.size.isEmpty())
@@ -220,40 +270,10 @@ QPixmap DraggableDesktopIcon::_caption_picture(qreal ratio)
     picture.fill(Qt::transparent);
     {
         QPainter painter(&picture);
-        static_cast<const CaptionLabel *>(m_name_label)->paint_look(painter);
+        paint_caption(painter, key.size, m_caption, m_is_selected, key.enabled);
     }
     m_caption_pictures.insert(key, picture);
     return picture;
-}
-
-bool DraggableDesktopIcon::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_name_label && watched != m_icon_label)
-        return QFrame::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
-    case QEvent::PaletteChange:
-    case QEvent::LayoutDirectionChange:
-    case QEvent::LocaleChange:
-    case QEvent::ContentsRectChange:
-        // The caption's own sheet is part of its pictures' key, and with it
-        // the font, palette and padding that sheet brings; any other such
-        // change (a theme, a sheet or font set from outside) may reach the
-        // caption through inheritance.
-        if (watched == m_name_label && !m_restyling_caption)
-            m_caption_pictures.clear();
-        update();
-        break;
-    case QEvent::EnabledChange:
-    case QEvent::Move:
-    case QEvent::Resize:
-        update();
-        break;
-    default:
-        break;
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace kestrune::ui::desktop

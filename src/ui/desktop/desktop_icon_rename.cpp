@@ -20,7 +20,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLoggingCategory>
 
 #include <sqlite3.h>
@@ -182,6 +181,7 @@ void relink_after_disk_rename(core::VirtualEngine &engine, const core::DesktopIt
 
 void DraggableDesktopIcon::_rename_virtual_folder()
 {
+    const BusyScope busy(this);
     IconHost *canvas = host();
     if (!canvas || !canvas->engine())
         return;
@@ -225,6 +225,7 @@ void DraggableDesktopIcon::_rename_virtual_folder()
 
 void DraggableDesktopIcon::_handle_native_rename(const QString &target)
 {
+    const BusyScope busy(this);
     IconHost *canvas = host();
     if (!canvas || !canvas->engine())
         return;
@@ -292,6 +293,7 @@ void DraggableDesktopIcon::_handle_native_rename(const QString &target)
 
 void DraggableDesktopIcon::_rename_link_item()
 {
+    const BusyScope busy(this);
     QPointer<DraggableDesktopIcon> self(this);
     const QString title =
         core::t(QStringLiteral("canvas.rename_website_shortcut"), QStringLiteral("Rename Website Shortcut"));
@@ -309,12 +311,8 @@ void DraggableDesktopIcon::_rename_link_item()
     canvas->engine()->update_desktop_item(*m_item.id, new_name);
     canvas->_record_rename_undo(m_item.id, old_name, new_name, std::nullopt);
     m_item.name = new_name;
-    if (m_name_label) {
-        m_name_label->setText(new_name);
-        setAccessibleName(new_name);
-        // The hidden caption asks for no repaint of its own.
-        update();
-    }
+    _set_caption_text(new_name);
+    setAccessibleName(new_name);
     canvas->load_workspace_icons(true);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The images of the desktop icons, shared by every icon of one canvas. A
-// reload rebuilds every icon widget; the cache spares asking the system for
-// each image again. It is bounded first in, first out: when it grows past
+// The images of the desktop icons, shared by every icon of one canvas. An
+// icon made or handed to another item asks here first; the cache spares
+// asking the system for each image again. It is bounded first in, first out: when it grows past
 // its bound the entry stored first goes, however recently it was read.
 
 #include <QHashFunctions>
@@ -63,14 +63,12 @@ private:
     std::unordered_map<IconCacheKey, std::list<Entry>::iterator, IconCacheKeyHash> m_index;
 };
 
-// What one icon's caption picture depends on beyond the theme: its text,
-// its own sheet (selection changes it), its size, the pixel ratio and
-// whether it is enabled. Theme, font and palette changes empty the cache
-// instead, as they reach the caption through inheritance.
+// What one icon's caption picture depends on: its text, its look ("plain"
+// or "selected"), its size, the pixel ratio and whether it is enabled.
 struct CaptionPictureKey
 {
     QString text;
-    QString sheet;
+    QString look;
     QSize size;
     qreal ratio = 1.0;
     bool enabled = true;
