@@ -723,6 +723,14 @@ private:
     void place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied);
     void retire_fence(DesktopFenceWidget *fence);
     void retire_fence_widgets();
+    // The fences of the last load, out of the canvas's list (reload).
+    QList<DesktopFenceWidget *> take_fence_widgets();
+    // Of `previous`, the fences whose item and folder are those of
+    // `fence_items`, by folder id; every other one is retired.
+    QHash<qint64, DesktopFenceWidget *> keep_unchanged_fences(
+        const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items);
+    // A kept fence back in the canvas's list, its entries read again.
+    void bring_back_fence(DesktopFenceWidget *fence);
     void keep_fence_inside(DesktopFenceWidget *fence);
     void connect_fence(DesktopFenceWidget *fence);
 

@@ -3,7 +3,8 @@
 //
 // Icons are compared by item id (canvas_icons.cpp): an unchanged item keeps
 // its widget, a changed one is updated in place, and widgets of items that
-// went serve new items. Fences are rebuilt from their items. Reloads run
+// went serve new items. A fence whose item and folder did not change is kept
+// and reads its entries again; every other fence is rebuilt. Reloads run
 // inside the handlers of the very widgets they change (an icon's rename, a
 // fence's menu) and inside the nested loops of modal windows, so a widget
 // that is retired is hidden and detached at once but deleted only once
@@ -150,8 +151,9 @@ void KestruneCanvas::rebuild_workspace_widgets()
     }
     // Fences go first, as they always did: the placing of icons below
     // looks past them, and they come back from their items once the icons
-    // stand.
-    retire_fence_widgets();
+    // stand. A fence whose item and folder are as stored is kept aside and
+    // comes back as it is, with its entries brought up to date.
+    QList<DesktopFenceWidget *> previous_fences = take_fence_widgets();
     const qint64 ws = *m_active_workspace.id;
     QList<DesktopItem> items = m_engine->get_desktop_items(ws);
     items = _seed_on_first_load(items);
@@ -178,6 +180,8 @@ void KestruneCanvas::rebuild_workspace_widgets()
             icon_items << std::move(item);
     }
 
+    QHash<qint64, DesktopFenceWidget *> kept_fences = keep_unchanged_fences(previous_fences, fence_items);
+
     Positions occupied;
     for (DesktopItem &item : icon_items) {
         place_clear_of_earlier_icons(item, occupied);
@@ -191,9 +195,64 @@ void KestruneCanvas::rebuild_workspace_widgets()
         shown_missing << missing_count_for(item, missing_counts);
 
     sync_icon_widgets(shown, shown_missing);
-    for (const auto &[item, folder] : std::as_const(fence_items))
-        _create_fence_widget(item, folder);
+    for (const auto &[item, folder] : std::as_const(fence_items)) {
+        if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
+            bring_back_fence(fence);
+        else
+            _create_fence_widget(item, folder);
+    }
+    _sync_fence_order_buttons();
     _restack_canvas_layers();
+}
+
+QList<KestruneCanvas::DesktopFenceWidget *> KestruneCanvas::take_fence_widgets()
+{
+    QList<DesktopFenceWidget *> fences = std::exchange(m_fence_widgets, {});
+    // Other fences of this canvas (one made outside the list) are retired.
+    QList<QWidget *> strays;
+    for (DesktopFenceWidget *fence : findChildren<DesktopFenceWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!fences.contains(fence)) {
+            fence->cleanup_signals();
+            strays << fence;
+        }
+    }
+    retire_widgets(strays);
+    return fences;
+}
+
+QHash<qint64, KestruneCanvas::DesktopFenceWidget *> KestruneCanvas::keep_unchanged_fences(
+    const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items)
+{
+    QHash<qint64, std::pair<DesktopItem, VirtualFolder>> wanted;
+    for (const auto &entry : fence_items)
+        wanted.insert(*entry.second.id, entry);
+    QHash<qint64, DesktopFenceWidget *> kept;
+    QList<QWidget *> retiring;
+    for (DesktopFenceWidget *fence : previous) {
+        const auto match = wanted.constFind(fence->folder_id());
+        const bool same = match != wanted.cend() && !kept.contains(fence->folder_id()) &&
+                          fence->desktop_item() == match->first && fence->virtual_folder() == match->second;
+        if (same) {
+            kept.insert(fence->folder_id(), fence);
+        } else {
+            fence->cleanup_signals();
+            retiring << fence;
+        }
+    }
+    retire_widgets(retiring);
+    return kept;
+}
+
+void KestruneCanvas::bring_back_fence(DesktopFenceWidget *fence)
+{
+    // The look that is stored apart from the fence's own item may have
+    // changed since it was made.
+    const std::optional<QString> stored = m_db->get_setting(
+        QStringLiteral("fence_opacity"), QString::number(ui::desktop::DEFAULT_FENCE_OPACITY));
+    fence->set_opacity_pct(ui::desktop::clamp_fence_opacity(stored ? QVariant(*stored) : QVariant()));
+    fence->reload_items();
+    keep_fence_inside(fence);
+    m_fence_widgets << fence;
 }
 
 void KestruneCanvas::place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied)
