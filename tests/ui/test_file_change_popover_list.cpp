@@ -544,8 +544,6 @@ TEST_F(PopoverList, OpenMissingEntryGetsItsButtonsWithTheirRoles)
     EventCard *card = onlyCard();
     ASSERT_NE(card, nullptr);
     const QList<QPushButton *> found = buttons(card);
-    if (found.isEmpty())
-        GTEST_SKIP() << "the notifier builds no actions in this tree yet";
     ASSERT_EQ(found.size(), 3);
     QVBoxLayout *column = textColumn(card);
     QLayout *button_row = column->itemAt(column->count() - 1)->layout();
@@ -584,8 +582,7 @@ TEST_F(PopoverList, CardActionsGetTheStoredLocationsInPlaceOfThePayloads)
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(chipTexts(card), (QStringList{"Home", "Docs"}));
         const QList<QPushButton *> found = buttons(card);
-        if (found.isEmpty())
-            GTEST_SKIP() << "the notifier builds no actions in this tree yet";
+        ASSERT_FALSE(found.isEmpty()) << "a move gets its actions";
         // "Show" comes first for a move and names the first workspace and folder.
         found[0]->click();
         ASSERT_EQ(m_host.flashes.size(), 1);
