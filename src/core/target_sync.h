@@ -285,7 +285,13 @@ public:
     // The whole reconcile on the calling (GUI) thread.
     ReconcileResult reconcile_now(double time_budget_sec = 10.0);
     QSet<QString> _get_unresolved_missing_paths() const;
-    // The comparison; finds nothing yet (the empty result).
+    // The comparison, on the calling thread; it writes nothing. A present
+    // target is noted restored (when its missing entry is open) and its
+    // identity, fingerprint or tracking shortcut filled in where lacking;
+    // a missing one is found again by file identity, else by its tracking
+    // shortcut while the time budget lasts, and is retargeted, or listed
+    // missing (an application: retargeted or uninstalled). Stops early
+    // once the service stops.
     ReconcileResult _compute_reconcile(const QList<TrackedItemEntry> &snapshot, const QSet<QString> &unresolved_paths,
                                        double time_budget_sec = 10.0);
     // The apply step; clears the running flag.

@@ -1,5 +1,7 @@
 #include "ui/prompts.h"
 
+#include "platform/profile.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFileDialog>
@@ -213,6 +215,12 @@ namespace kestrune::ui {
 QString plain_prompt_text(const QString &text)
 {
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QString all_files_filter()
+{
+    return platform::current_profile() == platform::PlatformProfile::linux ? QStringLiteral("All Files (*)")
+                                                                          : QStringLiteral("All Files (*.*)");
 }
 
 } // namespace kestrune::ui

@@ -159,4 +159,9 @@ namespace kestrune::ui {
 // result is escaped rich text that keeps line breaks and runs of spaces.
 QString plain_prompt_text(const QString &text);
 
+// The name filter of a file picker that offers every file. "*.*" names
+// only files with a dot in the name, which on Linux leaves out many (a
+// Makefile, a script, a README); there the filter is "*".
+QString all_files_filter();
+
 } // namespace kestrune::ui

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace kestrune::test {
 
 class PromptScript
@@ -49,6 +51,21 @@ inline QStringList shown_prompts(const PromptScript &script)
         lines << line.left(bar + 1) + shown_in_message_box(line.mid(bar + 1));
     }
     return lines;
+}
+
+// Whether a picker given the name filter `filter` ("Text (*.txt);;All Files
+// (*)") lists a file called `name`: the patterns in parentheses of any of
+// its entries match it, as the file dialog reads them.
+inline bool name_filter_offers(const QString &filter, const QString &name)
+{
+    for (const QString &entry : filter.split(QStringLiteral(";;"))) {
+        const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = entry.lastIndexOf(QLatin1Char(')'));
+        const QString patterns = open >= 0 && close > open ? entry.mid(open + 1, close - open - 1) : entry;
+        if (QDir::match(patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts), name))
+            return true;
+    }
+    return false;
 }
 
 } // namespace kestrune::test

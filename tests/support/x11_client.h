@@ -112,6 +112,60 @@ inline std::uint32_t wm_state(xcb_window_t window)
     return state;
 }
 
+// Whether the server shows the window now. Asked on the program's own
+// connection, the answer comes after every request the program sent before
+// it, its map included, so input faked after it finds the window there.
+inline bool viewable_on_server(xcb_window_t window)
+{
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    xcb_get_window_attributes_reply_t *reply =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
+// The window's rectangle on the root window as the server has it now; Qt
+// learns of a move or resize only once the server reports it.
+inline QRect server_geometry(xcb_window_t window)
+{
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_geometry_reply_t *size = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+    const QRect rect = size && origin ? QRect(origin->dst_x, origin->dst_y, size->width, size->height) : QRect();
+    std::free(size);
+    std::free(origin);
+    return rect;
+}
+
+// Whether a press at `at` would reach `window` now: the server's topmost
+// window at the point (the window manager's frame, where it has one) holds
+// it. A window the program has shown may not be mapped, placed or raised on
+// the server yet; a click sent before then lands on whatever lies there.
+inline bool on_top_at(xcb_window_t window, QPoint at)
+{
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_window_t top = window;
+    for (;;) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr);
+        if (!tree)
+            return false;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            break;
+        top = parent;
+    }
+    xcb_translate_coordinates_reply_t *hit = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, root, root, qint16(at.x()), qint16(at.y())), nullptr);
+    const bool reaches = hit && hit->child == top && viewable_on_server(window);
+    std::free(hit);
+    return reaches;
+}
+
 // Runs the event loop until `done` or fifteen seconds have passed; a window
 // manager may take its time to map and stack.
 inline bool wait_until(const std::function<bool()> &done)

@@ -4,6 +4,7 @@
 
 #include "core/database.h"
 #include "platform/native/process_spawn.h"
+#include "support/deferred_calls.h"
 #include "support/event_wait.h"
 #include "support/flight_log.h"
 #include "support/test_env.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QWindowStateChangeEvent>
 
@@ -30,6 +30,11 @@ using core::DatabaseManager;
 const QString kPreserving = QStringLiteral("WIN_D|Preserving virtual desktop after Win+D (restoring canvas)");
 const QString kShow = QStringLiteral("CANVAS|showEvent");
 const QString kRestoring = QStringLiteral("CANVAS|Restoring canvas from unexpected shell hideEvent");
+// The timed looks after a minimise, as the canvas's deferred runner sees them.
+const QString kLook = QStringLiteral("preserve virtual desktop");
+// Long enough for the dock's tries on a machine under heavy load; a wait
+// ends as soon as what it waits for has happened.
+constexpr int kGenerousMs = 60000;
 
 QString hide_line(const char *flag, const QString &mode)
 {
@@ -55,8 +60,16 @@ protected:
 
     void minimise() { m_canvas->setWindowState(m_canvas->windowState() | Qt::WindowMinimized); }
 
-    // The canvas's own lines: the dock logs what it is told on its own.
-    QStringList log() const { return m_log.lines({QStringLiteral("DOCK")}); }
+    // Waits until every try of the dock's restore series has had its turn.
+    static void wait_for_the_docks_tries(const ui::KestruneDock &dock)
+    {
+        ASSERT_TRUE(test::run_events_until([&] { return dock._restore_tries_pending() == 0; }, kGenerousMs));
+    }
+
+    // The canvas's own lines: the dock logs what it is told on its own, and
+    // the file tracking's start-up (EVENT) runs on a timer of its own, which
+    // a busy machine may fire in the middle of a test.
+    QStringList log() const { return m_log.lines({QStringLiteral("DOCK"), QStringLiteral("EVENT")}); }
 
     QString m_dir;
     std::shared_ptr<DatabaseManager> m_db;
@@ -102,6 +115,8 @@ TEST_P(CanvasPreserve, MinimiseIsUndoneWithoutActivation)
     if (GetParam().mode)
         set_mode(*GetParam().mode);
     m_canvas->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    test::DeferredCalls later;
+    m_canvas->_set_deferred_runner(later.runner());
 
     minimise();
 
@@ -112,10 +127,12 @@ TEST_P(CanvasPreserve, MinimiseIsUndoneWithoutActivation)
     EXPECT_EQ(log().count(kPreserving), 1);
     // The platform echoes the minimise as a state change of its own, which
     // is undone the same way.
-    test::run_events_for(20);
+    QCoreApplication::processEvents();
     const qsizetype restores = log().count(kPreserving);
     // The looks after 40 and 120 ms find nothing left to do.
-    test::run_events_for(160);
+    EXPECT_GE(later.run(kLook, 40), 1);
+    EXPECT_GE(later.run(kLook, 120), 1);
+    EXPECT_TRUE(later.delays(kLook).isEmpty()) << "only those two";
     EXPECT_EQ(log().count(kPreserving), restores);
     EXPECT_TRUE(m_canvas->isVisible());
     EXPECT_FALSE(m_canvas->isMinimized());
@@ -140,10 +157,10 @@ public:
 
 TEST_F(CanvasRecovery, TheLaterLooksActOnlyOnAWindowMinimisedAgain)
 {
-    QElapsedTimer since_minimise;
-    since_minimise.start();
+    test::DeferredCalls later;
+    m_canvas->_set_deferred_runner(later.runner());
     minimise();
-    test::run_events_for(20);
+    QCoreApplication::processEvents();
     const qsizetype restores = log().count(kPreserving);
     ASSERT_FALSE(m_canvas->isMinimized());
 
@@ -152,22 +169,25 @@ TEST_F(CanvasRecovery, TheLaterLooksActOnlyOnAWindowMinimisedAgain)
     minimise();
     ASSERT_TRUE(m_canvas->isMinimized());
 
-    ASSERT_TRUE(test::run_events_until([&] { return !m_canvas->isMinimized(); }));
-    EXPECT_GE(since_minimise.elapsed(), 39) << "brought back by the look after 40 ms";
+    EXPECT_GE(later.run(kLook, 40), 1);
+    EXPECT_FALSE(m_canvas->isMinimized()) << "brought back by the look after 40 ms";
     EXPECT_EQ(log().count(kPreserving), restores + 1);
-    test::run_events_for(150);
+    EXPECT_GE(later.run(kLook, 120), 1);
     EXPECT_EQ(log().count(kPreserving), restores + 1) << "the look after 120 ms found nothing";
     m_canvas->removeEventFilter(&deaf);
 }
 
 TEST_F(CanvasRecovery, AMinimiseOutsideTheVirtualDesktopIsLeftAlone)
 {
+    test::DeferredCalls later;
+    m_canvas->_set_deferred_runner(later.runner());
     for (const auto &enter : std::initializer_list<std::function<void()>>{
              [&] { m_canvas->switch_to_native_desktop(); }, [&] { m_canvas->minimize_to_tray(); }}) {
         enter();
         m_log.reset();
         minimise();
-        test::run_events_for(160);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(later.delays(kLook).isEmpty()) << "no look is due";
         EXPECT_FALSE(m_canvas->isVisible());
         EXPECT_FALSE(m_canvas->_virtual_desktop_active());
         EXPECT_FALSE(log().contains(kPreserving));
@@ -340,10 +360,10 @@ TEST_F(CanvasRecovery, TheDockComesBackAfterASystemHideButNotAfterItsClose)
 {
     ui::KestruneDock &dock = *m_canvas->dock();
     dock.hide();
-    ASSERT_TRUE(test::run_events_until([&] { return dock.isVisible(); }));
+    ASSERT_TRUE(test::run_events_until([&] { return dock.isVisible(); }, kGenerousMs));
 
     dock.close();
-    test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS[1] + 50);
+    wait_for_the_docks_tries(dock);
     EXPECT_FALSE(dock.isVisible());
 }
 
@@ -355,7 +375,8 @@ TEST_F(CanvasRecovery, TheDocksOwnKeyLeavesTheDockInFrontOfTheNativeDesktop)
     ui::KestruneDock &dock = *m_canvas->dock();
     dock._toggle_dock_hotkey();
     ASSERT_FALSE(m_canvas->isVisible());
-    test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS.back() + 50);
+    wait_for_the_docks_tries(dock);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dock.isVisible());
     EXPECT_FALSE(dock.is_virtual_desktop_visible());
     EXPECT_FALSE(m_canvas->isVisible());

@@ -423,7 +423,7 @@ TEST_P(PromptRows, PickThenConfirmTheFingerprint)
                                                   : QStringLiteral("Locate Moved or Renamed File"));
     EXPECT_EQ(asked_picker.initial, row.start == QLatin1String("~") ? QDir::homePath() : expand(row.start));
     if (!row.folder_hint) {
-        EXPECT_EQ(asked_picker.filter, QStringLiteral("All Files (*.*)"));
+        EXPECT_EQ(asked_picker.filter, QStringLiteral("All Files (*)")) << "under linux every file, with or without a dot";
     }
     if (!row.box)
         return;

@@ -8,6 +8,7 @@
 #include "core/target_sync.h"
 #include "core/watcher.h"
 #include "support/category_log.h"
+#include "support/deferred_calls.h"
 #include "support/event_wait.h"
 #include "support/fixed_canvas_screen.h"
 #include "support/qt_printers.h"
@@ -29,7 +30,6 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -49,6 +49,11 @@ namespace {
 const QString kTitle = QStringLiteral("\U0001F4BE New File Detected");
 const QString kAddToFolder = QStringLiteral("\u2795 Add to Folder");
 const QString kAddToWorkspace = QStringLiteral("\u2795 Add to Workspace");
+// The name of the prompt's timed call, as the canvas's deferred runner sees it.
+const QString kPrompt = QStringLiteral("new file prompt");
+// Long enough for a watch and a prompt on a machine under heavy load; a
+// wait ends as soon as what it waits for has happened.
+constexpr int kGenerousMs = 60000;
 
 // Members are public: the tables' rows set the store up through them.
 class NewFilePrompt : public ::testing::Test
@@ -135,14 +140,19 @@ TEST_F(NewFilePrompt, AFileSavedBesideAnOpenedOneIsOfferedAfterTheDelay)
 {
     test::writeFile(doc(QStringLiteral("Report.docx"), false), "v1");
     m_canvas->watch_source_folder_for_save_as(m_docs, m_workspace, QStringLiteral("Report.docx"));
-    QSignalSpy detected(m_canvas.get(), &KestruneCanvas::sig_new_file_saved);
+    // The watcher's thread sends the report; it is taken on this thread,
+    // where the canvas hears of it too. (A spy's wait on a signal from
+    // another thread misses one sent before the wait starts.)
+    QList<QVariantList> detected;
+    QObject::connect(m_canvas.get(), &KestruneCanvas::sig_new_file_saved, m_canvas.get(),
+                     [&](const QString &path, qint64 ws, qint64 vf) { detected << QVariantList{path, ws, vf}; });
 
     doc(QStringLiteral("Report copy.docx"));
 
-    ASSERT_TRUE(detected.wait(5000));
+    ASSERT_TRUE(test::run_events_until([&] { return !detected.isEmpty(); }, kGenerousMs));
     EXPECT_EQ(detected.constFirst(),
               (QVariantList{doc(QStringLiteral("Report copy.docx"), false), m_workspace, qint64(0)}));
-    EXPECT_TRUE(test::run_events_until([&] { return !toast().isEmpty(); }, 5000));
+    EXPECT_TRUE(test::run_events_until([&] { return !toast().isEmpty(); }, kGenerousMs));
     EXPECT_EQ(toast(),
               expected(QStringLiteral("Report copy.docx"), QStringLiteral("workspace"), QStringLiteral("Projects")));
     EXPECT_NE(toast_button(kAddToWorkspace), nullptr);
@@ -150,30 +160,37 @@ TEST_F(NewFilePrompt, AFileSavedBesideAnOpenedOneIsOfferedAfterTheDelay)
 
 TEST_F(NewFilePrompt, AFileDeletedBeforeThePromptIsNotOffered)
 {
+    test::DeferredCalls later;
+    m_canvas->_set_deferred_runner(later.runner());
     m_canvas->watch_source_folder_for_save_as(m_docs, m_workspace, QStringLiteral("Report.docx"));
-    QSignalSpy detected(m_canvas.get(), &KestruneCanvas::sig_new_file_saved);
 
     const QString scratch = doc(QStringLiteral("scratch.txt"));
-    ASSERT_TRUE(detected.wait(5000));
+    // The report reaches the canvas queued from the watcher, and its prompt
+    // waits.
+    ASSERT_TRUE(test::run_events_until([&] { return !later.delays(kPrompt).isEmpty(); }, kGenerousMs));
     ASSERT_TRUE(QFile::remove(scratch));
 
-    test::run_events_for(2500);
+    for (const int delay : later.delays(kPrompt))
+        EXPECT_EQ(delay, 1500);
+    EXPECT_GE(later.run_all(kPrompt), 1);
     EXPECT_EQ(toast(), QString());
 }
 
 TEST_F(NewFilePrompt, EachReportWaitsOnItsOwnAndALaterToastReplacesAnEarlierOne)
 {
+    test::DeferredCalls later;
+    m_canvas->_set_deferred_runner(later.runner());
     const QString first = doc(QStringLiteral("first.txt"));
     const QString second = doc(QStringLiteral("second.txt"));
     Q_EMIT m_canvas->sig_new_file_saved(first, m_workspace, 0);
-    // Still before the first one's prompt is due, and far enough apart that
-    // a busy machine does not run both prompts in one pass of the loop,
-    // which would replace the first toast before it could be seen.
-    test::run_events_for(1000);
     Q_EMIT m_canvas->sig_new_file_saved(second, m_workspace, 0);
+    EXPECT_EQ(later.delays(kPrompt), (QList<int>{1500, 1500}));
+    EXPECT_EQ(toast(), QString()) << "nothing before the delay";
 
-    EXPECT_TRUE(test::run_events_until([&] { return toast().contains(QStringLiteral("\"first.txt\"")); }, 5000));
-    EXPECT_TRUE(test::run_events_until([&] { return toast().contains(QStringLiteral("\"second.txt\"")); }, 5000));
+    ASSERT_TRUE(later.run_first(kPrompt));
+    EXPECT_TRUE(toast().contains(QStringLiteral("\"first.txt\""))) << toast().toStdString();
+    ASSERT_TRUE(later.run_first(kPrompt));
+    EXPECT_TRUE(toast().contains(QStringLiteral("\"second.txt\""))) << toast().toStdString();
 }
 
 TEST_F(NewFilePrompt, AReportThatCannotBeResolvedEndsThePromptQuietly)
@@ -184,7 +201,8 @@ TEST_F(NewFilePrompt, AReportThatCannotBeResolvedEndsThePromptQuietly)
 
     Q_EMIT m_canvas->sig_new_file_saved(m_dir + QStringLiteral("/loop-a"), m_workspace, 0);
 
-    EXPECT_TRUE(test::run_events_until([&] { return !log.lines().filter(QStringLiteral("new file prompt")).isEmpty(); }, 5000));
+    EXPECT_TRUE(test::run_events_until([&] { return !log.lines().filter(QStringLiteral("new file prompt")).isEmpty(); },
+                                       kGenerousMs));
     EXPECT_EQ(toast(), QString());
     EXPECT_TRUE(m_canvas->isVisible()) << "the program runs on";
 }

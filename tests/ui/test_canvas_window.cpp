@@ -3,6 +3,7 @@
 // primary screen, and the height of the icon area.
 
 #include "core/database.h"
+#include "support/deferred_calls.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -310,23 +310,28 @@ TEST_F(CanvasWindow, ARemovedScreenIsForgotten)
 // caught up by the next of them.
 TEST_F(CanvasWindow, AShowPinsAgainAfterTheWindowManagerHasSettled)
 {
+    const QString pin = QStringLiteral("canvas pin");
     KestruneCanvas &canvas = build();
-    QElapsedTimer since_show;
-    since_show.start();
+    test::DeferredCalls later;
+    canvas._set_deferred_runner(later.runner());
     canvas.show();
-    test::run_events_for(100);
+    EXPECT_EQ(later.delays(pin), (QList<int>{0, 1500, 4000}));
+    EXPECT_EQ(later.run(pin, 0), 1);
 
     const QRect second(0, 0, 1440, 900);
     m_screen.change_silently(second);
-    ASSERT_TRUE(test::run_events_until([&] { return canvas.geometry() == second; }, 3000));
-    // Qt's coarse timers may fire up to 5 % early.
-    EXPECT_GE(since_show.elapsed(), 1400) << "caught up by the pin after 1500 ms";
-    EXPECT_LT(since_show.elapsed(), 3700) << "not only by the pin after 4000 ms";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas.geometry(), kLaptop) << "no signal told of the change";
+    ASSERT_EQ(later.run(pin, 1500), 1);
+    EXPECT_TRUE(test::run_events_until([&] { return canvas.geometry() == second; }, 60000))
+        << "caught up by the pin after 1500 ms";
 
     const QRect third(0, 0, 1680, 1050);
     m_screen.change_silently(third);
-    ASSERT_TRUE(test::run_events_until([&] { return canvas.geometry() == third; }, 4000));
-    EXPECT_GE(since_show.elapsed(), 3750) << "caught up by the pin after 4000 ms";
+    ASSERT_EQ(later.run(pin, 4000), 1);
+    EXPECT_TRUE(test::run_events_until([&] { return canvas.geometry() == third; }, 60000))
+        << "caught up by the pin after 4000 ms";
+    EXPECT_TRUE(later.delays(pin).isEmpty()) << "the pins make no pins";
 }
 
 TEST_F(CanvasWindow, TheSwitchToTheVirtualDesktopFitsBeforeItShows)

@@ -368,8 +368,7 @@ TEST_F(DockAutoHide, CollapseDoesNothingWithAutoHideOffOrDuringADrag)
     m_dock.reset();
     set(QStringLiteral("dock_lock_center"), QStringLiteral("false"));
     KestruneDock &d = auto_hide_dock();
-    if (!start_dragging(d))
-        GTEST_SKIP() << "this build does not drag the dock";
+    ASSERT_TRUE(start_dragging(d)) << "an unlocked dock drags";
     d.collapse_dock();
     EXPECT_FALSE(d.is_collapsed());
     // Nothing collapses it during the drag: neither the filter nor the poll.
@@ -384,8 +383,7 @@ TEST_F(DockAutoHide, CollapseTimerRunningOutDuringADragLeavesTheDockExpanded)
     KestruneDock &d = auto_hide_dock();
     send_leave(d);
     ASSERT_TRUE(d._collapse_timer()->isActive());
-    if (!start_dragging(d))
-        GTEST_SKIP() << "this build does not drag the dock";
+    ASSERT_TRUE(start_dragging(d)) << "an unlocked dock drags";
     EXPECT_TRUE(test::run_events_until([&] { return !d._collapse_timer()->isActive(); }, 5000));
     EXPECT_FALSE(d.is_collapsed());
     d.end_drag();
@@ -600,24 +598,39 @@ TEST_F(DockAutoHide, SwitchingOffWithACollapsePendingLetsItRunOutHarmlessly)
     EXPECT_FALSE(d.is_collapsed());
 }
 
-// ---- the bell query ------------------------------------------------------------
+// ---- the popup triggers ----------------------------------------------------------
 
-TEST_F(DockAutoHide, PointerOverTheVisibleBellIsOverAPopupTrigger)
+// The bell opens the history and the backup button its menu: the pointer
+// over either, visible, is over a popup's trigger.
+TEST_F(DockAutoHide, PointerOverAVisiblePopupButtonIsOverAPopupTrigger)
 {
-    KestruneDock &d = dock();
-    d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    QWidget *bell = d.btn_changes_bell();
-    ASSERT_NE(bell, nullptr);
-    ASSERT_TRUE(bell->isVisible());
-    const QPoint over = bell->mapToGlobal(bell->rect().center());
-    QCursor::setPos(over);
-    EXPECT_TRUE(d._cursor_over_popup_trigger());
-    QCursor::setPos(over + QPoint(0, 200));
-    EXPECT_FALSE(d._cursor_over_popup_trigger());
-    bell->hide();
-    QCursor::setPos(over);
-    EXPECT_FALSE(d._cursor_over_popup_trigger());
+    struct Row
+    {
+        const char *name;
+        QWidget *(*button)(KestruneDock &);
+    };
+    const Row rows[] = {
+        {"bell", [](KestruneDock &d) -> QWidget * { return d.btn_changes_bell(); }},
+        {"backup", [](KestruneDock &d) -> QWidget * { return d._btn_backup(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_dock.reset();
+        KestruneDock &d = dock();
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QWidget *button = row.button(d);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        const QPoint over = button->mapToGlobal(button->rect().center());
+        QCursor::setPos(over);
+        EXPECT_TRUE(d._cursor_over_popup_trigger());
+        QCursor::setPos(over + QPoint(0, 200));
+        EXPECT_FALSE(d._cursor_over_popup_trigger());
+        button->hide();
+        QCursor::setPos(over);
+        EXPECT_FALSE(d._cursor_over_popup_trigger());
+    }
 }
 
 } // namespace

@@ -316,8 +316,8 @@ TEST_F(DockBar, OnlyAFlipTakesTheBackdropAgain)
     ::KestruneCanvas canvas(m_db);
     canvas.show();
     dock().show();
-    if (!test::run_events_until([&] { return dock().glass_is_light(); }, 2000))
-        GTEST_SKIP() << "the glass of this build does not judge its backdrop";
+    ASSERT_TRUE(test::run_events_until([&] { return dock().glass_is_light(); }, 60000))
+        << "the glass judges a light backdrop light";
 
     m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), QStringLiteral("#101424"));
     canvas.switch_workspace(m_work);

@@ -219,8 +219,7 @@ TEST_F(DockDragHandleTest, ContextRequestOnTheHandleOrItsLabelsOpensTheDocksMenu
         // popup(), or a moment later, is caught while the wait lasts.
         static_cast<void>(QTest::qWaitFor([&] { return shown; }, 1000));
         probe.stop();
-        if (!shown)
-            GTEST_SKIP() << "the dock's context menu shows nothing in this build";
+        ASSERT_TRUE(shown) << "the dock's context menu shows";
         EXPECT_EQ(shown_at.x(), global.x()) << "the menu opens at the click's x";
     }
 }

@@ -387,8 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Backdrops, DockGlassLight,
 TEST_F(DockGlass, EveryWorkspaceButtonRestylesForNewGlass)
 {
     ui::DockWorkspaceButton probe(m_engine->get_active_workspace(), true, false);
-    if (probe.styleSheet().isEmpty())
-        GTEST_SKIP() << "the workspace buttons do not style themselves in this build";
+    ASSERT_FALSE(probe.styleSheet().isEmpty()) << "a workspace button styles itself";
     dock();
     show_wallpaper(kWhiteWall);
     dock().show();

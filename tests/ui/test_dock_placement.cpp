@@ -286,8 +286,7 @@ TEST_F(DockPlacement, NothingPlacesTheDockDuringADrag)
     set(QStringLiteral("dock_lock_center"), QStringLiteral("false"));
     KestruneDock &d = shown_dock();
     d.start_drag(d.pos() + QPoint(30, 20));
-    if (!d._is_dragging())
-        GTEST_SKIP() << "dragging is not built in this tree";
+    ASSERT_TRUE(d._is_dragging()) << "an unlocked dock drags";
     d.move(320, 20);
     d._check_dock_clear_of_menu_bar();
     EXPECT_EQ(d.y(), 20) << "guard";

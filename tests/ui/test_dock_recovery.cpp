@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <ostream>
@@ -18,8 +19,9 @@ namespace {
 
 using ui::KestruneDock;
 
-// Longer than the last try of any series (300 ms), with room to spare.
-constexpr int kSeriesOverMs = 700;
+// Long enough for a series of tries on a machine under heavy load; a wait
+// ends as soon as what it waits for has happened.
+constexpr int kGenerousMs = 60000;
 
 // Counts the raises of a widget and notes what held at its show.
 class Watch : public QObject
@@ -66,6 +68,13 @@ protected:
         return d;
     }
 
+    // Waits until every try of the series has had its turn.
+    static void wait_for_the_series(KestruneDock &d)
+    {
+        ASSERT_TRUE(run_events_until([&] { return d._restore_tries_pending() == 0; }, kGenerousMs))
+            << d._restore_tries_pending() << " tries still pending";
+    }
+
     QPoint m_place;
 };
 
@@ -106,6 +115,10 @@ TEST_P(DockMinimise, ComesBackAtOnceAndKeepsTryingUnlessInTheTray)
         set(QStringLiteral("dock_lock_center"), QStringLiteral("false"));
     KestruneDock &d = shown_dock(row.on_top);
     if (row.maximised) {
+        // Maximised here, the dock covers the menu bar: the menu-bar guard
+        // would place it again (ending the maximised state) on whichever
+        // tick of its wall-clock timer a busy machine lets fall in the test.
+        d._menu_bar_guard()->stop();
         d.setWindowState(Qt::WindowMaximized);
         run_events_for(20);
         ASSERT_EQ(d.windowState(), Qt::WindowMaximized) << "maximised before the minimise";
@@ -118,8 +131,8 @@ TEST_P(DockMinimise, ComesBackAtOnceAndKeepsTryingUnlessInTheTray)
     EXPECT_EQ(d.windowState(), row.after);
     EXPECT_EQ(watch.raises, row.raises_at_once) << "the first try runs inside the state change";
     if (row.raises_in_all > row.raises_at_once)
-        ASSERT_TRUE(run_events_until([&] { return watch.raises == row.raises_in_all; }, 5000)) << watch.raises;
-    run_events_for(kSeriesOverMs);
+        ASSERT_TRUE(run_events_until([&] { return watch.raises == row.raises_in_all; }, kGenerousMs)) << watch.raises;
+    wait_for_the_series(d);
     EXPECT_EQ(watch.raises, row.raises_in_all) << "no try beyond the two series";
     EXPECT_EQ(d.windowState(), row.after);
     if (!row.maximised)
@@ -169,11 +182,11 @@ TEST_P(DockHide, AnUnwantedHideIsUndoneOnTheNextTurnAndTriedThreeTimesMore)
     EXPECT_EQ(watch.raises, 0);
 
     if (row.comes_back) {
-        ASSERT_TRUE(run_events_until([&] { return d.isVisible(); }, 5000));
+        ASSERT_TRUE(run_events_until([&] { return d.isVisible(); }, kGenerousMs));
         // Showing a window raises it, and each of the four placements does.
-        ASSERT_TRUE(run_events_until([&] { return watch.raises == 5; }, 5000)) << watch.raises;
+        ASSERT_TRUE(run_events_until([&] { return watch.raises == 5; }, kGenerousMs)) << watch.raises;
     }
-    run_events_for(kSeriesOverMs);
+    wait_for_the_series(d);
     EXPECT_EQ(d.isVisible(), row.comes_back);
     EXPECT_EQ(watch.raises, row.comes_back ? 5 : 0);
     EXPECT_EQ(watch.shows, row.comes_back ? 1 : 0) << "shown once; later tries only raise and place";
@@ -235,8 +248,9 @@ TEST_F(DockRecovery, AVisibleDockIsOnlyRaisedAndPlacedAgain)
         EXPECT_EQ(watch.raises, on_top ? 2 : 1) << "on top " << on_top;
         EXPECT_EQ(watch.shows, 0);
         EXPECT_EQ(d.windowState(), Qt::WindowNoState);
-        run_events_for(kSeriesOverMs);
-        EXPECT_EQ(watch.raises, on_top ? 2 : 1) << "a direct restore starts no series";
+        EXPECT_EQ(d._restore_tries_pending(), 0) << "a direct restore starts no series";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(watch.raises, on_top ? 2 : 1);
         d.set_minimized_to_tray(true);
     }
 }
@@ -270,10 +284,14 @@ TEST_F(DockRecovery, TriesPendingWhenTheDockGoesAwayNeverRun)
     KestruneDock &d = shown_dock();
     d.hide();
     d.setWindowState(Qt::WindowMinimized);
+    ASSERT_GT(d._restore_tries_pending(), 0);
     m_dock.reset();
-    // A try that outlived the dock would touch freed memory here.
-    run_events_for(kSeriesOverMs);
-    SUCCEED();
+    // A try that outlived the dock would touch freed memory here. Timers
+    // fire in the order they are due: one due after the last try comes
+    // after every try, however late the loop runs.
+    bool past_the_last_try = false;
+    QTimer::singleShot(KestruneDock::HIDE_RESTORE_DELAYS_MS.back() + 1, [&] { past_the_last_try = true; });
+    EXPECT_TRUE(run_events_until([&] { return past_the_last_try; }, kGenerousMs));
 }
 
 } // namespace

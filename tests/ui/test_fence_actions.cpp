@@ -10,6 +10,7 @@
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_screens.h"
 #include "support/event_wait.h"
+#include "platform/profile.h"
 #include "support/prompt_script.h"
 #include "support/silent_prompts.h"
 #include "support/qt_printers.h"
@@ -798,7 +799,7 @@ TEST_P(AddFlow, LinksWhatTheUserChoseOrNothingOnCancel)
     if (row.entry == 0) {
         ASSERT_EQ(script->asked().size(), 1);
         EXPECT_EQ(script->asked().at(0).title, QStringLiteral("Select File(s) or Shortcuts to Add to Fence"));
-        EXPECT_EQ(script->asked().at(0).filter, QStringLiteral("All Files (*.*)"));
+        EXPECT_EQ(script->asked().at(0).filter, QStringLiteral("All Files (*)"));
         EXPECT_EQ(script->asked().at(0).initial, QDir::homePath());
         EXPECT_TRUE(script->asked().at(0).keep_links);
     } else if (row.entry == 1) {
@@ -823,6 +824,39 @@ INSTANTIATE_TEST_SUITE_P(Rows, AddFlow,
                                            AddRow{"website", 3, false}, AddRow{"website_cancelled", 3, true},
                                            AddRow{"search", 4, false}, AddRow{"search_closed_unused", 4, true}),
                          [](const ::testing::TestParamInfo<AddRow> &info) { return std::string(info.param.name); });
+
+// The add-files picker offers every file: "*.*" would leave out the files
+// without a dot in their names, common on Linux (a Makefile, a script).
+TEST_F(FenceActions, TheFilePickerOffersFilesWithoutADotUnderLinux)
+{
+    struct Row
+    {
+        const char *name;
+        platform::PlatformProfile profile;
+        QString filter;
+        bool offers_makefile;
+    };
+    const Row rows[] = {
+        {"linux", platform::PlatformProfile::linux, QStringLiteral("All Files (*)"), true},
+        {"mac", platform::PlatformProfile::mac, QStringLiteral("All Files (*.*)"), false},
+        {"windows", platform::PlatformProfile::windows, QStringLiteral("All Files (*.*)"), false},
+    };
+    build_with({});
+    test::PromptScript script;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const platform::ScopedProfile profile(row.profile);
+        const qsizetype before = script->asked().size();
+        script->expect(PromptKind::OpenFiles, PromptAnswer::cancel());
+        fence->_add_files();
+        ASSERT_EQ(script->asked().size(), before + 1);
+        const QString filter = script->asked().back().filter;
+        EXPECT_EQ(filter, row.filter);
+        EXPECT_EQ(test::name_filter_offers(filter, QStringLiteral("Makefile")), row.offers_makefile);
+        EXPECT_TRUE(test::name_filter_offers(filter, QStringLiteral("notes.txt")));
+    }
+    EXPECT_TRUE(entry_targets().isEmpty());
+}
 
 TEST_F(FenceActions, PickedAppsKeepTheirNamesSearchResultsTakeTheEnginesOwn)
 {

@@ -308,9 +308,15 @@ TEST_P(PopoverHides, LogsTheReasonStampsAndDropsTheFilter)
     }
 }
 
-void deactivate_window(ProbedPopover &p, QWidget &)
+// An active popover loses the activation to the other window; one that is
+// not active hears of the change alone.
+void deactivate_window(ProbedPopover &p, QWidget &other)
 {
-    ASSERT_FALSE(p.isActiveWindow());
+    if (p.isActiveWindow()) {
+        QApplication::setActiveWindow(&other);
+        ASSERT_FALSE(p.isActiveWindow());
+        return;
+    }
     QEvent change(QEvent::ActivationChange);
     QCoreApplication::sendEvent(&p, &change);
 }
@@ -347,8 +353,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(PopoverHides, ClosingTheActivePopoverKeepsItsOwnReason)
 {
     const HideRow &row = GetParam();
-    if (QLatin1String(row.name) == QLatin1String("window_deactivates"))
-        GTEST_SKIP() << "needs a popover that is not active";
     open();
     QApplication::setActiveWindow(m_popover.get());
     ASSERT_TRUE(m_popover->isActiveWindow());

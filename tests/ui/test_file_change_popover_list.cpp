@@ -543,8 +543,6 @@ TEST_F(PopoverList, OpenMissingEntryGetsItsButtonsWithTheirRoles)
     EventCard *card = onlyCard();
     ASSERT_NE(card, nullptr);
     const QList<QPushButton *> found = buttons(card);
-    if (found.isEmpty())
-        GTEST_SKIP() << "the notifier builds no actions in this tree yet";
     ASSERT_EQ(found.size(), 3);
     card->resize(444, card->heightForWidth(444));
     const EventCard::Parts p = card->parts();
@@ -590,8 +588,7 @@ TEST_F(PopoverList, CardActionsGetTheStoredLocationsInPlaceOfThePayloads)
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(chipTexts(card), (QStringList{"Home", "Docs"}));
         const QList<QPushButton *> found = buttons(card);
-        if (found.isEmpty())
-            GTEST_SKIP() << "the notifier builds no actions in this tree yet";
+        ASSERT_FALSE(found.isEmpty()) << "a move gets its actions";
         // "Show" comes first for a move and names the first workspace and folder.
         found[0]->click();
         ASSERT_EQ(m_host.flashes.size(), 1);

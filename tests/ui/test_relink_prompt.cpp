@@ -4,6 +4,7 @@
 // fingerprints are made to score exactly at and below the threshold.
 
 #include "core/fingerprint.h"
+#include "platform/profile.h"
 #include "ui/common.h"
 #include "ui/dialogs/relink_prompt.h"
 #include "ui/styles/palette.h"
@@ -182,6 +183,7 @@ struct PickerRow
     PromptKind kind;
     QString caption;
     QString filter;
+    platform::PlatformProfile profile = platform::PlatformProfile::linux;
 };
 
 void PrintTo(const PickerRow &row, std::ostream *os)
@@ -196,6 +198,7 @@ class RelinkPicker : public RelinkPrompt, public ::testing::WithParamInterface<P
 TEST_P(RelinkPicker, TheHintChoosesThePickerAndAPickIsReturnedStripped)
 {
     const PickerRow &row = GetParam();
+    const platform::ScopedProfile profile(row.profile);
     const QString picked = folder_with(QStringLiteral("New Place"), 1);
     test::PromptScript script;
     script->expect(row.kind, PromptAnswer::choose({QStringLiteral("  ") + picked + QStringLiteral("\t")}));
@@ -213,9 +216,17 @@ TEST_P(RelinkPicker, TheHintChoosesThePickerAndAPickIsReturnedStripped)
 INSTANTIATE_TEST_SUITE_P(Rows, RelinkPicker,
                          ::testing::Values(PickerRow{"folder", true, PromptKind::ExistingFolder,
                                                      QStringLiteral("Locate Moved or Renamed Folder"), QString()},
+                                           // Every file, those without a dot in the name too.
                                            PickerRow{"file", false, PromptKind::OpenFile,
                                                      QStringLiteral("Locate Moved or Renamed File"),
-                                                     QStringLiteral("All Files (*.*)")}),
+                                                     QStringLiteral("All Files (*)")},
+                                           PickerRow{"file_mac", false, PromptKind::OpenFile,
+                                                     QStringLiteral("Locate Moved or Renamed File"),
+                                                     QStringLiteral("All Files (*.*)"), platform::PlatformProfile::mac},
+                                           PickerRow{"file_windows", false, PromptKind::OpenFile,
+                                                     QStringLiteral("Locate Moved or Renamed File"),
+                                                     QStringLiteral("All Files (*.*)"),
+                                                     platform::PlatformProfile::windows}),
                          [](const ::testing::TestParamInfo<PickerRow> &info) { return std::string(info.param.name); });
 
 TEST_F(RelinkPrompt, WithoutAnItemNameTheQuestionNamesTheOldEntry)

@@ -57,8 +57,14 @@ protected:
 
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         m_canvas->_set_monotonic_clock([this] { return m_now; });
+        // The file tracking's start-up would put a count on the bell at a
+        // moment a busy machine chooses, widening the dock and moving the
+        // bell under a click on its way; these tests need no tracking.
+        m_canvas->_watcher_init_timer()->stop();
         m_canvas->show();
         ui::KestruneDock *dock = m_canvas->dock();
+        // Connected after the canvas: it counts a click the canvas has handled.
+        QObject::connect(dock, &ui::KestruneDock::changes_bell_clicked, [this] { ++m_bell_clicks; });
         ASSERT_TRUE(wait_until([&] { return dock->isVisible() && dock->btn_changes_bell()->isVisible(); }));
         // Come in from the wallpaper as a user's pointer does: a pointer
         // resting on the bell when the dock maps can lose the first click.
@@ -82,10 +88,29 @@ protected:
     FileChangeHistoryPopover *popover() const { return m_canvas->_history_popover(); }
     bool shown() const { return popover() && popover()->isVisible(); }
 
+    // A real click on the bell, waited for until the program has handled it:
+    // on a busy machine the click may take longer than any fixed wait to
+    // come through the server, and a late one would meet the next step's
+    // clock.
+    void click_bell()
+    {
+        const int before = m_bell_clicks;
+        const ui::KestruneDock *dock = m_canvas->dock();
+        const auto window = xcb_window_t(dock->winId());
+        // Where the program has the bell is where the server has it, and
+        // nothing lies over it there.
+        ASSERT_TRUE(wait_until([&] {
+            return test::server_geometry(window) == QRect(dock->mapToGlobal(QPoint(0, 0)), dock->size())
+                && test::on_top_at(window, bell_centre());
+        })) << "the bell is there to click";
+        m_mouse->click(bell_centre());
+        ASSERT_TRUE(wait_until([&] { return m_bell_clicks > before; })) << "the click reached the bell";
+    }
+
     // Opens it with a real bell click and waits until it has the focus.
     void open_by_bell()
     {
-        m_mouse->click(bell_centre());
+        click_bell();
         ASSERT_TRUE(wait_until([&] { return shown() && popover()->isActiveWindow(); })) << "opened and focused";
         m_log.reset();
     }
@@ -121,6 +146,7 @@ protected:
     std::unique_ptr<platform::ScopedProfile> m_profile;
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<test::OtherClient> m_mouse;
+    int m_bell_clicks = 0;
     std::unique_ptr<KestruneCanvas> m_canvas;
     test::FlightLogReader m_log;
 };
@@ -150,7 +176,12 @@ TEST_F(X11PopoverClosing, APressOnAnotherWindowOfTheProgramClosesAndArmsTheReope
     other.setGeometry(QRect(around.left(), around.bottom() + 12, 160, 40));
     ASSERT_FALSE(other.geometry().intersects(around));
     other.show();
-    ASSERT_TRUE(wait_until([&] { return other.isVisible(); }));
+    // On the server before the click, or the click lands on the canvas
+    // beneath it and the window manager's focus change closes the popover
+    // first.
+    ASSERT_TRUE(wait_until([&] {
+        return test::on_top_at(xcb_window_t(other.winId()), other.mapToGlobal(other.rect().center()));
+    }));
     ASSERT_TRUE(shown());
     m_now += 1.0;
 
@@ -159,12 +190,11 @@ TEST_F(X11PopoverClosing, APressOnAnotherWindowOfTheProgramClosesAndArmsTheReope
     EXPECT_EQ(popover()->_last_hide_monotonic(), m_now);
 
     m_now += 0.1;
-    m_mouse->click(bell_centre());
-    settle();
+    click_bell();
     EXPECT_FALSE(shown()) << "a bell click 0.1 s after the close is ignored";
 
     m_now += 0.12;
-    m_mouse->click(bell_centre());
+    click_bell();
     EXPECT_TRUE(wait_until([&] { return shown(); })) << "0.22 s after the close it opens again";
 }
 
@@ -194,8 +224,7 @@ TEST_P(X11PopoverManagedPress, ClosesAndArmsTheReopenGuard)
     EXPECT_EQ(popover()->_last_hide_monotonic(), m_now);
     EXPECT_FALSE(popover()->_app_filter_installed());
     m_now += 0.1;
-    m_mouse->click(bell_centre());
-    settle();
+    click_bell();
     EXPECT_FALSE(shown()) << "debounced";
 }
 
@@ -222,7 +251,7 @@ TEST_F(X11PopoverClosing, EscapeClosesAndTheBellReopensAtOnce)
     EXPECT_EQ(popover()->_last_hide_monotonic(), 0.0);
 
     // The clock has not moved: no reopen guard after Esc.
-    m_mouse->click(bell_centre());
+    click_bell();
     EXPECT_TRUE(wait_until([&] { return shown(); }));
 }
 
@@ -230,7 +259,7 @@ TEST_F(X11PopoverClosing, TheBellTogglesItClosedWithoutArmingTheGuard)
 {
     open_by_bell();
     m_now += 1.0;
-    m_mouse->click(bell_centre());
+    click_bell();
     ASSERT_TRUE(wait_until([&] { return !shown(); }));
     settle();
     const QStringList reasons = close_reasons();

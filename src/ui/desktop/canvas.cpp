@@ -247,6 +247,18 @@ void KestruneCanvas::schedule_single_shot(const QString &name, int delay_ms, std
     QTimer::singleShot(delay_ms, this, core::guard_entry(lcCanvas(), "deferred start-up work", std::move(handler)));
 }
 
+void KestruneCanvas::run_later(const char *what, int delay_ms, std::function<void()> call)
+{
+    if (!m_deferred_runner) {
+        QTimer::singleShot(delay_ms, this, core::guard_entry(lcCanvas(), what, std::move(call)));
+        return;
+    }
+    m_deferred_runner(what, delay_ms, [self = QPointer<KestruneCanvas>(this), what, call = std::move(call)] {
+        if (self)
+            core::guarded(lcCanvas(), what, call);
+    });
+}
+
 std::function<void(const QString &, qint64, std::optional<qint64>)> KestruneCanvas::_save_as_callback() const
 {
     return m_save_as_callback;

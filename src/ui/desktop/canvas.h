@@ -525,6 +525,12 @@ public:
     std::function<void(const QString &, qint64, std::optional<qint64>)> _save_as_callback() const;
     // Single shots of the constructor: name -> delay in ms (tests).
     const std::map<QString, int> &_scheduled_single_shots() const { return m_scheduled_single_shots; }
+    // Takes the timed calls of the window's recovery (the pins after a show,
+    // the looks after a minimise) and of the new-file prompt in place of
+    // their timers (tests): it is handed each call's name, its delay and a
+    // call that does nothing once the canvas is gone, and runs it at will.
+    using DeferredRunner = std::function<void(const char *what, int delay_ms, std::function<void()> call)>;
+    void _set_deferred_runner(DeferredRunner runner) { m_deferred_runner = std::move(runner); }
     // Paints counted since construction (benchmarks wait for the first).
     int _paint_count() const { return m_paint_count; }
     // A test seam: runs inside construction right after the dock is made.
@@ -566,6 +572,9 @@ private:
     QShortcut *make_shortcut(const QKeySequence &key, bool widget_with_children, std::function<void()> handler,
                              const char *where);
     void schedule_single_shot(const QString &name, int delay_ms, std::function<void()> handler);
+    // `call` once after `delay_ms` under the entry guard named `what`,
+    // bound to the canvas; through the deferred runner when one is set.
+    void run_later(const char *what, int delay_ms, std::function<void()> call);
     void stop_wallpaper_threads();
     void clear_icon_widgets();
     // ---- the icon widgets of a reload (canvas_icons.cpp) -----------------
@@ -671,6 +680,7 @@ private:
     QPointer<QSystemTrayIcon> m_tray;
     QList<DraggableDesktopIcon *> m_selected_icons;
     std::map<QString, int> m_scheduled_single_shots;
+    DeferredRunner m_deferred_runner;
     int m_paint_count = 0;
     // The wallpaper threads (the fetches, the pre-warm pass and the paint's
     // decode worker) are joined before the canvas goes; the pre-warm stops

@@ -68,9 +68,7 @@ void KestruneCanvas::changeEvent(QEvent *event)
                 }
                 _preserve_virtual_desktop_after_wind();
                 for (const int delay : kPreserveRetryMs)
-                    QTimer::singleShot(delay, this, core::guard_entry(lcCanvas(), "preserve virtual desktop", [this] {
-                                           _preserve_virtual_desktop_after_wind();
-                                       }));
+                    run_later("preserve virtual desktop", delay, [this] { _preserve_virtual_desktop_after_wind(); });
             } else if (!isMinimized() && isVisible() && (m_virtual_desktop_active || mode == kPreserveVirtual)) {
                 // Back from a minimise by other means: the virtual desktop
                 // shows again, so the dock follows it.
@@ -125,8 +123,7 @@ void KestruneCanvas::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     core::guarded(lcCanvas(), "canvas show", [this] {
         for (const int delay : kPinAfterShowMs)
-            QTimer::singleShot(delay, this,
-                               core::guard_entry(lcCanvas(), "canvas pin", [this] { _pin_canvas_and_dock(); }));
+            run_later("canvas pin", delay, [this] { _pin_canvas_and_dock(); });
     });
 }
 

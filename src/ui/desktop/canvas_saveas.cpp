@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 
 using namespace kestrune;
 
@@ -58,9 +57,8 @@ void KestruneCanvas::_on_new_file_saved(const QString &file_path, qint64 workspa
 {
     // Every report waits on its own: an application that saves in steps
     // has finished (or removed its scratch file) by then.
-    QTimer::singleShot(kNewFilePromptDelayMs, this, core::guard_entry(lcCanvas(), "new file prompt", [=, this] {
-                           _prompt_new_file(file_path, workspace_id, virtual_folder_id);
-                       }));
+    run_later("new file prompt", kNewFilePromptDelayMs,
+              [=, this] { _prompt_new_file(file_path, workspace_id, virtual_folder_id); });
 }
 
 void KestruneCanvas::_prompt_new_file(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id)

@@ -306,6 +306,9 @@ public:
     void _restore_dock_from_minimize();
     void set_minimized_to_tray(bool in_tray) { m_is_minimized_to_tray = in_tray; }
     bool _is_minimized_to_tray() const { return m_is_minimized_to_tray; }
+    // Tries of the restore series still waiting for their time (tests wait
+    // for none left, not for the series' length).
+    int _restore_tries_pending() const { return m_restore_tries_pending; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -320,6 +323,7 @@ private:
     // An X11 window manager activates an iconified window that is mapped
     // again; a window withdrawn first comes back as a new one, unfocused.
     void withdraw_iconified_window();
+    int m_restore_tries_pending = 0;
 
     // ---- behaviour toggles and desktop switching (dock_toggles.cpp) --------
 public:

@@ -223,8 +223,9 @@ void KestruneDock::_toggle_autohide()
 bool KestruneDock::_cursor_over_popup_trigger() const
 {
     const QPoint at = QCursor::pos();
-    // The backup button joins the bell here once the bar has one.
-    for (const QWidget *button : {static_cast<const QWidget *>(m_bell)}) {
+    // The buttons whose popups the pointer may be on its way to open: the
+    // bell's history and the backup button's menu.
+    for (const QWidget *button : {static_cast<const QWidget *>(m_bell), static_cast<const QWidget *>(m_btn_backup)}) {
         if (button && button->isVisible() && QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).contains(at))
             return true;
     }

@@ -65,9 +65,13 @@ template<std::size_t N>
 void KestruneDock::schedule_restores(const std::array<int, N> &delays_ms)
 {
     // Bound to the dock: a try pending when the dock is destroyed never runs.
-    for (const int delay : delays_ms)
-        QTimer::singleShot(delay, this, core::guard_entry(lcDock(), "dock restore try",
-                                                          [this] { _restore_dock_from_minimize(); }));
+    for (const int delay : delays_ms) {
+        ++m_restore_tries_pending;
+        QTimer::singleShot(delay, this, core::guard_entry(lcDock(), "dock restore try", [this] {
+                               --m_restore_tries_pending;
+                               _restore_dock_from_minimize();
+                           }));
+    }
 }
 
 void KestruneDock::withdraw_iconified_window()

@@ -304,7 +304,7 @@ void DesktopFenceWidget::_add_files()
     const QPointer<DesktopFenceWidget> self(this);
     const QStringList picked =
         prompts().open_files(this, QStringLiteral("Select File(s) or Shortcuts to Add to Fence"),
-                             QDir::homePath(), QStringLiteral("All Files (*.*)"), /*keep_links=*/true);
+                             QDir::homePath(), all_files_filter(), /*keep_links=*/true);
     if (self && _is_alive())
         _link_paths(picked);
 }

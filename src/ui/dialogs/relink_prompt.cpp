@@ -88,7 +88,7 @@ std::optional<QString> prompt_relink_missing_target(QWidget *parent, const QStri
         is_folder_hint
             ? prompts().existing_folder(parent, QStringLiteral("Locate Moved or Renamed Folder"), start)
             : prompts().open_file(parent, QStringLiteral("Locate Moved or Renamed File"), start,
-                                  QStringLiteral("All Files (*.*)"), /*keep_links=*/true);
+                                  all_files_filter(), /*keep_links=*/true);
     const QString chosen = textnum::strip(picked);
     if (chosen.isEmpty())
         return std::nullopt;
