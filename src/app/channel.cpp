@@ -13,7 +13,6 @@
 #include "ui/desktop/dock.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcChannel, "kestrune.app.channel")
@@ -103,12 +102,10 @@ void KestruneApp::_on_ipc_add_item(int workspace_id, const QString &path, Channe
         answer.refuse(QStringLiteral("'%1' does not exist").arg(path));
         return;
     }
-    // A target already there comes back as the item that holds it.
-    QSet<qint64> ids_before;
-    for (const core::DesktopItem &item : core::VirtualEngine(m_db_manager).get_desktop_items(workspace_id))
-        ids_before.insert(item.id.value_or(0));
-    const std::optional<core::DesktopItem> item = m_canvas->add_external_item_to_workspace(workspace_id, path);
-    if (!item || ids_before.contains(item->id.value_or(0)))
+    // Stored before this returns, so the answer follows the row; the canvas
+    // shows the new icon afterwards, and only when the workspace is shown.
+    const ::KestruneCanvas::SentItem sent = m_canvas->add_sent_item(workspace_id, path);
+    if (!sent.item || !sent.added)
         answer.refuse(QStringLiteral("'%1' is already in workspace %2").arg(path).arg(workspace_id));
 }
 

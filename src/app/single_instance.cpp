@@ -181,6 +181,19 @@ QByteArray refusal(const QString &reason)
     return answer_line(reason, false);
 }
 
+// An ADD_ITEM whose sender's withdrawal arrived with it, before it was
+// begun; the withdrawal line is taken from `rest`.
+bool withdrawn(const QByteArray &record, QByteArray &rest)
+{
+    if (!record.trimmed().startsWith("ADD_ITEM|"))
+        return false;
+    const qsizetype end = rest.indexOf('\n');
+    if (end < 0 || rest.left(end).trimmed() != CHANNEL_WITHDRAW_LINE)
+        return false;
+    rest.remove(0, end + 1);
+    return true;
+}
+
 void print_read_error(const QString &text)
 {
     print_console_line(QStringLiteral("IPC read error: ") + text);
@@ -285,7 +298,15 @@ Attempt attempt_request(const QString &path, const QByteArray &line, const Chann
         return Attempt::Refused;
     }
     connection.send_all(line);
-    const std::optional<QByteArray> reply = connection.read_line(timings.answer_ms);
+    std::optional<QByteArray> reply = connection.read_line(timings.answer_ms);
+    if (!reply && line.startsWith("ADD_ITEM|")) {
+        // The instance may still be busy with earlier requests and carry
+        // this one out after we gave up, while we report it as not handed
+        // over. Withdrawn, it is dropped unless it was begun already; then
+        // its answer is on its way and still counts.
+        connection.send_all(QByteArray(CHANNEL_WITHDRAW_LINE) + '\n');
+        reply = connection.read_line(timings.answer_ms);
+    }
     if (!reply)
         return Attempt::Lost;
     QString text = QString::fromUtf8(*reply);
@@ -298,6 +319,8 @@ Attempt attempt_request(const QString &path, const QByteArray &line, const Chann
     const QString reason = text.startsWith(QLatin1String("ERR|")) ? text.mid(4) : text;
     if (reason == QLatin1String(CHANNEL_BUSY_REASON))
         return Attempt::Busy;
+    if (reason == QLatin1String(CHANNEL_WITHDRAWN_REASON))
+        return Attempt::Lost;
     answer = {ChannelAnswer::Status::Answered, false, reason};
     return Attempt::Answered;
 }
@@ -739,7 +762,7 @@ void SingleInstanceServer::adopt(int fd)
     idle->setInterval(m_limits.idle_timeout_ms);
     m_connections.insert(socket, Connection{QByteArray(), idle});
     connect(idle, &QTimer::timeout, this, [this, socket] {
-        core::guarded(lcSingleInstance(), "closing an idle channel connection", [&] { drop(socket); });
+        core::guarded(lcSingleInstance(), "closing an idle channel connection", [&] { on_idle(socket); });
     });
     connect(socket, &QLocalSocket::readyRead, this,
             core::guard_entry(lcSingleInstance(), "reading a channel request", [this, socket] { on_ready_read(socket); }));
@@ -748,6 +771,26 @@ void SingleInstanceServer::adopt(int fd)
     idle->start();
     if (socket->bytesAvailable() > 0)
         on_ready_read(socket);
+}
+
+void SingleInstanceServer::on_idle(QLocalSocket *socket)
+{
+    // While the GUI thread was busy, the request may have arrived without
+    // its read having run yet: the time-out and the read then wait side by
+    // side, and the time-out must not throw away a whole request. What the
+    // system holds is read first; only a connection still without a whole
+    // line is closed.
+    const QPointer<QLocalSocket> alive(socket);
+    const auto it = m_connections.constFind(socket);
+    if (it == m_connections.constEnd())
+        return;
+    const QPointer<QTimer> idle(it->idle);
+    if (socket->bytesAvailable() == 0)
+        socket->waitForReadyRead(0); // a read it makes is handled through readyRead
+    if (alive && m_connections.contains(socket))
+        on_ready_read(socket);
+    if (alive && m_connections.contains(socket) && idle && !idle->isActive())
+        drop(socket);
 }
 
 void SingleInstanceServer::drop(QLocalSocket *socket)
@@ -777,6 +820,14 @@ void SingleInstanceServer::on_ready_read(QLocalSocket *socket)
             break; // an oversized line is handled below
         const QByteArray record = it->buffer.left(end);
         it->buffer.remove(0, end + 1);
+        if (withdrawn(record, it->buffer)) {
+            qCInfo(lcSingleInstance) << "A channel request was withdrawn by its sender before it was begun";
+            if (socket->state() == QLocalSocket::ConnectedState) {
+                socket->write(refusal(QLatin1String(CHANNEL_WITHDRAWN_REASON)));
+                socket->flush();
+            }
+            continue;
+        }
         // Only a finished request keeps a connection alive: a peer that
         // trickles bytes without ever ending a line still times out. The
         // clock stands still while the request is handled, so a handler that
@@ -827,14 +878,20 @@ void SingleInstanceServer::handle_record(QLocalSocket *socket, const QByteArray 
     if (decoder.hasError()) {
         print_read_error(QStringLiteral("the request is not valid UTF-8"));
         answer = refusal(QStringLiteral("the request is not valid UTF-8"));
-    } else if (!core::guarded(lcSingleInstance(), "handling a channel request", [&] { answer = handle_line(line); })) {
+    } else if (!core::guarded(lcSingleInstance(), "handling a channel request",
+                              [&] { answer = handle_line(line); })) {
         answer = refusal(QStringLiteral("the request failed in the running instance"));
     }
     // A sender that closed without reading gets no answer; its request has
-    // been carried out all the same.
+    // been carried out all the same. The answer is written through at once:
+    // left in the socket's buffer it would wait for the event loop, behind
+    // whatever work the store queued, while the sender's answer time runs
+    // out and it reports the stored item as not handed over.
     if (!answer.isEmpty() && alive && m_connections.contains(socket)
-        && socket->state() == QLocalSocket::ConnectedState)
+        && socket->state() == QLocalSocket::ConnectedState) {
         socket->write(answer);
+        socket->flush();
+    }
 }
 
 QByteArray SingleInstanceServer::handle_line(const QString &line)
@@ -846,6 +903,8 @@ QByteArray SingleInstanceServer::handle_line(const QString &line)
     const QString command = textnum::strip(first < 0 ? QStringView(line) : QStringView(line).left(first));
     if (command.isEmpty() && first < 0)
         return QByteArray(); // a blank line is no request
+    if (command == QLatin1String(CHANNEL_WITHDRAW_LINE) && first < 0)
+        return QByteArray(); // its request was begun already and answered
     if (command == QLatin1String("ACTIVATE") && first < 0) {
         qCInfo(lcSingleInstance) << "Received channel request: ACTIVATE";
         Q_EMIT activate_requested();

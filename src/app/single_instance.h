@@ -44,6 +44,14 @@ inline constexpr qsizetype MAX_IPC_LINE_BYTES = 64 * 1024;
 // sender tries again.
 inline constexpr auto CHANNEL_BUSY_REASON = "busy";
 
+// A launch whose answer time ran out after it sent ADD_ITEM sends this line
+// before it reports the item as not handed over. An instance that reads
+// the request and this line together has not begun the request and drops
+// it, answering CHANNEL_WITHDRAWN_REASON; one that began it before answers
+// as always, and the launch still takes that answer.
+inline constexpr auto CHANNEL_WITHDRAW_LINE = "WITHDRAW";
+inline constexpr auto CHANNEL_WITHDRAWN_REASON = "withdrawn by the sender";
+
 // How long a launch waits for the running instance.
 struct ChannelTimings
 {
@@ -61,7 +69,9 @@ struct ChannelTimings
 struct ChannelLimits
 {
     // Connections open at once; further ones get "ERR|busy" and are closed.
-    int max_connections = 32;
+    // A file manager sends a selection of files as one launch per file, all
+    // at once: a selection of a few dozen is taken without turning any away.
+    int max_connections = 64;
     // A connection that completes no request line for this long is closed.
     int idle_timeout_ms = 3000;
     // After accept() fails for want of file handles, the pause before the
@@ -188,6 +198,7 @@ private:
     void adopt(int fd);
     void on_ready_read(QLocalSocket *socket);
     void on_disconnected(QLocalSocket *socket);
+    void on_idle(QLocalSocket *socket);
     void drop(QLocalSocket *socket);
     void handle_record(QLocalSocket *socket, const QByteArray &record);
     QByteArray handle_line(const QString &line);

@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <memory>
 #include <optional>
 
@@ -73,6 +75,10 @@ public:
     // One diff per incoming workspace of a workspace file or a full backup;
     // nothing when the file cannot be read or is of another kind.
     std::optional<QList<WorkspaceDiff>> analyze_kestrune_file(const QString &import_path);
+    // The same for a document read_import_file gave (on a worker); `source`
+    // names it in the log.
+    std::optional<QList<WorkspaceDiff>> analyze_kestrune_document(const nlohmann::ordered_json &document,
+                                                                  const QString &source);
     // Adds what the selections keep, in one transaction: all or nothing.
     bool apply_kestrune_import(const QList<WorkspaceDiff> &diffs, const ImportSelections &selections);
 
@@ -82,6 +88,7 @@ public:
     // local ones of the same uuid (items included) or are added, its
     // settings are stored; workspaces it does not name stay.
     bool import_backup_json(const QString &import_path);
+    bool import_backup_document(const nlohmann::ordered_json &document, const QString &source);
 
 private:
     std::shared_ptr<DatabaseManager> m_db_manager;

@@ -40,27 +40,38 @@ struct FileContent
     json settings;
 };
 
-std::optional<FileContent> content_of(const QString &path, const QStringList &formats)
+std::optional<FileContent> content_of(const json &document, const QString &source, const QStringList &formats)
 {
-    std::optional<json> document = read_json_file(path);
-    if (!document)
-        return std::nullopt;
-    const QString format = json_text(*document, "format");
+    const QString format = json_text(document, "format");
     if (!formats.contains(format)) {
-        qCWarning(lcBackup).noquote() << QStringLiteral("Not a Kestrune file (format \"%1\"): ").arg(format) + path;
+        qCWarning(lcBackup).noquote() << QStringLiteral("Not a Kestrune file (format \"%1\"): ").arg(format) + source;
         return std::nullopt;
     }
-    const auto workspaces = document->find("workspaces");
-    if (workspaces == document->end() || !workspaces->is_array()) {
-        qCWarning(lcBackup).noquote() << QStringLiteral("No workspace list in ") + path;
+    const auto workspaces = document.find("workspaces");
+    if (workspaces == document.end() || !workspaces->is_array()) {
+        qCWarning(lcBackup).noquote() << QStringLiteral("No workspace list in ") + source;
         return std::nullopt;
     }
     FileContent content{*workspaces, json::array(), json::object()};
-    if (const auto settings = document->find("user_settings"); settings != document->end() && settings->is_object())
+    if (const auto settings = document.find("user_settings"); settings != document.end() && settings->is_object())
         content.settings = *settings;
-    if (const auto items = document->find("desktop_items"); items != document->end() && items->is_array())
+    if (const auto items = document.find("desktop_items"); items != document.end() && items->is_array())
         content.items = *items;
     return content;
+}
+
+const QStringList &workspace_file_formats()
+{
+    static const QStringList formats{QString::fromLatin1(WORKSPACE_FILE_FORMAT), QString::fromLatin1(BACKUP_FILE_FORMAT),
+                                     QString::fromLatin1(LEGACY_BACKUP_FILE_FORMAT)};
+    return formats;
+}
+
+const QStringList &backup_file_formats()
+{
+    static const QStringList formats{QString::fromLatin1(BACKUP_FILE_FORMAT),
+                                     QString::fromLatin1(LEGACY_BACKUP_FILE_FORMAT)};
+    return formats;
 }
 
 // The items the file gives the workspace (by its uuid, else by its id);
@@ -178,10 +189,16 @@ void restore_workspace(Connection &conn, const json &workspace, const json &item
 
 std::optional<QList<WorkspaceDiff>> BackupManager::analyze_kestrune_file(const QString &import_path)
 {
+    const std::optional<json> document = read_json_file(import_path);
+    if (!document)
+        return std::nullopt;
+    return analyze_kestrune_document(*document, import_path);
+}
+
+std::optional<QList<WorkspaceDiff>> BackupManager::analyze_kestrune_document(const json &document, const QString &source)
+{
     try {
-        const std::optional<FileContent> content = content_of(
-            import_path, {QString::fromLatin1(WORKSPACE_FILE_FORMAT), QString::fromLatin1(BACKUP_FILE_FORMAT),
-                          QString::fromLatin1(LEGACY_BACKUP_FILE_FORMAT)});
+        const std::optional<FileContent> content = content_of(document, source, workspace_file_formats());
         if (!content)
             return std::nullopt;
         return m_db_manager->connection([&](Connection &conn) {
@@ -195,7 +212,7 @@ std::optional<QList<WorkspaceDiff>> BackupManager::analyze_kestrune_file(const Q
             return diffs;
         });
     } catch (const std::exception &error) {
-        qCWarning(lcBackup).noquote() << QStringLiteral("Cannot analyse ") + import_path + QStringLiteral(": ")
+        qCWarning(lcBackup).noquote() << QStringLiteral("Cannot analyse ") + source + QStringLiteral(": ")
                                              + QString::fromUtf8(error.what());
         return std::nullopt;
     }
@@ -230,9 +247,14 @@ bool BackupManager::apply_kestrune_import(const QList<WorkspaceDiff> &diffs, con
 
 bool BackupManager::import_backup_json(const QString &import_path)
 {
+    const std::optional<json> document = read_json_file(import_path);
+    return document && import_backup_document(*document, import_path);
+}
+
+bool BackupManager::import_backup_document(const json &document, const QString &source)
+{
     try {
-        const std::optional<FileContent> content = content_of(
-            import_path, {QString::fromLatin1(BACKUP_FILE_FORMAT), QString::fromLatin1(LEGACY_BACKUP_FILE_FORMAT)});
+        const std::optional<FileContent> content = content_of(document, source, backup_file_formats());
         if (!content)
             return false;
         m_db_manager->transaction([&](Connection &conn) {

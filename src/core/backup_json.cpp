@@ -1,9 +1,9 @@
 #include "core/backup_json.h"
 
 #include "core/atomic_file.h"
+#include "core/import_file.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QUuid>
 
 namespace kestrune::core {
@@ -13,9 +13,6 @@ Q_LOGGING_CATEGORY(lcBackup, "kestrune.core.backup")
 namespace {
 
 using json = nlohmann::ordered_json;
-
-// Far above any real backup; a larger file is refused before it is read.
-constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 
 const QStringList kItemTypes{QStringLiteral("FILE"),   QStringLiteral("APP"),
                              QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("LINK"),
@@ -30,26 +27,7 @@ json optional_text(const QVariant &value)
 
 std::optional<json> read_json_file(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcBackup).noquote() << QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString();
-        return std::nullopt;
-    }
-    if (file.size() > kMaxFileBytes) {
-        qCWarning(lcBackup).noquote() << QStringLiteral("File too large to import: ") + path;
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        qCWarning(lcBackup).noquote() << QStringLiteral("Unreadable file (byte-order mark): ") + path;
-        return std::nullopt;
-    }
-    json document = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
-        qCWarning(lcBackup).noquote() << QStringLiteral("Unreadable file (no JSON object): ") + path;
-        return std::nullopt;
-    }
-    return document;
+    return read_import_file(path).document;
 }
 
 bool write_json_file(const QString &path, const json &document)

@@ -20,8 +20,8 @@ inline constexpr const char *WORKSPACE_FILE_FORMAT = "kestrune_workspace";
 inline constexpr const char *BACKUP_FILE_FORMAT = "kestrune_backup";
 inline constexpr const char *LEGACY_BACKUP_FILE_FORMAT = "kestrune_legacy_backup";
 
-// The file's top-level object; nothing (logged) when it cannot be read,
-// starts with a byte-order mark, is no JSON object or is too large.
+// The file's top-level object; nothing (logged) when read_import_file
+// refuses it.
 std::optional<nlohmann::ordered_json> read_json_file(const QString &path);
 // Writes the document to a temporary name beside `path` and renames it.
 bool write_json_file(const QString &path, const nlohmann::ordered_json &document);

@@ -93,6 +93,58 @@ QString foreignMessage(const QStringList &tables)
         .arg(named.join(QStringLiteral(", ")));
 }
 
+QString shapeMessage(const QString &table)
+{
+    return QStringLiteral("The file is not a Kestrune database: its table %1 is not the one Kestrune makes. "
+                          "It was left unchanged.")
+        .arg(table);
+}
+
+QString strangersMessage(const QStringList &tables)
+{
+    QStringList named = tables.mid(0, kNamedTables);
+    if (tables.size() > kNamedTables)
+        named.append(QStringLiteral("\u2026"));
+    return QStringLiteral("The file is not a Kestrune database: beside tables named like Kestrune's it holds tables "
+                          "Kestrune never made (%1). It was left unchanged.")
+        .arg(named.join(QStringLiteral(", ")));
+}
+
+// Columns that migrations appended to a table an earlier version made;
+// every other column of today's table was there from the table's first
+// version on (migrations 3, 7, 9 and 10).
+const QMap<QString, QStringList> &appendedColumns()
+{
+    static const QMap<QString, QStringList> columns{
+        {QStringLiteral("workspaces"),
+         {QStringLiteral("wallpaper_type"), QStringLiteral("wallpaper_value"), QStringLiteral("uuid")}},
+        {QStringLiteral("virtual_folders"),
+         {QStringLiteral("is_expanded"), QStringLiteral("fence_width"), QStringLiteral("fence_height")}},
+        {QStringLiteral("workspace_desktop_items"),
+         {QStringLiteral("item_uuid"), QStringLiteral("vol_serial"), QStringLiteral("file_index"), QStringLiteral("dna"),
+          QStringLiteral("source_lnk_path"), QStringLiteral("missing_silenced_path")}},
+        {QStringLiteral("indexed_files"),
+         {QStringLiteral("item_uuid"), QStringLiteral("vol_serial"), QStringLiteral("file_index"), QStringLiteral("dna"),
+          QStringLiteral("missing_silenced_path")}},
+    };
+    return columns;
+}
+
+// A table of our name holds the columns some version of ours gave it: at
+// least those of its first version and none beyond today's.
+bool hasOurShape(const QStringList &present, const QString &table)
+{
+    const QStringList &current = current_schema_columns().value(table);
+    const QStringList &appended = appendedColumns().value(table);
+    for (const QString &column : present)
+        if (!current.contains(column))
+            return false;
+    for (const QString &column : current)
+        if (!appended.contains(column) && !present.contains(column))
+            return false;
+    return true;
+}
+
 QString newerMessage(int version)
 {
     return QStringLiteral("The database was written by a newer release of Kestrune (schema version %1; this "
@@ -112,6 +164,19 @@ void judge(Connection &connection)
     const bool anyOurs = std::any_of(tables.begin(), tables.end(), [&ours](const QString &t) { return ours.contains(t); });
     if (!anyOurs)
         throw DatabaseRefused(foreignMessage(tables));
+    QStringList strangers;
+    for (const QString &table : tables) {
+        if (!ours.contains(table))
+            strangers.append(table);
+        else if (!hasOurShape(columnsOf(connection, table), table))
+            throw DatabaseRefused(shapeMessage(table));
+    }
+    // Only a file that records our schema versions is ours beyond doubt;
+    // its user may have added tables of their own. Without that record, a
+    // table we never made means another program's file that merely shares
+    // a table name with ours.
+    if (!strangers.isEmpty() && !tables.contains(QStringLiteral("schema_migrations")))
+        throw DatabaseRefused(strangersMessage(strangers));
     if (tables.contains(QStringLiteral("schema_migrations"))) {
         const int version = recordedVersion(connection);
         if (version > CURRENT_SCHEMA_VERSION)

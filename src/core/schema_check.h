@@ -22,8 +22,10 @@ public:
 };
 
 // Reads the file at `path` through a read-only connection of its own and
-// throws DatabaseRefused when it holds tables and none of ours, or when its
-// recorded schema version is above CURRENT_SCHEMA_VERSION. A missing or
+// throws DatabaseRefused when it holds tables and none of ours, a table of
+// our name in a shape no version of ours made, a table we never made
+// without our record of schema versions, or a recorded schema version
+// above CURRENT_SCHEMA_VERSION. A missing or
 // empty file, or one without tables, passes: the set-up creates it. A file
 // that is no database at all throws SQLite's own DatabaseError.
 void check_database_file(const QString &path);

@@ -108,10 +108,29 @@ const QString kDesktopItemsIndexSql =
 const QString kDesktopItemsColumns =
     QStringLiteral("id, workspace_id, item_type, name, target_path, pos_x, pos_y, icon_path, created_at");
 
+// The statements of a script one by one: execute_script would commit the
+// set-up's transaction first and create the tables outside it.
+QStringList statementsOf(const QString &script)
+{
+    QStringList statements;
+    QString pending;
+    for (const QString &line : script.split(u'\n')) {
+        pending += line + u'\n';
+        if (sqlite3_complete(pending.toUtf8().constData())) {
+            statements.append(pending.trimmed());
+            pending.clear();
+        }
+    }
+    if (!pending.trimmed().isEmpty())
+        statements.append(pending.trimmed());
+    return statements;
+}
+
 void applyVersion1(Connection &connection)
 {
     qCInfo(lcSchema) << "Applying schema version 1...";
-    connection.execute_script(QString::fromUtf8(SCHEMA_V1_SQL));
+    for (const QString &statement : statementsOf(QString::fromUtf8(SCHEMA_V1_SQL)))
+        connection.execute(statement);
 }
 
 void applyVersion2(Connection &connection)
@@ -139,7 +158,8 @@ qint64 desktopItemsSequence(Connection &connection)
 }
 
 // Rebuilds the desktop-items table so its CHECK list admits folders and
-// workspace shortcuts; SQLite cannot change a CHECK in place.
+// workspace shortcuts; SQLite cannot change a CHECK in place. The set-up
+// runs with foreign keys off, so the copy keeps rows whatever they point at.
 void applyVersion4(Connection &connection)
 {
     qCInfo(lcSchema) << "Applying schema version 4 (Expand item_type to support FOLDER & VIRTUAL_WORKSPACE)...";
@@ -148,14 +168,12 @@ void applyVersion4(Connection &connection)
     // Ids of deleted items must stay retired: the copy alone would restart
     // the counter at the highest surviving id.
     const qint64 sequence = desktopItemsSequence(connection);
-    connection.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     connection.execute(desktopItemsTableSql(QStringLiteral("workspace_desktop_items_new")));
     connection.execute(QStringLiteral("INSERT INTO workspace_desktop_items_new (%1) SELECT %1 FROM workspace_desktop_items")
                            .arg(kDesktopItemsColumns));
     connection.execute(QStringLiteral("DROP TABLE workspace_desktop_items"));
     connection.execute(QStringLiteral("ALTER TABLE workspace_desktop_items_new RENAME TO workspace_desktop_items"));
     connection.execute(kDesktopItemsIndexSql);
-    connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     if (sequence > desktopItemsSequence(connection)) {
         connection.execute(
             QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = 'workspace_desktop_items'"), {sequence});
@@ -409,10 +427,42 @@ void runEveryStartSteps(Connection &connection)
     backfillUuids(connection, QStringLiteral("workspaces"), QStringLiteral("uuid"));
 }
 
+// Foreign keys are off for the set-up (the rebuild of version 4 needs that,
+// and SQLite ignores the switch inside a transaction) and on again after.
+class ForeignKeysOff
+{
+public:
+    explicit ForeignKeysOff(Connection &connection)
+        : m_connection(connection)
+    {
+        m_connection.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    }
+    ~ForeignKeysOff()
+    {
+        try {
+            m_connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        } catch (const DatabaseError &) {
+            // Only after a failed set-up, whose connection is closed anyway.
+        }
+    }
+    ForeignKeysOff(const ForeignKeysOff &) = delete;
+    ForeignKeysOff &operator=(const ForeignKeysOff &) = delete;
+
+private:
+    Connection &m_connection;
+};
+
 } // namespace
 
 void run_schema_setup(Connection &connection)
 {
+    connection.commit();
+    const ForeignKeysOff keys(connection);
+    // One transaction from the first created table to the last seeded row:
+    // a set-up that fails or refuses halfway leaves the file as it was.
+    // Immediate, so a second process starting at the same time waits here
+    // instead of failing when both want to write.
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
     runMigrations(connection);
     // A table the recorded version promises but lacks a column of fails
     // every later query that needs it; the start says so here instead.

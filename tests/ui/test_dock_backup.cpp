@@ -6,6 +6,7 @@
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
+#include "support/test_env.h"
 #include "core/backup.h"
 #include "ui/desktop/dock_menu_placement.h"
 #include "ui/dialogs/backup_dialogs.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -76,6 +79,24 @@ protected:
     }
 
     static QString documents() { return QDir::homePath() + QStringLiteral("/Documents"); }
+
+    // Runs `start`, which hands a file to the worker, and waits for the
+    // dock to have dealt with it; whether it was applied.
+    bool handled(const std::function<void()> &start)
+    {
+        QSignalSpy spy(&dock(), &KestruneDock::import_file_handled);
+        start();
+        if (spy.isEmpty() && !spy.wait(10000)) {
+            ADD_FAILURE() << "the file was never dealt with";
+            return false;
+        }
+        return spy.at(0).at(0).toBool();
+    }
+
+    bool importFile(const QString &path)
+    {
+        return handled([&] { dock().open_import_workspace_dialog(path); });
+    }
 
     test::PromptScript m_script;
     QStringList m_signals;
@@ -308,7 +329,7 @@ TEST_P(DockImportUnreadable, ShowsImportFailedWithThePath)
     });
     watchSignals();
 
-    EXPECT_FALSE(dock().open_import_workspace_dialog(path));
+    EXPECT_FALSE(importFile(path));
     EXPECT_EQ(test::shown_prompts(m_script),
               QStringList{QStringLiteral("Import Failed|Could not read any valid workspaces from:\n") + path});
     EXPECT_TRUE(m_signals.isEmpty());
@@ -332,7 +353,7 @@ TEST_F(DockBackup, ASuccessfulImportRebuildsThenEmitsChangedThenRestoredButNoSwi
     }));
     watchSignals();
 
-    EXPECT_TRUE(dock().open_import_workspace_dialog(path));
+    EXPECT_TRUE(importFile(path));
     EXPECT_EQ(m_signals, (QStringList{QStringLiteral("workspaces_changed"), QStringLiteral("backup_restored")}));
     EXPECT_EQ(workspaceNames(), (QStringList{QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Home (2)")}));
     EXPECT_EQ(dock().active_workspace().id, m_work);
@@ -349,7 +370,7 @@ TEST_F(DockBackup, AFailedApplyShowsTheSecondTextAndChangesNothing)
     const ui::dialogs::ScopedModalRunner runner(test::driving([](QDialog &dialog) { dialog.accept(); }));
     watchSignals();
 
-    EXPECT_FALSE(dock().open_import_workspace_dialog(path));
+    EXPECT_FALSE(importFile(path));
     EXPECT_EQ(test::shown_prompts(m_script),
               QStringList{QStringLiteral("Import Failed|An error occurred while importing workspaces.")});
     EXPECT_TRUE(m_signals.isEmpty());
@@ -361,7 +382,7 @@ TEST_F(DockBackup, ACancelledReviewImportsNothing)
     const QString path = workspaceFile();
     const ui::dialogs::ScopedModalRunner runner(test::driving([](QDialog &dialog) { dialog.reject(); }));
     watchSignals();
-    EXPECT_FALSE(dock().open_import_workspace_dialog(path));
+    EXPECT_FALSE(importFile(path));
     EXPECT_TRUE(m_signals.isEmpty());
     EXPECT_EQ(workspaceNames().size(), 2);
 }
@@ -376,7 +397,7 @@ TEST_F(DockBackup, TheImportEntryPicksAFileAndReviewsIt)
         reviewed = dialog.findChild<QLabel *>()->text();
         dialog.reject();
     }));
-    dock()._import_workspaces_kestrune();
+    EXPECT_FALSE(handled([&] { dock()._import_workspaces_kestrune(); }));
     ASSERT_EQ(m_script->asked().size(), 1);
     EXPECT_EQ(m_script->asked().at(0).title, QStringLiteral("Select Kestrune Workspace File"));
     EXPECT_EQ(m_script->asked().at(0).initial, documents());
@@ -474,7 +495,7 @@ TEST_F(DockBackup, ARestoreAsksFirstAndOnlyAYesRestores)
     m_script->expect(PromptKind::OpenFile, PromptAnswer::choose({path}));
     m_script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
     m_script->expect(PromptKind::Information);
-    dock()._import_backup();
+    EXPECT_TRUE(handled([&] { dock()._import_backup(); }));
     EXPECT_EQ(m_engine->get_workspace(m_home)->name, QStringLiteral("Home"));
     EXPECT_EQ(m_signals, (QStringList{QStringLiteral("workspaces_changed"), QStringLiteral("backup_restored")}));
     EXPECT_EQ(test::shown_prompts(m_script).value(4), QStringLiteral("Restore Successful|Workspaces and desktop layouts restored!"));
@@ -489,10 +510,91 @@ TEST_F(DockBackup, ARestoreOfAnotherKindOfFileFailsWithoutSignals)
     m_script->expect(PromptKind::OpenFile, PromptAnswer::choose({path}));
     m_script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
     m_script->expect(PromptKind::Critical);
-    dock()._import_backup();
+    EXPECT_FALSE(handled([&] { dock()._import_backup(); }));
     EXPECT_EQ(test::shown_prompts(m_script).value(2), QStringLiteral("Restore Failed|Could not restore backup from this file."));
     EXPECT_TRUE(m_signals.isEmpty());
 }
+
+// ---- files refused before they are read whole ----------------------------------
+
+enum class Refused { Deep, Fifo, LinkToDevZero };
+
+struct RefusedRow
+{
+    const char *name;
+    Refused kind;
+    const char *why;
+};
+
+void PrintTo(const RefusedRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class DockImportRefused : public DockBackup, public ::testing::WithParamInterface<RefusedRow>
+{
+protected:
+    QString make(const QString &path, const QByteArray &format)
+    {
+        switch (GetParam().kind) {
+        case Refused::Deep: {
+            const QByteArray deep = QByteArray("[").repeated(100000) + QByteArray("]").repeated(100000);
+            EXPECT_TRUE(test::writeFile(path, "{\"format\": \"" + format + "\", \"workspaces\": " + deep + "}"));
+            break;
+        }
+        case Refused::Fifo:
+            EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Refused::LinkToDevZero:
+            EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+            break;
+        }
+        return path;
+    }
+};
+
+// The review says why, after the usual text; the file is read on the
+// worker, so nothing is asked before the event loop runs, and nothing is
+// written.
+TEST_P(DockImportRefused, TheReviewSaysWhyAndNothingIsWritten)
+{
+    const QString path = make(m_dir + QStringLiteral("/x.kestrune"), "kestrune_workspace");
+    m_script->expect(PromptKind::Critical);
+    watchSignals();
+
+    EXPECT_FALSE(handled([&] {
+        dock().open_import_workspace_dialog(path);
+        EXPECT_TRUE(m_script->asked().isEmpty()) << "read on the GUI thread";
+    }));
+    EXPECT_EQ(test::shown_prompts(m_script),
+              QStringList{QStringLiteral("Import Failed|Could not read any valid workspaces from:\n") + path
+                          + QStringLiteral("\n\n") + QString::fromUtf8(GetParam().why)});
+    EXPECT_TRUE(m_signals.isEmpty());
+    EXPECT_EQ(workspaceNames(), (QStringList{QStringLiteral("Work"), QStringLiteral("Home")}));
+}
+
+TEST_P(DockImportRefused, ARestoreSaysWhyAndRestoresNothing)
+{
+    const QString path = make(m_dir + QStringLiteral("/backup.json"), "kestrune_backup");
+    ASSERT_TRUE(m_engine->rename_workspace(m_home, QStringLiteral("Renamed")));
+    watchSignals();
+    m_script->expect(PromptKind::OpenFile, PromptAnswer::choose({path}));
+    m_script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
+    m_script->expect(PromptKind::Critical);
+
+    EXPECT_FALSE(handled([&] { dock()._import_backup(); }));
+    EXPECT_EQ(test::shown_prompts(m_script).value(2), QStringLiteral("Restore Failed|Could not restore backup from this file.\n\n")
+                                                          + QString::fromUtf8(GetParam().why));
+    EXPECT_TRUE(m_signals.isEmpty());
+    EXPECT_EQ(m_engine->get_workspace(m_home)->name, QStringLiteral("Renamed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DockImportRefused,
+    ::testing::Values(RefusedRow{"nested_100000_deep", Refused::Deep, "The file is nested more than 64 levels deep."},
+                      RefusedRow{"fifo", Refused::Fifo, "This is not a regular file."},
+                      RefusedRow{"link_to_dev_zero", Refused::LinkToDevZero, "This is not a regular file."}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kestrune

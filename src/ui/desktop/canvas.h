@@ -421,6 +421,24 @@ public:
     QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
                                                        bool skip_dna_check = false);
 
+    // ---- paths sent by another launch (canvas_sent.cpp) ----------------------
+    // What add_sent_item did: the item that holds the path (nothing when
+    // the path is gone or was relinked to a missing item instead), and
+    // whether it was stored just now rather than found there already.
+    struct SentItem
+    {
+        std::optional<DesktopItem> item{};
+        bool added = false;
+    };
+    // Stores the path as a new item of the workspace before it returns; the
+    // canvas then shows that one icon once control is back in the event
+    // loop, without rebuilding the others, and only when the workspace is
+    // the one shown.
+    SentItem add_sent_item(qint64 workspace_id, const QString &target_path);
+    // Shows one stored item of the shown workspace as a new icon (a reload
+    // under automatic sorting, which may move every icon).
+    void show_sent_item(const DesktopItem &item);
+
     // ---- copies between workspaces (canvas_copy.cpp) ---------------------------
     bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id);
     int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override;

@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/entry_guard.h"
+#include "core/import_reader.h"
 #include "core/web_icons.h"
 #include "platform/windows.h"
 #include "ui/common.h"
@@ -55,6 +56,7 @@ KestruneDock::KestruneDock(std::shared_ptr<core::DatabaseManager> db_manager, QW
     , m_db(std::move(db_manager))
     , m_engine(std::make_unique<core::VirtualEngine>(m_db))
     , m_backup_mgr(std::make_unique<core::BackupManager>(m_db))
+    , m_import_reader(std::make_unique<core::ImportFileReader>())
     , m_win(platform::create_platform_integration())
     , m_screens(desktop::canvas_screens())
 {

@@ -41,6 +41,8 @@ class QVariantAnimation;
 namespace kestrune::core {
 class BackupManager;
 class DatabaseManager;
+class ImportFileReader;
+struct ImportRead;
 class VirtualEngine;
 }
 
@@ -421,14 +423,21 @@ public:
     bool _open_workspace_presets_dialog();
     void _export_workspaces_kestrune(std::optional<QList<qint64>> preselected_ids = std::nullopt);
     void _import_workspaces_kestrune();
-    // True when an import was applied.
-    bool open_import_workspace_dialog(const QString &file_path);
+    // Reads the file on a worker, then reviews it and applies what the user
+    // keeps; import_file_handled follows.
+    void open_import_workspace_dialog(const QString &file_path);
     void _open_backup_manager();
     void _on_backup_restored();
     // A full backup to a file the user picks, and a restore from one after
-    // a confirmation; nothing in the program calls them yet.
+    // a confirmation (read on a worker; import_file_handled follows); nothing
+    // in the program calls them yet.
     void _export_backup();
     void _import_backup();
+
+private:
+    // The steps after the file was read; true when something was applied.
+    bool _review_import(const QString &path, const core::ImportRead &read);
+    bool _restore_backup(const QString &path, const core::ImportRead &read);
 
     // ---- the update window (dock_updates.cpp) ------------------------------
 public:
@@ -604,12 +613,17 @@ Q_SIGNALS:
     void changes_bell_clicked();
     void fence_opacity_changed(int percent);
     void store_update_available(QVariant info);
+    // A workspace file or backup was read and dealt with: `applied` when
+    // its workspaces were imported or restored.
+    void import_file_handled(bool applied);
 
 private:
     // ---- fields; set by the constructor unless said otherwise --------------
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
     std::unique_ptr<core::BackupManager> m_backup_mgr;
+    // Joins its worker when it goes, before the dock's other members.
+    std::unique_ptr<core::ImportFileReader> m_import_reader;
     std::unique_ptr<platform::WindowsIntegration> m_win;
     core::Workspace m_active_workspace;
     // The canvas owns the dock and outlives it.

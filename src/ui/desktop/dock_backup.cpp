@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/entry_guard.h"
+#include "core/import_reader.h"
 #include "core/i18n.h"
 #include "platform/profile.h"
 #include "ui/common.h"
@@ -51,6 +52,13 @@ QString file_name_of(const QString &path)
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     const qsizetype cut = platform::is_windows_profile() ? path.lastIndexOf(separators) : path.lastIndexOf(QLatin1Char('/'));
     return path.mid(cut + 1);
+}
+
+// Why a file was turned away, after the message's own text; nothing for a
+// file that simply holds no workspaces of ours.
+QString refusal_suffix(const core::ImportRead &read)
+{
+    return read.refusal.isEmpty() ? QString() : QStringLiteral("\n\n") + read.refusal;
 }
 
 // Runs the dialog through the modal runner and hands back its result; the
@@ -157,13 +165,22 @@ void KestruneDock::_import_workspaces_kestrune()
         open_import_workspace_dialog(path);
 }
 
-bool KestruneDock::open_import_workspace_dialog(const QString &file_path)
+void KestruneDock::open_import_workspace_dialog(const QString &file_path)
+{
+    m_import_reader->read(file_path, this, [this](const QString &path, const core::ImportRead &read) {
+        Q_EMIT import_file_handled(_review_import(path, read));
+    });
+}
+
+bool KestruneDock::_review_import(const QString &file_path, const core::ImportRead &read)
 {
     const QPointer<KestruneDock> self(this);
-    const std::optional<QList<core::WorkspaceDiff>> diffs = m_backup_mgr->analyze_kestrune_file(file_path);
+    const std::optional<QList<core::WorkspaceDiff>> diffs =
+        read.document ? m_backup_mgr->analyze_kestrune_document(*read.document, file_path) : std::nullopt;
     if (!diffs || diffs->isEmpty()) {
         prompts().critical(this, QStringLiteral("Import Failed"),
-                           plain_prompt_text(QStringLiteral("Could not read any valid workspaces from:\n") + file_path));
+                           plain_prompt_text(QStringLiteral("Could not read any valid workspaces from:\n") + file_path
+                                             + refusal_suffix(read)));
         return false;
     }
     core::ImportSelections selections;
@@ -233,17 +250,28 @@ void KestruneDock::_import_backup()
         QMessageBox::Yes | QMessageBox::No);
     if (!self || answer != QMessageBox::Yes)
         return;
-    if (!m_backup_mgr->import_backup_json(path)) {
-        prompts().critical(this, QStringLiteral("Restore Failed"), QStringLiteral("Could not restore backup from this file."));
-        return;
+    m_import_reader->read(path, this, [this](const QString &read_path, const core::ImportRead &read) {
+        Q_EMIT import_file_handled(_restore_backup(read_path, read));
+    });
+}
+
+bool KestruneDock::_restore_backup(const QString &path, const core::ImportRead &read)
+{
+    const QPointer<KestruneDock> self(this);
+    if (!read.document || !m_backup_mgr->import_backup_document(*read.document, path)) {
+        // Our own sentences only: no markup to guard against.
+        prompts().critical(this, QStringLiteral("Restore Failed"),
+                           QStringLiteral("Could not restore backup from this file.") + refusal_suffix(read));
+        return false;
     }
     prompts().information(this, QStringLiteral("Restore Successful"),
                           QStringLiteral("Workspaces and desktop layouts restored!"));
     if (!self)
-        return;
+        return true;
     refresh_dock();
     Q_EMIT workspaces_changed();
     Q_EMIT backup_restored();
+    return true;
 }
 
 } // namespace kestrune::ui

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/default_workspaces.h"
 #include "core/engine.h"
+#include "core/import_reader.h"
 #include "ui/common.h"
 #include "ui/dialogs/list_dialog_frame.h"
 #include "ui/prompts.h"
@@ -84,6 +85,7 @@ BackupManagerDialog::BackupManagerDialog(std::shared_ptr<core::DatabaseManager> 
     : QDialog(parent)
     , m_db(std::move(db))
     , m_backup_mgr(std::make_unique<core::BackupManager>(m_db))
+    , m_import_reader(std::make_unique<core::ImportFileReader>())
     , m_backups_dir(backups_dir.value_or(core::get_backups_dir(false)))
 {
     QVBoxLayout *layout = frame_list_dialog(this, QStringLiteral("Backup & Restore"),
@@ -130,12 +132,16 @@ void BackupManagerDialog::restore_selected()
                            plain_prompt_text(QStringLiteral("Restore the backup ") + current->text() + QStringLiteral("?")))
         != QMessageBox::Yes)
         return;
-    if (!m_backup_mgr->import_backup_json(path)) {
-        prompts().critical(this, QStringLiteral("Restore Failed"),
-                           QStringLiteral("Could not restore backup from this file."));
-        return;
-    }
-    Q_EMIT backup_restored();
+    // Read and parsed on a worker; the restore itself follows here.
+    m_import_reader->read(path, this, [this](const QString &read_path, const core::ImportRead &read) {
+        if (!read.document || !m_backup_mgr->import_backup_document(*read.document, read_path)) {
+            const QString why = read.refusal.isEmpty() ? QString() : QStringLiteral("\n\n") + read.refusal;
+            prompts().critical(this, QStringLiteral("Restore Failed"),
+                               QStringLiteral("Could not restore backup from this file.") + why);
+            return;
+        }
+        Q_EMIT backup_restored();
+    });
 }
 
 } // namespace kestrune::ui::dialogs

@@ -13,6 +13,7 @@ class QListWidget;
 namespace kestrune::core {
 class BackupManager;
 class DatabaseManager;
+class ImportFileReader;
 }
 
 namespace kestrune::ui::dialogs {
@@ -50,7 +51,8 @@ public:
 
     QString backups_dir() const { return m_backups_dir; }
     QListWidget *list() const { return m_list; }
-    // Asks, then restores the chosen backup; emits backup_restored when done.
+    // Asks, then reads the chosen backup on a worker and restores it;
+    // emits backup_restored when done.
     void restore_selected();
     void back_up_now();
     void reload();
@@ -61,6 +63,8 @@ Q_SIGNALS:
 private:
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::BackupManager> m_backup_mgr;
+    // Joins its worker when it goes, before the manager.
+    std::unique_ptr<core::ImportFileReader> m_import_reader;
     QString m_backups_dir;
     QListWidget *m_list = nullptr;
 };

@@ -1,0 +1,53 @@
+#include "core/import_reader.h"
+
+#include "core/backup_json.h"
+#include "core/entry_guard.h"
+
+#include <QThreadPool>
+
+namespace kestrune::core {
+
+ImportFileReader::ImportFileReader(QObject *parent)
+    : QObject(parent)
+    , m_pool(std::make_unique<QThreadPool>())
+    , m_stop(std::make_shared<std::atomic_bool>(false))
+{
+    qRegisterMetaType<std::shared_ptr<const ImportRead>>();
+    m_pool->setObjectName(QStringLiteral("Kestrune-ImportReader"));
+    // The user picks files one at a time.
+    m_pool->setMaxThreadCount(1);
+    connect(this, &ImportFileReader::read_done, this,
+            guard_entry(lcBackup(), "taking an import file's reading",
+                        [this](quint64 ticket, const QString &path, const std::shared_ptr<const ImportRead> &result) {
+                            deliver(ticket, path, result);
+                        }),
+            Qt::QueuedConnection);
+}
+
+ImportFileReader::~ImportFileReader()
+{
+    m_stop->store(true);
+    m_pool->clear();
+    m_pool->waitForDone();
+}
+
+void ImportFileReader::read(const QString &path, QObject *context, Done done)
+{
+    const quint64 ticket = m_next_ticket++;
+    m_waiting.insert(ticket, Waiting{context, std::move(done)});
+    m_pool->start(guard_entry(lcBackup(), "reading an import file", [this, ticket, path, stop = m_stop] {
+        auto result = std::make_shared<const ImportRead>(read_import_file(path, stop.get()));
+        // The reader waits for this task before it goes, so it is there.
+        if (!stop->load())
+            Q_EMIT read_done(ticket, path, std::move(result));
+    }));
+}
+
+void ImportFileReader::deliver(quint64 ticket, const QString &path, const std::shared_ptr<const ImportRead> &result)
+{
+    const Waiting waiting = m_waiting.take(ticket);
+    if (waiting.context && waiting.done && result)
+        waiting.done(path, *result);
+}
+
+} // namespace kestrune::core
