@@ -156,6 +156,112 @@ TEST_F(EngineLinks, RemoveTakesTheLinkButNotTheEntry)
     EXPECT_EQ(count(QStringLiteral("indexed_files")), 1);
 }
 
+// ---- moving a link between folders, and out onto the desktop ----------------------
+
+struct MoveCase
+{
+    const char *name;
+    bool in_target_already;
+    bool leave_source_when_present;
+    bool moved;
+    QList<qint64> source_after;
+    QList<qint64> target_after;
+};
+
+void PrintTo(const MoveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MoveBetweenFolders : public EngineLinks, public ::testing::WithParamInterface<MoveCase>
+{
+};
+
+TEST_P(MoveBetweenFolders, MovesTheLinkOrChangesNothing)
+{
+    const MoveCase &c = GetParam();
+    const qint64 target = *m_engine->create_virtual_folder(1, QStringLiteral("T")).id;
+    addIndexed(10, QStringLiteral("/a"));
+    addIndexed(20, QStringLiteral("/b"));
+    m_engine->add_file_to_virtual_folder(m_folder, 10);
+    m_engine->add_file_to_virtual_folder(target, 20);
+    if (c.in_target_already)
+        m_engine->add_file_to_virtual_folder(target, 10);
+
+    EXPECT_EQ(m_engine->move_file_between_virtual_folders(m_folder, target, 10, c.leave_source_when_present),
+              c.moved);
+    EXPECT_EQ(idsIn(m_folder), c.source_after);
+    EXPECT_EQ(idsIn(target), c.target_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveBetweenFolders,
+    ::testing::Values(MoveCase{"to_the_end_of_the_target", false, false, true, {}, {20, 10}},
+                      MoveCase{"already_there_changes_nothing", true, false, false, {10}, {20, 10}},
+                      MoveCase{"already_there_merged_leaves_the_source", true, true, true, {}, {20, 10}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EngineLinks, AMoveOfAnEntryNotInTheSourceOrIntoItselfChangesNothing)
+{
+    const qint64 target = *m_engine->create_virtual_folder(1, QStringLiteral("T")).id;
+    addIndexed(10, QStringLiteral("/a"));
+    m_engine->add_file_to_virtual_folder(m_folder, 10);
+    EXPECT_FALSE(m_engine->move_file_between_virtual_folders(target, m_folder, 10));
+    EXPECT_FALSE(m_engine->move_file_between_virtual_folders(m_folder, m_folder, 10));
+    EXPECT_EQ(idsIn(m_folder), QList<qint64>{10});
+    EXPECT_TRUE(idsIn(target).isEmpty());
+}
+
+// A failure in either step of a move undoes the other: the entry is never
+// in both folders, nor in neither.
+TEST_F(EngineLinks, AMoveThatFailsHalfwayIsRolledBackWhole)
+{
+    const qint64 target = *m_engine->create_virtual_folder(1, QStringLiteral("T")).id;
+    addIndexed(10, QStringLiteral("/a"));
+    m_engine->add_file_to_virtual_folder(m_folder, 10);
+    LogCapture log;
+
+    // The target is gone: the insert fails its foreign key.
+    EXPECT_THROW(m_engine->move_file_between_virtual_folders(m_folder, 999, 10), kestrune::core::DatabaseError);
+    EXPECT_EQ(idsIn(m_folder), QList<qint64>{10});
+
+    // The insert succeeds and the removal from the source fails.
+    exec(QStringLiteral("CREATE TRIGGER refuse_unlink BEFORE DELETE ON virtual_folder_items "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(m_engine->move_file_between_virtual_folders(m_folder, target, 10), kestrune::core::DatabaseError);
+    EXPECT_EQ(idsIn(m_folder), QList<qint64>{10});
+    EXPECT_TRUE(idsIn(target).isEmpty());
+
+    // Out onto the desktop: the new item goes with the failed removal.
+    const qint64 items_before = count(QStringLiteral("workspace_desktop_items"));
+    kestrune::core::DesktopItemSpec item;
+    item.workspace_id = 1;
+    item.name = QStringLiteral("a");
+    item.target_path = QStringLiteral("/a");
+    EXPECT_THROW(m_engine->move_file_out_to_desktop(m_folder, 10, item), kestrune::core::DatabaseError);
+    EXPECT_EQ(count(QStringLiteral("workspace_desktop_items")), items_before);
+    EXPECT_EQ(idsIn(m_folder), QList<qint64>{10});
+    EXPECT_EQ(log.count(QtCriticalMsg, kRollbackLine), 3);
+}
+
+TEST_F(EngineLinks, AMoveOutAddsTheItemAndTakesTheLinkTogether)
+{
+    addIndexed(10, QStringLiteral("/a"));
+    m_engine->add_file_to_virtual_folder(m_folder, 10);
+    const qint64 items_before = count(QStringLiteral("workspace_desktop_items"));
+    kestrune::core::DesktopItemSpec item;
+    item.workspace_id = 1;
+    item.name = QStringLiteral("a");
+    item.target_path = QStringLiteral("/a");
+
+    EXPECT_TRUE(m_engine->move_file_out_to_desktop(m_folder, 10, item));
+    EXPECT_TRUE(idsIn(m_folder).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("workspace_desktop_items")), items_before + 1);
+    // Without a link to take, the item still comes, and the answer says so.
+    EXPECT_FALSE(m_engine->move_file_out_to_desktop(m_folder, 10, item));
+    EXPECT_EQ(count(QStringLiteral("workspace_desktop_items")), items_before + 2);
+}
+
 struct ReorderCase
 {
     const char *name;
