@@ -1,3 +1,4 @@
+#include "core/engine_link_batch.h"
 #include "core/sqlite.h"
 #include "support/folder_engine_fixture.h"
 
@@ -425,6 +426,57 @@ TEST_F(EngineLinks, LinkingIntoAMissingFolderWritesNothing)
     EXPECT_FALSE(m_engine->link_path_to_virtual_folder(999, file(QStringLiteral("x.txt"))).has_value());
     EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("Cannot link item to deleted virtual folder ID 999")), 1);
     EXPECT_EQ(count(QStringLiteral("indexed_files")), 0);
+}
+
+// ---- a drop's many links: read first, then written in one block ----------------------
+
+// Each target is prepared as linking it alone would store it.
+TEST_F(EngineLinks, PreparedLinksStoreWhatSingleLinksStore)
+{
+    const QString doc = file(QStringLiteral("doc.txt"), "hello");
+    const qint64 single_folder = *m_engine->create_virtual_folder(1, QStringLiteral("Single")).id;
+    const qint64 single = *m_engine->link_path_to_virtual_folder(single_folder, doc);
+    const QVariant single_dna = column(single, QStringLiteral("dna"));
+    exec(QStringLiteral("DELETE FROM virtual_folder_items"));
+    exec(QStringLiteral("DELETE FROM indexed_files"));
+
+    QList<kestrune::core::PreparedLink> links;
+    for (const QString &target : {doc, QStringLiteral("https://Example.com/Page"), m_files + QStringLiteral("/gone")}) {
+        const bool web = target.startsWith(QLatin1String("https://"));
+        if (auto link = web ? kestrune::core::prepare_web_link(target)
+                            : kestrune::core::prepare_path_link(*m_engine, target))
+            links << *link;
+    }
+    ASSERT_EQ(links.size(), 2) << "a target that is not there is left out";
+    EXPECT_EQ(links[1].web_address, QStringLiteral("https://Example.com/Page"));
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 0) << "preparing writes nothing";
+
+    const QList<qint64> ids = kestrune::core::write_prepared_links(*m_engine, m_folder, links);
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(idsIn(m_folder), ids);
+    EXPECT_EQ(column(ids[0], QStringLiteral("filename")).toString(), QStringLiteral("doc.txt"));
+    EXPECT_EQ(column(ids[0], QStringLiteral("size_bytes")).toLongLong(), 5);
+    EXPECT_EQ(column(ids[0], QStringLiteral("dna")), single_dna);
+    EXPECT_EQ(column(ids[1], QStringLiteral("original_path")).toString(), QStringLiteral("https://Example.com/Page"));
+}
+
+TEST_F(EngineLinks, PreparedLinksAreWrittenWholeOrNotAtAll)
+{
+    QList<kestrune::core::PreparedLink> links;
+    for (const char *name : {"a.txt", "b.txt"})
+        links << *kestrune::core::prepare_path_link(*m_engine, file(QString::fromLatin1(name)));
+
+    EXPECT_TRUE(kestrune::core::write_prepared_links(*m_engine, 999, links).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 0);
+
+    // The second link fails: the first goes with it.
+    exec(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON virtual_folder_items "
+                        "WHEN (SELECT COUNT(*) FROM virtual_folder_items) >= 1 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    LogCapture log;
+    EXPECT_THROW(kestrune::core::write_prepared_links(*m_engine, m_folder, links), kestrune::core::DatabaseError);
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 0);
+    EXPECT_TRUE(idsIn(m_folder).isEmpty());
 }
 
 TEST_F(EngineLinks, NewLinksFollowGapsAndZeros)
