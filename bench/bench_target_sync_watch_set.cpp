@@ -1,16 +1,29 @@
 // Target sync's synchronisation of its watch set with 10 000 real files in
 // 2 000 real folders: the first one, which adds 2 000 inotify watches, and
 // an unchanged one, which runs after every canvas reload and fence change
-// and must add and remove nothing.
+// and must add and remove nothing. The canvas's own re-sync reads the
+// targets from a real database; BM_SyncFromEngine is all of it on the
+// calling thread, BM_RequestSyncLongestCallerHold what request_sync leaves on
+// the calling (GUI) thread while the service's pool does the rest.
 
 #include "core/target_sync.h"
 
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/sqlite.h"
+
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kestrune;
@@ -89,5 +102,79 @@ void BM_SyncUnchanged(benchmark::State &state)
     state.counters["targets"] = double(files.entries.size());
 }
 BENCHMARK(BM_SyncUnchanged)->Unit(benchmark::kMillisecond);
+
+// The tree's files as desktop items of one workspace in a real database.
+struct TrackedTree
+{
+    TrackedTree()
+    {
+        db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
+        engine = std::make_unique<core::VirtualEngine>(db);
+        const qint64 workspace = *engine->create_workspace(QStringLiteral("Desk")).id;
+        QList<QVariantList> rows;
+        for (const core::WatchableTarget &entry : tree().entries)
+            rows.append({workspace, QStringLiteral("FILE"), QFileInfo(entry.target_path).fileName(),
+                         entry.target_path});
+        db->transaction([&](core::Connection &conn) {
+            conn.execute_many(QStringLiteral("INSERT INTO workspace_desktop_items "
+                                             "(workspace_id, item_type, name, target_path) VALUES (?, ?, ?, ?)"),
+                              rows);
+        });
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<core::DatabaseManager> db;
+    std::unique_ptr<core::VirtualEngine> engine;
+};
+
+void BM_SyncFromEngine(benchmark::State &state)
+{
+    TrackedTree tracked;
+    core::TargetSyncService sync(tracked.engine.get());
+    sync.sync_watched_paths();
+    if (!all_watched(sync, state))
+        return;
+    for (auto _ : state)
+        sync.sync_watched_paths();
+    state.counters["targets"] = double(tree().entries.size());
+}
+BENCHMARK(BM_SyncFromEngine)->Unit(benchmark::kMillisecond);
+
+// Manual time: the longest the calling thread is held at a time (the
+// request, or one pass of its event loop with the queued notice of the
+// end); the whole sync, up to that notice, is the counter.
+void BM_RequestSyncLongestCallerHold(benchmark::State &state)
+{
+    TrackedTree tracked;
+    core::TargetSyncService sync(tracked.engine.get());
+    sync.sync_watched_paths();
+    if (!all_watched(sync, state))
+        return;
+    bool done = false;
+    double caller = 0;
+    QObject::connect(&sync, &core::TargetSyncService::watched_paths_synced, &sync, [&] { done = true; });
+    double whole = 0;
+    for (auto _ : state) {
+        done = false;
+        QElapsedTimer timer;
+        timer.start();
+        QElapsedTimer held;
+        held.start();
+        sync.request_sync();
+        caller = held.nsecsElapsed() / 1e9;
+        while (!done) {
+            held.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            caller = std::max(caller, held.nsecsElapsed() / 1e9);
+            if (!done)
+                QThread::usleep(100);
+        }
+        whole += timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(caller);
+    }
+    state.counters["sync_ms"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
+    state.counters["targets"] = double(tree().entries.size());
+}
+BENCHMARK(BM_RequestSyncLongestCallerHold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

@@ -2,7 +2,13 @@
 // workspace that already shows 500 file items, on a real database file and
 // a shown canvas: the drop reads the workspace once, resolves and places
 // every path, writes all new items in one transaction (their metadata
-// deferred to the back-fill) and rebuilds the icons once.
+// deferred to the back-fill) and rebuilds the icons once. The reading is
+// done on the drop worker; the drop ends when the icons are shown.
+//
+// BM_DropStallWithFiveThousandTracked times what the user feels while such
+// a drop runs with 5 000 tracked items of which 100 are missing: the
+// longest stretch the GUI thread is held at a time (one event handled, or
+// one pass of the event loop), not the drop's whole time.
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -13,17 +19,22 @@
 #include "platform/paths.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/drop_plan.h"
+#include "ui/prompts.h"
+#include "support/silent_prompts.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kestrune;
@@ -32,6 +43,8 @@ namespace {
 
 constexpr int kExisting = 500;
 constexpr int kDropped = 1000;
+constexpr int kTracked = 5000;
+constexpr int kMissing = 100;
 
 // Counts the widgets made on the canvas: a reload makes one per icon.
 class ChildCounter : public QObject
@@ -79,7 +92,10 @@ struct World : test::ScopedCanvasScreen, bench::EmptyCanvas
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    bool drop()
+    // Sends the drop and runs the event loop until every dropped file is
+    // shown. The longest single hold of the GUI thread, in seconds, goes
+    // to `longest` when given.
+    bool drop(double *longest = nullptr)
     {
         QMimeData md;
         md.setUrls(urls);
@@ -88,8 +104,49 @@ struct World : test::ScopedCanvasScreen, bench::EmptyCanvas
         QDragEnterEvent enter(at, actions, &md, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas.get(), &enter);
         QDropEvent event(QPointF(at), actions, &md, Qt::LeftButton, Qt::NoModifier);
+        QElapsedTimer held;
+        held.start();
         QCoreApplication::sendEvent(canvas.get(), &event);
+        double worst = held.nsecsElapsed() / 1e9;
+        const qsizetype wanted = shown_before + kDropped;
+        QElapsedTimer waited;
+        waited.start();
+        while (canvas->_icon_widgets().size() < wanted && waited.elapsed() < 60000) {
+            held.restart();
+            // One event at most per pass, so each pass is one hold.
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            worst = std::max(worst, held.nsecsElapsed() / 1e9);
+            if (canvas->_icon_widgets().size() < wanted)
+                QThread::usleep(200);
+        }
+        if (longest)
+            *longest = worst;
         return event.isAccepted();
+    }
+
+    qsizetype shown_before = kExisting;
+};
+
+// The same desktop, with 4 500 more tracked files on another workspace, all
+// fingerprinted, and 100 of the 5 000 gone from the disk: each dropped file
+// is compared with the missing ones before it is added.
+struct TrackedWorld : World
+{
+    QTemporaryDir archive;
+
+    TrackedWorld()
+    {
+        core::VirtualEngine &engine = *canvas->engine();
+        const qint64 other = *engine.create_workspace(QStringLiteral("Archive")).id;
+        bench::add_file_items(engine, other, archive, kTracked - kExisting, QStringLiteral("Kept "),
+                              bench::grid_place);
+        int removed = 0;
+        for (const core::DesktopItem &item : engine.get_desktop_items(other)) {
+            if (removed == kMissing)
+                break;
+            if (QFile::remove(item.target_path))
+                ++removed;
+        }
     }
 };
 
@@ -117,6 +174,33 @@ void BM_DropThousandFilesOntoFiveHundredItems(benchmark::State &state)
     state.counters["reloads"] = double(widgets) / double(kExisting + kDropped);
 }
 BENCHMARK(BM_DropThousandFilesOntoFiveHundredItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The figure is the longest hold of the GUI thread during the drop (manual
+// time); the drop's whole time, up to the shown icons, is a counter.
+void BM_DropStallWithFiveThousandTracked(benchmark::State &state)
+{
+    TrackedWorld world;
+    // Any relink offer is answered "add as new" at once.
+    test::SilentPrompts silent;
+    const ui::ScopedPrompts prompts(silent);
+    double whole = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        double longest = 0;
+        if (!world.drop(&longest))
+            state.SkipWithError("the drop was not accepted");
+        whole += timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(longest);
+        if (world.canvas->_icon_widgets().size() != kExisting + kDropped)
+            state.SkipWithError("not every dropped file became an icon");
+        world.reset();
+    }
+    state.counters["drop_ms"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
+    state.counters["tracked"] = kTracked;
+    state.counters["missing"] = kMissing;
+}
+BENCHMARK(BM_DropStallWithFiveThousandTracked)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The drop's own share without the write and the rebuild: reading the
 // workspace's targets, resolving and classifying 1 000 paths and finding

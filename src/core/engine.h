@@ -214,6 +214,13 @@ public:
                                  const std::optional<QString> &icon_path = std::nullopt,
                                  const std::optional<QString> &source_lnk_path = std::nullopt) const;
 
+    // Moves a folder entry onto the desktop in one write block: adds the
+    // item when one is given (with a fresh uuid and its tracking data) and
+    // takes the entry's link out of the folder. True when there was a link
+    // to take out. A database error rolls both back and reaches the caller.
+    bool move_file_out_to_desktop(qint64 virtual_folder_id, qint64 file_id,
+                                  const std::optional<DesktopItemSpec> &item) const;
+
     // Adds many items in one write block, records in the same order.
     // With defer_metadata the tracking data is captured afterwards, off the
     // calling thread.
@@ -324,6 +331,15 @@ public:
 
     // True when the link existed and was removed; the entry itself stays.
     bool remove_file_from_virtual_folder(qint64 virtual_folder_id, qint64 file_id) const;
+
+    // Moves an entry's link from one folder to the end of another in one
+    // write block. False, with nothing changed, when the entry is not in the
+    // source folder or the two are one, and when the target holds it
+    // already unless leave_source_when_present (then only the source's link
+    // goes, and true). A target folder that does not exist, or any other
+    // database error, rolls both steps back and reaches the caller.
+    bool move_file_between_virtual_folders(qint64 source_folder_id, qint64 target_folder_id, qint64 file_id,
+                                           bool leave_source_when_present = false) const;
 
     // Renumbers the folder's links from 0: first the listed ids that are
     // linked here (first occurrence wins; entries that are no integer are
@@ -482,6 +498,12 @@ public:
     // Every desktop item (ascending id), then every active indexed entry
     // linked into a folder (in the order of its first link).
     QList<TrackedItemEntry> get_all_tracked_items() const;
+
+    // The tracked items stored under exactly one of `spellings` (the
+    // profile's case rule applies), in the order of get_all_tracked_items():
+    // an indexed look-up, for the code that must not read every item to
+    // find those of one path.
+    QList<TrackedItemEntry> get_tracked_items_at(const QStringList &spellings) const;
 
     // The distinct local targets worth watching; programs, program folders,
     // removable and network drives are left out. The first entry of a

@@ -165,6 +165,27 @@ DesktopItem VirtualEngine::add_desktop_item(qint64 workspace_id, const QString &
     return item;
 }
 
+bool VirtualEngine::move_file_out_to_desktop(qint64 virtual_folder_id, qint64 file_id,
+                                             const std::optional<DesktopItemSpec> &spec) const
+{
+    std::optional<DesktopItem> item;
+    if (spec) {
+        const QString item_uuid = item_sql::new_item_uuid();
+        // Read before the write block opens, as for a single add.
+        const TrackingMetadata tracking =
+            _capture_local_metadata(textnum::strip(spec->target_path), spec->item_type, item_uuid, true);
+        item = newItem(*spec, item_uuid, tracking);
+    }
+    return m_db->transaction([&](Connection &conn) {
+        const int removed = conn.execute(
+            QStringLiteral("DELETE FROM virtual_folder_items WHERE virtual_folder_id = ? AND file_id = ?"),
+            {virtual_folder_id, file_id});
+        if (item)
+            insertItem(conn, *item);
+        return removed > 0;
+    });
+}
+
 QList<DesktopItem> VirtualEngine::add_desktop_items_batch(const QList<DesktopItemSpec> &items_spec,
                                                           bool defer_metadata) const
 {

@@ -3,6 +3,7 @@
 // one link of the folder to it, written together in one write block.
 
 #include "core/engine.h"
+#include "core/engine_link_batch.h"
 
 #include "core/database.h"
 #include "core/engine_log.h"
@@ -146,21 +147,54 @@ QVariant optionalParam(const std::optional<QString> &value)
 
 } // namespace
 
-std::optional<qint64> VirtualEngine::link_path_to_virtual_folder(qint64 virtual_folder_id, const QString &path_str,
-                                                                 const std::optional<QString> &display_name) const
+namespace {
+
+// What linking a web address stores; nothing when it is refused.
+std::optional<PreparedLink> webLink(const QString &url, const std::optional<QString> &display_name)
+{
+    const QString normalized = normalize_url(url);
+    if (normalized.isEmpty() || holdsControlOrSpace(normalized))
+        return std::nullopt;
+    const auto parts = split_url(normalized);
+    if (!parts || (parts->scheme != QLatin1String("http") && parts->scheme != QLatin1String("https")) ||
+        parts->netloc.isEmpty())
+        return std::nullopt;
+
+    const QString explicitName = textnum::strip(display_name.value_or(QString()));
+    QString name = explicitName;
+    if (name.isEmpty())
+        name = suggest_title_from_url(normalized);
+    if (name.isEmpty())
+        name = url_hostname(*parts).value_or(normalized);
+    const double now = nowSeconds();
+    PreparedLink link;
+    link.original_path = normalized;
+    link.filename = name;
+    link.extension = kUrlKind;
+    link.mtime = now;
+    link.ctime = now;
+    link.explicit_display_name = explicitName;
+    link.web_address = url;
+    return link;
+}
+
+// What linking a path stores, its tracking data not yet captured; nothing
+// when it is refused. A web-shortcut file whose address is refused is
+// linked as a file.
+std::optional<PreparedLink> pathLink(const QString &path_str, const std::optional<QString> &display_name)
 {
     const QString text = textnum::strip(path_str);
     if (text.isEmpty() || _is_unc_or_network_path(text))
         return std::nullopt;
     if (startsWithWebScheme(text))
-        return link_url_to_virtual_folder(virtual_folder_id, text, display_name);
+        return webLink(text, display_name);
 
     const QString explicitName = textnum::strip(display_name.value_or(QString()));
     if (paths::is_store_app_target(text) || paths::is_virtual_shell_target(text)) {
         const QString name =
             explicitName.isEmpty() ? paths::extract_store_app_aumid(text).value_or(text) : explicitName;
         const double now = nowSeconds();
-        return _link_indexed_entry(virtual_folder_id, text, name, kAppKind, 0, now, now, explicitName);
+        return PreparedLink{text, name, kAppKind, 0, now, now, explicitName};
     }
 
     const auto target = concreteTarget(text);
@@ -176,8 +210,11 @@ std::optional<qint64> VirtualEngine::link_path_to_virtual_folder(qint64 virtual_
         const QString address = _extract_web_shortcut_url(targetPath);
         if (!address.isEmpty()) {
             const QString urlName = explicitName.isEmpty() ? name_stem(name) : explicitName;
-            if (const auto id = link_url_to_virtual_folder(virtual_folder_id, address, urlName))
-                return id;
+            if (auto link = webLink(address, urlName)) {
+                // A shortcut's address gets no icon fetched, as before.
+                link->web_address.clear();
+                return link;
+            }
         }
     }
 
@@ -196,29 +233,118 @@ std::optional<qint64> VirtualEngine::link_path_to_virtual_folder(qint64 virtual_
         displayName = name;
 
     const TargetStatus status = readStatus(*target, kind != kFolderKind && kind != kAppKind);
-    return _link_indexed_entry(virtual_folder_id, targetPath, displayName, kind, status.size, status.mtime,
-                               status.ctime, explicitName);
+    return PreparedLink{targetPath, displayName, kind, status.size, status.mtime, status.ctime, explicitName};
+}
+
+// The indexed entry (insert, or refresh of the entry with the same
+// original_path) and the folder's link to it, inside the caller's write
+// block; the entry's id.
+std::optional<qint64> writeEntryAndLink(Connection &conn, qint64 virtual_folder_id, const PreparedLink &link)
+{
+    conn.execute(
+        QStringLiteral(
+            "INSERT INTO indexed_files (original_path, filename, extension, size_bytes, mtime, ctime, "
+            "status, item_uuid, vol_serial, file_index, dna) "
+            "VALUES (?, ?, ?, ?, ?, ?, 'ACTIVE', ?, ?, ?, ?) "
+            "ON CONFLICT(original_path) DO UPDATE SET "
+            "filename = CASE WHEN COALESCE(?, '') <> '' THEN excluded.filename "
+            "  WHEN COALESCE(indexed_files.filename, '') <> '' THEN indexed_files.filename "
+            "  ELSE excluded.filename END, "
+            "extension = excluded.extension, size_bytes = excluded.size_bytes, mtime = excluded.mtime, "
+            "status = 'ACTIVE', "
+            "item_uuid = CASE WHEN COALESCE(indexed_files.item_uuid, '') <> '' "
+            "  THEN indexed_files.item_uuid ELSE excluded.item_uuid END, "
+            "vol_serial = COALESCE(excluded.vol_serial, indexed_files.vol_serial), "
+            "file_index = COALESCE(excluded.file_index, indexed_files.file_index), "
+            "dna = COALESCE(excluded.dna, indexed_files.dna), "
+            "missing_silenced_path = NULL"),
+        {link.original_path, link.filename, link.extension, link.size_bytes, link.mtime, link.ctime, link.item_uuid,
+         optionalParam(link.tracking.vol_serial), optionalParam(link.tracking.file_index),
+         optionalParam(link.tracking.dna), link.explicit_display_name});
+
+    const auto row =
+        conn.query_one(QStringLiteral("SELECT id FROM indexed_files WHERE original_path = ?"), {link.original_path});
+    if (!row)
+        return std::nullopt;
+    const qint64 fileId = row->value(u"id").toLongLong();
+
+    conn.execute(QStringLiteral("INSERT OR IGNORE INTO virtual_folder_items "
+                                "(virtual_folder_id, file_id, manual_order) VALUES (?, ?, "
+                                "(SELECT COALESCE(MAX(manual_order), 0) + 1 FROM virtual_folder_items "
+                                "WHERE virtual_folder_id = ?))"),
+                 {virtual_folder_id, fileId, virtual_folder_id});
+    return fileId;
+}
+
+// A path keeps its uuid across re-links, so tracking data keyed by it
+// stays valid.
+QString uuidFor(Connection &conn, const QString &original_path)
+{
+    const auto existing = conn.query_one(
+        QStringLiteral("SELECT id, item_uuid FROM indexed_files WHERE original_path = ?"), {original_path});
+    QString uuid = existing ? existing->value(u"item_uuid").toString() : QString();
+    if (uuid.isEmpty())
+        uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return uuid;
+}
+
+} // namespace
+
+std::optional<qint64> VirtualEngine::link_path_to_virtual_folder(qint64 virtual_folder_id, const QString &path_str,
+                                                                 const std::optional<QString> &display_name) const
+{
+    const std::optional<PreparedLink> link = pathLink(path_str, display_name);
+    if (!link)
+        return std::nullopt;
+    return _link_indexed_entry(virtual_folder_id, link->original_path, link->filename, link->extension,
+                               link->size_bytes, link->mtime, link->ctime, link->explicit_display_name);
 }
 
 std::optional<qint64> VirtualEngine::link_url_to_virtual_folder(qint64 virtual_folder_id, const QString &url,
                                                                 const std::optional<QString> &display_name) const
 {
-    const QString normalized = normalize_url(url);
-    if (normalized.isEmpty() || holdsControlOrSpace(normalized))
+    const std::optional<PreparedLink> link = webLink(url, display_name);
+    if (!link)
         return std::nullopt;
-    const auto parts = split_url(normalized);
-    if (!parts || (parts->scheme != QLatin1String("http") && parts->scheme != QLatin1String("https")) ||
-        parts->netloc.isEmpty())
-        return std::nullopt;
+    return _link_indexed_entry(virtual_folder_id, link->original_path, link->filename, link->extension,
+                               link->size_bytes, link->mtime, link->ctime, link->explicit_display_name);
+}
 
-    const QString explicitName = textnum::strip(display_name.value_or(QString()));
-    QString name = explicitName;
-    if (name.isEmpty())
-        name = suggest_title_from_url(normalized);
-    if (name.isEmpty())
-        name = url_hostname(*parts).value_or(normalized);
-    const double now = nowSeconds();
-    return _link_indexed_entry(virtual_folder_id, normalized, name, kUrlKind, 0, now, now, explicitName);
+std::optional<PreparedLink> prepare_web_link(const QString &address)
+{
+    return webLink(address, std::nullopt);
+}
+
+std::optional<PreparedLink> prepare_path_link(const VirtualEngine &engine, const QString &path)
+{
+    std::optional<PreparedLink> link = pathLink(path, std::nullopt);
+    if (!link)
+        return std::nullopt;
+    link->item_uuid = engine.db()->connection([&](Connection &conn) { return uuidFor(conn, link->original_path); });
+    // The costly part of a link, done here and not in the write block.
+    link->tracking =
+        VirtualEngine::_capture_local_metadata(link->original_path, QStringLiteral("FILE"), link->item_uuid, true);
+    return link;
+}
+
+QList<qint64> write_prepared_links(const VirtualEngine &engine, qint64 virtual_folder_id,
+                                   const QList<PreparedLink> &links)
+{
+    if (links.isEmpty())
+        return {};
+    return engine.db()->transaction([&](Connection &conn) -> QList<qint64> {
+        if (!conn.query_one(QStringLiteral("SELECT id FROM virtual_folders WHERE id = ?"), {virtual_folder_id})) {
+            qCWarning(lcEngine).noquote()
+                << QStringLiteral("Cannot link items to deleted virtual folder ID %1").arg(virtual_folder_id);
+            return {};
+        }
+        QList<qint64> ids;
+        for (const PreparedLink &link : links) {
+            if (const std::optional<qint64> id = writeEntryAndLink(conn, virtual_folder_id, link))
+                ids.append(*id);
+        }
+        return ids;
+    });
 }
 
 std::optional<qint64> VirtualEngine::_link_indexed_entry(qint64 virtual_folder_id, const QString &original_path,
@@ -234,49 +360,10 @@ std::optional<qint64> VirtualEngine::_link_indexed_entry(qint64 virtual_folder_i
                 return std::nullopt;
             }
 
-            // A path keeps its uuid across re-links, so tracking data keyed
-            // by it stays valid.
-            const auto existing = conn.query_one(
-                QStringLiteral("SELECT id, item_uuid FROM indexed_files WHERE original_path = ?"), {original_path});
-            QString uuid = existing ? existing->value(u"item_uuid").toString() : QString();
-            if (uuid.isEmpty())
-                uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-
-            const TrackingMetadata meta =
-                _capture_local_metadata(original_path, QStringLiteral("FILE"), uuid, true);
-
-            conn.execute(
-                QStringLiteral(
-                    "INSERT INTO indexed_files (original_path, filename, extension, size_bytes, mtime, ctime, "
-                    "status, item_uuid, vol_serial, file_index, dna) "
-                    "VALUES (?, ?, ?, ?, ?, ?, 'ACTIVE', ?, ?, ?, ?) "
-                    "ON CONFLICT(original_path) DO UPDATE SET "
-                    "filename = CASE WHEN COALESCE(?, '') <> '' THEN excluded.filename "
-                    "  WHEN COALESCE(indexed_files.filename, '') <> '' THEN indexed_files.filename "
-                    "  ELSE excluded.filename END, "
-                    "extension = excluded.extension, size_bytes = excluded.size_bytes, mtime = excluded.mtime, "
-                    "status = 'ACTIVE', "
-                    "item_uuid = CASE WHEN COALESCE(indexed_files.item_uuid, '') <> '' "
-                    "  THEN indexed_files.item_uuid ELSE excluded.item_uuid END, "
-                    "vol_serial = COALESCE(excluded.vol_serial, indexed_files.vol_serial), "
-                    "file_index = COALESCE(excluded.file_index, indexed_files.file_index), "
-                    "dna = COALESCE(excluded.dna, indexed_files.dna), "
-                    "missing_silenced_path = NULL"),
-                {original_path, filename, extension, size_bytes, mtime, ctime, uuid, optionalParam(meta.vol_serial),
-                 optionalParam(meta.file_index), optionalParam(meta.dna), explicit_display_name});
-
-            const auto row =
-                conn.query_one(QStringLiteral("SELECT id FROM indexed_files WHERE original_path = ?"), {original_path});
-            if (!row)
-                return std::nullopt;
-            const qint64 fileId = row->value(u"id").toLongLong();
-
-            conn.execute(QStringLiteral("INSERT OR IGNORE INTO virtual_folder_items "
-                                        "(virtual_folder_id, file_id, manual_order) VALUES (?, ?, "
-                                        "(SELECT COALESCE(MAX(manual_order), 0) + 1 FROM virtual_folder_items "
-                                        "WHERE virtual_folder_id = ?))"),
-                         {virtual_folder_id, fileId, virtual_folder_id});
-            return fileId;
+            PreparedLink link{original_path, filename, extension, size_bytes, mtime, ctime, explicit_display_name};
+            link.item_uuid = uuidFor(conn, original_path);
+            link.tracking = _capture_local_metadata(original_path, QStringLiteral("FILE"), link.item_uuid, true);
+            return writeEntryAndLink(conn, virtual_folder_id, link);
         });
     } catch (const std::exception &error) {
         qCCritical(lcEngine).noquote() << QStringLiteral("Failed to link %1 to virtual folder %2: %3")

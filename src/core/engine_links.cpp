@@ -107,6 +107,30 @@ bool VirtualEngine::remove_file_from_virtual_folder(qint64 virtual_folder_id, qi
     });
 }
 
+bool VirtualEngine::move_file_between_virtual_folders(qint64 source_folder_id, qint64 target_folder_id,
+                                                      qint64 file_id, bool leave_source_when_present) const
+{
+    if (source_folder_id < 1 || target_folder_id < 1 || file_id < 1 || source_folder_id == target_folder_id)
+        return false;
+    return m_db->transaction([&](Connection &conn) {
+        if (!conn.query_one(QStringLiteral("SELECT 1 AS linked FROM virtual_folder_items "
+                                           "WHERE virtual_folder_id = ? AND file_id = ?"),
+                            {source_folder_id, file_id}))
+            return false;
+        const int added = conn.execute(
+            QStringLiteral("INSERT OR IGNORE INTO virtual_folder_items (virtual_folder_id, file_id, manual_order) "
+                           "VALUES (?, ?, (SELECT COALESCE(MAX(manual_order), 0) + 1 FROM virtual_folder_items "
+                           "WHERE virtual_folder_id = ?))"),
+            {target_folder_id, file_id, target_folder_id});
+        // Already there: neither folder changes, unless the caller merges.
+        if (added == 0 && !leave_source_when_present)
+            return false;
+        conn.execute(QStringLiteral("DELETE FROM virtual_folder_items WHERE virtual_folder_id = ? AND file_id = ?"),
+                     {source_folder_id, file_id});
+        return true;
+    });
+}
+
 bool VirtualEngine::reorder_virtual_folder_items(qint64 virtual_folder_id,
                                                  const QVariantList &ordered_file_ids) const
 {

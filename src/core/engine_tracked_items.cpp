@@ -249,6 +249,59 @@ QList<TrackedItemEntry> VirtualEngine::get_all_tracked_items() const
     });
 }
 
+QList<TrackedItemEntry> VirtualEngine::get_tracked_items_at(const QStringList &spellings) const
+{
+    if (spellings.isEmpty())
+        return {};
+    const TrackedPathMatch match;
+    // One "= ?" per spelling, each answered by the path index of its table.
+    QStringList desktopTests;
+    QStringList linkTests;
+    QVariantList params;
+    for (const QString &spelling : spellings) {
+        desktopTests.append(QStringLiteral("target_path ") + match.sql_equals());
+        linkTests.append(QStringLiteral("f.original_path ") + match.sql_equals());
+        params.append(spelling);
+    }
+    return m_db->connection([&](Connection &conn) {
+        const QHash<qint64, QString> workspaceNames = readWorkspaceNames(conn);
+        QList<TrackedItemEntry> entries;
+        const QList<Row> desktopRows = conn.query_all(
+            QStringLiteral("SELECT id, workspace_id, item_type, name, target_path, item_uuid, vol_serial, file_index, "
+                           "dna, source_lnk_path, missing_silenced_path FROM workspace_desktop_items WHERE ")
+                + desktopTests.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY id"),
+            params);
+        for (const Row &row : desktopRows)
+            entries.append(desktopEntry(row, workspaceNames));
+
+        const QList<Row> linkRows = conn.query_all(
+            QStringLiteral("SELECT f.id AS file_id, vf.id AS folder_id, vf.name AS folder_name, "
+                           "vf.workspace_id AS workspace_id, f.original_path, f.filename, f.extension, f.size_bytes, "
+                           "f.item_uuid, f.vol_serial, f.file_index, f.dna, f.missing_silenced_path "
+                           "FROM indexed_files f "
+                           "JOIN virtual_folder_items vfi ON vfi.file_id = f.id "
+                           "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
+                           "WHERE f.status = 'ACTIVE' AND (")
+                + linkTests.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY vfi.rowid"),
+            params);
+        QHash<qint64, qsizetype> entryOfFile;
+        for (const Row &row : linkRows) {
+            const qint64 fileId = row.value(u"file_id").toLongLong();
+            auto found = entryOfFile.constFind(fileId);
+            if (found == entryOfFile.cend()) {
+                found = entryOfFile.insert(fileId, entries.size());
+                entries.append(linkedFileEntry(row, workspaceNames));
+            }
+            TrackedItemEntry &entry = entries[*found];
+            entry.virtual_folder_ids.append(row.value(u"folder_id").toLongLong());
+            const QString folderName = textOrEmpty(row.value(u"folder_name"));
+            if (!folderName.isEmpty() && !entry.virtual_folder_names.contains(folderName))
+                entry.virtual_folder_names.append(folderName);
+        }
+        return entries;
+    });
+}
+
 QList<WatchableTarget> VirtualEngine::get_watchable_local_targets() const
 {
     const platform::PlatformProfile profile = platform::current_profile();

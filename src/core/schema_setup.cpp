@@ -418,8 +418,23 @@ void seedDefaultWorkspaces(Connection &connection)
                         wallpapers.at(workspace.wallpaper_index));
 }
 
+// Look-ups of one target (an expired deletion, a relink) find its rows
+// through these instead of reading every item. Made at every start, so a
+// database of any earlier version gains them without a new version number;
+// the NOCASE ones serve the profiles that compare paths without case.
+void addTargetIndexes(Connection &connection)
+{
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_wdi_target "
+                                               "ON workspace_desktop_items(target_path)"));
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_wdi_target_nocase "
+                                               "ON workspace_desktop_items(target_path COLLATE NOCASE)"));
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_files_path_nocase "
+                                               "ON indexed_files(original_path COLLATE NOCASE)"));
+}
+
 void runEveryStartSteps(Connection &connection)
 {
+    addTargetIndexes(connection);
     const QSet<QString> names = workspaceNames(connection);
     recolourLegacyAdmin(connection);
     if (names.isEmpty() || names == QSet<QString>{kPlaceholderWorkspace})

@@ -107,6 +107,15 @@ TargetSyncService::TargetSyncService(VirtualEngine *engine, double reload_deboun
                             _handle_delete_resolved_on_gui(old_path, resolved, layer);
                         }),
             Qt::QueuedConnection);
+    connect(this, &TargetSyncService::_sig_folder_targets_gone, this,
+            guard_entry(lcTargetSync(), "target sync folder gone",
+                        [this](const QString &folder, const QStringList &targets) {
+                            _handle_folder_targets_gone_on_gui(folder, targets);
+                        }),
+            Qt::QueuedConnection);
+    connect(this, &TargetSyncService::_sig_sync_finished, this,
+            guard_entry(lcTargetSync(), "target sync watch set synced", [this] { _on_sync_finished(); }),
+            Qt::QueuedConnection);
     connect(this, &TargetSyncService::_sig_reconcile_finished, this,
             guard_entry(lcTargetSync(), "target sync reconcile finished",
                         [this](const ReconcileResult &result) { _apply_reconcile_results(result); }),
@@ -147,23 +156,27 @@ void TargetSyncService::stop()
     {
         LockProof lock(m_lock);
         m_stopped = true;
+        ++m_sync_generation;
         for (auto &[key, pending] : m_pending_deletes)
             m_scheduler->cancel(pending.timer);
         m_pending_deletes.clear();
         m_recent_creates.clear();
     }
     m_reload_timer->stop();
+    // A run still going finds the raised generation; none follows it.
+    m_sync_again = false;
+    const std::lock_guard observer_lock(m_observer_lock);
     // Without an observer the watch tables are left as they are: only a
     // stopped observer makes its watches meaningless.
     if (!m_observer)
         return;
-    _stop_observer();
+    _stop_observer_locked();
     const std::lock_guard lock(m_lock);
     m_watches.clear();
     m_watched_parents_real.clear();
 }
 
-void TargetSyncService::_stop_observer()
+void TargetSyncService::_stop_observer_locked()
 {
     if (!m_observer)
         return;
@@ -190,6 +203,7 @@ void TargetSyncService::_set_observer_factory(platform::fswatch::ObserverFactory
 
 void TargetSyncService::_adopt_observer(std::unique_ptr<platform::fswatch::FsObserver> observer)
 {
+    const std::lock_guard observer_lock(m_observer_lock);
     m_observer = std::move(observer);
 }
 

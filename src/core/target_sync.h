@@ -230,6 +230,12 @@ public:
     void sync_watched_paths(const QList<WatchableTarget> &target_entries);
     // Bare paths, each as a "FILE" of size 0.
     void sync_watched_paths(const QStringList &target_paths);
+    // The same as sync_watched_paths() on the service's pool: the engine is
+    // read and every target looked up there, never on the calling thread.
+    // Requests while one runs are served by one more run after it;
+    // watched_paths_synced follows when none is left. Counts as a sync and
+    // runs the fault hook on the calling thread.
+    void request_sync();
     // Restarts the reload debounce: reload_needed follows
     // reload_debounce_ms after the last call.
     void schedule_reload();
@@ -275,6 +281,9 @@ public:
                                   const QVariantMap &extra);
     void _handle_delete_expired_on_gui(const QString &deleted_path, bool is_dir);
     void _handle_delete_resolved_on_gui(const QString &old_path, const QString &resolved_path, int layer);
+    // A watched folder went: each tracked target below it that is still
+    // gone is reported missing, as a deleted file of its own would be.
+    void _handle_folder_targets_gone_on_gui(const QString &folder, const QStringList &targets);
     void _handle_overflow_on_gui();
 
     // ---- start-up reconcile (target_sync_reconcile.cpp) --------------------
@@ -355,17 +364,33 @@ public:
 Q_SIGNALS:
     void target_event(const QString &kind, const QString &old_path, const QString &new_path, const QVariant &payload);
     void reload_needed();
+    // A requested synchronisation of the watch set has ended.
+    void watched_paths_synced();
 
     // Private: emitted only by the service's own threads, connected queued
     // by the constructor.
     void _sig_raw_event(const QString &event_type, const QString &src, const QString &dest, const QVariantMap &extra);
     void _sig_delete_expired(const QString &deleted_path, bool is_dir);
     void _sig_delete_resolved(const QString &old_path, const QString &resolved_path, int layer);
+    void _sig_folder_targets_gone(const QString &folder, const QStringList &targets);
     void _sig_reconcile_finished(const kestrune::core::ReconcileResult &result);
     void _sig_overflow();
+    void _sig_sync_finished();
 
 private:
-    void _stop_observer();
+    struct BuiltIndex;
+    // Swaps in a built index and brings the watches in line; with a
+    // generation, only while no stop came after it was read.
+    void _apply_index(BuiltIndex &built, std::optional<quint64> generation);
+    void _start_sync_worker();
+    void _on_sync_finished();
+    // Takes m_observer_lock's proof by convention: the caller holds it.
+    void _stop_observer_locked();
+    // The absolute paths of the tracked targets below a folder, marked
+    // missing in the tables.
+    QStringList _take_targets_below_locked(const QString &norm_folder, const LockProof &lock);
+    // Records a target as missing and reports it to whoever uses it.
+    void _report_missing_on_gui(const QString &old_path);
     // Runs `task` on the service's pool; the pool is joined by the destructor.
     void _run_worker(std::function<void()> task);
 
@@ -386,9 +411,18 @@ private:
     // ---- written under m_lock, read anywhere
     std::atomic_bool m_stopped{false};
 
+    // ---- under m_lock: raised by stop(), so a sync read before it applies nothing
+    quint64 m_sync_generation = 0;
+
     std::shared_ptr<_TargetSyncEventHandler> m_handler;
-    // ---- GUI thread only
+    // Taken before m_lock, never after it: the observer is made, used and
+    // stopped under it by the thread that syncs (the GUI thread or a worker
+    // of the pool). The delivery thread never takes it.
+    mutable std::mutex m_observer_lock;
     std::unique_ptr<platform::fswatch::FsObserver> m_observer;
+    // ---- GUI thread only
+    bool m_sync_running = false;
+    bool m_sync_again = false;
     bool m_reconcile_running = false;
     QTimer *m_reload_timer = nullptr;
 

@@ -92,10 +92,28 @@ struct IdentitySnapshot
     bool usable() const { return (vol_serial && file_index) || !item_uuid.isEmpty(); }
 };
 
-IdentitySnapshot identity_of(const QList<TrackedItemEntry> &items, const QString &deleted_path)
+// The spellings a stored target of the deleted path may have: as reported,
+// a folder's with a trailing separator, and under windows either separator.
+QStringList stored_spellings(const QString &deleted_path)
+{
+    QStringList forms{deleted_path};
+    if (platform::is_windows_profile())
+        forms.append(QString(deleted_path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QStringList spellings;
+    for (const QString &form : std::as_const(forms)) {
+        spellings.append(form);
+        if (!form.endsWith(QLatin1Char('/')) && !form.endsWith(QLatin1Char('\\')))
+            spellings.append(form + (platform::is_windows_profile() ? QLatin1Char('\\') : QLatin1Char('/')));
+    }
+    spellings.removeDuplicates();
+    return spellings;
+}
+
+// Found through the path index: the item's own rows, not every tracked item.
+IdentitySnapshot identity_of(const VirtualEngine &engine, const QString &deleted_path)
 {
     const QString norm = _norm_fs_path(deleted_path);
-    for (const TrackedItemEntry &item : items) {
+    for (const TrackedItemEntry &item : engine.get_tracked_items_at(stored_spellings(deleted_path))) {
         if (!item.target_path.isEmpty() && _norm_fs_path(item.target_path) == norm)
             return {item.vol_serial, item.file_index, item.item_uuid};
     }
@@ -194,7 +212,7 @@ void TargetSyncService::_handle_delete_expired_on_gui(const QString &deleted_pat
         return;
     if (!deletion_still_stands(deleted_path))
         return;
-    const IdentitySnapshot snapshot = identity_of(m_engine->get_all_tracked_items(), deleted_path);
+    const IdentitySnapshot snapshot = identity_of(*m_engine, deleted_path);
     if (!snapshot.usable()) {
         _handle_delete_resolved_on_gui(deleted_path, QString(), sync_layer::watcher);
         return;
@@ -248,6 +266,25 @@ void TargetSyncService::_handle_delete_resolved_on_gui(const QString &old_path, 
         schedule_reload();
         return;
     }
+    _report_missing_on_gui(old_path);
+}
+
+void TargetSyncService::_handle_folder_targets_gone_on_gui(const QString &folder, const QStringList &targets)
+{
+    if (m_stopped || !m_engine)
+        return;
+    // Back within the window after all: its targets are where they were.
+    if (QFileInfo::exists(folder))
+        return;
+    m_missing_for_offers.reset();
+    for (const QString &target : targets) {
+        if (!QFileInfo::exists(target))
+            _report_missing_on_gui(target);
+    }
+}
+
+void TargetSyncService::_report_missing_on_gui(const QString &old_path)
+{
     const ItemLocations locations = m_engine->get_item_locations(old_path);
     if (!has_users(locations))
         return;
@@ -269,7 +306,7 @@ void TargetSyncService::_handle_overflow_on_gui()
     if (m_stopped)
         return;
     // Events were lost: the watch set is read again and the disk compared.
-    sync_watched_paths();
+    request_sync();
     start_startup_reconcile();
 }
 

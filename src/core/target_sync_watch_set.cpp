@@ -156,7 +156,74 @@ void add_entry(NewIndex &index, const WatchableTarget &entry)
     }
 }
 
+NewIndex build_index(const QList<WatchableTarget> &target_entries)
+{
+    NewIndex index;
+    for (const WatchableTarget &entry : target_entries)
+        add_entry(index, entry);
+    return index;
+}
+
 } // namespace
+
+struct TargetSyncService::BuiltIndex
+{
+    NewIndex index;
+};
+
+void TargetSyncService::request_sync()
+{
+    if (m_fault)
+        m_fault("sync");
+    ++m_sync_count;
+    if (!m_engine)
+        return;
+    // One at a time: a request while one runs is answered by one more run
+    // after it, which reads the database as it is then.
+    if (m_sync_running) {
+        m_sync_again = true;
+        return;
+    }
+    m_sync_running = true;
+    _start_sync_worker();
+}
+
+void TargetSyncService::_start_sync_worker()
+{
+    quint64 generation = 0;
+    {
+        const std::lock_guard lock(m_lock);
+        generation = m_sync_generation;
+    }
+    // The worker reads through an engine of its own on the shared database,
+    // so it never leans on the caller's engine object.
+    _run_worker([this, db = m_engine->db(), generation, gate = m_worker_gate] {
+        try {
+            if (gate)
+                gate("sync");
+            const QList<WatchableTarget> entries = VirtualEngine(db).get_watchable_local_targets();
+            BuiltIndex built{build_index(entries)};
+            _apply_index(built, generation);
+        } catch (const std::exception &error) {
+            // Target sync keeps what it had.
+            qCDebug(lcTargetSync).noquote()
+                << QStringLiteral("Could not sync target watcher: %1").arg(error_type_name(error));
+        }
+        Q_EMIT _sig_sync_finished();
+    });
+}
+
+void TargetSyncService::_on_sync_finished()
+{
+    m_sync_running = false;
+    if (m_sync_again && m_engine) {
+        m_sync_again = false;
+        m_sync_running = true;
+        _start_sync_worker();
+        return;
+    }
+    Q_EMIT watched_paths_synced();
+}
 
 void TargetSyncService::sync_watched_paths()
 {
@@ -179,12 +246,21 @@ void TargetSyncService::sync_watched_paths(const QStringList &target_paths)
 
 void TargetSyncService::sync_watched_paths(const QList<WatchableTarget> &target_entries)
 {
-    NewIndex index;
-    for (const WatchableTarget &entry : target_entries)
-        add_entry(index, entry);
+    BuiltIndex built{build_index(target_entries)};
+    _apply_index(built, std::nullopt);
+}
 
+void TargetSyncService::_apply_index(BuiltIndex &built, std::optional<quint64> generation)
+{
+    NewIndex &index = built.index;
+    // Held throughout: the observer is made, used and stopped under it, by
+    // whichever thread syncs.
+    const std::lock_guard observer_lock(m_observer_lock);
     {
         LockProof lock(m_lock);
+        // A worker's index read before a stop must not watch again.
+        if (generation && *generation != m_sync_generation)
+            return;
         m_stopped = false;
         m_targets_norm = std::move(index.targets_norm);
         m_target_meta = std::move(index.target_meta);
@@ -206,7 +282,7 @@ void TargetSyncService::sync_watched_paths(const QList<WatchableTarget> &target_
             m_watches.clear();
             m_watched_parents_real.clear();
         }
-        _stop_observer();
+        _stop_observer_locked();
         std::unique_ptr<platform::fswatch::FsObserver> observer = m_observer_factory ? m_observer_factory() : nullptr;
         if (!observer)
             throw std::runtime_error("no file observer could be made");

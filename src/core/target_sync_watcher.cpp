@@ -211,8 +211,9 @@ void TargetSyncService::_on_watcher_created(const QString &path_str, bool is_dir
 void TargetSyncService::_on_delete_pair_timer(const QString &abs_path, const QString &norm, bool is_dir,
                                               quint64 token)
 {
+    QStringList gone_below;
     {
-        const std::lock_guard lock(m_lock);
+        LockProof lock(m_lock);
         // A wake-up whose record was paired, withdrawn or replaced meanwhile
         // (cancel came too late) must not report a deletion that no longer
         // stands, nor remove the newer record under the same path.
@@ -223,8 +224,29 @@ void TargetSyncService::_on_delete_pair_timer(const QString &abs_path, const QSt
         if (m_stopped)
             return;
         m_missing_targets_norm.insert(norm);
+        // The deletions of the folder's own files were withdrawn by the
+        // folder's: what it held is gone with it. Found here, on the
+        // scheduler's thread, so the GUI thread never walks every target.
+        if (is_dir)
+            gone_below = _take_targets_below_locked(norm, lock);
     }
     Q_EMIT _sig_delete_expired(abs_path, is_dir);
+    if (!gone_below.isEmpty())
+        Q_EMIT _sig_folder_targets_gone(abs_path, gone_below);
+}
+
+QStringList TargetSyncService::_take_targets_below_locked(const QString &norm_folder, const LockProof &)
+{
+    QStringList below;
+    for (auto it = m_target_meta.cbegin(); it != m_target_meta.cend(); ++it) {
+        if (!_is_below(it.key(), norm_folder))
+            continue;
+        m_missing_targets_norm.insert(it.key());
+        below.append(it->abs_path);
+    }
+    // In path order, so the reports read as the folder listed them.
+    below.sort();
+    return below;
 }
 
 void TargetSyncService::_on_watcher_overflow()

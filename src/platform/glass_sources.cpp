@@ -1,6 +1,7 @@
 #include "platform/glass_sources.h"
 
 #include "platform/macos.h"
+#include "platform/native/gnome_picture_cache.h"
 #include "platform/native/gnome_wallpaper.h"
 #include "platform/profile.h"
 
@@ -18,9 +19,13 @@ std::optional<QString> glass_desktop_picture()
         if (std::optional<QString> picture = MacIntegration::_wallpaper_from_store(); picture && !picture->isEmpty())
             return picture;
         // The Linux desktop keeps no wallpaper store; its settings name the
-        // picture instead.
-        if (current_profile() == PlatformProfile::linux)
+        // picture instead. Asking them starts a process, so the GUI thread
+        // takes the cache's last answer and never waits for the tool.
+        if (current_profile() == PlatformProfile::linux) {
+            if (gnome::DesktopPictureCache *cache = gnome::DesktopPictureCache::instance())
+                return cache->picture();
             return gnome::desktop_picture();
+        }
     } catch (const std::exception &) {
         // A store or a tool that cannot be read means no picture.
     }

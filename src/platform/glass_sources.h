@@ -12,9 +12,11 @@ namespace kestrune::platform {
 
 // The path of the system desktop picture: the one the system's wallpaper
 // store names, and under the linux profile without a store the one the
-// desktop's settings (gsettings) name. Nothing when neither names an
-// existing picture, and always nothing under the windows profile; no
-// failure reaches the caller.
+// desktop's settings (gsettings) name, as the desktop picture cache last
+// heard it (gnome_picture_cache.h: nothing until its first answer). Nothing
+// when neither names an existing picture, and always nothing under the
+// windows profile; no failure reaches the caller. Call it on the GUI
+// thread.
 std::optional<QString> glass_desktop_picture();
 
 // Whether the program may grab the screen without prompting, under the Qt

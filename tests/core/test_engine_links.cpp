@@ -1,3 +1,4 @@
+#include "core/engine_link_batch.h"
 #include "core/sqlite.h"
 #include "support/folder_engine_fixture.h"
 
@@ -154,6 +155,112 @@ TEST_F(EngineLinks, RemoveTakesTheLinkButNotTheEntry)
     EXPECT_TRUE(m_engine->remove_file_from_virtual_folder(m_folder, 10));
     EXPECT_FALSE(m_engine->remove_file_from_virtual_folder(m_folder, 10));
     EXPECT_EQ(count(QStringLiteral("indexed_files")), 1);
+}
+
+// ---- moving a link between folders, and out onto the desktop ----------------------
+
+struct MoveCase
+{
+    const char *name;
+    bool in_target_already;
+    bool leave_source_when_present;
+    bool moved;
+    QList<qint64> source_after;
+    QList<qint64> target_after;
+};
+
+void PrintTo(const MoveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MoveBetweenFolders : public EngineLinks, public ::testing::WithParamInterface<MoveCase>
+{
+};
+
+TEST_P(MoveBetweenFolders, MovesTheLinkOrChangesNothing)
+{
+    const MoveCase &c = GetParam();
+    const qint64 target = *m_engine->create_virtual_folder(1, QStringLiteral("T")).id;
+    addIndexed(10, QStringLiteral("/a"));
+    addIndexed(20, QStringLiteral("/b"));
+    m_engine->add_file_to_virtual_folder(m_folder, 10);
+    m_engine->add_file_to_virtual_folder(target, 20);
+    if (c.in_target_already)
+        m_engine->add_file_to_virtual_folder(target, 10);
+
+    EXPECT_EQ(m_engine->move_file_between_virtual_folders(m_folder, target, 10, c.leave_source_when_present),
+              c.moved);
+    EXPECT_EQ(idsIn(m_folder), c.source_after);
+    EXPECT_EQ(idsIn(target), c.target_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveBetweenFolders,
+    ::testing::Values(MoveCase{"to_the_end_of_the_target", false, false, true, {}, {20, 10}},
+                      MoveCase{"already_there_changes_nothing", true, false, false, {10}, {20, 10}},
+                      MoveCase{"already_there_merged_leaves_the_source", true, true, true, {}, {20, 10}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EngineLinks, AMoveOfAnEntryNotInTheSourceOrIntoItselfChangesNothing)
+{
+    const qint64 target = *m_engine->create_virtual_folder(1, QStringLiteral("T")).id;
+    addIndexed(10, QStringLiteral("/a"));
+    m_engine->add_file_to_virtual_folder(m_folder, 10);
+    EXPECT_FALSE(m_engine->move_file_between_virtual_folders(target, m_folder, 10));
+    EXPECT_FALSE(m_engine->move_file_between_virtual_folders(m_folder, m_folder, 10));
+    EXPECT_EQ(idsIn(m_folder), QList<qint64>{10});
+    EXPECT_TRUE(idsIn(target).isEmpty());
+}
+
+// A failure in either step of a move undoes the other: the entry is never
+// in both folders, nor in neither.
+TEST_F(EngineLinks, AMoveThatFailsHalfwayIsRolledBackWhole)
+{
+    const qint64 target = *m_engine->create_virtual_folder(1, QStringLiteral("T")).id;
+    addIndexed(10, QStringLiteral("/a"));
+    m_engine->add_file_to_virtual_folder(m_folder, 10);
+    LogCapture log;
+
+    // The target is gone: the insert fails its foreign key.
+    EXPECT_THROW(m_engine->move_file_between_virtual_folders(m_folder, 999, 10), kestrune::core::DatabaseError);
+    EXPECT_EQ(idsIn(m_folder), QList<qint64>{10});
+
+    // The insert succeeds and the removal from the source fails.
+    exec(QStringLiteral("CREATE TRIGGER refuse_unlink BEFORE DELETE ON virtual_folder_items "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(m_engine->move_file_between_virtual_folders(m_folder, target, 10), kestrune::core::DatabaseError);
+    EXPECT_EQ(idsIn(m_folder), QList<qint64>{10});
+    EXPECT_TRUE(idsIn(target).isEmpty());
+
+    // Out onto the desktop: the new item goes with the failed removal.
+    const qint64 items_before = count(QStringLiteral("workspace_desktop_items"));
+    kestrune::core::DesktopItemSpec item;
+    item.workspace_id = 1;
+    item.name = QStringLiteral("a");
+    item.target_path = QStringLiteral("/a");
+    EXPECT_THROW(m_engine->move_file_out_to_desktop(m_folder, 10, item), kestrune::core::DatabaseError);
+    EXPECT_EQ(count(QStringLiteral("workspace_desktop_items")), items_before);
+    EXPECT_EQ(idsIn(m_folder), QList<qint64>{10});
+    EXPECT_EQ(log.count(QtCriticalMsg, kRollbackLine), 3);
+}
+
+TEST_F(EngineLinks, AMoveOutAddsTheItemAndTakesTheLinkTogether)
+{
+    addIndexed(10, QStringLiteral("/a"));
+    m_engine->add_file_to_virtual_folder(m_folder, 10);
+    const qint64 items_before = count(QStringLiteral("workspace_desktop_items"));
+    kestrune::core::DesktopItemSpec item;
+    item.workspace_id = 1;
+    item.name = QStringLiteral("a");
+    item.target_path = QStringLiteral("/a");
+
+    EXPECT_TRUE(m_engine->move_file_out_to_desktop(m_folder, 10, item));
+    EXPECT_TRUE(idsIn(m_folder).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("workspace_desktop_items")), items_before + 1);
+    // Without a link to take, the item still comes, and the answer says so.
+    EXPECT_FALSE(m_engine->move_file_out_to_desktop(m_folder, 10, item));
+    EXPECT_EQ(count(QStringLiteral("workspace_desktop_items")), items_before + 2);
 }
 
 struct ReorderCase
@@ -319,6 +426,57 @@ TEST_F(EngineLinks, LinkingIntoAMissingFolderWritesNothing)
     EXPECT_FALSE(m_engine->link_path_to_virtual_folder(999, file(QStringLiteral("x.txt"))).has_value());
     EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("Cannot link item to deleted virtual folder ID 999")), 1);
     EXPECT_EQ(count(QStringLiteral("indexed_files")), 0);
+}
+
+// ---- a drop's many links: read first, then written in one block ----------------------
+
+// Each target is prepared as linking it alone would store it.
+TEST_F(EngineLinks, PreparedLinksStoreWhatSingleLinksStore)
+{
+    const QString doc = file(QStringLiteral("doc.txt"), "hello");
+    const qint64 single_folder = *m_engine->create_virtual_folder(1, QStringLiteral("Single")).id;
+    const qint64 single = *m_engine->link_path_to_virtual_folder(single_folder, doc);
+    const QVariant single_dna = column(single, QStringLiteral("dna"));
+    exec(QStringLiteral("DELETE FROM virtual_folder_items"));
+    exec(QStringLiteral("DELETE FROM indexed_files"));
+
+    QList<kestrune::core::PreparedLink> links;
+    for (const QString &target : {doc, QStringLiteral("https://Example.com/Page"), m_files + QStringLiteral("/gone")}) {
+        const bool web = target.startsWith(QLatin1String("https://"));
+        if (auto link = web ? kestrune::core::prepare_web_link(target)
+                            : kestrune::core::prepare_path_link(*m_engine, target))
+            links << *link;
+    }
+    ASSERT_EQ(links.size(), 2) << "a target that is not there is left out";
+    EXPECT_EQ(links[1].web_address, QStringLiteral("https://Example.com/Page"));
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 0) << "preparing writes nothing";
+
+    const QList<qint64> ids = kestrune::core::write_prepared_links(*m_engine, m_folder, links);
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(idsIn(m_folder), ids);
+    EXPECT_EQ(column(ids[0], QStringLiteral("filename")).toString(), QStringLiteral("doc.txt"));
+    EXPECT_EQ(column(ids[0], QStringLiteral("size_bytes")).toLongLong(), 5);
+    EXPECT_EQ(column(ids[0], QStringLiteral("dna")), single_dna);
+    EXPECT_EQ(column(ids[1], QStringLiteral("original_path")).toString(), QStringLiteral("https://Example.com/Page"));
+}
+
+TEST_F(EngineLinks, PreparedLinksAreWrittenWholeOrNotAtAll)
+{
+    QList<kestrune::core::PreparedLink> links;
+    for (const char *name : {"a.txt", "b.txt"})
+        links << *kestrune::core::prepare_path_link(*m_engine, file(QString::fromLatin1(name)));
+
+    EXPECT_TRUE(kestrune::core::write_prepared_links(*m_engine, 999, links).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 0);
+
+    // The second link fails: the first goes with it.
+    exec(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON virtual_folder_items "
+                        "WHEN (SELECT COUNT(*) FROM virtual_folder_items) >= 1 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    LogCapture log;
+    EXPECT_THROW(kestrune::core::write_prepared_links(*m_engine, m_folder, links), kestrune::core::DatabaseError);
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 0);
+    EXPECT_TRUE(idsIn(m_folder).isEmpty());
 }
 
 TEST_F(EngineLinks, NewLinksFollowGapsAndZeros)

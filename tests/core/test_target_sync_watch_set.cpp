@@ -19,11 +19,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <semaphore>
+#include <string_view>
 #include <system_error>
 
 using namespace kestrune;
@@ -458,13 +463,103 @@ TEST_F(WatchSetEngine, LostEventsMakeTheServiceReadItsTargetsAgainAndCompareTheD
     log->handler->on_overflow();
     EXPECT_EQ(sync.sync_count(), 1) << "the observer's thread only posts";
     ASSERT_TRUE(test::run_events_until([&] { return sync.sync_count() == 2; }));
-    EXPECT_EQ(sync._targets_norm(), set_of({first, later}));
+    // The targets are read again on the service's pool.
+    EXPECT_TRUE(test::run_events_until([&] { return sync._targets_norm() == set_of({first, later}); }));
     EXPECT_TRUE(sync.reconcile_started());
 
     sync.stop();
     log->handler->on_overflow();
     test::run_events_for(50);
     EXPECT_EQ(sync.sync_count(), 2) << "a stopped service does not wake up again";
+}
+
+// The canvas's re-sync after a reload: read and looked up on the service's
+// pool while the calling thread goes on; requests during a run make one
+// more run; a stop during a run keeps it from watching again.
+class RequestedSync : public WatchSetEngine
+{
+protected:
+    RequestedSync()
+    {
+        m_file = m_dir + QStringLiteral("/kept.txt");
+        EXPECT_TRUE(test::writeFile(m_file, "abc"));
+        insertItem(addWorkspace(QStringLiteral("Main")), QStringLiteral("kept"), m_file);
+        m_sync._set_observer_factory([log = m_log] { return std::make_unique<RecordingObserver>(log); });
+        // Each run waits at its start until the test lets it go.
+        m_sync._set_worker_gate([this](const char *task) {
+            if (std::string_view(task) != "sync")
+                return;
+            m_runs.fetch_add(1);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_threads.append(QThread::currentThread());
+            }
+            m_gate.acquire();
+        });
+        QObject::connect(&m_sync, &TargetSyncService::watched_paths_synced, &m_sync, [this] { ++m_synced; });
+    }
+
+    ~RequestedSync() override
+    {
+        // Nothing may stay held when the service joins its pool.
+        m_gate.release(8);
+    }
+
+    QString m_file;
+    std::shared_ptr<ObserverLog> m_log = std::make_shared<ObserverLog>();
+    std::counting_semaphore<16> m_gate{0};
+    std::atomic_int m_runs{0};
+    std::mutex m_mutex;
+    QList<QThread *> m_threads;
+    int m_synced = 0;
+    // Last: it joins its pool, whose runs use the members above, first.
+    TargetSyncService m_sync{&m_engine};
+};
+
+TEST_F(RequestedSync, TheTargetsAreReadOnThePoolWhileTheCallerGoesOn)
+{
+    m_sync.request_sync();
+    ASSERT_TRUE(test::run_events_until([&] { return m_runs.load() == 1; }));
+    // The run is held: the caller's event loop still turns, nothing changed.
+    test::run_events_for(20);
+    EXPECT_TRUE(m_sync._targets_norm().isEmpty());
+    EXPECT_EQ(m_synced, 0);
+
+    m_gate.release();
+    ASSERT_TRUE(test::run_events_until([&] { return m_synced == 1; }));
+    EXPECT_EQ(m_sync._targets_norm(), set_of({m_file}));
+    EXPECT_EQ(m_sync.watched_directories(), set_of({m_dir}));
+    const std::lock_guard lock(m_mutex);
+    ASSERT_EQ(m_threads.size(), 1);
+    EXPECT_NE(m_threads.front(), QThread::currentThread());
+}
+
+TEST_F(RequestedSync, RequestsDuringARunMakeOneMoreRun)
+{
+    m_sync.request_sync();
+    ASSERT_TRUE(test::run_events_until([&] { return m_runs.load() == 1; }));
+    m_sync.request_sync();
+    m_sync.request_sync();
+    m_sync.request_sync();
+    EXPECT_EQ(m_sync.sync_count(), 4) << "every request counts";
+
+    m_gate.release(8);
+    ASSERT_TRUE(test::run_events_until([&] { return m_synced == 1; }));
+    test::run_events_for(50);
+    EXPECT_EQ(m_runs.load(), 2);
+    EXPECT_EQ(m_synced, 1) << "said once, after the last run";
+}
+
+TEST_F(RequestedSync, AStopDuringARunKeepsTheServiceStopped)
+{
+    m_sync.request_sync();
+    ASSERT_TRUE(test::run_events_until([&] { return m_runs.load() == 1; }));
+    m_sync.stop();
+    m_gate.release();
+    ASSERT_TRUE(test::run_events_until([&] { return m_synced == 1; }));
+    EXPECT_TRUE(m_sync.stopped());
+    EXPECT_TRUE(m_sync._targets_norm().isEmpty());
+    EXPECT_EQ(m_log->made, 0) << "no observer was made for a stopped service";
 }
 
 TEST(WatchSetWithoutEngine, ASyncWithoutEntriesOrEngineDoesNothing)

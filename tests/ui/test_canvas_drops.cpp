@@ -5,9 +5,11 @@
 // move a tile; a path on another machine is refused untouched.
 
 #include "core/web_icons.h"
+#include "support/event_wait.h"
 #include "ui/canvas_stage.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/toast_probe.h"
+#include "ui/desktop/drop_preparer.h"
 #include "ui/desktop/fence.h"
 
 #include <QDragEnterEvent>
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
 
@@ -101,6 +104,9 @@ protected:
         QCoreApplication::sendEvent(&canvas(), &move);
         QDropEvent event(QPointF(at), actions, md, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&canvas(), &event);
+        // Files dropped on the wallpaper are read on the drop worker and
+        // carried out when that answers.
+        EXPECT_TRUE(test::run_events_until([&] { return canvas()._drop_preparer()->pending() == 0; }));
         return {event.isAccepted(), event.dropAction()};
     }
 
@@ -234,6 +240,46 @@ TEST_F(CanvasDrops, ThreeFilesStandOneRowApartBelowTheDropPoint)
     // The icons were rebuilt from the store; an added item gets no toast.
     EXPECT_EQ(canvas()._icon_widgets().size(), 3);
     EXPECT_EQ(canvas().toast_text(), QString());
+}
+
+// The drop event returns before anything is read: the files are read on the
+// drop worker and the result comes back by signal, then one write.
+TEST_F(CanvasDrops, AFileDropReturnsAtOnceAndIsCarriedOutWhenItsReadArrives)
+{
+    const QString a = file(QStringLiteral("a.txt"));
+    QSignalSpy read(canvas()._drop_preparer(), &ui::desktop::DropPreparer::carried_out);
+    const std::unique_ptr<QMimeData> md(files({a}));
+    const auto actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(500, 300), actions, md.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas(), &enter);
+    QDropEvent event(QPointF(500, 300), actions, md.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas(), &event);
+
+    EXPECT_TRUE(event.isAccepted());
+    EXPECT_TRUE(items().isEmpty()) << "nothing is written before the read answers";
+    EXPECT_EQ(canvas()._drop_preparer()->pending(), 1);
+    ASSERT_TRUE(read.wait(5000));
+    ASSERT_EQ(items().size(), 1);
+    EXPECT_EQ(items().front().target_path, QFileInfo(a).canonicalFilePath());
+    EXPECT_EQ(canvas()._icon_widgets().size(), 1);
+}
+
+// A second drop is read only once the first was written, so it sees the
+// first's items: the same file twice in quick drops is added once.
+TEST_F(CanvasDrops, QuickDropsAreReadOneAfterTheOther)
+{
+    const QString a = file(QStringLiteral("a.txt"));
+    const auto actions = Qt::CopyAction | Qt::MoveAction;
+    for (int i = 0; i < 2; ++i) {
+        const std::unique_ptr<QMimeData> md(files({a}));
+        QDragEnterEvent enter(QPoint(500, 300), actions, md.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas(), &enter);
+        QDropEvent event(QPointF(500, 300), actions, md.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas(), &event);
+    }
+    ASSERT_TRUE(test::run_events_until([&] { return canvas()._drop_preparer()->pending() == 0; }));
+    EXPECT_EQ(item_names(), QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Already Exists\n'a.txt' is already on this workspace."));
 }
 
 TEST_F(CanvasDrops, OnlyADropThatAddedAsksForTheDeferredWatcherSync)

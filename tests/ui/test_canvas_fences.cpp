@@ -319,6 +319,28 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("@/new.txt"), QStringLiteral("txt"), false, QStringLiteral("FILE")}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The item and the link's removal are one write block: when the removal
+// fails, no icon was added, the entry stays in its fence and the user is
+// told so.
+TEST_F(FencesOnCanvas, AMoveOutThatFailsChangesNothingAndSaysSo)
+{
+    const core::VirtualFolder vf = folder(QStringLiteral("Inbox"));
+    const QString target = file(QStringLiteral("kept.txt"));
+    const qint64 entry = *m_engine->link_path_to_virtual_folder(*vf.id, target);
+    m_db->transaction([](core::Connection &conn) {
+        conn.execute(QStringLiteral("CREATE TRIGGER refuse_unlink BEFORE DELETE ON virtual_folder_items "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    const auto before = m_engine->get_desktop_items(m_workspace);
+
+    m_canvas->_on_fence_move_out(*vf.id, entry, QStringLiteral("Entry"), target, QStringLiteral("txt"));
+
+    EXPECT_EQ(m_engine->get_desktop_items(m_workspace), before);
+    ASSERT_EQ(m_engine->get_files_in_virtual_folder(*vf.id).size(), 1);
+    EXPECT_EQ(m_canvas->toast_text(),
+              QStringLiteral("Could Not Move Item\n'Entry' could not be moved. Everything is as it was."));
+}
+
 TEST_F(FencesOnCanvas, AMovedOutNameShowsAsPlainText)
 {
     const core::VirtualFolder vf = folder(QStringLiteral("Inbox"));

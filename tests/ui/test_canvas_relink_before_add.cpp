@@ -5,9 +5,11 @@
 
 #include "core/fingerprint.h"
 #include "platform/profile.h"
+#include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/drop_preparer.h"
 
 #include "canvas_stage.h"
 
@@ -85,6 +87,8 @@ protected:
         QDropEvent drop(QPointF(at), actions, &md, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&canvas(), &drop);
         EXPECT_TRUE(drop.isAccepted());
+        // The files are read on the drop worker; the offer comes after.
+        EXPECT_TRUE(test::run_events_until([&] { return canvas()._drop_preparer()->pending() == 0; }));
     }
 
     platform::ScopedProfile m_profile{platform::PlatformProfile::linux};

@@ -254,8 +254,11 @@ TEST_P(LiveCanvasTargetSync, AChangeOnDiskReachesTheDatabaseAndTheCanvas)
     QDir().mkpath(QFileInfo(new_path).absolutePath());
     m_canvas->_start_target_watcher();
     ASSERT_TRUE(startupReconcileDone());
-    ASSERT_TRUE(m_canvas->target_sync()->watched_directories().contains(
-        core::_norm_fs_path(QFileInfo(old_path).absolutePath())));
+    // The watch set is built on the service's pool.
+    ASSERT_TRUE(test::run_events_until([&] {
+        return m_canvas->target_sync()->watched_directories().contains(
+            core::_norm_fs_path(QFileInfo(old_path).absolutePath()));
+    }));
 
     ASSERT_EQ(std::rename(QFile::encodeName(old_path).constData(), QFile::encodeName(new_path).constData()), 0);
 

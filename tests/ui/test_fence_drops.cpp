@@ -7,7 +7,11 @@
 #include "support/category_log.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
+#include "support/sql_statement_log.h"
+#include "support/silent_prompts.h"
+#include "ui/desktop/drop_preparer.h"
 #include "ui/fence_canvas_stage.h"
+#include "ui/prompts.h"
 #include "ui/styles/palette.h"
 
 #include <QDragEnterEvent>
@@ -15,6 +19,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -153,6 +158,12 @@ protected:
         move(fence, md, at);
         QDropEvent event(QPointF(at), kActions, md, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(fence, &event);
+        // Files and addresses are read on the fence's drop worker and
+        // linked when that answers.
+        EXPECT_TRUE(test::run_events_until([fence] {
+            const auto *reader = fence->findChild<ui::desktop::DropPreparer *>();
+            return !reader || reader->pending() == 0;
+        }));
         return event.isAccepted();
     }
 
@@ -361,8 +372,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // Sent while the tile is still being built, so only its widget
-        // kind can be told.
-        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+        // kind can be told. The empty fence's hint is made whole and then
+        // placed, so it shows as what it is, and is no tile: it comes and
+        // goes with the empty grid's layout while the drop is read.
+        if (event->type() != QEvent::ChildAdded)
+            return QObject::eventFilter(watched, event);
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType() && !qobject_cast<QLabel *>(child))
             ++count;
         return QObject::eventFilter(watched, event);
     }
@@ -385,6 +401,29 @@ TEST_F(FenceDrops, SeveralFilesAreLinkedWithOneRebuildAndOneSignal)
     EXPECT_EQ(arrivals.count, 3);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toLongLong(), left->folder_id());
+}
+
+// The files are read on the fence's drop worker; the GUI thread writes
+// them in one write block.
+TEST_F(FenceDrops, DroppedFilesAreReadOffTheGuiThreadAndWrittenInOneBlock)
+{
+    const QList<QUrl> urls{QUrl::fromLocalFile(file(QStringLiteral("one.txt"))),
+                           QUrl::fromLocalFile(file(QStringLiteral("two.txt"))),
+                           QUrl::fromLocalFile(file(QStringLiteral("three.txt")))};
+    QSignalSpy changed(left, &DesktopFenceWidget::items_changed);
+    const test::SqlStatementLog log(*m_db);
+    auto *md = url_data(urls);
+    const std::unique_ptr<QMimeData> owned(md);
+    ASSERT_TRUE(enter(left, md));
+    QDropEvent event(QPointF(180, 150), kActions, md, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(left, &event);
+
+    EXPECT_TRUE(event.isAccepted());
+    EXPECT_TRUE(entries(left).isEmpty()) << "nothing is written before the read answers";
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(entries(left),
+              (QStringList{QStringLiteral("one.txt"), QStringLiteral("two.txt"), QStringLiteral("three.txt")}));
+    EXPECT_EQ(log.write_blocks(), 1);
 }
 
 struct LinkRow
@@ -481,6 +520,42 @@ TEST_F(FenceDrops, AnEngineFailureEndsTheDropInsideTheFence)
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().constFirst().startsWith(QStringLiteral("critical: Unhandled error in fence drop")))
         << log.lines().constFirst().toStdString();
+}
+
+// Remembers the warnings it is asked to show.
+class WarningLog : public test::SilentPrompts
+{
+public:
+    Button warning(QWidget *, const QString &title, const QString &text, Buttons, Button) override
+    {
+        shown << title + QLatin1Char('\n') + text;
+        return {};
+    }
+    QStringList shown;
+};
+
+TEST_F(FenceDrops, AMoveBetweenFencesThatFailsHalfwayChangesNeitherAndSaysSo)
+{
+    fill(left, {QStringLiteral("A.txt")});
+    const QList<qint64> theirs = fill(right, {QStringLiteral("Z.txt")});
+    // The entry's new link is written, then its old one cannot go.
+    m_db->transaction([](core::Connection &conn) {
+        conn.execute(QStringLiteral("CREATE TRIGGER refuse_unlink BEFORE DELETE ON virtual_folder_items "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    WarningLog prompts;
+    const ui::ScopedPrompts scoped(prompts);
+    QSignalSpy changed(left, &DesktopFenceWidget::items_changed);
+
+    drop(left, tile_data(right->folder_id(), theirs[0]));
+
+    EXPECT_EQ(entries(left), QStringList{QStringLiteral("A.txt")});
+    EXPECT_EQ(entries(right), QStringList{QStringLiteral("Z.txt")});
+    EXPECT_EQ(changed.count(), 0);
+    // Said once the drop has returned.
+    ASSERT_TRUE(test::run_events_until([&] { return !prompts.shown.isEmpty(); }));
+    EXPECT_EQ(prompts.shown, QStringList{QStringLiteral("Could Not Move Item\nThe item could not be moved to this "
+                                                        "fence. Both fences are as they were.")});
 }
 
 // ---- pictures ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/models.h"
 #include "platform/glass_sources.h"
 #include "platform/native/command_runner.h"
+#include "platform/native/gnome_picture_cache.h"
 #include "platform/profile.h"
 #include "ui/glass_color.h"
 #include "ui/glass_sheet.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QUrl>
 #include <QWidget>
 
@@ -448,6 +450,19 @@ protected:
         path = QDir::home().filePath(QStringLiteral("desktop.png"));
         runner->script(QStringLiteral("/usr/bin/gsettings"),
                        native::CommandResult{true, 0, "'" + QUrl::fromLocalFile(path).toEncoded() + "'\n", {}});
+        ask_settings_again();
+    }
+
+    // The glass takes the desktop picture cache's last answer: after the
+    // settings change the cache asks again (on its worker) before a case
+    // looks.
+    static void ask_settings_again()
+    {
+        auto *cache = kestrune::platform::gnome::DesktopPictureCache::instance();
+        ASSERT_NE(cache, nullptr);
+        QSignalSpy answered(cache, &kestrune::platform::gnome::DesktopPictureCache::answered);
+        cache->refresh();
+        ASSERT_TRUE(answered.wait(5000));
     }
 
     void write_picture(const QColor &colour) const { ASSERT_TRUE(filled(320, 200, colour).save(path, "PNG")); }
@@ -471,6 +486,7 @@ protected:
 TEST_F(GlassSystemPicture, StartsEmptyAndStaysSoWithoutAPicture)
 {
     runner->script(QStringLiteral("/usr/bin/gsettings"), native::CommandResult{});
+    ask_settings_again();
     EXPECT_TRUE(_mac_wallpaper().isNull());
     EXPECT_EQ(_wallpaper_memo().path, QString());
     EXPECT_EQ(_wallpaper_memo().mtime, 0.0);

@@ -16,6 +16,14 @@ constexpr auto kGsettings = "/usr/bin/gsettings";
 
 std::optional<QString> desktop_picture()
 {
+    const std::optional<QString> path = desktop_picture_setting();
+    if (!path || !QFileInfo(*path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> desktop_picture_setting()
+{
     using namespace std::chrono_literals;
     // gsettings prints the address as a quoted GVariant string.
     const std::optional<QString> uri = native::answer_text(native::command_runner_api()->run(
@@ -27,7 +35,7 @@ std::optional<QString> desktop_picture()
     if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
         text = text.mid(1, text.size() - 2);
     const QString path = text.startsWith(QLatin1String("file://")) ? file_url_path(text) : text;
-    if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile())
+    if (!QDir::isAbsolutePath(path))
         return std::nullopt;
     return path;
 }

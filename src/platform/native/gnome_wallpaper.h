@@ -16,6 +16,10 @@ namespace kestrune::platform::gnome {
 // or the file. The tool runs through the native command runner.
 std::optional<QString> desktop_picture();
 
+// The absolute path gsettings names, whether or not a file is there; the
+// part of desktop_picture() that runs the tool.
+std::optional<QString> desktop_picture_setting();
+
 // The shared background folders, in the order their pictures are listed.
 QStringList background_folders();
 

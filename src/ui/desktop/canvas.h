@@ -109,6 +109,10 @@ namespace kestrune::ui::desktop {
 class CanvasScreens;
 class DesktopFenceWidget;
 class DraggableDesktopIcon;
+class DropPreparer;
+struct DesktopDropJob;
+struct PreparedDrop;
+struct RelinkMatch;
 class FileChangeHistoryPopover;
 class FileChangeNotifier;
 class KestruneToast;
@@ -450,6 +454,14 @@ public:
     // function puts the event's source back.
     using DragSourceProbe = std::function<QObject *(const QDropEvent *)>;
     static void _set_drag_source_probe(DragSourceProbe probe);
+    // The worker that reads drops of files onto the desktop (made on first
+    // use), and the GUI-thread half of such a drop once it has been read:
+    // the relink questions, the places and one write block.
+    kestrune::ui::desktop::DropPreparer *_drop_preparer();
+    void _carry_out_desktop_drop(const kestrune::ui::desktop::DesktopDropJob &job,
+                                 const kestrune::ui::desktop::PreparedDrop &prepared);
+    // A drop this long in reading shows that it is under way.
+    static constexpr int DROP_PROGRESS_DELAY_MS = 400;
 
     // ---- the new-file prompt (canvas_saveas.cpp) --------------------------------
     void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,
@@ -511,6 +523,9 @@ public:
     int relink_missing_to_candidate(const QString &old_path, const QString &new_path) override;
     bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {}) override;
     bool _maybe_offer_dna_relink(const QString &candidate_path);
+    // Asks whether the missing item of `match` should take `candidate_path`
+    // and relinks it if so; true when it did. Fingerprints nothing.
+    bool _offer_relink_match(const QString &candidate_path, const kestrune::ui::desktop::RelinkMatch &match);
 
     // ---- uninstalled programs and missing clean-up (canvas_missing.cpp) ----------
     void handle_uninstalled_app_click(const DesktopItem &item) override;
@@ -673,6 +688,8 @@ private:
     // into, so it goes first when the canvas is destroyed, also when the
     // constructor throws after making it.
     std::unique_ptr<kestrune::ui::KestruneDock> m_dock;
+    // A child of the canvas: joins its worker when the canvas goes.
+    kestrune::ui::desktop::DropPreparer *m_drop_preparer = nullptr;
     void *m_win_d_hook = nullptr;
     void *m_win_d_hook_proc = nullptr;
     std::set<int> m_registered_global_hotkeys;

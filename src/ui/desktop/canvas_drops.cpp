@@ -13,6 +13,8 @@
 #include "platform/paths.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/drop_plan.h"
+#include "ui/desktop/drop_prepare.h"
+#include "ui/desktop/drop_preparer.h"
 #include "ui/desktop/fence.h"
 #include "ui/desktop/fence_move_out.h"
 
@@ -21,6 +23,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 using namespace kestrune;
 namespace desktop = kestrune::ui::desktop;
@@ -90,6 +94,23 @@ void judge_drag(const KestruneCanvas &canvas, QDragMoveEvent *event)
         event->ignore();
 }
 
+// Runs one move of an entry; when its write block fails (and was rolled
+// back) the user is told that nothing moved, and false is answered.
+template<class Move>
+bool move_or_say_why(KestruneCanvas &canvas, Move &&move)
+{
+    try {
+        move();
+        return true;
+    } catch (const std::exception &error) {
+        qCWarning(lcCanvas).noquote() << "Moving a fence entry failed and was undone:"
+                                      << QString::fromUtf8(error.what());
+        canvas.show_toast(QStringLiteral("Could Not Move Item"),
+                          QStringLiteral("The item could not be moved. Everything is as it was."));
+        return false;
+    }
+}
+
 // A tile dropped on another folder's icon moves into that folder; anywhere
 // else its entry goes back onto the desktop.
 void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_folder, qint64 file_id)
@@ -116,8 +137,15 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
         target_name = icon->item().name;
     }
     if (target_folder > 0 && target_folder != source_folder) {
-        canvas.engine()->add_file_to_virtual_folder(target_folder, file_id);
-        canvas.engine()->remove_file_from_virtual_folder(source_folder, file_id);
+        // One write block; a failure changes neither folder.
+        if (!move_or_say_why(canvas, [&] {
+                // An entry the target holds already just leaves the source.
+                canvas.engine()->move_file_between_virtual_folders(source_folder, target_folder, file_id,
+                                                                   /*leave_source_when_present=*/true);
+            })) {
+            event->ignore();
+            return;
+        }
         for (DesktopFenceWidget *fence : QList<DesktopFenceWidget *>(canvas._fence_widgets())) {
             const qint64 shown = fence ? fence->folder_id() : 0;
             if (shown == source_folder || shown == target_folder)
@@ -136,12 +164,16 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
     const QString target = entry->original_path;
     const bool web = desktop::is_web_entry(textnum::strip(target), entry->extension);
     const QPoint at = desktop::tile_desktop_position(point, canvas.width(), canvas._icon_area_height());
+    std::optional<core::DesktopItemSpec> item;
     if (!desktop::find_tile_target_on_desktop(canvas.engine()->get_desktop_items(workspace_id), target, web)) {
         // The type of a remote target is read from its text alone.
-        canvas.engine()->add_desktop_item(workspace_id, desktop::moved_out_item_type(target, web), entry->filename,
-                                          target, at.x(), at.y());
+        item = core::DesktopItemSpec{workspace_id, desktop::moved_out_item_type(target, web), entry->filename,
+                                     target, at.x(), at.y()};
     }
-    canvas.engine()->remove_file_from_virtual_folder(source_folder, file_id);
+    if (!move_or_say_why(canvas, [&] { canvas.engine()->move_file_out_to_desktop(source_folder, file_id, item); })) {
+        event->ignore();
+        return;
+    }
     canvas.load_workspace_icons();
     canvas.show_toast(QStringLiteral("Moved to Desktop"),
                       QStringLiteral("Moved ") + quoted(entry->filename) + QStringLiteral(" back to the desktop."));
@@ -193,48 +225,116 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
     return true;
 }
 
+// Only the drop's facts are taken here: the files are read on the drop
+// worker and the drop carried out when that is done
+// (KestruneCanvas::_carry_out_desktop_drop), so the event returns at once
+// however many files it brings.
 void drop_onto_desktop(KestruneCanvas &canvas, QDropEvent *event, const desktop::DropSources &sources)
 {
     if (!canvas.active_workspace().id)
         return;
+    desktop::DesktopDropJob job;
+    job.workspace_id = *canvas.active_workspace().id;
+    job.sources = sources;
+    job.drop = drop_point(event);
+    desktop::DropPreparer *preparer = canvas._drop_preparer();
+    const quint64 id = preparer->submit<desktop::PreparedDrop>(
+        [db = canvas.db(), workspace = job.workspace_id, paths = sources.paths](const auto &stop) {
+            return desktop::prepare_desktop_drop(core::VirtualEngine(db), workspace, paths, true, stop);
+        },
+        [&canvas, job](const desktop::PreparedDrop &prepared) {
+            core::guarded(lcCanvas(), "canvas drop", [&] { canvas._carry_out_desktop_drop(job, prepared); });
+        });
+    const qsizetype count = sources.paths.size() + sources.addresses.size();
+    // A long drop says it is under way; a quick one says nothing more than
+    // its outcome.
+    QTimer::singleShot(KestruneCanvas::DROP_PROGRESS_DELAY_MS, preparer,
+                       core::guard_entry(lcCanvas(), "drop progress", [&canvas, preparer, id, count] {
+                           if (preparer->is_waiting(id))
+                               canvas.show_toast(QStringLiteral("Adding Items"),
+                                                 QStringLiteral("Adding %1 dropped item(s)\u2026").arg(count));
+                       }));
+    event->acceptProposedAction();
+}
+
+} // namespace
+
+desktop::DropPreparer *KestruneCanvas::_drop_preparer()
+{
+    // A child: it joins its worker when the canvas goes.
+    if (!m_drop_preparer)
+        m_drop_preparer = new desktop::DropPreparer(this);
+    return m_drop_preparer;
+}
+
+void KestruneCanvas::_carry_out_desktop_drop(const desktop::DesktopDropJob &job, const desktop::PreparedDrop &prepared)
+{
     desktop::DesktopDropContext context;
-    context.workspace_id = *canvas.active_workspace().id;
-    // Read once per drop, however many paths it brings.
-    for (const DesktopItem &item : canvas.engine()->get_desktop_items(context.workspace_id))
-        context.known.add_item_target(item.target_path);
-    context.occupied = canvas.get_occupied_positions();
-    context.nearest = [&canvas](int x, int y, const KestruneCanvas::Positions &occupied) {
-        return canvas.find_nearest_non_overlapping_pos(x, y, occupied);
+    context.workspace_id = job.workspace_id;
+    context.known = prepared.known;
+    // Placed among the icons as they are now; a drop onto a workspace that
+    // is no longer shown takes its stored places.
+    context.occupied = shows_workspace(job.workspace_id) ? get_occupied_positions()
+                                                         : get_occupied_positions(job.workspace_id);
+    context.nearest = [this](int x, int y, const Positions &occupied) {
+        return find_nearest_non_overlapping_pos(x, y, occupied);
     };
-    context.classify = [](const QString &path) { return platform::paths::classify_path(path); };
-    if (!canvas.engine()->get_missing_items_with_dna().isEmpty())
-        context.offer_relink = [&canvas](const QString &path) { return canvas._maybe_offer_dna_relink(path); };
+    context.stored_form = [&prepared](const QString &path) -> std::optional<QString> {
+        const auto found = prepared.paths.constFind(path);
+        return found == prepared.paths.cend() ? std::nullopt : found->stored;
+    };
+    QHash<QString, const desktop::PreparedPath *> by_stored;
+    for (const desktop::PreparedPath &entry : prepared.paths) {
+        if (entry.stored)
+            by_stored.insert(*entry.stored, &entry);
+    }
+    context.classify = [&by_stored](const QString &stored) {
+        const desktop::PreparedPath *entry = by_stored.value(stored);
+        return entry ? entry->item_type : platform::paths::classify_path(stored);
+    };
+    // A missing item relinked by an earlier path of this drop is no longer
+    // missing: the next best match is offered instead.
+    QSet<QString> relinked;
+    if (prepared.offer_relink) {
+        context.offer_relink = [this, &by_stored, &relinked](const QString &stored) {
+            const desktop::PreparedPath *entry = by_stored.value(stored);
+            if (!entry)
+                return false;
+            for (const desktop::RelinkMatch &match : entry->matches) {
+                if (relinked.contains(match.missing_target))
+                    continue;
+                const bool done = _offer_relink_match(stored, match);
+                if (done)
+                    relinked.insert(match.missing_target);
+                return done;
+            }
+            return false;
+        };
+    }
 
     // The relink question runs a nested loop; nothing held before it is
     // touched after it except the plan itself, and only while the canvas
     // is still there.
-    const QPointer<KestruneCanvas> alive(&canvas);
-    const desktop::DesktopDropPlan plan = desktop::plan_desktop_drop(sources, drop_point(event), context);
+    const QPointer<KestruneCanvas> alive(this);
+    const desktop::DesktopDropPlan plan = desktop::plan_desktop_drop(job.sources, job.drop, context);
     if (!alive)
         return;
 
     QList<DesktopItem> created;
     if (!plan.records.isEmpty())
-        created = canvas.engine()->add_desktop_items_batch(plan.records, true);
+        created = m_engine->add_desktop_items_batch(plan.records, true);
     for (const QString &address : plan.favicon_addresses)
         core::async_fetch_favicon(address);
     if (!created.isEmpty()) {
         // One rebuild for the whole drop; the watcher hand-over is
         // coalesced with any other adds of the moment.
-        canvas.load_workspace_icons(false);
-        canvas._schedule_watcher_sync();
+        if (shows_workspace(job.workspace_id))
+            load_workspace_icons(false);
+        _schedule_watcher_sync();
     }
     if (!plan.duplicates.isEmpty())
-        canvas.show_toast(QStringLiteral("Already Exists"), desktop::duplicates_message(plan.duplicates));
-    event->acceptProposedAction();
+        show_toast(QStringLiteral("Already Exists"), desktop::duplicates_message(plan.duplicates));
 }
-
-} // namespace
 
 void KestruneCanvas::_set_drag_source_probe(DragSourceProbe probe)
 {

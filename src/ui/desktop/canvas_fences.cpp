@@ -62,12 +62,26 @@ void KestruneCanvas::_on_fence_move_out(qint64 folder_id, qint64 file_id, const 
     // path on another machine is neither classified on disk nor resolved.
     const std::optional<qsizetype> match = ui::desktop::find_item_with_target(
         m_engine->get_desktop_items(workspace_id), target, web, ui::desktop::move_out_path_resolver());
+    std::optional<core::DesktopItemSpec> item;
     if (!match) {
         const QString item_type = ui::desktop::moved_out_item_type(target, web);
         const auto [x, y] = find_next_free_slot(get_occupied_positions(workspace_id), workspace_id);
-        m_engine->add_desktop_item(workspace_id, item_type, name, target, x, y);
+        item = core::DesktopItemSpec{workspace_id, item_type, name, target, x, y};
     }
-    m_engine->remove_file_from_virtual_folder(folder_id, file_id);
+    // One write block: a failure leaves the entry in its fence and adds no
+    // icon, and the user hears that nothing moved.
+    bool moved = false;
+    try {
+        moved = m_engine->move_file_out_to_desktop(folder_id, file_id, item);
+    } catch (const std::exception &error) {
+        qCWarning(lcCanvas).noquote() << "Moving a fence entry failed and was undone:"
+                                      << QString::fromUtf8(error.what());
+        show_toast(QStringLiteral("Could Not Move Item"),
+                   QLatin1Char('\'') + name + QStringLiteral("' could not be moved. Everything is as it was."));
+        return;
+    }
+    if (!moved)
+        qCDebug(lcCanvas) << "The moved-out entry had left its fence already";
     load_workspace_icons();
 
     // Fixed English, as the other move toasts. The toast shows names as

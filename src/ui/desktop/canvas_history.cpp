@@ -169,7 +169,9 @@ void KestruneCanvas::_sync_target_watcher()
     if (!m_target_sync || m_services_stopped)
         return;
     try {
-        m_target_sync->sync_watched_paths();
+        // Read and looked up on the service's pool: with thousands of
+        // targets that takes a tenth of a second, too long for a frame.
+        m_target_sync->request_sync();
     } catch (const std::exception &error) {
         // Target sync keeps what it had.
         qCDebug(lcCanvas).noquote() << QStringLiteral("Could not sync target watcher: %1").arg(core::error_type_name(error));

@@ -17,6 +17,7 @@
 #include "platform/path_rules.h"
 #include "platform/profile.h"
 #include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/drop_prepare.h"
 #include "ui/desktop/file_change_ui.h"
 #include "ui/dialogs/relink_prompt.h"
 #include "ui/import_trust.h"
@@ -204,11 +205,16 @@ bool KestruneCanvas::_maybe_offer_dna_relink(const QString &candidate_path)
     }
     if (!best || best_score < core::RELINK_OFFER_THRESHOLD)
         return false;
+    return _offer_relink_match(candidate_path,
+                               ui::desktop::RelinkMatch{best->entry.target_path, best->entry.name, best_score});
+}
 
+bool KestruneCanvas::_offer_relink_match(const QString &candidate_path, const ui::desktop::RelinkMatch &match)
+{
     const QString text = core::t(
         QStringLiteral("sync.relink_offer_msg"),
         QStringLiteral("This looks like your missing {name} ({score}% match). Relink the old icon instead of adding a new one?"),
-        {{QStringLiteral("name"), best->entry.name}, {QStringLiteral("score"), best_score}});
+        {{QStringLiteral("name"), match.missing_name}, {QStringLiteral("score"), match.score}});
     const QList<ui::PromptChoice> choices{
         {core::t(QStringLiteral("sync.btn_relink"), QStringLiteral("Relink")), QMessageBox::AcceptRole},
         {core::t(QStringLiteral("sync.btn_add_as_new"), QStringLiteral("Add as new")), QMessageBox::RejectRole},
@@ -220,6 +226,6 @@ bool KestruneCanvas::_maybe_offer_dna_relink(const QString &candidate_path)
         text, choices);
     if (!self || answer.choice != 0)
         return false;
-    relink_missing_to_candidate(best->entry.target_path, candidate_path);
+    relink_missing_to_candidate(match.missing_target, candidate_path);
     return true;
 }

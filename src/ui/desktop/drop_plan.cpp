@@ -231,7 +231,7 @@ DesktopDropPlan plan_desktop_drop(const DropSources &sources, const QPoint &drop
     for (const QString &path : sources.paths) {
         std::optional<QString> stored;
         try {
-            stored = stored_drop_path(path);
+            stored = context.stored_form ? context.stored_form(path) : stored_drop_path(path);
         } catch (const std::exception &) {
             // A loop of links or a NUL character: that path alone is left out.
             continue;

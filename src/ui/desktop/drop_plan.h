@@ -109,6 +109,9 @@ struct DesktopDropContext
     std::function<std::pair<int, int>(int, int, const Positions &)> nearest;
     // FILE, FOLDER or APP for a stored path.
     std::function<QString(const QString &)> classify;
+    // The stored form of a dropped path when it was worked out beforehand
+    // (nothing: the path is left out); empty: stored_drop_path.
+    std::function<std::optional<QString>(const QString &)> stored_form;
     // True when the user relinked a missing item to the path; empty when
     // no missing item could be relinked at all.
     std::function<bool(const QString &)> offer_relink;

@@ -9,13 +9,16 @@
 #include "ui/desktop/fence.h"
 
 #include "core/engine.h"
+#include "core/engine_link_batch.h"
 #include "core/entry_guard.h"
 #include "core/netpath.h"
 #include "core/textnum.h"
 #include "core/web_favicon_worker.h"
 #include "ui/desktop/fence_host.h"
+#include "ui/desktop/drop_preparer.h"
 #include "ui/desktop/fence_log.h"
 #include "ui/dialogs/folder_window.h"
+#include "ui/prompts.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -28,6 +31,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
 
 namespace kestrune::ui::desktop {
 
@@ -54,37 +58,84 @@ std::optional<QString> local_file_of(const QUrl &url)
     return path;
 }
 
-// Links what the drag's URLs name; the number linked.
-int link_dropped_urls(core::VirtualEngine &engine, qint64 folder_id, const QList<QUrl> &urls)
+// What a drop of files and addresses into a fence brings, in the drag's
+// order: the targets its URLs name, and the address of its text, which
+// counts only when no URL could be linked.
+struct LinkDrop
 {
-    int linked = 0;
-    for (const QUrl &url : urls) {
+    QStringList paths_and_addresses;
+    std::optional<core::PreparedLink> text_link;
+};
+
+LinkDrop link_drop_of(const QMimeData &md)
+{
+    LinkDrop drop;
+    for (const QUrl &url : md.hasUrls() ? md.urls() : QList<QUrl>()) {
         if (url.isLocalFile()) {
-            const std::optional<QString> path = local_file_of(url);
-            if (path && engine.link_path_to_virtual_folder(folder_id, *path))
-                ++linked;
+            if (const std::optional<QString> path = local_file_of(url))
+                drop.paths_and_addresses << *path;
             continue;
         }
         const QString scheme = url.scheme().toLower();
-        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            continue;
-        const QString address = url.toString();
-        if (engine.link_url_to_virtual_folder(folder_id, address)) {
-            core::async_fetch_favicon(address);
-            ++linked;
-        }
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            drop.paths_and_addresses << url.toString();
     }
-    return linked;
+    // Read from the text alone, kept in its own letter case.
+    if (md.hasText()) {
+        const QString address = textnum::strip(md.text());
+        if (dialogs::_is_web_url(address))
+            drop.text_link = core::prepare_web_link(address);
+    }
+    return drop;
 }
 
-// Links a web address dragged as text, kept in its own letter case.
-bool link_dropped_text(core::VirtualEngine &engine, qint64 folder_id, const QString &text)
+// Off the GUI thread: each target resolved, read and fingerprinted.
+QList<core::PreparedLink> prepare_links(const core::VirtualEngine &engine, const QStringList &targets,
+                                        const DropPreparer::StopAsked &stop)
 {
-    const QString address = textnum::strip(text);
-    if (!dialogs::_is_web_url(address) || !engine.link_url_to_virtual_folder(folder_id, address))
-        return false;
-    core::async_fetch_favicon(address);
-    return true;
+    QList<core::PreparedLink> links;
+    for (const QString &target : targets) {
+        if (stop())
+            break;
+        const bool web = target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                         || target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+        if (auto link = web ? core::prepare_web_link(target) : core::prepare_path_link(engine, target))
+            links << *link;
+    }
+    return links;
+}
+
+// Writes what the worker read, in one write block; the text's address only
+// when none of the URLs could be linked. Fetches the icons of linked web
+// addresses and rebuilds the fence once.
+void link_prepared(DesktopFenceWidget &fence, const QList<core::PreparedLink> &links,
+                   const std::optional<core::PreparedLink> &text_link)
+{
+    core::VirtualEngine *engine = fence.engine();
+    if (!engine)
+        return;
+    QList<core::PreparedLink> written = links;
+    QList<qint64> ids = core::write_prepared_links(*engine, fence.folder_id(), written);
+    if (ids.isEmpty() && text_link) {
+        written = {*text_link};
+        ids = core::write_prepared_links(*engine, fence.folder_id(), written);
+    }
+    if (ids.isEmpty())
+        return;
+    for (const core::PreparedLink &link : std::as_const(written)) {
+        if (!link.web_address.isEmpty())
+            core::async_fetch_favicon(link.web_address);
+    }
+    fence.reload_items();
+    Q_EMIT fence.items_changed(fence.folder_id());
+}
+
+// The fence's own drop worker, made on its first drop of files.
+DropPreparer *link_reader_of(DesktopFenceWidget *fence)
+{
+    if (auto *reader = fence->findChild<DropPreparer *>(QString(), Qt::FindDirectChildrenOnly))
+        return reader;
+    return new DropPreparer(fence);
 }
 
 bool folder_holds(const core::VirtualEngine &engine, qint64 folder_id, qint64 file_id)
@@ -109,6 +160,17 @@ void reload_after_drag(const QPointer<DesktopFenceWidget> &fence, const QPointer
         return;
     }
     fence->reload_items();
+}
+
+// Said after the drop has returned: a message box inside the drag's own
+// event loop would hold the drag open behind it.
+void warn_move_failed(DesktopFenceWidget *fence)
+{
+    QTimer::singleShot(0, fence, core::guard_entry(lcFence(), "fence move failed notice", [fence] {
+                           ui::prompts().warning(fence, QStringLiteral("Could Not Move Item"),
+                                                 QStringLiteral("The item could not be moved to this fence. "
+                                                                "Both fences are as they were."));
+                       }));
 }
 
 } // namespace
@@ -249,15 +311,22 @@ void DesktopFenceWidget::dropEvent(QDropEvent *event)
         }
         if (!md || !m_engine)
             return;
-        int linked = md->hasUrls() ? link_dropped_urls(*m_engine, m_folder_id, md->urls()) : 0;
-        if (linked == 0 && md->hasText() && link_dropped_text(*m_engine, m_folder_id, md->text()))
-            ++linked;
-        if (linked > 0) {
-            reload_items();
-            Q_EMIT items_changed(m_folder_id);
+        LinkDrop drop = link_drop_of(*md);
+        if (drop.paths_and_addresses.isEmpty() && !drop.text_link) {
+            if (md->hasUrls())
+                event->acceptProposedAction();
+            return;
         }
-        if (linked > 0 || md->hasUrls())
-            event->acceptProposedAction();
+        // Read on the fence's drop worker; linked here in one write block
+        // once that answers.
+        link_reader_of(this)->submit<QList<core::PreparedLink>>(
+            [db = m_engine->db(), targets = drop.paths_and_addresses](const DropPreparer::StopAsked &stop) {
+                return prepare_links(core::VirtualEngine(db), targets, stop);
+            },
+            [this, text_link = drop.text_link](const QList<core::PreparedLink> &links) {
+                core::guarded(lcFence(), "fence drop", [&] { link_prepared(*this, links, text_link); });
+            });
+        event->acceptProposedAction();
     });
 }
 
@@ -265,11 +334,20 @@ void DesktopFenceWidget::_take_tile_from(qint64 source_folder_id, qint64 file_id
 {
     if (!m_engine || !folder_holds(*m_engine, source_folder_id, file_id))
         return;
-    // False also when the entry is here already: then neither folder
-    // changes.
-    if (!m_engine->add_file_to_virtual_folder(m_folder_id, file_id))
+    // One write block: a failure leaves the entry in its own fence, never
+    // in both or in neither. False also when the entry is here already:
+    // then neither folder changes.
+    bool moved = false;
+    try {
+        moved = m_engine->move_file_between_virtual_folders(source_folder_id, m_folder_id, file_id);
+    } catch (const std::exception &error) {
+        qCWarning(lcFence).noquote() << "Moving a fence entry failed and was undone:"
+                                     << QString::fromUtf8(error.what());
+        warn_move_failed(this);
         return;
-    m_engine->remove_file_from_virtual_folder(source_folder_id, file_id);
+    }
+    if (!moved)
+        return;
     reload_items();
     Q_EMIT items_changed(m_folder_id);
     FenceHost *canvas = host();
