@@ -557,10 +557,34 @@ TEST_F(CanvasReload, APictureOfTheLayersShowsTheToastAndBandOverFencesOverIcons)
     ui::styles::set_active_theme(std::nullopt);
 }
 
+TEST_F(CanvasReload, AnUnchangedFenceStaysAndShowsItsNewEntries)
+{
+    const qint64 folder = add_folder(QStringLiteral("One"), true);
+    add_folder_item(QStringLiteral("virtual://%1").arg(folder), 400, 100);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    const QPointer<DesktopFenceWidget> fence = canvas._fence_widgets()[0];
+    const qsizetype tiles_before = fence->tiles().size();
+    const QString path = QDir(m_dir).filePath(QStringLiteral("new.txt"));
+    QFile made(path);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    ASSERT_TRUE(engine().link_path_to_virtual_folder(folder, path));
+
+    canvas.load_workspace_icons();
+    ASSERT_TRUE(fence);
+    EXPECT_EQ(canvas._fence_widgets(), QList<DesktopFenceWidget *>{fence.data()});
+    EXPECT_FALSE(fence->disposed());
+    EXPECT_TRUE(fence->isVisible());
+    EXPECT_EQ(fence->tiles().size(), tiles_before + 1);
+}
+
 TEST_F(CanvasReload, OldFencesLeaveTheCanvasAtOnceAndAreDeletedOnlyByTheEventLoop)
 {
     add_file(QStringLiteral("a.txt"), 40, 80);
-    add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("One"), true)), 400, 100);
+    const qint64 folder = add_folder(QStringLiteral("One"), true);
+    add_folder_item(QStringLiteral("virtual://%1").arg(folder), 400, 100);
     KestruneCanvas &canvas = build();
     canvas.show();
     ASSERT_EQ(canvas._icon_widgets().size(), 1);
@@ -568,6 +592,8 @@ TEST_F(CanvasReload, OldFencesLeaveTheCanvasAtOnceAndAreDeletedOnlyByTheEventLoo
     const QPointer<DraggableDesktopIcon> icon = canvas._icon_widgets()[0];
     const QPointer<DesktopFenceWidget> old_fence = canvas._fence_widgets()[0];
 
+    // A fence whose stored folder changed is made anew.
+    ASSERT_TRUE(engine().set_virtual_folder_fence_state(folder, true, 420, 300));
     canvas.load_workspace_icons();
     ASSERT_NE(old_fence, nullptr) << "not deleted during the reload";
     // Out of the canvas's window: no longer one of its widgets.

@@ -566,6 +566,9 @@ public:
     void _set_deferred_runner(DeferredRunner runner) { m_deferred_runner = std::move(runner); }
     // Paints counted since construction (benchmarks wait for the first).
     int _paint_count() const { return m_paint_count; }
+    // How many times the icons and fences were brought in line with the
+    // database (a widget kept through a reload no longer tells).
+    int _rebuild_count() const { return m_rebuild_count; }
     // A test seam: runs inside construction right after the dock is made.
     static void _set_after_dock_hook(std::function<void(KestruneCanvas &)> hook);
 
@@ -717,6 +720,7 @@ private:
     std::map<QString, int> m_scheduled_single_shots;
     DeferredRunner m_deferred_runner;
     int m_paint_count = 0;
+    int m_rebuild_count = 0;
     // The wallpaper threads (the fetches, the pre-warm pass and the paint's
     // decode worker) are joined before the canvas goes; the pre-warm stops
     // between pictures.

@@ -145,6 +145,7 @@ void KestruneCanvas::load_workspace_icons(bool sync_watcher)
 
 void KestruneCanvas::rebuild_workspace_widgets()
 {
+    ++m_rebuild_count;
     if (!m_active_workspace.id) {
         clear_icon_widgets();
         return;
