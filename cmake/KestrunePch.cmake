@@ -29,7 +29,7 @@ set(KESTRUNE_PCH_WIDGETS
   <QAction> <QApplication> <QDialog> <QEvent> <QFrame> <QHBoxLayout>
   <QLabel> <QMenu> <QMouseEvent> <QPushButton> <QVBoxLayout> <QWidget>)
 
-set(KESTRUNE_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
+set(KESTRUNE_PCH_TEST <gtest/gtest.h> <QTemporaryDir>)
 set(KESTRUNE_PCH_BENCH <benchmark/benchmark.h> <QTemporaryDir>)
 
 # kestrune_precompile(<target> <set>...): gives the target the named sets

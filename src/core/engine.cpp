@@ -2,12 +2,16 @@
 
 #include "core/engine_log.h"
 #include "core/sqlite.h"
+#include "core/row_values.h"
 
 #include <QMetaType>
 
 #include <utility>
 
 namespace kestrune::core {
+
+using rowvalues::optionalInteger;
+using rowvalues::textAsStored;
 
 Q_LOGGING_CATEGORY(lcEngine, "kestrune.core.engine")
 
@@ -30,19 +34,6 @@ bool activeFlag(const QVariant &value)
     default:
         return true;
     }
-}
-
-std::optional<qint64> optionalInteger(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toLongLong();
-}
-
-// NULL stays a null QString: the record's default must not stand in for it.
-QString textAsStored(const QVariant &value)
-{
-    return value.isValid() ? value.toString() : QString();
 }
 
 } // namespace

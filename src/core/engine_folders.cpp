@@ -7,12 +7,17 @@
 #include "core/database.h"
 #include "core/sqlite.h"
 #include "core/textnum.h"
+#include "core/row_values.h"
 
 #include <QMetaType>
 
 #include <algorithm>
 
 namespace kestrune::core {
+
+using rowvalues::optionalInteger;
+using rowvalues::textAsStored;
+using rowvalues::textParam;
 
 namespace {
 
@@ -32,23 +37,6 @@ constexpr qint64 kDefaultFenceHeight = 270;
 QString folderShortcutTarget(qint64 folderId)
 {
     return QStringLiteral("virtual://") + QString::number(folderId);
-}
-
-QVariant textParam(const QString &text)
-{
-    return QVariant(text.isNull() ? QStringLiteral("") : text);
-}
-
-std::optional<qint64> optionalInteger(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toLongLong();
-}
-
-QString textAsStored(const QVariant &value)
-{
-    return value.isValid() ? value.toString() : QString();
 }
 
 // A stored size of 0 (or none) is a row written before fences had sizes.

@@ -9,6 +9,7 @@
 #include "core/json_text.h"
 #include "core/sqlite.h"
 #include "core/textnum.h"
+#include "core/row_values.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,8 @@
 #include <string>
 
 namespace kestrune::core {
+
+using rowvalues::textParam;
 
 namespace {
 
@@ -31,12 +34,6 @@ constexpr int kKeptResolvedEvents = 50;
 const QString kEventColumns = QStringLiteral(
     "id, kind, old_path, new_path, title, message, workspaces_json, virtual_folders_json, "
     "payload_json, is_resolved, is_read, CAST(created_at AS TEXT) AS created_at");
-
-// An empty text binds as '' and never as NULL, whatever its null-ness.
-QVariant textParam(const QString &text)
-{
-    return QVariant(text.isNull() ? QStringLiteral("") : text);
-}
 
 // The history's JSON style (see core/json_text.h).
 QString historyJsonText(const nlohmann::ordered_json &value)

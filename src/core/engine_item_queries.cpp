@@ -5,30 +5,15 @@
 
 #include "core/database.h"
 #include "core/engine_item_sql.h"
+#include "core/row_values.h"
 
 namespace kestrune::core {
 
+using rowvalues::optionalInteger;
+using rowvalues::optionalText;
+using rowvalues::textAsStored;
+
 namespace {
-
-std::optional<qint64> optionalInteger(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toLongLong();
-}
-
-std::optional<QString> optionalText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-// A stored NULL stays a null QString rather than taking a record default.
-QString textAsStored(const QVariant &value)
-{
-    return value.isValid() ? value.toString() : QString();
-}
 
 // The later additions to the table may be missing from a row; they then take
 // their substitute instead of failing the conversion.

@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "core/sqlite.h"
 #include "core/textnum.h"
+#include "core/row_values.h"
 
 #include <QMetaType>
 #include <QSet>
@@ -20,6 +21,9 @@
 
 namespace kestrune::core {
 
+using rowvalues::optionalInteger;
+using rowvalues::optionalText;
+
 namespace {
 
 const QString kFileColumns = QStringLiteral(
@@ -29,20 +33,6 @@ const QString kFileColumns = QStringLiteral(
 const QString kFolderColumns = QStringLiteral(
     "vf.id, vf.workspace_id, vf.parent_id, vf.name, vf.folder_type, vf.icon, vf.color, vf.display_order, "
     "vf.is_expanded, vf.fence_width, vf.fence_height, vf.created_at");
-
-std::optional<qint64> optionalInteger(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toLongLong();
-}
-
-std::optional<QString> optionalText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
 
 FileRecord rowToFileRecord(const Row &row)
 {

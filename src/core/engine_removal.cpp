@@ -15,19 +15,17 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/volumes.h"
+#include "core/row_values.h"
 
 #include <QSet>
 
 namespace kestrune::core {
 
+using rowvalues::textOrEmpty;
+
 namespace {
 
 namespace paths = platform::paths;
-
-QString textOrEmpty(const QVariant &value)
-{
-    return value.isValid() ? value.toString() : QStringLiteral("");
-}
 
 void markEntryMissing(Connection &conn, qint64 fileId)
 {

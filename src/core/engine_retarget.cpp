@@ -18,6 +18,7 @@
 #include "platform/file_identity.h"
 #include "platform/path_rules.h"
 #include "platform/profile.h"
+#include "core/row_values.h"
 
 #include <QFile>
 #include <QHash>
@@ -27,6 +28,8 @@
 #include <system_error>
 
 namespace kestrune::core {
+
+using rowvalues::textOrEmpty;
 
 namespace {
 
@@ -49,11 +52,6 @@ bool isExistingRegularFile(const QString &path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(fsPath(path), error) && !error;
-}
-
-QString textOrEmpty(const QVariant &value)
-{
-    return value.isValid() ? value.toString() : QStringLiteral("");
 }
 
 // How stored paths are compared under the profile of this call.

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
+#include "core/row_values.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,10 @@
 
 namespace kestrune::core {
 
+using rowvalues::optionalInteger;
+using rowvalues::optionalText;
+using rowvalues::textOrEmpty;
+
 namespace {
 
 namespace paths = platform::paths;
@@ -37,25 +42,6 @@ namespace path_rules = platform::path_rules;
 
 const QString kDesktopTable = QStringLiteral("workspace_desktop_items");
 const QString kIndexedTable = QStringLiteral("indexed_files");
-
-QString textOrEmpty(const QVariant &value)
-{
-    return value.isValid() ? value.toString() : QStringLiteral("");
-}
-
-std::optional<QString> optionalText(const QVariant &value)
-{
-    if (!value.isValid())
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<qint64> optionalInteger(const QVariant &value)
-{
-    if (!value.isValid())
-        return std::nullopt;
-    return value.toLongLong();
-}
 
 QVariant bindable(const std::optional<qint64> &value)
 {
@@ -187,6 +173,27 @@ QHash<qint64, QString> readWorkspaceNames(Connection &conn)
     return names;
 }
 
+// One entry per linked file, however many folders link it: the first link
+// row makes the entry, every row adds its folder.
+void appendLinkedEntries(QList<TrackedItemEntry> &entries, const QList<Row> &linkRows,
+                         const QHash<qint64, QString> &workspaceNames)
+{
+    QHash<qint64, qsizetype> entryOfFile;
+    for (const Row &row : linkRows) {
+        const qint64 fileId = row.value(u"file_id").toLongLong();
+        auto found = entryOfFile.constFind(fileId);
+        if (found == entryOfFile.cend()) {
+            found = entryOfFile.insert(fileId, entries.size());
+            entries.append(linkedFileEntry(row, workspaceNames));
+        }
+        TrackedItemEntry &entry = entries[*found];
+        entry.virtual_folder_ids.append(row.value(u"folder_id").toLongLong());
+        const QString folderName = textOrEmpty(row.value(u"folder_name"));
+        if (!folderName.isEmpty() && !entry.virtual_folder_names.contains(folderName))
+            entry.virtual_folder_names.append(folderName);
+    }
+}
+
 // Names kept once each, compared lower-cased, spelled as first met.
 class FirstSpellings
 {
@@ -231,20 +238,7 @@ QList<TrackedItemEntry> VirtualEngine::get_all_tracked_items() const
             "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
             "JOIN indexed_files f ON f.id = vfi.file_id "
             "WHERE f.status = 'ACTIVE' ORDER BY vfi.rowid"));
-        QHash<qint64, qsizetype> entryOfFile;
-        for (const Row &row : linkRows) {
-            const qint64 fileId = row.value(u"file_id").toLongLong();
-            auto found = entryOfFile.constFind(fileId);
-            if (found == entryOfFile.cend()) {
-                found = entryOfFile.insert(fileId, entries.size());
-                entries.append(linkedFileEntry(row, workspaceNames));
-            }
-            TrackedItemEntry &entry = entries[*found];
-            entry.virtual_folder_ids.append(row.value(u"folder_id").toLongLong());
-            const QString folderName = textOrEmpty(row.value(u"folder_name"));
-            if (!folderName.isEmpty() && !entry.virtual_folder_names.contains(folderName))
-                entry.virtual_folder_names.append(folderName);
-        }
+        appendLinkedEntries(entries, linkRows, workspaceNames);
         return entries;
     });
 }
@@ -284,20 +278,7 @@ QList<TrackedItemEntry> VirtualEngine::get_tracked_items_at(const QStringList &s
                            "WHERE f.status = 'ACTIVE' AND (")
                 + linkTests.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY vfi.rowid"),
             params);
-        QHash<qint64, qsizetype> entryOfFile;
-        for (const Row &row : linkRows) {
-            const qint64 fileId = row.value(u"file_id").toLongLong();
-            auto found = entryOfFile.constFind(fileId);
-            if (found == entryOfFile.cend()) {
-                found = entryOfFile.insert(fileId, entries.size());
-                entries.append(linkedFileEntry(row, workspaceNames));
-            }
-            TrackedItemEntry &entry = entries[*found];
-            entry.virtual_folder_ids.append(row.value(u"folder_id").toLongLong());
-            const QString folderName = textOrEmpty(row.value(u"folder_name"));
-            if (!folderName.isEmpty() && !entry.virtual_folder_names.contains(folderName))
-                entry.virtual_folder_names.append(folderName);
-        }
+        appendLinkedEntries(entries, linkRows, workspaceNames);
         return entries;
     });
 }

@@ -8,6 +8,7 @@
 #include "core/engine_path_match.h"
 #include "core/sqlite.h"
 #include "core/textnum.h"
+#include "core/row_values.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,9 @@
 #include <string>
 
 namespace kestrune::core {
+
+using rowvalues::optionalInteger;
+using rowvalues::optionalText;
 
 namespace {
 
@@ -227,20 +231,6 @@ Json linksOfSnapshot(const Json &snapshot, qint64 folderId)
         links.push_back(std::move(link));
     }
     return links;
-}
-
-std::optional<qint64> optionalInteger(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toLongLong();
-}
-
-std::optional<QString> optionalText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/sqlite.h"
 #include "core/textnum.h"
 #include "core/wallpaper_refs.h"
+#include "core/row_values.h"
 
 #include <QMetaType>
 #include <QUuid>
@@ -18,6 +19,8 @@
 #include <limits>
 
 namespace kestrune::core {
+
+using rowvalues::textParam;
 
 namespace {
 
@@ -35,11 +38,6 @@ QString selectWorkspaces(const QString &tail)
 }
 
 // Binds an empty text as '' and never as NULL, whatever its null-ness.
-QVariant textParam(const QString &text)
-{
-    return QVariant(text.isNull() ? QStringLiteral("") : text);
-}
-
 QString newUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);

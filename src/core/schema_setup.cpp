@@ -53,7 +53,7 @@ bool tableExists(Connection &connection, const QString &table)
         .has_value();
 }
 
-int recordedVersion(Connection &connection)
+int recordedVersionOrZero(Connection &connection)
 {
     if (!tableExists(connection, QStringLiteral("schema_migrations")))
         return 0;
@@ -360,7 +360,7 @@ static_assert(std::size(kMigrations) == CURRENT_SCHEMA_VERSION);
 
 void runMigrations(Connection &connection)
 {
-    int version = recordedVersion(connection);
+    int version = recordedVersionOrZero(connection);
     for (const Migration &migration : kMigrations) {
         if (version >= migration.version)
             continue;

@@ -69,6 +69,9 @@ bool _is_system_watch_dir(const QString &parent_path);
 // Whether `path` lies below `folder`, both normalised: `folder` without its
 // trailing separators, then "/", begins `path`.
 bool _is_below(const QString &path, const QString &folder);
+// The last component of an absolute path, lower-cased: how the index keys
+// names for telling a rename from a move.
+QString _lower_name(const QString &abs_path);
 
 // ---- records of the tables -------------------------------------------------
 

@@ -13,11 +13,6 @@ namespace kestrune::core {
 
 namespace {
 
-QString lower_name(const QString &abs_path)
-{
-    return platform::path_rules::final_component(abs_path, platform::current_profile()).toLower();
-}
-
 // `abs_dest` joined with what `abs_child` adds below `abs_src`.
 QString rebased(const QString &abs_child, const QString &abs_src, const QString &abs_dest)
 {
@@ -86,7 +81,7 @@ void TargetSyncService::_retarget_in_memory_locked(const QString &norm_src, cons
         meta = TargetMeta{.size_bytes = 0, .is_dir = dest.exists() && dest.isDir()};
     }
     meta->abs_path = abs_dest;
-    meta->name_lower = lower_name(abs_dest);
+    meta->name_lower = _lower_name(abs_dest);
     m_target_meta.insert(norm_dest, *meta);
 
     const QList<QString> snapshot(m_targets_norm.cbegin(), m_targets_norm.cend());

@@ -41,6 +41,11 @@ bool _is_below(const QString &path, const QString &folder)
            && QStringView(path).left(end) == QStringView(folder).left(end);
 }
 
+QString _lower_name(const QString &abs_path)
+{
+    return platform::path_rules::final_component(abs_path, platform::current_profile()).toLower();
+}
+
 bool _is_system_watch_dir(const QString &parent_path)
 {
     try {

@@ -34,11 +34,6 @@ PathForms forms_of(const QString &reported)
     return {abs, _norm_fs_path(abs)};
 }
 
-QString lower_name(const QString &abs_path)
-{
-    return platform::path_rules::final_component(abs_path, platform::current_profile()).toLower();
-}
-
 QVariantMap paired_extra(bool paired)
 {
     return QVariantMap{{QStringLiteral("paired"), paired}};
@@ -89,7 +84,7 @@ void TargetSyncService::_on_watcher_deleted(const QString &path_str, bool is_dir
         const bool has_meta = meta != m_target_meta.cend();
         const bool is_dir = has_meta ? meta->is_dir : is_dir_event;
         const qint64 size = has_meta ? std::max<qint64>(0, meta->size_bytes) : 0;
-        const QString name = lower_name(deleted.abs);
+        const QString name = _lower_name(deleted.abs);
         const double now = _monotonic();
 
         QStringList aged;
@@ -157,7 +152,7 @@ void TargetSyncService::_on_watcher_created(const QString &path_str, bool is_dir
         if (!is_dir)
             size = std::max<qint64>(0, info.size());
     }
-    const QString name = lower_name(created.abs);
+    const QString name = _lower_name(created.abs);
 
     enum class Outcome { Paired, Restored, Candidate } outcome = Outcome::Candidate;
     QString paired_src;

@@ -23,13 +23,6 @@ namespace {
 
 constexpr qsizetype kMaxNameCharacters = 200;
 
-QString withoutTrailingSlashes(QString text)
-{
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
-}
-
 QString pathSegment(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -152,18 +145,25 @@ ContentServerAddresses content_server_addresses(bool packaged,
     const QString cdn = cdnBaseVariable.value_or(production);
     const QString wallpapers = wallpaperBaseVariable
                                    ? *wallpaperBaseVariable
-                                   : withoutTrailingSlashes(cdn) + QStringLiteral("/w");
+                                   : without_trailing_slashes(cdn) + QStringLiteral("/w");
     return {cdn, wallpapers};
+}
+
+QString without_trailing_slashes(QString text)
+{
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
 }
 
 QString url_with_segment(const QString &base, const QString &segment)
 {
-    return withoutTrailingSlashes(base) + QLatin1Char('/') + pathSegment(segment);
+    return without_trailing_slashes(base) + QLatin1Char('/') + pathSegment(segment);
 }
 
 QString wallpaper_catalog_url(const QString &wallpaperBase)
 {
-    return withoutTrailingSlashes(wallpaperBase) + QStringLiteral("/catalog.json");
+    return without_trailing_slashes(wallpaperBase) + QStringLiteral("/catalog.json");
 }
 
 QString wallpaper_thumbnail_url(const QString &wallpaperBase, const QString &fileName)

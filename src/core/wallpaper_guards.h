@@ -84,6 +84,8 @@ private:
 // and a file name goes in percent-encoded as exactly one path segment, so a
 // name holding "?", "#" or "%" cannot change which resource is fetched.
 QString url_with_segment(const QString &base, const QString &segment);
+// The text with every trailing "/" removed.
+QString without_trailing_slashes(QString text);
 QString wallpaper_catalog_url(const QString &wallpaperBase);
 QString wallpaper_thumbnail_url(const QString &wallpaperBase, const QString &fileName);
 QString wallpaper_tier_url(const QString &wallpaperBase, const QString &tier, const QString &fileName);

@@ -95,13 +95,6 @@ bool hasInstallMarker(const QString &norm)
     return false;
 }
 
-QString withoutTrailingSlashes(QString text)
-{
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
-}
-
 // Paths into the wallpaper cache. On case-insensitive systems the letters'
 // case does not tell paths apart; on Linux it does.
 bool isInsideWallpaperCache(const QString &raw)
@@ -113,7 +106,7 @@ bool isInsideWallpaperCache(const QString &raw)
         return false; // a cache folder that cannot be made is simply no match
     }
     QString path = QString(raw).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    cache = withoutTrailingSlashes(cache.replace(QLatin1Char('\\'), QLatin1Char('/')));
+    cache = without_trailing_slashes(cache.replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (platform::paths_case_insensitive()) {
         path = textnum::lower(path);
         cache = textnum::lower(cache);

@@ -19,7 +19,7 @@ using wallpaper_paths::PathState;
 // A cached picture of this size or less is a failed or cut-off download.
 constexpr qint64 kMinCachedPictureBytes = 1024;
 
-const QString kScheme = QString::fromLatin1(BUILTIN_WALLPAPER_SCHEME);
+const QString kBuiltinScheme = QString::fromLatin1(BUILTIN_WALLPAPER_SCHEME);
 
 QStringList tiersToTry(const QString &effective)
 {
@@ -54,7 +54,7 @@ QString resolve_wallpaper_file(const QString &wallpaper_value, const QString &ti
     const QString raw = textnum::strip(wallpaper_value);
     if (raw.isEmpty())
         return {};
-    if (textnum::lower(raw).startsWith(kScheme))
+    if (textnum::lower(raw).startsWith(kBuiltinScheme))
         return resolveProgramReference(raw, tier);
     switch (wallpaper_paths::local_path_state(raw)) {
     case PathState::present:
@@ -67,7 +67,7 @@ QString resolve_wallpaper_file(const QString &wallpaper_value, const QString &ti
     if (!is_kestrune_wallpaper_reference(raw))
         return {};
     const QString name = extract_builtin_wallpaper_name(raw);
-    return name.isEmpty() ? QString() : resolveProgramReference(kScheme + name, tier);
+    return name.isEmpty() ? QString() : resolveProgramReference(kBuiltinScheme + name, tier);
 }
 
 QString resolve_wallpaper_file(const QJsonValue &wallpaper_value, const QString &tier)

@@ -19,9 +19,6 @@ namespace kestrune::core {
 
 namespace {
 
-// A hit must be larger than this; smaller files are left-overs of a failed
-// download.
-constexpr qint64 kMinFaviconBytes = 100;
 // Nothing larger is ever written (the download cap), so a larger file is
 // not ours to trust.
 constexpr qint64 kMaxFaviconFileBytes = 2097152;
@@ -111,7 +108,8 @@ std::optional<QString> get_cached_favicon_path(const QString &url_or_domain)
         return std::nullopt;
     const QString path = _favicon_cache_path(domain);
     const QFileInfo info(path);
-    if (info.isFile() && info.size() > kMinFaviconBytes)
+    // A smaller file is the left-over of a failed download.
+    if (info.isFile() && info.size() > MIN_FAVICON_BYTES)
         return path;
     return std::nullopt;
 }
@@ -120,7 +118,7 @@ QImage load_cached_favicon(const QString &path)
 {
     bool tooLarge = false;
     const QByteArray bytes = readSmallFile(path, &tooLarge);
-    if (!tooLarge && _validate_image_bytes(bytes, kMinFaviconBytes + 1)) {
+    if (!tooLarge && _validate_image_bytes(bytes, MIN_FAVICON_BYTES + 1)) {
         QImage image;
         if (image.loadFromData(bytes))
             return image;

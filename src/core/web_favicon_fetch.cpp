@@ -21,7 +21,6 @@ namespace kestrune::core {
 
 namespace {
 
-constexpr qint64 kMinFaviconBytes = 100;
 
 // Why one candidate gave no favicon. An empty reason is a quiet miss (the
 // guard refused it, a status other than 200, a body too small or not a
@@ -79,7 +78,7 @@ CandidateResult tryCandidate(const QString &url, const QString &domain, const QS
         return {std::nullopt, response.error};
     if (response.status != 200)
         return {};
-    if (response.body.size() <= kMinFaviconBytes || !_validate_image_bytes(response.body, kMinFaviconBytes + 1))
+    if (response.body.size() <= MIN_FAVICON_BYTES || !_validate_image_bytes(response.body, MIN_FAVICON_BYTES + 1))
         return {};
 
     QString writeError;

@@ -22,6 +22,10 @@ class QImage;
 
 namespace kestrune::core {
 
+// A fetched or cached favicon this small or smaller is a placeholder, not
+// a picture.
+inline constexpr qint64 MIN_FAVICON_BYTES = 100;
+
 // Display titles of well-known services, keyed by their lower-case host
 // without "www.". Looked up by exact key only.
 extern const std::array<std::pair<QLatin1String, QLatin1String>, 34> WELL_KNOWN_TITLES;

@@ -30,8 +30,6 @@ constexpr auto GIO_TOOL = "/usr/bin/gio";
 constexpr std::array<QLatin1String, 5> ADDRESS_PREFIXES = {
     QLatin1String("http://"), QLatin1String("https://"), QLatin1String("mailto:"),
     QLatin1String("x-apple.systempreferences:"), QLatin1String("file://")};
-// How much of a missing target its log line echoes.
-constexpr qsizetype LOGGED_TARGET_LENGTH = 300;
 
 bool on_mac() { return current_profile() == PlatformProfile::mac; }
 
@@ -124,7 +122,7 @@ bool MacIntegration::open_file(const QString &path)
     const std::optional<QString> resolved = macos::_existing_absolute(target);
     if (!resolved) {
         qCCritical(macos::lcMacos).noquote() << QStringLiteral("Cannot open non-existent file: ")
-                + core::loggable_url(target).left(LOGGED_TARGET_LENGTH);
+                + core::loggable_url(target).left(macos::LOGGED_TARGET_LENGTH);
         return false;
     }
     return open_with_system(*resolved);

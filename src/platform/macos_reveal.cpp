@@ -16,8 +16,6 @@ namespace kestrune::platform {
 
 namespace {
 
-// How much of a missing target its log line echoes.
-constexpr qsizetype LOGGED_TARGET_LENGTH = 300;
 
 bool show_on_linux_desktop(const QString &resolved)
 {
@@ -42,7 +40,7 @@ bool MacIntegration::reveal_in_explorer(const QString &path)
     const std::optional<QString> resolved = macos::_existing_absolute(macos::translate_windows_target(path));
     if (!resolved) {
         qCCritical(macos::lcMacos).noquote() << QStringLiteral("Cannot reveal non-existent file: ")
-                + core::loggable_url(path).left(LOGGED_TARGET_LENGTH);
+                + core::loggable_url(path).left(macos::LOGGED_TARGET_LENGTH);
         return false;
     }
     if (current_profile() == PlatformProfile::mac)

@@ -147,6 +147,11 @@ QString final_component(const QString &path, PlatformProfile profile)
     return body.mid(start, end - start);
 }
 
+QString last_component(const QString &path)
+{
+    return final_component(path, current_profile());
+}
+
 QString suffix(const QString &path, PlatformProfile profile)
 {
     const QString name = final_component(path, profile);

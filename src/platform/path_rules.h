@@ -22,6 +22,8 @@ QChar preferred_separator(PlatformProfile profile);
 // The text after the last separator, trailing separators ignored; under
 // windows the drive is never part of it ("C:" alone has no final component).
 QString final_component(const QString &path, PlatformProfile profile);
+// The final component under the running profile.
+QString last_component(const QString &path);
 
 // The final component from its last "." on, when that "." is neither its
 // first nor its last character; otherwise empty.

@@ -33,11 +33,6 @@ QString flag_text(const QWidget *w, const char *name)
     return w->property(name).toString();
 }
 
-bool flag(const QObject *o, const char *name)
-{
-    return o->property(name).toBool();
-}
-
 // Qt draws the widget's own background and border transparent in every state
 // the engine paints, so only the anti-aliased shape stays visible. The border
 // keeps its width, so the layout does not move.
@@ -79,8 +74,8 @@ void handle_event(QWidget *w, QEvent *event)
     case QEvent::StyleChange:
         // Someone replaced this widget's sheet (or an ancestor's): take it as
         // the new base, unless the engine is writing sheets itself.
-        if (smooth_corners_state().suspend_style_hook == 0 && !flag(w, smooth_prop::busy))
-            _apply(w, flag(w, smooth_prop::candidate));
+        if (smooth_corners_state().suspend_style_hook == 0 && !property_flag(w, smooth_prop::busy))
+            _apply(w, property_flag(w, smooth_prop::candidate));
         break;
     case QEvent::Enter:
     case QEvent::Leave:

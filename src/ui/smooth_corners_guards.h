@@ -11,6 +11,12 @@
 
 namespace kestrune::ui {
 
+// A boolean dynamic property of the object; unset reads as false.
+inline bool property_flag(const QObject *o, const char *name)
+{
+    return o->property(name).toBool();
+}
+
 // While the engine writes sheets itself, the style changes those writes cause
 // must not make the filter re-prepare widgets in the middle of the work.
 class SuspendStyleHook

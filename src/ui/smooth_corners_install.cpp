@@ -29,11 +29,6 @@ namespace kestrune::ui {
 
 namespace {
 
-bool flag(const QObject *o, const char *name)
-{
-    return o->property(name).toBool();
-}
-
 // The window and all its descendants, held weakly: preparing a widget writes
 // sheets, and the owner's reaction to that may delete or reparent widgets.
 QList<QPointer<QWidget>> window_widgets(QWidget *root)
@@ -67,18 +62,18 @@ bool is_candidate(const QWidget *w)
 // window, hidden ones are only marked and done when a walk finds them shown.
 void retheme_window(QWidget *top)
 {
-    const bool lazy = flag(top, smooth_prop::lazy_children);
+    const bool lazy = property_flag(top, smooth_prop::lazy_children);
     const UpdatesOff updatesOff(top);
     for (const QPointer<QWidget> &guarded : window_widgets(top)) {
         QWidget *w = guarded.data();
         if (!w || w->window() != top)
             continue;
-        if (flag(w, smooth_prop::hooked)) {
+        if (property_flag(w, smooth_prop::hooked)) {
             if (lazy && w != top && !w->isVisibleTo(top)) {
                 w->setProperty(smooth_prop::stale, true);
                 continue;
             }
-            _apply(w, flag(w, smooth_prop::candidate));
+            _apply(w, property_flag(w, smooth_prop::candidate));
         } else {
             w->update();
         }
@@ -106,9 +101,9 @@ int smooth_corners(QWidget *root, bool visible_only)
             continue;
         if (visible_only && w != root && !w->isVisibleTo(root))
             continue;
-        if (flag(w, smooth_prop::hooked)) {
-            if (flag(w, smooth_prop::stale)) {
-                if (_apply(w, flag(w, smooth_prop::candidate)))
+        if (property_flag(w, smooth_prop::hooked)) {
+            if (property_flag(w, smooth_prop::stale)) {
+                if (_apply(w, property_flag(w, smooth_prop::candidate)))
                     ++count;
             } else if (smooth_look_of(w)) {
                 ++count;
@@ -162,13 +157,13 @@ bool ShowHook::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *window = static_cast<QWidget *>(watched);
     core::guarded(lcSmoothCorners(), "smooth corners on show", [window] {
-        if (flag(window, smooth_prop::stale)) {
+        if (property_flag(window, smooth_prop::stale)) {
             // Missed a theme change while hidden.
             window->setProperty(smooth_prop::stale, false);
             const SuspendStyleHook suspend;
             retheme_window(window);
         }
-        smooth_corners(window, flag(window, smooth_prop::lazy_children));
+        smooth_corners(window, property_flag(window, smooth_prop::lazy_children));
     });
     return false;
 }

@@ -30,6 +30,9 @@ class QRectF;
 
 namespace kestrune::ui {
 
+// The side of the icon beside a menu entry.
+inline constexpr int MENU_ICON_SIZE = 16;
+
 class Backdrop;
 
 class SmoothMenu : public QMenu

@@ -15,7 +15,7 @@ public:
     }
 };
 
-ApiSlot<AppsFolderApi> &slot()
+ApiSlot<AppsFolderApi> &apps_folder_slot()
 {
     static ApiSlot<AppsFolderApi> instance(
         []() -> std::shared_ptr<AppsFolderApi> { return std::make_shared<LinuxAppsFolderApi>(); });
@@ -26,12 +26,12 @@ ApiSlot<AppsFolderApi> &slot()
 
 std::shared_ptr<AppsFolderApi> apps_folder_api()
 {
-    return slot().get();
+    return apps_folder_slot().get();
 }
 
 void set_apps_folder_api(std::shared_ptr<AppsFolderApi> api)
 {
-    slot().set(std::move(api));
+    apps_folder_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

@@ -37,7 +37,7 @@ private:
     static constexpr std::int32_t NOT_AVAILABLE = -1;
 };
 
-ApiSlot<CarbonEvents> &slot()
+ApiSlot<CarbonEvents> &carbon_events_slot()
 {
     static ApiSlot<CarbonEvents> instance(
         []() -> std::shared_ptr<CarbonEvents> { return std::make_shared<LinuxCarbonEvents>(); });
@@ -48,12 +48,12 @@ ApiSlot<CarbonEvents> &slot()
 
 std::shared_ptr<CarbonEvents> carbon_events()
 {
-    return slot().get();
+    return carbon_events_slot().get();
 }
 
 void set_carbon_events(std::shared_ptr<CarbonEvents> events)
 {
-    slot().set(std::move(events));
+    carbon_events_slot().set(std::move(events));
 }
 
 } // namespace kestrune::platform::native

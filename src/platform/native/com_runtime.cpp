@@ -20,7 +20,7 @@ public:
     void co_uninitialize() override {}
 };
 
-ApiSlot<ComRuntimeApi> &slot()
+ApiSlot<ComRuntimeApi> &com_runtime_slot()
 {
     static ApiSlot<ComRuntimeApi> instance(
         []() -> std::shared_ptr<ComRuntimeApi> { return std::make_shared<LinuxComRuntime>(); });
@@ -42,12 +42,12 @@ std::string format_hresult(HResult hr)
 
 std::shared_ptr<ComRuntimeApi> com_runtime_api()
 {
-    return slot().get();
+    return com_runtime_slot().get();
 }
 
 void set_com_runtime_api(std::shared_ptr<ComRuntimeApi> api)
 {
-    slot().set(std::move(api));
+    com_runtime_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

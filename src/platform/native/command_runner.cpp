@@ -42,7 +42,7 @@ public:
     }
 };
 
-ApiSlot<CommandRunnerApi> &slot()
+ApiSlot<CommandRunnerApi> &command_runner_slot()
 {
     static ApiSlot<CommandRunnerApi> instance(
         []() -> std::shared_ptr<CommandRunnerApi> { return std::make_shared<QtCommandRunner>(); });
@@ -63,12 +63,12 @@ std::optional<QString> answer_text(const CommandResult &result)
 
 std::shared_ptr<CommandRunnerApi> command_runner_api()
 {
-    return slot().get();
+    return command_runner_slot().get();
 }
 
 void set_command_runner_api(std::shared_ptr<CommandRunnerApi> api)
 {
-    slot().set(std::move(api));
+    command_runner_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

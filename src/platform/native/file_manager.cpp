@@ -47,7 +47,7 @@ private:
     }
 };
 
-ApiSlot<FileManagerApi> &slot()
+ApiSlot<FileManagerApi> &file_manager_slot()
 {
     static ApiSlot<FileManagerApi> instance(
         []() -> std::shared_ptr<FileManagerApi> { return std::make_shared<DBusFileManager>(); });
@@ -58,12 +58,12 @@ ApiSlot<FileManagerApi> &slot()
 
 std::shared_ptr<FileManagerApi> file_manager_api()
 {
-    return slot().get();
+    return file_manager_slot().get();
 }
 
 void set_file_manager_api(std::shared_ptr<FileManagerApi> api)
 {
-    slot().set(std::move(api));
+    file_manager_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

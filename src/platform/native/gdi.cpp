@@ -20,7 +20,7 @@ public:
     QImage image_from_hicon(Handle) override { return {}; }
 };
 
-ApiSlot<GdiApi> &slot()
+ApiSlot<GdiApi> &gdi_slot()
 {
     static ApiSlot<GdiApi> instance([]() -> std::shared_ptr<GdiApi> { return std::make_shared<LinuxGdiApi>(); });
     return instance;
@@ -30,12 +30,12 @@ ApiSlot<GdiApi> &slot()
 
 std::shared_ptr<GdiApi> gdi_api()
 {
-    return slot().get();
+    return gdi_slot().get();
 }
 
 void set_gdi_api(std::shared_ptr<GdiApi> api)
 {
-    slot().set(std::move(api));
+    gdi_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

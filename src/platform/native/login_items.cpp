@@ -20,7 +20,7 @@ public:
     }
 };
 
-ApiSlot<LoginItemsApi> &slot()
+ApiSlot<LoginItemsApi> &login_items_slot()
 {
     static ApiSlot<LoginItemsApi> instance(
         []() -> std::shared_ptr<LoginItemsApi> { return std::make_shared<NoLoginItems>(); });
@@ -31,12 +31,12 @@ ApiSlot<LoginItemsApi> &slot()
 
 std::shared_ptr<LoginItemsApi> login_items_api()
 {
-    return slot().get();
+    return login_items_slot().get();
 }
 
 void set_login_items_api(std::shared_ptr<LoginItemsApi> api)
 {
-    slot().set(std::move(api));
+    login_items_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

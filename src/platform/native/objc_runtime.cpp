@@ -29,7 +29,7 @@ public:
     ObjcHandle view_handle(QWindow *window) override { return window ? window->winId() : 0; }
 };
 
-ApiSlot<ObjcRuntime> &slot()
+ApiSlot<ObjcRuntime> &objc_runtime_slot()
 {
     static ApiSlot<ObjcRuntime> instance(
         []() -> std::shared_ptr<ObjcRuntime> { return std::make_shared<LinuxObjcRuntime>(); });
@@ -40,12 +40,12 @@ ApiSlot<ObjcRuntime> &slot()
 
 std::shared_ptr<ObjcRuntime> objc_runtime()
 {
-    return slot().get();
+    return objc_runtime_slot().get();
 }
 
 void set_objc_runtime(std::shared_ptr<ObjcRuntime> runtime)
 {
-    slot().set(std::move(runtime));
+    objc_runtime_slot().set(std::move(runtime));
 }
 
 } // namespace kestrune::platform::native

@@ -19,7 +19,7 @@ public:
     }
 };
 
-ApiSlot<PackageIdentityApi> &slot()
+ApiSlot<PackageIdentityApi> &package_identity_slot()
 {
     static ApiSlot<PackageIdentityApi> instance(
         []() -> std::shared_ptr<PackageIdentityApi> { return std::make_shared<LinuxPackageIdentity>(); });
@@ -30,12 +30,12 @@ ApiSlot<PackageIdentityApi> &slot()
 
 std::shared_ptr<PackageIdentityApi> package_identity_api()
 {
-    return slot().get();
+    return package_identity_slot().get();
 }
 
 void set_package_identity_api(std::shared_ptr<PackageIdentityApi> api)
 {
-    slot().set(std::move(api));
+    package_identity_slot().set(std::move(api));
 }
 
 bool StandInPackageIdentity::set_startup_task_enabled(bool enabled, QString *error)

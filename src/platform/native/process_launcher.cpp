@@ -26,7 +26,7 @@ public:
     }
 };
 
-ApiSlot<ProcessLauncherApi> &slot()
+ApiSlot<ProcessLauncherApi> &process_launcher_slot()
 {
     static ApiSlot<ProcessLauncherApi> instance(
         []() -> std::shared_ptr<ProcessLauncherApi> { return std::make_shared<QtProcessLauncher>(); });
@@ -37,12 +37,12 @@ ApiSlot<ProcessLauncherApi> &slot()
 
 std::shared_ptr<ProcessLauncherApi> process_launcher_api()
 {
-    return slot().get();
+    return process_launcher_slot().get();
 }
 
 void set_process_launcher_api(std::shared_ptr<ProcessLauncherApi> api)
 {
-    slot().set(std::move(api));
+    process_launcher_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

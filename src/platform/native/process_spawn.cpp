@@ -116,7 +116,7 @@ public:
     }
 };
 
-ApiSlot<ProcessSpawnApi> &slot()
+ApiSlot<ProcessSpawnApi> &process_spawn_slot()
 {
     static ApiSlot<ProcessSpawnApi> instance(
         []() -> std::shared_ptr<ProcessSpawnApi> { return std::make_shared<PosixSpawner>(); });
@@ -132,12 +132,12 @@ SpawnResult spawn_without_inherited_descriptors(const QString &program, const QS
 
 std::shared_ptr<ProcessSpawnApi> process_spawn_api()
 {
-    return slot().get();
+    return process_spawn_slot().get();
 }
 
 void set_process_spawn_api(std::shared_ptr<ProcessSpawnApi> api)
 {
-    slot().set(std::move(api));
+    process_spawn_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

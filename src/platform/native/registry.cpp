@@ -24,7 +24,7 @@ private:
     }
 };
 
-ApiSlot<RegistryApi> &slot()
+ApiSlot<RegistryApi> &registry_slot()
 {
     static ApiSlot<RegistryApi> instance(
         []() -> std::shared_ptr<RegistryApi> { return std::make_shared<LinuxRegistryApi>(); });
@@ -35,12 +35,12 @@ ApiSlot<RegistryApi> &slot()
 
 std::shared_ptr<RegistryApi> registry_api()
 {
-    return slot().get();
+    return registry_slot().get();
 }
 
 void set_registry_api(std::shared_ptr<RegistryApi> api)
 {
-    slot().set(std::move(api));
+    registry_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

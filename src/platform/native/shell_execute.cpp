@@ -32,7 +32,7 @@ public:
     void il_free(ItemIdList) override {}
 };
 
-ApiSlot<ShellExecuteApi> &slot()
+ApiSlot<ShellExecuteApi> &shell_execute_slot()
 {
     static ApiSlot<ShellExecuteApi> instance(
         []() -> std::shared_ptr<ShellExecuteApi> { return std::make_shared<LinuxShellExecute>(); });
@@ -43,12 +43,12 @@ ApiSlot<ShellExecuteApi> &slot()
 
 std::shared_ptr<ShellExecuteApi> shell_execute_api()
 {
-    return slot().get();
+    return shell_execute_slot().get();
 }
 
 void set_shell_execute_api(std::shared_ptr<ShellExecuteApi> api)
 {
-    slot().set(std::move(api));
+    shell_execute_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

@@ -25,7 +25,7 @@ public:
     }
 };
 
-ApiSlot<ShellIconApi> &slot()
+ApiSlot<ShellIconApi> &shell_icons_slot()
 {
     static ApiSlot<ShellIconApi> instance(
         []() -> std::shared_ptr<ShellIconApi> { return std::make_shared<LinuxShellIconApi>(); });
@@ -36,12 +36,12 @@ ApiSlot<ShellIconApi> &slot()
 
 std::shared_ptr<ShellIconApi> shell_icon_api()
 {
-    return slot().get();
+    return shell_icons_slot().get();
 }
 
 void set_shell_icon_api(std::shared_ptr<ShellIconApi> api)
 {
-    slot().set(std::move(api));
+    shell_icons_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

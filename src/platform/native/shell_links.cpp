@@ -15,7 +15,7 @@ public:
     }
 };
 
-ApiSlot<ShellLinkApi> &slot()
+ApiSlot<ShellLinkApi> &shell_links_slot()
 {
     static ApiSlot<ShellLinkApi> instance(
         []() -> std::shared_ptr<ShellLinkApi> { return std::make_shared<LinuxShellLinkApi>(); });
@@ -26,12 +26,12 @@ ApiSlot<ShellLinkApi> &slot()
 
 std::shared_ptr<ShellLinkApi> shell_link_api()
 {
-    return slot().get();
+    return shell_links_slot().get();
 }
 
 void set_shell_link_api(std::shared_ptr<ShellLinkApi> api)
 {
-    slot().set(std::move(api));
+    shell_links_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

@@ -18,7 +18,7 @@ public:
     bool destroy_menu(MenuHandle) override { return false; }
 };
 
-ApiSlot<ShellMenuApi> &slot()
+ApiSlot<ShellMenuApi> &shell_menu_slot()
 {
     static ApiSlot<ShellMenuApi> instance(
         []() -> std::shared_ptr<ShellMenuApi> { return std::make_shared<LinuxShellMenu>(); });
@@ -29,12 +29,12 @@ ApiSlot<ShellMenuApi> &slot()
 
 std::shared_ptr<ShellMenuApi> shell_menu_api()
 {
-    return slot().get();
+    return shell_menu_slot().get();
 }
 
 void set_shell_menu_api(std::shared_ptr<ShellMenuApi> api)
 {
-    slot().set(std::move(api));
+    shell_menu_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

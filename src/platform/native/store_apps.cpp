@@ -12,7 +12,7 @@ public:
     std::optional<bool> is_installed(const QString &) override { return std::nullopt; }
 };
 
-ApiSlot<StoreAppsApi> &slot()
+ApiSlot<StoreAppsApi> &store_apps_slot()
 {
     static ApiSlot<StoreAppsApi> instance(
         []() -> std::shared_ptr<StoreAppsApi> { return std::make_shared<LinuxStoreAppsApi>(); });
@@ -23,12 +23,12 @@ ApiSlot<StoreAppsApi> &slot()
 
 std::shared_ptr<StoreAppsApi> store_apps_api()
 {
-    return slot().get();
+    return store_apps_slot().get();
 }
 
 void set_store_apps_api(std::shared_ptr<StoreAppsApi> api)
 {
-    slot().set(std::move(api));
+    store_apps_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

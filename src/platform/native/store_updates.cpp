@@ -17,7 +17,7 @@ public:
     }
 };
 
-ApiSlot<StoreUpdatesApi> &slot()
+ApiSlot<StoreUpdatesApi> &store_updates_slot()
 {
     static ApiSlot<StoreUpdatesApi> instance(
         []() -> std::shared_ptr<StoreUpdatesApi> { return std::make_shared<LinuxStoreUpdatesApi>(); });
@@ -28,12 +28,12 @@ ApiSlot<StoreUpdatesApi> &slot()
 
 std::shared_ptr<StoreUpdatesApi> store_updates_api()
 {
-    return slot().get();
+    return store_updates_slot().get();
 }
 
 void set_store_updates_api(std::shared_ptr<StoreUpdatesApi> api)
 {
-    slot().set(std::move(api));
+    store_updates_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

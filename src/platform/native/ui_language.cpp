@@ -12,7 +12,7 @@ public:
     std::optional<quint16> user_default_ui_language() override { return std::nullopt; }
 };
 
-ApiSlot<UiLanguageApi> &slot()
+ApiSlot<UiLanguageApi> &ui_language_slot()
 {
     static ApiSlot<UiLanguageApi> instance(
         []() -> std::shared_ptr<UiLanguageApi> { return std::make_shared<LinuxUiLanguageApi>(); });
@@ -23,12 +23,12 @@ ApiSlot<UiLanguageApi> &slot()
 
 std::shared_ptr<UiLanguageApi> ui_language_api()
 {
-    return slot().get();
+    return ui_language_slot().get();
 }
 
 void set_ui_language_api(std::shared_ptr<UiLanguageApi> api)
 {
-    slot().set(std::move(api));
+    ui_language_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

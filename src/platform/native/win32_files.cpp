@@ -21,7 +21,7 @@ public:
     std::uint32_t get_logical_drives() override { return 0; }
 };
 
-ApiSlot<Win32FileApi> &slot()
+ApiSlot<Win32FileApi> &win32_files_slot()
 {
     static ApiSlot<Win32FileApi> instance(
         []() -> std::shared_ptr<Win32FileApi> { return std::make_shared<LinuxWin32FileApi>(); });
@@ -32,12 +32,12 @@ ApiSlot<Win32FileApi> &slot()
 
 std::shared_ptr<Win32FileApi> win32_file_api()
 {
-    return slot().get();
+    return win32_files_slot().get();
 }
 
 void set_win32_file_api(std::shared_ptr<Win32FileApi> api)
 {
-    slot().set(std::move(api));
+    win32_files_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

@@ -17,7 +17,7 @@ public:
     void message_beep(quint32) override {}
 };
 
-ApiSlot<Win32WindowApi> &slot()
+ApiSlot<Win32WindowApi> &win32_window_slot()
 {
     static ApiSlot<Win32WindowApi> instance(
         []() -> std::shared_ptr<Win32WindowApi> { return std::make_shared<LinuxWin32WindowApi>(); });
@@ -28,12 +28,12 @@ ApiSlot<Win32WindowApi> &slot()
 
 std::shared_ptr<Win32WindowApi> win32_window_api()
 {
-    return slot().get();
+    return win32_window_slot().get();
 }
 
 void set_win32_window_api(std::shared_ptr<Win32WindowApi> api)
 {
-    slot().set(std::move(api));
+    win32_window_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

@@ -18,7 +18,7 @@ public:
     std::shared_ptr<DwmWindows> load_dwmapi() override { return nullptr; }
 };
 
-ApiSlot<WindowApiLoader> &slot()
+ApiSlot<WindowApiLoader> &window_enum_slot()
 {
     static ApiSlot<WindowApiLoader> instance(
         []() -> std::shared_ptr<WindowApiLoader> { return std::make_shared<LinuxWindowApiLoader>(); });
@@ -29,12 +29,12 @@ ApiSlot<WindowApiLoader> &slot()
 
 std::shared_ptr<WindowApiLoader> window_api_loader()
 {
-    return slot().get();
+    return window_enum_slot().get();
 }
 
 void set_window_api_loader(std::shared_ptr<WindowApiLoader> loader)
 {
-    slot().set(std::move(loader));
+    window_enum_slot().set(std::move(loader));
 }
 
 } // namespace kestrune::platform::native

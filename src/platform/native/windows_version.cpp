@@ -12,7 +12,7 @@ public:
     std::optional<quint32> build_number() override { return std::nullopt; }
 };
 
-ApiSlot<WindowsVersionApi> &slot()
+ApiSlot<WindowsVersionApi> &windows_version_slot()
 {
     static ApiSlot<WindowsVersionApi> instance(
         []() -> std::shared_ptr<WindowsVersionApi> { return std::make_shared<LinuxWindowsVersionApi>(); });
@@ -23,12 +23,12 @@ ApiSlot<WindowsVersionApi> &slot()
 
 std::shared_ptr<WindowsVersionApi> windows_version_api()
 {
-    return slot().get();
+    return windows_version_slot().get();
 }
 
 void set_windows_version_api(std::shared_ptr<WindowsVersionApi> api)
 {
-    slot().set(std::move(api));
+    windows_version_slot().set(std::move(api));
 }
 
 } // namespace kestrune::platform::native

@@ -8,6 +8,7 @@
 #include "core/textnum.h"
 #include "platform/paths.h"
 #include "ui/desktop/desktop_icon.h"
+#include "core/item_schemes.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -18,7 +19,6 @@ using namespace kestrune;
 
 namespace {
 
-const QString kVirtualPrefix = QStringLiteral("virtual://");
 
 bool is_workspace_shortcut(const QString &type, const QString &target)
 {
@@ -132,11 +132,11 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
         if (target.isEmpty() || is_workspace_shortcut(type, target))
             continue;
 
-        if (type == QLatin1String("VIRTUAL_FOLDER") || target.startsWith(kVirtualPrefix)) {
+        if (type == QLatin1String("VIRTUAL_FOLDER") || target.startsWith(core::VIRTUAL_PREFIX)) {
             // Every copy makes a new folder that links the same entries;
             // nothing on disk is duplicated.
             const std::optional<qint64> source_id =
-                ui::desktop::parse_item_id(QString(target).remove(kVirtualPrefix));
+                ui::desktop::parse_item_id(QString(target).remove(core::VIRTUAL_PREFIX));
             if (!source_id)
                 continue;
             const std::optional<VirtualFolder> source = m_engine->get_virtual_folder(*source_id);
@@ -151,7 +151,7 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
             const auto [x, y] = find_next_free_slot(occupied, target_workspace_id);
             occupied.emplace(x, y);
             m_engine->add_desktop_item(target_workspace_id, QStringLiteral("VIRTUAL_FOLDER"), folder.name,
-                                       kVirtualPrefix + QString::number(*folder.id), x, y);
+                                       core::VIRTUAL_PREFIX + QString::number(*folder.id), x, y);
             copied_names << folder.name;
             continue;
         }

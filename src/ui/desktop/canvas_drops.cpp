@@ -17,6 +17,7 @@
 #include "ui/desktop/drop_preparer.h"
 #include "ui/desktop/fence.h"
 #include "ui/desktop/fence_move_out.h"
+#include "core/item_schemes.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -35,7 +36,6 @@ using DesktopItem = core::DesktopItem;
 using DesktopFenceWidget = desktop::DesktopFenceWidget;
 using DraggableDesktopIcon = desktop::DraggableDesktopIcon;
 
-constexpr QLatin1StringView kVirtualPrefix("virtual://");
 
 KestruneCanvas::DragSourceProbe &source_probe()
 {
@@ -58,7 +58,7 @@ bool comes_from_this_program(const QDropEvent *event)
 // "virtual://" taken out; nothing when the rest is no integer.
 std::optional<qint64> folder_of_icon(const core::DesktopItem &item)
 {
-    return desktop::parse_item_id(QString(item.target_path).remove(kVirtualPrefix));
+    return desktop::parse_item_id(QString(item.target_path).remove(core::VIRTUAL_PREFIX));
 }
 
 QPoint drop_point(const QDropEvent *event)

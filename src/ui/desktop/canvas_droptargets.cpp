@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/fence.h"
+#include "core/item_schemes.h"
 
 #include <algorithm>
 
@@ -13,8 +14,6 @@ using namespace kestrune;
 
 namespace {
 
-const QLatin1String kVirtualPrefix("virtual://");
-const QLatin1String kWorkspacePrefix("workspace://");
 
 // Virtual folders and workspace shortcuts never go into a virtual folder;
 // every other item may. ("WORKSPACE" is the older name of a workspace
@@ -25,7 +24,7 @@ bool is_droppable(const core::DesktopItem &item)
     if (type == QLatin1String("VIRTUAL_FOLDER") || type == QLatin1String("VIRTUAL_WORKSPACE")
         || type == QLatin1String("WORKSPACE"))
         return false;
-    return !item.target_path.startsWith(kVirtualPrefix) && !item.target_path.startsWith(kWorkspacePrefix);
+    return !item.target_path.startsWith(core::VIRTUAL_PREFIX) && !item.target_path.startsWith(core::WORKSPACE_PREFIX);
 }
 
 // A web link by its type, or any item whose target is a web address.
@@ -39,7 +38,7 @@ bool is_web_item(const core::DesktopItem &item)
 
 bool is_virtual_folder_icon(const core::DesktopItem &item)
 {
-    return item.item_type == QLatin1String("VIRTUAL_FOLDER") && item.target_path.startsWith(kVirtualPrefix);
+    return item.item_type == QLatin1String("VIRTUAL_FOLDER") && item.target_path.startsWith(core::VIRTUAL_PREFIX);
 }
 
 } // namespace
@@ -146,7 +145,7 @@ bool KestruneCanvas::try_drop_icons_into_virtual_folder(const QList<DraggableDes
     if (!folder_icon)
         return false;
     const std::optional<qint64> folder_id =
-        ui::desktop::parse_item_id(QString(folder_icon->item().target_path).remove(kVirtualPrefix));
+        ui::desktop::parse_item_id(QString(folder_icon->item().target_path).remove(core::VIRTUAL_PREFIX));
     if (!folder_id)
         return false;
     const QString name = folder_icon->item().name;

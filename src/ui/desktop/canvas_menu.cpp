@@ -33,7 +33,6 @@ constexpr auto kCanvasMenuStyle = "QMenu { background-color: #1A1C28; color: #F3
                                   " border-radius: 8px; padding: 6px; font-size: 13px; }"
                                   " QMenu::item { padding: 8px 24px; border-radius: 4px; }"
                                   " QMenu::item:selected { background-color: #2563EB; }";
-constexpr int kMenuIconSize = 16;
 // Names the platform's standard undo keys, which the canvas registers itself.
 constexpr auto kUndoSuffix = "  [⌘Z]";
 constexpr auto kCheckPrefix = "✓ ";
@@ -42,7 +41,7 @@ constexpr qint64 kFallbackWorkspaceId = 1;
 
 QIcon menu_icon(const char *key, const char *color)
 {
-    return ui::render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), kMenuIconSize);
+    return ui::render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), ui::MENU_ICON_SIZE);
 }
 
 QString text_of(const char *key, const char *default_text)

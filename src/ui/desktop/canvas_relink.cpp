@@ -30,10 +30,7 @@ using namespace kestrune;
 
 namespace {
 
-QString last_component(const QString &path)
-{
-    return platform::path_rules::final_component(path, platform::current_profile());
-}
+using platform::path_rules::last_component;
 
 // The picked path normalised by text only: repeated separators and "." and
 // ".." segments folded, no trailing separator; links are left as picked.

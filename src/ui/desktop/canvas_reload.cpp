@@ -20,6 +20,7 @@
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"
+#include "core/item_schemes.h"
 
 #include <QHash>
 #include <QRubberBand>
@@ -36,7 +37,6 @@ namespace {
 // How often retired widgets are looked at again while a nested loop runs.
 constexpr int kRetiredRetryMs = 50;
 
-const QLatin1String kVirtualPrefix("virtual://");
 const QLatin1String kVirtualFolderType("VIRTUAL_FOLDER");
 
 // A fence is kept this far from the canvas's left, right and bottom edges,
@@ -70,10 +70,10 @@ private:
 // reference whose id does not read as a number (it matches no folder).
 std::optional<qint64> referenced_folder_id(const core::DesktopItem &item)
 {
-    if (item.item_type != kVirtualFolderType || !item.target_path.startsWith(kVirtualPrefix))
+    if (item.item_type != kVirtualFolderType || !item.target_path.startsWith(core::VIRTUAL_PREFIX))
         return std::nullopt;
     QString rest = item.target_path;
-    rest.remove(kVirtualPrefix);
+    rest.remove(core::VIRTUAL_PREFIX);
     return ui::desktop::parse_item_id(rest).value_or(0);
 }
 

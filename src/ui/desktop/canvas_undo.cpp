@@ -7,6 +7,7 @@
 #include "core/textnum.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/file_change_ui.h"
+#include "core/item_schemes.h"
 
 #include <QSet>
 
@@ -18,11 +19,10 @@ namespace {
 
 constexpr int kUndoDepth = 30;
 constexpr int kUndoneToastMs = 2500;
-const QString kVirtualPrefix = QStringLiteral("virtual://");
 
 QString folder_target(qint64 folder_id)
 {
-    return kVirtualPrefix + QString::number(folder_id);
+    return core::VIRTUAL_PREFIX + QString::number(folder_id);
 }
 
 // Targets in order of first appearance, with how many of the items carry
@@ -82,7 +82,7 @@ namespace kestrune::ui::desktop {
 QString virtual_folder_target(const QString &target_path)
 {
     const QString target = textnum::strip(target_path);
-    return target.startsWith(kVirtualPrefix) ? target : QString();
+    return target.startsWith(core::VIRTUAL_PREFIX) ? target : QString();
 }
 
 std::optional<qint64> virtual_folder_id_of(QStringView target)

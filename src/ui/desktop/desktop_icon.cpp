@@ -11,6 +11,7 @@
 #include "ui/desktop/desktop_icon_accessible.h"
 #include "ui/desktop/desktop_icon_caption.h"
 #include "ui/desktop/icon_host.h"
+#include "core/item_schemes.h"
 
 #include <QEvent>
 #include <QFont>
@@ -26,7 +27,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIconView, "kestrune.ui.desktop.icon")
 
-const QLatin1String kVirtualPrefix("virtual://");
 
 // Tool tips guess rich text from the first tag they see; names and paths
 // come from files and other people, so they are always handed over as
@@ -158,9 +158,9 @@ void DraggableDesktopIcon::_apply_item_texts()
         setToolTip(tip);
 
     m_fence_folder_id = 0;
-    if (m_item.item_type == QLatin1String("VIRTUAL_FOLDER") && m_item.target_path.startsWith(kVirtualPrefix))
+    if (m_item.item_type == QLatin1String("VIRTUAL_FOLDER") && m_item.target_path.startsWith(core::VIRTUAL_PREFIX))
         m_fence_folder_id =
-            qMax<qint64>(0, parse_item_id(QStringView(m_item.target_path).mid(kVirtualPrefix.size())).value_or(0));
+            qMax<qint64>(0, parse_item_id(QStringView(m_item.target_path).mid(core::VIRTUAL_PREFIX.size())).value_or(0));
     // Only an icon with the zone follows the pointer without a button held.
     setMouseTracking(m_fence_folder_id > 0);
     if (m_fence_folder_id <= 0)

@@ -20,6 +20,7 @@
 #include "ui/desktop/icon_host.h"
 #include "ui/import_trust.h"
 #include "ui/prompts.h"
+#include "core/item_schemes.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -32,8 +33,6 @@ namespace {
 
 namespace paths = platform::paths;
 
-constexpr QLatin1String kWorkspacePrefix("workspace://");
-constexpr QLatin1String kVirtualPrefix("virtual://");
 
 // Targets the platform object opens although no file of that name need
 // exist. Compared case-sensitively, as stored.
@@ -111,16 +110,16 @@ void DraggableDesktopIcon::_launch_item()
     const QString &target = item.target_path;
     const QString &item_type = item.item_type;
 
-    if (is_workspace_type(item_type) || target.startsWith(kWorkspacePrefix)) {
+    if (is_workspace_type(item_type) || target.startsWith(core::WORKSPACE_PREFIX)) {
         // A shortcut whose id does not read goes on to be judged as any
         // other target, and so ends in the Item Missing box.
-        if (const std::optional<qint64> id = parse_item_id(QString(target).remove(kWorkspacePrefix))) {
+        if (const std::optional<qint64> id = parse_item_id(QString(target).remove(core::WORKSPACE_PREFIX))) {
             Q_EMIT open_workspace(*id);
             return;
         }
     }
-    if (item_type == QLatin1String("VIRTUAL_FOLDER") || target.startsWith(kVirtualPrefix)) {
-        Q_EMIT open_virtual_folder(parse_item_id(QString(target).remove(kVirtualPrefix)).value_or(0), item.name);
+    if (item_type == QLatin1String("VIRTUAL_FOLDER") || target.startsWith(core::VIRTUAL_PREFIX)) {
+        Q_EMIT open_virtual_folder(parse_item_id(QString(target).remove(core::VIRTUAL_PREFIX)).value_or(0), item.name);
         return;
     }
     if (is_web_target(item_type, target)) {

@@ -18,6 +18,7 @@
 #include "ui/desktop/icon_host.h"
 #include "ui/icons.h"
 #include "ui/smooth_menu.h"
+#include "core/item_schemes.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -37,21 +38,18 @@ constexpr auto kMenuStyle = "QMenu { background-color: #1E1E28; color: #F3F4F6; 
                             " border-radius: 8px; padding: 4px; }"
                             " QMenu::item { padding: 6px 18px; border-radius: 4px; }"
                             " QMenu::item:selected { background-color: #2563EB; }";
-constexpr int kMenuIconSize = 16;
-constexpr QLatin1StringView kVirtualPrefix("virtual://");
-constexpr QLatin1StringView kWorkspacePrefix("workspace://");
 
 enum class MenuKind { WorkspaceShortcut, WebLink, VirtualFolder, Other };
 
 bool is_virtual_folder(const core::DesktopItem &item)
 {
-    return item.item_type == QLatin1String("VIRTUAL_FOLDER") || item.target_path.startsWith(kVirtualPrefix);
+    return item.item_type == QLatin1String("VIRTUAL_FOLDER") || item.target_path.startsWith(core::VIRTUAL_PREFIX);
 }
 
 MenuKind kind_of(const core::DesktopItem &item)
 {
     if (item.item_type == QLatin1String("VIRTUAL_WORKSPACE") || item.item_type == QLatin1String("WORKSPACE")
-        || item.target_path.startsWith(kWorkspacePrefix))
+        || item.target_path.startsWith(core::WORKSPACE_PREFIX))
         return MenuKind::WorkspaceShortcut;
     if (item.item_type == QLatin1String("LINK"))
         return MenuKind::WebLink;
@@ -64,7 +62,7 @@ MenuKind kind_of(const core::DesktopItem &item)
 qint64 fence_folder_id(const QString &target)
 {
     QString text = target;
-    text.remove(kVirtualPrefix);
+    text.remove(core::VIRTUAL_PREFIX);
     return parse_item_id(text).value_or(0);
 }
 
@@ -79,7 +77,7 @@ std::optional<qint64> delete_folder_id(const QString &target)
 
 QIcon menu_icon(const char *key, const char *color)
 {
-    return render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), kMenuIconSize);
+    return render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), MENU_ICON_SIZE);
 }
 
 // The system's own menu is a Windows feature the user switches on; its

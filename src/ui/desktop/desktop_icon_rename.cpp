@@ -17,6 +17,7 @@
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/icon_host.h"
 #include "ui/prompts.h"
+#include "core/item_schemes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,14 +33,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIconRename, "kestrune.ui.desktop.icon_rename")
 
-constexpr QLatin1StringView kVirtualPrefix("virtual://");
-constexpr QLatin1StringView kWorkspacePrefix("workspace://");
 
 bool renames_as_folder(const core::DesktopItem &item)
 {
     return item.item_type == QLatin1String("VIRTUAL_FOLDER") || item.item_type == QLatin1String("VIRTUAL_WORKSPACE")
-           || item.item_type == QLatin1String("WORKSPACE") || item.target_path.startsWith(kVirtualPrefix)
-           || item.target_path.startsWith(kWorkspacePrefix);
+           || item.item_type == QLatin1String("WORKSPACE") || item.target_path.startsWith(core::VIRTUAL_PREFIX)
+           || item.target_path.startsWith(core::WORKSPACE_PREFIX);
 }
 
 // The folder id of a "virtual://<id>" target: the text between the first
@@ -205,7 +204,7 @@ void DraggableDesktopIcon::_rename_virtual_folder()
     core::VirtualEngine &engine = *canvas->engine();
     std::optional<qint64> vf_id;
     bool item_only = true;
-    if (m_item.target_path.startsWith(kVirtualPrefix)) {
+    if (m_item.target_path.startsWith(core::VIRTUAL_PREFIX)) {
         if (const std::optional<qint64> folder_id = renamed_folder_id(m_item.target_path)) {
             try {
                 engine.rename_virtual_folder(*folder_id, new_name);

@@ -33,7 +33,6 @@ namespace kestrune::ui {
 namespace {
 
 constexpr int kBarButtonHeight = 32;
-constexpr int kHandleHeight = 32;
 constexpr int kToggleWidth = 136;
 constexpr int kIconToggleWidth = 38;
 constexpr int kSquareButton = 32;
@@ -108,7 +107,7 @@ void KestruneDock::refresh_dock()
     tear_down_bar();
 
     m_brand_handle = new DockDragHandle(m_capsule);
-    m_brand_handle->setFixedHeight(kHandleHeight);
+    m_brand_handle->setFixedHeight(DockDragHandle::HEIGHT);
     m_brand_handle->set_locked(m_is_lock_center_enabled);
     m_capsule_layout->addWidget(m_brand_handle);
 

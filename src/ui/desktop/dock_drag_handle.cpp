@@ -13,7 +13,6 @@ namespace kestrune::ui {
 
 namespace {
 
-constexpr int kHandleHeight = 32;
 constexpr int kGripSize = 13;
 constexpr int kMonogramSize = 24;
 constexpr int kSpacing = 6;
@@ -34,7 +33,7 @@ QLabel *picture_label(QWidget *parent, const QPixmap &pixmap)
 DockDragHandle::DockDragHandle(QWidget *parent)
     : QWidget(parent)
 {
-    setFixedHeight(kHandleHeight);
+    setFixedHeight(DockDragHandle::HEIGHT);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(kTransparentSheet);
     setCursor(Qt::SizeAllCursor);

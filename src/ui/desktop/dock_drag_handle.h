@@ -18,6 +18,8 @@ class DockDragHandle : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int HEIGHT = 32;
+
     explicit DockDragHandle(QWidget *parent = nullptr);
 
     // The arrow cursor when locked, else the size-all cursor, on the handle

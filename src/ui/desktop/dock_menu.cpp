@@ -39,7 +39,6 @@ constexpr auto kDockMenuStyle = "QMenu { background-color: #1E1E28; color: #F3F4
                                 " border-radius: 8px; padding: 6px; font-size: 13px; }"
                                 " QMenu::item { padding: 6px 20px; border-radius: 4px; }"
                                 " QMenu::item:selected { background-color: #2563EB; }";
-constexpr int kMenuIconSize = 16;
 // The menu's top edge lies this far below the bar, whatever the dock shows.
 constexpr int kMenuGapBelowBar = 4;
 
@@ -50,7 +49,7 @@ QString text_of(const char *key, const char *default_text)
 
 QIcon menu_icon(const char *key, const char *color)
 {
-    return render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), kMenuIconSize);
+    return render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), MENU_ICON_SIZE);
 }
 
 // An entry running `run` on the dock; a failure is logged, never thrown

@@ -28,7 +28,6 @@ constexpr auto kCloseMenuStyle = "QMenu { background-color: #1E1E28; color: #F3F
                                  " border-radius: 8px; padding: 4px; }"
                                  " QMenu::item { padding: 6px 20px; border-radius: 4px; }"
                                  " QMenu::item:selected { background-color: #2563EB; color: #FFFFFF; }";
-constexpr int kMenuIconSize = 16;
 
 } // namespace
 
@@ -47,13 +46,13 @@ void KestruneDock::_show_close_menu(const QPoint &pos)
     });
     menu->setStyleSheet(QString::fromLatin1(kCloseMenuStyle));
     QAction *to_tray = menu->addAction(render_svg_icon(QStringLiteral("chevron_down"), QStringLiteral("#9CA3AF"),
-                                                       kMenuIconSize),
+                                                       MENU_ICON_SIZE),
                                        core::t(QStringLiteral("dock.minimize_tray"),
                                                QStringLiteral("Minimize to System Tray")));
     connect(to_tray, &QAction::triggered, this,
             core::guard_entry(lcDock(), "close menu to tray", [this] { Q_EMIT close_requested(); }));
     menu->addSeparator();
-    QAction *quit = menu->addAction(render_svg_icon(QStringLiteral("close"), QStringLiteral("#EF4444"), kMenuIconSize),
+    QAction *quit = menu->addAction(render_svg_icon(QStringLiteral("close"), QStringLiteral("#EF4444"), MENU_ICON_SIZE),
                                     core::t(QStringLiteral("dock.exit"), QStringLiteral("Exit Kestrune Completely")));
     connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
 

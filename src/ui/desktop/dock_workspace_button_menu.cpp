@@ -22,7 +22,6 @@ constexpr auto kMenuStyle = "QMenu { background-color: #1E1E28; color: #F3F4F6; 
                             " border-radius: 8px; padding: 4px; }"
                             " QMenu::item { padding: 6px 18px; border-radius: 4px; }"
                             " QMenu::item:selected { background-color: #2563EB; }";
-constexpr int kMenuIconSize = 16;
 
 // The entry's text; the name goes in after the translation's wording, so
 // it shows exactly as it is, and never makes a mnemonic.
@@ -34,7 +33,7 @@ QString entry_text(const char *key, const char *english, const QString &name)
 
 QIcon entry_icon(const char *key, const char *color)
 {
-    return render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), kMenuIconSize);
+    return render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), MENU_ICON_SIZE);
 }
 
 } // namespace

@@ -96,10 +96,7 @@ Json text_array(const QStringList &texts)
 }
 
 // The last component of a path by the rules of the running system; "" for "".
-QString last_component(const QString &path)
-{
-    return platform::path_rules::final_component(path, platform::current_profile());
-}
+using platform::path_rules::last_component;
 
 // The last component without its last suffix ("Mail.app" -> "Mail"); a
 // leading or trailing dot starts no suffix.

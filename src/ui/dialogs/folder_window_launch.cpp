@@ -51,10 +51,7 @@ QString as_fs_path(const QString &path)
     return joined.isEmpty() ? QStringLiteral(".") : joined;
 }
 
-QString last_component(const QString &path)
-{
-    return platform::path_rules::final_component(path, platform::current_profile());
-}
+using platform::path_rules::last_component;
 
 // Whether the last component has a suffix: a dot that is neither its first
 // nor its last character.

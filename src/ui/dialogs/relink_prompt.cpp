@@ -19,10 +19,7 @@ namespace kestrune::ui::dialogs {
 
 namespace {
 
-QString last_component(const QString &path)
-{
-    return platform::path_rules::final_component(path, platform::current_profile());
-}
+using platform::path_rules::last_component;
 
 // The folder that held `old_path` when it is still there, else the home
 // folder. A path on another machine is not looked at: an unreachable server
