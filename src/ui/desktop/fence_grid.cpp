@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QSet>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -94,6 +95,32 @@ void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
             shown.insert(tile->file_id(), tile);
     }
 
+    // The tiles of entries gone serve the new entries where they are: no
+    // tile leaves the grid or comes into it then. A tile busy in a handler
+    // of its own keeps its entry until it returns, so it is never handed on.
+    QSet<qint64> wanted;
+    wanted.reserve(files.size());
+    for (const core::FileRecord &file : files)
+        wanted.insert(file.id.value_or(0));
+    QList<FenceItemTile *> spare;
+    QList<FenceItemTile *> leaving;
+    const auto sort_out = [&](FenceItemTile *tile) {
+        if (tile->busy())
+            leaving << tile;
+        else
+            spare << tile;
+    };
+    for (FenceItemTile *tile : std::as_const(unmatched))
+        sort_out(tile);
+    for (auto it = shown.begin(); it != shown.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        sort_out(it.value());
+        it = shown.erase(it);
+    }
+
     QList<FenceItemTile *> tiles;
     tiles.reserve(files.size());
     for (const core::FileRecord &file : files) {
@@ -102,17 +129,17 @@ void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
         if (tile)
             tile->set_file_record(file);
         else
-            tile = make_tile(file);
+            tile = make_tile(file, spare);
         tiles << tile;
     }
-    unmatched << shown.values();
+    leaving << spare << shown.values();
     // The drop slot of the last drag means nothing in the new entries.
     if (FenceItemTile *marked = m_reorder_hovered_tile.data())
         marked->set_reorder_hovered(false);
     m_reorder_hovered_tile.clear();
     // Gone tiles leave now: this may run inside one of their own handlers,
     // and the pool keeps such a tile out until it has returned.
-    for (FenceItemTile *tile : std::as_const(unmatched))
+    for (FenceItemTile *tile : std::as_const(leaving))
         retire_tile(tile);
 
     m_tiles = tiles;
@@ -121,8 +148,17 @@ void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
     _reflow_grid(true);
 }
 
-FenceItemTile *DesktopFenceWidget::make_tile(const core::FileRecord &file)
+FenceItemTile *DesktopFenceWidget::make_tile(const core::FileRecord &file, QList<FenceItemTile *> &spare)
 {
+    if (!spare.isEmpty()) {
+        // Still in the grid and connected to this fence.
+        FenceItemTile *tile = spare.takeFirst();
+        tile->clear_pointer_state();
+        tile->set_folder_id(m_folder_id);
+        tile->set_file_record(file);
+        tile->update();
+        return tile;
+    }
     FenceItemTile *tile = m_tile_pool ? m_tile_pool->take(m_win) : nullptr;
     if (tile) {
         tile->setParent(m_grid_container);

@@ -40,7 +40,9 @@ constexpr int kHeaderButtonSide = 22;
 QPushButton *DesktopFenceWidget::make_header_button(const QString &icon_key, const QString &color, int glyph,
                                                     const QString &tip)
 {
-    auto *button = new QPushButton;
+    // Made where it stays: a widget with a style sheet of its own that a
+    // layout moves under another parent is polished all over again.
+    auto *button = new QPushButton(m_actions_container);
     button->setFixedSize(kHeaderButtonSide, kHeaderButtonSide);
     button->setIcon(render_svg_icon(icon_key, color, glyph));
     button->setIconSize(QSize(glyph, glyph));
@@ -81,7 +83,7 @@ void DesktopFenceWidget::_init_ui()
     header->setSpacing(2);
     header->setAlignment(Qt::AlignVCenter);
 
-    auto *glyph = new QLabel;
+    auto *glyph = new QLabel(m_header_widget);
     glyph->setPixmap(render_svg_pixmap(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 15));
     glyph->setFixedSize(16, 16);
     glyph->setAlignment(Qt::AlignCenter);
@@ -89,7 +91,7 @@ void DesktopFenceWidget::_init_ui()
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     header->addWidget(glyph, 0, Qt::AlignVCenter);
 
-    m_title_label = new QLabel(m_folder_name);
+    m_title_label = new QLabel(m_folder_name, m_header_widget);
     // A folder's name is the user's text, never markup.
     m_title_label->setTextFormat(Qt::PlainText);
     m_title_label->setMinimumWidth(0);
@@ -100,7 +102,7 @@ void DesktopFenceWidget::_init_ui()
     m_title_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     header->addWidget(m_title_label, 1, Qt::AlignVCenter);
 
-    m_count_badge = new QLabel(QStringLiteral("0"));
+    m_count_badge = new QLabel(QStringLiteral("0"), m_header_widget);
     m_count_badge->setTextFormat(Qt::PlainText);
     m_count_badge->setAlignment(Qt::AlignCenter);
     m_count_badge->setFixedHeight(18);
