@@ -83,42 +83,29 @@ void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
         retire_grid_widget(empty);
     m_empty_lbl.clear();
 
-    QHash<qint64, FenceItemTile *> shown;
-    shown.reserve(m_tiles.size());
-    QList<FenceItemTile *> unmatched;
-    for (FenceItemTile *tile : std::as_const(m_tiles)) {
-        // An entry without an id (or a second tile of one id) has nothing
-        // to be matched by.
-        if (tile->file_id() == 0 || shown.contains(tile->file_id()))
-            unmatched << tile;
-        else
-            shown.insert(tile->file_id(), tile);
-    }
-
-    // The tiles of entries gone serve the new entries where they are: no
-    // tile leaves the grid or comes into it then. A tile busy in a handler
-    // of its own keeps its entry until it returns, so it is never handed on.
     QSet<qint64> wanted;
     wanted.reserve(files.size());
     for (const core::FileRecord &file : files)
         wanted.insert(file.id.value_or(0));
+
+    // The first tile of each entry still wanted keeps it. The tiles of
+    // entries gone serve the new entries where they are, in grid order: no
+    // tile leaves the grid or comes into it then. A tile busy in a handler
+    // of its own keeps its entry until it returns, so it is never handed on.
+    QHash<qint64, FenceItemTile *> shown;
+    shown.reserve(m_tiles.size());
     QList<FenceItemTile *> spare;
     QList<FenceItemTile *> leaving;
-    const auto sort_out = [&](FenceItemTile *tile) {
-        if (tile->busy())
+    for (FenceItemTile *tile : std::as_const(m_tiles)) {
+        // An entry without an id (or a second tile of one id) has nothing
+        // to be matched by.
+        const qint64 id = tile->file_id();
+        if (id != 0 && wanted.contains(id) && !shown.contains(id))
+            shown.insert(id, tile);
+        else if (tile->busy())
             leaving << tile;
         else
             spare << tile;
-    };
-    for (FenceItemTile *tile : std::as_const(unmatched))
-        sort_out(tile);
-    for (auto it = shown.begin(); it != shown.end();) {
-        if (wanted.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        sort_out(it.value());
-        it = shown.erase(it);
     }
 
     QList<FenceItemTile *> tiles;
