@@ -30,13 +30,17 @@ inline void wait_for_paint(const KestruneCanvas &canvas, int painted_before)
 class ShownTwoWorkspaces
 {
 public:
-    // Item n of a workspace targets `target(workspace, n)`.
-    ShownTwoWorkspaces(int items, int fences, const std::function<QString(qint64, int)> &target)
+    // Item n of a workspace targets `target(workspace, n)`; each fence
+    // holds `entries` real files of its own.
+    ShownTwoWorkspaces(int items, int fences, const std::function<QString(qint64, int)> &target, int entries = 0)
     {
         m_db = filled_database(m_dir.filePath(QStringLiteral("kestrune.db")), 2, 2, items, fences, target);
-        const QList<core::Workspace> workspaces = core::VirtualEngine(m_db).list_workspaces();
+        core::VirtualEngine engine(m_db);
+        const QList<core::Workspace> workspaces = engine.list_workspaces();
         m_first = *workspaces[0].id;
         m_second = *workspaces[1].id;
+        for (const qint64 workspace : {m_first, m_second})
+            fill_fences(engine, workspace, entries);
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         m_canvas->show();
         wait_for_paint(*m_canvas, 0);
@@ -55,6 +59,20 @@ public:
     qint64 other() const { return shown() == m_first ? m_second : m_first; }
 
 private:
+    // Files of a few kinds, so the tiles' pictures differ as on a desktop.
+    void fill_fences(core::VirtualEngine &engine, qint64 workspace, int entries)
+    {
+        static const char *const kSuffixes[] = {".txt", ".pdf", ".png", ".sh", ".odt"};
+        for (const core::VirtualFolder &folder : engine.get_virtual_folders(workspace)) {
+            for (int index = 0; index < entries; ++index) {
+                const QString name = QStringLiteral("entry %1-%2%3").arg(*folder.id).arg(index).arg(kSuffixes[index % 5]);
+                const QString path = m_dir.filePath(name);
+                write_file(path, "x");
+                engine._link_indexed_entry(*folder.id, path, name, path.section(u'.', -1), 1, 0, 0);
+            }
+        }
+    }
+
     QTemporaryDir m_dir;
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<KestruneCanvas> m_canvas;

@@ -1,6 +1,7 @@
 // The canvas's rebuild from the database, over a real database file:
 //   - a workspace switch with 500 icons and 5 fences on each side (the
-//     switch itself, and the switch until the canvas has painted);
+//     switch itself, and the switch until the canvas has painted), and the
+//     same with 100 files in each fence;
 //   - a cold start to the first painted canvas with 5 workspaces of 500
 //     items each;
 //   - a reload after one item among 500 was renamed, until painted;
@@ -80,6 +81,30 @@ BENCHMARK(BM_WorkspaceSwitchUntilPainted)
     ->ArgNames({"icons", "fences"})
     ->Args({500, -1})
     ->Args({500, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// Both workspaces with five fences of 100 files each: the switch until the
+// canvas has painted the new workspace and the widgets it took down are
+// retired (deleted, or back in their pools).
+void BM_WorkspaceSwitchWithFullFences(benchmark::State &state)
+{
+    const int fences = int(state.range(1));
+    const int tiles = int(state.range(2));
+    bench::ShownTwoWorkspaces shown(int(state.range(0)), fences, &document_target, tiles);
+    for (auto _ : state) {
+        const int painted = shown.canvas()._paint_count();
+        shown.canvas().switch_workspace(shown.other());
+        wait_for_paint(shown.canvas(), painted);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["icons"] = double(state.range(0));
+    state.counters["fences"] = fences;
+    state.counters["tiles"] = double(fences * tiles);
+}
+BENCHMARK(BM_WorkspaceSwitchWithFullFences)
+    ->ArgNames({"icons", "fences", "tiles"})
+    ->Args({500, kFences, 100})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 

@@ -216,9 +216,15 @@ Row::Row(std::shared_ptr<const Columns> columns, QVariantList values)
 
 int Row::indexOf(QStringView column) const
 {
+    // Called for every value of every row read by name: a name of another
+    // length cannot match (case folding keeps lengths) and one spelled as
+    // asked matches at once; only the rest are folded and compared.
     const QStringList &names = m_columns->names;
     for (int i = 0; i < names.size(); ++i) {
-        if (QStringView(names[i]).compare(column, Qt::CaseInsensitive) == 0)
+        const QStringView name(names[i]);
+        if (name.size() != column.size())
+            continue;
+        if (name == column || name.compare(column, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

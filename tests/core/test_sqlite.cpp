@@ -229,6 +229,13 @@ TEST(Sqlite, RowsReadByNameIgnoringCaseOrByPosition)
     EXPECT_THROW(row->value(u"missing"), DatabaseError);
     EXPECT_THROW(row->at(3), DatabaseError);
     EXPECT_THROW(row->at(-1), DatabaseError);
+
+    // Of two names alike but for case, the first answers however it is
+    // spelled, the exact spelling of the second one too.
+    const auto twins = conn.query_one(QStringLiteral("SELECT 1 AS id, 2 AS ID"));
+    ASSERT_TRUE(twins);
+    for (const auto *name : {u"id", u"ID", u"Id"})
+        EXPECT_EQ(twins->value(name), QVariant(qlonglong(1)));
 }
 
 TEST(Sqlite, ParametersBindByType)

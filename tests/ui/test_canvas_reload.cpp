@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QRubberBand>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -714,6 +715,70 @@ TEST_F(CanvasReload, ASwitchHandsTheWidgetsToTheOtherWorkspacesItems)
         EXPECT_EQ(icon->x(), 152);
         EXPECT_TRUE(icon->isVisible());
     }
+}
+
+// A switch shows the other workspace's fences in the fences of the last
+// one; a fence whose dialog is open keeps its folder and leaves, and a fence
+// more than the other workspace needs leaves too.
+TEST_F(CanvasReload, ASwitchShowsTheOtherWorkspacesFencesInTheFencesOfTheLastOne)
+{
+    const QList<core::Workspace> workspaces = engine().list_workspaces();
+    ASSERT_GE(workspaces.size(), 2);
+    const qint64 other = *(workspaces[0].id == m_workspace ? workspaces[1] : workspaces[0]).id;
+    const qint64 here_one = add_folder(QStringLiteral("Here one"), true);
+    const qint64 here_two = add_folder(QStringLiteral("Here two"), true);
+    const qint64 there = add_folder(QStringLiteral("There"), true, other);
+    add_folder_item(QStringLiteral("virtual://%1").arg(here_one), 400, 100);
+    add_folder_item(QStringLiteral("virtual://%1").arg(here_two), 800, 100);
+    const DesktopItem there_item = engine().add_desktop_item(other, QStringLiteral("VIRTUAL_FOLDER"),
+                                                             QStringLiteral("There"),
+                                                             QStringLiteral("virtual://%1").arg(there), 600, 300);
+    KestruneCanvas &canvas = build();
+    canvas.show();
+    ASSERT_EQ(canvas._fence_widgets().size(), 2);
+    const QPointer<DesktopFenceWidget> first = canvas._fence_widgets()[0];
+    const QPointer<DesktopFenceWidget> second = canvas._fence_widgets()[1];
+    const int rebuilds = canvas._rebuild_count();
+
+    canvas.switch_workspace(other);
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    EXPECT_EQ(canvas._rebuild_count(), rebuilds + 1);
+    DesktopFenceWidget *shown = canvas._fence_widgets()[0];
+    EXPECT_EQ(shown, first.data()) << "the fence of the last workspace shows the folder";
+    EXPECT_EQ(shown->folder_id(), there);
+    EXPECT_EQ(shown->folder_name(), QStringLiteral("There"));
+    EXPECT_EQ(shown->desktop_item().id, there_item.id);
+    EXPECT_EQ(shown->pos(), QPoint(600, 300));
+    EXPECT_FALSE(shown->disposed());
+    EXPECT_TRUE(shown->isVisible());
+    // The fence more than needed leaves as every old fence does.
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->disposed());
+    EXPECT_NE(second->window(), &canvas);
+    EXPECT_TRUE(test::run_events_until([&] { return !second; }));
+
+    // Back again, with a dialog open on the fence: that one keeps its
+    // folder and leaves, and a fence is built for each folder.
+    canvas.switch_workspace(m_workspace);
+    ASSERT_EQ(canvas._fence_widgets().size(), 2);
+    QPointer<DesktopFenceWidget> waiting = canvas._fence_widgets()[0];
+    QWidget dialog(waiting, Qt::Dialog);
+    dialog.show();
+    const qint64 waiting_folder = waiting->folder_id();
+    canvas.switch_workspace(other);
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    EXPECT_NE(canvas._fence_widgets()[0], waiting.data());
+    EXPECT_EQ(canvas._fence_widgets()[0]->folder_id(), there);
+    ASSERT_TRUE(waiting) << "not deleted while its dialog is open";
+    EXPECT_EQ(waiting->folder_id(), waiting_folder);
+    EXPECT_TRUE(waiting->disposed());
+
+    // A fence's signals reach the canvas with the folder it shows now.
+    QSignalSpy collapse(canvas._fence_widgets()[0], &DesktopFenceWidget::collapse_requested);
+    canvas._fence_widgets()[0]->btn_collapse()->click();
+    ASSERT_EQ(collapse.count(), 1);
+    EXPECT_EQ(collapse.at(0).at(0).toLongLong(), there);
+    EXPECT_FALSE(engine().get_virtual_folder(there)->is_expanded) << "the canvas collapsed the folder shown";
 }
 
 TEST_F(CanvasReload, InAHugeWorkspaceItemsOffTheCanvasGetNoWidgetUntilTheCanvasGrows)

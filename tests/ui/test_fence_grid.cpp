@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <ostream>
 #include <thread>
 
@@ -250,23 +251,28 @@ TEST_F(FenceGrid, AReloadKeepsTheTilesOfUnchangedEntries)
         EXPECT_FALSE(tile->isHidden());
 }
 
-// What a reload does to each tile, by what happened to its entry.
-TEST_F(FenceGrid, AReloadUpdatesChangedTilesInPlaceMakesNewOnesAndRetiresGoneOnes)
+// What a reload does to each tile, by what happened to its entry: two
+// entries go and one comes, so one gone entry's tile serves the new entry
+// where it is and the other leaves.
+TEST_F(FenceGrid, AReloadUpdatesChangedTilesInPlaceHandsGoneOnesToNewEntriesAndRetiresTheRest)
 {
     const core::VirtualFolder vf = folder(QStringLiteral("Diff"));
     const qint64 kept = entry(*vf.id, QStringLiteral("kept.txt"));
     const qint64 renamed = entry(*vf.id, QStringLiteral("before.txt"));
     const qint64 removed = entry(*vf.id, QStringLiteral("removed.txt"));
+    const qint64 dropped = entry(*vf.id, QStringLiteral("dropped.txt"));
     const auto made = fence(place(vf), vf);
     settle(made.get());
-    ASSERT_EQ(made->tiles().size(), 3);
+    ASSERT_EQ(made->tiles().size(), 4);
     QHash<qint64, QPointer<Tile>> by_id;
     for (Tile *tile : made->tiles())
         by_id.insert(tile->file_id(), tile);
+    made->tiles().at(2)->set_reorder_hovered(true);
 
     // The name a rename on disk leaves on the entry.
     exec(QStringLiteral("UPDATE indexed_files SET filename = 'after.txt' WHERE id = %1").arg(renamed));
     ASSERT_TRUE(m_engine->remove_file_from_virtual_folder(*vf.id, removed));
+    ASSERT_TRUE(m_engine->remove_file_from_virtual_folder(*vf.id, dropped));
     const qint64 added = entry(*vf.id, QStringLiteral("added.txt"));
     made->reload_items();
 
@@ -274,11 +280,11 @@ TEST_F(FenceGrid, AReloadUpdatesChangedTilesInPlaceMakesNewOnesAndRetiresGoneOne
     {
         const char *what;
         qint64 id;
-        bool same_widget;
+        qint64 widget_of;
         const char *caption;
     };
-    for (const Row &row : {Row{"unchanged", kept, true, "kept.txt"}, Row{"renamed", renamed, true, "after.txt"},
-                           Row{"new", added, false, "added.txt"}}) {
+    for (const Row &row : {Row{"unchanged", kept, kept, "kept.txt"}, Row{"renamed", renamed, renamed, "after.txt"},
+                           Row{"new", added, removed, "added.txt"}}) {
         SCOPED_TRACE(row.what);
         Tile *now = nullptr;
         for (Tile *tile : made->tiles()) {
@@ -286,22 +292,102 @@ TEST_F(FenceGrid, AReloadUpdatesChangedTilesInPlaceMakesNewOnesAndRetiresGoneOne
                 now = tile;
         }
         ASSERT_NE(now, nullptr);
-        EXPECT_EQ(now == by_id.value(row.id).data(), row.same_widget);
+        EXPECT_EQ(now, by_id.value(row.widget_of).data());
+        EXPECT_EQ(now->name(), QLatin1String(row.caption));
         EXPECT_EQ(now->caption_text(), QLatin1String(row.caption));
+        EXPECT_EQ(now->accessibleName(), QLatin1String(row.caption));
         EXPECT_EQ(plain_tip(now->toolTip()), QLatin1String(row.caption) + QLatin1Char('\n') + now->target_path());
+        EXPECT_EQ(now->parentWidget(), made->grid_container());
         EXPECT_FALSE(now->isHidden());
+        EXPECT_FALSE(now->reorder_hovered()) << "the drop slot of the last drag stays behind";
     }
     EXPECT_EQ(made->entry_names(), (QStringList{"kept.txt", "after.txt", "added.txt"}));
     EXPECT_EQ(placed_tiles(made.get()), made->tiles());
     EXPECT_EQ(made->count_badge()->text(), QStringLiteral("3"));
 
-    // Without a widget to pool it under, the gone tile is deleted later.
-    const QPointer<Tile> gone = by_id.value(removed);
+    // Without a widget to pool it under, the tile left over is deleted later.
+    const QPointer<Tile> gone = by_id.value(dropped);
     ASSERT_TRUE(gone) << "deleted at once";
     EXPECT_TRUE(gone->isHidden());
     EXPECT_EQ(gone->parent(), nullptr);
     run_deferred_deletes();
     EXPECT_FALSE(gone);
+}
+
+// A workspace switch shows another folder in a fence built for the last
+// workspace: everything it shows follows the new folder, as in a fence
+// built for it, and its tiles serve the new entries where they are.
+TEST_F(FenceGrid, AnotherFolderShownInAFenceLooksAsAFenceBuiltForIt)
+{
+    const core::VirtualFolder first = folder(QStringLiteral("First"), 360, 270);
+    for (int i = 0; i < 3; ++i)
+        entry(*first.id, QStringLiteral("first-%1.txt").arg(i));
+    const core::VirtualFolder second = folder(QStringLiteral("Second"), 520, 340);
+    entry(*second.id, QStringLiteral("second-0.txt"));
+    entry(*second.id, QStringLiteral("second-1.txt"));
+    const auto made = fence(place(first), first);
+    settle(made.get());
+    ASSERT_TRUE(made->can_show_another_folder());
+    QList<QPointer<Tile>> before;
+    for (Tile *tile : made->tiles())
+        before << tile;
+    made->set_header_actions_visible(true);
+    made->set_drop_hovered(true);
+
+    const core::DesktopItem second_place = place(second, 0, 300, 200);
+    made->show_folder(second_place, second);
+    const auto built = fence(second_place, second);
+    settle(built.get());
+    settle(made.get());
+
+    EXPECT_EQ(made->folder_id(), *second.id);
+    EXPECT_EQ(made->folder_name(), QStringLiteral("Second"));
+    EXPECT_EQ(made->desktop_item(), second_place);
+    EXPECT_EQ(made->geometry(), built->geometry());
+    EXPECT_EQ(made->title_label()->text(), built->title_label()->text());
+    EXPECT_EQ(made->count_badge()->text(), QStringLiteral("2"));
+    EXPECT_EQ(made->entry_names(), built->entry_names());
+    EXPECT_EQ(made->last_cols(), built->last_cols());
+    EXPECT_FALSE(made->actions_container()->isVisible()) << "the header at rest";
+    EXPECT_FALSE(made->drop_hovered());
+    EXPECT_EQ(made->get_opacity_pct(), built->get_opacity_pct());
+    EXPECT_EQ(placed_tiles(made.get()), made->tiles());
+    for (Tile *tile : made->tiles()) {
+        EXPECT_TRUE(before.contains(tile)) << "a tile was made anew";
+        EXPECT_EQ(tile->folder_id(), *second.id);
+        EXPECT_EQ(tile->parentWidget(), made->grid_container());
+    }
+    // The tile left over leaves; the tiles answer with the new folder.
+    run_deferred_deletes();
+    EXPECT_EQ(std::count_if(before.cbegin(), before.cend(), [](const QPointer<Tile> &tile) { return tile.isNull(); }),
+              1);
+    QSignalSpy spy(made.get(), &Fence::move_out_requested);
+    Tile *one = made->tiles().constFirst();
+    Q_EMIT one->move_out_requested(one->file_id(), one->name(), one->target_path(), one->extension());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toLongLong(), *second.id);
+}
+
+// A fence whose menu, dialog or popover is open, or that is taken down,
+// keeps its folder: the call waiting on the user returns to the fence it
+// left.
+TEST_F(FenceGrid, AFenceWaitingOnTheUserOrTakenDownShowsNoOtherFolder)
+{
+    const auto made = fence_with(QStringLiteral("Waiting"), 2);
+    settle(made.get());
+    ASSERT_TRUE(made->can_show_another_folder());
+    {
+        QWidget dialog(made.get(), Qt::Dialog);
+        dialog.show();
+        EXPECT_FALSE(made->can_show_another_folder()) << "a dialog of the fence";
+    }
+    EXPECT_TRUE(made->can_show_another_folder());
+    made->_show_opacity_popover();
+    EXPECT_FALSE(made->can_show_another_folder()) << "the opacity popover";
+    made->opacity_popover()->close();
+    EXPECT_TRUE(made->can_show_another_folder());
+    made->cleanup_signals();
+    EXPECT_FALSE(made->can_show_another_folder()) << "taken down";
 }
 
 TEST_F(FenceGrid, AnEntryWhoseFileWentIsMarkedMissingOnTheNextReload)

@@ -106,5 +106,39 @@ TEST_F(FenceShots, TilesInEveryState)
     }
 }
 
+// A fence handed another folder (a workspace switch) looks as a fence
+// built for that folder does, pixel for pixel, though its tiles showed
+// other entries and one of them was hovered.
+TEST_F(FenceShots, AFenceHandedAnotherFolderLooksAsOneBuiltForIt)
+{
+    seed();
+    const core::VirtualFolder other = engine->create_virtual_folder(workspace, QStringLiteral("Other things"));
+    for (const QString &name : {QStringLiteral("one.txt"), QStringLiteral("two.txt"), QStringLiteral("three.txt")})
+        ASSERT_TRUE(engine->link_path_to_virtual_folder(*other.id, file(name)).has_value());
+    const core::DesktopItem other_item =
+        engine->add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), other.name,
+                                 QStringLiteral("virtual://%1").arg(*other.id), 200, 300);
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        SCOPED_TRACE(theme);
+        ui::styles::set_active_theme(QLatin1String(theme));
+        DesktopFenceWidget *built = build();
+        QCoreApplication::processEvents();
+        const QImage expected = over_backdrop(built);
+        delete fence.data();
+
+        DesktopFenceWidget handed(db, engine.get(), &win, other_item, *engine->get_virtual_folder(*other.id));
+        handed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&handed));
+        hover(handed.tiles().at(1));
+        handed.show_folder(item, *engine->get_virtual_folder(*folder.id));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(handed.tiles().size(), 8);
+        const QImage seen = over_backdrop(&handed);
+        save_shot(seen, QStringLiteral("fence_handed_%1").arg(QLatin1String(theme)));
+        EXPECT_EQ(seen, expected);
+        handed.cleanup_signals();
+    }
+}
+
 } // namespace
 } // namespace kestrune::test

@@ -775,11 +775,16 @@ private:
     // The fences of the last load, out of the canvas's list (reload).
     QList<DesktopFenceWidget *> take_fence_widgets();
     // Of `previous`, the fences whose item and folder are those of
-    // `fence_items`, by folder id; every other one is retired.
+    // `fence_items`, by folder id. A fence of another workspace that may
+    // show another folder goes to `spare` (a switch); every other one is
+    // retired.
     QHash<qint64, DesktopFenceWidget *> keep_unchanged_fences(
-        const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items);
+        const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items,
+        QList<DesktopFenceWidget *> &spare);
     // A kept fence back in the canvas's list, its entries read again.
     void bring_back_fence(DesktopFenceWidget *fence);
+    // A spare fence back in the canvas's list, showing `item` and `folder`.
+    void reuse_fence(DesktopFenceWidget *fence, const DesktopItem &item, const VirtualFolder &folder);
     void keep_fence_inside(DesktopFenceWidget *fence);
     void connect_fence(DesktopFenceWidget *fence);
 

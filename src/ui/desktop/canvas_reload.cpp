@@ -181,7 +181,9 @@ void KestruneCanvas::rebuild_workspace_widgets()
             icon_items << std::move(item);
     }
 
-    QHash<qint64, DesktopFenceWidget *> kept_fences = keep_unchanged_fences(previous_fences, fence_items);
+    QList<DesktopFenceWidget *> spare_fences;
+    QHash<qint64, DesktopFenceWidget *> kept_fences =
+        keep_unchanged_fences(previous_fences, fence_items, spare_fences);
 
     Positions occupied;
     for (DesktopItem &item : icon_items) {
@@ -199,9 +201,14 @@ void KestruneCanvas::rebuild_workspace_widgets()
     for (const auto &[item, folder] : std::as_const(fence_items)) {
         if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
             bring_back_fence(fence);
+        else if (!spare_fences.isEmpty())
+            reuse_fence(spare_fences.takeFirst(), item, folder);
         else
             _create_fence_widget(item, folder);
     }
+    for (DesktopFenceWidget *fence : std::as_const(spare_fences))
+        fence->cleanup_signals();
+    retire_widgets({spare_fences.cbegin(), spare_fences.cend()});
     _sync_fence_order_buttons();
     _restack_canvas_layers();
 }
@@ -222,8 +229,14 @@ QList<KestruneCanvas::DesktopFenceWidget *> KestruneCanvas::take_fence_widgets()
 }
 
 QHash<qint64, KestruneCanvas::DesktopFenceWidget *> KestruneCanvas::keep_unchanged_fences(
-    const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items)
+    const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items,
+    QList<DesktopFenceWidget *> &spare)
 {
+    // A switch shows other folders in the fences built for the last
+    // workspace: their frames, headers and tiles stay and only what they
+    // show changes. A reload of the same workspace builds a changed fence
+    // anew, as ever.
+    const qint64 shown_workspace = m_active_workspace.id.value_or(0);
     QHash<qint64, std::pair<DesktopItem, VirtualFolder>> wanted;
     for (const auto &entry : fence_items)
         wanted.insert(*entry.second.id, entry);
@@ -235,6 +248,8 @@ QHash<qint64, KestruneCanvas::DesktopFenceWidget *> KestruneCanvas::keep_unchang
                           fence->desktop_item() == match->first && fence->virtual_folder() == match->second;
         if (same) {
             kept.insert(fence->folder_id(), fence);
+        } else if (fence->desktop_item().workspace_id != shown_workspace && fence->can_show_another_folder()) {
+            spare << fence;
         } else {
             fence->cleanup_signals();
             retiring << fence;
@@ -252,6 +267,13 @@ void KestruneCanvas::bring_back_fence(DesktopFenceWidget *fence)
         QStringLiteral("fence_opacity"), QString::number(ui::desktop::DEFAULT_FENCE_OPACITY));
     fence->set_opacity_pct(ui::desktop::clamp_fence_opacity(stored ? QVariant(*stored) : QVariant()));
     fence->reload_items();
+    keep_fence_inside(fence);
+    m_fence_widgets << fence;
+}
+
+void KestruneCanvas::reuse_fence(DesktopFenceWidget *fence, const DesktopItem &item, const VirtualFolder &folder)
+{
+    fence->show_folder(item, folder);
     keep_fence_inside(fence);
     m_fence_widgets << fence;
 }

@@ -307,6 +307,16 @@ public:
     void cleanup_signals();
     // Reads the folder and its entries again and shows them (set_items).
     void reload_items();
+    // Whether the fence may show another folder now: it is not taken down,
+    // and nothing of it waits on the user or runs a loop of its own (a move
+    // or resize, a menu, a dialog, the popover, a tile's drag or handler).
+    bool can_show_another_folder() const;
+    // Shows another folder's item as a fence built for it shows it: place
+    // and size, name, entries (their tiles are this fence's own, handed to
+    // the new entries in place), the opacity stored, the header at rest
+    // and the grid scrolled to the top. A workspace switch spares building
+    // every fence again with this.
+    void show_folder(const core::DesktopItem &desktop_item, const core::VirtualFolder &virtual_folder);
     // Shows `files` as the folder's entries, in that order: the tile of an
     // entry already shown (same file id) is kept and follows a change of
     // name or target in place, tiles are made only for new entries (taken
@@ -448,14 +458,19 @@ protected:
 
 private:
     void _init_ui();
+    // The place and size the item and folder store, within the limits.
+    void apply_stored_geometry();
+    void read_stored_opacity();
     QPushButton *make_header_button(const QString &icon_key, const QString &color, int glyph, const QString &tip);
     FenceHost *host() const;
     // Raises the fence, then the canvas's toast over it.
     void raise_with_toast();
     void connect_tile(FenceItemTile *tile);
     void retire_grid_widget(QWidget *widget);
-    // A tile for `file`: from the pool when it holds one, else new.
-    FenceItemTile *make_tile(const core::FileRecord &file);
+    // A tile for `file`: one of `spare` (this fence's own tiles that lost
+    // their entries) when there is one, else from the pool when it holds
+    // one, else new.
+    FenceItemTile *make_tile(const core::FileRecord &file, QList<FenceItemTile *> &spare);
     // Out of the grid: into the pool, or deleted later.
     void retire_tile(FenceItemTile *tile);
     // The viewport's width, or the fence's estimate of it before the scroll

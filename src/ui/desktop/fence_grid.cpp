@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QSet>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -82,16 +83,29 @@ void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
         retire_grid_widget(empty);
     m_empty_lbl.clear();
 
+    QSet<qint64> wanted;
+    wanted.reserve(files.size());
+    for (const core::FileRecord &file : files)
+        wanted.insert(file.id.value_or(0));
+
+    // The first tile of each entry still wanted keeps it. The tiles of
+    // entries gone serve the new entries where they are, in grid order: no
+    // tile leaves the grid or comes into it then. A tile busy in a handler
+    // of its own keeps its entry until it returns, so it is never handed on.
     QHash<qint64, FenceItemTile *> shown;
     shown.reserve(m_tiles.size());
-    QList<FenceItemTile *> unmatched;
+    QList<FenceItemTile *> spare;
+    QList<FenceItemTile *> leaving;
     for (FenceItemTile *tile : std::as_const(m_tiles)) {
         // An entry without an id (or a second tile of one id) has nothing
         // to be matched by.
-        if (tile->file_id() == 0 || shown.contains(tile->file_id()))
-            unmatched << tile;
+        const qint64 id = tile->file_id();
+        if (id != 0 && wanted.contains(id) && !shown.contains(id))
+            shown.insert(id, tile);
+        else if (tile->busy())
+            leaving << tile;
         else
-            shown.insert(tile->file_id(), tile);
+            spare << tile;
     }
 
     QList<FenceItemTile *> tiles;
@@ -102,17 +116,17 @@ void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
         if (tile)
             tile->set_file_record(file);
         else
-            tile = make_tile(file);
+            tile = make_tile(file, spare);
         tiles << tile;
     }
-    unmatched << shown.values();
+    leaving << spare << shown.values();
     // The drop slot of the last drag means nothing in the new entries.
     if (FenceItemTile *marked = m_reorder_hovered_tile.data())
         marked->set_reorder_hovered(false);
     m_reorder_hovered_tile.clear();
     // Gone tiles leave now: this may run inside one of their own handlers,
     // and the pool keeps such a tile out until it has returned.
-    for (FenceItemTile *tile : std::as_const(unmatched))
+    for (FenceItemTile *tile : std::as_const(leaving))
         retire_tile(tile);
 
     m_tiles = tiles;
@@ -121,8 +135,17 @@ void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
     _reflow_grid(true);
 }
 
-FenceItemTile *DesktopFenceWidget::make_tile(const core::FileRecord &file)
+FenceItemTile *DesktopFenceWidget::make_tile(const core::FileRecord &file, QList<FenceItemTile *> &spare)
 {
+    if (!spare.isEmpty()) {
+        // Still in the grid and connected to this fence.
+        FenceItemTile *tile = spare.takeFirst();
+        tile->clear_pointer_state();
+        tile->set_folder_id(m_folder_id);
+        tile->set_file_record(file);
+        tile->update();
+        return tile;
+    }
     FenceItemTile *tile = m_tile_pool ? m_tile_pool->take(m_win) : nullptr;
     if (tile) {
         tile->setParent(m_grid_container);

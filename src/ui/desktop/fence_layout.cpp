@@ -40,7 +40,9 @@ constexpr int kHeaderButtonSide = 22;
 QPushButton *DesktopFenceWidget::make_header_button(const QString &icon_key, const QString &color, int glyph,
                                                     const QString &tip)
 {
-    auto *button = new QPushButton;
+    // Made where it stays: a widget with a style sheet of its own that a
+    // layout moves under another parent is polished all over again.
+    auto *button = new QPushButton(m_actions_container);
     button->setFixedSize(kHeaderButtonSide, kHeaderButtonSide);
     button->setIcon(render_svg_icon(icon_key, color, glyph));
     button->setIconSize(QSize(glyph, glyph));
@@ -54,10 +56,17 @@ QPushButton *DesktopFenceWidget::make_header_button(const QString &icon_key, con
 
 void DesktopFenceWidget::_init_ui()
 {
-    // The selector is the class's own name, as Qt spells a class inside a
-    // namespace; it touches the fence only, not its children.
-    setStyleSheet(QStringLiteral(
-        "kestrune--ui--desktop--DesktopFenceWidget { background: transparent; border: none; }"));
+    // No style sheet on the fence, its scroll area or the tile grid: the
+    // fence paints its own box, and under a style sheet every tile that
+    // comes into the grid would be polished by it again. A frame without a
+    // shape and a widget that fills no background paint nothing.
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(false);
+    // Shown on its own (a test, a grab) the fence is a window, and a window
+    // fills itself with this brush first.
+    QPalette clear = palette();
+    clear.setBrush(QPalette::Window, Qt::transparent);
+    setPalette(clear);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 6);
@@ -74,7 +83,7 @@ void DesktopFenceWidget::_init_ui()
     header->setSpacing(2);
     header->setAlignment(Qt::AlignVCenter);
 
-    auto *glyph = new QLabel;
+    auto *glyph = new QLabel(m_header_widget);
     glyph->setPixmap(render_svg_pixmap(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 15));
     glyph->setFixedSize(16, 16);
     glyph->setAlignment(Qt::AlignCenter);
@@ -82,7 +91,7 @@ void DesktopFenceWidget::_init_ui()
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     header->addWidget(glyph, 0, Qt::AlignVCenter);
 
-    m_title_label = new QLabel(m_folder_name);
+    m_title_label = new QLabel(m_folder_name, m_header_widget);
     // A folder's name is the user's text, never markup.
     m_title_label->setTextFormat(Qt::PlainText);
     m_title_label->setMinimumWidth(0);
@@ -93,7 +102,7 @@ void DesktopFenceWidget::_init_ui()
     m_title_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     header->addWidget(m_title_label, 1, Qt::AlignVCenter);
 
-    m_count_badge = new QLabel(QStringLiteral("0"));
+    m_count_badge = new QLabel(QStringLiteral("0"), m_header_widget);
     m_count_badge->setTextFormat(Qt::PlainText);
     m_count_badge->setAlignment(Qt::AlignCenter);
     m_count_badge->setFixedHeight(18);
@@ -176,7 +185,9 @@ void DesktopFenceWidget::_init_ui()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->setAutoFillBackground(false);
+    // A scroll area's viewport fills itself with the palette's base colour.
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setMouseTracking(true);
     scroll->viewport()->setMouseTracking(true);
     scroll->viewport()->installEventFilter(this);
@@ -185,7 +196,6 @@ void DesktopFenceWidget::_init_ui()
     scroll->setFocusPolicy(Qt::NoFocus);
 
     m_grid_container = new QWidget;
-    m_grid_container->setStyleSheet(QStringLiteral("background: transparent;"));
     m_grid_container->setMouseTracking(true);
     m_grid_container->installEventFilter(this);
     m_header_widget->installEventFilter(this);
@@ -196,6 +206,8 @@ void DesktopFenceWidget::_init_ui()
     m_grid_layout->setVerticalSpacing(2);
     m_grid_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll->setWidget(m_grid_container);
+    // The scroll area turns the background of the widget it is given on.
+    m_grid_container->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
     // Resting state: no move known until the canvas says otherwise, and the

@@ -16,6 +16,7 @@
 #include "ui/dialogs/folder_window.h"
 #include "ui/web_tiles.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 
@@ -45,6 +46,45 @@ const QColor kCaptionInk(0xF8, 0xFA, 0xFC);
 int centred(int from, int span, int item)
 {
     return from + (span - item) / 2;
+}
+
+// A name's caption as shown (cut into at most two lines) and the size of
+// its text. Cutting and measuring shapes the name's text many times over,
+// while a workspace switch or a reload shows the same names again and
+// again: they are kept by name, in one table for every tile, since the
+// caption's font is the same everywhere. The table is emptied when it
+// reaches its bound, so it never grows with the user's files.
+struct CaptionText
+{
+    QString text;
+    QSize size;
+};
+
+constexpr qsizetype kCaptionTableBound = 4096;
+
+const QFontMetrics &caption_metrics()
+{
+    // Made once and never destroyed: a font may not outlive the
+    // application, and this one lives as long as the program.
+    static const auto *metrics = new QFontMetrics(FenceItemTile::caption_font());
+    return *metrics;
+}
+
+CaptionText caption_text_for(const QString &name)
+{
+    static QHash<QString, CaptionText> table;
+    if (const auto found = table.constFind(name); found != table.cend())
+        return *found;
+    const QFontMetrics &metrics = caption_metrics();
+    CaptionText made;
+    made.text = format_desktop_label(name, metrics, kCaptionWidth, 2);
+    // Measured as a label measures its plain text, so the lines sit where
+    // they always have.
+    made.size = metrics.boundingRect(0, 0, 2000, 2000, Qt::TextExpandTabs, made.text).size();
+    if (table.size() >= kCaptionTableBound)
+        table.clear();
+    table.insert(name, made);
+    return made;
 }
 
 } // namespace
@@ -118,11 +158,9 @@ void FenceItemTile::_read_record()
 
 void FenceItemTile::_layout_caption()
 {
-    const QFontMetrics metrics(caption_font());
-    m_caption = format_desktop_label(m_name, metrics, kCaptionWidth, 2);
-    // Measured as a label measures its plain text, so the lines sit where
-    // they always have.
-    const QSize text = metrics.boundingRect(0, 0, 2000, 2000, Qt::TextExpandTabs, m_caption).size();
+    const CaptionText caption = caption_text_for(m_name);
+    m_caption = caption.text;
+    const QSize text = caption.size;
     // The column of icon box and caption is centred in the tile, and each
     // of the two in the column: two roundings, kept as they were.
     const int inner = TILE_WIDTH - 2 * kMargin;

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,11 +46,7 @@ DesktopFenceWidget::DesktopFenceWidget(std::shared_ptr<core::DatabaseManager> db
     , m_folder_id(virtual_folder.id.value_or(0))
     , m_folder_name(virtual_folder.name.isEmpty() ? desktop_item.name : virtual_folder.name)
 {
-    if (m_db) {
-        const std::optional<QString> stored =
-            m_db->get_setting(QStringLiteral("fence_opacity"), QString::number(DEFAULT_FENCE_OPACITY));
-        m_opacity_pct = clamp_fence_opacity(stored ? QVariant(*stored) : QVariant());
-    }
+    read_stored_opacity();
 
     m_hover_hide_timer = new QTimer(this);
     m_hover_hide_timer->setSingleShot(true);
@@ -62,10 +59,7 @@ DesktopFenceWidget::DesktopFenceWidget(std::shared_ptr<core::DatabaseManager> db
 
     setMinimumSize(MIN_W, MIN_H);
     setMaximumSize(MAX_W, MAX_H);
-    // Placed as stored; keeping it inside the canvas is the owner's business.
-    setGeometry(int(desktop_item.pos_x), int(desktop_item.pos_y),
-                fence_side(virtual_folder.fence_width, DEFAULT_W, MIN_W, MAX_W),
-                fence_side(virtual_folder.fence_height, DEFAULT_H, MIN_H, MAX_H));
+    apply_stored_geometry();
     setAcceptDrops(true);
     setMouseTracking(true);
 
@@ -102,6 +96,55 @@ DesktopFenceWidget::~DesktopFenceWidget()
         if (!tile->busy())
             m_tile_pool->give(tile);
     }
+}
+
+void DesktopFenceWidget::read_stored_opacity()
+{
+    if (!m_db)
+        return;
+    const std::optional<QString> stored =
+        m_db->get_setting(QStringLiteral("fence_opacity"), QString::number(DEFAULT_FENCE_OPACITY));
+    m_opacity_pct = clamp_fence_opacity(stored ? QVariant(*stored) : QVariant());
+}
+
+void DesktopFenceWidget::apply_stored_geometry()
+{
+    // Placed as stored; keeping it inside the canvas is the owner's business.
+    setGeometry(int(m_desktop_item.pos_x), int(m_desktop_item.pos_y),
+                fence_side(m_virtual_folder.fence_width, DEFAULT_W, MIN_W, MAX_W),
+                fence_side(m_virtual_folder.fence_height, DEFAULT_H, MIN_H, MAX_H));
+}
+
+bool DesktopFenceWidget::can_show_another_folder() const
+{
+    if (!_is_alive() || m_drag_mode || m_header_popup_open)
+        return false;
+    // A menu, a dialog or the popover the fence opened is a window of its
+    // own among the fence's children, and the call that opened it may still
+    // be waiting on it.
+    for (const QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->isVisible())
+            return false;
+    }
+    return std::none_of(m_tiles.cbegin(), m_tiles.cend(), [](const FenceItemTile *tile) { return tile->busy(); });
+}
+
+void DesktopFenceWidget::show_folder(const core::DesktopItem &desktop_item,
+                                     const core::VirtualFolder &virtual_folder)
+{
+    m_desktop_item = desktop_item;
+    m_virtual_folder = virtual_folder;
+    m_folder_id = virtual_folder.id.value_or(0);
+    m_folder_name = virtual_folder.name.isEmpty() ? desktop_item.name : virtual_folder.name;
+    m_is_drop_hovered = false;
+    m_hover_hide_timer->stop();
+    set_header_actions_visible(false);
+    read_stored_opacity();
+    apply_stored_geometry();
+    reload_items();
+    if (QScrollArea *scroll = m_scroll_area.data())
+        scroll->verticalScrollBar()->setValue(0);
+    update();
 }
 
 bool DesktopFenceWidget::_is_alive() const
