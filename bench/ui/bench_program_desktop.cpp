@@ -3,6 +3,9 @@
 // memory once it has settled. The screen is read back from the X server, so
 // the figures include everything between the program and the pixels.
 //
+// A third figure is the start with a huge active workspace: from exec to
+// the answer a second launch's --send-to-workspace gets from the instance.
+//
 // "Settled" means the screen has not changed for kQuietMs; the figure is the
 // time of the last change before that, and "first" the time of the first
 // change after the starting point.
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -23,11 +27,15 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
+#ifdef KESTRUNE_HAVE_XTEST
+#include <xcb/xtest.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace kestrune;
 
@@ -66,6 +74,8 @@ public:
     ScreenWatch &operator=(const ScreenWatch &) = delete;
 
     bool ok() const { return !xcb_connection_has_error(m_connection); }
+    xcb_connection_t *connection() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
     int width() const { return m_width; }
     int height() const { return m_height; }
 
@@ -135,12 +145,49 @@ double resident_mb(qint64 pid)
     return -1;
 }
 
+#ifdef KESTRUNE_HAVE_XTEST
+// The key code the server maps to `keysym`; 0 when none does.
+xcb_keycode_t keycode_of(xcb_connection_t *connection, xcb_keysym_t keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr);
+    if (!mapping)
+        return 0;
+    const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+    const int per_code = mapping->keysyms_per_keycode;
+    xcb_keycode_t found = 0;
+    for (int index = 0; index < count * per_code && !found; ++index) {
+        if (keysyms[index] == keysym)
+            found = xcb_keycode_t(setup->min_keycode + index / per_code);
+    }
+    std::free(mapping);
+    return found;
+}
+
+// Presses and releases a chord through XTest, as the keyboard would.
+void press_chord(ScreenWatch &screen, const std::vector<xcb_keysym_t> &keysyms)
+{
+    std::vector<xcb_keycode_t> codes;
+    for (xcb_keysym_t keysym : keysyms)
+        codes.push_back(keycode_of(screen.connection(), keysym));
+    for (xcb_keycode_t code : codes)
+        xcb_test_fake_input(screen.connection(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, screen.root(), 0, 0, 0);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        xcb_test_fake_input(screen.connection(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, screen.root(), 0, 0, 0);
+    xcb_flush(screen.connection());
+}
+#endif
+
 // A home of its own for the program: data, config, cache and runtime folders,
 // the database filled with `workspaces` workspaces of `items` items each.
 class ProgramHome
 {
 public:
-    ProgramHome(int workspaces, int items)
+    // `only_active`: the other workspaces stay as the first start made them.
+    ProgramHome(int workspaces, int items, bool only_active = false)
+        : m_only_active(only_active)
     {
         for (const char *sub : {"data", "config", "cache", "runtime"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
@@ -151,6 +198,23 @@ public:
     }
 
     QString path(const char *sub) const { return m_dir.filePath(QString::fromLatin1(sub)); }
+    QString file(const QString &name) const { return m_dir.filePath(QStringLiteral("files/") + name); }
+    qint64 active_workspace() const { return m_active_workspace; }
+
+    // Whether the channel's socket exists yet: the instance listens. (Its
+    // lock file is no sign: the start takes and lets go of the lock once to
+    // test it before it listens.)
+    bool channel_listening() const
+    {
+        QDirIterator entries(path("runtime"), QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            entries.next();
+            const QString name = entries.fileName();
+            if (name.startsWith(QStringLiteral("Kestrune_SingleInstance")) && !name.endsWith(QStringLiteral(".lock")))
+                return true;
+        }
+        return false;
+    }
 
     QProcessEnvironment environment(const QByteArray &display) const
     {
@@ -173,8 +237,11 @@ private:
         while (engine.list_workspaces().size() < workspaces)
             engine.create_workspace(QStringLiteral("Workspace %1").arg(engine.list_workspaces().size()));
         QDir(m_dir.path()).mkpath(QStringLiteral("files"));
+        m_active_workspace = *engine.get_active_workspace().id;
         int workspace_index = 0;
         for (const core::Workspace &workspace : engine.list_workspaces()) {
+            if (m_only_active && workspace.id != m_active_workspace)
+                continue;
             QList<core::DesktopItemSpec> specs;
             for (int index = 0; index < items; ++index) {
                 const QString file = m_dir.filePath(QStringLiteral("files/w%1-doc%2.txt").arg(workspace_index).arg(index));
@@ -194,6 +261,8 @@ private:
     }
 
     QTemporaryDir m_dir;
+    bool m_only_active = false;
+    qint64 m_active_workspace = 0;
 };
 
 // One run of the program in its home; stopped and reaped when it goes.
@@ -217,7 +286,15 @@ public:
     RunningProgram(const RunningProgram &) = delete;
     RunningProgram &operator=(const RunningProgram &) = delete;
 
-    void start() { m_process.start(kProgram, {}); }
+    void start(const QStringList &arguments = {}) { m_process.start(kProgram, arguments); }
+    bool wait_started() { return m_process.waitForStarted(kSettleTimeoutMs); }
+    // Waits for the run to end by itself and gives what it printed.
+    QByteArray finish()
+    {
+        m_process.waitForFinished(kSettleTimeoutMs);
+        return m_process.readAllStandardOutput();
+    }
+    void keep_output() { m_process.setStandardOutputFile(QString()); }
     qint64 pid() const { return m_process.processId(); }
     bool running() const { return m_process.state() == QProcess::Running; }
 
@@ -297,5 +374,102 @@ BENCHMARK(BM_ProgramExecToIconsPainted)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Exec of an instance whose active workspace holds `items` items, to the
+// answer its channel gives a second launch's --send-to-workspace. The
+// launch starts as soon as the instance's channel listens, as a launch
+// made a moment after the first would; "launch_wait_ms" is how long
+// that launch itself waited.
+void BM_ProgramHugeStartAnswersLaunch(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const int items = static_cast<int>(state.range(0));
+    std::vector<double> launch_waits;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProgramHome home(1, items, true);
+        RunningProgram program(home, session().display());
+        RunningProgram launch(home, session().display());
+        launch.keep_output();
+        const QString sent = home.file(QStringLiteral("sent while starting.txt"));
+        QFile(sent).open(QIODevice::WriteOnly);
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        program.start();
+        program.wait_started();
+        while (!home.channel_listening() && clock.elapsed() < kSettleTimeoutMs && program.running())
+            QThread::msleep(1);
+        const double listening_ms = clock.nsecsElapsed() / 1e6;
+        launch.start({QStringLiteral("--send-to-workspace"), QString::number(home.active_workspace()), sent});
+        const QByteArray said = launch.finish();
+        const double answered_ms = clock.nsecsElapsed() / 1e6;
+
+        state.PauseTiming();
+        if (!said.contains("Sent '")) {
+            state.SkipWithError(("the instance did not answer the launch: " + said.trimmed()).toStdString().c_str());
+            break;
+        }
+        launch_waits.push_back(answered_ms - listening_ms);
+        state.SetIterationTime(answered_ms / 1000.0);
+        state.ResumeTiming();
+    }
+    std::sort(launch_waits.begin(), launch_waits.end());
+    if (!launch_waits.empty())
+        state.counters["launch_wait_ms"] = launch_waits[launch_waits.size() / 2];
+}
+BENCHMARK(BM_ProgramHugeStartAnswersLaunch)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A workspace switch as the user makes it: Ctrl+Shift+Right pressed on the
+// program's canvas, to the settled screen (the dock's glass cross-fade
+// included), 500 items on each of 5 workspaces; ten switches in a row, the
+// median. "first_change_ms" is the first change on screen after the press.
+void BM_ProgramWorkspaceSwitch(benchmark::State &state)
+{
+#ifndef KESTRUNE_HAVE_XTEST
+    state.SkipWithError("built without the XTest extension");
+    return;
+#else
+    if (!ready(state))
+        return;
+    constexpr int kSwitches = 10;
+    const int items = static_cast<int>(state.range(0));
+    const int workspaces = static_cast<int>(state.range(1));
+    ProgramHome home(workspaces, items);
+    ScreenWatch screen(session().display());
+    RunningProgram program(home, session().display());
+    {
+        const size_t before = screen.digest();
+        QElapsedTimer clock;
+        clock.start();
+        program.start();
+        watch_until_settled(screen, clock, before);
+    }
+    std::vector<Settle> runs;
+    for (auto _ : state) {
+        for (int index = 0; index < kSwitches; ++index) {
+            const size_t baseline = screen.digest();
+            QElapsedTimer clock;
+            clock.start();
+            press_chord(screen, {0xffe3 /* Control_L */, 0xffe1 /* Shift_L */, 0xff53 /* Right */});
+            const Settle settle = watch_until_settled(screen, clock, baseline);
+            if (settle.first_ms < 0) {
+                state.SkipWithError("the screen did not change after the key press");
+                return;
+            }
+            runs.push_back(settle);
+        }
+        std::vector<double> lasts;
+        for (const Settle &run : runs)
+            lasts.push_back(run.last_ms);
+        std::sort(lasts.begin(), lasts.end());
+        state.SetIterationTime(lasts[lasts.size() / 2] / 1000.0);
+    }
+    report(state, runs, {});
+#endif
+}
+BENCHMARK(BM_ProgramWorkspaceSwitch)->Args({500, 5})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -21,8 +21,9 @@ namespace kestrune::app {
 
 void KestruneApp::setup_ipc_server()
 {
-    // A child of the canvas, so it listens exactly as long as the canvas lives.
-    m_ipc_server = new SingleInstanceServer(m_options.ipc_name, m_canvas.get());
+    // Made before the canvas, so a child of this object until the canvas
+    // exists and takes it (see the constructor).
+    m_ipc_server = new SingleInstanceServer(m_options.ipc_name, this);
     QString error;
     if (!m_ipc_server->listen(&error)) {
         // The program still runs; later launches just cannot reach it.
@@ -52,7 +53,11 @@ SingleInstanceServer *KestruneApp::ipc_server() const
 
 void KestruneApp::bring_canvas_forward()
 {
+    // A request handled while the canvas is still being made (a nested
+    // loop of the start) needs nothing: the canvas is shown once it stands.
     ui::desktop::KestruneCanvas *canvas = m_canvas.get();
+    if (!canvas)
+        return;
     canvas->switch_to_virtual_desktop();
     if (canvas->isMinimized())
         canvas->showNormal();
@@ -87,6 +92,11 @@ void KestruneApp::_on_ipc_add_item(int workspace_id, const QString &path, Channe
 {
     ChannelReply ignored;
     ChannelReply &answer = reply ? *reply : ignored;
+    // Still starting: the sender tries again shortly, as with a full server.
+    if (!m_canvas) {
+        answer.refuse(QString::fromLatin1(CHANNEL_BUSY_REASON));
+        return;
+    }
     // Checked before anything is written: a missing workspace would otherwise
     // surface as a foreign-key failure from the middle of the insert.
     if (!core::VirtualEngine(m_db_manager).get_workspace(workspace_id)) {

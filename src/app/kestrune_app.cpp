@@ -40,14 +40,23 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     // start-up workspace becomes the active one, which the canvas then reads.
     core::VirtualEngine(m_db_manager).resolve_startup_workspace();
 
+    // The channel takes its lock and listens before the canvas reads the
+    // workspace: a launch made while a large workspace loads finds this
+    // instance (its request waits in the socket's queue until the event
+    // loop runs) instead of taking it for absent and writing the database
+    // itself.
+    setup_ipc_server();
     try {
         m_canvas = std::make_unique<::KestruneCanvas>(m_db_manager);
     } catch (const std::exception &error) {
         // What the canvas made (its dock included) went with it; the start
-        // ends with the start-up box (see run()).
+        // ends with the start-up box (see run()). The channel goes with
+        // this object.
         qCCritical(lcApp).noquote() << "The canvas could not be built:" << error.what();
         throw;
     }
+    // From now on it listens exactly as long as the canvas lives.
+    m_ipc_server->setParent(m_canvas.get());
     _setup_tray_icon();
 
     connect(m_canvas->dock(), &ui::KestruneDock::store_update_available, this,
@@ -57,8 +66,6 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     // itself never rebuilds the tray.
     connect(core::get_i18n(), &core::I18nManager::language_changed, this,
             core::guard_entry(lcApp(), "tray rebuild on language change", [this](const QString &) { _setup_tray_icon(); }));
-
-    setup_ipc_server();
 }
 
 KestruneApp::~KestruneApp()

@@ -491,6 +491,25 @@ bool try_channel_lock(QLockFile &lock, const QString &lock_path)
     return lock.removeStaleLockFile() && lock.tryLock(0);
 }
 
+// A launch tests the lock by taking it and letting go at once, so for a
+// moment the file names that launch. Only a lock still held after a short
+// while is an instance's: an instance that gave up at the first refusal
+// would run without its channel, and a start would take a mere test for a
+// running instance.
+constexpr int PROBED_LOCK_WAIT_MS = 300;
+constexpr int PROBED_LOCK_PAUSE_MS = 5;
+
+bool take_channel_lock(QLockFile &lock, const QString &lock_path)
+{
+    const QDeadlineTimer deadline(PROBED_LOCK_WAIT_MS);
+    while (!try_channel_lock(lock, lock_path)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(PROBED_LOCK_PAUSE_MS);
+    }
+    return true;
+}
+
 } // namespace
 
 bool channel_lock_held(const QString &ipc_name)
@@ -499,7 +518,7 @@ bool channel_lock_held(const QString &ipc_name)
     if (!path)
         return false;
     QLockFile lock(*path + QStringLiteral(".lock"));
-    if (try_channel_lock(lock, *path + QStringLiteral(".lock"))) {
+    if (take_channel_lock(lock, *path + QStringLiteral(".lock"))) {
         lock.unlock();
         return false;
     }
@@ -599,7 +618,7 @@ bool SingleInstanceServer::listen(QString *error)
         return fail(problem);
 
     auto lock = std::make_unique<QLockFile>(*path + QStringLiteral(".lock"));
-    if (!try_channel_lock(*lock, *path + QStringLiteral(".lock"))) {
+    if (!take_channel_lock(*lock, *path + QStringLiteral(".lock"))) {
         if (lock->error() == QLockFile::LockFailedError)
             return fail(QStringLiteral("another instance holds %1.lock").arg(*path));
         return fail(QStringLiteral("cannot create %1.lock").arg(*path));

@@ -84,9 +84,18 @@ public:
         }
     }
 
-    bool wait_until_listening()
+    // Until the instance answers a request. It listens before its first
+    // load and answers once that is done and its event loop runs, so the
+    // database is then as the start left it. The request is one it refuses
+    // without doing or logging anything: an import without a path.
+    bool wait_until_answering()
     {
-        return wait_for([] { return app::check_already_running(QString(), false); }, 30000);
+        return wait_for(
+            [] {
+                return app::request_running_instance("IMPORT|\n", app::ChannelTimings(), QString()).status
+                       == app::ChannelAnswer::Status::Answered;
+            },
+            30000);
     }
 
     bool log_contains(const QByteArray &text, int timeout_ms = 5000)
@@ -147,7 +156,7 @@ protected:
         if (kProgram.isEmpty() || !QFileInfo(kProgram).isExecutable())
             GTEST_SKIP() << "the program is not built";
         m_first = std::make_unique<FirstInstance>();
-        ASSERT_TRUE(m_first->wait_until_listening()) << m_first->log().toStdString();
+        ASSERT_TRUE(m_first->wait_until_answering()) << m_first->log().toStdString();
     }
 
     std::unique_ptr<FirstInstance> m_first;
@@ -347,7 +356,7 @@ TEST(ForeignChannelFolder, IsReplacedAndTheChannelWorks)
         SCOPED_TRACE(row.name);
         row.prepare();
         FirstInstance first;
-        ASSERT_TRUE(first.wait_until_listening()) << first.log().toStdString();
+        ASSERT_TRUE(first.wait_until_answering()) << first.log().toStdString();
         struct stat info{};
         ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode));

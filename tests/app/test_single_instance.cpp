@@ -268,6 +268,46 @@ TEST(ChannelServer, LockDecidesTheFirstInstance)
     EXPECT_TRUE(third.listen(&error)) << error.toStdString();
 }
 
+// A launch tests the lock by taking it and letting go at once. An instance
+// starting in that moment gave up at once and ran without its channel, and
+// a start took the test for a running instance and ended.
+TEST(ChannelServer, ALockTakenForAMomentByAnotherLaunchIsNotAnInstance)
+{
+    const QString name = QStringLiteral("Kestrune_Test_Probed_Lock");
+    const std::optional<QString> path = app::ipc_socket_path(name);
+    ASSERT_TRUE(path);
+    struct Row
+    {
+        const char *name;
+        std::function<bool()> tried_while_probed; // true: the instance's view is right
+    };
+    std::unique_ptr<app::SingleInstanceServer> server;
+    const QList<Row> rows{
+        {"an instance starts listening", [&] {
+             server = std::make_unique<app::SingleInstanceServer>(name);
+             QString error;
+             const bool listening = server->listen(&error);
+             EXPECT_TRUE(listening) << error.toStdString();
+             return listening;
+         }},
+        {"a start tests for a running instance", [&] { return !app::channel_lock_held(name); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.reset();
+        QLockFile probe(*path + QStringLiteral(".lock"));
+        ASSERT_TRUE(probe.tryLock(0));
+        // The other launch lets go a moment later, as its test does.
+        std::unique_ptr<QThread> release(QThread::create([&probe] {
+            QThread::msleep(50);
+            probe.unlock();
+        }));
+        release->start();
+        EXPECT_TRUE(row.tried_while_probed());
+        release->wait();
+    }
+}
+
 // A process killed between making the lock file and writing its name into
 // it leaves an empty file. Counted as held for good, it turned every later
 // launch away with "does not answer"; it holds only for a moment.

@@ -278,6 +278,31 @@ TEST_F(IconImage, AHitServesTheStoredImageWithoutAskingTheSystem)
     EXPECT_EQ(second->_image().cacheKey(), first->_image().cacheKey());
 }
 
+TEST_F(IconImage, IconsOfDifferentTargetsWithTheSameImageShareOneCopy)
+{
+    // Every file of one kind shows the same system image, though the system
+    // hands out a copy of its own each time: one copy of its pixels serves
+    // them all, while each target keeps its own cache entry.
+    const QString a = existingFile(QStringLiteral("a.txt"));
+    const QString b = existingFile(QStringLiteral("b.txt"));
+    m_platform.icons_by_path.insert(a, test::solid_icon(test::kFileIconColour));
+    m_platform.icons_by_path.insert(b, test::solid_icon(test::kFileIconColour));
+    ASSERT_NE(m_platform.icons_by_path[a].pixmap(44).cacheKey(), m_platform.icons_by_path[b].pixmap(44).cacheKey());
+    Icon *first = make(QStringLiteral("FILE"), QStringLiteral("a.txt"), a);
+    Icon *second = make(QStringLiteral("FILE"), QStringLiteral("b.txt"), b);
+    // A dimmed image (missing target) has other pixels and is not shared.
+    const QString gone = existingFile(QStringLiteral("c.txt"));
+    QFile::remove(gone);
+    Icon *missing = make(QStringLiteral("FILE"), QStringLiteral("c.txt"), gone);
+
+    EXPECT_EQ(m_platform.calls.size(), 3);
+    EXPECT_EQ(m_host.cache().size(), 3);
+    EXPECT_EQ(second->_image().cacheKey(), first->_image().cacheKey());
+    EXPECT_NE(missing->_image().cacheKey(), first->_image().cacheKey());
+    EXPECT_EQ(m_host.cache().distinct_images(), 2);
+    EXPECT_TRUE(sameRgb(centreOf(second->_image()), test::kFileIconColour));
+}
+
 TEST_F(IconImage, WithoutACacheEveryIconAsksAgain)
 {
     m_host.with_cache = false;

@@ -80,6 +80,8 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
     m_rubber_band->hide();
 
     _configure_window();
+    // Sized now: the picture decodes on a worker while the rest is made.
+    start_first_wallpaper_decode();
 
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);

@@ -804,9 +804,13 @@ private:
     bool update_cached_pixmap(const QString &path, int w, int h);
     void paint_wallpaper(QPainter &painter);
     void paint_watermark(QPainter &painter) const;
-    void request_backdrop_refresh();
+    // `fade`: the dock cross-fades from the glass it showed before.
+    void request_backdrop_refresh(bool fade = true);
     kestrune::ui::desktop::WallpaperDecoder &wallpaper_decoder();
     void request_wallpaper_decode(const WallpaperKey &key);
+    // Asks the worker for the active workspace's picture at the window's
+    // size before the first paint (see canvas_paint.cpp).
+    void start_first_wallpaper_decode();
     std::optional<BackgroundKey> m_last_bg_key;
     int m_backdrop_refresh_requests = 0;
     // The background key changed while its picture was still decoding: the

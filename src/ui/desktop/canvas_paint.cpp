@@ -80,9 +80,12 @@ void KestruneCanvas::paint_wallpaper(QPainter &painter)
 
     BackgroundKey key{m_active_workspace.id.value_or(0), type, chosen.isEmpty() ? value : chosen};
     if (m_last_bg_key != key) {
+        // The first background of this canvas: the dock's glass so far was
+        // made over nothing the user saw, so it is replaced, not faded from.
+        const bool first = !m_last_bg_key;
         m_last_bg_key = std::move(key);
         m_backdrop_waits_for_picture = !picture_ready;
-        request_backdrop_refresh();
+        request_backdrop_refresh(!first);
     } else if (m_backdrop_waits_for_picture && picture_ready) {
         // The dock took its backdrop while the picture was still decoding.
         m_backdrop_waits_for_picture = false;
@@ -90,15 +93,15 @@ void KestruneCanvas::paint_wallpaper(QPainter &painter)
     }
 }
 
-void KestruneCanvas::request_backdrop_refresh()
+void KestruneCanvas::request_backdrop_refresh(bool fade)
 {
     if (!m_dock)
         return;
     ++m_backdrop_refresh_requests;
     // Not from inside this paint: taking the backdrop may grab the canvas,
     // which would paint it again.
-    QTimer::singleShot(0, m_dock.get(), core::guard_entry(lcCanvas(), "dock backdrop", [dock = m_dock.get()] {
-                           dock->refresh_backdrop();
+    QTimer::singleShot(0, m_dock.get(), core::guard_entry(lcCanvas(), "dock backdrop", [dock = m_dock.get(), fade] {
+                           dock->refresh_backdrop(fade);
                        }));
 }
 
@@ -200,6 +203,24 @@ void KestruneCanvas::request_wallpaper_decode(const WallpaperKey &key)
     m_decode_requested = key;
     ++m_wallpaper_decodes_requested;
     wallpaper_decoder().request(key);
+}
+
+void KestruneCanvas::start_first_wallpaper_decode()
+{
+    // The worker decodes while the icons and the dock are made, so the first
+    // paint already has the picture: no frame of the plain colour, and the
+    // dock's glass is made once over the picture instead of fading from the
+    // colour to it. A paint asks for the same key only once, so nothing is
+    // decoded twice. Tests swap the loader after construction: offscreen,
+    // the first paint asks, as it always did.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") || !is_image(m_active_workspace)
+        || m_active_workspace.wallpaper_value.isEmpty())
+        return;
+    core::guarded(lcCanvas(), "early wallpaper decode", [&] {
+        const QString chosen = choose_wallpaper_file(m_active_workspace.wallpaper_value);
+        if (!chosen.isEmpty() && wallpaper_file_exists(chosen))
+            update_cached_pixmap(chosen, width(), height());
+    });
 }
 
 void KestruneCanvas::_on_wallpaper_decoded(const WallpaperKey &key, const QImage &image)

@@ -93,6 +93,15 @@ constexpr int kPrewarmMinSide = 100;
 const QString kTier = QStringLiteral("auto");
 const QString kImage = QStringLiteral("IMAGE");
 
+// A picture waiting for a switch to its workspace is opaque: kept in three
+// bytes a pixel instead of four it takes a quarter less memory while it
+// waits, and the paint that takes it makes its pixmap from it as from any
+// other image.
+QImage compact_while_waiting(const QImage &image)
+{
+    return image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB888);
+}
+
 QString normal_reference(const QString &name)
 {
     return QLatin1String(core::BUILTIN_WALLPAPER_SCHEME) + name;
@@ -258,7 +267,7 @@ void KestruneCanvas::_prewarm_workspace_wallpapers_async()
             const auto &[path, mtime, w, h] = key;
             const std::optional<QImage> image = _load_scaled_wallpaper_image(path, w, h);
             if (image && !image->isNull())
-                pictures->put_prewarmed(key, *image);
+                pictures->put_prewarmed(key, compact_while_waiting(*image));
         }
     }));
     m_prewarm_thread->setObjectName(QStringLiteral("Kestrune-WallpaperPrewarm"));

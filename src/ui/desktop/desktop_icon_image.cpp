@@ -97,8 +97,10 @@ QPixmap DraggableDesktopIcon::_load_icon_pixmap()
     QPixmap pixmap = _load_raw_icon_pixmap();
     if (m_is_missing)
         pixmap = dim_pixmap(pixmap, kMissingOpacity);
-    if (cache)
+    if (cache) {
+        pixmap = cache->shared(pixmap);
         cache->insert(key, pixmap);
+    }
     return pixmap;
 }
 

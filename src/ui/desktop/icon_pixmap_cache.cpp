@@ -1,7 +1,10 @@
 #include "ui/desktop/icon_pixmap_cache.h"
 
+#include <QImage>
 #include <QList>
 #include <QPainter>
+
+#include <cstring>
 
 namespace kestrune::ui::desktop {
 
@@ -42,6 +45,37 @@ void IconPixmapCache::insert(const IconCacheKey &key, const QPixmap &pixmap)
     }
 }
 
+namespace {
+
+bool same_pixels(const QImage &a, const QImage &b)
+{
+    return a.size() == b.size() && a.format() == b.format() && a.devicePixelRatio() == b.devicePixelRatio()
+           && a.sizeInBytes() == b.sizeInBytes()
+           && std::memcmp(a.constBits(), b.constBits(), size_t(a.sizeInBytes())) == 0;
+}
+
+} // namespace
+
+QPixmap IconPixmapCache::shared(const QPixmap &pixmap)
+{
+    if (pixmap.isNull())
+        return pixmap;
+    const QImage image = pixmap.toImage();
+    const size_t digest =
+        qHashMulti(qHashBits(image.constBits(), size_t(image.sizeInBytes())), image.width(), image.height());
+    const auto [first, last] = m_distinct.equal_range(digest);
+    for (auto held = first; held != last; ++held) {
+        if (same_pixels(held->second.toImage(), image))
+            return held->second;
+    }
+    // Bounded: past the bound the table starts afresh; icons keep the
+    // images they took, only later ones stop sharing with them.
+    if (int(m_distinct.size()) >= m_capacity)
+        m_distinct.clear();
+    m_distinct.emplace(digest, pixmap);
+    return pixmap;
+}
+
 void IconPixmapCache::remove(const IconCacheKey &key)
 {
     const auto found = m_index.find(key);
@@ -55,6 +89,7 @@ void IconPixmapCache::clear()
 {
     m_index.clear();
     m_order.clear();
+    m_distinct.clear();
 }
 
 QList<IconCacheKey> IconPixmapCache::keys() const

@@ -56,11 +56,21 @@ public:
     // The keys, first stored first.
     QList<IconCacheKey> keys() const;
 
+    // A pixmap with the same pixels as `pixmap` that an earlier image of this
+    // cache holds, else `pixmap` itself (remembered for the next ones). Most
+    // files of one kind show the very same image: sharing it keeps one copy
+    // for a thousand icons instead of one each. The table of distinct images
+    // is bounded like the cache.
+    QPixmap shared(const QPixmap &pixmap);
+    int distinct_images() const { return int(m_distinct.size()); }
+
 private:
     using Entry = std::pair<IconCacheKey, QPixmap>;
     int m_capacity;
     std::list<Entry> m_order;
     std::unordered_map<IconCacheKey, std::list<Entry>::iterator, IconCacheKeyHash> m_index;
+    // Digest of the pixels -> the images with that digest.
+    std::unordered_multimap<size_t, QPixmap> m_distinct;
 };
 
 // What one icon's caption picture depends on: its text, its look ("plain"
