@@ -217,8 +217,10 @@ Row::Row(std::shared_ptr<const Columns> columns, QVariantList values)
 int Row::indexOf(QStringView column) const
 {
     const QStringList &names = m_columns->names;
+    // Every field of every row read is looked up by name: names of another
+    // length are passed over before the slower case-blind compare.
     for (int i = 0; i < names.size(); ++i) {
-        if (QStringView(names[i]).compare(column, Qt::CaseInsensitive) == 0)
+        if (names[i].size() == column.size() && QStringView(names[i]).compare(column, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -167,7 +167,8 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
             if (relinked)
                 continue;
         }
-        const auto [x, y] = find_next_free_slot(occupied, workspace_id);
+        // The set is read where it stands, not copied for every path.
+        const auto [x, y] = find_next_free_slot(occupied);
         occupied.emplace(x, y);
         known_targets.insert(key);
 
@@ -186,9 +187,10 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
         added = m_engine->add_desktop_items_batch(records, /*defer_metadata=*/true);
 
     if (!added.isEmpty()) {
-        // One reload without a hand-over, and one hand-over for the burst.
+        // The new icons only, without rebuilding the others, and one
+        // hand-over for the burst.
         if (shows_workspace(workspace_id))
-            load_workspace_icons(false);
+            show_added_items(added);
         _schedule_watcher_sync();
     } else if (!duplicates.isEmpty()) {
         const QString workspace = workspace_label(workspace_id);
