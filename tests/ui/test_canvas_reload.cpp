@@ -24,7 +24,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QRubberBand>
 #include <QTest>
 #include <QTimer>
@@ -889,6 +891,102 @@ TEST_F(CanvasReload, AFailedRebuildSwitchesRepaintingOnAgainAndKeepsWhatItBuilt)
     EXPECT_ANY_THROW(canvas.load_workspace_icons());
     EXPECT_TRUE(canvas.updatesEnabled());
     EXPECT_EQ(canvas._icon_widgets().size(), 2) << "the icons made before the failure stay";
+}
+
+// ---- what a reload repaints ---------------------------------------------------
+
+// The regions the canvas is asked to paint (its icons paint over it).
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+class CanvasReloadPaints : public CanvasReload
+{
+protected:
+    // The canvas shown and painted once, its retired widgets gone.
+    KestruneCanvas &shown_canvas()
+    {
+        KestruneCanvas &canvas = build();
+        canvas.show();
+        EXPECT_TRUE(test::run_events_until([&] { return canvas._paint_count() > 0; }));
+        QCoreApplication::processEvents();
+        canvas.installEventFilter(&m_recorder);
+        return canvas;
+    }
+
+    bool wait_for_paint() { return test::run_events_until([&] { return m_recorder.paints > 0; }); }
+
+    PaintRecorder m_recorder;
+};
+
+// Only the changed icon is repainted: the canvas with every other icon over
+// it is not, yet the changed one is never missed.
+TEST_F(CanvasReloadPaints, AReloadOfTheShownWorkspaceRepaintsOnlyTheIconThatChanged)
+{
+    add_file(QStringLiteral("a.txt"), 40, 80);
+    const DesktopItem b = add_file(QStringLiteral("b.txt"), 40, 196);
+    add_file(QStringLiteral("c.txt"), 152, 80);
+    KestruneCanvas &canvas = shown_canvas();
+
+    ASSERT_TRUE(engine().update_desktop_item(*b.id, QStringLiteral("renamed.txt")));
+    canvas.load_workspace_icons();
+
+    ASSERT_TRUE(wait_for_paint());
+    const DraggableDesktopIcon *icon = icon_of(*b.id);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->item().name, QStringLiteral("renamed.txt"));
+    EXPECT_TRUE(m_recorder.painted.intersects(icon->geometry()));
+    EXPECT_TRUE((m_recorder.painted - QRegion(icon->geometry())).isEmpty())
+        << "painted beyond the renamed icon: " << m_recorder.painted.boundingRect().width() << " x "
+        << m_recorder.painted.boundingRect().height();
+}
+
+// The item is as stored, but its file went: the reload still marks it
+// missing and repaints it.
+TEST_F(CanvasReloadPaints, ATargetGoneSinceTheLastReloadIsShownMissingThoughItsItemDidNotChange)
+{
+    const QString target = QDir(m_dir).filePath(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(test::writeFile(target, "x"));
+    const DesktopItem kept = add_file(QStringLiteral("kept.txt"), 40, 80);
+    KestruneCanvas &canvas = shown_canvas();
+    ASSERT_NE(icon_of(*kept.id), nullptr);
+    ASSERT_FALSE(icon_of(*kept.id)->_is_missing());
+
+    ASSERT_TRUE(QFile::remove(target));
+    canvas.load_workspace_icons();
+
+    EXPECT_TRUE(icon_of(*kept.id)->_is_missing());
+    ASSERT_TRUE(wait_for_paint());
+    EXPECT_TRUE(m_recorder.painted.intersects(icon_of(*kept.id)->geometry()));
+}
+
+// Another workspace changes every icon: the whole canvas is painted again,
+// once the new set stands.
+TEST_F(CanvasReloadPaints, ASwitchToAnotherWorkspaceRepaintsTheWholeCanvas)
+{
+    add_file(QStringLiteral("a.txt"), 40, 80);
+    const qint64 other = *engine().create_workspace(QStringLiteral("Other")).id;
+    m_db->set_setting(seeded_key(other), QStringLiteral("true"));
+    add_file(QStringLiteral("b.txt"), 152, 80, other);
+    KestruneCanvas &canvas = shown_canvas();
+
+    canvas.switch_workspace(other);
+
+    ASSERT_TRUE(wait_for_paint());
+    EXPECT_TRUE((QRegion(canvas.rect()) - m_recorder.painted).isEmpty());
 }
 
 } // namespace
