@@ -7,6 +7,7 @@
 #include "support/event_wait.h"
 #include "ui/canvas_stage.h"
 #include "ui/desktop/drop_preparer.h"
+#include "ui/styles/palette.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -159,6 +160,37 @@ TEST_F(CanvasAddedIcons, AReloadOrASwitchWhileIconsAreStillComingShowsEachItemOn
 
         const qint64 shown = row.switch_away ? m_other : m_workspace;
         EXPECT_EQ(shown_ids(), stored_ids(shown));
+    }
+}
+
+// Pictures of the canvas after a drop (icons added a slice at a time) and
+// after a reload of it from the store, under two themes, for a person to
+// hold side by side; made only when a folder for them is named.
+TEST_F(CanvasAddedIcons, Pictures)
+{
+    const QString shots = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KESTRUNE_SHOTS_DIR names no folder for pictures";
+    add_file(QStringLiteral("kept a.txt"), {40, 80});
+    add_file(QStringLiteral("kept b.txt"), {40, 196});
+    QStringList paths;
+    for (int index = 0; index < 12; ++index)
+        paths << file(QStringLiteral("dropped %1.txt").arg(index));
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        ui::styles::set_active_theme(QString::fromLatin1(theme));
+        // The dropped items of the last theme go again.
+        m_canvas.reset();
+        for (const DesktopItem &item : m_engine->get_desktop_items(m_workspace)) {
+            if (item.name.startsWith(QLatin1String("dropped")))
+                m_engine->delete_desktop_item(*item.id);
+        }
+        ASSERT_TRUE(test::run_events_until([&] { return canvas().width() == 1920; })) << "fitted to its screen";
+        drop_files(paths, {300, 100});
+        ASSERT_TRUE(test::run_events_until([&] { return canvas()._icon_widgets().size() == 14; }));
+        canvas().grab().save(QStringLiteral("%1/canvas_added_%2.png").arg(shots, QString::fromLatin1(theme)));
+        m_canvas.reset();
+        ASSERT_TRUE(test::run_events_until([&] { return canvas().width() == 1920; })) << "fitted to its screen";
+        canvas().grab().save(QStringLiteral("%1/canvas_reloaded_%2.png").arg(shots, QString::fromLatin1(theme)));
     }
 }
 
