@@ -472,7 +472,8 @@ public:
     static void _set_drag_source_probe(DragSourceProbe probe);
     // The worker that reads drops of files onto the desktop (made on first
     // use), and the GUI-thread half of such a drop once it has been read:
-    // the relink questions, the places and one write block.
+    // the relink questions; the places and the write block follow on the
+    // worker, then the new icons.
     kestrune::ui::desktop::DropPreparer *_drop_preparer();
     void _carry_out_desktop_drop(const kestrune::ui::desktop::DesktopDropJob &job,
                                  const kestrune::ui::desktop::PreparedDrop &prepared);
