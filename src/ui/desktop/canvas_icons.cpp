@@ -44,6 +44,9 @@ constexpr qsizetype kMaxPooledIcons = 600;
 // Added items get their widgets for this long per pass of the event loop,
 // so a drop of a thousand files never holds the screen for a frame.
 constexpr qint64 kAddSliceNs = 4'000'000;
+// So many are made in any slice however long they take: a small drop or
+// add shows all its icons at once, as a reload did.
+constexpr int kIconsInAnySlice = 16;
 
 QRect tile_at(const core::DesktopItem &item)
 {
@@ -230,8 +233,8 @@ void KestruneCanvas::show_next_added_items()
             shown.insert(*icon->item().id);
     }
     qsizetype taken = 0;
-    bool made = false;
-    while (taken < m_added_items_to_show.size() && spent.nsecsElapsed() < kAddSliceNs) {
+    int made = 0;
+    while (taken < m_added_items_to_show.size() && (made < kIconsInAnySlice || spent.nsecsElapsed() < kAddSliceNs)) {
         const DesktopItem &item = m_added_items_to_show[taken++];
         // Stored on free slots, so they cover no icon; a new file, link or
         // program is never a folder reference, so it is an icon.
@@ -239,11 +242,11 @@ void KestruneCanvas::show_next_added_items()
             continue;
         shown.insert(*item.id);
         m_icon_widgets << take_icon_widget(item, 0);
-        made = true;
+        ++made;
     }
     m_added_items_to_show.remove(0, taken);
     // A new icon never covers a fence.
-    if (made && !m_fence_widgets.isEmpty())
+    if (made > 0 && !m_fence_widgets.isEmpty())
         _restack_canvas_layers();
     if (m_added_items_to_show.isEmpty() || m_added_items_pending)
         return;
