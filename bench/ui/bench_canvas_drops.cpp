@@ -2,8 +2,9 @@
 // workspace that already shows 500 file items, on a real database file and
 // a shown canvas: the drop reads the workspace once, resolves and places
 // every path, writes all new items in one transaction (their metadata
-// deferred to the back-fill) and rebuilds the icons once. The reading is
-// done on the drop worker; the drop ends when the icons are shown.
+// deferred to the back-fill) and adds the new icons a slice at a time. The
+// reading, placing and writing are done on the drop worker; the drop ends
+// when the icons are shown and painted.
 //
 // BM_DropStallWithFiveThousandTracked times what the user feels while such
 // a drop runs with 5 000 tracked items of which 100 are missing: the
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -78,6 +80,7 @@ struct World : test::ScopedCanvasScreen, bench::EmptyCanvas
         }
         canvas->show();
         canvas->load_workspace_icons();
+        settle();
     }
 
     // Takes the dropped items away again.
@@ -89,7 +92,17 @@ struct World : test::ScopedCanvasScreen, bench::EmptyCanvas
                 engine.delete_desktop_item(*item.id);
         }
         canvas->load_workspace_icons();
+        settle();
+    }
+
+    // Lets the deferred work of the last step (the deletion of retired
+    // widgets, the dock's backdrop) run before the next drop is timed.
+    static void settle()
+    {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QDeadlineTimer idle(500);
+        while (!idle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     // Sends the drop and runs the event loop until every dropped file is
@@ -119,6 +132,10 @@ struct World : test::ScopedCanvasScreen, bench::EmptyCanvas
             if (canvas->_icon_widgets().size() < wanted)
                 QThread::usleep(200);
         }
+        // The last icons' repaint, and whatever else the drop left queued.
+        held.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        worst = std::max(worst, held.nsecsElapsed() / 1e9);
         if (longest)
             *longest = worst;
         return event.isAccepted();
@@ -147,6 +164,7 @@ struct TrackedWorld : World
             if (QFile::remove(item.target_path))
                 ++removed;
         }
+        settle();
     }
 };
 

@@ -4,7 +4,8 @@
 //     same with 100 files in each fence;
 //   - a cold start to the first painted canvas with 5 workspaces of 500
 //     items each;
-//   - a reload after one item among 500 was renamed, until painted;
+//   - a reload after one item among 500 was renamed, until painted (an
+//     item whose icon is on the screen, so there is something to paint);
 //   - the resident memory of an idle canvas showing 1 000 items, and of a
 //     canvas switched 200 times between two workspaces of 1 000 items (run
 //     each alone: --benchmark_filter=IdleMemory, =MemoryAfterSwitches).
@@ -15,6 +16,7 @@
 #include "support/desktop_files.h"
 #include "support/shown_workspaces.h"
 #include "ui/desktop/canvas.h"
+#include "ui/desktop/desktop_icon.h"
 
 #include <benchmark/benchmark.h>
 
@@ -169,11 +171,27 @@ void BM_IdleMemory(benchmark::State &state)
 }
 BENCHMARK(BM_IdleMemory)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The items whose icons the canvas shows on its area: a rename of an icon
+// past the screen's edge has nothing to paint, and would wait for nothing.
+QList<core::DesktopItem> items_on_canvas(KestruneCanvas &canvas)
+{
+    QList<core::DesktopItem> items;
+    for (const ui::desktop::DraggableDesktopIcon *icon : canvas._icon_widgets()) {
+        if (icon->isVisible() && canvas.rect().intersects(icon->geometry()))
+            items << icon->item();
+    }
+    return items;
+}
+
 void BM_ReloadAfterOneRename(benchmark::State &state)
 {
     bench::ShownTwoWorkspaces shown(int(state.range(0)), 0, &document_target);
     core::VirtualEngine engine(shown.canvas().db());
-    const QList<core::DesktopItem> items = engine.get_desktop_items(shown.shown());
+    const QList<core::DesktopItem> items = items_on_canvas(shown.canvas());
+    if (items.isEmpty()) {
+        state.SkipWithError("no icon on the canvas's area");
+        return;
+    }
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -237,7 +237,7 @@ TEST_F(CanvasDrops, ThreeFilesStandOneRowApartBelowTheDropPoint)
         EXPECT_EQ(made[i].item_type, QStringLiteral("FILE"));
         EXPECT_EQ(QPoint(int(made[i].pos_x), int(made[i].pos_y)), QPoint(500, 300 + 116 * i));
     }
-    // The icons were rebuilt from the store; an added item gets no toast.
+    // The icons are shown at once; an added item gets no toast.
     EXPECT_EQ(canvas()._icon_widgets().size(), 3);
     EXPECT_EQ(canvas().toast_text(), QString());
 }

@@ -165,4 +165,35 @@ TEST_F(RelinkBeforeAdd, AddingAsNewKeepsTheMissingItemAndAddsThePath)
     EXPECT_EQ(stored_targets(), (QStringList{m_candidate, m_old}));
 }
 
+// Two paths of one batch or drop that both look like the one missing item:
+// once the first took it over it is missing no more, so the second is not
+// offered it again and is added as new.
+class TwinRoads : public RelinkBeforeAdd, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(TwinRoads, ATwinOfARelinkedPathIsNotOfferedTheSameMissingItem)
+{
+    for (int i = 0; i < 4; ++i)
+        test::writeFile(m_root + QStringLiteral("/Copy/Photos/photo-%1.jpg").arg(i), "x");
+    const QString twin = m_root + QStringLiteral("/Copy/Photos");
+    ASSERT_EQ(core::compute_dna(twin)->dump(), core::compute_dna(m_candidate)->dump()) << "the same fingerprint";
+    test::PromptScript script;
+    script->expect(PromptKind::Choice, PromptAnswer::pick(0)); // "Relink"
+
+    if (GetParam())
+        drop_files({m_candidate, twin});
+    else
+        EXPECT_EQ(canvas().add_external_items_to_workspace(m_workspace, {m_candidate, twin}).size(), 1);
+
+    EXPECT_EQ(script->asked().size(), 1);
+    EXPECT_EQ(m_engine->get_desktop_item_by_id(m_missing)->target_path, m_candidate);
+    QStringList expected{m_candidate, twin};
+    expected.sort();
+    EXPECT_EQ(stored_targets(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchAndDrop, TwinRoads, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "drop" : "batch"); });
+
 } // namespace

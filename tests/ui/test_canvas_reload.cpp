@@ -24,7 +24,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QRubberBand>
 #include <QSignalSpy>
 #include <QTest>
@@ -954,6 +956,123 @@ TEST_F(CanvasReload, AFailedRebuildSwitchesRepaintingOnAgainAndKeepsWhatItBuilt)
     EXPECT_ANY_THROW(canvas.load_workspace_icons());
     EXPECT_TRUE(canvas.updatesEnabled());
     EXPECT_EQ(canvas._icon_widgets().size(), 2) << "the icons made before the failure stay";
+}
+
+// ---- what a reload repaints ---------------------------------------------------
+
+// The regions the canvas is asked to paint (its icons paint over it).
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+class CanvasReloadPaints : public CanvasReload
+{
+protected:
+    // The canvas shown, fitted to its screen and painted whole at that
+    // size, its retired widgets gone: nothing of the start is left to paint.
+    KestruneCanvas &shown_canvas()
+    {
+        // Windows of earlier cases that are still going expose what lies
+        // under them when they go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        KestruneCanvas &canvas = build();
+        canvas.show();
+        EXPECT_TRUE(test::run_events_until([&] { return canvas.size() == QSize(1920, 1080); }));
+        EXPECT_TRUE(test::run_events_until([&] { return canvas._paint_count() > 0; }));
+        // An activation repaints the whole window: it comes first.
+        canvas.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&canvas));
+        QCoreApplication::processEvents();
+        canvas.repaint();
+        canvas.installEventFilter(&m_recorder);
+        return canvas;
+    }
+
+    bool wait_for_paint() { return test::run_events_until([&] { return m_recorder.paints > 0; }); }
+
+    PaintRecorder m_recorder;
+};
+
+// Only the changed icon is repainted: the canvas with every other icon over
+// it is not, yet the changed one is never missed. Something queued from the
+// canvas's start may still ask for a whole repaint now and then; a reload
+// that repaints everything does so every round, so one clean round of
+// three tells them apart.
+TEST_F(CanvasReloadPaints, AReloadOfTheShownWorkspaceRepaintsOnlyTheIconThatChanged)
+{
+    add_file(QStringLiteral("a.txt"), 40, 80);
+    const DesktopItem b = add_file(QStringLiteral("b.txt"), 40, 196);
+    add_file(QStringLiteral("c.txt"), 152, 80);
+    KestruneCanvas &canvas = shown_canvas();
+
+    bool only_the_icon = false;
+    QRect widest;
+    for (int round = 0; round < 3 && !only_the_icon; ++round) {
+        m_recorder.painted = QRegion();
+        m_recorder.paints = 0;
+        const QString name = QStringLiteral("renamed %1.txt").arg(round);
+        ASSERT_TRUE(engine().update_desktop_item(*b.id, name));
+        canvas.load_workspace_icons();
+
+        ASSERT_TRUE(wait_for_paint());
+        const DraggableDesktopIcon *icon = icon_of(*b.id);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->item().name, name);
+        EXPECT_TRUE(m_recorder.painted.intersects(icon->geometry()));
+        only_the_icon = (m_recorder.painted - QRegion(icon->geometry())).isEmpty();
+        widest = widest.united(m_recorder.painted.boundingRect());
+    }
+    EXPECT_TRUE(only_the_icon) << "every round painted beyond the renamed icon: " << widest.width() << " x "
+                               << widest.height();
+}
+
+// The item is as stored, but its file went: the reload still marks it
+// missing and repaints it.
+TEST_F(CanvasReloadPaints, ATargetGoneSinceTheLastReloadIsShownMissingThoughItsItemDidNotChange)
+{
+    const QString target = QDir(m_dir).filePath(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(test::writeFile(target, "x"));
+    const DesktopItem kept = add_file(QStringLiteral("kept.txt"), 40, 80);
+    KestruneCanvas &canvas = shown_canvas();
+    ASSERT_NE(icon_of(*kept.id), nullptr);
+    ASSERT_FALSE(icon_of(*kept.id)->_is_missing());
+
+    ASSERT_TRUE(QFile::remove(target));
+    canvas.load_workspace_icons();
+
+    EXPECT_TRUE(icon_of(*kept.id)->_is_missing());
+    ASSERT_TRUE(wait_for_paint());
+    EXPECT_TRUE(m_recorder.painted.intersects(icon_of(*kept.id)->geometry()));
+}
+
+// Another workspace changes every icon: the whole canvas is painted again,
+// once the new set stands.
+TEST_F(CanvasReloadPaints, ASwitchToAnotherWorkspaceRepaintsTheWholeCanvas)
+{
+    add_file(QStringLiteral("a.txt"), 40, 80);
+    const qint64 other = *engine().create_workspace(QStringLiteral("Other")).id;
+    m_db->set_setting(seeded_key(other), QStringLiteral("true"));
+    add_file(QStringLiteral("b.txt"), 152, 80, other);
+    KestruneCanvas &canvas = shown_canvas();
+
+    canvas.switch_workspace(other);
+
+    ASSERT_TRUE(wait_for_paint());
+    EXPECT_TRUE((QRegion(canvas.rect()) - m_recorder.painted).isEmpty());
 }
 
 } // namespace

@@ -111,6 +111,8 @@ class DesktopFenceWidget;
 class DraggableDesktopIcon;
 class DropPreparer;
 struct DesktopDropJob;
+struct DesktopDropPlan;
+struct IconPlaces;
 struct PreparedDrop;
 struct RelinkMatch;
 class FileChangeHistoryPopover;
@@ -283,6 +285,14 @@ public:
     std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
                                                          const std::optional<Positions> &occupied_positions = std::nullopt,
                                                          std::optional<qint64> workspace_id = std::nullopt) const;
+    // The same searches over a set the caller keeps (placing a batch): the
+    // set is read where it is, not copied into an optional on every call.
+    std::pair<int, int> find_next_free_slot(const Positions &occupied_positions) const;
+    std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
+                                                         const Positions &occupied_positions) const;
+    // The canvas as the free-place searches see it: its size, the icon
+    // area's height and the shown fences.
+    kestrune::ui::desktop::IconPlaces icon_places() const;
     void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override;
 
     // ---- drop targets of dragged icons (canvas_droptargets.cpp) -----------
@@ -442,6 +452,12 @@ public:
     // Shows one stored item of the shown workspace as a new icon (a reload
     // under automatic sorting, which may move every icon).
     void show_sent_item(const DesktopItem &item);
+    // Shows newly stored items of the shown workspace as new icons without
+    // rebuilding the others: a slice now, the rest a slice per pass of the
+    // event loop (a reload under automatic sorting, or past the bound of
+    // icon widgets). Items already shown, or of another workspace, are
+    // passed over.
+    void show_added_items(const QList<DesktopItem> &items);
 
     // ---- copies between workspaces (canvas_copy.cpp) ---------------------------
     bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id);
@@ -456,10 +472,15 @@ public:
     static void _set_drag_source_probe(DragSourceProbe probe);
     // The worker that reads drops of files onto the desktop (made on first
     // use), and the GUI-thread half of such a drop once it has been read:
-    // the relink questions, the places and one write block.
+    // the relink questions; the places and the write block follow on the
+    // worker, then the new icons.
     kestrune::ui::desktop::DropPreparer *_drop_preparer();
     void _carry_out_desktop_drop(const kestrune::ui::desktop::DesktopDropJob &job,
                                  const kestrune::ui::desktop::PreparedDrop &prepared);
+    // The end of such a drop once its records are written: the favicons,
+    // the new icons, the watcher hand-over and the duplicates' toast.
+    void finish_desktop_drop(qint64 workspace_id, const kestrune::ui::desktop::DesktopDropPlan &plan,
+                             const QList<DesktopItem> &created);
     // A drop this long in reading shows that it is under way.
     static constexpr int DROP_PROGRESS_DELAY_MS = 400;
 
@@ -627,6 +648,8 @@ private:
     void pool_icon_widgets(const QList<DraggableDesktopIcon *> &icons);
     // A bigger canvas may show icons that had no widget: reload once.
     void reload_if_more_shows();
+    // Makes widgets for the next added items, for one slice of time.
+    void show_next_added_items();
     // Hides and detaches a widget of the last load; it is deleted once
     // control is back in the main loop (flush_retired_widgets).
     void retire_widget(QWidget *widget);
@@ -655,6 +678,13 @@ private:
     QList<DraggableDesktopIcon *> m_icon_pool;
     int m_icons_off_screen = 0;
     QSize m_icons_area;
+    // The workspace the icon widgets were last built for: a reload of that
+    // same workspace repaints only what changed.
+    std::optional<qint64> m_icons_workspace;
+    // Added items still waiting for their icons (show_added_items); a
+    // reload shows them all and empties this.
+    QList<DesktopItem> m_added_items_to_show;
+    bool m_added_items_pending = false;
     bool m_icons_reload_pending = false;
     QList<QPointer<QWidget>> m_retired_widgets;
     bool m_retired_flush_pending = false;

@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "core/textnum.h"
 #include "platform/paths.h"
+#include "ui/desktop/drop_prepare.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -48,6 +49,23 @@ QString final_component(const QString &canonical)
 {
     const QString name = QFileInfo(canonical).fileName();
     return name.isEmpty() ? canonical : name;
+}
+
+// Offers the missing item `candidate` looks most like, among those no
+// earlier path of the batch took over; true when the user relinked it. The
+// missing items are read once per batch, not once per path.
+bool offer_relink_once(KestruneCanvas &canvas, const QString &candidate,
+                       const QList<core::MissingTrackedItem> &missing, QSet<QString> &relinked)
+{
+    for (const ui::desktop::RelinkMatch &match : ui::desktop::relink_matches(missing, candidate)) {
+        if (relinked.contains(match.missing_target))
+            continue;
+        const bool done = canvas._offer_relink_match(candidate, match);
+        if (done)
+            relinked.insert(match.missing_target);
+        return done;
+    }
+    return false;
 }
 
 } // namespace
@@ -145,8 +163,11 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
             known_targets.insert(core::duplicate_key(*stored));
     }
 
-    // Asked once: without a missing fingerprinted item no path is offered.
-    const bool offer_relink = !skip_dna_check && !m_engine->get_missing_items_with_dna().isEmpty();
+    // Read once for the whole batch: without a missing fingerprinted item
+    // no path is offered.
+    const QList<core::MissingTrackedItem> missing =
+        skip_dna_check ? QList<core::MissingTrackedItem>() : m_engine->get_missing_items_with_dna();
+    QSet<QString> relinked;
 
     const QPointer<KestruneCanvas> self(this);
     QStringList duplicates;
@@ -160,14 +181,15 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
             duplicates << final_component(*canonical);
             continue;
         }
-        if (offer_relink) {
-            const bool relinked = _maybe_offer_dna_relink(*canonical);
+        if (!missing.isEmpty()) {
+            const bool taken_over = offer_relink_once(*this, *canonical, missing, relinked);
             if (!self)
                 return {};
-            if (relinked)
+            if (taken_over)
                 continue;
         }
-        const auto [x, y] = find_next_free_slot(occupied, workspace_id);
+        // The set is read where it stands, not copied for every path.
+        const auto [x, y] = find_next_free_slot(occupied);
         occupied.emplace(x, y);
         known_targets.insert(key);
 
@@ -186,9 +208,10 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
         added = m_engine->add_desktop_items_batch(records, /*defer_metadata=*/true);
 
     if (!added.isEmpty()) {
-        // One reload without a hand-over, and one hand-over for the burst.
+        // The new icons only, without rebuilding the others, and one
+        // hand-over for the burst.
         if (shows_workspace(workspace_id))
-            load_workspace_icons(false);
+            show_added_items(added);
         _schedule_watcher_sync();
     } else if (!duplicates.isEmpty()) {
         const QString workspace = workspace_label(workspace_id);

@@ -6,6 +6,7 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/engine.h"
+#include "core/engine_link_batch.h"
 #include "core/entry_guard.h"
 #include "core/netpath.h"
 #include "core/textnum.h"
@@ -18,6 +19,7 @@
 #include "ui/desktop/fence.h"
 #include "ui/desktop/fence_move_out.h"
 #include "core/item_schemes.h"
+#include "ui/desktop/icon_places.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -181,6 +183,57 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
     event->accept();
 }
 
+// What a drop into a folder linked: how many targets, and the web
+// addresses among them, whose icons are fetched.
+struct FolderLinks
+{
+    int linked = 0;
+    QStringList addresses;
+};
+
+// Off the GUI thread: the drop's paths, then its addresses, each as the
+// engine would link it alone; a path on another machine is refused before
+// the engine sees it. Written in one block, in the drop's order.
+FolderLinks link_into_folder(const core::VirtualEngine &engine, qint64 folder, const desktop::DropSources &sources,
+                             const desktop::DropPreparer::StopAsked &stop)
+{
+    QList<core::PreparedLink> links;
+    for (const QString &path : sources.paths) {
+        if (stop())
+            return {};
+        if (core::is_network_path(path))
+            continue;
+        if (std::optional<core::PreparedLink> link = core::prepare_path_link(engine, path))
+            links << *link;
+    }
+    for (const QString &address : sources.addresses) {
+        if (std::optional<core::PreparedLink> link = core::prepare_web_link(address))
+            links << *link;
+    }
+    FolderLinks written;
+    written.linked = int(core::write_prepared_links(engine, folder, links).size());
+    // A web address gets its icon once it is linked.
+    for (const core::PreparedLink &link : std::as_const(links)) {
+        if (written.linked > 0 && !link.web_address.isEmpty())
+            written.addresses << link.web_address;
+    }
+    return written;
+}
+
+void finish_folder_drop(KestruneCanvas &canvas, const QPointer<DesktopFenceWidget> &fence, const QString &folder_name,
+                        const FolderLinks &links)
+{
+    for (const QString &address : links.addresses)
+        core::async_fetch_favicon(address);
+    if (links.linked <= 0)
+        return;
+    if (fence)
+        fence->reload_items();
+    canvas.show_toast(QStringLiteral("Added to Virtual Folder"),
+                      QStringLiteral("Added ") + QString::number(links.linked) + QStringLiteral(" item(s) to ")
+                          + quoted(folder_name) + QLatin1Char('.'));
+}
+
 // Links the drop into the folder shown under the pointer; false when
 // there is none, and the drop goes onto the desktop.
 bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const desktop::DropSources &sources)
@@ -200,27 +253,17 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
     if (!folder)
         return false;
 
-    int linked = 0;
-    for (const QString &path : sources.paths) {
-        // A path on another machine is refused before the engine sees it.
-        if (core::is_network_path(path))
-            continue;
-        if (canvas.engine()->link_path_to_virtual_folder(*folder, path))
-            ++linked;
-    }
-    for (const QString &address : sources.addresses) {
-        if (canvas.engine()->link_url_to_virtual_folder(*folder, address)) {
-            core::async_fetch_favicon(address);
-            ++linked;
-        }
-    }
-    if (linked > 0) {
-        if (fence)
-            fence->reload_items();
-        canvas.show_toast(QStringLiteral("Added to Virtual Folder"),
-                          QStringLiteral("Added ") + QString::number(linked) + QStringLiteral(" item(s) to ")
-                              + quoted(folder_name) + QLatin1Char('.'));
-    }
+    // Every target is resolved, read and fingerprinted, and the links are
+    // written in one write block, on the drop worker; the fence and the
+    // toast follow when that answers.
+    desktop::DropPreparer *preparer = canvas._drop_preparer();
+    preparer->submit<FolderLinks>(
+        [db = canvas.db(), folder = *folder, sources](const auto &stop) {
+            return link_into_folder(core::VirtualEngine(db), folder, sources, stop);
+        },
+        [&canvas, fence, folder_name](const FolderLinks &links) {
+            core::guarded(lcCanvas(), "folder drop", [&] { finish_folder_drop(canvas, fence, folder_name, links); });
+        });
     event->acceptProposedAction();
     return true;
 }
@@ -272,13 +315,8 @@ void KestruneCanvas::_carry_out_desktop_drop(const desktop::DesktopDropJob &job,
     desktop::DesktopDropContext context;
     context.workspace_id = job.workspace_id;
     context.known = prepared.known;
-    // Placed among the icons as they are now; a drop onto a workspace that
-    // is no longer shown takes its stored places.
-    context.occupied = shows_workspace(job.workspace_id) ? get_occupied_positions()
-                                                         : get_occupied_positions(job.workspace_id);
-    context.nearest = [this](int x, int y, const Positions &occupied) {
-        return find_nearest_non_overlapping_pos(x, y, occupied);
-    };
+    // Left empty: the records are placed on the worker, with the write.
+    context.nearest = {};
     context.stored_form = [&prepared](const QString &path) -> std::optional<QString> {
         const auto found = prepared.paths.constFind(path);
         return found == prepared.paths.cend() ? std::nullopt : found->stored;
@@ -316,20 +354,43 @@ void KestruneCanvas::_carry_out_desktop_drop(const desktop::DesktopDropJob &job,
     // touched after it except the plan itself, and only while the canvas
     // is still there.
     const QPointer<KestruneCanvas> alive(this);
-    const desktop::DesktopDropPlan plan = desktop::plan_desktop_drop(job.sources, job.drop, context);
+    desktop::DesktopDropPlan plan = desktop::plan_desktop_drop(job.sources, job.drop, context);
     if (!alive)
         return;
+    if (plan.records.isEmpty()) {
+        finish_desktop_drop(job.workspace_id, plan, {});
+        return;
+    }
+    // Placing a thousand records among as many icons, and writing them,
+    // runs on the drop worker: placed among the workspace's stored places,
+    // around the fences shown now.
+    const desktop::IconPlaces places = icon_places();
+    _drop_preparer()->follow_up<QList<DesktopItem>>(
+        [db = m_db, workspace = job.workspace_id, drop = job.drop, places, records = plan.records](const auto &) mutable {
+            const core::VirtualEngine engine(db);
+            Positions occupied;
+            for (const DesktopItem &item : engine.get_desktop_items(workspace))
+                occupied.emplace(int(item.pos_x), int(item.pos_y));
+            desktop::place_drop_records(records, drop, occupied, [&places](int x, int y, const Positions &taken) {
+                return desktop::nearest_free_place(places, x, y, taken);
+            });
+            return engine.add_desktop_items_batch(records, true);
+        },
+        [this, workspace = job.workspace_id, plan](const QList<DesktopItem> &created) {
+            core::guarded(lcCanvas(), "canvas drop written", [&] { finish_desktop_drop(workspace, plan, created); });
+        });
+}
 
-    QList<DesktopItem> created;
-    if (!plan.records.isEmpty())
-        created = m_engine->add_desktop_items_batch(plan.records, true);
+void KestruneCanvas::finish_desktop_drop(qint64 workspace_id, const desktop::DesktopDropPlan &plan,
+                                         const QList<DesktopItem> &created)
+{
     for (const QString &address : plan.favicon_addresses)
         core::async_fetch_favicon(address);
     if (!created.isEmpty()) {
-        // One rebuild for the whole drop; the watcher hand-over is
+        // The new icons only, a slice at a time; the watcher hand-over is
         // coalesced with any other adds of the moment.
-        if (shows_workspace(job.workspace_id))
-            load_workspace_icons(false);
+        if (shows_workspace(workspace_id))
+            show_added_items(created);
         _schedule_watcher_sync();
     }
     if (!plan.duplicates.isEmpty())

@@ -23,6 +23,7 @@
 #include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/desktop_icon.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QThread>
@@ -40,6 +41,12 @@ using Icon = ui::desktop::DraggableDesktopIcon;
 constexpr qsizetype kMaxIconWidgets = 1500;
 // Hidden widgets kept for later reloads; the rest are deleted.
 constexpr qsizetype kMaxPooledIcons = 600;
+// Added items get their widgets for this long per pass of the event loop,
+// so a drop of a thousand files never holds the screen for a frame.
+constexpr qint64 kAddSliceNs = 4'000'000;
+// So many are made in any slice however long they take: a small drop or
+// add shows all its icons at once, as a reload did.
+constexpr int kIconsInAnySlice = 16;
 
 QRect tile_at(const core::DesktopItem &item)
 {
@@ -106,9 +113,13 @@ void KestruneCanvas::sync_icon_widgets(const QList<DesktopItem> &items, const QL
             by_id.insert(*id, icon);
         }
     }
-    // Icons of this canvas made outside the lists go the same way.
+    // Icons of this canvas made outside the lists go the same way; the
+    // lists are looked up by set, not walked once per child.
+    QSet<const Icon *> listed(m_icon_widgets.cbegin(), m_icon_widgets.cend());
+    for (const Icon *icon : std::as_const(m_icon_pool))
+        listed.insert(icon);
     for (Icon *icon : findChildren<Icon *>(Qt::FindDirectChildrenOnly)) {
-        if (!m_icon_widgets.contains(icon) && !m_icon_pool.contains(icon))
+        if (!listed.contains(icon))
             retiring << icon;
     }
     const bool may_hand_over = !any_busy;
@@ -194,5 +205,54 @@ void KestruneCanvas::reload_if_more_shows()
     QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "icons of a bigger canvas", [this] {
                            m_icons_reload_pending = false;
                            load_workspace_icons(false);
+                       }));
+}
+
+void KestruneCanvas::show_added_items(const QList<DesktopItem> &items)
+{
+    if (items.isEmpty() || !m_active_workspace.id)
+        return;
+    // Sorting may move every icon, and past the bound only the items on the
+    // canvas's area get a widget: both are the reload's to decide.
+    const qsizetype wanted = m_icon_widgets.size() + m_added_items_to_show.size() + items.size();
+    if (is_workspace_auto_sort_enabled(*m_active_workspace.id) || wanted > kMaxIconWidgets) {
+        load_workspace_icons(false);
+        return;
+    }
+    m_added_items_to_show << items;
+    show_next_added_items();
+}
+
+void KestruneCanvas::show_next_added_items()
+{
+    QElapsedTimer spent;
+    spent.start();
+    QSet<qint64> shown;
+    for (const Icon *icon : std::as_const(m_icon_widgets)) {
+        if (icon->item().id)
+            shown.insert(*icon->item().id);
+    }
+    qsizetype taken = 0;
+    int made = 0;
+    while (taken < m_added_items_to_show.size() && (made < kIconsInAnySlice || spent.nsecsElapsed() < kAddSliceNs)) {
+        const DesktopItem &item = m_added_items_to_show[taken++];
+        // Stored on free slots, so they cover no icon; a new file, link or
+        // program is never a folder reference, so it is an icon.
+        if (!item.id || !shows_workspace(item.workspace_id) || shown.contains(*item.id))
+            continue;
+        shown.insert(*item.id);
+        m_icon_widgets << take_icon_widget(item, 0);
+        ++made;
+    }
+    m_added_items_to_show.remove(0, taken);
+    // A new icon never covers a fence.
+    if (made > 0 && !m_fence_widgets.isEmpty())
+        _restack_canvas_layers();
+    if (m_added_items_to_show.isEmpty() || m_added_items_pending)
+        return;
+    m_added_items_pending = true;
+    QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "showing added items", [this] {
+                           m_added_items_pending = false;
+                           show_next_added_items();
                        }));
 }

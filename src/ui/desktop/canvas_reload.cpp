@@ -125,11 +125,20 @@ void KestruneCanvas::switch_workspace(qint64 workspace_id)
 
 void KestruneCanvas::load_workspace_icons(bool sync_watcher)
 {
-    {
-        // The old widgets stay on screen until the new set is complete; then
-        // the canvas repaints once. A failure ends the rebuild here and goes
-        // on to the caller, with repainting on again.
+    const std::optional<qint64> workspace = m_active_workspace.id;
+    if (workspace != m_icons_workspace) {
+        // Another workspace changes nearly every widget: the old ones stay
+        // on screen until the new set is complete; then the canvas repaints
+        // once. A failure ends the rebuild here and goes on to the caller,
+        // with repainting on again.
         const RepaintPause pause(this);
+        rebuild_workspace_widgets();
+        m_icons_workspace = workspace;
+    } else {
+        // The same workspace again: each widget that changed repaints its
+        // own rectangle, so one renamed icon repaints that icon and not the
+        // whole canvas with every other icon over it. Nothing is painted
+        // before the rebuild returns to the event loop either way.
         rebuild_workspace_widgets();
     }
     if (sync_watcher && m_watcher_started)
@@ -146,6 +155,8 @@ void KestruneCanvas::load_workspace_icons(bool sync_watcher)
 void KestruneCanvas::rebuild_workspace_widgets()
 {
     ++m_rebuild_count;
+    // Added items still waiting for an icon are shown by the rebuild.
+    m_added_items_to_show.clear();
     if (!m_active_workspace.id) {
         clear_icon_widgets();
         return;

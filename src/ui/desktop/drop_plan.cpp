@@ -217,16 +217,9 @@ void KnownTargets::add_address(const QString &address)
 
 DesktopDropPlan plan_desktop_drop(const DropSources &sources, const QPoint &drop, DesktopDropContext &context)
 {
+    // What each source becomes is decided first; where the records go does
+    // not change that, so they are placed afterwards, in the same order.
     DesktopDropPlan plan;
-    int wished_x = drop.x();
-    int wished_y = drop.y();
-    const auto place = [&]() {
-        const auto [x, y] = context.nearest(wished_x, wished_y, context.occupied);
-        context.occupied.emplace(x, y);
-        wished_x = x;
-        wished_y = y + kRowStep;
-        return std::pair<int, int>(x, y);
-    };
 
     for (const QString &path : sources.paths) {
         std::optional<QString> stored;
@@ -245,14 +238,11 @@ DesktopDropPlan plan_desktop_drop(const DropSources &sources, const QPoint &drop
         if (context.offer_relink && context.offer_relink(*stored))
             continue;
         const QString type = context.classify(*stored);
-        const auto [x, y] = place();
         core::DesktopItemSpec record;
         record.workspace_id = context.workspace_id;
         record.item_type = type;
         record.name = dropped_item_name(*stored, type);
         record.target_path = *stored;
-        record.pos_x = x;
-        record.pos_y = y;
         plan.records << record;
         context.known.add_path(*stored);
     }
@@ -268,19 +258,34 @@ DesktopDropPlan plan_desktop_drop(const DropSources &sources, const QPoint &drop
             plan.duplicates << label;
             continue;
         }
-        const auto [x, y] = place();
         core::DesktopItemSpec record;
         record.workspace_id = context.workspace_id;
         record.item_type = QStringLiteral("LINK");
         record.name = label;
         record.target_path = *address;
-        record.pos_x = x;
-        record.pos_y = y;
         plan.records << record;
         plan.favicon_addresses << *address;
         context.known.add_address(*address);
     }
+    if (context.nearest)
+        place_drop_records(plan.records, drop, context.occupied, context.nearest);
     return plan;
+}
+
+void place_drop_records(QList<core::DesktopItemSpec> &records, const QPoint &drop,
+                        DesktopDropContext::Positions &occupied,
+                        const std::function<std::pair<int, int>(int, int, const DesktopDropContext::Positions &)> &nearest)
+{
+    int wished_x = drop.x();
+    int wished_y = drop.y();
+    for (core::DesktopItemSpec &record : records) {
+        const auto [x, y] = nearest(wished_x, wished_y, occupied);
+        occupied.emplace(x, y);
+        record.pos_x = x;
+        record.pos_y = y;
+        wished_x = x;
+        wished_y = y + kRowStep;
+    }
 }
 
 QString duplicates_message(const QStringList &duplicates)

@@ -105,7 +105,8 @@ struct DesktopDropContext
     qint64 workspace_id = 0;
     KnownTargets known;
     Positions occupied;
-    // A free place near the wished one, the set left unchanged.
+    // A free place near the wished one, the set left unchanged. Empty: the
+    // plan's records are left unplaced, for place_drop_records later.
     std::function<std::pair<int, int>(int, int, const Positions &)> nearest;
     // FILE, FOLDER or APP for a stored path.
     std::function<QString(const QString &)> classify;
@@ -132,6 +133,13 @@ struct DesktopDropPlan
 // that normalises to nothing usable are left out without a word. Grows the
 // context's known targets and occupied places.
 DesktopDropPlan plan_desktop_drop(const DropSources &sources, const QPoint &drop, DesktopDropContext &context);
+
+// Places a drop's records in their order: the first at the drop point (or
+// the nearest free place), each next one wished one grid row (116 px) below
+// the last. Grows `occupied` by every place taken.
+void place_drop_records(QList<core::DesktopItemSpec> &records, const QPoint &drop,
+                        DesktopDropContext::Positions &occupied,
+                        const std::function<std::pair<int, int>(int, int, const DesktopDropContext::Positions &)> &nearest);
 
 // The "Already Exists" message for the duplicates of a drop; empty text
 // when there are none.

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <exception>
+#include <utility>
 
 namespace kestrune::ui::desktop {
 
@@ -48,9 +49,17 @@ bool DropPreparer::is_waiting(quint64 id) const
     for (std::size_t i = 0; i < m_queue.size(); ++i) {
         // The head is no longer waiting once it is being carried out.
         if (m_queue[i].id == id)
-            return !(i == 0 && m_applying);
+            return !(i == 0 && (m_applying || m_queue[i].following));
     }
     return false;
+}
+
+void DropPreparer::_follow_up(std::function<void(const StopAsked &)> read, std::function<void()> apply)
+{
+    // Only the drop being applied can go on.
+    if (!m_applying || m_queue.empty())
+        return;
+    m_next_step = Job{m_queue.front().id, std::move(read), std::move(apply), true};
 }
 
 void DropPreparer::_start_head()
@@ -86,11 +95,18 @@ void DropPreparer::_on_read(bool ok)
     // The apply may ask the user: the widget, and this object with it, may
     // be gone when it returns.
     const QPointer<DropPreparer> self(this);
+    m_next_step.reset();
     if (ok)
         core::guarded(lcDropPreparer(), "drop carried out", [&] { job.apply(); });
     if (!self)
         return;
     m_applying = false;
+    if (m_next_step) {
+        // The same drop, its next step: it keeps the queue's head.
+        m_queue.front() = *std::exchange(m_next_step, std::nullopt);
+        _start_head();
+        return;
+    }
     m_queue.pop_front();
     Q_EMIT carried_out(job.id);
     if (!m_queue.empty() && !m_reading)

@@ -50,6 +50,21 @@ public:
                        });
     }
 
+    // Called from a drop's apply: the drop goes on with one more step on
+    // the pool (its write, say) and `apply` with that step's result, before
+    // the next drop is read. The drop stays pending until then, but is no
+    // longer waiting.
+    template<class Result>
+    void follow_up(std::function<Result(const StopAsked &)> read, std::function<void(const Result &)> apply)
+    {
+        auto result = std::make_shared<std::optional<Result>>();
+        _follow_up([read = std::move(read), result](const StopAsked &stop) { *result = read(stop); },
+                   [apply = std::move(apply), result] {
+                       if (*result)
+                           apply(**result);
+                   });
+    }
+
     // Whether the drop of that id is still queued or being read.
     bool is_waiting(quint64 id) const;
     // Drops queued, being read or being carried out.
@@ -65,9 +80,12 @@ private:
         quint64 id = 0;
         std::function<void(const StopAsked &)> read;
         std::function<void()> apply;
+        // Past its first apply: carried out in steps.
+        bool following = false;
     };
 
     quint64 _submit(std::function<void(const StopAsked &)> read, std::function<void()> apply);
+    void _follow_up(std::function<void(const StopAsked &)> read, std::function<void()> apply);
     void _start_head();
     void _on_read(bool ok);
 
@@ -77,6 +95,8 @@ private:
     quint64 m_next_id = 1;
     bool m_reading = false;
     bool m_applying = false;
+    // The next step of the drop being applied, when its apply asked for one.
+    std::optional<Job> m_next_step;
 };
 
 } // namespace kestrune::ui::desktop
