@@ -148,8 +148,7 @@ void DraggableDesktopIcon::_reset_transient_state()
 
 void DraggableDesktopIcon::_apply_item_texts()
 {
-    const QString caption = format_desktop_label(m_item.name, QFontMetrics(caption_font(false)), CAPTION_MAX_WIDTH, 2);
-    _set_caption_text(caption);
+    _set_caption(caption_for_name(m_item.name));
     // The caption is painted, so screen readers take the name from the icon.
     if (accessibleName() != m_item.name)
         setAccessibleName(m_item.name);
@@ -169,8 +168,14 @@ void DraggableDesktopIcon::_apply_item_texts()
 
 void DraggableDesktopIcon::_set_caption_text(const QString &text)
 {
-    m_caption = text;
-    m_caption_rect = caption_rect_in_tile(caption_size(text, m_is_selected));
+    _set_caption(measured_caption(text));
+}
+
+void DraggableDesktopIcon::_set_caption(const IconCaption &caption)
+{
+    m_caption = caption.text;
+    m_caption_sizes = {caption.normal, caption.selected};
+    m_caption_rect = caption_rect_in_tile(_caption_size());
     update();
 }
 
@@ -209,7 +214,7 @@ void DraggableDesktopIcon::set_selected(bool selected)
         return;
     m_is_selected = selected;
     // The caption's box follows its look's font.
-    m_caption_rect = caption_rect_in_tile(caption_size(m_caption, m_is_selected));
+    m_caption_rect = caption_rect_in_tile(_caption_size());
     update();
 }
 

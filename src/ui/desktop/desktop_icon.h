@@ -26,6 +26,7 @@
 // before it touches the icon again.
 
 #include "core/models.h"
+#include "ui/desktop/desktop_icon_caption.h"
 #include "ui/desktop/icon_pixmap_cache.h"
 
 #include <QFrame>
@@ -33,6 +34,7 @@
 #include <QRect>
 #include <QPointer>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -197,6 +199,8 @@ private:
 
     // Caption, tooltip, accessible name and fence zone from m_item.
     void _apply_item_texts();
+    void _set_caption(const IconCaption &caption);
+    QSize _caption_size() const { return m_caption_sizes[m_is_selected ? 1 : 0]; }
     void _reset_transient_state();
     void _paint_image(QPainter &painter);
     void _paint_caption(QPainter &painter);
@@ -219,6 +223,8 @@ private:
     int m_missing_child_count = 0;
     QPixmap m_image;
     QString m_caption;
+    // The caption's size at rest and selected.
+    std::array<QSize, 2> m_caption_sizes;
     QRect m_caption_rect;
     // The folder the fence zone opens; 0 for an icon without the zone.
     qint64 m_fence_folder_id = 0;

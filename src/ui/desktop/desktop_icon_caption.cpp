@@ -1,5 +1,7 @@
 #include "ui/desktop/desktop_icon_caption.h"
 
+#include "ui/common.h"
+#include "ui/desktop/caption_table.h"
 #include "ui/desktop/desktop_icon.h"
 
 #include <QFont>
@@ -61,6 +63,20 @@ QSize caption_size(const QString &text, bool selected)
     const QRect bounds = metrics.boundingRect(0, 0, 2000 - 2 * kPadX, 2000, 0, text);
     const int width = std::min(bounds.width() + 2 * kPadX, Icon::CAPTION_LABEL_MAX_WIDTH);
     return {width, bounds.height() + 2 * kPadY};
+}
+
+IconCaption measured_caption(const QString &text)
+{
+    return {text, caption_size(text, false), caption_size(text, true)};
+}
+
+IconCaption caption_for_name(const QString &name)
+{
+    static CaptionTable<IconCaption> table;
+    return table.entry_for(name, [](const QString &shown) {
+        return measured_caption(
+            format_desktop_label(shown, QFontMetrics(caption_font(false)), Icon::CAPTION_MAX_WIDTH, 2));
+    });
 }
 
 QRect caption_rect_in_tile(const QSize &size)

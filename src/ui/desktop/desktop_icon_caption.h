@@ -9,10 +9,10 @@
 // the way the column's layout centred it.
 
 #include <QRect>
+#include <QString>
 
 class QFont;
 class QPainter;
-class QString;
 
 namespace kestrune::ui::desktop {
 
@@ -23,6 +23,22 @@ QFont caption_font(bool selected);
 // The text's size in the look's font plus the plate's padding (4 px left
 // and right, 2 px top and bottom), no wider than the column allows.
 QSize caption_size(const QString &text, bool selected);
+
+// A caption as an icon shows it and its size in both looks.
+struct IconCaption
+{
+    QString text;
+    QSize normal;
+    QSize selected;
+};
+
+// `text` as it stands, measured in both looks.
+IconCaption measured_caption(const QString &text);
+
+// The caption of an item called `name`: the name cut into at most two
+// lines of the column's width, measured in both looks. Kept by name, as
+// switches and reloads show the same names again and again.
+IconCaption caption_for_name(const QString &name);
 
 // Where the caption and the image sit in a tile for a caption of `size`.
 QRect caption_rect_in_tile(const QSize &size);

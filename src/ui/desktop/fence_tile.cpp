@@ -11,6 +11,7 @@
 #include "core/web_icons.h"
 #include "platform/windows.h"
 #include "ui/common.h"
+#include "ui/desktop/caption_table.h"
 #include "ui/desktop/fence_log.h"
 #include "ui/desktop/icon_pixmap_cache.h"
 #include "ui/dialogs/folder_window.h"
@@ -49,18 +50,13 @@ int centred(int from, int span, int item)
 }
 
 // A name's caption as shown (cut into at most two lines) and the size of
-// its text. Cutting and measuring shapes the name's text many times over,
-// while a workspace switch or a reload shows the same names again and
-// again: they are kept by name, in one table for every tile, since the
-// caption's font is the same everywhere. The table is emptied when it
-// reaches its bound, so it never grows with the user's files.
+// its text, kept by name for every tile: the caption's font is the same
+// everywhere.
 struct CaptionText
 {
     QString text;
     QSize size;
 };
-
-constexpr qsizetype kCaptionTableBound = 4096;
 
 const QFontMetrics &caption_metrics()
 {
@@ -72,19 +68,16 @@ const QFontMetrics &caption_metrics()
 
 CaptionText caption_text_for(const QString &name)
 {
-    static QHash<QString, CaptionText> table;
-    if (const auto found = table.constFind(name); found != table.cend())
-        return *found;
-    const QFontMetrics &metrics = caption_metrics();
-    CaptionText made;
-    made.text = format_desktop_label(name, metrics, kCaptionWidth, 2);
-    // Measured as a label measures its plain text, so the lines sit where
-    // they always have.
-    made.size = metrics.boundingRect(0, 0, 2000, 2000, Qt::TextExpandTabs, made.text).size();
-    if (table.size() >= kCaptionTableBound)
-        table.clear();
-    table.insert(name, made);
-    return made;
+    static CaptionTable<CaptionText> table;
+    return table.entry_for(name, [](const QString &shown) {
+        const QFontMetrics &metrics = caption_metrics();
+        CaptionText made;
+        made.text = format_desktop_label(shown, metrics, kCaptionWidth, 2);
+        // Measured as a label measures its plain text, so the lines sit
+        // where they always have.
+        made.size = metrics.boundingRect(0, 0, 2000, 2000, Qt::TextExpandTabs, made.text).size();
+        return made;
+    });
 }
 
 } // namespace
