@@ -2,10 +2,12 @@
 
 // A shown canvas over two full workspaces, for the benchmarks that switch
 // between them: each workspace holds grid icons and fences, and the canvas
-// has painted the first one before any timing starts.
+// has painted the first one and finished its start-up work before any
+// timing starts.
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/target_sync.h"
 #include "support/desktop_files.h"
 #include "ui/desktop/canvas.h"
 
@@ -27,6 +29,23 @@ inline void wait_for_paint(const KestruneCanvas &canvas, int painted_before)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Runs the event loop until the canvas's start-up work is done: the target
+// watcher started, the start-up reconcile run and its findings stored and
+// shown (twenty seconds at the most). Until then a timed step of a
+// benchmark would also time that work.
+inline void wait_for_start_up_work(KestruneCanvas &canvas)
+{
+    const QDeadlineTimer deadline(20000);
+    const auto settled = [&canvas] {
+        const core::TargetSyncService *sync = canvas.target_sync();
+        return !sync || (sync->reconcile_started() && !sync->reconcile_running());
+    };
+    while (!settled() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 class ShownTwoWorkspaces
 {
 public:
@@ -44,6 +63,7 @@ public:
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         m_canvas->show();
         wait_for_paint(*m_canvas, 0);
+        wait_for_start_up_work(*m_canvas);
     }
     ~ShownTwoWorkspaces()
     {
