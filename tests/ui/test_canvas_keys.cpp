@@ -121,8 +121,9 @@ TEST_P(KeyHandler, ActsOnTheKeysNoShortcutTook)
     EXPECT_EQ(handler_takes(row.key, row.modifiers), row.accepted);
 
     EXPECT_EQ(script.asked().size(), row.renames ? 1 : 0) << script.asked().join(u'\n').toStdString();
-    if (row.removed.isEmpty())
+    if (row.removed.isEmpty()) {
         EXPECT_EQ(selected(), row.selected_after);
+    }
     QStringList expected_names{"Site", "Docs", "notes.txt"};
     for (const QString &gone : row.removed)
         expected_names.removeAll(gone);

@@ -130,13 +130,15 @@ TEST_P(DockMinimise, ComesBackAtOnceAndKeepsTryingUnlessInTheTray)
 
     EXPECT_EQ(d.windowState(), row.after);
     EXPECT_EQ(watch.raises, row.raises_at_once) << "the first try runs inside the state change";
-    if (row.raises_in_all > row.raises_at_once)
+    if (row.raises_in_all > row.raises_at_once) {
         ASSERT_TRUE(run_events_until([&] { return watch.raises == row.raises_in_all; }, kGenerousMs)) << watch.raises;
+    }
     wait_for_the_series(d);
     EXPECT_EQ(watch.raises, row.raises_in_all) << "no try beyond the two series";
     EXPECT_EQ(d.windowState(), row.after);
-    if (!row.maximised)
+    if (!row.maximised) {
         EXPECT_EQ(d.pos() == m_place, !row.in_tray);
+    }
     EXPECT_TRUE(d.isVisible());
 }
 
@@ -190,8 +192,9 @@ TEST_P(DockHide, AnUnwantedHideIsUndoneOnTheNextTurnAndTriedThreeTimesMore)
     EXPECT_EQ(d.isVisible(), row.comes_back);
     EXPECT_EQ(watch.raises, row.comes_back ? 5 : 0);
     EXPECT_EQ(watch.shows, row.comes_back ? 1 : 0) << "shown once; later tries only raise and place";
-    if (row.comes_back)
+    if (row.comes_back) {
         EXPECT_EQ(d.pos(), m_place);
+    }
 }
 
 void nothing(KestruneDock &) {}

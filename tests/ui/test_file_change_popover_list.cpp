@@ -138,8 +138,9 @@ protected:
             Q_UNUSED(chip);
             shape << QStringLiteral("CardLocationChip");
         }
-        if (!p.chips.isEmpty())
+        if (!p.chips.isEmpty()) {
             EXPECT_EQ(p.chips.constLast().right(), card->width() - 11 - 1);
+        }
         return shape;
     }
 
@@ -555,8 +556,9 @@ TEST_F(PopoverList, OpenMissingEntryGetsItsButtonsWithTheirRoles)
         SCOPED_TRACE(idx);
         QPushButton *button = found[idx];
         EXPECT_EQ(button->geometry(), p.buttons[idx]);
-        if (idx > 0)
+        if (idx > 0) {
             EXPECT_EQ(p.buttons[idx].left(), p.buttons[idx - 1].right() + 1 + 6);
+        }
         EXPECT_EQ(button->property("btnRole").toString(), _classify_action(QStringLiteral("missing"), idx).role);
         EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
         EXPECT_EQ(button->styleSheet(), QString());

@@ -202,8 +202,7 @@ QImage fence_panel(const QString &theme)
     narrow->set_move_order_enabled(true, true);
     DesktopFenceWidget *drop = folders.fence(&stage, folders.folder(QStringLiteral("Drop here"), true),
                                              QRect(720, 330, 260, 230));
-    DesktopFenceWidget *empty = folders.fence(&stage, folders.folder(QStringLiteral("Empty"), false),
-                                              QRect(1000, 330, 240 - 4, 230));
+    folders.fence(&stage, folders.folder(QStringLiteral("Empty"), false), QRect(1000, 330, 240 - 4, 230));
     caption(&stage, QStringLiteral("hovered 400 px"), 24, 564);
     caption(&stage, QStringLiteral("hovered 260 px"), 444, 564);
     caption(&stage, QStringLiteral("drop-hovered"), 724, 564);
