@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::core;
 using kestrune::platform::PlatformProfile;
 using kestrune::platform::ScopedProfile;
@@ -224,3 +226,5 @@ TEST(Assets, DefaultWallpaperName)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -229,3 +231,5 @@ TEST_F(CacheLeftovers, AMissingDataFolderOrCacheFolderIsNoError)
     EXPECT_EQ(core::remove_cache_leftovers(m_data + "/absent").files, 0);
     EXPECT_EQ(core::remove_cache_leftovers(m_data).files, 0);
 }
+
+} // namespace KESTRUNE_TEST_FILE

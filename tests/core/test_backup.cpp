@@ -14,7 +14,7 @@
 #include <string>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using json = nlohmann::ordered_json;
 

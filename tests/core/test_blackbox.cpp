@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace std::chrono_literals;
 using kestrune::core::BbField;
 using kestrune::core::BlackboxLogger;
@@ -363,3 +365,5 @@ TEST(BlackboxConcurrency, BbLogNeverThrows)
 {
     EXPECT_NO_THROW(core::bb_log(u"ANY TEXT", QString(), {{"k", QVariant::fromValue(QStringList{"a", "b"})}}));
 }
+
+} // namespace KESTRUNE_TEST_FILE

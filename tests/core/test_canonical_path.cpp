@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::canonical_path;
 using kestrune::core::duplicate_key;
 using kestrune::core::same_path;
@@ -85,3 +87,5 @@ TEST(CanonicalPathCase, FollowsTheProfile)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

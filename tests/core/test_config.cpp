@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -71,3 +73,5 @@ TEST(Runtime, DevelopmentRunHasNoBundleFolder)
     EXPECT_FALSE(runtime::get_bundle_dir().has_value());
     EXPECT_TRUE(QFileInfo(runtime::resource_root() + "/CMakeLists.txt").exists());
 }
+
+} // namespace KESTRUNE_TEST_FILE

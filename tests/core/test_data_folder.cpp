@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -76,3 +78,5 @@ TEST_F(DataFolder, AFileInTheWayIsAnError)
     ASSERT_TRUE(test::writeFile(m_xdg + "/Kestrune", "not a folder"));
     EXPECT_THROW(config::get_app_data_dir(), std::filesystem::filesystem_error);
 }
+
+} // namespace KESTRUNE_TEST_FILE

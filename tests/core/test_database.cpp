@@ -17,6 +17,8 @@
 #include <thread>
 #include <tuple>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::Connection;
 using kestrune::core::DatabaseError;
 using kestrune::core::DatabaseManager;
@@ -597,3 +599,5 @@ TEST(KeptConnections, RemovedOrClosedFileIsOpenedAfresh)
     Connection check = db.create_connection();
     EXPECT_TRUE(check.query_one(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'fresh'")));
 }
+
+} // namespace KESTRUNE_TEST_FILE

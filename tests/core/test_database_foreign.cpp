@@ -18,7 +18,7 @@
 #include <string>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using core::Connection;
 using core::DatabaseManager;

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::DeleteScheduler;
 
 namespace {
@@ -238,3 +240,5 @@ TEST(DeleteScheduler, ATaskSchedulingDuringShutdownDoesNotHangIt)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -15,12 +17,12 @@ namespace {
 // ├── Clients (2 links, a shortcut in workspace 1 and one in workspace 2)
 // │   └── Archive (1 link)
 // └── Drafts
-class FolderSubtree : public test::EngineFixture
+class FolderSubtree : public test::FolderEngineFixture
 {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
+        FolderEngineFixture::SetUp();
         m_root = *m_engine->create_virtual_folder(1, QStringLiteral("Projects")).id;
         m_clients = *m_engine->create_virtual_folder(1, QStringLiteral("Clients"), m_root).id;
         m_drafts = *m_engine->create_virtual_folder(1, QStringLiteral("Drafts"), m_root).id;
@@ -199,3 +201,5 @@ TEST_F(FolderSubtree, AnEmptySubtreeRestoresNothing)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

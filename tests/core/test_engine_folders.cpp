@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::DatabaseError;
 using kestrune::core::FolderType;
 using kestrune::core::VirtualEngine;
@@ -10,7 +12,7 @@ using kestrune::core::VirtualFolder;
 
 namespace {
 
-class EngineFolders : public kestrune::test::EngineFixture
+class EngineFolders : public kestrune::test::FolderEngineFixture
 {
 protected:
     QStringList folderNames(qint64 workspace)
@@ -295,3 +297,5 @@ TEST_F(EngineFolders, CallsThatNeedNoDatabaseOpenNone)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::Connection;
 using kestrune::core::DatabaseManager;
 using kestrune::core::FileChangeEvent;
@@ -433,3 +435,5 @@ TEST_F(EngineHistory, EmptyHistoryCountsZero)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

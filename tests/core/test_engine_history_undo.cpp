@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace KESTRUNE_TEST_FILE {
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -80,3 +82,5 @@ TEST_F(HistoryUndoClaim, TheClaimLeavesResolvedAndReadAlone)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DatabaseError;
 using core::DesktopItem;
@@ -52,3 +54,5 @@ TEST_F(EngineItemBatch, OverSeveralStatementsKeepsIdsAndFailsWhole)
     EXPECT_THROW(m_engine.add_desktop_items_batch(refused), DatabaseError);
     EXPECT_EQ(countRows(QStringLiteral("workspace_desktop_items")), 150);
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -17,6 +17,8 @@
 
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DatabaseError;
 using core::DesktopItem;
@@ -838,3 +840,5 @@ TEST_F(EngineItems, RestoreRefusedByTheTableStoresNothing)
     EXPECT_THROW(m_engine.restore_desktop_item(record), DatabaseError);
     EXPECT_EQ(countRows(QStringLiteral("workspace_desktop_items")), 0);
 }
+
+} // namespace KESTRUNE_TEST_FILE

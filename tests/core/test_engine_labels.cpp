@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::Connection;
 using kestrune::core::DatabaseManager;
 using kestrune::core::Row;
@@ -229,3 +231,5 @@ TEST_F(EngineLabels, BlankSilencingTouchesNeitherRowsNorHistory)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

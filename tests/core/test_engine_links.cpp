@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::FileRecord;
 using kestrune::core::FileStatus;
 using kestrune::core::VirtualFolder;
@@ -57,12 +59,12 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-class EngineLinks : public kestrune::test::EngineFixture
+class EngineLinks : public kestrune::test::FolderEngineFixture
 {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
+        FolderEngineFixture::SetUp();
         m_folder = *m_engine->create_virtual_folder(1, QStringLiteral("F")).id;
         m_files = makeTempDir(QStringLiteral("files"));
     }
@@ -759,3 +761,5 @@ TEST_F(EngineLinks, OnlyWebLinksCanBeRenamed)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

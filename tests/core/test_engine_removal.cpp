@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::DeletedPathRemoval;
 using kestrune::core::MissingRemoval;
 using kestrune::platform::PlatformProfile;
@@ -377,3 +379,5 @@ TEST_F(Removal, BlankDeletedPathChangesNothing)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

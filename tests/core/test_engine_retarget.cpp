@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DatabaseError;
 using core::KeptLabel;
@@ -700,3 +702,5 @@ TEST(RetargetResultJson, KeysKeepTheirOrder)
               "\"suggested_name\":\"New.txt\",\"target_path\":\"/d/New.txt\"}],\"extension_changed\":true,"
               "\"old_ext\":\".txt\",\"new_ext\":\".md\",\"nested_count\":1}");
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::ItemLocations;
 using kestrune::core::TrackedItemEntry;
 using kestrune::core::WatchableTarget;
@@ -697,3 +699,5 @@ TEST_F(TrackedItems, SilencedFollowsTheProfilesPathRule)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

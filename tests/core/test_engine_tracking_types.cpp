@@ -13,6 +13,8 @@
 #include <limits>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::DnaRecord;
 using kestrune::core::MissingTrackedItem;
 
@@ -95,3 +97,5 @@ TEST(DnaMap, AFingerprintThatIsNoObjectGivesAnEmptyMap)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::Connection;
 using kestrune::core::DatabaseError;
 using kestrune::core::DatabaseManager;
@@ -476,3 +478,5 @@ TEST_F(EngineUndo, SnapshotRestoreThatFailsMidwayChangesNothing)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::Connection;
 using kestrune::core::DatabaseError;
 using kestrune::core::DatabaseManager;
@@ -720,3 +722,5 @@ TEST_F(EngineWorkspaces, EnginesShareNothingButTheManager)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcGuardTest, "kestrune.test.guard")
@@ -70,3 +72,5 @@ TEST(EntryGuard, BodyWithoutArgumentsServesASignalThatSendsSome)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 namespace fs = std::filesystem;
 
@@ -84,3 +86,5 @@ TEST(FactoryReset, DefaultFolderIsTheProgramsDataFolder)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

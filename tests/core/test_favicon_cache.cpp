@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace kestrune::core;
 
@@ -158,3 +160,5 @@ TEST(FetchSwitch, IsOnAtStartAndTakesWhatItIsGiven)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace kestrune::core;
 using test::HttpTestServer;
@@ -297,3 +299,5 @@ TEST_F(FaviconFetch, AFailedWriteIsLoggedAndTheNextSourceTried)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace kestrune::core;
 using test::HttpTestServer;
@@ -283,3 +285,5 @@ TEST_F(FaviconWorker, ShutdownWaitsForRunningFetchesAndRefusesNewOnes)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::compute_dna;
 using kestrune::core::DnaRecord;
 using kestrune::core::DnaValueError;
@@ -564,3 +566,5 @@ TEST(FingerprintScore, RealFoldersFollowTheWorkedExamples)
     EXPECT_EQ(score, 87);
     EXPECT_GE(score, kestrune::core::RELINK_OFFER_THRESHOLD);
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace {
 
 using kestrune::test::makeTempDir;
@@ -256,3 +258,5 @@ TEST(GeneratedAssets, MissingListIsRefused)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

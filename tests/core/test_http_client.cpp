@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::HttpRequest;
 using core::http_get;
@@ -246,3 +248,5 @@ TEST(HttpClient, LoggableUrlCutsCredentialsAndLineBreaks)
               "https://cdn.example/w/catalog.json");
     EXPECT_FALSE(core::loggable_url("http://h/a\nb").contains('\n'));
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace core = kestrune::core;
 namespace test = kestrune::test;
 using kestrune::platform::PlatformProfile;
@@ -489,3 +491,5 @@ TEST_F(I18nPersistence, DetachingAndReadErrors)
     dropSettingsTable();
     EXPECT_THROW(manager.set_database_manager(&db), core::DatabaseError);
 }
+
+} // namespace KESTRUNE_TEST_FILE

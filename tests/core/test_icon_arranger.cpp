@@ -12,6 +12,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::ArrangedPlace;
 using core::ArrangeRequest;
@@ -490,3 +492,5 @@ TEST(ArrangeProbes, DiskFactsAnswerFromTheFileSystem)
     EXPECT_GT(*facts.modified_time(file), 1.0e9);
     EXPECT_EQ(facts.modified_time(dir + QStringLiteral("/gone")), std::nullopt);
 }
+
+} // namespace KESTRUNE_TEST_FILE

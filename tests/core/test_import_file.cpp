@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using json = nlohmann::ordered_json;
 

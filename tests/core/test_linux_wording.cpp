@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::LINUX_TERMS;
 using kestrune::core::linuxify;
 
@@ -106,3 +108,5 @@ TEST(LinuxWording, NoRowProducesMacWordsOrKeys)
             EXPECT_FALSE(linux.contains(word)) << linux.toString().toStdString() << " has " << word.toStdString();
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace core = kestrune::core;
 
 namespace {
@@ -112,3 +114,5 @@ TEST(LocaleFiles, ChangeNoticesFillTheirValuesInEveryLanguage)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

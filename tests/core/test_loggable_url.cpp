@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::loggable_url;
 
 TEST(LoggableUrl, CutsCredentialsQueriesAndLineBreaks)
@@ -41,3 +43,5 @@ TEST(LoggableUrl, CutsCredentialsQueriesAndLineBreaks)
         EXPECT_EQ(loggable_url(row.input), row.logged);
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::macify;
 
 namespace {
@@ -76,3 +78,5 @@ TEST(MacWording, TableIsDistinctAndNoTermIsAPrefixOfALaterOne)
     }
     EXPECT_EQ(seen.size(), 31);
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -15,6 +15,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::BackfillJob;
 using kestrune::core::DatabaseManager;
 using kestrune::core::MetadataBackfillService;
@@ -76,3 +78,5 @@ TEST_F(MetadataBackfill, AFailingBatchIsLoggedAndLaterBatchesStillRun)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -17,6 +17,8 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::core;
 namespace test = kestrune::test;
 
@@ -287,3 +289,5 @@ TEST(ModelsRecords, TimestampsKeepWhatTheDatabaseGave)
     for (const auto &row : rows)
         EXPECT_EQ(timestamp_from_value(row.value), row.stamp) << row.name;
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -14,6 +14,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -112,3 +114,5 @@ TEST(MountKind, TheSandboxIsLocalAndSoIsAMissingFolderInIt)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

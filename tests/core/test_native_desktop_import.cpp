@@ -33,6 +33,8 @@ inline void PrintTo(const NativeDesktopEntry &entry, std::ostream *os)
 }
 } // namespace kestrune::core
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::NativeDesktopEntry;
 using core::NativeDesktopScanner;
@@ -450,3 +452,5 @@ TEST(NativeDesktopUnreadable, EndsThatFolderOnlyAndSaysWhy)
         GTEST_SKIP() << "permissions do not deny access here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+} // namespace KESTRUNE_TEST_FILE

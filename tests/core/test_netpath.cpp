@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::_is_unc_or_network_path;
 using kestrune::core::is_network_path;
 
@@ -138,3 +140,5 @@ TEST(NetworkAbsent, AbsentTextAndNullPointerAreLocal)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::platform_wording;
 using kestrune::core::wording_is_rewritten;
 using kestrune::platform::PlatformProfile;
@@ -37,3 +39,5 @@ TEST(PlatformWording, EachProfileShowsItsOwnWording)
         EXPECT_EQ(wording_is_rewritten(), row.rewritten) << row.name;
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -27,6 +27,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::SaveAsMonitorService;
 using test::SaveAsReport;
@@ -453,3 +455,5 @@ TEST_F(SaveAsWatchFixture, EachCallbackFormIsCalledWithWhatItTakes)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

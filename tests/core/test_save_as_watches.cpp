@@ -17,6 +17,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::SaveAsMonitorService;
 using core::SaveAsWatch;
@@ -188,3 +190,5 @@ TEST_F(SaveAsArming, StopEndsEveryWatchAndAWatchAfterwardsStartsAgain)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

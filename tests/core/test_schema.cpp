@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::Connection;
 using core::DatabaseManager;
@@ -1215,3 +1217,5 @@ TEST(SchemaSetup, ExtensionComparesWithoutCaseAndDeletesCascade)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

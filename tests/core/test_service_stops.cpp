@@ -20,6 +20,8 @@
 #include <memory>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -177,3 +179,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::Connection;
 using kestrune::core::ConnectionOptions;
 using kestrune::core::DatabaseError;
@@ -477,3 +479,5 @@ TEST(Sqlite, FailedStepLeavesTheKeptStatementUsable)
     conn.commit();
     EXPECT_EQ(countRows(conn, QStringLiteral("t")), 2);
 }
+
+} // namespace KESTRUNE_TEST_FILE

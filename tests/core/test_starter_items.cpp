@@ -8,8 +8,6 @@
 
 #include <ostream>
 
-using namespace kestrune;
-
 namespace kestrune::core {
 void PrintTo(const StarterItem &item, std::ostream *os)
 {
@@ -17,6 +15,10 @@ void PrintTo(const StarterItem &item, std::ostream *os)
         << " (" << item.x << ", " << item.y << ")";
 }
 } // namespace kestrune::core
+
+namespace KESTRUNE_TEST_FILE {
+
+using namespace kestrune;
 using core::StarterItem;
 using core::StarterSources;
 using core::StarterTable;
@@ -195,3 +197,5 @@ TEST(StarterItems, TypeRulePrefixes)
     for (const char *target : {"", "/Applications/x", "xexplorer.exe"})
         EXPECT_EQ(core::starter_item_type(QLatin1String(target), classify), QStringLiteral("FILE")) << target;
 }
+
+} // namespace KESTRUNE_TEST_FILE

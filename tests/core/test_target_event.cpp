@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace kestrune::core;
 
@@ -165,3 +167,5 @@ TEST(ReconcileResultShape, EmptyOnlyWhenAllSixListsAre)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -33,6 +33,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::SyncPayload;
 using core::TargetSyncService;
@@ -676,3 +678,5 @@ TEST_F(Apply, WithoutAnEngineNothingHappens)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -20,6 +20,8 @@
 #include <exception>
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::TargetSyncService;
 
@@ -166,3 +168,5 @@ TEST_F(FolderGone, ADatabaseWithoutTheTargetIndexesGainsThemWhenOpened)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::TargetSyncService;
 using test::candidate;
@@ -243,3 +245,5 @@ TEST_F(LiveSync, DeletingAFolderAboveTrackedFilesExpiresAsTheFolder)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace std::chrono_literals;
 using core::TargetSyncService;
@@ -666,3 +668,5 @@ TEST_F(Pairing, DeletionsExpireWhileTheWatcherThreadKeepsReporting)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

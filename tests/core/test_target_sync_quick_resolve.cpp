@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::QuickResolveQuery;
 using core::TargetSyncService;
@@ -147,3 +149,5 @@ TEST_F(QuickResolve, TheAnswerIsTheSameAfterStop)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -17,6 +17,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::ReconcileResult;
 using core::TargetSyncService;
@@ -213,3 +215,5 @@ TEST_F(Reconcile, TheHistoryGivesOnlyOpenLossesAmongItsFirstHundredEntries)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

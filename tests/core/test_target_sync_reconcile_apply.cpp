@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::ReconcileResult;
 using core::TargetSyncService;
@@ -318,3 +320,5 @@ TEST_F(ReconcileApply, EventsFollowTheOrderOfTheSteps)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::ReconcileResult;
 using core::TargetSyncService;
@@ -336,3 +338,5 @@ TEST_F(WindowsScan, VanishedProgramsAndStoreApps)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

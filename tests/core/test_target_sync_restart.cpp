@@ -41,6 +41,8 @@
 #include <thread>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::SyncPayload;
 using core::TargetSyncService;
@@ -860,3 +862,5 @@ TEST_F(Stopping, AWatcherThatWillNotEndIsLetGoAndItsLateReportsReachNothing)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

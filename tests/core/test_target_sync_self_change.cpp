@@ -13,6 +13,8 @@
 #include <chrono>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace std::chrono_literals;
 using core::TargetSyncService;
@@ -165,3 +167,5 @@ TEST(TargetSyncQuickResolve, FindsNothingOnThisPlatformUnlessAResolverIsGiven)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -31,6 +31,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::TargetMeta;
 using core::TargetSyncService;
@@ -779,3 +781,5 @@ TEST(WatchSetConstruction, NumbersHaveTheirFloors)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

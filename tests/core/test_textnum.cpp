@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::textnum;
 
 TEST(TextNumRounding, HalfToEvenTable)
@@ -112,3 +114,5 @@ TEST(TextNumOrder, CodePointCountCountsASurrogatePairOnce)
     EXPECT_EQ(code_point_count(QString::fromUcs4(U"\U0001F600:")), 2);
     EXPECT_EQ(code_point_count(QStringView(u"\xD800x")), 2); // a lone surrogate still counts
 }
+
+} // namespace KESTRUNE_TEST_FILE

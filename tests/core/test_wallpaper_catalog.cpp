@@ -19,6 +19,8 @@
 
 #include <filesystem>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::CatalogFetchOptions;
 using core::ThumbnailOptions;
@@ -419,3 +421,5 @@ TEST(Thumbnails, FailedWriteLeavesNoPartialFile)
     EXPECT_FALSE(core::ensure_thumbnail_cached("kestrune_w.png", thumb_options(server)));
     EXPECT_EQ(files_in(thumbs_dir()), QStringList());
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::core;
 
 namespace {
@@ -324,3 +326,5 @@ TEST(ResourceAddresses, Table)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -15,6 +15,8 @@
 #include <QJsonValue>
 #include <QString>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::core;
 using kestrune::platform::PlatformProfile;
 using kestrune::platform::ScopedProfile;
@@ -349,3 +351,5 @@ TEST(ResolveWallpaperFile, CacheFolderComesBackAfterDeletion)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

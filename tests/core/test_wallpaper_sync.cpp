@@ -20,6 +20,8 @@
 #include <atomic>
 #include <cstdlib>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::sync_wallpaper_catalog;
 using test::HttpTestServer;
@@ -349,3 +351,5 @@ TEST(CatalogSyncBackground, EventsObjectIsOneAndBelongsToTheMainThread)
     EXPECT_EQ(first->thread(), QCoreApplication::instance()->thread());
     EXPECT_EQ(first->parent(), nullptr);
 }
+
+} // namespace KESTRUNE_TEST_FILE

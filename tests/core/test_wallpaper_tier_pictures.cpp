@@ -22,6 +22,8 @@
 
 #include <sys/stat.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::ensure_wallpaper_for_tier;
 using test::HttpTestServer;
@@ -282,3 +284,5 @@ TEST(CatalogExpectedBytes, SizesAnnouncedByAnItem)
         EXPECT_EQ(core::_catalog_expected_bytes(ordered_json::parse(row.item), row.tier), row.expected)
             << row.item << " / " << row.tier;
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::core;
 using kestrune::platform::PlatformProfile;
 using kestrune::platform::ScopedProfile;
@@ -235,3 +237,5 @@ TEST(LocalWebhostFallbackDir, DevelopmentRunLooksInTheWorkingFolder)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

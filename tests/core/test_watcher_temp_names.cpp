@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace {
 
 struct TempNameRow
@@ -133,3 +135,5 @@ TEST(TempNamesNoValue, ANullTextIsNoTemporaryFile)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

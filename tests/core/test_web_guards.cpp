@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::core;
 
 namespace {
@@ -248,3 +250,5 @@ TEST_F(Redirects, ARefusedTargetNamesTheTarget)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringList>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::core;
 
 namespace {
@@ -79,3 +81,5 @@ TEST(PopularWebsites, AreBareHttpsHomesWithDistinctNames)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

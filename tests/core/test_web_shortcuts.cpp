@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::core;
 using kestrune::test::makeTempDir;
 using kestrune::test::writeFile;
@@ -430,3 +432,5 @@ TEST(BinaryPlistReader, EveryPrefixOfAValidFileIsHandled)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::core;
 
 namespace {
@@ -226,3 +228,5 @@ TEST(IpLiteral, ReadsTheClassicFormsAndRefusesJunk)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

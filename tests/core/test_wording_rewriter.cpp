@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::WordingPair;
 using kestrune::core::WordingRewriter;
 
@@ -59,3 +61,5 @@ TEST(WordingRewriter, EmptyWindowsWordingIsIgnored)
     const WordingRewriter rewriter{std::span<const WordingPair>(table)};
     EXPECT_EQ(rewriter.rewrite(QStringLiteral("a Bin")), QStringLiteral("a Trash"));
 }
+
+} // namespace KESTRUNE_TEST_FILE

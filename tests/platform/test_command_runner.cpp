@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace std::chrono_literals;
 using kestrune::platform::native::command_runner_api;
 using kestrune::platform::native::CommandResult;
@@ -40,3 +42,5 @@ TEST(CommandRunner, AToolPastItsTimeOutIsStopped)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -15,6 +15,8 @@
 #include <ostream>
 #include <unistd.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(EntryRenameSameEntry, ComparesByDeviceAndInode)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

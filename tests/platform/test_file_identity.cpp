@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -509,3 +511,5 @@ TEST(FileIdentity, StrictTargetReadsAnyShortcutButNotFromAnotherMachine)
     EXPECT_EQ(win::resolve_lnk_target_strict(QStringLiteral("\\\\server\\share\\App.lnk")), std::nullopt);
     EXPECT_EQ(win::resolve_lnk_target_strict(QString()), std::nullopt);
 }
+
+} // namespace KESTRUNE_TEST_FILE

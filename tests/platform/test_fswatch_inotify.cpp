@@ -30,6 +30,8 @@
 
 #include <sys/inotify.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace kestrune::platform::fswatch;
 using namespace std::chrono_literals;
@@ -588,3 +590,5 @@ TEST_F(InotifyFixture, AnIgnoredRecordEndsTheWatchesOfItsDescriptor)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -18,6 +18,8 @@
 #include <semaphore>
 #include <thread>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::platform::gnome::DesktopPictureCache;
 
 namespace {
@@ -190,3 +192,5 @@ TEST_F(PictureCache, ACacheGoingWhileTheToolRunsWaitsForIt)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

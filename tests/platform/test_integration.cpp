@@ -19,6 +19,8 @@
 
 #include <functional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -331,3 +333,5 @@ TEST(WindowsShellEntries, WithoutARegistryNothingIsReportedDone)
     EXPECT_FALSE(integration.set_autostart(false));
     EXPECT_FALSE(integration.is_autostart_enabled());
 }
+
+} // namespace KESTRUNE_TEST_FILE

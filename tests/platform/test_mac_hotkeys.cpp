@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using namespace platform::mac_hotkeys;
 using platform::MacHotkeys;

@@ -19,6 +19,8 @@
 #include <functional>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::ApplicationEntry;
 using platform::InstalledApplicationsOptions;
@@ -318,3 +320,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::MacIntegration;
 using platform::PlatformProfile;
@@ -446,3 +448,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

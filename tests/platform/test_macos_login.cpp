@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::MacIntegration;
 using platform::PlatformProfile;
@@ -594,3 +596,5 @@ TEST_F(MacLoginService, FileAssociationNeedsBundleAndTool)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::MacIntegration;
 using platform::PlatformProfile;
@@ -381,3 +383,5 @@ TEST(MacOpenDesktop, RealXdgOpenRunsTheRegisteredHandler)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -8,6 +8,8 @@
 
 #include <type_traits>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace kestrune::platform;
 
@@ -79,3 +81,5 @@ TEST(MacPlatformObject, NewObjectHasNoShortcutMap)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

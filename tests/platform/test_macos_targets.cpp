@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::platform;
 using namespace kestrune::platform::macos;
 
@@ -311,3 +313,5 @@ TEST(ExistingAbsolute, ResolvesExistingAbsolutePathsOnly)
     for (const Case &c : cases)
         EXPECT_EQ(_existing_absolute(c.input), c.expected) << c.name;
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace std::chrono_literals;
 using platform::MacIntegration;
@@ -353,3 +355,5 @@ TEST(MacWallpaperList, ProfilesNameTheirOwnSystemFolders)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::platform;
 namespace rules = kestrune::platform::path_rules;
 
@@ -111,3 +113,5 @@ TEST(PathRules, AbsoluteCaseRuleAndJoin)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::platform;
 using namespace kestrune::platform::paths;
 
@@ -510,3 +512,5 @@ TEST_F(TargetMissingWithStore, OnlyAKnownUninstallCounts)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace volumes = kestrune::platform::volumes;
 namespace native = kestrune::platform::native;
 using kestrune::platform::PlatformProfile;
@@ -148,3 +150,5 @@ TEST(Volumes, WindowsDrivesAreAbsentWithoutARoot)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -357,3 +359,5 @@ TEST(WindowsWallpaperList, ConcurrentCallersAllGetTheWholeList)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

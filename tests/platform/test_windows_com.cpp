@@ -10,6 +10,8 @@
 
 #include <QUuid>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::platform;
 using native::CallLog;
 using native::HResult;
@@ -199,3 +201,5 @@ TEST(WindowsCom, ATableFailurePassesOnAndInitialisesNothing)
     EXPECT_THROW(windows::_create_shell_link_natcall(), native::NativeError);
     EXPECT_TRUE(world.log->calls().isEmpty());
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -18,6 +18,8 @@
 
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -194,3 +196,5 @@ TEST(WindowsContextMenu, DefaultsAndRelativePaths)
                               "QueryContextMenu(0, 1, 32767, 0x94)", "TrackPopupMenu(0x102, 3, 4, 0)",
                               "GetCommandString(1)", "InvokeCommand(1, 0, 1)", "DestroyMenu", "ReleaseContextMenu"}));
 }
+
+} // namespace KESTRUNE_TEST_FILE

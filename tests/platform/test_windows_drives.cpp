@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -135,3 +137,5 @@ TEST(StoreAppInstalled, UnknownWhenTheStoreCannotTell)
     native::set_store_apps_api(store);
     EXPECT_EQ(platform::windows::is_store_app_installed(target), std::nullopt);
 }
+
+} // namespace KESTRUNE_TEST_FILE

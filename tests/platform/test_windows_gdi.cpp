@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::platform;
 namespace native = kestrune::platform::native;
 namespace win = kestrune::platform::windows;
@@ -244,3 +246,5 @@ TEST(ReleaseHelpers, DeleteAndDestroyTheirHandleOnce)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -20,6 +20,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -494,3 +496,5 @@ TEST(DesktopIcon, ComputerIconWhenEverythingFails)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -289,3 +291,5 @@ TEST(WindowsCommandLine, ArgumentsSplitWithoutEscapes)
         EXPECT_EQ(platform::windows::split_command_arguments(row.text), row.tokens);
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

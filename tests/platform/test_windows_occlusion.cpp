@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::platform::window_occlusion;
 
 namespace {
@@ -266,3 +268,5 @@ TEST(ClassifyOccludingWindows, ShellChromeClassesAreTheTenShellWindows)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

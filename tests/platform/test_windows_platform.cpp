@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::ApplicationEntry;
 using platform::PlatformProfile;
@@ -337,3 +339,5 @@ TEST(WindowsPlatformPackages, StartupTaskStateThroughThePackage)
     platform::native::set_package_identity_api(nullptr);
     WindowsIntegration::reset_class_state();
 }
+
+} // namespace KESTRUNE_TEST_FILE

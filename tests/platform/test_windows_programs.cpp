@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::ApplicationEntry;
 using platform::PlatformProfile;
@@ -380,3 +382,5 @@ TEST(InstalledApplications, BlankTargetsAndOtherSystemsFindNoShortcut)
         EXPECT_EQ(mac_object.find_start_menu_lnk("/Applications/Mail.app"), std::nullopt);
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

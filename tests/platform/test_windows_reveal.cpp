@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -190,3 +192,5 @@ TEST(WindowsReveal, OtherSystemsOpenTheParentFolder)
     EXPECT_EQ(log.lines_seen(), QStringList{"critical: Failed to reveal file in explorer "
                                        + QFileInfo(world.dir + "/a.txt").canonicalFilePath() + ": not found"});
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::platform;
 using namespace kestrune::platform::window_occlusion;
 namespace native = kestrune::platform::native;
@@ -332,3 +334,5 @@ TEST(DescribeWindowAtPoint, NoWindowThereGivesNothing)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

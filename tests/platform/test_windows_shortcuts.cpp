@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -232,3 +234,5 @@ TEST(WindowsShortcuts, ProgramOfAShellCommand)
     }
     qunsetenv("ProgramFiles");
 }
+
+} // namespace KESTRUNE_TEST_FILE

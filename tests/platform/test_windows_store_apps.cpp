@@ -15,6 +15,8 @@
 
 #include <QStandardPaths>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::ApplicationEntry;
 using platform::PlatformProfile;
@@ -250,3 +252,5 @@ TEST(RecycleBin, OpensTheTrashThroughTheSystemsOpener)
         platform::native::set_process_launcher_api(nullptr);
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -142,3 +144,5 @@ TEST(CurrentWallpaperWithoutRegistry, NothingAndNoLogLine)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::platform;
 
 namespace {
@@ -55,3 +57,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BaseRow> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

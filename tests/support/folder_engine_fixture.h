@@ -18,7 +18,7 @@
 
 namespace kestrune::test {
 
-class EngineFixture : public ::testing::Test
+class FolderEngineFixture : public ::testing::Test
 {
 protected:
     void SetUp() override

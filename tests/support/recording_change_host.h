@@ -16,7 +16,7 @@
 #include <tuple>
 #include <utility>
 
-namespace test {
+namespace kestrune::test {
 
 struct RecordedToast
 {
@@ -113,4 +113,4 @@ public:
     void open_file_changes_popover() override { ++popover_opens; }
 };
 
-} // namespace test
+} // namespace kestrune::test

@@ -45,7 +45,7 @@ protected:
     }
 
     Qt::ApplicationState m_state = Qt::ApplicationActive;
-    ::test::RecordingChangeHost m_host;
+    kestrune::test::RecordingChangeHost m_host;
     ui::desktop::FileChangeNotifier m_notifier;
     QList<int> m_badges;
     FlightLogReader m_log;

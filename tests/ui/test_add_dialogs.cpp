@@ -26,7 +26,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::dialogs::AddWebFolderDialog;
 using ui::dialogs::NewFolderDialog;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::ModalAttentionNativeFilter;
 using kestrune::ui::ModalFlashOverlay;
 using kestrune::ui::trigger_modal_attention;
@@ -262,3 +264,5 @@ TEST(ModalAttentionNative, OtherProfilesAnswerNotHandledAndFlashNothing)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

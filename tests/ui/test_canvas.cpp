@@ -22,6 +22,8 @@
 #include <memory>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::DatabaseManager;
 using kestrune::core::VirtualEngine;
 using kestrune::ui::desktop::KestruneCanvas;
@@ -279,3 +281,5 @@ TEST_F(CanvasRestart, ANewInstanceThatDoesNotStartArmsNothing)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -26,6 +26,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::DatabaseManager;
 using kestrune::core::DesktopItem;
 using kestrune::core::VirtualEngine;
@@ -515,3 +517,5 @@ TEST_F(CanvasAdd, ABurstOfRequestsEndsInOneSyncAfterTheLast)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -18,7 +18,7 @@
 #include <memory>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using test::CanvasStage;
 

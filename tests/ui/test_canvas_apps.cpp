@@ -23,6 +23,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DesktopItem;
 using ui::PromptAnswer;
@@ -315,3 +317,5 @@ TEST_F(CanvasApps, ACanvasGoneDuringAPickerTakesThePickerAlong)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using core::DesktopItem;
 using core::FileRecord;

@@ -18,6 +18,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DatabaseManager;
 using core::VirtualEngine;
@@ -285,3 +287,5 @@ TEST_F(FenceColumnsOnCanvas, AFenceWithoutARowMovesButStoresNothing)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

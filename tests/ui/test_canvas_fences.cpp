@@ -24,6 +24,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DatabaseManager;
 using core::DesktopItem;
@@ -411,3 +413,5 @@ TEST_F(FencesOnCanvas, AMovedLoneFenceResyncsItsOrderButtons)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

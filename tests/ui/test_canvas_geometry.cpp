@@ -9,7 +9,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::desktop::compute_win32_canvas_geometry;
 

@@ -9,7 +9,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using test::CanvasStage;
 using Positions = ui::desktop::KestruneCanvas::Positions;

@@ -31,6 +31,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::FileChangeHistoryPopover;
 
@@ -375,3 +377,5 @@ TEST_F(CanvasHistory, TheWatcherStartsOnce1200MsAfterConstruction)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

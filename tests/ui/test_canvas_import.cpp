@@ -18,6 +18,8 @@
 
 #include <set>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using test::PromptScript;
 using ui::PromptKind;
@@ -155,3 +157,5 @@ TEST_F(CanvasImport, RefusedStoreEndsTheImportAtThatEntry)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -12,7 +12,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using test::CanvasStage;
 using test::PromptScript;

@@ -46,6 +46,8 @@
 #include <utility>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DatabaseManager;
 using platform::PlatformProfile;
@@ -742,3 +744,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, HardEnd,
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -29,6 +29,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -643,3 +645,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, CanvasMenuLook, ::testing::Values("liquid_glass
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

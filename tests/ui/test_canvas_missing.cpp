@@ -27,6 +27,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -244,3 +246,5 @@ TEST_F(Uninstalled, AnItemWithoutAnIdIsRemovedNowhereButStillLocated)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -21,6 +21,8 @@
 #include <ostream>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DatabaseManager;
 using core::VirtualEngine;
@@ -176,3 +178,5 @@ TEST_F(CanvasRelays, AFailingPlatformSyncIsOneWarningAndTheReloadedIconsStay)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -261,3 +263,5 @@ TEST_F(CanvasRelink, AManualRelinkCarriesTheUntrustedMark)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

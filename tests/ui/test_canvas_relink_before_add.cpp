@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -197,3 +199,5 @@ INSTANTIATE_TEST_SUITE_P(BatchAndDrop, TwinRoads, ::testing::Values(false, true)
                          [](const auto &info) { return std::string(info.param ? "drop" : "batch"); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -29,6 +29,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -603,3 +605,5 @@ TEST_F(SwitchAndFlash, AFolderShownAsAFenceHasNoIconToFlash)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

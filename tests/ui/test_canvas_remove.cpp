@@ -31,6 +31,8 @@
 #include <memory>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DesktopItem;
 using ui::PromptAnswer;
@@ -567,3 +569,5 @@ TEST_F(CanvasRemove, Pictures)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

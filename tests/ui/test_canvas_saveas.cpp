@@ -38,6 +38,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DatabaseManager;
 using core::VirtualEngine;
@@ -566,3 +568,5 @@ TEST_F(NewFilePrompt, AnEntryOpenedFromAFolderViewArmsTheWatchForThatFolder)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -31,6 +31,8 @@
 #include <functional>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DesktopItem;
 using ui::PromptAnswer;
@@ -462,3 +464,5 @@ TEST(SearchAndAddDialog, ChosenFilesAndFoldersAreHandedOverWithTheirKind)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

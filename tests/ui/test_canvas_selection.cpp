@@ -18,7 +18,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 // Switches auto-hide the way the dock's menu does; the box that tells the
 // user about the change is answered at once.

@@ -12,7 +12,7 @@
 #include <string>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 class CanvasSent : public test::CanvasItemsFixture
 {

@@ -41,7 +41,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using core::DesktopItem;
 using core::Workspace;

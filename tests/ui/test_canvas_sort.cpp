@@ -25,6 +25,8 @@
 #include <memory>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DatabaseManager;
 using core::DesktopItem;
@@ -573,3 +575,5 @@ TEST_F(StarterItemsOnCanvas, LinuxDesktopEntriesAndXdgFolders)
     EXPECT_EQ(media.items.at(3).target_path, QDir::homePath() + QStringLiteral("/Bilder"));
     EXPECT_EQ(media.items.at(4).target_path, QDir::homePath() + QStringLiteral("/Filme"));
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -20,7 +20,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using core::DatabaseManager;
 using core::VirtualEngine;

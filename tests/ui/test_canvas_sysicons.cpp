@@ -17,6 +17,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using core::DesktopItem;
 using ui::dialogs::SystemIconEntry;
@@ -234,3 +236,5 @@ TEST(SystemIconsDialog, ApplyAlwaysReportsAndCancelNever)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -25,6 +25,8 @@
 #include <exception>
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::DraggableDesktopIcon;
 
@@ -285,3 +287,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -25,6 +25,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::desktop::KestruneToast;
 using kestrune::ui::desktop::ShowToastOptions;
 using kestrune::ui::desktop::ToastAction;
@@ -456,3 +458,5 @@ INSTANTIATE_TEST_SUITE_P(Cards, ToastLook,
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::KestruneToast;
 using ui::desktop::ShowToastOptions;
@@ -347,3 +349,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, EventPath,
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -17,6 +17,8 @@
 #include <functional>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -521,3 +523,5 @@ TEST_F(CanvasUndo, Pictures)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -21,7 +21,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using core::DatabaseManager;
 using ui::desktop::CanvasScreens;

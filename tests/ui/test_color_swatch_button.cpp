@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::ColorSwatchButton;
 
 namespace {
@@ -128,3 +130,5 @@ TEST(ColorSwatchButton, ClickingTogglesTheRingButNotTheColour)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -11,6 +11,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::_find_app_icon_file;
 
 namespace {
@@ -82,3 +84,5 @@ TEST(AppIcon, ShippedIconIsFoundAndKept)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

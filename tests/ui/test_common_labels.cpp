@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::_wrap_caption;
 using kestrune::ui::escape_mnemonic;
 
@@ -117,3 +119,5 @@ TEST(EscapeMnemonic, DoublesEveryAmpersandOnce)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::_safe_window_geometry;
 
 namespace {
@@ -116,3 +118,5 @@ TEST(DarkTitleBar, WithoutTheServiceItStillCreatesTheNativeWindow)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::NATIVE_MESSAGEBOX_STYLESHEET;
 using kestrune::ui::STANDARD_DIALOG_QSS;
 
@@ -256,3 +258,5 @@ TEST(StandardDialogPolish, InputDialogGetsTheDarkSheetInFrontOnce)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

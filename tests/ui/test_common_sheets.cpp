@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui;
 
 namespace {
@@ -158,3 +160,5 @@ TEST(SharedSheets, ThemeSwitchesLeaveTheConstantsAlone)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

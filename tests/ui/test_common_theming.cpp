@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::apply_window_theme;
 using kestrune::ui::FLUENT_TOOLTIP_STYLESHEET;
 
@@ -113,3 +115,5 @@ TEST(CssColor, ReadsEveryFormPaintedWidgetsMeet)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

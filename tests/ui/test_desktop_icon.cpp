@@ -40,6 +40,8 @@
 #include <optional>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using Icon = ui::desktop::DraggableDesktopIcon;
 using ui::desktop::KestruneCanvas;
@@ -774,3 +776,5 @@ TEST_F(IconOnHost, AStoreTargetReportedGoneIsMissingUnderWindows)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

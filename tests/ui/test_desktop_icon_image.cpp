@@ -31,6 +31,8 @@
 #include <optional>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using Icon = ui::desktop::DraggableDesktopIcon;
 using ui::desktop::IconCacheKey;
@@ -566,3 +568,5 @@ TEST(CanvasIconImages, AReloadTakesEveryImageFromTheCache)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

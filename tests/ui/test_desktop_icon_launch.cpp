@@ -42,6 +42,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using Icon = ui::desktop::DraggableDesktopIcon;
 using ui::PromptAnswer;
@@ -788,3 +790,5 @@ TEST_F(IconOnCanvas, AnExistingDocumentOpensThroughTheCanvasPlatformAndIsWatched
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

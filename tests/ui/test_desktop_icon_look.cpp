@@ -25,6 +25,8 @@
 #include <optional>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using Icon = ui::desktop::DraggableDesktopIcon;
 
@@ -398,3 +400,5 @@ TEST(CaptionPictures, StoringTheSameLookAgainReplacesIt)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -32,6 +32,8 @@
 #include <memory>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
@@ -625,3 +627,5 @@ TEST_F(IconMenuOnCanvas, RenamingTheFolderFromItsOwnMenuReloadsSafely)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

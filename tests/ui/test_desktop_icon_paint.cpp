@@ -27,6 +27,8 @@
 #include <optional>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using Icon = ui::desktop::DraggableDesktopIcon;
 
@@ -430,3 +432,5 @@ TEST(IconSheet, LooksTheSameUnderEveryTheme)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -26,6 +26,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using Icon = ui::desktop::DraggableDesktopIcon;
 
@@ -210,3 +212,5 @@ TEST_F(IconShots, EachStateSavedPerTheme)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -31,6 +31,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::core::DatabaseManager;
 using kestrune::core::VirtualEngine;
 using kestrune::ui::KestruneDock;
@@ -792,3 +794,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, DockLook,
 
 } // namespace
 
+} // namespace KESTRUNE_TEST_FILE

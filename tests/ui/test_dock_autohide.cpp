@@ -26,7 +26,7 @@
 #include <optional>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::KestruneDock;
 

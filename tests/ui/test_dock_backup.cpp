@@ -32,7 +32,7 @@
 #include <string>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::KestruneDock;
 using ui::PromptAnswer;
@@ -600,7 +600,7 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace kestrune
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 class DockBackupLooks : public DockBackup, public ::testing::WithParamInterface<const char *>
 {

@@ -29,7 +29,7 @@
 #include <string>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::DockWorkspaceButton;
 using ui::KestruneDock;

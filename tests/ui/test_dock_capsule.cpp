@@ -20,6 +20,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace {
 
 using kestrune::ui::DockCapsuleFrame;
@@ -349,3 +351,5 @@ TEST(DockCapsuleShots, EveryThemeOverAWallpaper)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -18,7 +18,7 @@
 #include <QStackedLayout>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::DockCollapsedTab;
 

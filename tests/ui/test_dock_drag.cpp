@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 class DockDrag : public test::DockDragStage
 {

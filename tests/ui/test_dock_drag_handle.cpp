@@ -15,7 +15,7 @@
 #include <QTimer>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 class DockDragHandleTest : public test::DockDragStage
 {

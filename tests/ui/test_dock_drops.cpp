@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::DockWorkspaceButton;
 using ui::KestruneDock;

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 namespace geo = ui::dock_geometry;
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 namespace kestrune::test {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::KestruneDock;
 using ui::SmoothButton;

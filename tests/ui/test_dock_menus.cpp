@@ -22,7 +22,7 @@
 #include <string>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::KestruneDock;
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 // ---- workspace payloads ----------------------------------------------------
 

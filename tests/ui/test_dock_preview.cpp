@@ -22,6 +22,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace {
 
 using kestrune::core::Workspace;
@@ -190,3 +192,5 @@ TEST(DockPreviewBuild, PaintsItsThemeItself)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -15,7 +15,7 @@
 #include <ostream>
 
 namespace kestrune::test {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::KestruneDock;
 

@@ -18,7 +18,7 @@
 #include <type_traits>
 
 namespace kestrune::test {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using platform::PlatformProfile;
 using platform::ScopedProfile;

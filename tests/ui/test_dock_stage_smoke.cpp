@@ -2,7 +2,7 @@
 #include "ui/dock_stage.h"
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 class DockStageSmoke : public test::DockStage
 {

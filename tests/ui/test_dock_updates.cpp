@@ -28,7 +28,7 @@
 #include <thread>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::KestruneDock;
 using platform::PlatformProfile;
@@ -429,7 +429,7 @@ TEST_F(DockUpdateCheck, ADockThatGoesStopsItsCheck)
 } // namespace kestrune
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 class DockUpdateWindowLooks : public DockUpdateCheck, public ::testing::WithParamInterface<const char *>
 {

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::dock_fit::ButtonFit;
 using ui::dock_fit::ButtonSize;

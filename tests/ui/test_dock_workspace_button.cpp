@@ -30,7 +30,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::DockWorkspaceButton;
 using ui::WorkspaceButtonLook;

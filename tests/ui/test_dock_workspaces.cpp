@@ -22,7 +22,7 @@
 #include <optional>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::DockWorkspaceButton;
 using ui::KestruneDock;

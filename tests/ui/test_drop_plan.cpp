@@ -16,7 +16,7 @@
 #include <ostream>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using namespace ui::desktop;
 using platform::PlatformProfile;

@@ -17,7 +17,7 @@
 #include <QFileInfo>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::desktop::PreparedDrop;
 using ui::desktop::prepare_desktop_drop;

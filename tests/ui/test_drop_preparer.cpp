@@ -16,7 +16,7 @@
 #include <mutex>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::desktop::DropPreparer;
 

@@ -13,6 +13,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -234,3 +236,5 @@ TEST_F(FenceDisposal, LatePathsAfterCleanupChangeNothing)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

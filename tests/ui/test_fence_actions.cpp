@@ -37,6 +37,8 @@
 #include <ostream>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -1159,3 +1161,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, AddMenuShots, ::testing::Values("liquid_glass",
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

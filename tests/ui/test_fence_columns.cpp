@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace columns = kestrune::ui::desktop::fence_columns;
 using columns::FenceBox;
 using columns::FenceMove;
@@ -370,3 +372,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::DesktopFenceWidget;
 using ui::desktop::FenceBounds;
@@ -656,3 +658,5 @@ TEST_F(FenceOnCanvas, AMoveIsStoredThroughTheCanvasOnce)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -28,6 +28,8 @@
 #include <ostream>
 #include <thread>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -663,3 +665,5 @@ TEST_F(FenceFavicons, AnAnnouncementQueuedBeforeCleanupIsIgnored)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

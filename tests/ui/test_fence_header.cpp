@@ -16,6 +16,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -287,3 +289,5 @@ TEST_F(FenceHeader, Pictures)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

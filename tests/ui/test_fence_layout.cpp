@@ -15,6 +15,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -236,3 +238,5 @@ TEST_F(FenceLayout, TheFixedTooltipsAndTheTranslatedOnes)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

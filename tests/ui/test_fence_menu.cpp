@@ -23,6 +23,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -488,3 +490,5 @@ TEST_F(FenceMenu, Pictures)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -32,6 +32,8 @@
 #include <limits>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::clamp_fence_opacity;
 using ui::desktop::DesktopFenceWidget;
@@ -681,3 +683,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, PopoverShots, ::testing::Values("liquid_glass",
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -20,6 +20,8 @@
 #include <memory>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::DesktopFenceWidget;
 using ui::desktop::FenceAlphas;
@@ -352,3 +354,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, Pictures, ::testing::Values("liquid_glass", "mi
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -18,7 +18,7 @@
 #include <QPainter>
 
 namespace kestrune::test {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using ui::desktop::DesktopFenceWidget;
 using ui::desktop::FenceItemTile;

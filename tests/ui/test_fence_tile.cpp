@@ -35,6 +35,8 @@
 #include <ostream>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::FenceItemTile;
 
@@ -393,11 +395,11 @@ void PrintTo(const MoveRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class TileMove : public FenceTile, public ::testing::WithParamInterface<MoveRow>
+class TileDragThreshold : public FenceTile, public ::testing::WithParamInterface<MoveRow>
 {
 };
 
-TEST_P(TileMove, StartsADragFromManhattan8AndKeepsSmallerMovesFromTheFence)
+TEST_P(TileDragThreshold, StartsADragFromManhattan8AndKeepsSmallerMovesFromTheFence)
 {
     FenceItemTile *made = shown(tile(QStringLiteral("Drag"), existing(QStringLiteral("d.txt"))));
     const QPoint press(30, 30);
@@ -419,7 +421,7 @@ TEST_P(TileMove, StartsADragFromManhattan8AndKeepsSmallerMovesFromTheFence)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, TileMove,
+    Rows, TileDragThreshold,
     ::testing::Values(MoveRow{"four_three", QPoint(4, 3), false}, MoveRow{"seven_left", QPoint(-7, 0), false},
                       MoveRow{"five_three", QPoint(5, 3), true}, MoveRow{"eight_right", QPoint(8, 0), true},
                       MoveRow{"eight_up", QPoint(0, -8), true}, MoveRow{"four_four_back", QPoint(-4, -4), true}),
@@ -756,3 +758,5 @@ TEST_F(FenceTile, Pictures)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui::desktop;
 using kestrune::platform::PlatformProfile;
 using kestrune::platform::ScopedProfile;
@@ -26,7 +28,7 @@ namespace {
 
 // The recording host, also noting the closing steps in the order they
 // came, with whether the entry under test was resolved at each reload.
-class StepHost : public test::RecordingChangeHost
+class StepHost : public kestrune::test::RecordingChangeHost
 {
 public:
     QStringList steps;
@@ -667,7 +669,7 @@ TEST_F(FileChangeActions, ARelinkToACandidateThatIsGoneOrRemoteRelinksNothingAnd
         EXPECT_TRUE(m_host->steps.isEmpty()) << m_host->steps.join(' ').toStdString();
         EXPECT_TRUE(resolveLines().isEmpty());
         ASSERT_EQ(m_host->toasts.size(), 1);
-        const test::RecordedToast &toast = m_host->toasts[0];
+        const kestrune::test::RecordedToast &toast = m_host->toasts[0];
         EXPECT_EQ(toast.title, QStringLiteral("Match Found"));
         EXPECT_EQ(toast.message, row.name + QStringLiteral(" is no longer there, so nothing was relinked."));
         EXPECT_EQ(toast.options.severity, QStringLiteral("warning"));
@@ -714,3 +716,5 @@ TEST_F(FileChangeActions, WithTheCanvasGoneTheHandlersStillSettleTheEntry)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::FileChangeNotifier;
 
@@ -132,7 +134,7 @@ TEST_F(NotifierFrame, WithoutACanvasEverythingCountsAsSeen)
     EXPECT_TRUE(bare._is_kestrune_visible_to_user());
 
     // A host whose widget is gone is no host.
-    auto host = std::make_unique<::test::RecordingChangeHost>();
+    auto host = std::make_unique<kestrune::test::RecordingChangeHost>();
     FileChangeNotifier orphan(m_db, &m_engine, host.get());
     orphan._set_app_state([] { return Qt::ApplicationInactive; });
     EXPECT_EQ(orphan.canvas(), host.get());
@@ -287,3 +289,5 @@ TEST_F(NotifierFrame, DismissingAnEventsToastAlwaysLogsTheRequest)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

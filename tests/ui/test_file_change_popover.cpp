@@ -30,6 +30,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::FileChangeHistoryPopover;
 using ui::desktop::FileChangeNotifier;
@@ -651,3 +653,5 @@ TEST_F(PopoverFrame, AGoneNotifierLeavesThePopoverWorking)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

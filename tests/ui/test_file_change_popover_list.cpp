@@ -27,6 +27,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace kestrune::ui::desktop;
 
@@ -152,7 +154,7 @@ protected:
 
     static QList<QPushButton *> buttons(QWidget *card) { return card->findChildren<QPushButton *>(); }
 
-    ::test::RecordingChangeHost m_host;
+    kestrune::test::RecordingChangeHost m_host;
     std::unique_ptr<FileChangeNotifier> m_notifier;
     std::unique_ptr<FileChangeHistoryPopover> m_popover;
 };
@@ -743,3 +745,5 @@ TEST_F(PopoverList, FailedHeaderWriteSkipsTheRebuildAndTheRecount)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

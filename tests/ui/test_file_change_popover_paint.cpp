@@ -27,6 +27,8 @@
 #include <ostream>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::CardStyleSpec;
 using ui::desktop::EventCard;
@@ -496,3 +498,5 @@ TEST_F(PopoverPaint, TheEmptyStateIsAGreenTickOverOneCentredLine)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -27,6 +27,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::desktop::FileChangeHistoryPopover;
 
@@ -198,3 +200,5 @@ TEST_F(PopoverShots, Empty)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

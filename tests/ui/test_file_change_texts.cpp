@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui::desktop;
 using kestrune::platform::PlatformProfile;
 using kestrune::platform::ScopedProfile;
@@ -355,3 +357,5 @@ TEST(CardStyleSpec, StyleByKindAndResolvedState)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

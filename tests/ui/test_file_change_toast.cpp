@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 
 namespace {
@@ -97,3 +99,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, FileChangeToast, ::testing::Values("liquid_glas
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

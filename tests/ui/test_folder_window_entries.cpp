@@ -21,6 +21,8 @@
 #include <memory>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace kestrune::ui::dialogs;
 
@@ -296,3 +298,5 @@ TEST(EntryMenuActions, AnEntryWithoutAnActionDoesNothingWhenChosen)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

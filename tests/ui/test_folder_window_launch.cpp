@@ -40,6 +40,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -629,3 +631,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, LaunchShots, ::testing::Values("liquid_glass", 
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

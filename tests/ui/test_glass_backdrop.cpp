@@ -28,6 +28,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui;
 using kestrune::core::Workspace;
 namespace native = kestrune::platform::native;
@@ -636,3 +638,5 @@ TEST(GlassScreenCapture, OnlyX11GrantsItWithoutAsking)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -10,6 +10,8 @@
 #include <array>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui;
 
 using kestrune::test::filled;
@@ -254,3 +256,5 @@ TEST(GlassDarkAndShadowPixels, HsvExamples)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::test::glass_gradient;
 using namespace kestrune::ui;
 
@@ -250,3 +252,5 @@ TEST(GlassLayerCache, AWidgetPaintedAwayFromItsWindowsCornerGetsItsLayerInPlace)
     }
     EXPECT_LE(kestrune::test::largest_channel_difference(pictures[0], pictures[1]), 2);
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui;
 
 namespace {
@@ -188,3 +190,5 @@ TEST(ShadowBlur, AskingForPartOfTheSurfaceGivesTheSamePixelsThere)
         }
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

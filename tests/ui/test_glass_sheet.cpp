@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui;
 
 using kestrune::test::filled;
@@ -209,3 +211,5 @@ TEST_F(GlassSheetCache, KeysAreEqualOnlyWhenEveryElementIs)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -15,6 +15,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui;
 
 namespace {
@@ -538,3 +540,5 @@ TEST(BrandLogoPixmap, ShippedArtworkIsFound)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

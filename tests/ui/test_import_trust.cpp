@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -165,3 +167,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::test::FixedBackdrop;
 using kestrune::test::is_gradient;
 using kestrune::test::PaintOp;
@@ -760,3 +762,5 @@ TEST(GlassPill, StrongRaisesTheBodyAndNothingElse)
         EXPECT_EQ(plain[i].pen, strong[i].pen) << i;
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

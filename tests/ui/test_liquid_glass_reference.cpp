@@ -29,6 +29,8 @@
 #include <memory>
 #include <optional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::test::FixedBackdrop;
 using kestrune::test::glass_gradient;
 using namespace kestrune::ui;
@@ -248,3 +250,5 @@ TEST(GlassReference, ShowcaseForLookingAt)
         }
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::platform::PlatformProfile;
 using kestrune::platform::ScopedProfile;
 using namespace kestrune::ui;
@@ -247,3 +249,5 @@ TEST(WindowGlass, GlassIsWantedExactlyUnderTheGlassTheme)
         EXPECT_EQ(_glass_wanted(), key == QLatin1StringView("liquid_glass")) << key.toStdString();
     }
 }
+
+} // namespace KESTRUNE_TEST_FILE

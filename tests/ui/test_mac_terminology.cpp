@@ -26,6 +26,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::platform::PlatformProfile;
 using kestrune::platform::ScopedProfile;
 using namespace kestrune::ui;
@@ -368,3 +370,5 @@ TEST_F(MacTerminologyTest, WidgetsInsideAWindowDoNotStartAWalk)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -12,7 +12,7 @@
 #include <QWindow>
 
 namespace kestrune {
-namespace {
+namespace KESTRUNE_TEST_FILE {
 
 using namespace platform::mac_window;
 using platform::PlatformProfile;

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::MacIntegration;
 using platform::PlatformProfile;
@@ -114,3 +116,5 @@ TEST(LinuxThemeIconsDesktop, EntryNamingNoThemeIconGetsTheFileIcon)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

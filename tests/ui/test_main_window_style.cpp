@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace {
 
 struct Rule
@@ -110,3 +112,5 @@ TEST(MainWindowStyle, QtReadsTheSheet)
     const QImage image = primary->grab().toImage();
     EXPECT_EQ(image.pixelColor(image.width() / 2, 4).name(), QStringLiteral("#2563eb"));
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 namespace styles = kestrune::ui::styles;
 using kestrune::platform::PlatformProfile;
 using kestrune::platform::ScopedProfile;
@@ -510,3 +512,5 @@ TEST(PaletteRecolour, AlphaTieRoundsToEven)
     EXPECT_EQ(*styles::theme_css(QStringLiteral("rgba(17, 17, 34, 0.6)"), u"liquid_glass"),
         QStringLiteral("rgba(17, 17, 34, 76)"));
 }
+
+} // namespace KESTRUNE_TEST_FILE

@@ -23,6 +23,8 @@
 
 #include <functional>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -597,3 +599,5 @@ TEST(QtPrompts, AChoiceBoxGoesWithoutAnAnswerWhenItsParentLeaves)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

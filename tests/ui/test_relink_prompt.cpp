@@ -24,6 +24,8 @@
 #include <optional>
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using ui::PromptAnswer;
 using ui::PromptKind;
@@ -331,3 +333,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, RelinkShots, ::testing::Values("liquid_glass", 
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

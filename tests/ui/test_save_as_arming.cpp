@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using test::RecordingIconHost;
 using ui::desktop::arm_virtual_folder_save_as_watch;
@@ -137,3 +139,5 @@ TEST_F(SaveAsArming, ADocumentOnAnotherMachineIsNeverWatched)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -9,6 +9,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::ButtonLook;
 using kestrune::ui::LookTable;
 using kestrune::ui::SmoothButton;
@@ -339,3 +341,5 @@ TEST(SmoothButton, TheGlassAccentTintsThePill)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

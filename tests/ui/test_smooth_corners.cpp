@@ -35,6 +35,8 @@
 #include <optional>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui;
 namespace styles = kestrune::ui::styles;
 using kestrune::platform::PlatformProfile;
@@ -990,3 +992,5 @@ TEST(SmoothCornersShowcase, ThemedWindowUnderTwoThemes)
 }
 
 #include "test_smooth_corners.moc"
+
+} // namespace KESTRUNE_TEST_FILE

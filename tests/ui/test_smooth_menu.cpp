@@ -17,6 +17,8 @@
 #include <ostream>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::Backdrop;
 using kestrune::ui::SmoothMenu;
 namespace styles = kestrune::ui::styles;
@@ -391,3 +393,5 @@ TEST(SmoothMenu, ASubmenuWithAnIconTakesTheParentsLook)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

@@ -11,6 +11,8 @@
 
 #include <ostream>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using platform::PlatformProfile;
 using ui::dialogs::_norm_target_path;
@@ -145,3 +147,5 @@ TEST(PresenceOfKnownFolders, TheHomeFolderOfTheIdCounts)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

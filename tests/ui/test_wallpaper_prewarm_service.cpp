@@ -10,6 +10,8 @@
 #include <atomic>
 #include <stdexcept>
 
+namespace KESTRUNE_TEST_FILE {
+
 using kestrune::ui::WallpaperPrewarmService;
 
 namespace {
@@ -80,3 +82,5 @@ TEST(WallpaperPrewarmService, AFailingPassIsLoggedAndTheProgramCarriesOn)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

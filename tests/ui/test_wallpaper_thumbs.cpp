@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune::ui;
 using kestrune::test::jpeg_bytes;
 using kestrune::test::makeTempDir;
@@ -593,3 +595,5 @@ TEST(WallpaperPrewarm, WalksThePlatformsListByDefault)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE

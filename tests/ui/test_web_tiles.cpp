@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+namespace KESTRUNE_TEST_FILE {
+
 using namespace kestrune;
 using namespace kestrune::ui;
 
@@ -205,3 +207,5 @@ TEST_F(WebTiles, ARequestedTileArrivesOnTheGuiThreadOnlyWhileItsContextLives)
 }
 
 } // namespace
+
+} // namespace KESTRUNE_TEST_FILE
