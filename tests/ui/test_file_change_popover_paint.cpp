@@ -291,6 +291,46 @@ TEST_F(PopoverPaint, GlassPaintsADarkTintedPanelAndNoShadowBand)
     EXPECT_NE(paint_widget(m_popover), glass) << "the theme is read at every paint";
 }
 
+// The panel is drawn from a kept picture between paints: whatever changed
+// since, the next paint must land what a popover painting for the first
+// time lands, to the pixel.
+TEST_F(PopoverPaint, ThePanelPaintedAgainIsThePanelPaintedAfresh)
+{
+    struct Row
+    {
+        const char *name;
+        const char *theme;
+        int height;
+    };
+    const Row rows[] = {
+        {"glass", "liquid_glass", 300},
+        {"glass to a plain theme", "mica_dark", 300},
+        {"another plain colour", "oled_black", 300},
+        {"taller", "oled_black", 420},
+        {"back to glass, shorter", "liquid_glass", 200},
+        {"the same again", "liquid_glass", 200},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ui::styles::set_active_theme(QString::fromLatin1(row.theme));
+        m_popover.resize(496, row.height);
+        const QImage again = paint_widget(m_popover);
+        FileChangeHistoryPopover fresh(&m_notifier, nullptr, [this] { return m_now; });
+        fresh.resize(496, row.height);
+        EXPECT_EQ(again, paint_widget(fresh));
+    }
+}
+
+TEST_F(PopoverPaint, AHiddenPopoverKeepsNoPictureOfItsPanel)
+{
+    ui::styles::set_active_theme(QStringLiteral("liquid_glass"));
+    m_popover.show();
+    paint_widget(m_popover);
+    EXPECT_TRUE(m_popover._panel_kept());
+    m_popover.hide();
+    EXPECT_FALSE(m_popover._panel_kept());
+}
+
 TEST_F(PopoverPaint, APlainThemeTakesNoBackdropAtShow)
 {
     ui::styles::set_active_theme(QStringLiteral("mica_dark"));

@@ -48,6 +48,7 @@ struct FileChangeEvent;
 
 namespace kestrune::ui {
 class Backdrop;
+class OwnGlassLayer;
 } // namespace kestrune::ui
 
 namespace kestrune::ui::desktop {
@@ -395,6 +396,8 @@ public:
     bool _refreshing() const { return m_refreshing; }
     int _unresolved_count() const { return m_unresolved_count; }
     const Backdrop *_backdrop() const { return m_backdrop.get(); }
+    // Whether a picture of the panel is kept (tests).
+    bool _panel_kept() const;
     void set_last_hide_reason(const QString &reason) { m_last_hide_reason = reason; }
     void set_suppress_hide_debounce(bool suppress) { m_suppress_hide_debounce = suppress; }
     void set_suppress_live_refresh(bool suppress) { m_suppress_live_refresh = suppress; }
@@ -440,6 +443,10 @@ private:
     QPointer<FileChangeNotifier> m_notifier;
     MonotonicSeconds m_clock;
     std::shared_ptr<Backdrop> m_backdrop;
+    // The panel (shadow and body) as it landed, kept while the popover is
+    // shown: it follows only the size, the theme and the backdrop, and
+    // painting it afresh was most of every frame.
+    std::unique_ptr<OwnGlassLayer> m_panel_layer;
     int m_unresolved_count = 0;
     double m_last_hide_monotonic = 0.0;
     double m_last_show_monotonic = 0.0;
