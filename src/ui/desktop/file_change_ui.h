@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QPixmap>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QSystemTrayIcon>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -30,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QCloseEvent;
 class QEnterEvent;
@@ -254,6 +257,11 @@ protected:
 
 private:
     QString m_role;
+    // The size hint and the text and font it was measured for: each
+    // rebuild of the list asks every button several times.
+    mutable QSize m_hint;
+    mutable QString m_hint_text;
+    mutable QFont m_hint_font;
 };
 
 // One entry of the history list: a translucent frame that paints its own
@@ -313,6 +321,28 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The card's texts measured in its fonts, which hold until its content
+    // or its font changes: a rebuild of the list asks each card for its
+    // parts at several widths, and measuring the texts was the dear part.
+    struct Measures
+    {
+        // The card's font they were measured in.
+        QFont font;
+        QSize title;
+        QSize tag; // invalid without a tag
+        QSize age; // invalid without an age
+        QSize path;
+        QList<QSize> chips;
+        int message_preferred_width = 0;
+        // The wrapped message's height at the widths asked so far.
+        QList<std::pair<int, int>> message_heights;
+    };
+    // Measured afresh when the card's font is no longer the one measured in.
+    const Measures &_measures() const;
+    int _message_height(int column) const;
+    // Forgets everything worked out from the content and fonts.
+    void _forget_measures();
+
     Parts _parts(int width) const;
     int _hint_width() const;
     void _paint_body(QPainter &painter) const;
@@ -324,6 +354,7 @@ private:
     QPixmap m_icon;
     bool m_hovered = false;
     mutable std::optional<Parts> m_parts;
+    mutable std::optional<Measures> m_measures;
     // The card as last painted, for the state it was painted in: a frame
     // of the popover draws it at once instead of laying out its texts.
     QPixmap m_picture;
