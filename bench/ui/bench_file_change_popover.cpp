@@ -86,6 +86,9 @@ struct PopoverStage
     {
         ui::styles::set_active_theme(theme);
         db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
+        // The dock applies the stored theme when the canvas builds it; without
+        // this every stage would paint the default glass.
+        db->set_setting(QStringLiteral("dock_theme"), theme);
         canvas = std::make_unique<KestruneCanvas>(db);
         core::VirtualEngine &engine = *canvas->engine();
         const qint64 workspace = *canvas->active_workspace().id;
@@ -144,6 +147,10 @@ void renderPopover(benchmark::State &state, const char *theme, bool panel_only)
     FileChangeHistoryPopover *popover = stage.popover();
     if (!popover || !popover->isVisible()) {
         state.SkipWithError("the bell did not open the popover");
+        return;
+    }
+    if (ui::styles::active_theme() != QLatin1String(theme)) {
+        state.SkipWithError("the canvas put another theme in force");
         return;
     }
     const qreal ratio = popover->devicePixelRatioF();

@@ -20,14 +20,7 @@ namespace {
 // size.
 constexpr std::size_t KEPT = 12;
 
-struct Key
-{
-    GlassLayerKey what;
-    QTransform placed; // the device transform less its whole-pixel offset
-    double ratio = 1.0;
-
-    bool operator==(const Key &other) const = default;
-};
+using Key = GlassLayerPlacement;
 
 struct Prepared
 {
@@ -97,10 +90,15 @@ void paint_directly(QPainter &painter, const std::function<void(QPainter &)> &pa
     painter.restore();
 }
 
-} // namespace
+// Where a layer's prepared image comes from and goes back to.
+struct LayerStore
+{
+    std::function<QImage(const Key &)> take;
+    std::function<void(const Key &, const QImage &)> keep;
+};
 
-void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRectF &bounds,
-                       const std::function<void(QPainter &)> &paint, CallerClip clip)
+void draw_layer(QPainter &painter, const GlassLayerKey &what, const QRectF &bounds,
+                const std::function<void(QPainter &)> &paint, CallerClip clip, const LayerStore &store)
 {
     // Only Qt's raster engine is known to land the prepared image one to
     // one, and only plain blending at full opacity lets the layer's strokes
@@ -138,12 +136,37 @@ void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRect
         paint_directly(painter, paint, clip);
         return;
     }
-    QImage image = take(key);
+    QImage image = store.take(key);
     if (image.isNull())
         image = prepare(key, size, painter, paint);
-    keep(key, image);
+    store.keep(key, image);
     painter.drawImage(base.inverted().map(QPointF(origin)), image);
     painter.restore();
+}
+
+} // namespace
+
+void _draw_glass_layer(QPainter &painter, const GlassLayerKey &what, const QRectF &bounds,
+                       const std::function<void(QPainter &)> &paint, CallerClip clip)
+{
+    draw_layer(painter, what, bounds, paint, clip, {take, keep});
+}
+
+void OwnGlassLayer::draw(QPainter &painter, const GlassLayerKey &key, const QRectF &bounds,
+                         const std::function<void(QPainter &)> &paint, CallerClip clip)
+{
+    const LayerStore own{[this](const Key &wanted) { return wanted == m_placement ? m_image : QImage(); },
+                         [this](const Key &placed, const QImage &image) {
+                             m_placement = placed;
+                             m_image = image;
+                         }};
+    draw_layer(painter, key, bounds, paint, clip, own);
+}
+
+void OwnGlassLayer::clear()
+{
+    m_placement = {};
+    m_image = QImage();
 }
 
 int _kept_glass_layers()

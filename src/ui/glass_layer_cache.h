@@ -8,7 +8,9 @@
 // one: blending over is associative, so that paints the same pixels (to a
 // step of rounding) as painting every stroke over the surface again.
 
+#include <QImage>
 #include <QRectF>
+#include <QTransform>
 
 #include <functional>
 
@@ -43,5 +45,34 @@ void _draw_glass_layer(QPainter &painter, const GlassLayerKey &key, const QRectF
 
 // How many prepared layers are kept, for tests.
 int _kept_glass_layers();
+
+// Where a prepared layer lands: what it shows, the device transform less
+// its whole-pixel offset, and the device's pixel ratio.
+struct GlassLayerPlacement
+{
+    GlassLayerKey what;
+    QTransform placed;
+    double ratio = 1.0;
+
+    bool operator==(const GlassLayerPlacement &other) const = default;
+};
+
+// One layer kept by the surface that paints it instead of in the shared
+// list: a whole panel that would push the dock's and the menus' layers out
+// of it, and that its owner can let go the moment it hides. Draws exactly
+// as _draw_glass_layer does. Unlocked: one surface paints from one thread.
+class OwnGlassLayer
+{
+public:
+    void draw(QPainter &painter, const GlassLayerKey &key, const QRectF &bounds,
+              const std::function<void(QPainter &)> &paint, CallerClip clip = CallerClip::off);
+    // Lets the prepared image go; the next draw prepares it again.
+    void clear();
+    bool held() const { return !m_image.isNull(); }
+
+private:
+    GlassLayerPlacement m_placement;
+    QImage m_image;
+};
 
 } // namespace kestrune::ui

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 #include <memory>
 #include <ostream>
@@ -150,6 +151,76 @@ TEST(EventCardPaint, ThemesDoNotEnterTheCard)
     const QImage disabled = paint_widget(card);
     EXPECT_EQ(glass, mica);
     EXPECT_EQ(glass, disabled);
+}
+
+// ---- the card's measures -------------------------------------------------------------------
+
+// A card keeps its texts' measures between layouts; each change that can
+// move a part must be measured again: the changed card lays out exactly as
+// a card made in the final state at once.
+TEST(EventCardMeasure, WhatChangedIsMeasuredAgain)
+{
+    ui::desktop::EventCardContent plain;
+    plain.title = QStringLiteral("Item Moved");
+    plain.age = QStringLiteral("Just now");
+    plain.message = QStringLiteral("Holiday photos was moved.");
+    plain.path_line = QStringLiteral("/home/me/Pictures/Holiday photos");
+    plain.locations = {QStringLiteral("Home")};
+    ui::desktop::EventCardContent longer = plain;
+    longer.title = QStringLiteral("Item Moved While Kestrune Was Closed");
+    longer.message = QStringLiteral("Holiday photos was moved to the archive on the other disk, together with "
+                                    "every folder under it. Its icon was updated.");
+    longer.resolved_tag = QStringLiteral("Resolved");
+    longer.locations = {QStringLiteral("Home"), QStringLiteral("Work and projects")};
+
+    QFont bigger;
+    bigger.setPixelSize(19);
+    struct Row
+    {
+        const char *name;
+        std::function<void(EventCard &)> change;
+        std::function<void(EventCard &)> make_final;
+    };
+    const auto with = [](const ui::desktop::EventCardContent &content) {
+        return [content](EventCard &card) { card.set_content(content); };
+    };
+    const Row rows[] = {
+        {"new content", with(longer), with(longer)},
+        {"another font", [&](EventCard &card) { card.setFont(bigger); },
+         [&](EventCard &card) {
+             card.setFont(bigger);
+             card.set_content(plain);
+         }},
+        {"a button renamed", [](EventCard &card) { card.action_buttons().constFirst()->setText(QStringLiteral("Locate it again…")); },
+         [&](EventCard &card) {
+             card.set_content(plain);
+             card.action_buttons().constFirst()->setText(QStringLiteral("Locate it again…"));
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EventCard changed(opaque_spec());
+        changed.set_content(plain);
+        changed.add_action(QStringLiteral("Locate"), QStringLiteral("primary"));
+        // Measured once in the first state at the widths a layout asks for.
+        for (const int width : {444, 300})
+            changed.heightForWidth(width);
+        changed.sizeHint();
+        row.change(changed);
+
+        EventCard fresh(opaque_spec());
+        fresh.add_action(QStringLiteral("Locate"), QStringLiteral("primary"));
+        row.make_final(fresh);
+        EXPECT_EQ(changed.sizeHint(), fresh.sizeHint());
+        for (const int width : {444, 300}) {
+            EXPECT_EQ(changed.heightForWidth(width), fresh.heightForWidth(width)) << width;
+            changed.resize(width, 200);
+            fresh.resize(width, 200);
+            EXPECT_EQ(changed.parts().message, fresh.parts().message) << width;
+            EXPECT_EQ(changed.parts().chips, fresh.parts().chips) << width;
+            EXPECT_EQ(changed.parts().buttons, fresh.parts().buttons) << width;
+        }
+    }
 }
 
 // ---- the card's buttons --------------------------------------------------------------------
@@ -291,6 +362,46 @@ TEST_F(PopoverPaint, GlassPaintsADarkTintedPanelAndNoShadowBand)
 
     ui::styles::set_active_theme(QStringLiteral("mica_dark"));
     EXPECT_NE(paint_widget(m_popover), glass) << "the theme is read at every paint";
+}
+
+// The panel is drawn from a kept picture between paints: whatever changed
+// since, the next paint must land what a popover painting for the first
+// time lands, to the pixel.
+TEST_F(PopoverPaint, ThePanelPaintedAgainIsThePanelPaintedAfresh)
+{
+    struct Row
+    {
+        const char *name;
+        const char *theme;
+        int height;
+    };
+    const Row rows[] = {
+        {"glass", "liquid_glass", 300},
+        {"glass to a plain theme", "mica_dark", 300},
+        {"another plain colour", "oled_black", 300},
+        {"taller", "oled_black", 420},
+        {"back to glass, shorter", "liquid_glass", 200},
+        {"the same again", "liquid_glass", 200},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ui::styles::set_active_theme(QString::fromLatin1(row.theme));
+        m_popover.resize(496, row.height);
+        const QImage again = paint_widget(m_popover);
+        FileChangeHistoryPopover fresh(&m_notifier, nullptr, [this] { return m_now; });
+        fresh.resize(496, row.height);
+        EXPECT_EQ(again, paint_widget(fresh));
+    }
+}
+
+TEST_F(PopoverPaint, AHiddenPopoverKeepsNoPictureOfItsPanel)
+{
+    ui::styles::set_active_theme(QStringLiteral("liquid_glass"));
+    m_popover.show();
+    paint_widget(m_popover);
+    EXPECT_TRUE(m_popover._panel_kept());
+    m_popover.hide();
+    EXPECT_FALSE(m_popover._panel_kept());
 }
 
 TEST_F(PopoverPaint, APlainThemeTakesNoBackdropAtShow)

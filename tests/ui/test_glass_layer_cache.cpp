@@ -253,4 +253,51 @@ TEST(GlassLayerCache, AWidgetPaintedAwayFromItsWindowsCornerGetsItsLayerInPlace)
     EXPECT_LE(kestrune::test::largest_channel_difference(pictures[0], pictures[1]), 2);
 }
 
+// A layer its surface keeps: painted once per key and placement, landing as
+// the shared list's copy lands, and never in that list.
+TEST(OwnGlassLayer, PaintsOncePerKeyAndPlaceAndLandsAsTheSharedCopy)
+{
+    const QRectF rect(0.5, 0.5, 119, 99);
+    const QSize size(140, 120);
+    int paints = 0;
+    const auto counted = [&](QPainter &q) {
+        ++paints;
+        strokes(q, rect, 12);
+    };
+    const QImage expected = painted(size, 2.0, [&](QPainter &p) { strokes(p, rect, 12); });
+    const int shared = _kept_glass_layers();
+    OwnGlassLayer layer;
+    EXPECT_FALSE(layer.held());
+    struct Step
+    {
+        const char *name;
+        GlassLayerKey key;
+        QPointF moved;
+        int paints_after;
+    };
+    const Step steps[] = {
+        {"first draw paints", key_of(0, rect, 12, 70), {}, 1},
+        {"the same again is drawn from the copy", key_of(0, rect, 12, 70), {}, 1},
+        {"a whole-pixel move keeps the copy", key_of(0, rect, 12, 70), {3, 5}, 1},
+        {"a part-pixel move paints again", key_of(0, rect, 12, 70), {0.25, 0}, 2},
+        {"a new key paints again", key_of(7, rect, 12, 70), {}, 3},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const QImage got = painted(size, 2.0, [&](QPainter &p) {
+            p.translate(step.moved);
+            layer.draw(p, step.key, rect.adjusted(-3, -3, 3, 3), counted);
+        });
+        EXPECT_EQ(paints, step.paints_after);
+        if (step.moved.isNull())
+            EXPECT_LE(kestrune::test::largest_channel_difference(got, expected), 2);
+        EXPECT_TRUE(layer.held());
+    }
+    EXPECT_EQ(_kept_glass_layers(), shared) << "the shared list is left alone";
+    layer.clear();
+    EXPECT_FALSE(layer.held());
+    painted(size, 2.0, [&](QPainter &p) { layer.draw(p, key_of(7, rect, 12, 70), rect.adjusted(-3, -3, 3, 3), counted); });
+    EXPECT_EQ(paints, 4) << "a cleared layer paints again";
+}
+
 } // namespace KESTRUNE_TEST_FILE

@@ -57,7 +57,7 @@ EventCard::EventCard(const CardStyleSpec &spec, QWidget *parent)
 void EventCard::set_content(const EventCardContent &content)
 {
     m_content = content;
-    m_parts.reset();
+    _forget_measures();
     m_picture = QPixmap();
     // What a screen reader says of the card: its title, then its message.
     setAccessibleName(content.title);

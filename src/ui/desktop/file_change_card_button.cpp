@@ -20,7 +20,13 @@ CardActionButton::CardActionButton(const QString &text, const QString &role, QWi
 
 QSize CardActionButton::sizeHint() const
 {
-    return card_looks::box_size(card_looks::button(m_role, false, false), font(), text());
+    const QFont &now = font();
+    if (!m_hint.isValid() || m_hint_text != text() || m_hint_font != now) {
+        m_hint = card_looks::box_size(card_looks::button(m_role, false, false), now, text());
+        m_hint_text = text();
+        m_hint_font = now;
+    }
+    return m_hint;
 }
 
 void CardActionButton::paintEvent(QPaintEvent *)

@@ -44,6 +44,9 @@ int preferred_wrapped_width(const QFont &font, const QString &text)
     return box.width();
 }
 
+// The wrapped message's heights kept, at as many widths.
+constexpr qsizetype KEPT_MESSAGE_HEIGHTS = 4;
+
 // The width of items in a row with gaps between them.
 int row_width(const QList<int> &widths)
 {
@@ -55,23 +58,67 @@ int row_width(const QList<int> &widths)
 
 } // namespace
 
+const EventCard::Measures &EventCard::_measures() const
+{
+    const QFont base = font();
+    // Kept by the font itself rather than dropped at each font change
+    // event: whichever way the font changes the measures follow, and an
+    // event that brings the same font keeps them.
+    if (m_measures && m_measures->font == base)
+        return *m_measures;
+    Measures measures;
+    measures.font = base;
+    measures.title = text_size(title_font(base), m_content.title);
+    if (!m_content.resolved_tag.isEmpty())
+        measures.tag = box_size(resolved_tag(), chip_font(base), m_content.resolved_tag);
+    if (!m_content.age.isEmpty())
+        measures.age = text_size(age_font(base), m_content.age);
+    if (!m_content.path_line.isEmpty())
+        measures.path = text_size(base, m_content.path_line);
+    const QFont chip = chip_font(base);
+    for (const QString &name : m_content.locations.mid(0, 2))
+        measures.chips << box_size(location_chip(), chip, name);
+    measures.message_preferred_width = preferred_wrapped_width(message_font(base), m_content.message);
+    m_measures = std::move(measures);
+    return *m_measures;
+}
+
+int EventCard::_message_height(int column) const
+{
+    const Measures &measures = _measures();
+    for (const auto &[width, height] : measures.message_heights) {
+        if (width == column)
+            return height;
+    }
+    const int height = wrapped_height(message_font(font()), m_content.message, column);
+    // A layout asks at a few widths only; a card dragged wider asks at many.
+    if (m_measures->message_heights.size() >= KEPT_MESSAGE_HEIGHTS)
+        m_measures->message_heights.removeFirst();
+    m_measures->message_heights.append({column, height});
+    return height;
+}
+
+void EventCard::_forget_measures()
+{
+    m_measures.reset();
+    m_parts.reset();
+}
+
 EventCard::Parts EventCard::_parts(int width) const
 {
     Parts parts;
     parts.width = width;
-    const QFont base = font();
     const QMargins &margins = CARD_MARGINS;
     parts.icon = QRect(margins.left(), margins.top(), ICON_SIDE, ICON_SIDE);
     const int left = margins.left() + ICON_SIDE + ICON_GAP;
     const int column = std::max(0, width - left - margins.right());
     const int right = left + column;
 
+    const Measures &measures = _measures();
     // The title row: as tall as its tallest part, each part centred in it.
-    const QSize title = text_size(title_font(base), m_content.title);
-    const QSize tag = m_content.resolved_tag.isEmpty()
-                          ? QSize()
-                          : box_size(resolved_tag(), chip_font(base), m_content.resolved_tag);
-    const QSize age = m_content.age.isEmpty() ? QSize() : text_size(age_font(base), m_content.age);
+    const QSize title = measures.title;
+    const QSize tag = measures.tag;
+    const QSize age = measures.age;
     const int row = std::max({title.height(), tag.height(), age.height(), m_content.unread_dot ? DOT_SIDE : 0});
     int y = margins.top();
     int x = left;
@@ -87,21 +134,17 @@ EventCard::Parts EventCard::_parts(int width) const
         parts.age = QRect(right - age.width(), y, age.width(), row);
     y += row + ROW_GAP;
 
-    const QFont message = message_font(base);
-    const int message_height = wrapped_height(message, m_content.message, column);
+    const int message_height = _message_height(column);
     parts.message = QRect(left, y, column, message_height);
     y += message_height;
 
     const QStringList chips = m_content.locations.mid(0, 2);
     if (!m_content.path_line.isEmpty() || !chips.isEmpty()) {
         y += ROW_GAP + META_TOP;
-        const QFont chip = chip_font(base);
-        int meta = m_content.path_line.isEmpty() ? 0 : text_size(base, m_content.path_line).height();
-        QList<QSize> sizes;
-        for (const QString &name : chips) {
-            sizes << box_size(location_chip(), chip, name);
-            meta = std::max(meta, sizes.constLast().height());
-        }
+        int meta = m_content.path_line.isEmpty() ? 0 : measures.path.height();
+        const QList<QSize> &sizes = measures.chips;
+        for (const QSize &size : sizes)
+            meta = std::max(meta, size.height());
         // The chips sit at the right edge, the path takes what is left.
         int chip_left = right;
         for (int i = int(sizes.size()) - 1; i >= 0; --i) {
@@ -134,24 +177,24 @@ int EventCard::_hint_width() const
 {
     // The widest row at its parts' own widths decides; the card then asks
     // the height at that width, as a layout of labels does.
-    const QFont base = font();
-    QList<int> title{text_size(title_font(base), m_content.title).width()};
+    const Measures &measures = _measures();
+    QList<int> title{measures.title.width()};
     if (m_content.unread_dot)
         title << DOT_SIDE;
     if (!m_content.resolved_tag.isEmpty())
-        title << box_size(resolved_tag(), chip_font(base), m_content.resolved_tag).width();
+        title << measures.tag.width();
     if (!m_content.age.isEmpty())
-        title << text_size(age_font(base), m_content.age).width();
+        title << measures.age.width();
     QList<int> meta;
     if (!m_content.path_line.isEmpty())
-        meta << text_size(base, m_content.path_line).width();
-    for (const QString &name : m_content.locations.mid(0, 2))
-        meta << box_size(location_chip(), chip_font(base), name).width();
+        meta << measures.path.width();
+    for (const QSize &chip : measures.chips)
+        meta << chip.width();
     QList<int> buttons;
     for (const CardActionButton *button : m_buttons)
         buttons << button->sizeHint().width();
-    const int column = std::max({row_width(title), preferred_wrapped_width(message_font(base), m_content.message),
-                                 row_width(meta), row_width(buttons)});
+    const int column = std::max({row_width(title), measures.message_preferred_width, row_width(meta),
+                                 row_width(buttons)});
     return CARD_MARGINS.left() + ICON_SIDE + ICON_GAP + column + CARD_MARGINS.right();
 }
 

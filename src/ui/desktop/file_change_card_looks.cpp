@@ -3,6 +3,7 @@
 #include "ui/desktop/file_change_card_looks.h"
 
 #include <QFontMetrics>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -28,6 +29,18 @@ QFont sized(QFont font, int pixels)
 QColor with_alpha(int r, int g, int b, double fraction)
 {
     return QColor(r, g, b, int(fraction * 255.0));
+}
+
+// One colour as a gradient brush: Qt's raster engine blends the
+// antialiased edge of a path many times faster through a gradient than in
+// a solid colour, and a gradient whose stops are all one colour lands the
+// same pixels.
+QBrush flat_brush(const QColor &colour)
+{
+    QLinearGradient flat(0, 0, 0, 1);
+    flat.setColorAt(0.0, colour);
+    flat.setColorAt(1.0, colour);
+    return QBrush(flat);
 }
 
 } // namespace
@@ -132,11 +145,11 @@ void paint_box(QPainter &painter, const QRect &rect, const BoxLook &look, const 
     // The body fills inside the outline, which lies over what is behind.
     QPainterPath body;
     body.addRoundedRect(QRectF(rect).adjusted(1.0, 1.0, -1.0, -1.0), radius - 1.0, radius - 1.0);
-    painter.fillPath(body, look.fill);
+    painter.fillPath(body, flat_brush(look.fill));
     // The one-pixel outline inside the box's edge.
     QPainterPath edge;
     edge.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-    painter.setPen(QPen(look.border, 1.0));
+    painter.setPen(QPen(flat_brush(look.border), 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(edge);
     painter.restore();

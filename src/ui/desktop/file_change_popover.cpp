@@ -8,6 +8,7 @@
 #include "core/entry_guard.h"
 #include "core/i18n.h"
 #include "core/textnum.h"
+#include "ui/glass_layer_cache.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -96,6 +97,7 @@ FileChangeHistoryPopover::FileChangeHistoryPopover(FileChangeNotifier *notifier,
     : QFrame(parent)
     , m_notifier(notifier)
     , m_clock(clock ? std::move(clock) : MonotonicSeconds(steady_seconds))
+    , m_panel_layer(std::make_unique<OwnGlassLayer>())
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -319,6 +321,8 @@ void FileChangeHistoryPopover::hideEvent(QHideEvent *event)
     const QString reason = m_last_hide_reason.isEmpty() ? QStringLiteral("hide") : m_last_hide_reason;
     core::bb_log(core::BB_EVENT, QStringLiteral("bell_popover_close"), {{"reason", reason}});
     m_last_hide_reason.clear();
+    // A hidden popover keeps no picture: the next show brings a new backdrop.
+    m_panel_layer->clear();
     QFrame::hideEvent(event);
 }
 

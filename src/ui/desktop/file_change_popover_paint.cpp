@@ -6,6 +6,7 @@
 #include "core/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/glass_backdrop.h"
+#include "ui/glass_layer_cache.h"
 #include "ui/icons.h"
 #include "ui/liquid_glass.h"
 #include "ui/styles/palette.h"
@@ -14,6 +15,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -77,6 +79,12 @@ void paint_glass_panel(QPainter &painter, const QRectF &panel, const Backdrop *b
     painter.drawPath(path);
 }
 
+// The plain body's colour, the one thing of the plain panel a theme changes.
+QColor plain_body()
+{
+    return styles::theme_qcolor(QColor(QStringLiteral("#131826")));
+}
+
 void paint_plain_panel(QPainter &painter, const QRectF &panel)
 {
     painter.setPen(Qt::NoPen);
@@ -86,10 +94,26 @@ void paint_plain_panel(QPainter &painter, const QRectF &panel)
         painter.fillPath(rounded(shadow, 15.5), QColor(0, 0, 0, layer.alpha));
     }
     const QPainterPath path = rounded(panel, FileChangeHistoryPopover::PANEL_RADIUS);
-    painter.fillPath(path, styles::theme_qcolor(QColor(QStringLiteral("#131826"))));
+    painter.fillPath(path, plain_body());
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(148, 163, 184, 68), 1.0));
     painter.drawPath(path);
+}
+
+// The kinds of the panel's kept layer.
+constexpr int kGlassPanelLayer = 1;
+constexpr int kPlainPanelLayer = 2;
+
+// Whether the panel's kept picture, blended over the cleared pixels, lands
+// exactly what painting it there lands: over transparent premultiplied
+// pixels blending over copies the picture, on any other device it would
+// round differently.
+bool lands_exactly(QPainter &painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image
+           && static_cast<const QImage *>(device)->format() == QImage::Format_ARGB32_Premultiplied;
 }
 
 // The height a list entry asks for at `width`.
@@ -111,6 +135,11 @@ QRectF FileChangeHistoryPopover::_panel_rect() const
     // The half pixel places the 1 px rim on pixel centres.
     const QMarginsF inset = QMarginsF(_PANEL_MARGINS) + QMarginsF(0.5, 0.5, 0.5, 0.5);
     return QRectF(0.0, 0.0, width(), height()).marginsRemoved(inset);
+}
+
+bool FileChangeHistoryPopover::_panel_kept() const
+{
+    return m_panel_layer->held();
 }
 
 void FileChangeHistoryPopover::showEvent(QShowEvent *event)
@@ -162,10 +191,22 @@ void FileChangeHistoryPopover::paintEvent(QPaintEvent *)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRectF panel = _panel_rect();
     core::guarded(lcFileChanges(), "history popover paint", [&] {
-        if (styles::active_theme() == THEME_KEY)
-            paint_glass_panel(painter, panel, m_backdrop.get());
-        else
-            paint_plain_panel(painter, panel);
+        const bool glass = styles::active_theme() == THEME_KEY;
+        const auto paint_panel = [&](QPainter &p) {
+            if (glass)
+                paint_glass_panel(p, panel, m_backdrop.get());
+            else
+                paint_plain_panel(p, panel);
+        };
+        if (!lands_exactly(painter)) {
+            paint_panel(painter);
+            return;
+        }
+        // The glass follows its backdrop, the plain body the theme's colour.
+        const qint64 source = glass ? qint64(m_backdrop ? m_backdrop->serial() : 0)
+                                    : qint64(plain_body().rgba());
+        m_panel_layer->draw(painter, {source, panel, PANEL_RADIUS, glass ? kGlassPanelLayer : kPlainPanelLayer},
+                            QRectF(rect()), paint_panel, CallerClip::kept);
     });
     painter.end();
 }

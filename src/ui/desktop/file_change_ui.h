@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QPixmap>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QSystemTrayIcon>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -30,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QCloseEvent;
 class QEnterEvent;
@@ -48,6 +51,7 @@ struct FileChangeEvent;
 
 namespace kestrune::ui {
 class Backdrop;
+class OwnGlassLayer;
 } // namespace kestrune::ui
 
 namespace kestrune::ui::desktop {
@@ -253,6 +257,11 @@ protected:
 
 private:
     QString m_role;
+    // The size hint and the text and font it was measured for: each
+    // rebuild of the list asks every button several times.
+    mutable QSize m_hint;
+    mutable QString m_hint_text;
+    mutable QFont m_hint_font;
 };
 
 // One entry of the history list: a translucent frame that paints its own
@@ -312,6 +321,28 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The card's texts measured in its fonts, which hold until its content
+    // or its font changes: a rebuild of the list asks each card for its
+    // parts at several widths, and measuring the texts was the dear part.
+    struct Measures
+    {
+        // The card's font they were measured in.
+        QFont font;
+        QSize title;
+        QSize tag; // invalid without a tag
+        QSize age; // invalid without an age
+        QSize path;
+        QList<QSize> chips;
+        int message_preferred_width = 0;
+        // The wrapped message's height at the widths asked so far.
+        QList<std::pair<int, int>> message_heights;
+    };
+    // Measured afresh when the card's font is no longer the one measured in.
+    const Measures &_measures() const;
+    int _message_height(int column) const;
+    // Forgets everything worked out from the content and fonts.
+    void _forget_measures();
+
     Parts _parts(int width) const;
     int _hint_width() const;
     void _paint_body(QPainter &painter) const;
@@ -323,6 +354,7 @@ private:
     QPixmap m_icon;
     bool m_hovered = false;
     mutable std::optional<Parts> m_parts;
+    mutable std::optional<Measures> m_measures;
     // The card as last painted, for the state it was painted in: a frame
     // of the popover draws it at once instead of laying out its texts.
     QPixmap m_picture;
@@ -395,6 +427,8 @@ public:
     bool _refreshing() const { return m_refreshing; }
     int _unresolved_count() const { return m_unresolved_count; }
     const Backdrop *_backdrop() const { return m_backdrop.get(); }
+    // Whether a picture of the panel is kept (tests).
+    bool _panel_kept() const;
     void set_last_hide_reason(const QString &reason) { m_last_hide_reason = reason; }
     void set_suppress_hide_debounce(bool suppress) { m_suppress_hide_debounce = suppress; }
     void set_suppress_live_refresh(bool suppress) { m_suppress_live_refresh = suppress; }
@@ -440,6 +474,10 @@ private:
     QPointer<FileChangeNotifier> m_notifier;
     MonotonicSeconds m_clock;
     std::shared_ptr<Backdrop> m_backdrop;
+    // The panel (shadow and body) as it landed, kept while the popover is
+    // shown: it follows only the size, the theme and the backdrop, and
+    // painting it afresh was most of every frame.
+    std::unique_ptr<OwnGlassLayer> m_panel_layer;
     int m_unresolved_count = 0;
     double m_last_hide_monotonic = 0.0;
     double m_last_show_monotonic = 0.0;
