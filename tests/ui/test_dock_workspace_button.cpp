@@ -566,6 +566,8 @@ TEST_F(WorkspaceButton, SheetOfLooks)
         styles::set_active_theme(QString::fromLatin1(theme));
         const bool glass = QLatin1String(theme) == ui::THEME_KEY;
         QImage sheet(4 * 150 + 10, 2 * 52 + 10, QImage::Format_ARGB32_Premultiplied);
+        // The margins above and below the bands stay clear, not what memory held.
+        sheet.fill(Qt::transparent);
         QPainter painter(&sheet);
         for (int light = 0; light < 2; ++light) {
             const QRect band(0, 5 + light * 52, sheet.width(), 52);
