@@ -341,7 +341,8 @@ TEST_F(GoneTargets, MarksLookTheSameWhereverTheIconStands)
             if (QString::fromLatin1(state.type) != QLatin1String("VIRTUAL_FOLDER")) {
                 EXPECT_TRUE(icon->_is_missing());
             }
-            const QImage tile = window.copy(icon->geometry());
+            const qreal ratio = window.devicePixelRatio();
+            const QImage tile = window.copy(QRect(icon->pos() * ratio, icon->size() * ratio));
             if (first.isNull())
                 first = tile;
             else
