@@ -37,10 +37,36 @@ QString plain_tooltip(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = line.toHtmlEscaped();
-    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+    // One pass, as QString::toHtmlEscaped escapes each line and "<br>"
+    // joins them: every icon of a switch builds its tip anew.
+    const QLatin1String open("<p style='white-space:pre'>");
+    const QLatin1String close("</p>");
+    QString tip;
+    tip.reserve(open.size() + text.size() + text.size() / 8 + close.size());
+    tip += open;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\n':
+            tip += QLatin1String("<br>");
+            break;
+        case u'<':
+            tip += QLatin1String("&lt;");
+            break;
+        case u'>':
+            tip += QLatin1String("&gt;");
+            break;
+        case u'&':
+            tip += QLatin1String("&amp;");
+            break;
+        case u'"':
+            tip += QLatin1String("&quot;");
+            break;
+        default:
+            tip += c;
+        }
+    }
+    tip += close;
+    return tip;
 }
 
 QString tooltip_text(const core::DesktopItem &item, bool missing)
