@@ -33,38 +33,48 @@ Q_LOGGING_CATEGORY(lcIconView, "kestrune.ui.desktop.icon")
 // escaped markup that shows exactly the characters given. The lines keep
 // their spaces and are never wrapped: a rich-text tip would otherwise break
 // a long path at its slashes.
+// The markup of one character that HTML reads as markup, or of a line
+// break; nothing for any other character.
+QLatin1String tip_markup(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+        return QLatin1String("<br>");
+    case u'<':
+        return QLatin1String("&lt;");
+    case u'>':
+        return QLatin1String("&gt;");
+    case u'&':
+        return QLatin1String("&amp;");
+    case u'"':
+        return QLatin1String("&quot;");
+    default:
+        return QLatin1String();
+    }
+}
+
 QString plain_tooltip(const QString &text)
 {
     if (text.isEmpty())
         return text;
     // One pass, as QString::toHtmlEscaped escapes each line and "<br>"
-    // joins them: every icon of a switch builds its tip anew.
+    // joins them: every icon of a switch builds its tip anew. The text
+    // between two marked characters goes over in one piece.
     const QLatin1String open("<p style='white-space:pre'>");
     const QLatin1String close("</p>");
     QString tip;
     tip.reserve(open.size() + text.size() + text.size() / 8 + close.size());
     tip += open;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\n':
-            tip += QLatin1String("<br>");
-            break;
-        case u'<':
-            tip += QLatin1String("&lt;");
-            break;
-        case u'>':
-            tip += QLatin1String("&gt;");
-            break;
-        case u'&':
-            tip += QLatin1String("&amp;");
-            break;
-        case u'"':
-            tip += QLatin1String("&quot;");
-            break;
-        default:
-            tip += c;
-        }
+    qsizetype plain_from = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QLatin1String markup = tip_markup(text.at(index));
+        if (markup.isEmpty())
+            continue;
+        tip += QStringView(text).sliced(plain_from, index - plain_from);
+        tip += markup;
+        plain_from = index + 1;
     }
+    tip += QStringView(text).sliced(plain_from);
     tip += close;
     return tip;
 }
