@@ -494,6 +494,10 @@ public:
     // Folder id -> number of its active entries whose target is missing, for
     // the folders of one workspace that have any. Web links never count.
     QMap<qint64, qint64> get_virtual_folder_missing_counts(qint64 workspace_id) const;
+    // The same for those of the workspace's folders that are named (a
+    // canvas asks only for the folders it shows as icons); none named, none
+    // counted.
+    QMap<qint64, qint64> get_virtual_folder_missing_counts(qint64 workspace_id, const QSet<qint64> &folder_ids) const;
 
     // Every desktop item (ascending id), then every active indexed entry
     // linked into a folder (in the order of its first link).
@@ -564,6 +568,9 @@ public:
     QHash<qint64, qint64> restore_virtual_folder_subtree(const VirtualFolderSubtree &subtree) const;
 
 private:
+    // Missing counts of the workspace's folders, of those named when given.
+    QMap<qint64, qint64> missing_counts_of(qint64 workspace_id, const std::optional<QSet<qint64>> &folder_ids) const;
+
     std::shared_ptr<DatabaseManager> m_db;
 };
 

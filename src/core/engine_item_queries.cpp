@@ -7,6 +7,8 @@
 #include "core/engine_item_sql.h"
 #include "core/row_values.h"
 
+#include <array>
+
 namespace kestrune::core {
 
 using rowvalues::optionalInteger;
@@ -15,38 +17,75 @@ using rowvalues::textAsStored;
 
 namespace {
 
-// The later additions to the table may be missing from a row; they then take
-// their substitute instead of failing the conversion.
-QVariant listedOrNull(const Row &row, QStringView column)
+// The fields of a desktop item, as item_sql::kItemColumns lists them. The
+// first eight are required; the later additions to the table may be missing
+// from a row and then take their substitute instead of failing the
+// conversion.
+enum class ItemField : int {
+    id, workspace_id, item_type, name, target_path, pos_x, pos_y, icon_path,
+    created_at, item_uuid, vol_serial, file_index, dna, source_lnk_path, missing_silenced_path,
+};
+constexpr int kItemFieldCount = int(ItemField::missing_silenced_path) + 1;
+constexpr ItemField kFirstOptionalItemField = ItemField::created_at;
+
+constexpr std::array<QStringView, kItemFieldCount> kItemFieldColumns{
+    u"id",         u"workspace_id", u"item_type",  u"name",       u"target_path",
+    u"pos_x",      u"pos_y",        u"icon_path",  u"created_at", u"item_uuid",
+    u"vol_serial", u"file_index",   u"dna",        u"source_lnk_path", u"missing_silenced_path"};
+
+// Where each field stands in the rows of one query (-1: not there), looked
+// up once for all of its rows: looking every name up in every row cost more
+// than reading the values.
+using ItemFieldPlaces = std::array<int, kItemFieldCount>;
+
+ItemFieldPlaces item_field_places(const Row &row)
 {
-    return row.contains(column) ? row.value(column) : QVariant();
+    ItemFieldPlaces places{};
+    for (int field = 0; field < kItemFieldCount; ++field)
+        places[field] = row.index_of(kItemFieldColumns[field]);
+    return places;
+}
+
+QVariant item_field_value(const Row &row, const ItemFieldPlaces &places, ItemField field)
+{
+    const int place = places[int(field)];
+    if (place >= 0)
+        return row.at(place);
+    // Row::value throws for a column the row lacks: the eight original
+    // columns are required.
+    return field < kFirstOptionalItemField ? row.value(kItemFieldColumns[int(field)]) : QVariant();
+}
+
+DesktopItem desktop_item_from(const Row &row, const ItemFieldPlaces &places)
+{
+    using F = ItemField;
+    const auto value = [&](ItemField field) { return item_field_value(row, places, field); };
+    DesktopItem item;
+    item.id = optionalInteger(value(F::id));
+    item.workspace_id = value(F::workspace_id).toLongLong();
+    item.item_type = textAsStored(value(F::item_type));
+    item.name = textAsStored(value(F::name));
+    item.target_path = textAsStored(value(F::target_path));
+    item.pos_x = value(F::pos_x).toLongLong();
+    item.pos_y = value(F::pos_y).toLongLong();
+    item.icon_path = optionalText(value(F::icon_path));
+    item.created_at = timestamp_from_value(value(F::created_at));
+    // A record read from the database never holds an absent uuid.
+    const QVariant uuid = value(F::item_uuid);
+    item.item_uuid = uuid.isValid() && !uuid.toString().isEmpty() ? uuid.toString() : QStringLiteral("");
+    item.vol_serial = optionalInteger(value(F::vol_serial));
+    item.file_index = optionalInteger(value(F::file_index));
+    item.dna = optionalText(value(F::dna));
+    item.source_lnk_path = optionalText(value(F::source_lnk_path));
+    item.missing_silenced_path = optionalText(value(F::missing_silenced_path));
+    return item;
 }
 
 } // namespace
 
 DesktopItem VirtualEngine::_row_to_desktop_item(const Row &row)
 {
-    // Row::value throws for a column the row lacks: the eight original
-    // columns are required.
-    DesktopItem item;
-    item.id = optionalInteger(row.value(u"id"));
-    item.workspace_id = row.value(u"workspace_id").toLongLong();
-    item.item_type = textAsStored(row.value(u"item_type"));
-    item.name = textAsStored(row.value(u"name"));
-    item.target_path = textAsStored(row.value(u"target_path"));
-    item.pos_x = row.value(u"pos_x").toLongLong();
-    item.pos_y = row.value(u"pos_y").toLongLong();
-    item.icon_path = optionalText(row.value(u"icon_path"));
-    item.created_at = timestamp_from_value(listedOrNull(row, u"created_at"));
-    // A record read from the database never holds an absent uuid.
-    const QVariant uuid = listedOrNull(row, u"item_uuid");
-    item.item_uuid = uuid.isValid() && !uuid.toString().isEmpty() ? uuid.toString() : QStringLiteral("");
-    item.vol_serial = optionalInteger(listedOrNull(row, u"vol_serial"));
-    item.file_index = optionalInteger(listedOrNull(row, u"file_index"));
-    item.dna = optionalText(listedOrNull(row, u"dna"));
-    item.source_lnk_path = optionalText(listedOrNull(row, u"source_lnk_path"));
-    item.missing_silenced_path = optionalText(listedOrNull(row, u"missing_silenced_path"));
-    return item;
+    return desktop_item_from(row, item_field_places(row));
 }
 
 std::optional<DesktopItem> VirtualEngine::get_desktop_item_by_id(qint64 item_id) const
@@ -67,9 +106,12 @@ QList<DesktopItem> VirtualEngine::get_desktop_items(qint64 workspace_id) const
     return m_db->connection([&](Connection &conn) {
         const QList<Row> rows = conn.query_all(sql, {workspace_id});
         QList<DesktopItem> items;
+        if (rows.isEmpty())
+            return items;
         items.reserve(rows.size());
+        const ItemFieldPlaces places = item_field_places(rows.first());
         for (const Row &row : rows)
-            items.append(_row_to_desktop_item(row));
+            items.append(desktop_item_from(row, places));
         return items;
     });
 }

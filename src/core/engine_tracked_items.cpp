@@ -343,23 +343,44 @@ QList<MissingTrackedItem> VirtualEngine::get_missing_items_with_dna() const
 
 QMap<qint64, qint64> VirtualEngine::get_virtual_folder_missing_counts(qint64 workspace_id) const
 {
-    return m_db->connection([workspace_id](Connection &conn) {
+    return missing_counts_of(workspace_id, std::nullopt);
+}
+
+QMap<qint64, qint64> VirtualEngine::get_virtual_folder_missing_counts(qint64 workspace_id,
+                                                                     const QSet<qint64> &folder_ids) const
+{
+    if (folder_ids.isEmpty())
+        return {};
+    return missing_counts_of(workspace_id, folder_ids);
+}
+
+QMap<qint64, qint64> VirtualEngine::missing_counts_of(qint64 workspace_id,
+                                                      const std::optional<QSet<qint64>> &folder_ids) const
+{
+    return m_db->connection([&](Connection &conn) {
+        // From the workspace's folders to their entries: with the status
+        // test free to use its index, SQLite went through every active file
+        // of every workspace first and looked for its folders after.
         const QList<Row> rows = conn.query_all(
             QStringLiteral("SELECT vfi.virtual_folder_id AS folder_id, f.original_path, f.extension "
                            "FROM virtual_folder_items vfi "
                            "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
                            "JOIN indexed_files f ON f.id = vfi.file_id "
-                           "WHERE vf.workspace_id = ? AND f.status = 'ACTIVE'"),
+                           "WHERE vf.workspace_id = ? AND +f.status = 'ACTIVE'"),
             {workspace_id});
         QMap<qint64, qint64> counts;
         for (const Row &row : rows) {
+            const qint64 folder_id = row.value(u"folder_id").toLongLong();
+            // Each test may touch the disk: only for the folders asked about.
+            if (folder_ids && !folder_ids->contains(folder_id))
+                continue;
             const QString extension = textnum::lower(textOrEmpty(row.value(u"extension")));
             if (extension == QLatin1String("url"))
                 continue;
             const QString type = extension == QLatin1String("folder") ? QStringLiteral("FOLDER")
                                                                       : QStringLiteral("FILE");
             if (paths::is_target_missing(type, textOrEmpty(row.value(u"original_path"))))
-                ++counts[row.value(u"folder_id").toLongLong()];
+                ++counts[folder_id];
         }
         return counts;
     });

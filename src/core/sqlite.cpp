@@ -198,6 +198,19 @@ QString errorMessage(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Whether two of the names are the same but for letter case.
+bool namesDifferOnlyInCase(const QStringList &names)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        for (qsizetype j = i + 1; j < names.size(); ++j) {
+            if (names[i].size() == names[j].size() && names[i] != names[j]
+                && names[i].compare(names[j], Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -206,6 +219,10 @@ QString errorMessage(sqlite3 *db)
 struct Row::Columns
 {
     QStringList names;
+    // Two names that differ only in letter case ("ID" and "id"): only then
+    // can a name spelled as asked come after an earlier one that matches
+    // ignoring case.
+    bool casesDiffer = false;
 };
 
 Row::Row(std::shared_ptr<const Columns> columns, QVariantList values)
@@ -216,10 +233,18 @@ Row::Row(std::shared_ptr<const Columns> columns, QVariantList values)
 
 int Row::indexOf(QStringView column) const
 {
-    // Called for every value of every row read by name: a name of another
-    // length cannot match (case folding keeps lengths) and one spelled as
-    // asked matches at once; only the rest are folded and compared.
+    // Called for every value of every row read by name, and names are
+    // nearly always asked as spelled: the first name spelled so is also the
+    // first that matches ignoring case, unless two names differ only in
+    // case. A name of another length cannot match (case folding keeps
+    // lengths); only the rest are folded and compared.
     const QStringList &names = m_columns->names;
+    if (!m_columns->casesDiffer) {
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i].size() == column.size() && QStringView(names[i]) == column)
+                return i;
+        }
+    }
     for (int i = 0; i < names.size(); ++i) {
         const QStringView name(names[i]);
         if (name.size() != column.size())
@@ -504,6 +529,7 @@ private:
             columns->names.append(name);
             m_converters.append(converter);
         }
+        columns->casesDiffer = namesDifferOnlyInCase(columns->names);
         m_columns = std::move(columns);
     }
 
@@ -564,7 +590,13 @@ Connection::Connection(sqlite3 *db, const ConnectionOptions &options)
 Connection Connection::open(const QString &pathOrUri, const ConnectionOptions &options)
 {
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (options.uri ? SQLITE_OPEN_URI : 0);
+    // A connection is used only on the thread that opened it (every call
+    // checks), so SQLite's own lock around each call on it, a mutex taken
+    // and released for every column of every row read, guards nothing:
+    // "multi-thread" mode drops it and keeps the locks of what connections
+    // share (a shared cache among them).
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX
+                      | (options.uri ? SQLITE_OPEN_URI : 0);
     const int rc = sqlite3_open_v2(pathOrUri.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const int code = db ? sqlite3_errcode(db) : rc;

@@ -52,6 +52,10 @@ public:
     QVariant value(QStringView column) const;
     QVariant at(int index) const;
     bool contains(QStringView column) const;
+    // The position of the column with that name, -1 for none. Every row of
+    // one query has its columns in the same places, so a reader of many
+    // rows may look its names up once and read by position.
+    int index_of(QStringView column) const { return indexOf(column); }
     int size() const;
     QStringList columns() const;
     QVariant operator[](QStringView column) const { return value(column); }

@@ -56,6 +56,12 @@ QString translate_windows_target(const std::optional<QString> &target);
 // file:// addresses with a host, and the NETWORK_SCHEMES addresses.
 bool is_network_target(const std::optional<QString> &target);
 
+// The two above by their general rules alone: both answer a plain path of
+// this machine ("/" and what follows) from its characters, and tests hold
+// each pair against each other.
+QString _translate_windows_target_by_rules(const std::optional<QString> &target);
+bool _is_network_target_by_rules(const std::optional<QString> &target);
+
 // The first existing settings application (newest name first), else the
 // path of "System Settings" all the same.
 QString system_settings_app();

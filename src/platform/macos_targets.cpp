@@ -114,9 +114,47 @@ QString applyTable(const QString &low, const QString &stripped)
     return stripped;
 }
 
+// A text that the translation table gives back as it is, told by one look
+// at its characters: ASCII (so its lower case is ASCII's), starting with
+// "/" and ending in no blank (strip() keeps it whole), with no ":" (no
+// shell location, settings page or class id), not ending in ".exe" (the
+// control panel and the system tools) and not naming "ncpa.cpl". Paths of
+// this machine nearly all are, and icons ask for theirs on every switch.
+bool isPlainPosixText(const QString &text)
+{
+    if (text.isEmpty() || text.front() != QLatin1Char('/') || textnum::is_space(text.back().unicode()))
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || c == QLatin1Char(':'))
+            return false;
+    }
+    return !text.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
+        && !text.contains(QLatin1String("ncpa.cpl"), Qt::CaseInsensitive);
+}
+
+// A text that starts with "/" and not with "//", "/\" or "/?": no share, no
+// device path (both read with either separator), and no address of any
+// scheme, which all start with a letter.
+bool isRootedLocalText(const QString &text)
+{
+    if (text.isEmpty() || text.front() != QLatin1Char('/'))
+        return false;
+    if (text.size() == 1)
+        return true;
+    const QChar second = text.at(1);
+    return second != QLatin1Char('/') && second != QLatin1Char('\\') && second != QLatin1Char('?');
+}
+
 } // namespace
 
 QString translate_windows_target(const std::optional<QString> &target)
+{
+    if (target && isPlainPosixText(*target))
+        return *target;
+    return _translate_windows_target_by_rules(target);
+}
+
+QString _translate_windows_target_by_rules(const std::optional<QString> &target)
 {
     const QString stripped = textnum::strip(target.value_or(QString()));
     QString low = textnum::lower(stripped);
@@ -141,6 +179,13 @@ QString translate_windows_target(const std::optional<QString> &target)
 }
 
 bool is_network_target(const std::optional<QString> &target)
+{
+    if (target && isRootedLocalText(*target))
+        return false;
+    return _is_network_target_by_rules(target);
+}
+
+bool _is_network_target_by_rules(const std::optional<QString> &target)
 {
     const QString orig = textnum::strip(target.value_or(QString()));
     const QString low = textnum::lower(orig);

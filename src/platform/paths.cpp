@@ -200,6 +200,60 @@ QString upperItemType(const QString &item_type)
     return item_type.toUpper();
 }
 
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// A target that the general rules of is_local_fs_target and
+// is_local_target_missing read as a plain absolute path of this machine,
+// told by one look at its characters. Under the macOS and Linux profiles
+// an ASCII text that starts with one "/" (not "//", "/\" or "/?", which the
+// network rules read as a share or a device), ends in no blank and holds no
+// ":" is left as it is by strip(), matches no prefix of a non-file target,
+// is no network path, and is absolute. Unless it ends in ".exe" (the bare
+// Windows tools and the control panel) or names "ncpa.cpl", the macOS
+// translation of Windows targets gives it back unchanged too: only its item
+// type and the disk are left to decide. Being ASCII, its lower-case form is
+// ASCII's, so the tests here ignoring ASCII case are the rules' own.
+bool isPlainPosixTarget(const QString &target)
+{
+    if (!takes_mac_branch() || target.size() < 2 || target.front() != QLatin1Char('/'))
+        return false;
+    const QChar second = target.at(1);
+    if (second == QLatin1Char('/') || second == QLatin1Char('\\') || second == QLatin1Char('?'))
+        return false;
+    if (textnum::is_space(target.back().unicode()))
+        return false;
+    for (const QChar c : target) {
+        if (c.unicode() >= 0x80 || c == QLatin1Char(':'))
+            return false;
+    }
+    return !target.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
+        && !target.contains(QLatin1String("ncpa.cpl"), Qt::CaseInsensitive);
+}
+
+// Whether an ASCII item type names an item on the file system (ASCII's
+// upper case is the rules' own); nothing for any other type, whose upper
+// case may meet a non-local type ("l\u0131nk" upper-cases to "LINK").
+std::optional<bool> asciiLocalItemType(const QString &item_type)
+{
+    if (!isAscii(item_type))
+        return std::nullopt;
+    return std::none_of(kNonLocalItemTypes.begin(), kNonLocalItemTypes.end(), [&](QLatin1String type) {
+        return item_type.compare(type, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The answer of the general rules for a plain target (see above), or
+// nothing when they must be asked.
+std::optional<bool> plainLocalTarget(const QString &item_type, const QString &target_path)
+{
+    if (!isPlainPosixTarget(target_path))
+        return std::nullopt;
+    return asciiLocalItemType(item_type);
+}
+
 } // namespace
 
 const std::array<QLatin1String, 6> &APP_SUFFIXES()
@@ -312,6 +366,13 @@ bool is_uninstalled_program_target(const QString &item_type, const QString &targ
 
 bool is_local_fs_target(const QString &item_type, const QString &target_path)
 {
+    if (const std::optional<bool> local = plainLocalTarget(item_type, target_path))
+        return *local;
+    return _is_local_fs_target_by_rules(item_type, target_path);
+}
+
+bool _is_local_fs_target_by_rules(const QString &item_type, const QString &target_path)
+{
     if (isOneOf(upperItemType(item_type), kNonLocalItemTypes))
         return false;
     const QString target = textnum::strip(target_path);
@@ -327,7 +388,16 @@ bool is_local_fs_target(const QString &item_type, const QString &target_path)
 
 bool is_local_target_missing(const QString &item_type, const QString &target_path)
 {
-    if (!is_local_fs_target(item_type, target_path))
+    // A desktop of a thousand items asks this for each of them on every
+    // reload: most are plain paths, whose text rules cost as much as the stat.
+    if (const std::optional<bool> local = plainLocalTarget(item_type, target_path))
+        return *local && presenceOf(target_path) == Presence::absent;
+    return _is_local_target_missing_by_rules(item_type, target_path);
+}
+
+bool _is_local_target_missing_by_rules(const QString &item_type, const QString &target_path)
+{
+    if (!_is_local_fs_target_by_rules(item_type, target_path))
         return false;
     // A target the macOS translation changes is a Windows target with a macOS
     // counterpart (or one written with blanks around it), not a lost file.
@@ -338,6 +408,9 @@ bool is_local_target_missing(const QString &item_type, const QString &target_pat
 
 bool is_target_missing(const QString &item_type, const QString &target_path)
 {
+    // A plain path starts with "/", which no Store target does.
+    if (const std::optional<bool> local = plainLocalTarget(item_type, target_path))
+        return *local && presenceOf(target_path) == Presence::absent;
     if (is_store_app_target(target_path)) {
         const std::optional<bool> installed = windows::is_store_app_installed(target_path);
         return installed.has_value() && !*installed;

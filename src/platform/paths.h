@@ -87,4 +87,11 @@ bool is_local_target_missing(const QString &item_type, const QString &target_pat
 // a local target with nothing at it.
 bool is_target_missing(const QString &item_type, const QString &target_path);
 
+// is_local_fs_target and is_local_target_missing by their general rules
+// alone: the two above answer a plain absolute POSIX path (ASCII, under the
+// macOS and Linux profiles) without them, and tests hold each pair against
+// each other.
+bool _is_local_fs_target_by_rules(const QString &item_type, const QString &target_path);
+bool _is_local_target_missing_by_rules(const QString &item_type, const QString &target_path);
+
 } // namespace kestrune::platform::paths

@@ -649,6 +649,43 @@ TEST_F(EngineItems, StoredValuesComeBackAsStored)
     EXPECT_FALSE(item->missing_silenced_path.has_value());
 }
 
+// A list of items is read by column position, looked up once per query:
+// every field must come from its own column, in a workspace of many rows
+// as for one item.
+TEST_F(EngineItems, EveryFieldComesFromItsOwnColumn)
+{
+    const qint64 first = insertItem(m_ws, QStringLiteral("first"), QStringLiteral("/first"));
+    const qint64 id = insertItem(m_ws, QStringLiteral("Name"), QStringLiteral("/target"), QStringLiteral("APP"),
+                                 QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    exec(QStringLiteral("UPDATE workspace_desktop_items SET pos_x = 11, pos_y = 22, icon_path = 'icon.png', "
+                        "created_at = '2024-03-04 05:06:07', vol_serial = 33, file_index = 44, dna = 'dna', "
+                        "source_lnk_path = 'source.lnk', missing_silenced_path = '/silenced' WHERE id = ?"),
+         {id});
+    const QList<DesktopItem> listed = m_engine.get_desktop_items(m_ws);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].id, first);
+    const std::optional<DesktopItem> alone = m_engine.get_desktop_item_by_id(id);
+    ASSERT_TRUE(alone.has_value());
+    for (const DesktopItem &item : {listed[1], *alone}) {
+        EXPECT_EQ(item.id, id);
+        EXPECT_EQ(item.workspace_id, m_ws);
+        EXPECT_EQ(item.item_type, QStringLiteral("APP"));
+        EXPECT_EQ(item.name, QStringLiteral("Name"));
+        EXPECT_EQ(item.target_path, QStringLiteral("/target"));
+        EXPECT_EQ(item.pos_x, 11);
+        EXPECT_EQ(item.pos_y, 22);
+        EXPECT_EQ(item.icon_path, QStringLiteral("icon.png"));
+        ASSERT_TRUE(item.created_at.has_value());
+        EXPECT_EQ(std::get<QDateTime>(*item.created_at), QDateTime(QDate(2024, 3, 4), QTime(5, 6, 7), Qt::UTC));
+        EXPECT_EQ(item.item_uuid, QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+        EXPECT_EQ(item.vol_serial, 33);
+        EXPECT_EQ(item.file_index, 44);
+        EXPECT_EQ(item.dna, QStringLiteral("dna"));
+        EXPECT_EQ(item.source_lnk_path, QStringLiteral("source.lnk"));
+        EXPECT_EQ(item.missing_silenced_path, QStringLiteral("/silenced"));
+    }
+}
+
 TEST_F(EngineItems, RowConversionToleratesOnlyTheLaterColumnsMissing)
 {
     const qint64 id = insertItem(m_ws, QStringLiteral("a"), QStringLiteral("/a"), QStringLiteral("FILE"),

@@ -380,6 +380,12 @@ TEST_F(TrackedItems, MissingCountsPerFolder)
     EXPECT_EQ(engine().get_virtual_folder_missing_counts(ws), (QMap<qint64, qint64>{{top, 3}, {sub, 1}}));
     EXPECT_EQ(engine().get_virtual_folder_missing_counts(other), (QMap<qint64, qint64>{{foreign, 1}}));
     EXPECT_TRUE(engine().get_virtual_folder_missing_counts(12345).isEmpty());
+
+    // Only the folders asked about are counted, and only in that workspace.
+    EXPECT_EQ(engine().get_virtual_folder_missing_counts(ws, {sub, clean}), (QMap<qint64, qint64>{{sub, 1}}));
+    EXPECT_EQ(engine().get_virtual_folder_missing_counts(ws, {top, sub}), (QMap<qint64, qint64>{{top, 3}, {sub, 1}}));
+    EXPECT_TRUE(engine().get_virtual_folder_missing_counts(ws, {foreign}).isEmpty());
+    EXPECT_TRUE(engine().get_virtual_folder_missing_counts(ws, QSet<qint64>{}).isEmpty());
 }
 
 // ---- update_item_tracking_metadata ----------------------------------------

@@ -238,6 +238,12 @@ TEST(Sqlite, RowsReadByNameIgnoringCaseOrByPosition)
     ASSERT_TRUE(twins);
     for (const auto *name : {u"id", u"ID", u"Id"})
         EXPECT_EQ(twins->value(name), QVariant(qlonglong(1)));
+
+    // Positions by name, for reading many rows by position.
+    EXPECT_EQ(row->index_of(u"value"), 1);
+    EXPECT_EQ(row->index_of(u"KEY"), 0);
+    EXPECT_EQ(row->index_of(u"missing"), -1);
+    EXPECT_EQ(twins->index_of(u"ID"), 0);
 }
 
 TEST(Sqlite, ParametersBindByType)

@@ -280,6 +280,49 @@ TEST(NetworkTarget, SharesRemoteFilesAndNetworkSchemes)
 
 } // namespace
 
+// Plain paths of this machine are answered from their characters; every
+// mix of the pieces near the edge of what counts as plain, and every row
+// above, must get the answers of the general rules.
+TEST(PlainPathShortcut, TranslationAndNetworkTestAnswerAsTheirRules)
+{
+    const QStringList starts{QStringLiteral("/"), QStringLiteral("//"), QStringLiteral("/\\"), QStringLiteral("/?"),
+                             QStringLiteral("/?" "?/"), QStringLiteral(" /"), QStringLiteral("\u00a0/"), QString()};
+    const QStringList middles{QString(),
+                              QStringLiteral("Users/a"),
+                              QStringLiteral("shell:MyComputerFolder"),
+                              QStringLiteral("x/NCPA.cpl"),
+                              QStringLiteral("caf\u00e9"),
+                              QStringLiteral("smb://server"),
+                              QStringLiteral("file://host/x"),
+                              QStringLiteral("C:\\Windows\\System32")};
+    const QStringList ends{QString(),
+                           QStringLiteral("/"),
+                           QStringLiteral("\\control.exe"),
+                           QStringLiteral("/calc.EXE"),
+                           QStringLiteral("/wt.exe"),
+                           QStringLiteral("/notes.txt"),
+                           QStringLiteral(" "),
+                           QStringLiteral("\u3000"),
+                           QStringLiteral(":")};
+    QList<std::optional<QString>> targets{std::nullopt};
+    for (const QString &start : starts)
+        for (const QString &middle : middles)
+            for (const QString &end : ends)
+                targets << start + middle + end;
+    for (const Row &row : kRows)
+        targets << QString::fromUtf8(row.target);
+    // Refused explorer commands are logged by both roads: kept out of the output.
+    const WarningLog refusals;
+    for (PlatformProfile profile : {PlatformProfile::mac, PlatformProfile::windows, PlatformProfile::linux}) {
+        ScopedProfile scoped(profile);
+        for (const std::optional<QString> &target : std::as_const(targets)) {
+            SCOPED_TRACE(target.value_or(QStringLiteral("<absent>")).toStdString() + " [" + profile_name(profile).toStdString() + "]");
+            EXPECT_EQ(translate_windows_target(target), _translate_windows_target_by_rules(target));
+            EXPECT_EQ(is_network_target(target), _is_network_target_by_rules(target));
+        }
+    }
+}
+
 TEST(ExistingAbsolute, ResolvesExistingAbsolutePathsOnly)
 {
     const QString root = QFileInfo(kestrune::test::makeTempDir()).canonicalFilePath();

@@ -472,6 +472,114 @@ TEST(LocalTargetMissing, AccessDeniedIsNotMissing)
 }
 
 // ---------------------------------------------------------------------------
+// Plain absolute POSIX paths are answered without the general rules; every
+// text near the edge of what counts as plain must get the rules' answer.
+
+struct PlainRow
+{
+    const char *name;
+    const char *itemType;
+    QString target;
+    PerProfile<bool> missing;
+};
+
+void expectAsTheGeneralRules(const QString &type, const QString &target)
+{
+    EXPECT_EQ(is_local_fs_target(type, target), _is_local_fs_target_by_rules(type, target));
+    EXPECT_EQ(is_local_target_missing(type, target), _is_local_target_missing_by_rules(type, target));
+    // No Store target among them: the general test is the local one.
+    EXPECT_EQ(is_target_missing(type, target), _is_local_target_missing_by_rules(type, target));
+}
+
+TEST(PlainPathShortcut, AnswersAsTheGeneralRules)
+{
+    const QString root = kestrune::test::makeTempDir(QStringLiteral("plain"));
+    ASSERT_TRUE(kestrune::test::writeFile(root + "/here.txt", "x"));
+    makeSymlink(root + "/nowhere", root + "/dangling");
+    const PerProfile<bool> gone{true, false, true};
+    const PerProfile<bool> kept = everywhere(false);
+    const PlainRow rows[] = {
+        {"absent file", "FILE", at(root, "@/gone.txt"), gone},
+        {"existing file", "FILE", at(root, "@/here.txt"), kept},
+        {"the root alone", "FOLDER", QStringLiteral("/"), kept},
+        {"dangling link", "FILE", at(root, "@/dangling"), gone},
+        {"below a file", "FILE", at(root, "@/here.txt/child"), gone},
+        {"a file written as a folder", "FILE", at(root, "@/here.txt/"), gone},
+        {"name too long to test", "FILE", root + "/" + kLongName, kept},
+        {"embedded NUL", "FILE", at(root, "@/gone") + QChar(u'\0') + QStringLiteral(".txt"), kept},
+        {"two leading slashes: a share", "FILE", at(root, "/@/gone.txt"), kept},
+        {"slash and backslash: a share", "FILE", QStringLiteral("/\\server\\share\\gone.txt"), kept},
+        {"device namespace", "FILE", at(root, "/?" "?@/gone.txt"), kept},
+        {"question mark after the root", "FILE", at(root, "/?@/gone.txt"), gone},
+        {"trailing tab", "FILE", at(root, "@/gone.txt\t"), kept},
+        {"trailing unit separator", "FILE", at(root, "@/gone.txt\x1f"), kept},
+        {"trailing no-break space", "FILE", at(root, "@/gone.txt\u00a0"), kept},
+        {"trailing ideographic space", "FILE", at(root, "@/gone.txt\u3000"), kept},
+        {"absent name beyond ASCII", "FILE", at(root, "@/caf\u00e9.txt"), gone},
+        {"absent name beyond the basic plane", "FILE", at(root, "@/\U0001F600.txt"), gone},
+        {"network panel", "APP", at(root, "@/NCPA.CPL"), kept},
+        {"network panel inside", "FILE", at(root, "@/ncpa.cpl/gone.txt"), kept},
+        {"windows tool", "APP", at(root, "@/NotePad.EXE"), kept},
+        {"windows tool after a backslash", "APP", at(root, "@\\calc.exe"), kept},
+        {"control panel after a backslash", "APP", at(root, "@\\control.exe"), kept},
+        {"control panel after a slash", "APP", at(root, "@/control.exe"), gone},
+        {"ordinary program", "APP", at(root, "@/tool.exe"), gone},
+        {"tool name inside a longer name", "FILE", at(root, "@/calc.exe.txt"), gone},
+        {"shell folder inside", "FILE", at(root, "@/SHELL:RecycleBinFolder"), kept},
+        {"colon in a name", "FILE", at(root, "@/a:b.txt"), gone},
+        {"link item", "link", at(root, "@/gone.txt"), kept},
+        {"link item, dotless i", "l\u0131nk", at(root, "@/gone.txt"), kept},
+        {"workspace item, long s", "WORK\u017fPACE", at(root, "@/gone.txt"), kept},
+        {"virtual folder in mixed case", "Virtual_Folder", at(root, "@/gone.txt"), kept},
+        {"file item beyond ASCII", "F\u0131LE", at(root, "@/gone.txt"), gone},
+        {"no item type", "", at(root, "@/gone.txt"), gone},
+    };
+    for (const PlainRow &row : rows)
+        underEveryProfile(row.name, [&](PlatformProfile p) {
+            const QString type = QString::fromUtf8(row.itemType);
+            EXPECT_EQ(is_target_missing(type, row.target), row.missing.under(p));
+            expectAsTheGeneralRules(type, row.target);
+        });
+}
+
+// Every mix of the edge pieces above, held against the general rules.
+TEST(PlainPathShortcut, AgreesWithTheGeneralRulesOnEveryMix)
+{
+    const QString root = kestrune::test::makeTempDir(QStringLiteral("plainmix"));
+    ASSERT_TRUE(kestrune::test::writeFile(root + "/here", "x"));
+    const QStringList starts{QStringLiteral("/"), QStringLiteral("//"), QStringLiteral("/\\"), QStringLiteral("/?"),
+                             QStringLiteral("/?" "?/"), QStringLiteral(" /"), QStringLiteral("~/"), QString()};
+    const QStringList middles{root.mid(1) + QStringLiteral("/here"), root.mid(1) + QStringLiteral("/gone"),
+                              QStringLiteral("a"), QStringLiteral("shell:mycomputerfolder"),
+                              QStringLiteral("Ncpa.cpl"), QStringLiteral("caf\u00e9"), QStringLiteral("x\\y")};
+    const QStringList ends{QString(),
+                           QStringLiteral("/"),
+                           QStringLiteral(".exe"),
+                           QStringLiteral("/cmd.EXE"),
+                           QStringLiteral("\\control.exe"),
+                           QStringLiteral("/pwsh.exe"),
+                           QStringLiteral(" "),
+                           QStringLiteral("\r"),
+                           QStringLiteral("\u0085"),
+                           QStringLiteral("\u2029"),
+                           QStringLiteral(":")};
+    const QStringList types{QStringLiteral("FILE"), QStringLiteral("folder"), QStringLiteral("APP"),
+                            QStringLiteral("LINK"), QStringLiteral("Workspace"), QStringLiteral("l\u0131nk"),
+                            QString()};
+    for (PlatformProfile profile : kProfiles) {
+        ScopedProfile scoped(profile);
+        for (const QString &start : starts)
+            for (const QString &middle : middles)
+                for (const QString &end : ends)
+                    for (const QString &type : types) {
+                        const QString target = start + middle + end;
+                        SCOPED_TRACE(QStringLiteral("%1 %2 [%3]").arg(type, target, profile_name(profile)).toStdString());
+                        expectAsTheGeneralRules(type, target);
+                    }
+    }
+}
+
+// ---------------------------------------------------------------------------
 
 class TargetMissingWithStore : public ::testing::Test
 {

@@ -300,6 +300,22 @@ TEST_F(IconOnHost, TooltipKeepsRunsOfSpaces)
     EXPECT_EQ(shownTooltip(icon->toolTip()), QStringLiteral("a   b\n") + path);
 }
 
+// The tip's markup, character for character: each of the four characters
+// HTML reads as markup is escaped, every other is kept, and lines are
+// joined by breaks inside one paragraph that keeps its spaces.
+TEST_F(IconOnHost, TooltipMarkupIsEscapedAndLinesAreBroken)
+{
+    const QString path = existingFile(QStringLiteral("a&b \"c\" 'd' <e>.txt"));
+    Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("<i>x</i> & \"y\"\n'z'"), path);
+    QString shownPath = path;
+    shownPath.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('"'), QLatin1String("&quot;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("<p style='white-space:pre'>&lt;i&gt;x&lt;/i&gt; &amp; &quot;y&quot;<br>'z'<br>")
+                                   + shownPath + QStringLiteral("</p>"));
+}
+
 // A rich-text tip is laid out to a width of the tool tip's choosing; a long
 // path must still show on its own line, not broken at its slashes.
 TEST_F(IconOnHost, TooltipLinesAreNeverWrapped)

@@ -332,6 +332,82 @@ TEST_F(IconPaint, BadgeAndPillCarryTheirTexts)
     EXPECT_GT(lightPixels(many, pill), lightPixels(three, pill));
 }
 
+// The missing badge is kept as pictures and laid over the icon where that
+// gives exactly the pixels of drawing it there. Held against the circle and
+// its "!" drawn in place, over a picture whose every pixel differs from its
+// neighbours (so any rounding that differs shows), at every offset within
+// a few pixels and a few far ones, onto both kinds of 32-bit picture, and
+// under a scale, where the badge is drawn in place.
+QImage noise(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    quint32 state = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1103515245u + 12345u;
+            line[x] = qRgb(int(state >> 24), int(state >> 16) & 0xFF, int(state >> 8) & 0xFF);
+        }
+    }
+    return image;
+}
+
+// The badge as the icon draws it in place: a slate circle with a dark
+// ring, and a light "!".
+void draw_badge_in_place(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(QStringLiteral("#64748B")));
+    painter.setPen(QPen(QColor(QStringLiteral("#0F172A")), 1.5));
+    painter.drawEllipse(QRectF(66.0, 6.0, 16.0, 16.0));
+    painter.setPen(QPen(QColor(QStringLiteral("#F8FAFC")), 1.0));
+    QFont font(QStringLiteral("Segoe UI"), 9);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.drawText(QRectF(66.0, 6.0, 16.0, 16.0), Qt::AlignCenter, QStringLiteral("!"));
+}
+
+TEST_F(IconPaint, KeptBadgeGivesThePixelsOfTheBadgeDrawnInPlace)
+{
+    Icon *icon = makeMissing(QStringLiteral("FILE"));
+    // Round the badge: nothing but the badge is painted there by an icon
+    // without an image.
+    const QRect around(62, 2, 24, 24);
+    QList<QPoint> offsets;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x)
+            offsets << QPoint(x, y);
+    }
+    offsets << QPoint(257, 3) << QPoint(1021, 611) << QPoint(-37, 90);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        // Opaque pixels: the same in both formats.
+        const QImage background = noise(QSize(2240, 1300), format);
+        for (const qreal scale : {1.0, 2.0}) {
+            for (const QPoint &offset : std::as_const(offsets)) {
+                SCOPED_TRACE(::testing::Message() << "format " << int(format) << ", scale " << scale << ", at "
+                                                  << offset.x() << "," << offset.y());
+                // Only as much of the picture as the icon reaches.
+                const QRect reach(QPoint(0, 0), (QPoint(Icon::TILE_WIDTH, Icon::TILE_HEIGHT) + offset) * scale);
+                QImage painted = background.copy(reach);
+                QImage expected = painted;
+                {
+                    QPainter painter(&painted);
+                    painter.scale(scale, scale);
+                    icon->render(&painter, offset, QRegion(), QWidget::DrawChildren);
+                }
+                {
+                    QPainter painter(&expected);
+                    painter.scale(scale, scale);
+                    painter.translate(offset);
+                    draw_badge_in_place(painter);
+                }
+                const QRect device(((around.topLeft() + offset) * scale), around.size() * scale);
+                EXPECT_EQ(painted.copy(device), expected.copy(device));
+            }
+        }
+    }
+}
+
 // ---- review sheet ------------------------------------------------------------
 
 struct SheetTile

@@ -213,4 +213,168 @@ TEST_F(IconShots, EachStateSavedPerTheme)
 
 } // namespace
 
+namespace {
+
+// Icons whose targets are gone, as children of one window at offsets of
+// every parity, painted through the window's own backing store as a reload
+// paints them. The marks of a gone target (the badge, the pill, the frame
+// under them) must not depend on where an icon stands: over a flat colour
+// every copy of one state is the same picture. Over a gradient the window
+// is saved per theme into KESTRUNE_SHOTS_DIR, to be held against another
+// build pixel by pixel.
+class WallpaperHost : public test::RecordingIconHost
+{
+public:
+    std::optional<QGradientStops> gradient;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (!gradient) {
+            painter.fillRect(rect(), QColor(0x1E, 0x3A, 0x5F));
+            return;
+        }
+        QLinearGradient fill(0, 0, width(), height());
+        fill.setStops(*gradient);
+        painter.fillRect(rect(), fill);
+    }
+};
+
+struct GoneState
+{
+    const char *state;
+    const char *type;
+    int missing_children;
+    bool selected;
+    bool hovered;
+};
+
+const GoneState kGoneStates[] = {
+    {"missing", "FILE", 0, false, false},
+    {"missing_selected_hovered", "FILE", 0, true, true},
+    {"missing_selected", "APP", 0, true, false},
+    {"folder_with_missing_entries", "VIRTUAL_FOLDER", 3, false, false},
+};
+
+// Places inside the window, of every parity, apart so that no two tiles
+// of one state overlap, and away from the corner where the pointer rests.
+const QPoint kGoneOffsets[] = {{20, 20}, {125, 23}, {231, 22}, {338, 21},
+                               {20, 147}, {127, 150}, {233, 149}, {341, 152}};
+
+QPixmap solid_picture()
+{
+    QPixmap picture(Icon::IMAGE_SIZE, Icon::IMAGE_SIZE);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0xF5, 0x9E, 0x0B));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(4, 2, 36, 40), 5, 5);
+    return picture;
+}
+
+// The window's backing store once it is painted.
+QImage painted(QWidget &window)
+{
+    window.repaint();
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    return shot.isNull() ? window.grab().toImage() : shot.toImage();
+}
+
+class GoneTargets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_host.resize(480, 300);
+        const QString gone = QDir::tempPath() + QStringLiteral("/kestrune-gone-shots/nowhere/doc.txt");
+        for (const GoneState &state : kGoneStates) {
+            for (const QPoint &offset : kGoneOffsets) {
+                core::DesktopItem item;
+                item.id = qint64(m_icons.size() + 1);
+                item.item_type = QString::fromLatin1(state.type);
+                item.name = QStringLiteral("Gone report.txt");
+                item.target_path = QString::fromLatin1(state.type) == QLatin1String("VIRTUAL_FOLDER")
+                                       ? QStringLiteral("virtual://4")
+                                       : gone;
+                item.pos_x = offset.x() + (&state - kGoneStates);
+                item.pos_y = offset.y() + (&state - kGoneStates) * 2;
+                auto *icon = new Icon(item, nullptr, &m_host, state.missing_children);
+                icon->_set_image(solid_picture());
+                icon->set_selected(state.selected);
+                if (state.hovered) {
+                    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+                    QCoreApplication::sendEvent(icon, &enter);
+                }
+                m_icons << icon;
+            }
+        }
+    }
+    void TearDown() override { ui::styles::set_active_theme(std::nullopt); }
+
+    // Only one state is shown at a time, so no icon covers another.
+    void show_only(const GoneState &state)
+    {
+        for (Icon *icon : std::as_const(m_icons))
+            icon->setVisible(icon->item().item_type == QLatin1String(state.type)
+                             && icon->_is_selected() == state.selected
+                             && icon->_missing_child_count() == state.missing_children && hovered(icon) == state.hovered);
+    }
+
+    static bool hovered(const Icon *icon) { return icon->_is_hovered(); }
+
+    WallpaperHost m_host;
+    QList<Icon *> m_icons;
+};
+
+TEST_F(GoneTargets, MarksLookTheSameWhereverTheIconStands)
+{
+    m_host.show();
+    for (const GoneState &state : kGoneStates) {
+        SCOPED_TRACE(state.state);
+        show_only(state);
+        const QImage window = painted(m_host);
+        ASSERT_FALSE(window.isNull());
+        QImage first;
+        for (const Icon *icon : std::as_const(m_icons)) {
+            if (!icon->isVisible())
+                continue;
+            if (QString::fromLatin1(state.type) != QLatin1String("VIRTUAL_FOLDER")) {
+                EXPECT_TRUE(icon->_is_missing());
+            }
+            const qreal ratio = window.devicePixelRatio();
+            const QImage tile = window.copy(QRect(icon->pos() * ratio, icon->size() * ratio));
+            if (first.isNull())
+                first = tile;
+            else
+                EXPECT_EQ(tile, first) << "icon at " << icon->x() << "," << icon->y();
+        }
+        EXPECT_FALSE(first.isNull());
+    }
+}
+
+TEST_F(GoneTargets, SavedPerThemeOverAGradient)
+{
+    m_host.gradient = QGradientStops{{0.0, QColor(0x1E, 0x3A, 0x5F)}, {0.5, QColor(0x6B, 0x8E, 0x9C)},
+                                     {1.0, QColor(0xE8, 0xC3, 0x9E)}};
+    m_host.show();
+    const QString dir = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        for (const GoneState &state : kGoneStates) {
+            show_only(state);
+            const QImage window = painted(m_host);
+            ASSERT_FALSE(window.isNull()) << state.state;
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                EXPECT_TRUE(window.save(
+                    QDir(dir).filePath(QStringLiteral("%1_gone_%2.png").arg(theme, QString::fromLatin1(state.state)))));
+            }
+        }
+    }
+}
+
+} // namespace
+
 } // namespace KESTRUNE_TEST_FILE

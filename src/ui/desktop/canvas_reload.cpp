@@ -24,6 +24,7 @@
 
 #include <QHash>
 #include <QRubberBand>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -202,7 +203,15 @@ void KestruneCanvas::rebuild_workspace_widgets()
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     }
     const QList<DesktopItem> shown = icons_on_screen(std::move(icon_items));
-    const QMap<qint64, qint64> missing_counts = m_engine->get_virtual_folder_missing_counts(ws);
+    // Counting a folder's missing entries tests each on the disk; a folder
+    // open as a fence shows its entries itself and no count.
+    QSet<qint64> folders_shown_as_icons;
+    for (const DesktopItem &item : shown) {
+        if (const std::optional<qint64> folder_id = referenced_folder_id(item); folder_id && *folder_id > 0)
+            folders_shown_as_icons.insert(*folder_id);
+    }
+    const QMap<qint64, qint64> missing_counts =
+        m_engine->get_virtual_folder_missing_counts(ws, folders_shown_as_icons);
     QList<int> shown_missing;
     shown_missing.reserve(shown.size());
     for (const DesktopItem &item : shown)

@@ -33,14 +33,50 @@ Q_LOGGING_CATEGORY(lcIconView, "kestrune.ui.desktop.icon")
 // escaped markup that shows exactly the characters given. The lines keep
 // their spaces and are never wrapped: a rich-text tip would otherwise break
 // a long path at its slashes.
+// The markup of one character that HTML reads as markup, or of a line
+// break; nothing for any other character.
+QLatin1String tip_markup(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+        return QLatin1String("<br>");
+    case u'<':
+        return QLatin1String("&lt;");
+    case u'>':
+        return QLatin1String("&gt;");
+    case u'&':
+        return QLatin1String("&amp;");
+    case u'"':
+        return QLatin1String("&quot;");
+    default:
+        return QLatin1String();
+    }
+}
+
 QString plain_tooltip(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = line.toHtmlEscaped();
-    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+    // One pass, as QString::toHtmlEscaped escapes each line and "<br>"
+    // joins them: every icon of a switch builds its tip anew. The text
+    // between two marked characters goes over in one piece.
+    const QLatin1String open("<p style='white-space:pre'>");
+    const QLatin1String close("</p>");
+    QString tip;
+    tip.reserve(open.size() + text.size() + text.size() / 8 + close.size());
+    tip += open;
+    qsizetype plain_from = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QLatin1String markup = tip_markup(text.at(index));
+        if (markup.isEmpty())
+            continue;
+        tip += QStringView(text).sliced(plain_from, index - plain_from);
+        tip += markup;
+        plain_from = index + 1;
+    }
+    tip += QStringView(text).sliced(plain_from);
+    tip += close;
+    return tip;
 }
 
 QString tooltip_text(const core::DesktopItem &item, bool missing)

@@ -1,8 +1,9 @@
 // The icon's own painting: the frame, the flash and the badges, then the
-// image, the caption and the fence zone on top. Every layer opens and ends
-// its own painter, so no pen, brush or font of one layer leaks into the
-// next; all colours and sizes of the icon's layers are fixed, whatever the
-// theme.
+// image, the caption and the fence zone on top. One painter serves every
+// layer, and each layer starts from the state the painter began with
+// (saved and restored around it), so no pen, brush or font of one layer
+// leaks into the next; all colours and sizes of the icon's layers are
+// fixed, whatever the theme.
 //
 // Nothing here is a widget: painting 1 000 label widgets (their styled
 // backgrounds, their text shaped anew each time) took most of a repaint of
@@ -27,6 +28,8 @@
 #include <QPen>
 #include <QStyle>
 #include <QStyleOption>
+
+#include <cmath>
 
 namespace kestrune::ui::desktop {
 
@@ -137,6 +140,91 @@ ZoneColours zone_colours(bool hovered)
     return {QColor(15, 23, 42, int(0.78 * 255)), QColor(147, 197, 253, int(0.45 * 255))};
 }
 
+// The missing badge's circle as its two layers, each drawn once onto a
+// clear picture: the fill, then the ring over it. Drawing it took half of
+// an icon's paint, and after a switch every icon of a desktop whose files
+// are gone paints it. The raster engine lays an opaque colour of coverage c
+// onto a pixel as colour x c plus pixel x (1 - c), each term rounded on its
+// own; a layer drawn onto a clear picture holds the first term exactly, and
+// laying that layer over a pixel adds the second, rounded the same way. So
+// the two layers, laid in the order they were drawn, give the pixels of the
+// circle drawn in place, as long as the circle meets the pixel grid the
+// same way: at a whole-pixel offset, unscaled, on 32-bit raster pixels.
+// Anything else draws the circle.
+struct BadgeLayers
+{
+    QImage fill;
+    QImage ring;
+};
+
+// The layers' place in the icon: a whole-pixel square round the circle and
+// its ring.
+const QPoint kBadgeLayerOrigin(64, 4);
+constexpr int kBadgeLayerSide = 20;
+
+void draw_badge_circle(QPainter &painter, const QBrush &brush, const QPen &pen)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(brush);
+    painter.setPen(pen);
+    painter.drawEllipse(kBadgeRect);
+}
+
+QBrush badge_fill()
+{
+    return QColor(QStringLiteral("#64748B"));
+}
+
+QPen badge_ring()
+{
+    return QPen(QColor(QStringLiteral("#0F172A")), 1.5);
+}
+
+QImage badge_layer(const QBrush &brush, const QPen &pen)
+{
+    QImage layer(kBadgeLayerSide, kBadgeLayerSide, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    // The circle keeps its own coordinates, so it is flattened and stroked
+    // exactly as on the icon; only the whole-pixel shift differs.
+    painter.translate(-kBadgeLayerOrigin);
+    draw_badge_circle(painter, brush, pen);
+    return layer;
+}
+
+const BadgeLayers &badge_layers()
+{
+    static const BadgeLayers layers{badge_layer(badge_fill(), Qt::NoPen), badge_layer(Qt::NoBrush, badge_ring())};
+    return layers;
+}
+
+bool is_whole(qreal value)
+{
+    return value == std::floor(value);
+}
+
+// Whether the painter lays pictures onto 32-bit raster pixels at a
+// whole-pixel offset, unscaled, plainly: where the badge's layers give the
+// drawn circle's pixels.
+bool takes_badge_layers(const QPainter &painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || !is_whole(device.dx()) || !is_whole(device.dy()))
+        return false;
+    const QPaintDevice *target = engine->paintDevice();
+    if (!target)
+        return false;
+    if (target->devType() == QInternal::Image) {
+        const QImage::Format format = static_cast<const QImage *>(target)->format();
+        return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    }
+    return target->devType() == QInternal::Pixmap && target->depth() == 32;
+}
+
 const QIcon &zone_glyph()
 {
     // One glyph for every icon; pixmaps must not outlive the application.
@@ -148,40 +236,57 @@ const QIcon &zone_glyph()
     return *glyph;
 }
 
+// A "!" on a slate circle with a dark ring, top right.
+void paint_missing_badge(QPainter &painter)
+{
+    if (takes_badge_layers(painter)) {
+        const BadgeLayers &layers = badge_layers();
+        painter.drawImage(kBadgeLayerOrigin, layers.fill);
+        painter.drawImage(kBadgeLayerOrigin, layers.ring);
+        // The painter as drawing the circle leaves it, for the text.
+        painter.setBrush(badge_fill());
+    } else {
+        draw_badge_circle(painter, badge_fill(), badge_ring());
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(QStringLiteral("#F8FAFC")), 1.0));
+    painter.setFont(badge_font(9));
+    painter.drawText(kBadgeRect, Qt::AlignCenter, QStringLiteral("!"));
+}
+
 } // namespace
 
 void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
 {
+    // Opening a painter on a widget costs more than the layers of an idle
+    // icon: one is opened for all of them.
+    QPainter painter(this);
     if (m_is_selected || m_is_hovered) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const qreal bottom = content_bottom(*this, m_caption_rect);
         const QSizeF frame(width() - 2, qMax(kFrameMinHeight, qMin(qreal(height() - 2), bottom)));
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.drawPixmap(QPointF(0.0, 0.0),
                            frame_picture(FrameKey{m_is_selected, m_is_hovered, frame, devicePixelRatioF()}));
+        painter.restore();
     }
 
-
     if (m_flash_highlighted) {
-        QPainter painter(this);
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(QColor(56, 189, 248, 38));
         painter.setPen(QPen(QColor(QStringLiteral("#38BDF8")), 2.0));
         painter.drawRoundedRect(QRectF(2.0, 2.0, width() - 4, height() - 4), kFlashRadius, kFlashRadius);
+        painter.restore();
     }
 
     if (m_is_missing) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(QStringLiteral("#64748B")));
-        painter.setPen(QPen(QColor(QStringLiteral("#0F172A")), 1.5));
-        painter.drawEllipse(kBadgeRect);
-        painter.setPen(QPen(QColor(QStringLiteral("#F8FAFC")), 1.0));
-        painter.setFont(badge_font(9));
-        painter.drawText(kBadgeRect, Qt::AlignCenter, QStringLiteral("!"));
+        painter.save();
+        paint_missing_badge(painter);
+        painter.restore();
     } else if (m_item.item_type == QLatin1String("VIRTUAL_FOLDER") && m_missing_child_count > 0) {
         // (A missing folder's own state says more than its entries' count.)
-        QPainter painter(this);
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(QColor(QStringLiteral("#475569")));
         painter.setPen(QPen(QColor(QStringLiteral("#0F172A")), 1.2));
@@ -191,11 +296,11 @@ void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
         const QString text = core::t(QStringLiteral("sync.missing_badge_count"), QStringLiteral("{count} missing"),
                                      {{QStringLiteral("count"), m_missing_child_count}});
         painter.drawText(kPillRect, Qt::AlignCenter, text);
+        painter.restore();
     }
 
     // Drawing the caption's picture allocates; nothing may leave the event.
-    core::guarded(lcIconPaint(), "icon labels paint", [this] {
-        QPainter painter(this);
+    core::guarded(lcIconPaint(), "icon labels paint", [this, &painter] {
         _paint_image(painter);
         _paint_caption(painter);
         _paint_fence_zone(painter);
