@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,17 +57,38 @@ struct IconState
     const char *renamed_to;
 };
 
-const IconState kTiles[] = {
+// One icon per state, each on its own patch of wallpaper, saved as
+// <theme>_<state>.png into KESTRUNE_SHOTS_DIR so that two builds can be
+// held against each other pixel by pixel ("renaming" is the caption as a
+// rename sets it, before the reload that follows).
+const IconState kStateShots[] = {
     {"normal", "FILE", "Budget.ods", "", 0, false, false, false, false, nullptr},
-    {"selected", "FILE", "Budget.ods", "", 0, false, true, false, false, nullptr},
     {"hovered", "FILE", "Budget.ods", "", 0, false, false, true, false, nullptr},
+    {"selected", "FILE", "Budget.ods", "", 0, false, true, false, false, nullptr},
     {"selected_hovered", "FILE", "Budget.ods", "", 0, false, true, true, false, nullptr},
     {"missing", "FILE", "Store program", "shell:AppsFolder\\Vendor.App_abc!App", 0, true, false, false, false,
      nullptr},
+    {"folder_fence", "VIRTUAL_FOLDER", "Projects", "virtual://4", 0, false, false, false, false, nullptr},
     {"folder_fence_missing", "VIRTUAL_FOLDER", "Projects", "virtual://4", 3, false, false, false, false, nullptr},
+    {"folder_fence_hovered", "VIRTUAL_FOLDER", "Projects", "virtual://4", 0, false, false, true, true, nullptr},
+    {"long_caption", "FILE", "Quarterly report for the board of directors.pdf", "", 0, false, false, false, false,
+     nullptr},
     {"long_caption_selected", "FILE", "Quarterly report for the board of directors.pdf", "", 0, false, true, false,
      false, nullptr},
+    {"renaming", "LINK", "Example site", "", 0, false, false, false, false, "Renamed website shortcut"},
 };
+
+// The strip's states, in its order, drawn from the table above.
+const char *const kStripStates[] = {"normal",  "selected", "hovered", "selected_hovered", "missing",
+                                    "folder_fence_missing", "long_caption_selected"};
+
+const IconState &state_named(const char *name)
+{
+    const auto found = std::find_if(std::begin(kStateShots), std::end(kStateShots),
+                                    [name](const IconState &shot) { return std::strcmp(shot.state, name) == 0; });
+    EXPECT_NE(found, std::end(kStateShots)) << name;
+    return found == std::end(kStateShots) ? kStateShots[0] : *found;
+}
 
 constexpr int kGap = 8;
 
@@ -117,13 +140,13 @@ void with_icon_in_state(test::RecordingIconHost &host, const IconState &shot, co
 
 QImage strip(test::RecordingIconHost &host)
 {
-    const int count = int(std::size(kTiles));
+    const int count = int(std::size(kStripStates));
     QImage image = wallpaper(QSize(kGap + count * (Icon::TILE_WIDTH + kGap), Icon::TILE_HEIGHT + 2 * kGap),
                              {{0.0, QColor(0x1E, 0x3A, 0x5F)}, {0.5, QColor(0x6B, 0x8E, 0x9C)},
                               {1.0, QColor(0xE8, 0xC3, 0x9E)}});
     int x = kGap;
-    for (const IconState &tile : kTiles) {
-        with_icon_in_state(host, tile, [&](Icon &icon) {
+    for (const char *state : kStripStates) {
+        with_icon_in_state(host, state_named(state), [&](Icon &icon) {
             icon.render(&image, QPoint(x, kGap), QRegion(), QWidget::DrawChildren);
         });
         x += Icon::TILE_WIDTH + kGap;
@@ -164,26 +187,6 @@ TEST_F(IconShots, BothThemesDrawTheSameIcons)
 
 namespace {
 
-// One icon per state, each on its own patch of wallpaper, saved as
-// <theme>_<state>.png into KESTRUNE_SHOTS_DIR so that two builds can be
-// held against each other pixel by pixel ("renaming" is the caption as a
-// rename sets it, before the reload that follows).
-const IconState kStateShots[] = {
-    {"normal", "FILE", "Budget.ods", "", 0, false, false, false, false, nullptr},
-    {"hovered", "FILE", "Budget.ods", "", 0, false, false, true, false, nullptr},
-    {"selected", "FILE", "Budget.ods", "", 0, false, true, false, false, nullptr},
-    {"selected_hovered", "FILE", "Budget.ods", "", 0, false, true, true, false, nullptr},
-    {"missing", "FILE", "Store program", "shell:AppsFolder\\Vendor.App_abc!App", 0, true, false, false, false,
-     nullptr},
-    {"folder_fence", "VIRTUAL_FOLDER", "Projects", "virtual://4", 0, false, false, false, false, nullptr},
-    {"folder_fence_missing", "VIRTUAL_FOLDER", "Projects", "virtual://4", 3, false, false, false, false, nullptr},
-    {"folder_fence_hovered", "VIRTUAL_FOLDER", "Projects", "virtual://4", 0, false, false, true, true, nullptr},
-    {"long_caption", "FILE", "Quarterly report for the board of directors.pdf", "", 0, false, false, false, false,
-     nullptr},
-    {"long_caption_selected", "FILE", "Quarterly report for the board of directors.pdf", "", 0, false, true, false,
-     false, nullptr},
-    {"renaming", "LINK", "Example site", "", 0, false, false, false, false, "Renamed website shortcut"},
-};
 
 QImage state_shot(test::RecordingIconHost &host, const IconState &shot)
 {
