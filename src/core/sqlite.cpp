@@ -263,7 +263,7 @@ int Row::indexOf(QStringView column) const
     return -1;
 }
 
-QVariant Row::value(QStringView column) const
+const QVariant &Row::value(QStringView column) const
 {
     const int index = indexOf(column);
     if (index < 0)
@@ -271,7 +271,7 @@ QVariant Row::value(QStringView column) const
     return m_values[index];
 }
 
-QVariant Row::at(int index) const
+const QVariant &Row::at(int index) const
 {
     if (index < 0 || index >= m_values.size())
         throw DatabaseError(SQLITE_RANGE, QStringLiteral("No column at position %1").arg(index));

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
 #include <thread>
 
 namespace KESTRUNE_TEST_FILE {
@@ -295,6 +296,46 @@ TEST(Sqlite, RowsReadByNameIgnoringCaseOrByPosition)
     EXPECT_EQ(row->index_of(u"KEY"), 0);
     EXPECT_EQ(row->index_of(u"missing"), -1);
     EXPECT_EQ(twins->index_of(u"ID"), 0);
+}
+
+// Each kind of value a row holds answers alike by its name and by its
+// place, and keeps answering while the row lives.
+TEST(Sqlite, EveryKindOfValueReadsAlikeByNameAndPosition)
+{
+    struct Column
+    {
+        const char *name;
+        QVariant expected;
+    };
+    const Column columns[] = {
+        {"whole", QVariant(qlonglong(-7))},
+        {"real", QVariant(2.5)},
+        {"text", QStringLiteral("caf\u00e9")},
+        {"bytes", QByteArray("\x01\x00\x02", 3)},
+        {"absent", QVariant()},
+        {"made", QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)},
+        {"day", QDate(2024, 1, 2)},
+    };
+    Connection conn = openFile(freshDbPath());
+    const auto row = conn.query_one(QStringLiteral("SELECT -7 AS whole, 2.5 AS real, 'caf\u00e9' AS text, "
+                                                   "X'010002' AS bytes, NULL AS absent, "
+                                                   "'2024-01-02 03:04:05' AS \"made [timestamp]\", "
+                                                   "'2024-01-02' AS \"day [date]\""));
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->size(), int(std::size(columns)));
+    for (int place = 0; place < int(std::size(columns)); ++place) {
+        const Column &column = columns[place];
+        SCOPED_TRACE(column.name);
+        const QString name = QString::fromUtf8(column.name);
+        EXPECT_EQ(row->index_of(name), place);
+        const QVariant &byName = row->value(name);
+        const QVariant &byPlace = row->at(place);
+        const QVariant &byIndex = (*row)[name.toUpper()];
+        for (const QVariant *value : {&byName, &byPlace, &byIndex}) {
+            EXPECT_EQ(value->typeId(), column.expected.typeId());
+            EXPECT_EQ(*value, column.expected);
+        }
+    }
 }
 
 TEST(Sqlite, ParametersBindByType)
