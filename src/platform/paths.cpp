@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,11 +84,26 @@ enum class Presence { present, absent, unknown };
 // would make the system test a different path) cannot tell.
 Presence presenceOf(const QString &path, struct stat *info = nullptr)
 {
-    if (path.contains(QChar(u'\0')))
-        return Presence::unknown;
+    // An ASCII path is its own encoding: it goes over byte for byte, with
+    // no string made for it (each icon of a reload asks about its own).
+    QVarLengthArray<char, 512> name;
+    bool ascii = true;
+    for (const QChar c : path) {
+        if (c.unicode() == 0)
+            return Presence::unknown;
+        ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            name.append(char(c.unicode()));
+    }
+    if (!ascii) {
+        const QByteArray encoded = QFile::encodeName(path);
+        name.clear();
+        name.append(encoded.constData(), encoded.size());
+    }
+    name.append('\0');
     struct stat local {};
     struct stat *target = info ? info : &local;
-    if (::stat(QFile::encodeName(path).constData(), target) == 0)
+    if (::stat(name.constData(), target) == 0)
         return Presence::present;
     switch (errno) {
     case ENOENT:
