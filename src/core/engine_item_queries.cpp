@@ -46,20 +46,21 @@ ItemFieldPlaces item_field_places(const Row &row)
     return places;
 }
 
-QVariant item_field_value(const Row &row, const ItemFieldPlaces &places, ItemField field)
+const QVariant &item_field_value(const Row &row, const ItemFieldPlaces &places, ItemField field)
 {
+    static const QVariant kNull;
     const int place = places[int(field)];
     if (place >= 0)
         return row.at(place);
     // Row::value throws for a column the row lacks: the eight original
     // columns are required.
-    return field < kFirstOptionalItemField ? row.value(kItemFieldColumns[int(field)]) : QVariant();
+    return field < kFirstOptionalItemField ? row.value(kItemFieldColumns[int(field)]) : kNull;
 }
 
 DesktopItem desktop_item_from(const Row &row, const ItemFieldPlaces &places)
 {
     using F = ItemField;
-    const auto value = [&](ItemField field) { return item_field_value(row, places, field); };
+    const auto value = [&](ItemField field) -> const QVariant & { return item_field_value(row, places, field); };
     DesktopItem item;
     item.id = optionalInteger(value(F::id));
     item.workspace_id = value(F::workspace_id).toLongLong();
@@ -71,7 +72,7 @@ DesktopItem desktop_item_from(const Row &row, const ItemFieldPlaces &places)
     item.icon_path = optionalText(value(F::icon_path));
     item.created_at = timestamp_from_value(value(F::created_at));
     // A record read from the database never holds an absent uuid.
-    const QVariant uuid = value(F::item_uuid);
+    const QVariant &uuid = value(F::item_uuid);
     item.item_uuid = uuid.isValid() && !uuid.toString().isEmpty() ? uuid.toString() : QStringLiteral("");
     item.vol_serial = optionalInteger(value(F::vol_serial));
     item.file_index = optionalInteger(value(F::file_index));

@@ -1,6 +1,7 @@
 #include "core/sqlite.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -105,20 +106,25 @@ Converter converterFor(const char *typeName, size_t length)
     return Converter::None;
 }
 
+// The parsers below read a column's UTF-8 bytes as they come: a date or
+// time is ASCII, and any other byte fails it as any other character would.
+// Making a text first cost a string for every converted value of every row.
+using Bytes = QByteArrayView;
+
 // Reads an unsigned decimal field of 1..maxDigits digits.
-bool readNumber(QStringView text, qsizetype &pos, int maxDigits, int &out)
+bool readNumber(Bytes text, qsizetype &pos, int maxDigits, int &out)
 {
     int digits = 0;
     out = 0;
-    while (pos < text.size() && digits < maxDigits && text[pos] >= u'0' && text[pos] <= u'9') {
-        out = out * 10 + (text[pos].unicode() - u'0');
+    while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
+        out = out * 10 + (text[pos] - '0');
         ++pos;
         ++digits;
     }
     return digits > 0;
 }
 
-bool expect(QStringView text, qsizetype &pos, char16_t c)
+bool expect(Bytes text, qsizetype &pos, char c)
 {
     if (pos < text.size() && text[pos] == c) {
         ++pos;
@@ -127,11 +133,11 @@ bool expect(QStringView text, qsizetype &pos, char16_t c)
     return false;
 }
 
-bool readDate(QStringView text, qsizetype &pos, QDate &date)
+bool readDate(Bytes text, qsizetype &pos, QDate &date)
 {
     int year = 0, month = 0, day = 0;
-    if (!readNumber(text, pos, 4, year) || !expect(text, pos, u'-') || !readNumber(text, pos, 2, month)
-        || !expect(text, pos, u'-') || !readNumber(text, pos, 2, day))
+    if (!readNumber(text, pos, 4, year) || !expect(text, pos, '-') || !readNumber(text, pos, 2, month)
+        || !expect(text, pos, '-') || !readNumber(text, pos, 2, day))
         return false;
     date = QDate(year, month, day);
     return date.isValid();
@@ -140,21 +146,21 @@ bool readDate(QStringView text, qsizetype &pos, QDate &date)
 // "YYYY-MM-DD HH:MM:SS" with an optional fraction, as CURRENT_TIMESTAMP
 // writes it. The fraction is read to microseconds and kept to milliseconds,
 // the precision QDateTime holds.
-std::optional<QDateTime> parseTimestamp(QStringView text)
+std::optional<QDateTime> parseTimestamp(Bytes text)
 {
     qsizetype pos = 0;
     QDate date;
     int hours = 0, minutes = 0, seconds = 0;
-    if (!readDate(text, pos, date) || !expect(text, pos, u' ') || !readNumber(text, pos, 2, hours)
-        || !expect(text, pos, u':') || !readNumber(text, pos, 2, minutes) || !expect(text, pos, u':')
+    if (!readDate(text, pos, date) || !expect(text, pos, ' ') || !readNumber(text, pos, 2, hours)
+        || !expect(text, pos, ':') || !readNumber(text, pos, 2, minutes) || !expect(text, pos, ':')
         || !readNumber(text, pos, 2, seconds))
         return std::nullopt;
     int microseconds = 0;
-    if (expect(text, pos, u'.')) {
+    if (expect(text, pos, '.')) {
         int digits = 0;
-        while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
             if (digits < 6) {
-                microseconds = microseconds * 10 + (text[pos].unicode() - u'0');
+                microseconds = microseconds * 10 + (text[pos] - '0');
                 ++digits;
             }
             ++pos;
@@ -172,7 +178,7 @@ std::optional<QDateTime> parseTimestamp(QStringView text)
     return QDateTime(date, time, Qt::UTC);
 }
 
-std::optional<QDate> parseDate(QStringView text)
+std::optional<QDate> parseDate(Bytes text)
 {
     qsizetype pos = 0;
     QDate date;
@@ -181,16 +187,18 @@ std::optional<QDate> parseDate(QStringView text)
     return date;
 }
 
-QVariant convertText(const QString &text, Converter converter)
+// A text column's value: converted when its converter reads it, else the
+// text itself.
+QVariant convertText(Bytes utf8, Converter converter)
 {
     if (converter == Converter::Timestamp) {
-        if (auto value = parseTimestamp(text))
+        if (auto value = parseTimestamp(utf8))
             return *value;
     } else if (converter == Converter::Date) {
-        if (auto value = parseDate(text))
+        if (auto value = parseDate(utf8))
             return *value;
     }
-    return text;
+    return QString::fromUtf8(utf8);
 }
 
 QString errorMessage(sqlite3 *db)
@@ -255,7 +263,7 @@ int Row::indexOf(QStringView column) const
     return -1;
 }
 
-QVariant Row::value(QStringView column) const
+const QVariant &Row::value(QStringView column) const
 {
     const int index = indexOf(column);
     if (index < 0)
@@ -263,7 +271,7 @@ QVariant Row::value(QStringView column) const
     return m_values[index];
 }
 
-QVariant Row::at(int index) const
+const QVariant &Row::at(int index) const
 {
     if (index < 0 || index >= m_values.size())
         throw DatabaseError(SQLITE_RANGE, QStringLiteral("No column at position %1").arg(index));
@@ -556,8 +564,8 @@ private:
             return sqlite3_column_double(m_stmt, i);
         case SQLITE_TEXT: {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-            const QString value = QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
-            return m_converters[i] == Converter::None ? QVariant(value) : convertText(value, m_converters[i]);
+            const Bytes utf8(text, sqlite3_column_bytes(m_stmt, i));
+            return m_converters[i] == Converter::None ? QVariant(QString::fromUtf8(utf8)) : convertText(utf8, m_converters[i]);
         }
         case SQLITE_BLOB: {
             const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));

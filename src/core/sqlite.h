@@ -49,8 +49,9 @@ public:
 
     Row(std::shared_ptr<const Columns> columns, QVariantList values);
 
-    QVariant value(QStringView column) const;
-    QVariant at(int index) const;
+    // The values are the row's own: a reference stays good while the row lives.
+    const QVariant &value(QStringView column) const;
+    const QVariant &at(int index) const;
     bool contains(QStringView column) const;
     // The position of the column with that name, -1 for none. Every row of
     // one query has its columns in the same places, so a reader of many
@@ -58,7 +59,7 @@ public:
     int index_of(QStringView column) const { return indexOf(column); }
     int size() const;
     QStringList columns() const;
-    QVariant operator[](QStringView column) const { return value(column); }
+    const QVariant &operator[](QStringView column) const { return value(column); }
 
 private:
     int indexOf(QStringView column) const;

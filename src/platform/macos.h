@@ -56,6 +56,14 @@ QString translate_windows_target(const std::optional<QString> &target);
 // file:// addresses with a host, and the NETWORK_SCHEMES addresses.
 bool is_network_target(const std::optional<QString> &target);
 
+// A text that translate_windows_target gives back as it is, told by one
+// look at its characters: ASCII (so its lower case is ASCII's), starting
+// with "/" and ending in no blank (strip() keeps it whole), with no ":" (no
+// shell location, settings page or class id), not ending in ".exe" (the
+// control panel and the system tools) and not naming "ncpa.cpl". Paths of
+// this machine nearly all are, and every icon asks about its own.
+bool is_plain_posix_path(const QString &text);
+
 // The two above by their general rules alone: both answer a plain path of
 // this machine ("/" and what follows) from its characters, and tests hold
 // each pair against each other.

@@ -114,22 +114,22 @@ QString applyTable(const QString &low, const QString &stripped)
     return stripped;
 }
 
-// A text that the translation table gives back as it is, told by one look
-// at its characters: ASCII (so its lower case is ASCII's), starting with
-// "/" and ending in no blank (strip() keeps it whole), with no ":" (no
-// shell location, settings page or class id), not ending in ".exe" (the
-// control panel and the system tools) and not naming "ncpa.cpl". Paths of
-// this machine nearly all are, and icons ask for theirs on every switch.
-bool isPlainPosixText(const QString &text)
+// ASCII's lower case of an ASCII character.
+char16_t asciiLower(char16_t c)
 {
-    if (text.isEmpty() || text.front() != QLatin1Char('/') || textnum::is_space(text.back().unicode()))
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Whether the ASCII text holds `word` (lower case) at `at`, ignoring ASCII case.
+bool asciiWordAt(const QString &text, qsizetype at, QLatin1StringView word)
+{
+    if (at < 0 || at + word.size() > text.size())
         return false;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80 || c == QLatin1Char(':'))
+    for (qsizetype index = 0; index < word.size(); ++index) {
+        if (asciiLower(text.at(at + index).unicode()) != char16_t(word.at(index).unicode()))
             return false;
     }
-    return !text.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
-        && !text.contains(QLatin1String("ncpa.cpl"), Qt::CaseInsensitive);
+    return true;
 }
 
 // A text that starts with "/" and not with "//", "/\" or "/?": no share, no
@@ -147,9 +147,24 @@ bool isRootedLocalText(const QString &text)
 
 } // namespace
 
+bool is_plain_posix_path(const QString &text)
+{
+    if (text.isEmpty() || text.front() != QLatin1Char('/') || textnum::is_space(text.back().unicode()))
+        return false;
+    const QLatin1StringView panel("ncpa.cpl");
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const char16_t c = text.at(index).unicode();
+        if (c >= 0x80 || c == u':')
+            return false;
+        if (asciiLower(c) == u'n' && asciiWordAt(text, index, panel))
+            return false;
+    }
+    return !asciiWordAt(text, text.size() - 4, QLatin1StringView(".exe"));
+}
+
 QString translate_windows_target(const std::optional<QString> &target)
 {
-    if (target && isPlainPosixText(*target))
+    if (target && is_plain_posix_path(*target))
         return *target;
     return _translate_windows_target_by_rules(target);
 }

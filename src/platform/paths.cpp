@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,11 +84,26 @@ enum class Presence { present, absent, unknown };
 // would make the system test a different path) cannot tell.
 Presence presenceOf(const QString &path, struct stat *info = nullptr)
 {
-    if (path.contains(QChar(u'\0')))
-        return Presence::unknown;
+    // An ASCII path is its own encoding: it goes over byte for byte, with
+    // no string made for it (each icon of a reload asks about its own).
+    QVarLengthArray<char, 512> name;
+    bool ascii = true;
+    for (const QChar c : path) {
+        if (c.unicode() == 0)
+            return Presence::unknown;
+        ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            name.append(char(c.unicode()));
+    }
+    if (!ascii) {
+        const QByteArray encoded = QFile::encodeName(path);
+        name.clear();
+        name.append(encoded.constData(), encoded.size());
+    }
+    name.append('\0');
     struct stat local {};
     struct stat *target = info ? info : &local;
-    if (::stat(QFile::encodeName(path).constData(), target) == 0)
+    if (::stat(name.constData(), target) == 0)
         return Presence::present;
     switch (errno) {
     case ENOENT:
@@ -207,30 +223,22 @@ bool isAscii(const QString &text)
 
 // A target that the general rules of is_local_fs_target and
 // is_local_target_missing read as a plain absolute path of this machine,
-// told by one look at its characters. Under the macOS and Linux profiles
-// an ASCII text that starts with one "/" (not "//", "/\" or "/?", which the
-// network rules read as a share or a device), ends in no blank and holds no
-// ":" is left as it is by strip(), matches no prefix of a non-file target,
-// is no network path, and is absolute. Unless it ends in ".exe" (the bare
-// Windows tools and the control panel) or names "ncpa.cpl", the macOS
-// translation of Windows targets gives it back unchanged too: only its item
-// type and the disk are left to decide. Being ASCII, its lower-case form is
-// ASCII's, so the tests here ignoring ASCII case are the rules' own.
+// told by one look at its characters. Under the macOS and Linux profiles a
+// text that the macOS translation gives back as it is (see
+// macos::is_plain_posix_path: ASCII, one leading "/", no blank at its end,
+// no ":", not ending in ".exe", not naming "ncpa.cpl") and that does not
+// start with "//", "/\" or "/?" (which the network rules read as a share or
+// a device) is left as it is by strip(), matches no prefix of a non-file
+// target, is no network path, and is absolute: only its item type and the
+// disk are left to decide.
 bool isPlainPosixTarget(const QString &target)
 {
-    if (!takes_mac_branch() || target.size() < 2 || target.front() != QLatin1Char('/'))
+    if (!takes_mac_branch() || target.size() < 2)
         return false;
     const QChar second = target.at(1);
     if (second == QLatin1Char('/') || second == QLatin1Char('\\') || second == QLatin1Char('?'))
         return false;
-    if (textnum::is_space(target.back().unicode()))
-        return false;
-    for (const QChar c : target) {
-        if (c.unicode() >= 0x80 || c == QLatin1Char(':'))
-            return false;
-    }
-    return !target.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
-        && !target.contains(QLatin1String("ncpa.cpl"), Qt::CaseInsensitive);
+    return macos::is_plain_posix_path(target);
 }
 
 // Whether an ASCII item type names an item on the file system (ASCII's

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
 #include <thread>
 
 namespace KESTRUNE_TEST_FILE {
@@ -203,6 +204,57 @@ TEST(Sqlite, ColumnAliasWithBracketedTypeConvertsAndIsRenamed)
     EXPECT_EQ(row->value(u"other"), QStringLiteral("x"));
 }
 
+// A converted column is read from the bytes SQLite holds: characters
+// beyond ASCII where a digit or a mark belongs, bytes that are no UTF-8,
+// and a NUL after a date all fail the conversion and give the text back as
+// SQLite's UTF-8 decodes to, whatever the converter.
+TEST(Sqlite, ConvertedTextBeyondAsciiStaysText)
+{
+    struct Case
+    {
+        const char *name;
+        const char *expression;
+        const char *type;
+        QVariant expected;
+    };
+    const QDateTime noon(QDate(2024, 3, 9), QTime(12, 0, 5), Qt::UTC);
+    const Case cases[] = {
+        {"timestamp", "'2024-03-09 12:00:05'", "timestamp", noon},
+        {"long fraction cut to milliseconds", "'2024-03-09 12:00:05.999999'", "timestamp",
+         QDateTime(QDate(2024, 3, 9), QTime(12, 0, 5, 999), Qt::UTC)},
+        {"date", "'2024-03-09'", "date", QDate(2024, 3, 9)},
+        {"full-width year", "'\uFF12\uFF10\uFF12\uFF14-03-09 12:00:05'", "timestamp",
+         QStringLiteral("\uFF12\uFF10\uFF12\uFF14-03-09 12:00:05")},
+        {"Arabic-Indic hour digit", "'2024-03-09 ' || char(0x661) || '2:00:05'", "timestamp",
+         QStringLiteral("2024-03-09 \u06612:00:05")},
+        {"accent after the seconds", "'2024-03-09 12:00:05\u00e9'", "timestamp",
+         QStringLiteral("2024-03-09 12:00:05\u00e9")},
+        {"emoji after the fraction", "'2024-03-09 12:00:05.5\U0001F600'", "timestamp",
+         QStringLiteral("2024-03-09 12:00:05.5\U0001F600")},
+        {"no-break space for the blank", "'2024-03-09' || char(0xa0) || '12:00:05'", "timestamp",
+         QStringLiteral("2024-03-09\u00a012:00:05")},
+        {"accent after a date", "'2024-03-09\u00e9'", "date", QStringLiteral("2024-03-09\u00e9")},
+        {"byte that is no UTF-8 after a date", "CAST(X'323032342D30332D3039FF' AS TEXT)", "date",
+         QString::fromUtf8("2024-03-09\xff")},
+        {"byte that is no UTF-8 as a digit", "CAST(X'323032342D30332DB039' AS TEXT)", "date",
+         QString::fromUtf8("2024-03-\xb0" "9")},
+        {"NUL after a date", "CAST(X'323032342D30332D303900' AS TEXT)", "date",
+         QStringLiteral("2024-03-09") + QChar(u'\0')},
+        {"NUL after a timestamp", "CAST(X'323032342D30332D30392031323A30303A303500' AS TEXT)", "timestamp",
+         QStringLiteral("2024-03-09 12:00:05") + QChar(u'\0')},
+    };
+    Connection conn = openFile(freshDbPath());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto row = conn.query_one(
+            QStringLiteral("SELECT %1 AS \"v [%2]\"").arg(QString::fromUtf8(c.expression), QString::fromUtf8(c.type)));
+        ASSERT_TRUE(row);
+        const QVariant &value = row->value(u"v");
+        EXPECT_EQ(value.typeId(), c.expected.typeId());
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
 TEST(Sqlite, CurrentTimestampReadsBackAsUtcDateTime)
 {
     Connection conn = openFile(freshDbPath());
@@ -244,6 +296,46 @@ TEST(Sqlite, RowsReadByNameIgnoringCaseOrByPosition)
     EXPECT_EQ(row->index_of(u"KEY"), 0);
     EXPECT_EQ(row->index_of(u"missing"), -1);
     EXPECT_EQ(twins->index_of(u"ID"), 0);
+}
+
+// Each kind of value a row holds answers alike by its name and by its
+// place, and keeps answering while the row lives.
+TEST(Sqlite, EveryKindOfValueReadsAlikeByNameAndPosition)
+{
+    struct Column
+    {
+        const char *name;
+        QVariant expected;
+    };
+    const Column columns[] = {
+        {"whole", QVariant(qlonglong(-7))},
+        {"real", QVariant(2.5)},
+        {"text", QStringLiteral("caf\u00e9")},
+        {"bytes", QByteArray("\x01\x00\x02", 3)},
+        {"absent", QVariant()},
+        {"made", QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)},
+        {"day", QDate(2024, 1, 2)},
+    };
+    Connection conn = openFile(freshDbPath());
+    const auto row = conn.query_one(QStringLiteral("SELECT -7 AS whole, 2.5 AS real, 'caf\u00e9' AS text, "
+                                                   "X'010002' AS bytes, NULL AS absent, "
+                                                   "'2024-01-02 03:04:05' AS \"made [timestamp]\", "
+                                                   "'2024-01-02' AS \"day [date]\""));
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->size(), int(std::size(columns)));
+    for (int place = 0; place < int(std::size(columns)); ++place) {
+        const Column &column = columns[place];
+        SCOPED_TRACE(column.name);
+        const QString name = QString::fromUtf8(column.name);
+        EXPECT_EQ(row->index_of(name), place);
+        const QVariant &byName = row->value(name);
+        const QVariant &byPlace = row->at(place);
+        const QVariant &byIndex = (*row)[name.toUpper()];
+        for (const QVariant *value : {&byName, &byPlace, &byIndex}) {
+            EXPECT_EQ(value->typeId(), column.expected.typeId());
+            EXPECT_EQ(*value, column.expected);
+        }
+    }
 }
 
 TEST(Sqlite, ParametersBindByType)

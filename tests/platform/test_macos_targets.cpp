@@ -323,6 +323,57 @@ TEST(PlainPathShortcut, TranslationAndNetworkTestAnswerAsTheirRules)
     }
 }
 
+// The shortcut looks for the tools' ".exe" and the network panel's name by
+// hand: names that overlap them, stop just short of them, or hold them in
+// another case are where a hand-written search would slip.
+TEST(PlainPathShortcut, NamesNearTheToolsAndThePanel)
+{
+    struct PlainRow
+    {
+        const char *name;
+        QString text;
+        bool plain;
+    };
+    const PlainRow rows[] = {
+        {"the root", QStringLiteral("/"), true},
+        {"empty", QString(), false},
+        {"relative", QStringLiteral("a/b"), false},
+        {"blank inside", QStringLiteral("/a b"), true},
+        {"tab at the end", QStringLiteral("/a\t"), false},
+        {"colon inside", QStringLiteral("/a:b"), false},
+        {"accent inside", QStringLiteral("/caf\u00e9"), false},
+        {"panel", QStringLiteral("/Users/a/ncpa.cpl"), false},
+        {"panel right after the root", QStringLiteral("/ncpa.cpl"), false},
+        {"panel after another n", QStringLiteral("/Users/a/nncpa.cpl"), false},
+        {"panel in mixed case inside a name", QStringLiteral("/Users/a/NcPa.CpL.txt"), false},
+        {"panel cut short at the end", QStringLiteral("/Users/a/ncpa.cp"), true},
+        {"panel with another mark", QStringLiteral("/Users/a/ncpa_cpl"), true},
+        {"n at the end", QStringLiteral("/n"), true},
+        {"panel then an accent", QStringLiteral("/ncpa.cp\u00ec"), false},
+        {"tool", QStringLiteral("/x.exe"), false},
+        {"tool in capitals", QStringLiteral("/x.EXE"), false},
+        {"tool in mixed case", QStringLiteral("/x.ExE"), false},
+        {"suffix alone", QStringLiteral("/.exe"), false},
+        {"suffix without its dot", QStringLiteral("/exe"), true},
+        {"suffix cut short", QStringLiteral("/x.ex"), true},
+        {"suffix before another", QStringLiteral("/x.exe.txt"), true},
+        {"suffix before a slash", QStringLiteral("/x.exe/"), true},
+        {"suffix before a blank", QStringLiteral("/x.exe "), false},
+        {"suffix before a no-break space", QStringLiteral("/x.exe\u00a0"), false},
+    };
+    const WarningLog refusals;
+    for (const PlainRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(is_plain_posix_path(row.text), row.plain);
+        for (PlatformProfile profile : {PlatformProfile::mac, PlatformProfile::windows, PlatformProfile::linux}) {
+            ScopedProfile scoped(profile);
+            SCOPED_TRACE(profile_name(profile).toStdString());
+            EXPECT_EQ(translate_windows_target(row.text), _translate_windows_target_by_rules(row.text));
+            EXPECT_EQ(is_network_target(row.text), _is_network_target_by_rules(row.text));
+        }
+    }
+}
+
 TEST(ExistingAbsolute, ResolvesExistingAbsolutePathsOnly)
 {
     const QString root = QFileInfo(kestrune::test::makeTempDir()).canonicalFilePath();

@@ -495,6 +495,7 @@ TEST(PlainPathShortcut, AnswersAsTheGeneralRules)
 {
     const QString root = kestrune::test::makeTempDir(QStringLiteral("plain"));
     ASSERT_TRUE(kestrune::test::writeFile(root + "/here.txt", "x"));
+    ASSERT_TRUE(kestrune::test::writeFile(root + QStringLiteral("/na\u00efve \U0001F600.txt"), "x"));
     makeSymlink(root + "/nowhere", root + "/dangling");
     const PerProfile<bool> gone{true, false, true};
     const PerProfile<bool> kept = everywhere(false);
@@ -517,6 +518,8 @@ TEST(PlainPathShortcut, AnswersAsTheGeneralRules)
         {"trailing ideographic space", "FILE", at(root, "@/gone.txt\u3000"), kept},
         {"absent name beyond ASCII", "FILE", at(root, "@/caf\u00e9.txt"), gone},
         {"absent name beyond the basic plane", "FILE", at(root, "@/\U0001F600.txt"), gone},
+        {"existing name beyond ASCII", "FILE", at(root, "@/na\u00efve \U0001F600.txt"), kept},
+        {"embedded NUL after a name beyond ASCII", "FILE", at(root, "@/na\u00efve") + QChar(u'\0'), kept},
         {"network panel", "APP", at(root, "@/NCPA.CPL"), kept},
         {"network panel inside", "FILE", at(root, "@/ncpa.cpl/gone.txt"), kept},
         {"windows tool", "APP", at(root, "@/NotePad.EXE"), kept},
@@ -577,6 +580,52 @@ TEST(PlainPathShortcut, AgreesWithTheGeneralRulesOnEveryMix)
                         expectAsTheGeneralRules(type, target);
                     }
     }
+}
+
+// The disk is asked with the path as written: dot segments, doubled and
+// trailing slashes are the system's to resolve (a ".." after an absent
+// folder is absent however the rest reads), in ASCII and beyond it alike.
+// Windows paths are answered only under the windows profile, where this
+// host finds no such file.
+TEST(PlainPathShortcut, PathShapesReachTheDiskAsWritten)
+{
+    const QString root = kestrune::test::makeTempDir(QStringLiteral("plainshape"));
+    ASSERT_TRUE(kestrune::test::writeFile(root + "/here.txt", "x"));
+    makeDir(root + "/sub");
+    makeDir(root + QStringLiteral("/d\u00e9j\u00e0"));
+    const PerProfile<bool> gone{true, false, true};
+    const PerProfile<bool> kept = everywhere(false);
+    const PerProfile<bool> goneOnWindows{false, true, false};
+    const PlainRow rows[] = {
+        {"dot segment", "FILE", at(root, "@/./here.txt"), kept},
+        {"dot segment to an absent name", "FILE", at(root, "@/./gone.txt"), gone},
+        {"the folder by a final dot", "FOLDER", at(root, "@/."), kept},
+        {"parent segment back to a file", "FILE", at(root, "@/sub/../here.txt"), kept},
+        {"parent segment through an absent folder", "FILE", at(root, "@/nosub/../here.txt"), gone},
+        {"parent segment through a file", "FILE", at(root, "@/here.txt/../here.txt"), gone},
+        {"parent segment above the root", "FILE", QStringLiteral("/..") + root + QStringLiteral("/here.txt"), kept},
+        {"final parent segment", "FOLDER", at(root, "@/sub/.."), kept},
+        {"doubled slash inside", "FILE", at(root, "@//here.txt"), kept},
+        {"doubled slash to an absent name", "FILE", at(root, "@//gone.txt"), gone},
+        {"trailing slash on a folder", "FOLDER", at(root, "@/sub/"), kept},
+        {"trailing slashes on a folder", "FOLDER", at(root, "@/sub//"), kept},
+        {"trailing slash on an absent folder", "FOLDER", at(root, "@/nosub/"), gone},
+        {"parent segment out of a folder beyond ASCII", "FILE", at(root, "@/d\u00e9j\u00e0/../here.txt"), kept},
+        {"absent name in a folder beyond ASCII", "FILE", at(root, "@/d\u00e9j\u00e0//gone.txt"), gone},
+        {"folder beyond ASCII with a trailing slash", "FOLDER", at(root, "@/d\u00e9j\u00e0/"), kept},
+        {"empty", "FILE", QString(), kept},
+        {"slash and blank", "FILE", QStringLiteral("/ "), kept},
+        {"drive path", "FILE", QStringLiteral("C:\\Users\\a\\gone.txt"), goneOnWindows},
+        {"drive path with slashes", "FILE", QStringLiteral("C:/Users/a/gone.txt"), goneOnWindows},
+        {"drive path with a dot segment", "FILE", QStringLiteral("C:\\Users\\..\\gone.txt"), goneOnWindows},
+        {"share", "FILE", QStringLiteral("\\\\server\\share\\gone.txt"), kept},
+    };
+    for (const PlainRow &row : rows)
+        underEveryProfile(row.name, [&](PlatformProfile p) {
+            const QString type = QString::fromUtf8(row.itemType);
+            EXPECT_EQ(is_target_missing(type, row.target), row.missing.under(p));
+            expectAsTheGeneralRules(type, row.target);
+        });
 }
 
 // ---------------------------------------------------------------------------
