@@ -490,6 +490,11 @@ public:
     // Tracked items whose local target is gone and that carry a fingerprint
     // object, in the order of get_all_tracked_items().
     QList<MissingTrackedItem> get_missing_items_with_dna() const;
+    // Of those, the ones whose fingerprint may score the offer threshold
+    // against `candidate`: the database leaves out the rest (see
+    // core::offer_keys), so one add neither reads nor parses every
+    // fingerprint of a large database. The same order.
+    QList<MissingTrackedItem> get_missing_items_with_dna(const DnaRecord &candidate) const;
 
     // Folder id -> number of its active entries whose target is missing, for
     // the folders of one workspace that have any. Web links never count.
