@@ -273,6 +273,10 @@ public:
 
     // Every item of the workspace in ascending id order.
     QList<DesktopItem> get_desktop_items(qint64 workspace_id) const;
+    // The same items (ascending id) with only their type, target and place:
+    // for looking through a large workspace for one target or a free place
+    // without reading every column of every row.
+    QList<DesktopItemPlace> get_desktop_item_places(qint64 workspace_id) const;
 
     // ---- virtual folders and their entries (engine_folders.cpp,
     //      engine_links.cpp, engine_link_targets.cpp) --------------------
