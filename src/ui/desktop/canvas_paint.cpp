@@ -14,6 +14,7 @@
 #include "ui/desktop/wallpaper_decoder.h"
 #include "ui/desktop/wallpaper_image_loader.h"
 #include "ui/desktop/wallpaper_picture_tables.h"
+#include "ui/desktop/wallpaper_spill.h"
 
 #include <QColor>
 #include <QFont>
@@ -161,8 +162,12 @@ void KestruneCanvas::paint_watermark(QPainter &painter) const
 
 WallpaperPictureTables &KestruneCanvas::wallpaper_pictures()
 {
-    if (!m_wallpaper_pictures)
+    if (!m_wallpaper_pictures) {
         m_wallpaper_pictures = std::make_shared<WallpaperPictureTables>();
+        // The pre-warmed pictures of the other workspaces wait on disk: a
+        // few megabytes each, for as long as their workspace is not shown.
+        m_wallpaper_pictures->set_spill_parent(kestrune::ui::desktop::spill_parent());
+    }
     return *m_wallpaper_pictures;
 }
 
