@@ -17,6 +17,7 @@
 #include "ui/icons.h"
 #include "ui/mac_terminology.h"
 #include "ui/prompts.h"
+#include "ui/desktop/wallpaper_spill.h"
 
 #include <QApplication>
 #include <QFont>
@@ -195,6 +196,9 @@ void sweep_cache_leftovers_step()
         // The leftovers only take room; the start goes on without the sweep.
         qCWarning(lcStartup) << "Could not sweep the caches:" << error.what();
     }
+    // Pictures a killed run left waiting on disk; no other instance runs now
+    // to own them.
+    ui::desktop::remove_spill_leftovers(ui::desktop::spill_parent());
 }
 
 std::shared_ptr<core::DatabaseManager> open_database_step()

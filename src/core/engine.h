@@ -273,6 +273,10 @@ public:
 
     // Every item of the workspace in ascending id order.
     QList<DesktopItem> get_desktop_items(qint64 workspace_id) const;
+    // The same items (ascending id) with only their type, target and place:
+    // for looking through a large workspace for one target or a free place
+    // without reading every column of every row.
+    QList<DesktopItemPlace> get_desktop_item_places(qint64 workspace_id) const;
 
     // ---- virtual folders and their entries (engine_folders.cpp,
     //      engine_links.cpp, engine_link_targets.cpp) --------------------
@@ -490,6 +494,11 @@ public:
     // Tracked items whose local target is gone and that carry a fingerprint
     // object, in the order of get_all_tracked_items().
     QList<MissingTrackedItem> get_missing_items_with_dna() const;
+    // Of those, the ones whose fingerprint may score the offer threshold
+    // against `candidate`: the database leaves out the rest (see
+    // core::offer_keys), so one add neither reads nor parses every
+    // fingerprint of a large database. The same order.
+    QList<MissingTrackedItem> get_missing_items_with_dna(const DnaRecord &candidate) const;
 
     // Folder id -> number of its active entries whose target is missing, for
     // the folders of one workspace that have any. Web links never count.

@@ -117,4 +117,21 @@ QList<DesktopItem> VirtualEngine::get_desktop_items(qint64 workspace_id) const
     });
 }
 
+QList<DesktopItemPlace> VirtualEngine::get_desktop_item_places(qint64 workspace_id) const
+{
+    return m_db->connection([&](Connection &conn) {
+        const QList<Row> rows = conn.query_all(
+            QStringLiteral("SELECT id, item_type, target_path, pos_x, pos_y FROM workspace_desktop_items "
+                           "WHERE workspace_id = ? ORDER BY id ASC"),
+            {workspace_id});
+        QList<DesktopItemPlace> places;
+        places.reserve(rows.size());
+        // By position: the five columns are the statement's own.
+        for (const Row &row : rows)
+            places.append({row.at(0).toLongLong(), textAsStored(row.at(1)), textAsStored(row.at(2)),
+                           row.at(3).toLongLong(), row.at(4).toLongLong()});
+        return places;
+    });
+}
+
 } // namespace kestrune::core

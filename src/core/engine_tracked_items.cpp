@@ -213,34 +213,85 @@ private:
     QSet<QString> m_seen;
 };
 
+// A test, for SQL, that leaves out the stored fingerprints in `column` that
+// cannot score the offer threshold against a candidate with `keys`. A record without a backslash holds
+// no escape, so each of its texts appears in it as written: one whose name
+// is text shows `"name":"` and then that name, and a folder's hash shows
+// as written too. Records with an escape, or whose name is no plain text
+// (or written with spaces), stay in for the full test.
+QString mayReachOfferSql(const QString &column, const OfferKeys &keys, QVariantList &params)
+{
+    QString test = QStringLiteral("(%1 IS NOT NULL AND (instr(%1, '\\') > 0 OR instr(%1, '\"name\":\"') = 0 "
+                                  "OR instr(%1, ?) > 0")
+                       .arg(column);
+    params.append(keys.name);
+    if (!keys.children_hash.isEmpty()) {
+        test += QStringLiteral(" OR instr(%1, ?) > 0").arg(column);
+        params.append(keys.children_hash);
+    }
+    return test + QStringLiteral("))");
+}
+
+// Every desktop item (ascending id), then every active indexed entry linked
+// into a folder (in the order of its first link); with `keys`, only those
+// whose fingerprint may reach the offer threshold (see mayReachOfferSql).
+QList<TrackedItemEntry> readTrackedItems(Connection &conn, const std::optional<OfferKeys> &keys)
+{
+    const QHash<qint64, QString> workspaceNames = readWorkspaceNames(conn);
+    QList<TrackedItemEntry> entries;
+
+    QVariantList desktopParams;
+    const QString desktopTest =
+        keys ? QStringLiteral(" WHERE ") + mayReachOfferSql(QStringLiteral("dna"), *keys, desktopParams) : QString();
+    const QList<Row> desktopRows = conn.query_all(
+        QStringLiteral("SELECT id, workspace_id, item_type, name, target_path, item_uuid, vol_serial, file_index, dna, "
+                       "source_lnk_path, missing_silenced_path FROM workspace_desktop_items")
+            + desktopTest + QStringLiteral(" ORDER BY id"),
+        desktopParams);
+    entries.reserve(desktopRows.size());
+    for (const Row &row : desktopRows)
+        entries.append(desktopEntry(row, workspaceNames));
+
+    // Links in the order they were made, so a file linked into folders of
+    // several workspaces belongs to the workspace of its oldest link. The
+    // test is on the file, so a file keeps all its links or none.
+    QVariantList linkParams;
+    const QString linkTest =
+        keys ? QStringLiteral(" AND ") + mayReachOfferSql(QStringLiteral("f.dna"), *keys, linkParams) : QString();
+    const QList<Row> linkRows = conn.query_all(
+        QStringLiteral("SELECT f.id AS file_id, vf.id AS folder_id, vf.name AS folder_name, vf.workspace_id AS workspace_id, "
+                       "f.original_path, f.filename, f.extension, f.size_bytes, f.item_uuid, f.vol_serial, f.file_index, "
+                       "f.dna, f.missing_silenced_path "
+                       "FROM virtual_folder_items vfi "
+                       "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
+                       "JOIN indexed_files f ON f.id = vfi.file_id "
+                       "WHERE f.status = 'ACTIVE'")
+            + linkTest + QStringLiteral(" ORDER BY vfi.rowid"),
+        linkParams);
+    appendLinkedEntries(entries, linkRows, workspaceNames);
+    return entries;
+}
+
+QList<MissingTrackedItem> missingWithDna(const QList<TrackedItemEntry> &entries)
+{
+    QList<MissingTrackedItem> missing;
+    for (const TrackedItemEntry &entry : entries) {
+        // The fingerprint first: items without one cost no disk access.
+        const std::optional<DnaRecord> dna = parse_dna(entry.dna);
+        if (!dna || dna->empty())
+            continue;
+        const QString type = entry.item_type.isEmpty() ? QStringLiteral("FILE") : entry.item_type;
+        if (paths::is_local_target_missing(type, entry.target_path))
+            missing.append(MissingTrackedItem{.entry = entry, .dna_dict = *dna});
+    }
+    return missing;
+}
+
 } // namespace
 
 QList<TrackedItemEntry> VirtualEngine::get_all_tracked_items() const
 {
-    return m_db->connection([](Connection &conn) {
-        const QHash<qint64, QString> workspaceNames = readWorkspaceNames(conn);
-        QList<TrackedItemEntry> entries;
-
-        const QList<Row> desktopRows = conn.query_all(QStringLiteral(
-            "SELECT id, workspace_id, item_type, name, target_path, item_uuid, vol_serial, file_index, dna, "
-            "source_lnk_path, missing_silenced_path FROM workspace_desktop_items ORDER BY id"));
-        entries.reserve(desktopRows.size());
-        for (const Row &row : desktopRows)
-            entries.append(desktopEntry(row, workspaceNames));
-
-        // Links in the order they were made, so a file linked into folders of
-        // several workspaces belongs to the workspace of its oldest link.
-        const QList<Row> linkRows = conn.query_all(QStringLiteral(
-            "SELECT f.id AS file_id, vf.id AS folder_id, vf.name AS folder_name, vf.workspace_id AS workspace_id, "
-            "f.original_path, f.filename, f.extension, f.size_bytes, f.item_uuid, f.vol_serial, f.file_index, "
-            "f.dna, f.missing_silenced_path "
-            "FROM virtual_folder_items vfi "
-            "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
-            "JOIN indexed_files f ON f.id = vfi.file_id "
-            "WHERE f.status = 'ACTIVE' ORDER BY vfi.rowid"));
-        appendLinkedEntries(entries, linkRows, workspaceNames);
-        return entries;
-    });
+    return m_db->connection([](Connection &conn) { return readTrackedItems(conn, std::nullopt); });
 }
 
 QList<TrackedItemEntry> VirtualEngine::get_tracked_items_at(const QStringList &spellings) const
@@ -328,17 +379,13 @@ QSet<QString> VirtualEngine::get_all_watched_local_targets() const
 
 QList<MissingTrackedItem> VirtualEngine::get_missing_items_with_dna() const
 {
-    QList<MissingTrackedItem> missing;
-    for (const TrackedItemEntry &entry : get_all_tracked_items()) {
-        // The fingerprint first: items without one cost no disk access.
-        const std::optional<DnaRecord> dna = parse_dna(entry.dna);
-        if (!dna || dna->empty())
-            continue;
-        const QString type = entry.item_type.isEmpty() ? QStringLiteral("FILE") : entry.item_type;
-        if (paths::is_local_target_missing(type, entry.target_path))
-            missing.append(MissingTrackedItem{.entry = entry, .dna_dict = *dna});
-    }
-    return missing;
+    return missingWithDna(get_all_tracked_items());
+}
+
+QList<MissingTrackedItem> VirtualEngine::get_missing_items_with_dna(const DnaRecord &candidate) const
+{
+    const std::optional<OfferKeys> keys = offer_keys(candidate);
+    return missingWithDna(m_db->connection([&keys](Connection &conn) { return readTrackedItems(conn, keys); }));
 }
 
 QMap<qint64, qint64> VirtualEngine::get_virtual_folder_missing_counts(qint64 workspace_id) const

@@ -634,4 +634,20 @@ int score_dna(const std::optional<DnaRecord> &stored, const std::optional<DnaRec
     return score_dna(*stored, *candidate);
 }
 
+std::optional<OfferKeys> offer_keys(const DnaRecord &candidate)
+{
+    // Without the same name a file scores 70 at most, a folder 75 (its
+    // entries and count) unless all its entry names hash alike.
+    if (platform::is_windows_profile() || !candidate.is_object())
+        return std::nullopt;
+    const DnaRecord &kind = member(candidate, "kind");
+    if (kind != "file" && kind != "folder")
+        return std::nullopt;
+    OfferKeys keys{name_text(member(candidate, "name")), QString()};
+    const DnaRecord &hash = member(candidate, "children_hash");
+    if (kind == "folder" && hash.is_string())
+        keys.children_hash = as_text(hash);
+    return keys;
+}
+
 } // namespace kestrune::core

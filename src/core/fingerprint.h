@@ -61,4 +61,16 @@ std::optional<DnaRecord> parse_dna(const QVariant &raw);
 int score_dna(const DnaRecord &stored, const DnaRecord &candidate);
 int score_dna(const std::optional<DnaRecord> &stored, const std::optional<DnaRecord> &candidate);
 
+// What a stored record has to share with `candidate` to score at least
+// RELINK_OFFER_THRESHOLD against it: a file the same name, a folder the same
+// name or the same children_hash (an empty hash when it has none). Nothing
+// is known (nullopt) where names compare without case (windows) or for a
+// candidate of a kind that never scores: then any record may.
+struct OfferKeys
+{
+    QString name;
+    QString children_hash;
+};
+std::optional<OfferKeys> offer_keys(const DnaRecord &candidate);
+
 } // namespace kestrune::core

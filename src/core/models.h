@@ -147,6 +147,19 @@ struct DesktopItem
     bool operator==(const DesktopItem &) const = default;
 };
 
+// The part of a desktop item that says what it points at and where it
+// stands.
+struct DesktopItemPlace
+{
+    qint64 id = 0;
+    QString item_type{};
+    QString target_path{};
+    qint64 pos_x = 40;
+    qint64 pos_y = 40;
+
+    bool operator==(const DesktopItemPlace &) const = default;
+};
+
 // One row of `virtual_folders`, with its fence state.
 struct VirtualFolder
 {

@@ -636,6 +636,25 @@ TEST_F(EngineItems, ItemsAreListedByIdAlone)
     EXPECT_EQ(ids, (QList<qint64>{b, c, *restored->id}));
 }
 
+// The lean read gives what the full one does of each item, in its order,
+// and nothing of another workspace.
+TEST_F(EngineItems, PlacesAreTheItemsTargetsAndPlacesInTheirOrder)
+{
+    const qint64 other = addWorkspace(QStringLiteral("Other"));
+    insertItem(m_ws, QStringLiteral("zeta"), QStringLiteral(" /z "), QStringLiteral("FILE"));
+    insertItem(other, QStringLiteral("elsewhere"), QStringLiteral("/e"));
+    insertItem(m_ws, QStringLiteral("web"), QStringLiteral("https://example.com"), QStringLiteral("LINK"));
+    insertItem(m_ws, QStringLiteral("blank"), QStringLiteral(""), QStringLiteral("FOLDER"));
+    exec(QStringLiteral("UPDATE workspace_desktop_items SET pos_x = 1000 - id, pos_y = 7 * id"));
+
+    QList<kestrune::core::DesktopItemPlace> expected;
+    for (const DesktopItem &item : m_engine.get_desktop_items(m_ws))
+        expected.append({*item.id, item.item_type, item.target_path, item.pos_x, item.pos_y});
+    ASSERT_EQ(expected.size(), 3);
+    EXPECT_EQ(m_engine.get_desktop_item_places(m_ws), expected);
+    EXPECT_TRUE(m_engine.get_desktop_item_places(424242).isEmpty());
+}
+
 TEST_F(EngineItems, StoredValuesComeBackAsStored)
 {
     const qint64 id = insertItem(m_ws, QStringLiteral("  spaced  "), QStringLiteral(" /t "), QStringLiteral("FILE"));

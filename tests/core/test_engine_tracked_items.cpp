@@ -351,6 +351,70 @@ TEST_F(TrackedItems, MissingItemsListOnlyLocalTargetsThatAreGone)
     EXPECT_EQ(engine().get_missing_items_with_dna().size(), 1) << "a returning target leaves the list";
 }
 
+// ---- get_missing_items_with_dna(candidate) --------------------------------
+
+// Every stored record that scores the offer threshold against the candidate
+// comes through the database's filter, in the unfiltered order, however its
+// text is written; a record that cannot score stays out.
+TEST_F(TrackedItems, MissingItemsForACandidateKeepEveryRecordThatCanScore)
+{
+    const qint64 ws = addWorkspace(QStringLiteral("W"));
+    const QString fileCandidate = makeFile(QStringLiteral("new/Report 1.txt"), QByteArray(5, 'r'));
+    const QString folderCandidate = makeFile(QStringLiteral("new/Photos/"));
+    makeFile(QStringLiteral("new/Photos/a.jpg"));
+    makeFile(QStringLiteral("new/Photos/b.jpg"));
+    const kestrune::core::DnaRecord file = *kestrune::core::compute_dna(fileCandidate);
+    const kestrune::core::DnaRecord folder = *kestrune::core::compute_dna(folderCandidate);
+    const QString fileText = QString::fromStdString(file.dump());
+    const QString hash = QString::fromStdString(folder["children_hash"].get<std::string>());
+    struct Row
+    {
+        const char *label;
+        QString dna;
+        bool can_score;
+    };
+    const Row rows[] = {
+        {"as written", *kestrune::core::serialize_dna(file), true},
+        {"name escaped", QString(fileText).replace(QStringLiteral("Report"), QStringLiteral("\\u0052eport")), true},
+        {"spaces after colons", QString(fileText).replace(QStringLiteral("\":"), QStringLiteral("\": ")), true},
+        {"other name", QString(fileText).replace(QStringLiteral("Report 1"), QStringLiteral("Notes")), false},
+        {"folder, same hash, other name",
+         QStringLiteral(R"({"kind":"folder","name":"Old","child_count":2,"children":[],"children_hash":"%1"})").arg(hash),
+         true},
+        {"folder, other hash", QStringLiteral(R"({"kind":"folder","name":"Old","child_count":2,"children_hash":"0"})"),
+         false},
+    };
+    for (const Row &row : rows) {
+        addItem(ws, Item{.name = QString::fromLatin1(row.label), .target_path = dir() + QStringLiteral("/gone/") + row.label,
+                         .dna = row.dna});
+    }
+    const auto names_scoring = [](const QList<kestrune::core::MissingTrackedItem> &items,
+                                  const kestrune::core::DnaRecord &candidate) {
+        QStringList names;
+        for (const kestrune::core::MissingTrackedItem &item : items) {
+            if (kestrune::core::score_dna(item.dna_dict, candidate) >= kestrune::core::RELINK_OFFER_THRESHOLD)
+                names << item.entry.name;
+        }
+        return names;
+    };
+    const QList<kestrune::core::MissingTrackedItem> all = engine().get_missing_items_with_dna();
+    ASSERT_EQ(all.size(), qsizetype(std::size(rows)));
+    for (const auto *candidate : {&file, &folder}) {
+        const QList<kestrune::core::MissingTrackedItem> some = engine().get_missing_items_with_dna(*candidate);
+        EXPECT_EQ(names_scoring(some, *candidate), names_scoring(all, *candidate));
+        EXPECT_LT(some.size(), all.size()) << "the database leaves out what cannot score";
+    }
+    QStringList kept;
+    for (const kestrune::core::MissingTrackedItem &item : engine().get_missing_items_with_dna(file))
+        kept << item.entry.name;
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("as written"), QStringLiteral("name escaped"),
+                                 QStringLiteral("spaces after colons")}));
+    // Names that compare without case are not filtered at all.
+    const ScopedProfile windows(PlatformProfile::windows);
+    EXPECT_EQ(engine().get_missing_items_with_dna(file).size(), engine().get_missing_items_with_dna().size());
+    EXPECT_FALSE(kestrune::core::offer_keys(file).has_value());
+}
+
 // ---- get_virtual_folder_missing_counts ------------------------------------
 
 TEST_F(TrackedItems, MissingCountsPerFolder)

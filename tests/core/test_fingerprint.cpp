@@ -495,6 +495,60 @@ TEST(FingerprintScore, WorkedExamples)
         EXPECT_EQ(score_dna(json(row.stored.c_str()), json(row.candidate.c_str())), row.score) << row.name;
 }
 
+// The keys a search for offers filters stored records by: a record that
+// reaches the threshold always shares the candidate's name or, for a
+// folder, its children_hash.
+TEST(FingerprintOfferKeys, EveryRecordThatReachesTheThresholdSharesAKey)
+{
+    const std::string four = folderJson("Photos", 4, numbered("p", 0, 4), "h4");
+    const struct { const char *name; std::string stored; std::string candidate; } rows[] = {
+        {"file moved", R"({"kind":"file","name":"a.pdf","size":800,"mtime":1700000000.25})",
+         R"({"kind":"file","name":"a.pdf","size":800,"mtime":1700000000.25})"},
+        {"copied without its time", R"({"kind":"file","name":"a.pdf","size":800,"mtime":1700000000.0})",
+         R"({"kind":"file","name":"a.pdf","size":800,"mtime":1700000002.01})"},
+        {"renamed in place", R"({"kind":"file","name":"a.pdf","size":800,"mtime":1700000000.0})",
+         R"({"kind":"file","name":"b.pdf","size":800,"mtime":1700000000.0})"},
+        {"folder with equal hash, renamed", folderJson("Old", 3, {"a|1"}, "same"), folderJson("New", 3, {"a|2"}, "same")},
+        {"folder of four, one added", four, folderJson("Photos", 5, numbered("p", 0, 5), "h5")},
+        {"folder of four, one added, renamed", four, folderJson("Pictures", 5, numbered("p", 0, 5), "h5")},
+        {"all entries alike, renamed", folderJson("A", 2, {"x|1", "y|1"}, "h"), folderJson("B", 2, {"x|1", "y|1"}, "k")},
+    };
+    ScopedProfile linux(PlatformProfile::linux);
+    int reaching = 0;
+    for (const auto &row : rows) {
+        const DnaRecord stored = json(row.stored.c_str());
+        const DnaRecord candidate = json(row.candidate.c_str());
+        const std::optional<kestrune::core::OfferKeys> keys = kestrune::core::offer_keys(candidate);
+        ASSERT_TRUE(keys.has_value()) << row.name;
+        const bool shares = stored.value("name", std::string()) == keys->name.toStdString()
+                            || (!keys->children_hash.isEmpty()
+                                && stored.value("children_hash", std::string()) == keys->children_hash.toStdString());
+        if (score_dna(stored, candidate) >= kestrune::core::RELINK_OFFER_THRESHOLD) {
+            ++reaching;
+            EXPECT_TRUE(shares) << row.name;
+        }
+    }
+    EXPECT_EQ(reaching, 4);
+}
+
+TEST(FingerprintOfferKeys, NothingIsKnownWithoutCaseOrForOtherKinds)
+{
+    const DnaRecord file = json(R"({"kind":"file","name":"a.pdf","size":1,"mtime":1.0})");
+    const DnaRecord folder = json(folderJson("Photos", 1, {"p|1"}, "abc").c_str());
+    {
+        ScopedProfile linux(PlatformProfile::linux);
+        ASSERT_TRUE(kestrune::core::offer_keys(file).has_value());
+        EXPECT_EQ(kestrune::core::offer_keys(file)->name, QStringLiteral("a.pdf"));
+        EXPECT_TRUE(kestrune::core::offer_keys(file)->children_hash.isEmpty());
+        ASSERT_TRUE(kestrune::core::offer_keys(folder).has_value());
+        EXPECT_EQ(kestrune::core::offer_keys(folder)->children_hash, QStringLiteral("abc"));
+        EXPECT_FALSE(kestrune::core::offer_keys(json(R"({"kind":"link","name":"a"})")).has_value());
+        EXPECT_FALSE(kestrune::core::offer_keys(json("[1]")).has_value());
+    }
+    ScopedProfile windows(PlatformProfile::windows);
+    EXPECT_FALSE(kestrune::core::offer_keys(file).has_value());
+}
+
 TEST(FingerprintScore, AbsentOrNonRecordArgumentsScoreZero)
 {
     const DnaRecord file = json(R"({"kind":"file","name":"a","size":1,"mtime":1.0})");

@@ -791,6 +791,42 @@ TEST_F(CanvasPaint, AfterTheServicesStopAPaintAsksForItsPictureAgain)
     EXPECT_EQ(probe->decoded_paths(), (QStringList{path, path}));
 }
 
+// The program decodes the first picture while the canvas is made; held as
+// soon as it arrives, it is there for the dock's first glass, which would
+// otherwise be cut from a grab of the canvas without it. Only the picture
+// the first paint would take is held, and only before that paint.
+TEST_F(CanvasPaint, APictureDecodedBeforeTheFirstPaintIsHeldAtOnce)
+{
+    const QString path = picture("first.png", 300, 200);
+    m_db->transaction([&](core::Connection &conn) {
+        return conn.execute(QStringLiteral("UPDATE workspaces SET wallpaper_type = 'IMAGE', wallpaper_value = ? WHERE id = ?"),
+                            {path, m_workspace});
+    });
+    m_canvas = std::make_unique<KestruneCanvas>(m_db);
+    const std::optional<PictureKey> shown_key = ui::desktop::picture_key(path, 1440, 900);
+    const std::optional<PictureKey> other_size = ui::desktop::picture_key(path, 1280, 800);
+    ASSERT_TRUE(shown_key && other_size);
+    const std::optional<QImage> picture = ui::desktop::load_cover_image(path, 1440, 900);
+    ASSERT_TRUE(picture.has_value());
+
+    m_canvas->_on_wallpaper_decoded(*other_size, *ui::desktop::load_cover_image(path, 1280, 800));
+    EXPECT_TRUE(m_canvas->glass_cached_pixmap().isNull()) << "not the size the canvas paints";
+    m_canvas->_on_wallpaper_decoded(*shown_key, *picture);
+    EXPECT_EQ(m_canvas->glass_cached_pixmap_path(), path);
+    EXPECT_EQ(m_canvas->glass_cached_pixmap().size(), QSize(1440, 900));
+    EXPECT_EQ(m_canvas->_prewarmed_wallpaper_keys(), QList<PictureKey>{*other_size});
+
+    // The first paint shows it without a decode of its own.
+    EXPECT_EQ(QColor(render().pixel(5, 5)), QColor(picture->pixel(5, 5)));
+    EXPECT_EQ(m_canvas->_wallpaper_decodes_requested(), 0);
+
+    // From then on a decoded picture waits for the paint that takes it.
+    const qint64 held = m_canvas->glass_cached_pixmap().cacheKey();
+    m_canvas->_on_wallpaper_decoded(*shown_key, *picture);
+    EXPECT_EQ(m_canvas->glass_cached_pixmap().cacheKey(), held);
+    EXPECT_EQ(m_canvas->_prewarmed_wallpaper_keys().size(), 2);
+}
+
 TEST_F(CanvasPaint, AsksTheDockForANewBackdropOnlyWhenTheBackgroundChanges)
 {
     const qint64 other = engine().create_workspace("Other").id.value();

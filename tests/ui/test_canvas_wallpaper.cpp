@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QStandardPaths>
 
 #include <functional>
 #include <memory>
@@ -512,6 +513,46 @@ TEST_F(CanvasWallpaper, APictureSharedByTwoWorkspacesIsDecodedOnce)
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
     EXPECT_TRUE(m_canvas->_prewarmed_wallpaper_keys().isEmpty());
     EXPECT_EQ(m_canvas->_wallpaper_cache_keys().size(), 1);
+}
+
+// The spill folders below the user's cache folder.
+QStringList spill_folders()
+{
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    QStringList folders;
+    for (const QString &name : cache.entryList({QStringLiteral("wallpapers-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        folders << cache.filePath(name);
+    return folders;
+}
+
+// A picture warmed for another workspace waits on disk, not in memory, and
+// is shown from there as a decode would show it; its folder goes with the
+// canvas.
+TEST_F(CanvasWallpaper, APictureWarmedForAnotherWorkspaceWaitsOnDisk)
+{
+    const QString picture = local_picture("waiting.png", 400, 300);
+    const qint64 other = add_workspace("Other");
+    store(other, "IMAGE", picture);
+    const int decodes = cover_decodes_started();
+    m_canvas->_prewarm_workspace_wallpapers_async();
+    settle();
+    ASSERT_EQ(cover_decodes_started(), decodes + 1);
+    ASSERT_EQ(m_canvas->_prewarmed_wallpaper_keys().size(), 1);
+    const QStringList folders = spill_folders();
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(QDir(folders[0]).entryList(QDir::Files).size(), 1);
+
+    m_canvas->_switch_to_workspace(other);
+    EXPECT_NE(paint(), kFallback);
+    const QImage from_disk = test::rendered(*m_canvas);
+    EXPECT_EQ(cover_decodes_started(), decodes + 1) << "taken from its file, not decoded again";
+    EXPECT_TRUE(QDir(folders[0]).entryList(QDir::Files).isEmpty());
+
+    make_canvas();
+    EXPECT_TRUE(spill_folders().isEmpty());
+    m_canvas->_switch_to_workspace(other);
+    paint_decoded();
+    EXPECT_EQ(test::rendered(*m_canvas), from_disk) << "every pixel as the decode shows it";
 }
 
 TEST_F(CanvasWallpaper, ImagesPrewarmedForAnotherSizeAreNotUsed)

@@ -6,6 +6,7 @@
 
 #include "dock_stage.h"
 #include "support/event_wait.h"
+#include "ui/canvas_render.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock_button_looks.h"
 #include "ui/desktop/dock_capsule_frame.h"
@@ -211,6 +212,67 @@ TEST_F(DockGlass, AMoveByCodeRendersAgainWithoutFading)
     EXPECT_TRUE(dock()._glass_old().isNull());
     EXPECT_FALSE(fading());
     EXPECT_EQ(dock()._glass_pm_key(), dock()._glass_key());
+}
+
+// ---- whether the glass shows what lies behind ---------------------------
+
+TEST_F(DockGlass, TheGlassKnowsWhenItShowsTheBackdropBehindIt)
+{
+    show_wallpaper(kDarkWall);
+    dock().show();
+    dock()._refresh_glass(false);
+    settle();
+    EXPECT_TRUE(dock().glass_shows_current_backdrop());
+
+    dock().move(dock().pos() + QPoint(40, 0));
+    EXPECT_FALSE(dock().glass_shows_current_backdrop()) << "rendered for the old place";
+    settle();
+    EXPECT_TRUE(dock().glass_shows_current_backdrop());
+
+    dock()._refresh_glass(true);
+    EXPECT_FALSE(dock().glass_shows_current_backdrop()) << "a cross-fade shows two glasses";
+    settle();
+    EXPECT_TRUE(dock().glass_shows_current_backdrop());
+
+    show_wallpaper(kWhiteWall);
+    EXPECT_FALSE(dock().glass_shows_current_backdrop()) << "another wallpaper behind";
+
+    switch_theme(QStringLiteral("mica_dark"));
+    EXPECT_FALSE(dock().glass_shows_current_backdrop());
+}
+
+// The canvas's first background asks its dock for glass only when the
+// glass so far was not made over that background; later ones always do.
+TEST_F(DockGlass, TheFirstBackgroundRendersNoGlassTheDockHasAlready)
+{
+    m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), kDarkWall.name());
+    m_canvas = std::make_unique<::KestruneCanvas>(m_db);
+    KestruneDock *own = m_canvas->dock();
+    ASSERT_NE(own, nullptr);
+    m_canvas->show();
+    // The glass the dock's placing asked for, made now, before the canvas
+    // first paints.
+    own->_refresh_glass(false);
+    if (QTimer *placing = own->_backdrop_refresh_timer())
+        placing->stop();
+    const qint64 before = own->_glass_pm().cacheKey();
+    ASSERT_TRUE(own->glass_shows_current_backdrop());
+
+    rendered(*m_canvas);
+    EXPECT_EQ(m_canvas->_backdrop_refresh_requests(), 1);
+    ASSERT_TRUE(run_events_until([&] {
+        QTimer *timer = own->_backdrop_refresh_timer();
+        return (!timer || !timer->isActive()) && own->_glass_anim()->state() != QAbstractAnimation::Running;
+    }));
+    run_events_for(20);
+    EXPECT_EQ(own->_glass_pm().cacheKey(), before);
+
+    m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), kWhiteWall.name());
+    m_canvas->switch_workspace(m_work);
+    rendered(*m_canvas);
+    EXPECT_EQ(m_canvas->_backdrop_refresh_requests(), 2);
+    ASSERT_TRUE(run_events_until([&] { return own->_glass_pm().cacheKey() != before; }));
+    EXPECT_TRUE(own->glass_is_light());
 }
 
 // ---- when a cross-fade may run ------------------------------------------

@@ -132,7 +132,6 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
     m_watcher_init_timer->setSingleShot(true);
     connect(m_watcher_init_timer, &QTimer::timeout, this,
             core::guard_entry(lcCanvas(), "target watcher start", [this] { _start_target_watcher(); }));
-    m_watcher_init_timer->start(kWatcherStartMs);
     m_watcher_sync_timer = new QTimer(this);
     m_watcher_sync_timer->setSingleShot(true);
     connect(m_watcher_sync_timer, &QTimer::timeout, this,
@@ -172,6 +171,12 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
 
     m_dock->show();
     m_dock->raise();
+
+    // Counted from here, not from before the first load: the start reads
+    // every tracked item on this thread, and after a load longer than the
+    // delay it would run first thing in the event loop, ahead of the first
+    // paint and of a launch's request waiting in the channel.
+    m_watcher_init_timer->start(kWatcherStartMs);
 
     schedule_single_shot(QStringLiteral("_sync_explorer_menu"), kExplorerMenuMs, [this] { _sync_explorer_menu(); });
     if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))

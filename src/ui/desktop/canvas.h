@@ -834,8 +834,12 @@ private:
     bool update_cached_pixmap(const QString &path, int w, int h);
     void paint_wallpaper(QPainter &painter);
     void paint_watermark(QPainter &painter) const;
-    // `fade`: the dock cross-fades from the glass it showed before.
-    void request_backdrop_refresh(bool fade = true);
+    // `fade`: the dock cross-fades from the glass it showed before;
+    // `unless_current`: nothing when its glass shows this backdrop already.
+    void request_backdrop_refresh(bool fade = true, bool unless_current = false);
+    // Holds the decoded picture at once when it is the one the first paint
+    // will take.
+    void take_first_picture(const WallpaperKey &key);
     kestrune::ui::desktop::WallpaperDecoder &wallpaper_decoder();
     void request_wallpaper_decode(const WallpaperKey &key);
     // Asks the worker for the active workspace's picture at the window's

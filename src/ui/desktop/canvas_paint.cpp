@@ -14,6 +14,7 @@
 #include "ui/desktop/wallpaper_decoder.h"
 #include "ui/desktop/wallpaper_image_loader.h"
 #include "ui/desktop/wallpaper_picture_tables.h"
+#include "ui/desktop/wallpaper_spill.h"
 
 #include <QColor>
 #include <QFont>
@@ -81,11 +82,12 @@ void KestruneCanvas::paint_wallpaper(QPainter &painter)
     BackgroundKey key{m_active_workspace.id.value_or(0), type, chosen.isEmpty() ? value : chosen};
     if (m_last_bg_key != key) {
         // The first background of this canvas: the dock's glass so far was
-        // made over nothing the user saw, so it is replaced, not faded from.
+        // made over nothing the user saw, so it is replaced, not faded from;
+        // and only when it was not made over this background already.
         const bool first = !m_last_bg_key;
         m_last_bg_key = std::move(key);
         m_backdrop_waits_for_picture = !picture_ready;
-        request_backdrop_refresh(!first);
+        request_backdrop_refresh(!first, first);
     } else if (m_backdrop_waits_for_picture && picture_ready) {
         // The dock took its backdrop while the picture was still decoding.
         m_backdrop_waits_for_picture = false;
@@ -93,15 +95,17 @@ void KestruneCanvas::paint_wallpaper(QPainter &painter)
     }
 }
 
-void KestruneCanvas::request_backdrop_refresh(bool fade)
+void KestruneCanvas::request_backdrop_refresh(bool fade, bool unless_current)
 {
     if (!m_dock)
         return;
     ++m_backdrop_refresh_requests;
     // Not from inside this paint: taking the backdrop may grab the canvas,
     // which would paint it again.
-    QTimer::singleShot(0, m_dock.get(), core::guard_entry(lcCanvas(), "dock backdrop", [dock = m_dock.get(), fade] {
-                           dock->refresh_backdrop(fade);
+    QTimer::singleShot(0, m_dock.get(),
+                       core::guard_entry(lcCanvas(), "dock backdrop", [dock = m_dock.get(), fade, unless_current] {
+                           if (!unless_current || !dock->glass_shows_current_backdrop())
+                               dock->refresh_backdrop(fade);
                        }));
 }
 
@@ -158,8 +162,12 @@ void KestruneCanvas::paint_watermark(QPainter &painter) const
 
 WallpaperPictureTables &KestruneCanvas::wallpaper_pictures()
 {
-    if (!m_wallpaper_pictures)
+    if (!m_wallpaper_pictures) {
         m_wallpaper_pictures = std::make_shared<WallpaperPictureTables>();
+        // The pre-warmed pictures of the other workspaces wait on disk: a
+        // few megabytes each, for as long as their workspace is not shown.
+        m_wallpaper_pictures->set_spill_parent(kestrune::ui::desktop::spill_parent());
+    }
     return *m_wallpaper_pictures;
 }
 
@@ -236,7 +244,24 @@ void KestruneCanvas::_on_wallpaper_decoded(const WallpaperKey &key, const QImage
     // Kept even when the canvas wants another picture by now (another
     // workspace or size): the paint takes it only under its own key.
     wallpaper_pictures().put_prewarmed(key, image);
+    if (!m_last_bg_key)
+        core::guarded(lcCanvas(), "first wallpaper", [&] { take_first_picture(key); });
     update();
+}
+
+void KestruneCanvas::take_first_picture(const WallpaperKey &key)
+{
+    // The dock makes its first glass from the picture the canvas holds; a
+    // picture still waiting in the tables would have it cut the glass from
+    // a grab of the whole canvas, every icon painted, only to make it again
+    // once the first paint takes the picture. So the first one is taken as
+    // soon as it is decoded, as that paint would take it.
+    const auto &[path, mtime, w, h] = key;
+    const QString value = m_active_workspace.wallpaper_value;
+    if (!is_image(m_active_workspace) || value.isEmpty() || w != width() || h != height())
+        return;
+    if (choose_wallpaper_file(value) == path)
+        update_cached_pixmap(path, w, h);
 }
 
 // ---- loaders ----------------------------------------------------------------

@@ -174,11 +174,13 @@ bool KestruneCanvas::_maybe_offer_dna_relink(const QString &candidate_path)
     // A candidate on another machine is never fingerprinted.
     if (core::is_network_path(candidate_path))
         return false;
-    const QList<core::MissingTrackedItem> missing = m_engine->get_missing_items_with_dna();
-    if (missing.isEmpty())
-        return false;
+    // The candidate first: the database then hands over only the missing
+    // items that may match it, not every fingerprint it holds.
     const std::optional<core::DnaRecord> candidate = core::compute_dna(candidate_path);
     if (!candidate)
+        return false;
+    const QList<core::MissingTrackedItem> missing = m_engine->get_missing_items_with_dna(*candidate);
+    if (missing.isEmpty())
         return false;
 
     std::optional<core::MissingTrackedItem> best;

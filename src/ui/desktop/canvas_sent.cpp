@@ -9,6 +9,7 @@
 #include "core/canonical_path.h"
 #include "core/engine.h"
 #include "core/entry_guard.h"
+#include "core/same_target.h"
 #include "platform/paths.h"
 #include "ui/desktop/desktop_icon.h"
 
@@ -20,15 +21,16 @@ using namespace kestrune;
 
 namespace {
 
-// The item among `items` whose file target is `canonical`, in any spelling.
-std::optional<core::DesktopItem> holding(const QList<core::DesktopItem> &items, const QString &canonical)
+// The id of the first of `places` whose file target is `canonical`, in any
+// spelling.
+std::optional<qint64> holding(const QList<core::DesktopItemPlace> &places, const QString &canonical)
 {
-    for (const core::DesktopItem &item : items) {
-        if (item.target_path.isEmpty() || item.item_type.compare(QLatin1String("LINK"), Qt::CaseInsensitive) == 0)
+    core::SameTargetTest test(canonical);
+    for (const core::DesktopItemPlace &place : places) {
+        if (place.target_path.isEmpty() || place.item_type.compare(QLatin1String("LINK"), Qt::CaseInsensitive) == 0)
             continue;
-        const std::optional<QString> stored = core::canonical_path_or_none(item.target_path);
-        if (stored && core::same_path(*stored, canonical))
-            return item;
+        if (test.leads_there(place.target_path))
+            return place.id;
     }
     return std::nullopt;
 }
@@ -53,18 +55,20 @@ KestruneCanvas::SentItem KestruneCanvas::add_sent_item(qint64 workspace_id, cons
     if (!self || relinked)
         return {};
 
-    const QList<DesktopItem> items = m_engine->get_desktop_items(workspace_id);
-    if (const std::optional<DesktopItem> there = holding(items, *canonical)) {
+    // Only what the tests need of every item: a large workspace is not read
+    // whole for one send.
+    const QList<core::DesktopItemPlace> places = m_engine->get_desktop_item_places(workspace_id);
+    if (const std::optional<qint64> there = holding(places, *canonical)) {
         qCInfo(lcCanvas).noquote()
             << QStringLiteral("Item '%1' already exists in workspace %2").arg(*canonical).arg(workspace_id);
         show_toast(QStringLiteral("Already Exists"), QStringLiteral("'%1' is already on '%2'.")
                                                          .arg(final_component(*canonical), workspace_label(workspace_id)));
-        return {there, false};
+        return {m_engine->get_desktop_item_by_id(*there), false};
     }
     Positions occupied;
-    for (const DesktopItem &item : items)
-        occupied.emplace(int(item.pos_x), int(item.pos_y));
-    const auto [x, y] = find_next_free_slot(occupied, workspace_id);
+    for (const core::DesktopItemPlace &place : places)
+        occupied.emplace(int(place.pos_x), int(place.pos_y));
+    const auto [x, y] = find_next_free_slot(occupied);
     const DesktopItem added = m_engine->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
                                                          final_component(*canonical), *canonical, x, y);
 

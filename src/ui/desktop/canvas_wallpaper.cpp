@@ -267,7 +267,7 @@ void KestruneCanvas::_prewarm_workspace_wallpapers_async()
             const auto &[path, mtime, w, h] = key;
             const std::optional<QImage> image = _load_scaled_wallpaper_image(path, w, h);
             if (image && !image->isNull())
-                pictures->put_prewarmed(key, compact_while_waiting(*image));
+                pictures->put_waiting(key, compact_while_waiting(*image));
         }
     }));
     m_prewarm_thread->setObjectName(QStringLiteral("Kestrune-WallpaperPrewarm"));

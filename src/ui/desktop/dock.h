@@ -58,6 +58,7 @@ namespace kestrune::ui {
 
 class Backdrop;
 class DockCapsuleFrame;
+class WallpaperGlass;
 class DockCollapsedTab;
 class DockDragHandle;
 class DockWorkspaceButton;
@@ -577,6 +578,10 @@ public:
     GlassKey _glass_key() const;
     // The whole window's glass at its device pixel ratio: shadow, then body.
     QPixmap _render_glass() const;
+    // Whether the glass on show, with no cross-fade running, was rendered
+    // for this place from the very backdrop that lies behind the dock now:
+    // a refresh would render the same glass again.
+    bool glass_shows_current_backdrop() const;
     // What lies behind the whole window, in dock coordinates; null if none.
     std::shared_ptr<Backdrop> _glass_backdrop() const;
     // Whether the backdrop under the capsule (not its shadow band) is light.
@@ -601,6 +606,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What a glass was cut from: the backdrop's sheet and the part of it
+    // behind the window. Empty for a backdrop that is not cut from a sheet.
+    struct GlassSource
+    {
+        std::weak_ptr<const WallpaperGlass> sheet;
+        QPoint origin;
+        QSize size;
+    };
+    static GlassSource source_of(const Backdrop *backdrop);
+    QPixmap render_glass_over(const Backdrop *backdrop) const;
+    // Renders the glass of now into m_glass_pm and notes what it was cut from.
+    void render_current_glass();
     void _on_backdrop_refresh_timeout();
     void restyle_glass_buttons();
 
@@ -714,6 +731,7 @@ private:
     // while a cross-fade runs; the refresh timer is made on first request.
     QPixmap m_glass_pm;
     std::optional<GlassKey> m_glass_pm_key;
+    GlassSource m_glass_source;
     QPixmap m_glass_old;
     QTimer *m_backdrop_refresh_timer = nullptr;
     bool m_backdrop_refresh_fade = true;

@@ -126,10 +126,7 @@ void KestruneDock::_refresh_glass(bool fade)
         // The buttons take their new colours before the new glass shows.
         if (_glass_light_now() != m_glass_is_light)
             _update_glass_mode();
-        QPixmap rendered = _render_glass();
-        GlassKey key = _glass_key();
-        m_glass_pm = std::move(rendered);
-        m_glass_pm_key = std::move(key);
+        render_current_glass();
     }
     if (fade && !old.isNull() && old.size() == m_glass_pm.size()) {
         m_glass_old = old;
@@ -161,18 +158,52 @@ KestruneDock::GlassKey KestruneDock::_glass_key() const
                     m_capsule ? m_capsule->geometry() : QRect()};
 }
 
+void KestruneDock::render_current_glass()
+{
+    const std::shared_ptr<Backdrop> backdrop = _glass_backdrop();
+    QPixmap rendered = render_glass_over(backdrop.get());
+    GlassKey key = _glass_key();
+    m_glass_pm = std::move(rendered);
+    m_glass_pm_key = std::move(key);
+    m_glass_source = source_of(backdrop.get());
+}
+
+KestruneDock::GlassSource KestruneDock::source_of(const Backdrop *backdrop)
+{
+    const auto *cut = dynamic_cast<const CroppedBackdrop *>(backdrop);
+    if (!cut)
+        return {};
+    return {cut->sheet(), cut->origin(), cut->size()};
+}
+
+bool KestruneDock::glass_shows_current_backdrop() const
+{
+    if (!glass_theme() || m_is_collapsed || m_glass_pm.isNull() || !m_glass_old.isNull()
+        || m_glass_pm_key != _glass_key())
+        return false;
+    const std::shared_ptr<const WallpaperGlass> shown = m_glass_source.sheet.lock();
+    if (!shown)
+        return false;
+    const GlassSource now = source_of(_glass_backdrop().get());
+    return now.sheet.lock() == shown && now.origin == m_glass_source.origin && now.size == m_glass_source.size;
+}
+
 QPixmap KestruneDock::_render_glass() const
+{
+    return render_glass_over(_glass_backdrop().get());
+}
+
+QPixmap KestruneDock::render_glass_over(const Backdrop *backdrop) const
 {
     const qreal ratio = devicePixelRatioF();
     QPixmap pixmap(device_pixels(width(), ratio), device_pixels(height(), ratio));
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
-    const std::shared_ptr<Backdrop> backdrop = _glass_backdrop();
     const QRectF rect = inset_capsule(m_capsule ? m_capsule->geometry() : QRect());
     const double radius = rect.height() / 2.0;
     QPainter painter(&pixmap);
-    paint_glass_shadow(painter, rect, radius, backdrop.get());
-    paint_liquid_glass(painter, rect, radius, backdrop.get(), true);
+    paint_glass_shadow(painter, rect, radius, backdrop);
+    paint_liquid_glass(painter, rect, radius, backdrop, true);
     return pixmap;
 }
 
@@ -239,10 +270,7 @@ void KestruneDock::paintEvent(QPaintEvent *)
             return;
         // During a drag the glass of the old place stays until it ends.
         if (m_glass_pm.isNull() || (!m_is_dragging && m_glass_pm_key != _glass_key())) {
-            QPixmap rendered = _render_glass();
-            GlassKey key = _glass_key();
-            m_glass_pm = std::move(rendered);
-            m_glass_pm_key = std::move(key);
+            render_current_glass();
             m_glass_old = QPixmap();
         }
         QPainter painter(this);
