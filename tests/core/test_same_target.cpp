@@ -87,7 +87,7 @@ TEST_F(SameTarget, AnswersAsTheFullResolutionForEverySpelling)
         SameTargetTest test(m_file);
         if (after_many) {
             // Enough paths of each folder for it to be listed.
-            for (const QString folder : {QStringLiteral("real"), QStringLiteral("folder-link"), QStringLiteral("other"),
+            for (const QString &folder : {QStringLiteral("real"), QStringLiteral("folder-link"), QStringLiteral("other"),
                                          QStringLiteral("")}) {
                 for (int index = 0; index < 40; ++index)
                     EXPECT_FALSE(test.leads_there(m_root + u'/' + folder + QStringLiteral("/none%1").arg(index)));
@@ -110,7 +110,7 @@ TEST_F(SameTarget, PathsTheQuickWayDoesNotTakeGoTheFullWay)
     EXPECT_TRUE(test.leads_there(relative));
     EXPECT_TRUE(test.leads_there(QStringLiteral("./") + relative));
     EXPECT_FALSE(test.leads_there(QStringLiteral("//server/share/real/a.txt")));
-    EXPECT_FALSE(test.leads_there(QStringLiteral("/??/") + m_file));
+    EXPECT_FALSE(test.leads_there(QStringLiteral("/?\?/") + m_file));
     EXPECT_FALSE(test.leads_there(m_file + QChar(0)));
     EXPECT_FALSE(test.leads_there(QString()));
     ASSERT_TRUE(QDir::setCurrent(previous));

@@ -289,8 +289,9 @@ TEST(OwnGlassLayer, PaintsOncePerKeyAndPlaceAndLandsAsTheSharedCopy)
             layer.draw(p, step.key, rect.adjusted(-3, -3, 3, 3), counted);
         });
         EXPECT_EQ(paints, step.paints_after);
-        if (step.moved.isNull())
+        if (step.moved.isNull()) {
             EXPECT_LE(kestrune::test::largest_channel_difference(got, expected), 2);
+        }
         EXPECT_TRUE(layer.held());
     }
     EXPECT_EQ(_kept_glass_layers(), shared) << "the shared list is left alone";
