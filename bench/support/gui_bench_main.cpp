@@ -3,12 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/large_buffers.h"
 #include "support/test_sandbox.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    // Memory is measured as the program holds it.
+    kestrune::core::return_large_buffers_to_the_system();
     const std::string sandbox = kestrune::test::enterSandbox();
     {
         QApplication app(argc, argv);

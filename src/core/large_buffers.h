@@ -1,0 +1,16 @@
+#pragma once
+
+namespace kestrune::core {
+
+// Pictures (screen-sized wallpapers, decoded files, their scaled copies)
+// and the item lists of a large workspace are large buffers that come and
+// go. glibc raises its mapping threshold after the first such buffer is
+// freed and then serves the next ones from the heap, where a freed buffer
+// stays resident and, once small allocations settle in its place, the next
+// one of the same size grows the heap again. A fixed threshold keeps each
+// large buffer in a mapping of its own, handed back to the system when it
+// goes. Called once, first thing in the process; elsewhere than on glibc
+// it does nothing.
+void return_large_buffers_to_the_system();
+
+} // namespace kestrune::core
