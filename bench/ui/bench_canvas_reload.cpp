@@ -208,6 +208,19 @@ void BM_ReloadAfterOneRename(benchmark::State &state)
 }
 BENCHMARK(BM_ReloadAfterOneRename)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// One switch as the program lives it: painted, then back in the event loop,
+// where what the switch retired with deleteLater() goes. Nothing here runs
+// an event loop, so those deletions would otherwise pile up and read as
+// growth (about 85 KB a switch with fences).
+void switch_and_settle(bench::ShownTwoWorkspaces &shown)
+{
+    const int painted = shown.canvas()._paint_count();
+    shown.canvas().switch_workspace(shown.other());
+    wait_for_paint(shown.canvas(), painted);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Resident memory after switching back and forth: a level reached in the
 // first switches must hold, not grow with their number.
 void BM_MemoryAfterSwitches(benchmark::State &state)
@@ -215,20 +228,12 @@ void BM_MemoryAfterSwitches(benchmark::State &state)
     const int switches = int(state.range(1));
     bench::ShownTwoWorkspaces shown(int(state.range(0)), kFences, &document_target);
     // Two rounds first, so both workspaces' pictures are cached.
-    for (int index = 0; index < 2; ++index) {
-        const int painted = shown.canvas()._paint_count();
-        shown.canvas().switch_workspace(shown.other());
-        wait_for_paint(shown.canvas(), painted);
-        QCoreApplication::processEvents();
-    }
+    for (int index = 0; index < 2; ++index)
+        switch_and_settle(shown);
     const double start_kb = status_kb("VmRSS:");
     for (auto _ : state) {
-        for (int index = 0; index < switches; ++index) {
-            const int painted = shown.canvas()._paint_count();
-            shown.canvas().switch_workspace(shown.other());
-            wait_for_paint(shown.canvas(), painted);
-            QCoreApplication::processEvents();
-        }
+        for (int index = 0; index < switches; ++index)
+            switch_and_settle(shown);
     }
     const QDeadlineTimer idle(1000);
     while (!idle.hasExpired())
