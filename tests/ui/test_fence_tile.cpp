@@ -227,6 +227,35 @@ TEST_F(FenceTile, NamesAndPathsAreShownAsWritten)
     EXPECT_EQ(plain_tip(tile(QStringLiteral("L"), lost)->toolTip()), QStringLiteral("⚠ Not found on disk:\n") + lost);
 }
 
+// The tip is Qt's own plain-text conversion of "name, line break, target",
+// character for character, for names that hold what the conversion turns
+// into markup: blanks of every kind, tabs at every column, runs of line
+// breaks, the markup characters and characters outside the BMP.
+TEST_F(FenceTile, TheTipIsQtsPlainTextConversionOfNameAndTarget)
+{
+    const QString names[] = {QString(),
+                             QStringLiteral("plain"),
+                             QStringLiteral("a\tb"),
+                             QStringLiteral("\tlead"),
+                             QStringLiteral("1234567\t8\t\t9"),
+                             QStringLiteral("two\nlines"),
+                             QStringLiteral("gap\n\n\nbelow\n"),
+                             QStringLiteral("\n\nfirst"),
+                             QStringLiteral("<a href='x'>&amp;</a> > <"),
+                             QStringLiteral("no\u00A0break\u2003em\u3000wide\r\vform\ffeed"),
+                             QStringLiteral("emoji \U0001F600 and \u0301combining"),
+                             QStringLiteral("   ")};
+    const QString target = existing(QStringLiteral("tip target.txt"));
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        FenceItemTile *made = tile(name, target);
+        EXPECT_EQ(made->toolTip(), Qt::convertFromPlainText(name + QLatin1Char('\n') + target, Qt::WhiteSpacePre));
+    }
+    const QString lost = gone(QStringLiteral("lost\there.txt"));
+    EXPECT_EQ(tile(QStringLiteral("L"), lost)->toolTip(),
+              Qt::convertFromPlainText(QStringLiteral("⚠ Not found on disk:\n") + lost, Qt::WhiteSpacePre));
+}
+
 TEST_F(FenceTile, RecordsWithoutIdsGiveZeros)
 {
     core::FileRecord record;

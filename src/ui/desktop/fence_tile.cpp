@@ -80,6 +80,81 @@ CaptionText caption_text_for(const QString &name)
     });
 }
 
+// What Qt::convertFromPlainText(text, Qt::WhiteSpacePre) gives, without
+// its character-by-character appends: every tile of every fence shown gets
+// one, and a name or path is mostly characters that pass through as they
+// are. Blanks become no-break spaces, a tab fills to the next multiple of
+// eight columns (and then counts as a column of its own, as Qt counts
+// it), the three markup characters are escaped, a single line
+// break is a <br> and a run of them closes the paragraph.
+QString tile_tip_markup(const QString &plain)
+{
+    QString rich;
+    rich.reserve(plain.size() + plain.size() / 4 + 16);
+    rich += QLatin1String("<p>");
+    const qsizetype n = plain.size();
+    const QChar *chars = plain.constData();
+    qsizetype col = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        // The run of characters that pass through unchanged.
+        qsizetype run = i;
+        while (run < n) {
+            const QChar c = chars[run];
+            const char16_t u = c.unicode();
+            if (u == u'\n' || u == u'<' || u == u'>' || u == u'&' || c.isSpace())
+                break;
+            ++run;
+        }
+        if (run > i) {
+            rich.append(chars + i, run - i);
+            col += run - i;
+            i = run;
+            continue;
+        }
+        const QChar c = chars[i];
+        if (c == u'\n') {
+            qsizetype breaks = 1;
+            while (i + 1 < n && chars[i + 1] == u'\n') {
+                ++i;
+                ++breaks;
+            }
+            if (breaks == 1) {
+                rich += QLatin1String("<br>\n");
+            } else {
+                rich += QLatin1String("</p>\n");
+                while (--breaks > 1)
+                    rich += QLatin1String("<br>\n");
+                rich += QLatin1String("<p>");
+            }
+            col = 0;
+        } else if (c == u'\t') {
+            rich += QChar::Nbsp;
+            ++col;
+            while (col % 8) {
+                rich += QChar::Nbsp;
+                ++col;
+            }
+            // Qt counts the tab itself as one more column after the fill.
+            ++col;
+        } else {
+            if (c.isSpace())
+                rich += QChar::Nbsp;
+            else if (c == u'<')
+                rich += QLatin1String("&lt;");
+            else if (c == u'>')
+                rich += QLatin1String("&gt;");
+            else
+                rich += QLatin1String("&amp;");
+            ++col;
+        }
+        ++i;
+    }
+    if (col != 0)
+        rich += QLatin1String("</p>");
+    return rich;
+}
+
 } // namespace
 
 FenceItemTile::FenceItemTile(const core::FileRecord &file_record, platform::WindowsIntegration *win_integration,
@@ -142,7 +217,7 @@ void FenceItemTile::_read_record()
     // markup, or holds runs of blanks, is shown as written.
     const QString tip = m_is_missing ? QStringLiteral("⚠ Not found on disk:\n") + m_target_path
                                      : m_name + QLatin1Char('\n') + m_target_path;
-    setToolTip(Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));
+    setToolTip(tile_tip_markup(tip));
     // The caption is painted: assistive tools read the entry's name here.
     setAccessibleName(m_name);
     refresh_icon();
