@@ -420,8 +420,11 @@ TEST_F(FenceGrid, AFenceBuiltWhereAnotherWasTakenDownTakesItsTiles)
         entry(*vf.id, QStringLiteral("pooled-%1.txt").arg(i));
     auto first = fence(place(vf), vf, &desktop);
     QList<QPointer<Tile>> before;
-    for (Tile *tile : first->tiles())
+    QHash<qint64, Tile *> showed;
+    for (Tile *tile : first->tiles()) {
         before << tile;
+        showed.insert(tile->file_id(), tile);
+    }
     first->cleanup_signals();
     first.reset();
     for (const QPointer<Tile> &tile : before) {
@@ -433,6 +436,7 @@ TEST_F(FenceGrid, AFenceBuiltWhereAnotherWasTakenDownTakesItsTiles)
     EXPECT_EQ(second->tiles().size(), 4);
     for (Tile *tile : second->tiles()) {
         EXPECT_TRUE(before.contains(tile)) << "a tile was made anew";
+        EXPECT_EQ(tile, showed.value(tile->file_id())) << "each entry gets the tile that showed it";
         EXPECT_EQ(tile->parentWidget(), second->grid_container());
         EXPECT_EQ(tile->folder_id(), *vf.id);
         EXPECT_FALSE(tile->is_hovered());

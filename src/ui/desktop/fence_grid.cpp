@@ -146,7 +146,7 @@ FenceItemTile *DesktopFenceWidget::make_tile(const core::FileRecord &file, QList
         tile->update();
         return tile;
     }
-    FenceItemTile *tile = m_tile_pool ? m_tile_pool->take(m_win) : nullptr;
+    FenceItemTile *tile = m_tile_pool ? m_tile_pool->take(m_win, file.id.value_or(0)) : nullptr;
     if (tile) {
         tile->setParent(m_grid_container);
         tile->set_folder_id(m_folder_id);
