@@ -67,6 +67,7 @@ namespace kestrune::ui::desktop {
 
 class FenceHost;
 class FenceTilePool;
+class KeptCaption;
 
 // ---- the drag format of a tile ------------------------------------------------
 
@@ -258,6 +259,8 @@ private:
     QPixmap m_icon;
     QString m_caption;
     QRect m_caption_rect;
+    // The caption laid out, shared by the tiles of the same name.
+    std::shared_ptr<KeptCaption> m_kept_caption;
     // Where the icon's 42 px box sits; it follows the caption's width.
     int m_icon_box_x = 0;
 };
