@@ -530,6 +530,9 @@ TEST_F(FenceGrid, AReloadFromInsideATilesOwnHandlerLeavesTheTileAlive)
         });
         QTest::mouseDClick(alive, Qt::LeftButton, {}, QPoint(10, 10));
         EXPECT_TRUE(checked) << "the tile was handed to the new entry under its own signal";
+        // The double click ends with its release: the test library holds the
+        // button down until then, and every later move would drag.
+        QTest::mouseRelease(made.get(), Qt::LeftButton);
         run_deferred_deletes();
         EXPECT_FALSE(alive);
     }
