@@ -22,7 +22,10 @@ namespace kestrune::ui::desktop {
 
 namespace {
 
-const QString kButtonSheet = QStringLiteral(
+// The actions' box and its buttons, in one sheet on the box: parsed once
+// for all its buttons instead of once for each.
+const QString kActionsSheet = QStringLiteral(
+    "* { background: transparent; }"
     "QPushButton { background: transparent; border: none; border-radius: 6px; padding: 0px; }"
     "QPushButton:hover { background-color: rgba(255, 255, 255, 0.13); }"
     "QPushButton:pressed { background-color: rgba(255, 255, 255, 0.20); }"
@@ -48,7 +51,6 @@ QPushButton *DesktopFenceWidget::make_header_button(const QString &icon_key, con
     button->setIconSize(QSize(glyph, glyph));
     button->setToolTip(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(kButtonSheet);
     // The keyboard stays with the canvas, whose keys act on the desktop.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -87,7 +89,6 @@ void DesktopFenceWidget::_init_ui()
     glyph->setPixmap(render_svg_pixmap(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 15));
     glyph->setFixedSize(16, 16);
     glyph->setAlignment(Qt::AlignCenter);
-    glyph->setStyleSheet(QStringLiteral("background: transparent;"));
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     header->addWidget(glyph, 0, Qt::AlignVCenter);
 
@@ -113,7 +114,7 @@ void DesktopFenceWidget::_init_ui()
     header->addSpacing(2);
 
     m_actions_container = new QWidget(m_header_widget);
-    m_actions_container->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_actions_container->setStyleSheet(kActionsSheet);
     auto *actions = new QHBoxLayout(m_actions_container);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(2);
