@@ -56,6 +56,118 @@ QPushButton *DesktopFenceWidget::make_header_button(const QString &icon_key, con
     return button;
 }
 
+void DesktopFenceWidget::build_header_actions()
+{
+    if (m_btn_move_up || !m_actions_container)
+        return;
+    auto *actions = static_cast<QHBoxLayout *>(m_actions_container->layout());
+
+    // Each click reads the fence's id and name as they are then.
+    m_btn_move_up = make_header_button(QStringLiteral("chevron_up"), QStringLiteral("#CBD5E1"), 13,
+                                       core::t(QStringLiteral("fence.move_up"), QStringLiteral("Move Fence Up")));
+    connect(m_btn_move_up, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence move up", [this] {
+                Q_EMIT move_order_requested(m_folder_id, -1);
+            }));
+    actions->addWidget(m_btn_move_up, 0, Qt::AlignVCenter);
+
+    m_btn_move_down = make_header_button(QStringLiteral("chevron_down"), QStringLiteral("#CBD5E1"), 13,
+                                         core::t(QStringLiteral("fence.move_down"), QStringLiteral("Move Fence Down")));
+    connect(m_btn_move_down, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence move down", [this] {
+                Q_EMIT move_order_requested(m_folder_id, 1);
+            }));
+    actions->addWidget(m_btn_move_down, 0, Qt::AlignVCenter);
+
+    m_hdr_sep = new QFrame(m_actions_container);
+    m_hdr_sep->setFixedSize(1, 14);
+    m_hdr_sep->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0.14); border: none;"));
+    actions->addWidget(m_hdr_sep, 0, Qt::AlignVCenter);
+
+    m_btn_opacity = make_header_button(
+        QStringLiteral("contrast"), QStringLiteral("#93C5FD"), 13,
+        core::t(QStringLiteral("fence.opacity_tooltip"), QStringLiteral("Fence Transparency (All Fences)")));
+    connect(m_btn_opacity, &QPushButton::clicked, this,
+            core::guard_entry(lcFence(), "fence opacity", [this] { _show_opacity_popover(); }));
+    actions->addWidget(m_btn_opacity, 0, Qt::AlignVCenter);
+
+    m_btn_add = make_header_button(QStringLiteral("add"), QStringLiteral("#E2E8F0"), 13,
+                                   QStringLiteral("Add item to Fence"));
+    connect(m_btn_add, &QPushButton::clicked, this,
+            core::guard_entry(lcFence(), "fence add menu", [this] { _show_add_menu(); }));
+    actions->addWidget(m_btn_add, 0, Qt::AlignVCenter);
+
+    m_btn_send_right = make_header_button(
+        QStringLiteral("dock_right"), QStringLiteral("#93C5FD"), 13,
+        core::t(QStringLiteral("fence.send_to_right"), QStringLiteral("Send to Right Edge")));
+    connect(m_btn_send_right, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence send right", [this] {
+                Q_EMIT send_to_right_requested(m_folder_id);
+            }));
+    actions->addWidget(m_btn_send_right, 0, Qt::AlignVCenter);
+
+    m_btn_open_window = make_header_button(QStringLiteral("external_window"), QStringLiteral("#E2E8F0"), 12,
+                                           QStringLiteral("Open in Full Window"));
+    connect(m_btn_open_window, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence open", [this] {
+                Q_EMIT open_window_requested(m_folder_id, m_folder_name);
+            }));
+    actions->addWidget(m_btn_open_window, 0, Qt::AlignVCenter);
+
+    m_btn_collapse = make_header_button(QStringLiteral("collapse_folder"), QStringLiteral("#FBBF24"), 13,
+                                        QStringLiteral("Collapse back to Folder"));
+    connect(m_btn_collapse, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence collapse", [this] {
+                Q_EMIT collapse_requested(m_folder_id);
+            }));
+    actions->addWidget(m_btn_collapse, 0, Qt::AlignVCenter);
+
+    apply_move_order();
+}
+
+QPushButton *DesktopFenceWidget::btn_move_up() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_move_up;
+}
+
+QPushButton *DesktopFenceWidget::btn_move_down() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_move_down;
+}
+
+QFrame *DesktopFenceWidget::hdr_sep() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_hdr_sep;
+}
+
+QPushButton *DesktopFenceWidget::btn_opacity() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_opacity;
+}
+
+QPushButton *DesktopFenceWidget::btn_add() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_add;
+}
+
+QPushButton *DesktopFenceWidget::btn_send_right() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_send_right;
+}
+
+QPushButton *DesktopFenceWidget::btn_open_window() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_open_window;
+}
+
+QPushButton *DesktopFenceWidget::btn_collapse() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_collapse;
+}
+
 void DesktopFenceWidget::_init_ui()
 {
     // No style sheet on the fence, its scroll area or the tile grid: the
@@ -113,67 +225,15 @@ void DesktopFenceWidget::_init_ui()
     header->addWidget(m_count_badge, 0, Qt::AlignVCenter);
     header->addSpacing(2);
 
+    // The actions' box; its buttons are made when it is first shown or a
+    // caller asks for one (build_header_actions): a fence is built far more
+    // often than its header is hovered.
     m_actions_container = new QWidget(m_header_widget);
     m_actions_container->setStyleSheet(kActionsSheet);
     auto *actions = new QHBoxLayout(m_actions_container);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(2);
     actions->setAlignment(Qt::AlignVCenter);
-
-    // Each click reads the fence's id and name as they are then.
-    m_btn_move_up = make_header_button(QStringLiteral("chevron_up"), QStringLiteral("#CBD5E1"), 13,
-                                       core::t(QStringLiteral("fence.move_up"), QStringLiteral("Move Fence Up")));
-    connect(m_btn_move_up, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence move up", [this] {
-                Q_EMIT move_order_requested(m_folder_id, -1);
-            }));
-    actions->addWidget(m_btn_move_up, 0, Qt::AlignVCenter);
-
-    m_btn_move_down = make_header_button(QStringLiteral("chevron_down"), QStringLiteral("#CBD5E1"), 13,
-                                         core::t(QStringLiteral("fence.move_down"), QStringLiteral("Move Fence Down")));
-    connect(m_btn_move_down, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence move down", [this] {
-                Q_EMIT move_order_requested(m_folder_id, 1);
-            }));
-    actions->addWidget(m_btn_move_down, 0, Qt::AlignVCenter);
-
-    m_hdr_sep = new QFrame(m_actions_container);
-    m_hdr_sep->setFixedSize(1, 14);
-    m_hdr_sep->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0.14); border: none;"));
-    actions->addWidget(m_hdr_sep, 0, Qt::AlignVCenter);
-
-    m_btn_opacity = make_header_button(
-        QStringLiteral("contrast"), QStringLiteral("#93C5FD"), 13,
-        core::t(QStringLiteral("fence.opacity_tooltip"), QStringLiteral("Fence Transparency (All Fences)")));
-    connect(m_btn_opacity, &QPushButton::clicked, this,
-            core::guard_entry(lcFence(), "fence opacity", [this] { _show_opacity_popover(); }));
-    actions->addWidget(m_btn_opacity, 0, Qt::AlignVCenter);
-
-    m_btn_add = make_header_button(QStringLiteral("add"), QStringLiteral("#E2E8F0"), 13,
-                                   QStringLiteral("Add item to Fence"));
-    connect(m_btn_add, &QPushButton::clicked, this,
-            core::guard_entry(lcFence(), "fence add menu", [this] { _show_add_menu(); }));
-    actions->addWidget(m_btn_add, 0, Qt::AlignVCenter);
-
-    m_btn_send_right = make_header_button(
-        QStringLiteral("dock_right"), QStringLiteral("#93C5FD"), 13,
-        core::t(QStringLiteral("fence.send_to_right"), QStringLiteral("Send to Right Edge")));
-    connect(m_btn_send_right, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence send right", [this] {
-                Q_EMIT send_to_right_requested(m_folder_id);
-            }));
-    actions->addWidget(m_btn_send_right, 0, Qt::AlignVCenter);
-
-    m_btn_open_window = make_header_button(QStringLiteral("external_window"), QStringLiteral("#E2E8F0"), 12,
-                                           QStringLiteral("Open in Full Window"));
-    connect(m_btn_open_window, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence open", [this] {
-                Q_EMIT open_window_requested(m_folder_id, m_folder_name);
-            }));
-    actions->addWidget(m_btn_open_window, 0, Qt::AlignVCenter);
-
-    m_btn_collapse = make_header_button(QStringLiteral("collapse_folder"), QStringLiteral("#FBBF24"), 13,
-                                        QStringLiteral("Collapse back to Folder"));
-    connect(m_btn_collapse, &QPushButton::clicked, this, core::guard_entry(lcFence(), "fence collapse", [this] {
-                Q_EMIT collapse_requested(m_folder_id);
-            }));
-    actions->addWidget(m_btn_collapse, 0, Qt::AlignVCenter);
 
     m_actions_container->setVisible(false);
     header->addWidget(m_actions_container, 0, Qt::AlignVCenter);
