@@ -34,24 +34,45 @@ const QString kFolderColumns = QStringLiteral(
     "vf.id, vf.workspace_id, vf.parent_id, vf.name, vf.folder_type, vf.icon, vf.color, vf.display_order, "
     "vf.is_expanded, vf.fence_width, vf.fence_height, vf.created_at");
 
+// Where each of kFileColumns sits in a row that selects them first, in
+// their order. A folder's entries are read on every reload of every fence,
+// and reading by position spares a search of the row's names per field.
+enum FileColumn : int {
+    kFileId,
+    kFileOriginalPath,
+    kFileFilename,
+    kFileExtension,
+    kFileSizeBytes,
+    kFileMtime,
+    kFileCtime,
+    kFileLastVerifiedAt,
+    kFileStatus,
+    kFileContentHash,
+    kFileItemUuid,
+    kFileVolSerial,
+    kFileFileIndex,
+    kFileDna,
+    kFileMissingSilencedPath,
+};
+
 FileRecord rowToFileRecord(const Row &row)
 {
     FileRecord record;
-    record.id = optionalInteger(row.value(u"id"));
-    record.original_path = row.value(u"original_path").toString();
-    record.filename = row.value(u"filename").toString();
-    record.extension = row.value(u"extension").toString();
-    record.size_bytes = row.value(u"size_bytes").toLongLong();
-    record.mtime = row.value(u"mtime").toDouble();
-    record.ctime = row.value(u"ctime").toDouble();
-    record.last_verified_at = timestamp_from_value(row.value(u"last_verified_at"));
-    record.status = require_from_text<FileStatus>(row.value(u"status").toString());
-    record.content_hash = optionalText(row.value(u"content_hash"));
-    record.item_uuid = optionalText(row.value(u"item_uuid")).value_or(QStringLiteral(""));
-    record.vol_serial = optionalInteger(row.value(u"vol_serial"));
-    record.file_index = optionalInteger(row.value(u"file_index"));
-    record.dna = optionalText(row.value(u"dna"));
-    record.missing_silenced_path = optionalText(row.value(u"missing_silenced_path"));
+    record.id = optionalInteger(row.at(kFileId));
+    record.original_path = row.at(kFileOriginalPath).toString();
+    record.filename = row.at(kFileFilename).toString();
+    record.extension = row.at(kFileExtension).toString();
+    record.size_bytes = row.at(kFileSizeBytes).toLongLong();
+    record.mtime = row.at(kFileMtime).toDouble();
+    record.ctime = row.at(kFileCtime).toDouble();
+    record.last_verified_at = timestamp_from_value(row.at(kFileLastVerifiedAt));
+    record.status = require_from_text<FileStatus>(row.at(kFileStatus).toString());
+    record.content_hash = optionalText(row.at(kFileContentHash));
+    record.item_uuid = optionalText(row.at(kFileItemUuid)).value_or(QStringLiteral(""));
+    record.vol_serial = optionalInteger(row.at(kFileVolSerial));
+    record.file_index = optionalInteger(row.at(kFileFileIndex));
+    record.dna = optionalText(row.at(kFileDna));
+    record.missing_silenced_path = optionalText(row.at(kFileMissingSilencedPath));
     return record;
 }
 
@@ -176,14 +197,13 @@ bool VirtualEngine::reorder_virtual_folder_items(qint64 virtual_folder_id,
 
 QList<FileRecord> VirtualEngine::get_files_in_virtual_folder(qint64 virtual_folder_id) const
 {
-    const QList<Row> rows = m_db->connection([&](Connection &conn) {
-        return conn.query_all(QStringLiteral("SELECT ") + kFileColumns +
-                                  QStringLiteral(" FROM indexed_files f"
-                                                 " JOIN virtual_folder_items vfi ON vfi.file_id = f.id"
-                                                 " WHERE vfi.virtual_folder_id = ? AND f.status = 'ACTIVE'"
-                                                 " ORDER BY vfi.manual_order ASC, f.filename ASC"),
-                              {virtual_folder_id});
-    });
+    static const QString sql = QStringLiteral("SELECT ") + kFileColumns +
+                               QStringLiteral(" FROM indexed_files f"
+                                              " JOIN virtual_folder_items vfi ON vfi.file_id = f.id"
+                                              " WHERE vfi.virtual_folder_id = ? AND f.status = 'ACTIVE'"
+                                              " ORDER BY vfi.manual_order ASC, f.filename ASC");
+    const QList<Row> rows =
+        m_db->connection([&](Connection &conn) { return conn.query_all(sql, {virtual_folder_id}); });
     QList<FileRecord> records;
     records.reserve(rows.size());
     for (const Row &row : rows)

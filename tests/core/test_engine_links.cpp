@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
 #include <unistd.h>
+
+#include <variant>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -342,6 +345,36 @@ TEST_F(EngineLinks, FolderListingShowsActiveEntriesInOrder)
     EXPECT_FALSE(record->dna.has_value());
     EXPECT_FALSE(record->missing_silenced_path.has_value());
     EXPECT_TRUE(record->last_verified_at.has_value());
+}
+
+// Each stored column of an entry reaches its own field of the record read
+// from the folder listing: every column holds a value no other one holds.
+TEST_F(EngineLinks, FolderListingReadsEveryColumnIntoItsField)
+{
+    exec(QStringLiteral("INSERT INTO indexed_files (id, original_path, filename, extension, size_bytes, mtime, "
+                        "ctime, last_verified_at, status, content_hash, item_uuid, vol_serial, file_index, dna, "
+                        "missing_silenced_path) VALUES (41, '/p/one.txt', 'one.txt', 'txt', 4242, 1.25, 2.5, "
+                        "'2024-03-04 05:06:07', 'ACTIVE', 'hash-c', 'uuid-u', 77, 88, '{\"d\":1}', '/silenced')"));
+    link(m_folder, 41, 1);
+    const auto record = entry(41);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->id, 41);
+    EXPECT_EQ(record->original_path, QStringLiteral("/p/one.txt"));
+    EXPECT_EQ(record->filename, QStringLiteral("one.txt"));
+    EXPECT_EQ(record->extension, QStringLiteral("txt"));
+    EXPECT_EQ(record->size_bytes, 4242);
+    EXPECT_EQ(record->mtime, 1.25);
+    EXPECT_EQ(record->ctime, 2.5);
+    ASSERT_TRUE(record->last_verified_at.has_value());
+    ASSERT_TRUE(std::holds_alternative<QDateTime>(*record->last_verified_at));
+    EXPECT_EQ(std::get<QDateTime>(*record->last_verified_at), QDateTime(QDate(2024, 3, 4), QTime(5, 6, 7), Qt::UTC));
+    EXPECT_EQ(record->status, FileStatus::ACTIVE);
+    EXPECT_EQ(record->content_hash, QStringLiteral("hash-c"));
+    EXPECT_EQ(record->item_uuid, QStringLiteral("uuid-u"));
+    EXPECT_EQ(record->vol_serial, 77);
+    EXPECT_EQ(record->file_index, 88);
+    EXPECT_EQ(record->dna, QStringLiteral("{\"d\":1}"));
+    EXPECT_EQ(record->missing_silenced_path, QStringLiteral("/silenced"));
 }
 
 TEST_F(EngineLinks, FoldersOfAnEntryComeFromEveryWorkspaceByName)

@@ -224,6 +224,65 @@ TEST_F(FenceGrid, AnUnforcedPlacementAtTheSameWidthLeavesTheTilesAlone)
     EXPECT_EQ(placed_tiles(made.get()), made->tiles());
 }
 
+// Each shown entry's tile sits in cell (i / columns, i % columns), every
+// tile once, whatever the entries were before: the cells of tiles already
+// in their place are kept and only the rest are filled again.
+TEST_F(FenceGrid, EveryTileSitsInItsCellAfterEachChangeOfEntriesOrWidth)
+{
+    const auto made = fence_with(QStringLiteral("Cells"), 9, 400);
+    settle(made.get());
+    const QList<core::FileRecord> all = made->cached_files();
+    ASSERT_EQ(all.size(), 9);
+    const auto pick = [&all](std::initializer_list<int> indices) {
+        QList<core::FileRecord> files;
+        for (const int index : indices)
+            files << all.at(index);
+        return files;
+    };
+    const auto expect_in_cells = [&made](const char *what) {
+        SCOPED_TRACE(what);
+        const QList<Tile *> &tiles = made->tiles();
+        const int cols = made->last_cols();
+        ASSERT_EQ(made->grid_layout()->count(), tiles.size());
+        for (int i = 0; i < tiles.size(); ++i) {
+            ASSERT_EQ(made->grid_layout()->itemAt(i)->widget(), tiles.at(i)) << "cell " << i;
+            int row = -1;
+            int col = -1;
+            int row_span = 0;
+            int col_span = 0;
+            made->grid_layout()->getItemPosition(i, &row, &col, &row_span, &col_span);
+            EXPECT_EQ(row, i / cols) << "tile " << i;
+            EXPECT_EQ(col, i % cols) << "tile " << i;
+            EXPECT_FALSE(tiles.at(i)->isHidden()) << "tile " << i;
+            EXPECT_EQ(tiles.at(i)->file_id(), made->cached_files().at(i).id.value_or(0)) << "tile " << i;
+        }
+    };
+    const QLayoutItem *first_cell = made->grid_layout()->itemAt(0);
+
+    made->set_items(all);
+    expect_in_cells("the same entries");
+    EXPECT_EQ(made->grid_layout()->itemAt(0), first_cell) << "a tile in its place keeps its cell";
+    made->set_items(pick({0, 1, 2, 4, 5, 6, 7, 8}));
+    expect_in_cells("one from the middle gone");
+    made->set_items(pick({8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    expect_in_cells("the order turned round");
+    made->set_items(pick({8, 7}));
+    expect_in_cells("all but two gone");
+    made->set_items({});
+    ASSERT_NE(made->empty_label(), nullptr);
+    EXPECT_EQ(made->grid_layout()->count(), 1) << "only the hint";
+    made->set_items(all);
+    expect_in_cells("back from empty");
+    EXPECT_EQ(made->empty_label(), nullptr);
+    const int cols = made->last_cols();
+    made->resize(made->width() + 2 * (Tile::TILE_WIDTH + 6), made->height());
+    test::run_events_until([&] { return !made->reflow_timer()->isActive() && made->last_cols() > cols; });
+    expect_in_cells("wider");
+    made->resize(Fence::MIN_W, made->height());
+    test::run_events_until([&] { return !made->reflow_timer()->isActive() && made->last_cols() < cols; });
+    expect_in_cells("narrow");
+}
+
 TEST_F(FenceGrid, AWiderFenceReplacesTheTilesInMoreColumns)
 {
     const auto made = fence_with(QStringLiteral("Wider"), 6, 240);
@@ -420,8 +479,11 @@ TEST_F(FenceGrid, AFenceBuiltWhereAnotherWasTakenDownTakesItsTiles)
         entry(*vf.id, QStringLiteral("pooled-%1.txt").arg(i));
     auto first = fence(place(vf), vf, &desktop);
     QList<QPointer<Tile>> before;
-    for (Tile *tile : first->tiles())
+    QHash<qint64, Tile *> showed;
+    for (Tile *tile : first->tiles()) {
         before << tile;
+        showed.insert(tile->file_id(), tile);
+    }
     first->cleanup_signals();
     first.reset();
     for (const QPointer<Tile> &tile : before) {
@@ -433,6 +495,7 @@ TEST_F(FenceGrid, AFenceBuiltWhereAnotherWasTakenDownTakesItsTiles)
     EXPECT_EQ(second->tiles().size(), 4);
     for (Tile *tile : second->tiles()) {
         EXPECT_TRUE(before.contains(tile)) << "a tile was made anew";
+        EXPECT_EQ(tile, showed.value(tile->file_id())) << "each entry gets the tile that showed it";
         EXPECT_EQ(tile->parentWidget(), second->grid_container());
         EXPECT_EQ(tile->folder_id(), *vf.id);
         EXPECT_FALSE(tile->is_hovered());
@@ -467,6 +530,9 @@ TEST_F(FenceGrid, AReloadFromInsideATilesOwnHandlerLeavesTheTileAlive)
         });
         QTest::mouseDClick(alive, Qt::LeftButton, {}, QPoint(10, 10));
         EXPECT_TRUE(checked) << "the tile was handed to the new entry under its own signal";
+        // The double click ends with its release: the test library holds the
+        // button down until then, and every later move would drag.
+        QTest::mouseRelease(made.get(), Qt::LeftButton);
         run_deferred_deletes();
         EXPECT_FALSE(alive);
     }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTest>
 #include <QTimer>
 
 #include <ostream>
@@ -286,6 +287,56 @@ TEST_F(FenceHeader, Pictures)
         ASSERT_TRUE(test::run_events_until([&] { return empty->empty_label() && empty->empty_label()->isVisible(); }));
         test::save_shot(on_desktop(empty.get()), QStringLiteral("fence_empty") + suffix);
     }
+}
+
+// Each header button at rest, under the pointer, pressed and disabled, as
+// the actions' sheet draws them: the pointer and the press each lay their
+// own lighter box under the glyph, a disabled button none.
+TEST_F(FenceHeader, ButtonStatePictures)
+{
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        ui::styles::set_active_theme(QString::fromLatin1(theme));
+        const auto made = shown_fence(QStringLiteral("Buttons %1").arg(theme), 420, 2);
+        made->set_move_order_enabled(true, false);
+        enter(made.get());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(made->actions_container()->isVisible());
+        // A widget shows the pointer over it only in the active window.
+        made->activateWindow();
+        ASSERT_TRUE(test::run_events_until([&] { return made->isActiveWindow(); }));
+        const auto picture = [](QPushButton *button) {
+            QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x18, 0x1F, 0x30));
+            button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QList<QPushButton *> buttons{made->btn_move_up(),   made->btn_move_down(),   made->btn_opacity(),
+                                           made->btn_add(),       made->btn_send_right(), made->btn_open_window(),
+                                           made->btn_collapse()};
+        for (int i = 0; i < buttons.size(); ++i) {
+            QPushButton *button = buttons.at(i);
+            SCOPED_TRACE(i);
+            const QString name = QStringLiteral("fence_button_%1_%2").arg(i).arg(QString::fromLatin1(theme));
+            const QImage rest = picture(button);
+            test::save_shot(rest, name + QStringLiteral("_rest"));
+            QTest::mouseMove(button, button->rect().center());
+            QCoreApplication::processEvents();
+            const QImage hovered = picture(button);
+            if (!button->isEnabled()) {
+                EXPECT_EQ(hovered, rest) << "a disabled button shows no pointer";
+                continue;
+            }
+            test::save_shot(hovered, name + QStringLiteral("_hovered"));
+            EXPECT_NE(hovered, rest) << "the pointer lays a box under the glyph";
+            button->setDown(true);
+            const QImage pressed = picture(button);
+            test::save_shot(pressed, name + QStringLiteral("_pressed"));
+            EXPECT_NE(pressed, hovered) << "a press shows a lighter box";
+            button->setDown(false);
+            EXPECT_EQ(picture(button), hovered);
+        }
+    }
+    ui::styles::set_active_theme(std::nullopt);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "ui/desktop/fence.h"
+#include "ui/desktop/fence_paint.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,10 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -268,6 +272,195 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Grip, ::testing::Values(QSize(240, 170), QSize(3
                          [](const auto &info) {
                              return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
                          });
+
+// ------------------------------------------------------------------ kept pictures
+
+// A backdrop with every kind of pixel under the frame: dark, light, a
+// gradient and stripes that change at every few pixels.
+QImage backdrop(const QSize &size, QImage::Format format)
+{
+    QImage image(size, format);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0.0, QColor(0x0F, 0x17, 0x2A));
+    sky.setColorAt(0.5, QColor(0x1E, 0x3A, 0x8A));
+    sky.setColorAt(1.0, QColor(0xF9, 0xA8, 0xD4));
+    painter.fillRect(image.rect(), sky);
+    for (int x = 0; x < size.width(); x += 7)
+        painter.fillRect(QRect(x, 0, 3, size.height()), QColor(255, 255, 255, 90));
+    for (int y = 0; y < size.height(); y += 11)
+        painter.fillRect(QRect(0, y, size.width(), 2), QColor(0, 0, 0, 120));
+    return image;
+}
+
+struct LookRow
+{
+    const char *name;
+    QSize size;
+    int pct;
+    bool drop;
+};
+
+void PrintTo(const LookRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+// The look the fence paints at `pct` percent, as its paint handler makes it.
+ui::desktop::FenceFrameLook look_of(const LookRow &row)
+{
+    const FenceAlphas alphas = ui::desktop::fence_alphas(row.pct);
+    ui::desktop::FenceFrameLook look;
+    look.size = row.size;
+    look.fill = row.drop ? QColor(24, 38, 68, std::max(alphas.fill, 214)) : QColor(15, 19, 31, alphas.fill);
+    look.border =
+        row.drop ? QPen(QColor(59, 130, 246, 230), 2.0) : QPen(QColor(255, 255, 255, alphas.border), 1.2);
+    look.header = QColor(24, 31, 48, alphas.header);
+    return look;
+}
+
+// The number of pixels that differ between two pictures of one size.
+int differing_pixels(const QImage &a, const QImage &b)
+{
+    int differ = 0;
+    const qsizetype row_bytes = qsizetype(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *one = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *other = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        if (std::memcmp(one, other, size_t(row_bytes)) == 0)
+            continue;
+        for (int x = 0; x < a.width(); ++x)
+            differ += one[x] != other[x];
+    }
+    return differ;
+}
+
+// A widget that paints one frame, afresh or from the kept pictures.
+class FramePainter : public QWidget
+{
+public:
+    FramePainter(const ui::desktop::FenceFrameLook &look, bool afresh)
+        : m_look(look)
+        , m_afresh(afresh)
+    {
+        resize(look.size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (m_afresh)
+            ui::desktop::paint_fence_frame_afresh(painter, m_look);
+        else
+            ui::desktop::paint_fence_frame(painter, m_look);
+    }
+
+private:
+    ui::desktop::FenceFrameLook m_look;
+    bool m_afresh;
+};
+
+class KeptFrame : public ::testing::TestWithParam<LookRow>
+{
+};
+
+// Painted from the kept pictures, a frame is the frame painted shape by
+// shape, to the bit: over a busy backdrop of both 32-bit kinds, at offsets
+// near and far (a canvas's right edge) and partly off the canvas, and for a
+// repaint of the whole frame or of a few areas of it.
+TEST_P(KeptFrame, IsTheFramePaintedAfreshToTheBit)
+{
+    const ui::desktop::FenceFrameLook look = look_of(GetParam());
+    FramePainter afresh(look, true);
+    FramePainter kept(look, false);
+    const QSize canvas(look.size.width() + 1700, look.size.height() + 300);
+    const int w = look.size.width();
+    const int h = look.size.height();
+    const QRegion areas[] = {QRegion(),
+                             QRegion(5, 10, w / 2, 60) + QRegion(0, h - 40, 90, 40) + QRegion(w - 30, 0, 30, h)};
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        const QImage under = backdrop(canvas, format);
+        // Near and far, and partly off the surface on either side.
+        const QPoint offsets[] = {QPoint(0, 0), QPoint(40, 80), QPoint(1333, 117), QPoint(1697, 299),
+                                  QPoint(-37, -21), QPoint(canvas.width() - 150, canvas.height() - 90)};
+        for (const QPoint &at : offsets) {
+            for (const QRegion &area : areas) {
+                SCOPED_TRACE(std::to_string(int(format)) + " at " + std::to_string(at.x()) + "," +
+                             std::to_string(at.y()) + (area.isEmpty() ? "" : " in parts"));
+                QImage fresh = under;
+                afresh.render(&fresh, at, area, QWidget::RenderFlags());
+                // The first paint of a look notes it, the second keeps it.
+                for (int round = 0; round < 3; ++round) {
+                    QImage painted = under;
+                    kept.render(&painted, at, area, QWidget::RenderFlags());
+                    EXPECT_EQ(differing_pixels(fresh, painted), 0) << "round " << round;
+                }
+                EXPECT_TRUE(ui::desktop::fence_frame_look_kept(look)) << "painted from the kept pictures";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, KeptFrame,
+                         ::testing::Values(LookRow{"smallest", {240, 170}, 77, false},
+                                           LookRow{"odd_sides", {333, 271}, 50, false},
+                                           LookRow{"usual", {420, 600}, 77, false},
+                                           LookRow{"faint", {360, 270}, 20, false},
+                                           LookRow{"dense", {601, 455}, 95, false},
+                                           LookRow{"drop_target", {420, 600}, 77, true},
+                                           LookRow{"drop_target_faint", {241, 171}, 20, true},
+                                           LookRow{"largest", {1200, 900}, 88, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A look is kept from its second paint on, and a painter that would blend
+// kept pictures differently (scaled, translucent, at a fraction of a pixel,
+// clipped by its own clip that the band's clip would replace) paints
+// afresh.
+TEST(KeptFrames, AreMadeOnTheSecondPaintAndOnlyForPaintersThatBlendAlike)
+{
+    const ui::desktop::FenceFrameLook look = look_of(LookRow{"once", {517, 333}, 63, false});
+    const QImage under = backdrop({600, 400}, QImage::Format_ARGB32_Premultiplied);
+    QImage first = under;
+    {
+        QPainter painter(&first);
+        ui::desktop::paint_fence_frame(painter, look);
+    }
+    EXPECT_FALSE(ui::desktop::fence_frame_look_kept(look)) << "a look painted once";
+
+    using Setup = std::function<void(QPainter &)>;
+    const std::pair<const char *, Setup> unlike[] = {
+        {"scaled", [](QPainter &painter) { painter.scale(2.0, 2.0); }},
+        {"translucent", [](QPainter &painter) { painter.setOpacity(0.5); }},
+        {"half a pixel over", [](QPainter &painter) { painter.translate(0.5, 0.0); }},
+        {"clipped", [](QPainter &painter) { painter.setClipRect(10, 10, 200, 100); }},
+    };
+    for (const auto &[what, setup] : unlike) {
+        SCOPED_TRACE(what);
+        QImage fresh = under;
+        QImage painted = under;
+        {
+            QPainter painter(&fresh);
+            setup(painter);
+            ui::desktop::paint_fence_frame_afresh(painter, look);
+        }
+        {
+            QPainter painter(&painted);
+            setup(painter);
+            ui::desktop::paint_fence_frame(painter, look);
+        }
+        EXPECT_EQ(differing_pixels(fresh, painted), 0);
+        EXPECT_FALSE(ui::desktop::fence_frame_look_kept(look)) << "kept for such a painter";
+    }
+
+    QImage second = under;
+    {
+        QPainter painter(&second);
+        ui::desktop::paint_fence_frame(painter, look);
+    }
+    EXPECT_TRUE(ui::desktop::fence_frame_look_kept(look)) << "a look painted twice";
+    EXPECT_EQ(differing_pixels(first, second), 0);
+}
 
 // ------------------------------------------------------------------ repaints
 

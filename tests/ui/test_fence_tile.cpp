@@ -11,6 +11,7 @@
 #include "ui/common.h"
 #include "ui/dock_menu_hand.h"
 #include "ui/desktop/fence.h"
+#include "ui/desktop/fence_caption.h"
 #include "ui/styles/palette.h"
 #include "ui/web_tiles.h"
 
@@ -225,6 +226,99 @@ TEST_F(FenceTile, NamesAndPathsAreShownAsWritten)
     }
     const QString lost = gone(QStringLiteral("<i>lost  here</i>"));
     EXPECT_EQ(plain_tip(tile(QStringLiteral("L"), lost)->toolTip()), QStringLiteral("⚠ Not found on disk:\n") + lost);
+}
+
+// The tip is Qt's own plain-text conversion of "name, line break, target",
+// character for character, for names that hold what the conversion turns
+// into markup: blanks of every kind, tabs at every column, runs of line
+// breaks, the markup characters and characters outside the BMP.
+TEST_F(FenceTile, TheTipIsQtsPlainTextConversionOfNameAndTarget)
+{
+    const QString names[] = {QString(),
+                             QStringLiteral("plain"),
+                             QStringLiteral("a\tb"),
+                             QStringLiteral("\tlead"),
+                             QStringLiteral("1234567\t8\t\t9"),
+                             QStringLiteral("two\nlines"),
+                             QStringLiteral("gap\n\n\nbelow\n"),
+                             QStringLiteral("\n\nfirst"),
+                             QStringLiteral("<a href='x'>&amp;</a> > <"),
+                             QStringLiteral("no\u00A0break\u2003em\u3000wide\r\vform\ffeed"),
+                             QStringLiteral("emoji \U0001F600 and \u0301combining"),
+                             QStringLiteral("   ")};
+    const QString target = existing(QStringLiteral("tip target.txt"));
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        FenceItemTile *made = tile(name, target);
+        EXPECT_EQ(made->toolTip(), Qt::convertFromPlainText(name + QLatin1Char('\n') + target, Qt::WhiteSpacePre));
+    }
+    const QString lost = gone(QStringLiteral("lost\there.txt"));
+    EXPECT_EQ(tile(QStringLiteral("L"), lost)->toolTip(),
+              Qt::convertFromPlainText(QStringLiteral("⚠ Not found on disk:\n") + lost, Qt::WhiteSpacePre));
+}
+
+// A kept caption draws what drawText draws, to the bit: one and two lines,
+// cut with an ellipsis, right-to-left and mixed scripts, blanks, tabs and
+// carriage returns, marks and characters outside the BMP; in the box a
+// tile gives it, in a box too narrow (drawText clips to it) and in a tall
+// one, at several places, on both 32-bit surfaces, and again from what it
+// kept.
+TEST(KeptCaptions, DrawWhatDrawTextDrawsToTheBit)
+{
+    const QFont font = FenceItemTile::caption_font();
+    const QFontMetrics metrics(font);
+    const QStringList names{QStringLiteral("Notes.txt"),
+                            QStringLiteral("Quarterly report for the board meeting.docx"),
+                            QString(40, u'M') + QStringLiteral(" ") + QString(40, u'N'),
+                            QStringLiteral("Averyveryverylongnamewithoutanyspaces.md"),
+                            QStringLiteral("  padded name  "),
+                            QStringLiteral("\u05D3\u05D5\u05D7 \u05E9\u05E0\u05EA\u05D9.pdf"),
+                            QStringLiteral("\u062A\u0642\u0631\u064A\u0631 mixed \u0627\u0644\u0639\u0627\u0645.txt"),
+                            QStringLiteral("\u65E5\u672C\u8A9E\u306E\u30D5\u30A1\u30A4\u30EB\u540D.txt"),
+                            QStringLiteral("emoji \U0001F600 cafe\u0301.png"),
+                            QStringLiteral("<b>not bold</b> & more"),
+                            QStringLiteral("x")};
+    QStringList texts;
+    for (const QString &name : names)
+        texts << ui::format_desktop_label(name, metrics, 76, 2);
+    texts << QStringLiteral("tab\there") << QStringLiteral("cr\rhere\nsecond line") << QStringLiteral("a\n\nb")
+          << QStringLiteral("trailing  \n  leading");
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            const QSize size = metrics.boundingRect(0, 0, 2000, 2000, Qt::TextExpandTabs, text).size();
+            const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            const int forced = text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+            const QSize boxes[] = {size, QSize(std::max(1, size.width() / 2), size.height()),
+                                   QSize(size.width() + 9, size.height() + 7)};
+            ui::desktop::KeptCaption kept;
+            for (const QSize &box_size : boxes) {
+                for (const QPoint &at : {QPoint(6, 50), QPoint(37, 121), QPoint(0, 0)}) {
+                    const QRect box(at, box_size);
+                    QImage with_draw_text(220, 180, format);
+                    with_draw_text.fill(QColor(30, 41, 59));
+                    QImage with_kept = with_draw_text;
+                    {
+                        QPainter painter(&with_draw_text);
+                        painter.setFont(font);
+                        painter.setPen(QColor(0xF8, 0xFA, 0xFC));
+                        painter.drawText(box, Qt::AlignCenter | Qt::TextExpandTabs | forced, text);
+                    }
+                    for (int round = 0; round < 2; ++round) {
+                        QImage painted = with_kept;
+                        QPainter painter(&painted);
+                        painter.setFont(font);
+                        painter.setPen(QColor(0xF8, 0xFA, 0xFC));
+                        kept.draw(painter, box, text, direction);
+                        painter.end();
+                        EXPECT_EQ(painted, with_draw_text)
+                            << "box " << box_size.width() << "x" << box_size.height() << " at " << at.x() << ","
+                            << at.y() << " round " << round;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(FenceTile, RecordsWithoutIdsGiveZeros)

@@ -2,6 +2,7 @@
 // its icon, and the one entry context menu.
 
 #include "core/web_icons.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
 #include "support/test_env.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QWidget>
 
@@ -60,7 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
                       WebRow{"bare_domain", QStringLiteral("example.com"), false},
                       WebRow{"www_without_scheme", QStringLiteral("www.example.com"), false},
                       WebRow{"scheme_only_later", QStringLiteral("/tmp/https://x"), false},
-                      WebRow{"empty", QString(), false}, WebRow{"blank", QStringLiteral("   "), false}),
+                      WebRow{"empty", QString(), false}, WebRow{"blank", QStringLiteral("   "), false},
+                      WebRow{"scheme_alone", QStringLiteral("http://"), true},
+                      WebRow{"cut_short", QStringLiteral("https:/"), false},
+                      WebRow{"blank_inside_scheme", QStringLiteral("http ://example.com"), false},
+                      // Trimming takes every Unicode blank, not only ASCII ones.
+                      WebRow{"no_break_space_before", QStringLiteral("\u00A0\u2003https://example.com"), true},
+                      // Letters that fold to an ASCII one under case-blind
+                      // comparison but do not lower-case to it.
+                      WebRow{"long_s", QStringLiteral("httpſ://example.com"), false},
+                      WebRow{"kelvin_sign", QStringLiteral("\u212Attp://example.com"), false},
+                      WebRow{"fullwidth_letters", QStringLiteral("\uFF48ttp://example.com"), false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ targets
@@ -151,6 +163,59 @@ TEST_F(EntryTargets, MissingAndRevealableFollowTheTargetsKind)
     EXPECT_TRUE(_can_reveal_entry(lost));
     EXPECT_TRUE(_can_reveal_entry(here));
     EXPECT_TRUE(_can_reveal_entry(web));
+}
+
+// The fence asks for every tile on each reload and keeps the text rules per
+// target; the answer must stay the platform's under every profile, the
+// second time too, and follow the disk when a file goes and comes back.
+TEST_F(EntryTargets, MissingAgreesWithThePlatformForEveryKindOfTarget)
+{
+    const QDir dir(m_dir);
+    const QString here = dir.filePath(QStringLiteral("here.txt"));
+    ASSERT_TRUE(test::writeFile(here, "x"));
+    const QString folder = dir.filePath(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString dangling = dir.filePath(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dangling));
+    const QStringList targets{
+        here,
+        dir.filePath(QStringLiteral("lost.txt")),
+        folder,
+        here + QStringLiteral("/under-a-file.txt"),
+        dangling,
+        QStringLiteral("  ") + dir.filePath(QStringLiteral("lost.txt")),
+        dir.filePath(QStringLiteral("tools/calc.exe")),
+        dir.filePath(QStringLiteral("nul\u0000inside")),
+        QStringLiteral("relative/lost.txt"),
+        QStringLiteral("C:\\Users\\someone\\lost.txt"),
+        QStringLiteral("\\\\server\\share\\lost.txt"),
+        QStringLiteral("file://server/share/lost.txt"),
+        QStringLiteral("https://example.com/lost"),
+        QStringLiteral("shell:RecycleBinFolder"),
+        QStringLiteral("shell:AppsFolder\\Microsoft.WindowsCalculator_8wekyb3d8bbwe!App"),
+        QStringLiteral("explorer.exe shell:AppsFolder\\Some.App_1234!App"),
+        QString(),
+    };
+    for (const auto profile :
+         {platform::PlatformProfile::linux, platform::PlatformProfile::mac, platform::PlatformProfile::windows}) {
+        platform::ScopedProfile scoped(profile);
+        SCOPED_TRACE(platform::profile_name(profile).toStdString());
+        for (int round = 0; round < 2; ++round) {
+            for (const QString &target : targets) {
+                SCOPED_TRACE(target.toStdString());
+                const QString type =
+                    platform::paths::is_store_app_target(target) ? QStringLiteral("APP") : QStringLiteral("FILE");
+                EXPECT_EQ(_is_entry_missing(target), platform::paths::is_target_missing(type, target));
+            }
+        }
+    }
+
+    platform::ScopedProfile linux(platform::PlatformProfile::linux);
+    ASSERT_FALSE(_is_entry_missing(here));
+    ASSERT_TRUE(QFile::remove(here));
+    EXPECT_TRUE(_is_entry_missing(here)) << "the file went";
+    ASSERT_TRUE(test::writeFile(here, "x"));
+    EXPECT_FALSE(_is_entry_missing(here)) << "the file came back";
 }
 
 TEST(DimPixmap, KeepsSizeAndDensityAndFadesToTheOpacity)

@@ -67,6 +67,7 @@ namespace kestrune::ui::desktop {
 
 class FenceHost;
 class FenceTilePool;
+class KeptCaption;
 
 // ---- the drag format of a tile ------------------------------------------------
 
@@ -258,6 +259,8 @@ private:
     QPixmap m_icon;
     QString m_caption;
     QRect m_caption_rect;
+    // The caption laid out, shared by the tiles of the same name.
+    std::shared_ptr<KeptCaption> m_kept_caption;
     // Where the icon's 42 px box sits; it follows the caption's width.
     int m_icon_box_x = 0;
 };
@@ -350,14 +353,15 @@ public:
     QLabel *title_label() const { return m_title_label; }
     QLabel *count_badge() const { return m_count_badge; }
     QWidget *actions_container() const { return m_actions_container; }
-    QPushButton *btn_move_up() const { return m_btn_move_up; }
-    QPushButton *btn_move_down() const { return m_btn_move_down; }
-    QFrame *hdr_sep() const { return m_hdr_sep; }
-    QPushButton *btn_opacity() const { return m_btn_opacity; }
-    QPushButton *btn_add() const { return m_btn_add; }
-    QPushButton *btn_send_right() const { return m_btn_send_right; }
-    QPushButton *btn_open_window() const { return m_btn_open_window; }
-    QPushButton *btn_collapse() const { return m_btn_collapse; }
+    // The actions' buttons and separator, made on first use.
+    QPushButton *btn_move_up() const;
+    QPushButton *btn_move_down() const;
+    QFrame *hdr_sep() const;
+    QPushButton *btn_opacity() const;
+    QPushButton *btn_add() const;
+    QPushButton *btn_send_right() const;
+    QPushButton *btn_open_window() const;
+    QPushButton *btn_collapse() const;
     QScrollArea *scroll_area() const { return m_scroll_area; }
     QWidget *grid_container() const { return m_grid_container; }
     QGridLayout *grid_layout() const { return m_grid_layout; }
@@ -458,6 +462,10 @@ protected:
 
 private:
     void _init_ui();
+    // Makes the header's action buttons and separator, once, showing the
+    // move order set so far.
+    void build_header_actions();
+    void apply_move_order();
     // The place and size the item and folder store, within the limits.
     void apply_stored_geometry();
     void read_stored_opacity();
@@ -516,6 +524,9 @@ private:
     QLabel *m_title_label = nullptr;
     QLabel *m_count_badge = nullptr;
     QWidget *m_actions_container = nullptr;
+    // The move order the canvas set, kept for buttons not made yet.
+    bool m_can_move_up = false;
+    bool m_can_move_down = false;
     QPushButton *m_btn_move_up = nullptr;
     QPushButton *m_btn_move_down = nullptr;
     QFrame *m_hdr_sep = nullptr;

@@ -244,8 +244,9 @@ void DesktopFenceWidget::_clear_reorder_hover()
 
 void DesktopFenceWidget::_show_add_menu()
 {
-    if (!_is_alive() || !m_btn_add)
+    if (!_is_alive())
         return;
+    build_header_actions();
     using Flow = void (DesktopFenceWidget::*)();
     const QList<std::pair<QString, Flow>> entries{
         {QStringLiteral("📄 Add File(s)..."), &DesktopFenceWidget::_add_files},

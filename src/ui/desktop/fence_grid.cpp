@@ -40,13 +40,36 @@ QLabel *make_empty_label()
     return label;
 }
 
-// Empties the layout's cells; the widgets in them stay where they are.
-// Taken from the end: a grid layout moves every later cell down when one
-// is taken from the front, which makes emptying it from there quadratic.
-void clear_grid_cells(QGridLayout *grid)
+// Empties the layout's cells from the `from`-th on; the widgets in them
+// stay where they are. Taken from the end: a grid layout moves every later
+// cell down when one is taken from the front, which makes emptying it from
+// there quadratic.
+void clear_grid_cells(QGridLayout *grid, int from = 0)
 {
-    for (int i = grid->count() - 1; i >= 0; --i)
+    for (int i = grid->count() - 1; i >= from; --i)
         delete grid->takeAt(i);
+}
+
+// How many of the layout's first cells already hold `tiles` in order, each
+// where `cols` columns place it. Those stay: a tile put into a cell of a
+// shown grid again is shown again through a queued call, one event per
+// tile, though it never left the screen.
+int placed_tile_count(QGridLayout *grid, const QList<FenceItemTile *> &tiles, int cols)
+{
+    const int count = int(std::min<qsizetype>(grid->count(), tiles.size()));
+    for (int i = 0; i < count; ++i) {
+        const QLayoutItem *item = grid->itemAt(i);
+        if (!item || item->widget() != tiles.at(i))
+            return i;
+        int row = 0;
+        int col = 0;
+        int row_span = 0;
+        int col_span = 0;
+        grid->getItemPosition(i, &row, &col, &row_span, &col_span);
+        if (row != i / cols || col != i % cols || row_span != 1 || col_span != 1)
+            return i;
+    }
+    return count;
 }
 
 } // namespace
@@ -77,12 +100,6 @@ void DesktopFenceWidget::reload_items()
 
 void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
 {
-    // The grid's cells go first; the tiles stay children of the container.
-    clear_grid_cells(m_grid_layout);
-    if (QLabel *empty = m_empty_lbl.data())
-        retire_grid_widget(empty);
-    m_empty_lbl.clear();
-
     QSet<qint64> wanted;
     wanted.reserve(files.size());
     for (const core::FileRecord &file : files)
@@ -120,6 +137,13 @@ void DesktopFenceWidget::set_items(const QList<core::FileRecord> &files)
         tiles << tile;
     }
     leaving << spare << shown.values();
+    // The cells of the tiles that stay where they are keep them; the rest
+    // go before any tile leaves (no tile leaves from a cell). The tiles
+    // stay children of the container.
+    clear_grid_cells(m_grid_layout, placed_tile_count(m_grid_layout, tiles, std::max(1, m_last_cols)));
+    if (QLabel *empty = m_empty_lbl.data())
+        retire_grid_widget(empty);
+    m_empty_lbl.clear();
     // The drop slot of the last drag means nothing in the new entries.
     if (FenceItemTile *marked = m_reorder_hovered_tile.data())
         marked->set_reorder_hovered(false);
@@ -146,7 +170,7 @@ FenceItemTile *DesktopFenceWidget::make_tile(const core::FileRecord &file, QList
         tile->update();
         return tile;
     }
-    FenceItemTile *tile = m_tile_pool ? m_tile_pool->take(m_win) : nullptr;
+    FenceItemTile *tile = m_tile_pool ? m_tile_pool->take(m_win, file.id.value_or(0)) : nullptr;
     if (tile) {
         tile->setParent(m_grid_container);
         tile->set_folder_id(m_folder_id);
@@ -251,8 +275,10 @@ void DesktopFenceWidget::_reflow_grid(bool force)
     if (QLabel *empty = m_empty_lbl.data())
         retire_grid_widget(empty);
     m_empty_lbl.clear();
-    // The tiles stay children of the container; only the cells go.
-    clear_grid_cells(m_grid_layout);
+    // The tiles stay children of the container; only the cells of tiles
+    // not yet in their place go.
+    const int placed = placed_tile_count(m_grid_layout, m_tiles, cols);
+    clear_grid_cells(m_grid_layout, placed);
 
     if (m_tiles.isEmpty()) {
         QLabel *empty = make_empty_label();
@@ -265,10 +291,13 @@ void DesktopFenceWidget::_reflow_grid(bool force)
     }
     for (int i = 0; i < m_tiles.size(); ++i) {
         FenceItemTile *tile = m_tiles.at(i);
-        // The cells were emptied above, so the tile is in no layout: without
-        // the mark, adding it does not search the whole layout for it first.
-        tile->setAttribute(Qt::WA_LaidOut, false);
-        m_grid_layout->addWidget(tile, i / cols, i % cols, Qt::AlignTop | Qt::AlignHCenter);
+        if (i >= placed) {
+            // The cells were emptied above, so the tile is in no layout:
+            // without the mark, adding it does not search the whole layout
+            // for it first.
+            tile->setAttribute(Qt::WA_LaidOut, false);
+            m_grid_layout->addWidget(tile, i / cols, i % cols, Qt::AlignTop | Qt::AlignHCenter);
+        }
         tile->show();
     }
     m_grid_layout->invalidate();

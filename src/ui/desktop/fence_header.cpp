@@ -30,6 +30,8 @@ void DesktopFenceWidget::set_header_actions_visible(bool visible)
 {
     if (!_is_alive() || !m_actions_container)
         return;
+    if (visible)
+        build_header_actions();
     m_actions_container->setVisible(visible);
     // On a narrow fence the count gives way to the actions; the width is
     // the one the fence has now.
@@ -86,19 +88,28 @@ void DesktopFenceWidget::_update_title_elision()
 void DesktopFenceWidget::set_move_order_enabled(bool can_up, bool can_down)
 {
     // The canvas may still report the order to a fence it is taking down.
-    if (!_is_alive() || !m_btn_move_up || !m_btn_move_down)
+    if (!_is_alive())
         return;
-    const bool shown = can_up || can_down;
+    m_can_move_up = can_up;
+    m_can_move_down = can_down;
+    apply_move_order();
+    // The header's free width changed; fit the title once the layout has.
+    QTimer::singleShot(0, this, core::guard_entry(lcFence(), "fence title", [this] { _update_title_elision(); }));
+}
+
+void DesktopFenceWidget::apply_move_order()
+{
+    if (!m_btn_move_up || !m_btn_move_down)
+        return;
+    const bool shown = m_can_move_up || m_can_move_down;
     m_btn_move_up->setVisible(shown);
     m_btn_move_down->setVisible(shown);
     if (m_hdr_sep)
         m_hdr_sep->setVisible(shown);
-    m_btn_move_up->setEnabled(can_up);
-    m_btn_move_up->setIcon(chevron("chevron_up", can_up));
-    m_btn_move_down->setEnabled(can_down);
-    m_btn_move_down->setIcon(chevron("chevron_down", can_down));
-    // The header's free width changed; fit the title once the layout has.
-    QTimer::singleShot(0, this, core::guard_entry(lcFence(), "fence title", [this] { _update_title_elision(); }));
+    m_btn_move_up->setEnabled(m_can_move_up);
+    m_btn_move_up->setIcon(chevron("chevron_up", m_can_move_up));
+    m_btn_move_down->setEnabled(m_can_move_down);
+    m_btn_move_down->setIcon(chevron("chevron_down", m_can_move_down));
 }
 
 } // namespace kestrune::ui::desktop

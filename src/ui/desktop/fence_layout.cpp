@@ -22,7 +22,10 @@ namespace kestrune::ui::desktop {
 
 namespace {
 
-const QString kButtonSheet = QStringLiteral(
+// The actions' box and its buttons, in one sheet on the box: parsed once
+// for all its buttons instead of once for each.
+const QString kActionsSheet = QStringLiteral(
+    "* { background: transparent; }"
     "QPushButton { background: transparent; border: none; border-radius: 6px; padding: 0px; }"
     "QPushButton:hover { background-color: rgba(255, 255, 255, 0.13); }"
     "QPushButton:pressed { background-color: rgba(255, 255, 255, 0.20); }"
@@ -48,76 +51,16 @@ QPushButton *DesktopFenceWidget::make_header_button(const QString &icon_key, con
     button->setIconSize(QSize(glyph, glyph));
     button->setToolTip(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(kButtonSheet);
     // The keyboard stays with the canvas, whose keys act on the desktop.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
-void DesktopFenceWidget::_init_ui()
+void DesktopFenceWidget::build_header_actions()
 {
-    // No style sheet on the fence, its scroll area or the tile grid: the
-    // fence paints its own box, and under a style sheet every tile that
-    // comes into the grid would be polished by it again. A frame without a
-    // shape and a widget that fills no background paint nothing.
-    setFrameShape(QFrame::NoFrame);
-    setAutoFillBackground(false);
-    // Shown on its own (a test, a grab) the fence is a window, and a window
-    // fills itself with this brush first.
-    QPalette clear = palette();
-    clear.setBrush(QPalette::Window, Qt::transparent);
-    setPalette(clear);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 2, 6, 6);
-    layout->setSpacing(0);
-
-    // ---- header: glyph, title, count, then the hover actions ----------------
-    m_header_widget = new QWidget(this);
-    // With the fence's 2 px top margin the band ends HEADER_HEIGHT down.
-    m_header_widget->setFixedHeight(HEADER_HEIGHT - 2);
-    m_header_widget->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_header_widget->setMouseTracking(true);
-    auto *header = new QHBoxLayout(m_header_widget);
-    header->setContentsMargins(6, 0, 4, 0);
-    header->setSpacing(2);
-    header->setAlignment(Qt::AlignVCenter);
-
-    auto *glyph = new QLabel(m_header_widget);
-    glyph->setPixmap(render_svg_pixmap(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 15));
-    glyph->setFixedSize(16, 16);
-    glyph->setAlignment(Qt::AlignCenter);
-    glyph->setStyleSheet(QStringLiteral("background: transparent;"));
-    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    header->addWidget(glyph, 0, Qt::AlignVCenter);
-
-    m_title_label = new QLabel(m_folder_name, m_header_widget);
-    // A folder's name is the user's text, never markup.
-    m_title_label->setTextFormat(Qt::PlainText);
-    m_title_label->setMinimumWidth(0);
-    m_title_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_title_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_title_label->setStyleSheet(QStringLiteral(
-        "color: #F8FAFC; font-size: 12.5px; font-weight: 700; background: transparent; padding: 0px;"));
-    m_title_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    header->addWidget(m_title_label, 1, Qt::AlignVCenter);
-
-    m_count_badge = new QLabel(QStringLiteral("0"), m_header_widget);
-    m_count_badge->setTextFormat(Qt::PlainText);
-    m_count_badge->setAlignment(Qt::AlignCenter);
-    m_count_badge->setFixedHeight(18);
-    m_count_badge->setMinimumWidth(18);
-    m_count_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_count_badge->setStyleSheet(kBadgeSheet);
-    header->addWidget(m_count_badge, 0, Qt::AlignVCenter);
-    header->addSpacing(2);
-
-    m_actions_container = new QWidget(m_header_widget);
-    m_actions_container->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto *actions = new QHBoxLayout(m_actions_container);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(2);
-    actions->setAlignment(Qt::AlignVCenter);
+    if (m_btn_move_up || !m_actions_container)
+        return;
+    auto *actions = static_cast<QHBoxLayout *>(m_actions_container->layout());
 
     // Each click reads the fence's id and name as they are then.
     m_btn_move_up = make_header_button(QStringLiteral("chevron_up"), QStringLiteral("#CBD5E1"), 13,
@@ -173,6 +116,124 @@ void DesktopFenceWidget::_init_ui()
                 Q_EMIT collapse_requested(m_folder_id);
             }));
     actions->addWidget(m_btn_collapse, 0, Qt::AlignVCenter);
+
+    apply_move_order();
+}
+
+QPushButton *DesktopFenceWidget::btn_move_up() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_move_up;
+}
+
+QPushButton *DesktopFenceWidget::btn_move_down() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_move_down;
+}
+
+QFrame *DesktopFenceWidget::hdr_sep() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_hdr_sep;
+}
+
+QPushButton *DesktopFenceWidget::btn_opacity() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_opacity;
+}
+
+QPushButton *DesktopFenceWidget::btn_add() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_add;
+}
+
+QPushButton *DesktopFenceWidget::btn_send_right() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_send_right;
+}
+
+QPushButton *DesktopFenceWidget::btn_open_window() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_open_window;
+}
+
+QPushButton *DesktopFenceWidget::btn_collapse() const
+{
+    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
+    return m_btn_collapse;
+}
+
+void DesktopFenceWidget::_init_ui()
+{
+    // No style sheet on the fence, its scroll area or the tile grid: the
+    // fence paints its own box, and under a style sheet every tile that
+    // comes into the grid would be polished by it again. A frame without a
+    // shape and a widget that fills no background paint nothing.
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(false);
+    // Shown on its own (a test, a grab) the fence is a window, and a window
+    // fills itself with this brush first.
+    QPalette clear = palette();
+    clear.setBrush(QPalette::Window, Qt::transparent);
+    setPalette(clear);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 6);
+    layout->setSpacing(0);
+
+    // ---- header: glyph, title, count, then the hover actions ----------------
+    m_header_widget = new QWidget(this);
+    // With the fence's 2 px top margin the band ends HEADER_HEIGHT down.
+    m_header_widget->setFixedHeight(HEADER_HEIGHT - 2);
+    m_header_widget->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_header_widget->setMouseTracking(true);
+    auto *header = new QHBoxLayout(m_header_widget);
+    header->setContentsMargins(6, 0, 4, 0);
+    header->setSpacing(2);
+    header->setAlignment(Qt::AlignVCenter);
+
+    auto *glyph = new QLabel(m_header_widget);
+    glyph->setPixmap(render_svg_pixmap(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 15));
+    glyph->setFixedSize(16, 16);
+    glyph->setAlignment(Qt::AlignCenter);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    header->addWidget(glyph, 0, Qt::AlignVCenter);
+
+    m_title_label = new QLabel(m_folder_name, m_header_widget);
+    // A folder's name is the user's text, never markup.
+    m_title_label->setTextFormat(Qt::PlainText);
+    m_title_label->setMinimumWidth(0);
+    m_title_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_title_label->setStyleSheet(QStringLiteral(
+        "color: #F8FAFC; font-size: 12.5px; font-weight: 700; background: transparent; padding: 0px;"));
+    m_title_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    header->addWidget(m_title_label, 1, Qt::AlignVCenter);
+
+    m_count_badge = new QLabel(QStringLiteral("0"), m_header_widget);
+    m_count_badge->setTextFormat(Qt::PlainText);
+    m_count_badge->setAlignment(Qt::AlignCenter);
+    m_count_badge->setFixedHeight(18);
+    m_count_badge->setMinimumWidth(18);
+    m_count_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_count_badge->setStyleSheet(kBadgeSheet);
+    header->addWidget(m_count_badge, 0, Qt::AlignVCenter);
+    header->addSpacing(2);
+
+    // The actions' box; its buttons are made when it is first shown or a
+    // caller asks for one (build_header_actions): a fence is built far more
+    // often than its header is hovered.
+    m_actions_container = new QWidget(m_header_widget);
+    m_actions_container->setStyleSheet(kActionsSheet);
+    auto *actions = new QHBoxLayout(m_actions_container);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(2);
+    actions->setAlignment(Qt::AlignVCenter);
 
     m_actions_container->setVisible(false);
     header->addWidget(m_actions_container, 0, Qt::AlignVCenter);

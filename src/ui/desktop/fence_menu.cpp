@@ -42,11 +42,6 @@ bool offers_removal_from_desktop(const DesktopFenceWidget &fence)
     return placements > 1;
 }
 
-bool button_enabled(const QPushButton *button)
-{
-    return button && button->isEnabled();
-}
-
 } // namespace
 
 void DesktopFenceWidget::_show_fence_context_menu(const QPoint &pos)
@@ -66,10 +61,10 @@ void DesktopFenceWidget::_show_fence_context_menu(const QPoint &pos)
           [this] { Q_EMIT open_window_requested(m_folder_id, m_folder_name); });
     entry(QStringLiteral("⬆️ ") + core::t(QStringLiteral("fence.move_up"), QStringLiteral("Move Fence Up")),
           "fence menu move up", [this] { Q_EMIT move_order_requested(m_folder_id, -1); })
-        ->setEnabled(button_enabled(m_btn_move_up));
+        ->setEnabled(m_can_move_up);
     entry(QStringLiteral("⬇️ ") + core::t(QStringLiteral("fence.move_down"), QStringLiteral("Move Fence Down")),
           "fence menu move down", [this] { Q_EMIT move_order_requested(m_folder_id, 1); })
-        ->setEnabled(button_enabled(m_btn_move_down));
+        ->setEnabled(m_can_move_down);
     entry(QStringLiteral("➡️ Send to Right Edge"), "fence menu send right",
           [this] { Q_EMIT send_to_right_requested(m_folder_id); });
     entry(QStringLiteral("🪟 Collapse back to Folder"), "fence menu collapse",

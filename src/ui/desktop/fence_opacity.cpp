@@ -291,8 +291,9 @@ void DesktopFenceWidget::set_opacity_pct(int pct)
 
 void DesktopFenceWidget::_show_opacity_popover()
 {
-    if (!_is_alive() || !m_btn_opacity)
+    if (!_is_alive())
         return;
+    build_header_actions();
     // Closing the last one commits its pending percent and runs the close
     // handling before the new one takes over the header.
     if (FenceOpacityPopover *previous = m_opacity_popover.data()) {

@@ -12,16 +12,21 @@
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "ui/desktop/caption_table.h"
+#include "ui/desktop/fence_caption.h"
 #include "ui/desktop/fence_log.h"
 #include "ui/desktop/icon_pixmap_cache.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/web_tiles.h"
 
 #include <QHash>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace kestrune::ui::desktop {
 
@@ -56,6 +61,8 @@ struct CaptionText
 {
     QString text;
     QSize size;
+    // Laid out on its first paint, for every tile of that name.
+    std::shared_ptr<KeptCaption> kept;
 };
 
 const QFontMetrics &caption_metrics()
@@ -76,8 +83,84 @@ CaptionText caption_text_for(const QString &name)
         // Measured as a label measures its plain text, so the lines sit
         // where they always have.
         made.size = metrics.boundingRect(0, 0, 2000, 2000, Qt::TextExpandTabs, made.text).size();
+        made.kept = std::make_shared<KeptCaption>();
         return made;
     });
+}
+
+// What Qt::convertFromPlainText(text, Qt::WhiteSpacePre) gives, without
+// its character-by-character appends: every tile of every fence shown gets
+// one, and a name or path is mostly characters that pass through as they
+// are. Blanks become no-break spaces, a tab fills to the next multiple of
+// eight columns (and then counts as a column of its own, as Qt counts
+// it), the three markup characters are escaped, a single line
+// break is a <br> and a run of them closes the paragraph.
+QString tile_tip_markup(const QString &plain)
+{
+    QString rich;
+    rich.reserve(plain.size() + plain.size() / 4 + 16);
+    rich += QLatin1String("<p>");
+    const qsizetype n = plain.size();
+    const QChar *chars = plain.constData();
+    qsizetype col = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        // The run of characters that pass through unchanged.
+        qsizetype run = i;
+        while (run < n) {
+            const QChar c = chars[run];
+            const char16_t u = c.unicode();
+            if (u == u'\n' || u == u'<' || u == u'>' || u == u'&' || c.isSpace())
+                break;
+            ++run;
+        }
+        if (run > i) {
+            rich.append(chars + i, run - i);
+            col += run - i;
+            i = run;
+            continue;
+        }
+        const QChar c = chars[i];
+        if (c == u'\n') {
+            qsizetype breaks = 1;
+            while (i + 1 < n && chars[i + 1] == u'\n') {
+                ++i;
+                ++breaks;
+            }
+            if (breaks == 1) {
+                rich += QLatin1String("<br>\n");
+            } else {
+                rich += QLatin1String("</p>\n");
+                while (--breaks > 1)
+                    rich += QLatin1String("<br>\n");
+                rich += QLatin1String("<p>");
+            }
+            col = 0;
+        } else if (c == u'\t') {
+            rich += QChar::Nbsp;
+            ++col;
+            while (col % 8) {
+                rich += QChar::Nbsp;
+                ++col;
+            }
+            // Qt counts the tab itself as one more column after the fill.
+            ++col;
+        } else {
+            if (c.isSpace())
+                rich += QChar::Nbsp;
+            else if (c == u'<')
+                rich += QLatin1String("&lt;");
+            else if (c == u'>')
+                rich += QLatin1String("&gt;");
+            else
+                rich += QLatin1String("&amp;");
+            ++col;
+        }
+        ++i;
+    }
+    if (col != 0)
+        rich += QLatin1String("</p>");
+    return rich;
 }
 
 } // namespace
@@ -142,7 +225,7 @@ void FenceItemTile::_read_record()
     // markup, or holds runs of blanks, is shown as written.
     const QString tip = m_is_missing ? QStringLiteral("⚠ Not found on disk:\n") + m_target_path
                                      : m_name + QLatin1Char('\n') + m_target_path;
-    setToolTip(Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));
+    setToolTip(tile_tip_markup(tip));
     // The caption is painted: assistive tools read the entry's name here.
     setAccessibleName(m_name);
     refresh_icon();
@@ -153,6 +236,7 @@ void FenceItemTile::_layout_caption()
 {
     const CaptionText caption = caption_text_for(m_name);
     m_caption = caption.text;
+    m_kept_caption = caption.kept;
     const QSize text = caption.size;
     // The column of icon box and caption is centred in the tile, and each
     // of the two in the column: two roundings, kept as they were.
@@ -244,8 +328,8 @@ void FenceItemTile::paintEvent(QPaintEvent *)
     if (!m_caption.isEmpty()) {
         painter.setFont(caption_font());
         painter.setPen(kCaptionInk);
-        const int direction = m_caption.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-        painter.drawText(m_caption_rect, Qt::AlignCenter | Qt::TextExpandTabs | direction, m_caption);
+        m_kept_caption->draw(painter, m_caption_rect, m_caption,
+                             m_caption.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     }
 }
 
@@ -282,6 +366,97 @@ void FenceItemTile::_paint_badge(QPainter &painter) const
     painter.setFont(font);
     painter.drawText(kBadgeRect, Qt::AlignCenter, QStringLiteral("!"));
     painter.restore();
+}
+
+// ---- the kept caption ----------------------------------------------------------------
+
+KeptCaption::KeptCaption() = default;
+
+KeptCaption::~KeptCaption() = default;
+
+bool KeptCaption::holds(const QPainter &painter, const QRect &box, const QString &text,
+                        Qt::LayoutDirection direction) const
+{
+    return m_layout && m_text == text && m_box == box.size() && m_direction == direction &&
+           m_dpi == painter.device()->logicalDpiY() && m_font == painter.font();
+}
+
+void KeptCaption::lay_out(const QPainter &painter, const QRect &box, const QString &text,
+                          Qt::LayoutDirection direction)
+{
+    m_text = text;
+    m_font = painter.font();
+    m_dpi = painter.device()->logicalDpiY();
+    m_box = box.size();
+    m_direction = direction;
+    m_line_at.clear();
+
+    // What drawText lays out: line breaks as line separators, carriage
+    // returns and (not expanded when centred) tabs as blanks.
+    QString shown = text;
+    for (QChar &c : shown) {
+        if (c == u'\n')
+            c = QChar::LineSeparator;
+        else if (c == u'\r' || c == u'\t')
+            c = u' ';
+    }
+    QTextOption option;
+    option.setTextDirection(direction);
+    // The lines are centred below, each on its own.
+    option.setAlignment(Qt::AlignLeft);
+    m_layout = std::make_unique<QTextLayout>(shown, m_font);
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
+
+    // As drawText places them: one below the other a leading apart, each on
+    // a whole pixel, no more than the box holds once it is full.
+    const qreal leading = QFontMetricsF(m_font).leading();
+    const QRectF area(QPointF(0, 0), QSizeF(m_box));
+    qreal height = -leading;
+    qreal width = 0;
+    m_layout->beginLayout();
+    while (true) {
+        QTextLine line = m_layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(0x01000000);
+        height += leading;
+        height = std::ceil(height);
+        line.setPosition(QPointF(0., height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (height >= area.height())
+            break;
+    }
+    m_layout->endLayout();
+
+    const qreal top = (area.height() - height) / 2;
+    m_clipped = !area.contains(QRectF((area.width() - width) / 2, top, width, height));
+    for (int i = 0; i < m_layout->lineCount(); ++i)
+        m_line_at << QPointF((area.width() - m_layout->lineAt(i).horizontalAdvance()) / 2, top);
+}
+
+void KeptCaption::draw(QPainter &painter, const QRect &box, const QString &text, Qt::LayoutDirection direction)
+{
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen)
+        return;
+    // A text of several length variants is drawText's own business.
+    if (text.contains(QChar(u'\x9c'))) {
+        const int forced = direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        painter.drawText(box, Qt::AlignCenter | Qt::TextExpandTabs | forced, text);
+        return;
+    }
+    if (!holds(painter, box, text, direction))
+        lay_out(painter, box, text, direction);
+    const QRectF area(box);
+    if (m_clipped) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+    }
+    for (int i = 0; i < m_layout->lineCount(); ++i)
+        m_layout->lineAt(i).draw(&painter, QPointF(area.x() + m_line_at.at(i).x(), area.y() + m_line_at.at(i).y()));
+    if (m_clipped)
+        painter.restore();
 }
 
 } // namespace kestrune::ui::desktop

@@ -47,14 +47,37 @@ void FenceTilePool::give(FenceItemTile *tile)
     tile->clear_pointer_state();
     tile->setParent(this);
     m_tiles << tile;
+    if (tile->file_id() != 0)
+        m_by_file.insert(tile->file_id(), tile);
 }
 
-FenceItemTile *FenceTilePool::take(platform::WindowsIntegration *win)
+FenceItemTile *FenceTilePool::take_shown(platform::WindowsIntegration *win, qint64 file_id)
 {
+    if (file_id == 0)
+        return nullptr;
+    const auto found = m_by_file.constFind(file_id);
+    if (found == m_by_file.cend())
+        return nullptr;
+    FenceItemTile *tile = found->data();
+    m_by_file.erase(found);
+    // Only a tile still held here, showing the same entry, through the
+    // same platform object.
+    if (!tile || tile->win() != win || tile->file_id() != file_id || !m_tiles.removeOne(tile))
+        return nullptr;
+    return tile;
+}
+
+FenceItemTile *FenceTilePool::take(platform::WindowsIntegration *win, qint64 file_id)
+{
+    if (FenceItemTile *shown = take_shown(win, file_id))
+        return shown;
     while (!m_tiles.isEmpty()) {
         FenceItemTile *tile = m_tiles.takeLast().data();
         if (!tile)
             continue;
+        const auto found = m_by_file.constFind(tile->file_id());
+        if (found != m_by_file.cend() && found->data() == tile)
+            m_by_file.erase(found);
         if (tile->win() == win)
             return tile;
         delete tile;

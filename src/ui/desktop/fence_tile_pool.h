@@ -5,6 +5,7 @@
 // making new ones: a reload of the canvas takes down and builds every
 // fence, mostly with the entries it showed before.
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -34,8 +35,10 @@ public:
     // is hidden, taken out of its fence and deleted later. The caller has
     // taken it out of its layout and disconnected it first.
     void give(FenceItemTile *tile);
-    // A kept tile that shows its icons through `win`, or null.
-    FenceItemTile *take(platform::WindowsIntegration *win);
+    // A kept tile that shows its icons through `win`, or null: the one
+    // that showed entry `file_id` when there is one, which then has
+    // nothing to read again but whether its target is still there.
+    FenceItemTile *take(platform::WindowsIntegration *win, qint64 file_id = 0);
     int size() const { return int(m_tiles.size()); }
 
     // The way out for a tile that no pool takes.
@@ -44,7 +47,12 @@ public:
 private:
     explicit FenceTilePool(QWidget *owner);
 
+    // The kept tile of the entry it showed last; an entry shown twice
+    // keeps the later one.
+    FenceItemTile *take_shown(platform::WindowsIntegration *win, qint64 file_id);
+
     QList<QPointer<FenceItemTile>> m_tiles;
+    QHash<qint64, QPointer<FenceItemTile>> m_by_file;
 };
 
 } // namespace kestrune::ui::desktop

@@ -38,8 +38,27 @@ void add_entry(QMenu *menu, const QString &text, const std::function<void()> &ac
 
 bool _is_web_url(const QString &path)
 {
-    const QString lowered = path.trimmed().toLower();
-    return lowered.startsWith(QLatin1String("http://")) || lowered.startsWith(QLatin1String("https://"));
+    // Asked for every tile a fence shows, so read in place: past the leading
+    // blanks trimmed() drops, the scheme's letters in either case. No other
+    // letter lower-cases to an ASCII one of "https", so this is the test on
+    // the trimmed, lower-cased text.
+    const QStringView text(path);
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    const QStringView rest = text.sliced(at);
+    const auto scheme = [&rest](QLatin1StringView prefix) {
+        if (rest.size() < prefix.size())
+            return false;
+        for (qsizetype i = 0; i < prefix.size(); ++i) {
+            const char16_t c = rest.at(i).unicode();
+            const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+            if (lower != char16_t(prefix.at(i).unicode()))
+                return false;
+        }
+        return true;
+    };
+    return scheme(QLatin1StringView("http://")) || scheme(QLatin1StringView("https://"));
 }
 
 QIcon _get_item_icon(platform::WindowsIntegration *win, const QString &target_path, int size)
@@ -52,12 +71,6 @@ QIcon _get_item_icon(platform::WindowsIntegration *win, const QString &target_pa
         return QIcon(create_fallback_web_pixmap(size));
     }
     return win ? win->get_icon_for_file(target_path) : QIcon();
-}
-
-bool _is_entry_missing(const QString &target_path)
-{
-    const QString type = platform::paths::is_store_app_target(target_path) ? QStringLiteral("APP") : QStringLiteral("FILE");
-    return platform::paths::is_target_missing(type, target_path);
 }
 
 bool _can_reveal_entry(const QString &target_path)
