@@ -34,9 +34,13 @@ BEFORE="$(checkout_state)"
 if [ "$SANITIZE" = 1 ]; then
   BUILD_DIR="${KESTRUNE_BUILD_DIR:-build-sanitize}"
   SAN_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer"
+  # GCC 12's flow analysis, changed by the sanitizers' checks, takes the
+  # empty optional texts of an item moved into a list for unread ones; the
+  # plain build keeps that warning as an error, and this build checks at
+  # run time what it guesses at.
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRUNE_BUILD_BENCH=OFF -DKESTRUNE_DEBUG_INFO=compressed \
-    -DCMAKE_CXX_FLAGS="$SAN_FLAGS" \
+    -DCMAKE_CXX_FLAGS="$SAN_FLAGS -Wno-maybe-uninitialized" \
     -DCMAKE_EXE_LINKER_FLAGS="$SAN_FLAGS" \
     -DCMAKE_SHARED_LINKER_FLAGS="$SAN_FLAGS"
   SUPPRESSIONS="$PWD/tests/sanitizer"
