@@ -465,6 +465,16 @@ private:
     // Makes the header's action buttons and separator, once, showing the
     // move order set so far.
     void build_header_actions();
+    // One of the header's action widgets, made with the others on first
+    // need (most fences are never hovered); an accessor of a const fence
+    // may make them, which changes nothing a caller can see.
+    template <typename Widget>
+    Widget *header_action(Widget *DesktopFenceWidget::*member) const
+    {
+        auto *self = const_cast<DesktopFenceWidget *>(this);
+        self->build_header_actions();
+        return self->*member;
+    }
     void apply_move_order();
     // The place and size the item and folder store, within the limits.
     void apply_stored_geometry();

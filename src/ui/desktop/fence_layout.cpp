@@ -122,50 +122,42 @@ void DesktopFenceWidget::build_header_actions()
 
 QPushButton *DesktopFenceWidget::btn_move_up() const
 {
-    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
-    return m_btn_move_up;
+    return header_action(&DesktopFenceWidget::m_btn_move_up);
 }
 
 QPushButton *DesktopFenceWidget::btn_move_down() const
 {
-    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
-    return m_btn_move_down;
+    return header_action(&DesktopFenceWidget::m_btn_move_down);
 }
 
 QFrame *DesktopFenceWidget::hdr_sep() const
 {
-    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
-    return m_hdr_sep;
+    return header_action(&DesktopFenceWidget::m_hdr_sep);
 }
 
 QPushButton *DesktopFenceWidget::btn_opacity() const
 {
-    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
-    return m_btn_opacity;
+    return header_action(&DesktopFenceWidget::m_btn_opacity);
 }
 
 QPushButton *DesktopFenceWidget::btn_add() const
 {
-    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
-    return m_btn_add;
+    return header_action(&DesktopFenceWidget::m_btn_add);
 }
 
 QPushButton *DesktopFenceWidget::btn_send_right() const
 {
-    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
-    return m_btn_send_right;
+    return header_action(&DesktopFenceWidget::m_btn_send_right);
 }
 
 QPushButton *DesktopFenceWidget::btn_open_window() const
 {
-    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
-    return m_btn_open_window;
+    return header_action(&DesktopFenceWidget::m_btn_open_window);
 }
 
 QPushButton *DesktopFenceWidget::btn_collapse() const
 {
-    const_cast<DesktopFenceWidget *>(this)->build_header_actions();
-    return m_btn_collapse;
+    return header_action(&DesktopFenceWidget::m_btn_collapse);
 }
 
 void DesktopFenceWidget::_init_ui()
