@@ -44,7 +44,8 @@ public:
         QObject::connect(get_web_icon_events(), &WebIconEvents::favicon_ready, this,
                          [this](const QString &domain) {
                              domains.append(domain);
-                             on_main_thread = on_main_thread && QThread::currentThread() == qApp->thread();
+                             on_main_thread = on_main_thread
+                                              && QThread::currentThread() == QCoreApplication::instance()->thread();
                          },
                          Qt::QueuedConnection);
     }
@@ -89,7 +90,7 @@ TEST(WebIconEventsHub, IsOneObjectOnTheMainThread)
     std::thread worker([&] { fromWorker = get_web_icon_events(); });
     worker.join();
     EXPECT_EQ(fromWorker, get_web_icon_events());
-    EXPECT_EQ(get_web_icon_events()->thread(), qApp->thread());
+    EXPECT_EQ(get_web_icon_events()->thread(), QCoreApplication::instance()->thread());
 }
 
 TEST_F(FaviconWorker, SwitchedOffNothingStartsEvenForACachedDomain)
