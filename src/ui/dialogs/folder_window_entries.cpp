@@ -73,6 +73,12 @@ QIcon _get_item_icon(platform::WindowsIntegration *win, const QString &target_pa
     return win ? win->get_icon_for_file(target_path) : QIcon();
 }
 
+bool _is_entry_missing(const QString &target_path)
+{
+    const QString type = platform::paths::is_store_app_target(target_path) ? QStringLiteral("APP") : QStringLiteral("FILE");
+    return platform::paths::is_target_missing(type, target_path);
+}
+
 bool _can_reveal_entry(const QString &target_path)
 {
     if (platform::paths::is_store_app_target(target_path))
