@@ -269,7 +269,7 @@ TEST_F(FenceHeader, Pictures)
         tiles->show();
         test::run_events_until([&] { return tiles->title_label()->width() > 4; });
         QCoreApplication::processEvents();
-        test::save_shot(on_desktop(tiles.get()), QStringLiteral("fence_tiles") + suffix);
+        test::save_shot(on_desktop(tiles.get()), QStringLiteral("fence_header_links") + suffix);
 
         tiles->set_move_order_enabled(true, false);
         enter(tiles.get());
