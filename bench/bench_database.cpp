@@ -1,4 +1,4 @@
-#include "core/config.h"
+#include "base/config.h"
 #include "core/database.h"
 
 #include <benchmark/benchmark.h>

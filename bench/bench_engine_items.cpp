@@ -1,4 +1,4 @@
-#include "core/config.h"
+#include "base/config.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/metadata_backfill.h"

@@ -1,11 +1,11 @@
 // Costs of the per-text and per-event paths: a flight-log line (open,
 // append, close under the lock) and a translation with Mac wording.
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/i18n.h"
 #include "core/linux_wording.h"
 #include "core/mac_wording.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <benchmark/benchmark.h>
 

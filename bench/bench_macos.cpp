@@ -4,7 +4,7 @@
 // listing read afresh as the picker does every time it opens.
 
 #include "platform/macos.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <benchmark/benchmark.h>
 

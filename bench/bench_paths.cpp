@@ -2,9 +2,9 @@
 // at load and on every reconcile, the network test before anything touches
 // a target.
 
-#include "core/netpath.h"
+#include "base/netpath.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 // explode a search bounded by depth alone.
 
 #include "core/assets.h"
-#include "core/plist_reader.h"
+#include "base/plist_reader.h"
 #include "core/wallpaper_catalog_fetch.h"
 #include "platform/macos.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/binary_plists.h"
 
 #include <benchmark/benchmark.h>

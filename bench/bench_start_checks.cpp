@@ -2,7 +2,7 @@
 // the database file, and the sweep of the cache folders for the temporary
 // files of interrupted writes (over a cache of many finished files).
 
-#include "core/atomic_file.h"
+#include "base/atomic_file.h"
 #include "core/database.h"
 #include "core/schema_check.h"
 

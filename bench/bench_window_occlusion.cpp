@@ -4,7 +4,7 @@
 
 #include "platform/native/gdi_standin.h"
 #include "platform/native/window_enum_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/window_occlusion.h"
 #include "platform/windows_gdi.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/native/gdi_standin.h"
 #include "platform/native/shell_icons_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "support/icon_passes.h"
 

@@ -7,43 +7,13 @@
 # a call against the direction fails to link as well as failing this check.
 set(KESTRUNE_LAYERS base platform core ui app)
 
-# The base layer: the platform profile, the text and number rules, the flight
-# log, the data folder and settings, atomic writes, the error guard, the
-# records and the pure readers everything else shares. Its files stay beside
-# their neighbours (include paths do not change); this list alone says they
-# belong below the platform. Paths are relative to src/, without suffix; a
-# header and its source share the entry.
-set(KESTRUNE_BASE_FILES
-  core/atomic_file
-  core/blackbox
-  core/config
-  core/entry_guard
-  core/fsname
-  core/models
-  core/netpath
-  core/path_parts
-  core/path_resolve
-  core/plain_text
-  core/plist_reader
-  core/plist_writer
-  core/runtime
-  core/textnum
-  core/uuid_text
-  core/web_shortcuts
-  platform/profile)
-
-# The layer of a file named relative to the source root ("core/engine.h"),
-# or "" for a name outside every layer (a system or third-party header, a
-# generated file).
-function(kestrune_layer_of relative_path base_files out_var)
-  string(REGEX REPLACE "\\.[^./]*$" "" stem "${relative_path}")
-  if(stem IN_LIST base_files)
-    set(${out_var} base PARENT_SCOPE)
-    return()
-  endif()
+# The layer of a file named relative to the source root ("core/engine.h"):
+# its top folder, or "" for a name outside every layer (a system or
+# third-party header, a generated file).
+function(kestrune_layer_of relative_path out_var)
   string(REGEX MATCH "^[^/]+/" top "${relative_path}")
   string(REGEX REPLACE "/$" "" top "${top}")
-  if(top AND top IN_LIST KESTRUNE_LAYERS AND NOT top STREQUAL "base")
+  if(top AND top IN_LIST KESTRUNE_LAYERS)
     set(${out_var} ${top} PARENT_SCOPE)
   else()
     set(${out_var} "" PARENT_SCOPE)
@@ -53,13 +23,13 @@ endfunction()
 # Every include under root that reaches a layer above the including file's
 # own, as "<file>: <layer> file includes <target> (<layer>)" lines in
 # out_var (empty when the tree keeps the direction).
-function(kestrune_layer_violations root base_files out_var)
+function(kestrune_layer_violations root out_var)
   file(GLOB_RECURSE sources RELATIVE "${root}"
     "${root}/*.h" "${root}/*.hpp" "${root}/*.cpp" "${root}/*.cc")
   list(SORT sources)
   set(found "")
   foreach(source IN LISTS sources)
-    kestrune_layer_of("${source}" "${base_files}" own_layer)
+    kestrune_layer_of("${source}" own_layer)
     if(NOT own_layer)
       continue()
     endif()
@@ -68,7 +38,7 @@ function(kestrune_layer_violations root base_files out_var)
       REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" target "${line}")
-      kestrune_layer_of("${target}" "${base_files}" target_layer)
+      kestrune_layer_of("${target}" target_layer)
       if(NOT target_layer)
         continue()
       endif()
@@ -82,8 +52,8 @@ function(kestrune_layer_violations root base_files out_var)
 endfunction()
 
 # Stops with one line per wrong-direction include.
-function(kestrune_check_layers root base_files)
-  kestrune_layer_violations("${root}" "${base_files}" violations)
+function(kestrune_check_layers root)
+  kestrune_layer_violations("${root}" violations)
   if(violations)
     list(LENGTH violations count)
     list(JOIN violations "\n  " lines)

@@ -7,7 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/native_desktop_import.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "support/desktop_files.h"
 #include "support/seeded_workspaces.h"

@@ -12,7 +12,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/models.h"
+#include "base/models.h"
 #include "support/desktop_files.h"
 #include "support/shown_workspaces.h"
 #include "ui/desktop/canvas.h"

@@ -2,7 +2,7 @@
 // cache hit, or a miss that shrinks a desktop-sized wallpaper pixmap) and
 // the first body over a screen grab, which is recoloured per pixel.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "ui/glass_backdrop.h"
 #include "ui/glass_sheet.h"
 

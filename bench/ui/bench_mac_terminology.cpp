@@ -3,7 +3,7 @@
 
 #include "ui/mac_terminology.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <benchmark/benchmark.h>
 

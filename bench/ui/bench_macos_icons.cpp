@@ -6,7 +6,7 @@
 // targets and network addresses.
 
 #include "platform/macos.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/icon_passes.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 
 #include "app/single_instance.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
-#include "core/netpath.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
 #include "platform/mac_window.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock.h"
 

@@ -3,12 +3,12 @@
 #include "app/console.h"
 #include "app/offline_send.h"
 #include "app/single_instance.h"
-#include "core/netpath.h"
-#include "core/plain_text.h"
-#include "core/runtime.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/plain_text.h"
+#include "base/runtime.h"
+#include "base/textnum.h"
 #include "platform/windows.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "app/offline_send.h"
 
 #include "app/console.h"
-#include "core/config.h"
+#include "base/config.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/netpath.h"
+#include "base/netpath.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QFileInfo>

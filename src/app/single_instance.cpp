@@ -1,11 +1,11 @@
 #include "app/single_instance.h"
 
 #include "app/console.h"
-#include "core/config.h"
-#include "core/entry_guard.h"
-#include "core/netpath.h"
-#include "core/plain_text.h"
-#include "core/textnum.h"
+#include "base/config.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
+#include "base/plain_text.h"
+#include "base/textnum.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

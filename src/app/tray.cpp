@@ -3,7 +3,7 @@
 
 #include "app/kestrune_app.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include "core/i18n.h"
 #include "ui/about_dialog.h"

@@ -1,7 +1,7 @@
 #include "core/assets.h"
 
-#include "core/runtime.h"
-#include "platform/profile.h"
+#include "base/runtime.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 
 #include "core/backup_json.h"
 #include "core/database.h"
-#include "core/netpath.h"
-#include "core/uuid_text.h"
+#include "base/netpath.h"
+#include "base/uuid_text.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "core/backup_json.h"
 
-#include "core/atomic_file.h"
+#include "base/atomic_file.h"
 #include "core/import_file.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "core/canonical_path.h"
 
-#include "core/netpath.h"
-#include "core/path_resolve.h"
-#include "platform/profile.h"
+#include "base/netpath.h"
+#include "base/path_resolve.h"
+#include "base/profile.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "core/database.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QFile>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "core/delete_scheduler.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QLoggingCategory>
 

@@ -12,13 +12,13 @@
 // logged by the manager, then rethrown. Results that report "nothing done"
 // mean a missing row or no row changed, never a failure.
 //
-// The records returned are the value types of core/models.h, which every
+// The records returned are the value types of base/models.h, which every
 // caller needs in full anyway.
 
 #include "core/engine_folder_subtree.h"
 #include "core/engine_tracking_types.h"
 #include "core/engine_undo_types.h"
-#include "core/models.h"
+#include "base/models.h"
 
 #include <nlohmann/json_fwd.hpp>
 

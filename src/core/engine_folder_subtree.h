@@ -7,7 +7,7 @@
 // bring back an empty shell while the sub-folders stayed lost.
 
 #include "core/engine_undo_types.h"
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QList>
 

@@ -8,7 +8,7 @@
 #include "core/engine_path_match.h"
 #include "core/json_text.h"
 #include "core/sqlite.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/row_values.h"
 
 #include <nlohmann/json.hpp>

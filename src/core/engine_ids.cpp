@@ -1,6 +1,6 @@
 #include "core/engine_ids.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,7 @@
 
 #include "core/database.h"
 #include "core/engine_item_sql.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/file_identity.h"
 
 namespace kestrune::core {

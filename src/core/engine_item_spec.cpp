@@ -1,6 +1,6 @@
 #include "core/engine.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QMetaType>
 

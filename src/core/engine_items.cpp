@@ -8,7 +8,7 @@
 #include "core/database.h"
 #include "core/engine_item_sql.h"
 #include "core/metadata_backfill.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>

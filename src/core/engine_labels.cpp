@@ -7,7 +7,7 @@
 #include "core/database.h"
 #include "core/engine_path_match.h"
 #include "core/sqlite.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 namespace kestrune::core {
 

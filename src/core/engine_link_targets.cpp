@@ -7,14 +7,14 @@
 
 #include "core/database.h"
 #include "core/engine_log.h"
-#include "core/fsname.h"
-#include "core/netpath.h"
-#include "core/path_parts.h"
+#include "base/fsname.h"
+#include "base/netpath.h"
+#include "base/path_parts.h"
 #include "core/sqlite.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/url_split.h"
 #include "core/web_icons.h"
-#include "core/web_shortcuts.h"
+#include "base/web_shortcuts.h"
 #include "platform/paths.h"
 
 #include <QDateTime>

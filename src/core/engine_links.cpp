@@ -8,7 +8,7 @@
 
 #include "core/database.h"
 #include "core/sqlite.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/row_values.h"
 
 #include <QMetaType>

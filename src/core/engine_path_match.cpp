@@ -1,6 +1,6 @@
 #include "core/engine_path_match.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 namespace kestrune::core {
 

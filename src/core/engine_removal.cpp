@@ -8,12 +8,12 @@
 #include "core/engine.h"
 
 #include "core/database.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/tracked_path_match.h"
 #include "platform/file_identity.h"
 #include "platform/path_rules.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/volumes.h"
 #include "core/row_values.h"
 

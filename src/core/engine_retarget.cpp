@@ -14,10 +14,10 @@
 #include "core/engine.h"
 
 #include "core/database.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/file_identity.h"
 #include "platform/path_rules.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "core/row_values.h"
 
 #include <QFile>

@@ -10,11 +10,11 @@
 
 #include "core/database.h"
 #include "core/fingerprint.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/tracked_path_match.h"
 #include "platform/path_rules.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "core/row_values.h"
 

@@ -7,7 +7,7 @@
 // The map and JSON forms keep the key names the consumers look up.
 
 #include "core/fingerprint.h"
-#include "core/models.h"
+#include "base/models.h"
 
 #include <nlohmann/json.hpp>
 

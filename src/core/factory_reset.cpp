@@ -1,6 +1,6 @@
 #include "core/factory_reset.h"
 
-#include "core/config.h"
+#include "base/config.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "core/fingerprint.h"
 
-#include "core/fsname.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
-#include "platform/profile.h"
+#include "base/fsname.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 
 #include <QCryptographicHash>

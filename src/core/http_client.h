@@ -14,7 +14,7 @@
 //   the server announced its length;
 // - a status of 400 or above is a failure.
 
-#include "core/plain_text.h" // loggable_url, for the callers that log addresses
+#include "base/plain_text.h" // loggable_url, for the callers that log addresses
 
 #include <QByteArray>
 #include <QList>

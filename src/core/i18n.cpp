@@ -3,10 +3,10 @@
 #include "core/database.h"
 #include "core/placeholders.h"
 #include "core/platform_wording.h"
-#include "core/plain_text.h"
-#include "core/runtime.h"
+#include "base/plain_text.h"
+#include "base/runtime.h"
 #include "platform/native/ui_language.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QFile>

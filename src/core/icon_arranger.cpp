@@ -1,10 +1,10 @@
 #include "core/icon_arranger.h"
 
 #include "core/icon_grid.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDateTime>
 #include <QFileInfo>

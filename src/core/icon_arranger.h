@@ -7,7 +7,7 @@
 // and gives positions; reading and writing the database is the canvas's job.
 // Targets on another machine are never handed to the file facts.
 
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QList>
 #include <QRect>

@@ -5,7 +5,7 @@
 // the canvas, sorting and the starter items of a new workspace all lay
 // icons out on it.
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "core/import_reader.h"
 
 #include "core/backup_json.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QThreadPool>
 

@@ -1,11 +1,11 @@
 #include "core/native_desktop_import.h"
 
 #include "core/canonical_path.h"
-#include "core/models.h"
-#include "core/netpath.h"
+#include "base/models.h"
+#include "base/netpath.h"
 #include "platform/native/xdg_folders.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QFile>

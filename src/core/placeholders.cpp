@@ -1,6 +1,6 @@
 #include "core/placeholders.h"
 
-#include "core/plain_text.h"
+#include "base/plain_text.h"
 
 namespace kestrune::core {
 

@@ -2,7 +2,7 @@
 
 #include "core/linux_wording.h"
 #include "core/mac_wording.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 namespace kestrune::core {
 

@@ -1,8 +1,8 @@
 #include "core/same_target.h"
 
 #include "core/canonical_path.h"
-#include "core/fsname.h"
-#include "platform/profile.h"
+#include "base/fsname.h"
+#include "base/profile.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

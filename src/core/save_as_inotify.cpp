@@ -1,7 +1,7 @@
 #include "core/save_as_inotify.h"
 
-#include "core/netpath.h"
-#include "core/plain_text.h"
+#include "base/netpath.h"
+#include "base/plain_text.h"
 #include "core/save_as_names.h"
 
 #include <QFile>

@@ -4,10 +4,10 @@
 
 #include "core/canonical_path.h"
 #include "core/mount_kind.h"
-#include "core/netpath.h"
-#include "core/plain_text.h"
+#include "base/netpath.h"
+#include "base/plain_text.h"
 #include "core/save_as_inotify.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/windows.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "core/starter_items.h"
 
 #include "core/icon_grid.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 #include "core/target_sync.h"
 
 #include "core/delete_scheduler.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QLoggingCategory>
 #include <QThreadPool>

@@ -5,10 +5,10 @@
 
 #include "core/engine.h"
 #include "core/fingerprint.h"
-#include "core/netpath.h"
+#include "base/netpath.h"
 #include "platform/file_identity.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 
 #include "platform/path_rules.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 

@@ -4,7 +4,7 @@
 #include "core/target_sync.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QLoggingCategory>
 

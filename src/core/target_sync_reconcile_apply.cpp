@@ -4,7 +4,7 @@
 
 #include "core/target_sync.h"
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/engine.h"
 #include "platform/paths.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/target_sync.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/file_identity.h"
 #include "platform/paths.h"
 

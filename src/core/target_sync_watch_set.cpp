@@ -6,12 +6,12 @@
 #include "core/target_sync.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
-#include "core/plain_text.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/plain_text.h"
+#include "base/textnum.h"
 #include "platform/path_rules.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "core/delete_scheduler.h"
 #include "core/watcher.h"
 #include "platform/path_rules.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QFileInfo>
 

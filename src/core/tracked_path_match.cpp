@@ -1,6 +1,6 @@
 #include "core/tracked_path_match.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 namespace kestrune::core {
 

@@ -11,7 +11,7 @@
 // backslashes while users may store either form. The profile is read once
 // when a matcher is made, so one operation never mixes two rules.
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "platform/native/package_identity.h"
 #include "platform/native/store_updates.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #include "core/wallpaper_guards.h"
 
-#include "core/runtime.h"
-#include "core/textnum.h"
+#include "base/runtime.h"
+#include "base/textnum.h"
 
 #include <QBuffer>
 #include <QByteArray>

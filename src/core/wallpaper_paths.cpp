@@ -1,6 +1,6 @@
 #include "core/wallpaper_paths.h"
 
-#include "core/netpath.h"
+#include "base/netpath.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,12 @@
 #include "core/wallpaper_refs.h"
 
 #include "core/assets.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/wallpaper_catalog.h"
 #include "core/wallpaper_guards.h"
 #include "core/wallpaper_paths.h"
 #include "core/wallpaper_tiers.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QJsonValue>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "core/wallpaper_resolve.h"
 
 #include "core/assets.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/wallpaper_catalog.h"
 #include "core/wallpaper_paths.h"
 #include "core/wallpaper_refs.h"

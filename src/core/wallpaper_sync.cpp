@@ -1,8 +1,8 @@
 #include "core/wallpaper_sync.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/wallpaper_catalog_fetch.h"
 #include "core/wallpaper_guards.h"
 #include "core/wallpaper_log.h"

@@ -1,9 +1,9 @@
 #include "core/wallpaper_tier_pictures.h"
 
 #include "core/assets.h"
-#include "core/atomic_file.h"
+#include "base/atomic_file.h"
 #include "core/http_client.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/wallpaper_catalog.h"
 #include "core/wallpaper_download.h"
 #include "core/wallpaper_guards.h"

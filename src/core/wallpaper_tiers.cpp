@@ -1,9 +1,9 @@
 #include "core/wallpaper_tiers.h"
 
-#include "core/config.h"
-#include "core/runtime.h"
+#include "base/config.h"
+#include "base/runtime.h"
 #include "core/screen_facts.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/wallpaper_log.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/watcher.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/save_as_inotify.h"
 
 #include <QLoggingCategory>

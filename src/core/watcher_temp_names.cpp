@@ -5,7 +5,7 @@
 #include "core/watcher.h"
 
 #include "platform/path_rules.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QString>
 

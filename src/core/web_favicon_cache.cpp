@@ -1,7 +1,7 @@
 // The favicon cache on disk and the switch for fetching favicons online.
 
-#include "core/config.h"
-#include "core/textnum.h"
+#include "base/config.h"
+#include "base/textnum.h"
 #include "core/wallpaper_guards.h"
 #include "core/web_icons.h"
 #include "core/web_log.h"

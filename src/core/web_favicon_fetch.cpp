@@ -2,7 +2,7 @@
 
 #include "core/web_favicon_fetch.h"
 
-#include "core/atomic_file.h"
+#include "base/atomic_file.h"
 #include "core/http_client.h"
 #include "core/wallpaper_guards.h"
 #include "core/web_guards.h"

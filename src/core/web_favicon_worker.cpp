@@ -2,7 +2,7 @@
 
 #include "core/web_favicon_worker.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/web_icons.h"
 #include "core/web_log.h"
 

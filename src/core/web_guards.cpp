@@ -1,6 +1,6 @@
 #include "core/web_guards.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/url_split.h"
 #include "core/web_outbound.h"
 

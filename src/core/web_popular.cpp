@@ -1,6 +1,6 @@
 // The popular websites of the add-website dialog and the search over them.
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/web_icons.h"
 
 namespace kestrune::core {

@@ -2,7 +2,7 @@
 
 #include "core/web_icons.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/url_split.h"
 #include "core/web_guards.h"
 

@@ -1,7 +1,7 @@
 #include "platform/desktop_entries.h"
 
-#include "core/plain_text.h"
-#include "core/textnum.h"
+#include "base/plain_text.h"
+#include "base/textnum.h"
 #include "platform/macos_log.h"
 #include "platform/native/xdg_folders.h"
 

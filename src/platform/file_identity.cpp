@@ -1,13 +1,13 @@
 #include "platform/file_identity.h"
 
-#include "core/config.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
-#include "core/uuid_text.h"
+#include "base/config.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
+#include "base/uuid_text.h"
 #include "platform/native/shell_links.h"
 #include "platform/windows_com.h"
 #include "platform/native/win32_files.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "platform/macos.h"
 #include "platform/native/gnome_picture_cache.h"
 #include "platform/native/gnome_wallpaper.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QGuiApplication>
 

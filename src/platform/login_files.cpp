@@ -1,6 +1,6 @@
 #include "platform/login_files.h"
 
-#include "core/atomic_file.h"
+#include "base/atomic_file.h"
 #include "platform/macos_log.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "platform/mac_hotkeys.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include "platform/native/x11_hotkeys.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

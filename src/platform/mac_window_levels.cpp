@@ -4,7 +4,7 @@
 #include "platform/mac_window.h"
 
 #include "platform/native/x11_window_layer.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>

@@ -4,7 +4,7 @@
 
 #include "platform/mac_window.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QLoggingCategory>
 

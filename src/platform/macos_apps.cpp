@@ -4,9 +4,9 @@
 
 #include "platform/macos.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/desktop_entries.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -6,7 +6,7 @@
 #include "platform/macos.h"
 
 #include "platform/linux_desktop_catalogue.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 

@@ -4,9 +4,9 @@
 
 #include "platform/macos.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/native/xdg_folders.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QMutex>

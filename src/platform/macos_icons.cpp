@@ -6,10 +6,10 @@
 
 #include "platform/macos.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/linux_desktop_icons.h"
 #include "platform/image_icon.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QAbstractFileIconProvider>
 #include <QDir>

@@ -12,15 +12,15 @@
 #include "platform/macos.h"
 #include "platform/macos_log.h"
 
-#include "core/plist_reader.h"
-#include "core/plist_writer.h"
-#include "core/runtime.h"
+#include "base/plist_reader.h"
+#include "base/plist_writer.h"
+#include "base/runtime.h"
 #include "platform/login_files.h"
 #include "platform/mac_window.h"
 #include "platform/native/process_launcher.h"
 #include "platform/native/xdg_autostart.h"
 #include "platform/native/xdg_file_type.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QFileInfo>

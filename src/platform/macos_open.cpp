@@ -7,10 +7,10 @@
 #include "platform/macos.h"
 #include "platform/macos_log.h"
 
-#include "core/plain_text.h"
-#include "core/textnum.h"
+#include "base/plain_text.h"
+#include "base/textnum.h"
 #include "platform/native/process_launcher.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows_log.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "platform/macos.h"
 #include "platform/macos_log.h"
 
-#include "core/plain_text.h"
+#include "base/plain_text.h"
 #include "platform/native/file_manager.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QFileInfo>
 #include <QUrl>

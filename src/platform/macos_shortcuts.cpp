@@ -3,8 +3,8 @@
 
 #include "platform/macos.h"
 
-#include "core/netpath.h"
-#include "core/web_shortcuts.h"
+#include "base/netpath.h"
+#include "base/web_shortcuts.h"
 
 #include <QDir>
 #include <QFileInfo>

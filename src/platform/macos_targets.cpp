@@ -1,9 +1,9 @@
 #include "platform/macos.h"
 #include "platform/macos_log.h"
 
-#include "core/netpath.h"
-#include "core/plain_text.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/plain_text.h"
+#include "base/textnum.h"
 
 #include <QDir>
 #include <QFile>

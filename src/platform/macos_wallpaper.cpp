@@ -11,12 +11,12 @@
 #include "platform/macos.h"
 #include "platform/wallpaper_list_cache.h"
 
-#include "core/plist_reader.h"
-#include "core/textnum.h"
+#include "base/plist_reader.h"
+#include "base/textnum.h"
 #include "platform/file_url.h"
 #include "platform/native/command_runner.h"
 #include "platform/native/gnome_wallpaper.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "platform/path_rules.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 namespace kestrune::platform::path_rules {
 

@@ -9,7 +9,7 @@
 //              with "\" as the separator, absolute means drive plus root
 //              or a UNC path.
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "platform/volumes.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/native/win32_files.h"
 #include "platform/path_rules.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QByteArray>
 #include <QFile>

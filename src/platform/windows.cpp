@@ -1,11 +1,11 @@
 #include "platform/windows.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/native/store_apps.h"
 #include "platform/native/win32_files.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 namespace kestrune::platform::windows {
 

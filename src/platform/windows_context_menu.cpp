@@ -4,8 +4,8 @@
 
 #include "platform/windows.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/native/shell_menu.h"
 #include "platform/windows_log.h"
 #include "platform/windows_resolve.h"

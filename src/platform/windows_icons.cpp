@@ -4,13 +4,13 @@
 
 #include "platform/windows.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/icon_sources.h"
 #include "platform/image_icon.h"
 #include "platform/native/gdi.h"
 #include "platform/native/shell_icons.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows_gdi.h"
 
 #include <QAbstractFileIconProvider>

@@ -4,13 +4,13 @@
 
 #include "platform/windows.h"
 
-#include "core/entry_guard.h"
-#include "core/models.h"
+#include "base/entry_guard.h"
+#include "base/models.h"
 #include "platform/icon_sources.h"
 #include "platform/macos.h"
 #include "platform/native/package_identity.h"
 #include "platform/native/registry.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/wallpaper_list_cache.h"
 #include "platform/windows_log.h"
 #include "platform/windows_program_lists.h"

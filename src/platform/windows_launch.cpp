@@ -5,9 +5,9 @@
 
 #include "platform/windows.h"
 
-#include "core/netpath.h"
-#include "core/plain_text.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/plain_text.h"
+#include "base/textnum.h"
 #include "platform/native/process_launcher.h"
 #include "platform/native/shell_execute.h"
 #include "platform/windows_command_line.h"

@@ -1,6 +1,6 @@
 #include "platform/windows_log.h"
 
-#include "core/plain_text.h"
+#include "base/plain_text.h"
 
 Q_LOGGING_CATEGORY(lcPlatformWindows, "kestrune.platform.windows")
 

@@ -5,11 +5,11 @@
 
 #include "platform/windows.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/native/registry.h"
 #include "platform/path_rules.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows_log.h"
 #include "platform/windows_program_lists.h"
 

@@ -3,7 +3,7 @@
 #include "platform/windows.h"
 
 #include "platform/native/process_launcher.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows_resolve.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/windows_sampling.h"
 
 #include "platform/native/window_enum.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QLoggingCategory>
 #include <QVariantList>

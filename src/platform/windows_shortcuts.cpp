@@ -3,11 +3,11 @@
 
 #include "platform/windows.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/native/shell_links.h"
 #include "platform/path_rules.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows_com.h"
 #include "platform/windows_log.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/windows.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/native/apps_folder.h"
 #include "platform/windows_com.h"
 #include "platform/windows_log.h"

@@ -2,7 +2,7 @@
 
 #include "platform/windows.h"
 
-#include "core/netpath.h"
+#include "base/netpath.h"
 #include "platform/native/registry.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "ui/attention_blink.h"
 
-#include "core/entry_guard.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/textnum.h"
 #include "platform/native/win32_window.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

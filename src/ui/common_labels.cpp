@@ -1,6 +1,6 @@
 #include "ui/common.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QFontMetrics>
 #include <QTextBoundaryFinder>

@@ -1,6 +1,6 @@
 #include "ui/common.h"
 
-#include "core/runtime.h"
+#include "base/runtime.h"
 #include "platform/native/win32_window.h"
 
 #include <QDir>

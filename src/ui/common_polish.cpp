@@ -1,6 +1,6 @@
 #include "ui/common.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #include "ui/css_color.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QRegularExpression>
 #include <QString>

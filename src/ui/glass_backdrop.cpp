@@ -1,6 +1,6 @@
 #include "ui/glass_backdrop.h"
 
-#include "core/models.h"
+#include "base/models.h"
 #include "platform/glass_sources.h"
 #include "ui/glass_color.h"
 #include "ui/glass_sheet.h"

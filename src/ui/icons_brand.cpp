@@ -8,7 +8,7 @@
 #include "ui/icons.h"
 
 #include "core/assets.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 
 #include "ui/icons.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QByteArray>
 #include <QColor>

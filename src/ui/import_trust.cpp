@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/json_text.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/tracked_path_match.h"
 #include "platform/paths.h"
 #include "ui/prompts.h"

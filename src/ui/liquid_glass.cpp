@@ -4,7 +4,7 @@
 
 #include "ui/liquid_glass.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/liquid_glass_internal.h"
 #include "ui/styles/palette.h"
 

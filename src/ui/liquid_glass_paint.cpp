@@ -4,7 +4,7 @@
 
 #include "ui/liquid_glass.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "ui/glass_backdrop.h"
 #include "ui/glass_layer_cache.h"
 #include "ui/glass_color.h"

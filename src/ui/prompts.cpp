@@ -1,6 +1,6 @@
 #include "ui/prompts.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QAbstractButton>
 #include <QEvent>

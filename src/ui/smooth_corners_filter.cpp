@@ -5,7 +5,7 @@
 
 #include "ui/smooth_corners.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include "ui/css_color.h"
 #include "ui/smooth_corners_guards.h"

@@ -4,7 +4,7 @@
 
 #include "ui/smooth_corners.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include "ui/liquid_glass.h"
 #include "ui/smooth_corners_guards.h"

@@ -5,7 +5,7 @@
 
 #include "ui/smooth_corners.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "ui/css_color.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "ui/wallpaper_prewarm_service.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QLoggingCategory>
 #include <QThread>

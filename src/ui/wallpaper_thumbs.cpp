@@ -4,8 +4,8 @@
 
 #include "ui/wallpaper_thumbs.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -6,9 +6,9 @@
 #include "ui/wallpaper_thumbs.h"
 
 #include "core/assets.h"
-#include "core/atomic_file.h"
-#include "core/config.h"
-#include "core/textnum.h"
+#include "base/atomic_file.h"
+#include "base/config.h"
+#include "base/textnum.h"
 #include "platform/windows.h"
 
 #include <QBuffer>

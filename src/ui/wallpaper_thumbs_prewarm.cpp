@@ -9,8 +9,8 @@
 
 #include "ui/wallpaper_prewarm_service.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/windows.h"
 
 #include <QCoreApplication>

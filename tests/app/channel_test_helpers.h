@@ -6,7 +6,7 @@
 
 #include "app/single_instance.h"
 
-#include "core/config.h"
+#include "base/config.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>

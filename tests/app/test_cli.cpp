@@ -5,12 +5,12 @@
 #include "app/cli.h"
 #include "app/single_instance.h"
 
-#include "core/config.h"
+#include "base/config.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "platform/macos.h"
 #include "platform/native/package_identity.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include "app/channel_test_helpers.h"
 #include "support/test_env.h"

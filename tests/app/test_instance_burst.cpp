@@ -4,7 +4,7 @@
 // exactly once: a send costs the instance one stored row and one new icon,
 // not a rebuild of the thousand icons while the other launches wait.
 
-#include "core/config.h"
+#include "base/config.h"
 #include "core/database.h"
 #include "core/engine.h"
 

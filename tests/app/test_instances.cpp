@@ -6,7 +6,7 @@
 #include "app/single_instance.h"
 
 #include "app/channel_test_helpers.h"
-#include "core/config.h"
+#include "base/config.h"
 #include "core/database.h"
 #include "core/engine.h"
 

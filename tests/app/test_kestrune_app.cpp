@@ -4,7 +4,7 @@
 #include "core/engine.h"
 #include "core/i18n.h"
 #include "platform/windows.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock.h"

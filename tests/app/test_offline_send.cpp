@@ -3,7 +3,7 @@
 
 #include "app/offline_send.h"
 
-#include "core/config.h"
+#include "base/config.h"
 #include "core/database.h"
 #include "core/engine.h"
 

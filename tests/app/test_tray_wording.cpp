@@ -4,7 +4,7 @@
 
 #include "app/kestrune_app.h"
 #include "core/database.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "ui/mac_terminology.h"
 #include "ui/smooth_menu.h"

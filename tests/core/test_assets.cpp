@@ -1,6 +1,6 @@
 #include "core/assets.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/atomic_file.h"
+#include "base/atomic_file.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 
-#include "core/config.h"
-#include "core/runtime.h"
-#include "platform/profile.h"
+#include "base/config.h"
+#include "base/runtime.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // umask; the shared folders above it and everything below it keep the mode
 // the umask gives.
 
-#include "core/config.h"
-#include "platform/profile.h"
+#include "base/config.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

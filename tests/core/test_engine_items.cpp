@@ -1,12 +1,12 @@
-#include "core/config.h"
+#include "base/config.h"
 #include "core/fingerprint.h"
 #include "core/metadata_backfill.h"
-#include "core/uuid_text.h"
+#include "base/uuid_text.h"
 #include "platform/file_identity.h"
 #include "platform/native/com_runtime_standin.h"
 #include "platform/native/shell_links_standin.h"
 #include "platform/native/win32_files_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>

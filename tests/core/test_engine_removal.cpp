@@ -3,7 +3,7 @@
 #include "platform/file_identity.h"
 #include "platform/native/win32_files.h"
 #include "platform/native/win32_files_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/volumes.h"
 #include "support/tracking_db.h"
 

@@ -1,7 +1,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/fingerprint.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/tracking_db.h"
 
 #include <gtest/gtest.h>

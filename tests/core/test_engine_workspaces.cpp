@@ -1,6 +1,6 @@
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/uuid_text.h"
+#include "base/uuid_text.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include "support/category_log.h"
 

@@ -1,4 +1,4 @@
-#include "core/config.h"
+#include "base/config.h"
 #include "core/web_icons.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"

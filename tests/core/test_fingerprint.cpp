@@ -1,7 +1,7 @@
 #include "core/fingerprint.h"
 
-#include "core/fsname.h"
-#include "platform/profile.h"
+#include "base/fsname.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "platform/native/ui_language_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

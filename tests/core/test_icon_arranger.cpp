@@ -1,5 +1,5 @@
 #include "core/icon_arranger.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 

@@ -1,6 +1,6 @@
 // What of an address or path may reach a log line.
 
-#include "core/plain_text.h"
+#include "base/plain_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/models.h"
+#include "base/models.h"
 
 #include "support/test_env.h"
 

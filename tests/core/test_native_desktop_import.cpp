@@ -3,10 +3,10 @@
 // known, on real folders with links, web shortcuts and a folder that
 // cannot be read.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "core/native_desktop_import.h"
 #include "platform/native/xdg_folders.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "support/binary_plists.h"
 #include "support/qt_printers.h"

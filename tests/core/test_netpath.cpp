@@ -1,4 +1,4 @@
-#include "core/netpath.h"
+#include "base/netpath.h"
 
 #include <gtest/gtest.h>
 

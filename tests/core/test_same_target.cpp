@@ -1,7 +1,7 @@
 #include "core/same_target.h"
 
 #include "core/canonical_path.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

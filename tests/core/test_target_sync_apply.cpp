@@ -13,7 +13,7 @@
 #include "platform/native/com_runtime_standin.h"
 #include "platform/native/shell_links_standin.h"
 #include "platform/native/win32_files_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/category_log.h"
 #include "support/engine_fixture.h"
 #include "support/event_wait.h"

@@ -7,7 +7,7 @@
 
 #include "platform/file_identity.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "core/windows_drive_stage.h"
 

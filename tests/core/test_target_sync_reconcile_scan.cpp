@@ -9,7 +9,7 @@
 
 #include "core/fingerprint.h"
 #include "platform/file_identity.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "core/windows_drive_stage.h"
 

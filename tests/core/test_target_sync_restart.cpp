@@ -15,7 +15,7 @@
 #include "core/engine.h"
 #include "core/windows_drive_stage.h"
 #include "platform/file_identity.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/engine_fixture.h"
 #include "support/event_wait.h"
 #include "support/flight_log.h"

@@ -3,7 +3,7 @@
 // this platform.
 
 #include "core/target_sync.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/wallpaper_refs.h"
 #include "core/wallpaper_resolve.h"
 #include "core/wallpaper_tiers.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

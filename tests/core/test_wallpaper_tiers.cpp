@@ -1,6 +1,6 @@
 #include "core/screen_facts.h"
 #include "core/wallpaper_tiers.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

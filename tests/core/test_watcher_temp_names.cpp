@@ -3,7 +3,7 @@
 
 #include "core/watcher.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/plist_reader.h"
-#include "core/web_shortcuts.h"
+#include "base/plist_reader.h"
+#include "base/web_shortcuts.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,11 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DCHECKER=<cmake/check_layers.cmake> -P expect_violations.cmake
 
 set(fixture ${CMAKE_CURRENT_LIST_DIR}/fixture)
-# The fixture's base files live in core/ and platform/, as the program's do.
-set(base_files "core/textnum;platform/profile")
 
 # One row per include the check must name: "<row name>=<reported line>".
 set(expected
-  "base file reaching into its own folder's layer=core/textnum.h: base file includes core/engine.h (core)"
-  "base file reaching the platform=platform/profile.h: base file includes platform/native/hotkeys.h (platform)"
+  "base file reaching core=base/textnum.h: base file includes core/engine.h (core)"
+  "base file reaching the platform=base/profile.h: base file includes platform/native/hotkeys.h (platform)"
   "platform reaching core=platform/window.cpp: platform file includes core/engine.h (core)"
   "angle brackets and blanks after the hash=platform/window.cpp: platform file includes core/store.h (core)"
   "native folder reaching two layers up=platform/native/hotkeys.cpp: platform file includes ui/menu.h (ui)"
@@ -20,7 +18,7 @@ set(expected
   "ui reaching the program=ui/menu.cpp: ui file includes app/tray.h (app)")
 
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -DLAYER_ROOT=${fixture} "-DLAYER_BASE_FILES=${base_files}" -P ${CHECKER}
+  COMMAND ${CMAKE_COMMAND} -DLAYER_ROOT=${fixture} -P ${CHECKER}
   RESULT_VARIABLE result
   OUTPUT_VARIABLE output
   ERROR_VARIABLE output)

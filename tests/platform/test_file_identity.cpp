@@ -1,9 +1,9 @@
-#include "core/config.h"
+#include "base/config.h"
 #include "platform/file_identity.h"
 #include "platform/native/com_runtime_standin.h"
 #include "platform/native/shell_links_standin.h"
 #include "platform/native/win32_files_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

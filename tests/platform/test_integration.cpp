@@ -7,7 +7,7 @@
 #include "platform/mac_window.h"
 #include "platform/native/package_identity.h"
 #include "platform/native/registry_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include "support/test_env.h"
 

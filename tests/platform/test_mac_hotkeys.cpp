@@ -4,7 +4,7 @@
 
 #include "platform/mac_hotkeys.h"
 #include "platform/native/carbon_events_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/category_log.h"
 
 #include <gtest/gtest.h>

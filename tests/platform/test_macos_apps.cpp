@@ -3,7 +3,7 @@
 // Linux desktop (desktop entries in temporary XDG folders).
 
 #include "platform/macos.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/category_log.h"
 #include "support/test_env.h"
 #include "support/xdg_applications.h"

@@ -5,7 +5,7 @@
 
 #include "platform/icon_sources.h"
 #include "platform/macos.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/tagged_icons.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"

@@ -8,9 +8,9 @@
 #include "platform/native/login_items.h"
 #include "platform/native/process_launcher.h"
 #include "platform/native/xdg_autostart.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
-#include "core/plist_reader.h"
+#include "base/plist_reader.h"
 
 #include "support/category_log.h"
 #include "support/test_env.h"

@@ -7,7 +7,7 @@
 #include "platform/macos.h"
 #include "platform/native/file_manager.h"
 #include "platform/native/process_launcher.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include "support/category_log.h"
 #include "support/test_env.h"

@@ -1,6 +1,6 @@
-#include "core/models.h"
+#include "base/models.h"
 #include "platform/macos.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/macos.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 
 #include "platform/macos.h"
 #include "platform/native/command_runner.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include "core/assets.h"
-#include "core/plist_reader.h"
+#include "base/plist_reader.h"
 #include "core/wallpaper_catalog_fetch.h"
 
 #include "support/binary_plists.h"

@@ -1,7 +1,7 @@
 #include "platform/native/store_apps.h"
 #include "platform/native/store_apps_standin.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/native/win32_files.h"
 #include "platform/native/win32_files_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/volumes.h"
 #include "support/test_env.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/macos.h"
 #include "platform/native/registry_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/wallpaper_sources.h"
 #include "platform/windows.h"
 

@@ -4,7 +4,7 @@
 // on every path.
 
 #include "platform/native/shell_menu_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 
 #include "support/test_env.h"

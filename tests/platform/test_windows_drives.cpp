@@ -1,6 +1,6 @@
 #include "platform/native/store_apps_standin.h"
 #include "platform/native/win32_files_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 
 #include <gtest/gtest.h>

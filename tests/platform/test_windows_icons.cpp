@@ -2,7 +2,7 @@
 #include "platform/macos.h"
 #include "platform/native/gdi_standin.h"
 #include "platform/native/shell_icons_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "support/tagged_icons.h"
 #include "support/test_env.h"

@@ -6,7 +6,7 @@
 #include "platform/macos.h"
 #include "platform/native/process_launcher.h"
 #include "platform/native/shell_execute_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "platform/windows_command_line.h"
 

@@ -2,10 +2,10 @@
 // the class constants, the caches that every object of the class shares and
 // their time-to-live, and the operations whose answers are fixed here.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "platform/macos.h"
 #include "platform/native/package_identity.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 
 #include <gtest/gtest.h>

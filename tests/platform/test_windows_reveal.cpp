@@ -5,7 +5,7 @@
 #include "platform/native/com_runtime_standin.h"
 #include "platform/native/process_launcher.h"
 #include "platform/native/shell_execute_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 
 #include "support/test_env.h"

@@ -1,5 +1,5 @@
 #include "platform/native/window_enum_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows_sampling.h"
 
 #include <gtest/gtest.h>

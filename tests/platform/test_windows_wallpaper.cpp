@@ -1,5 +1,5 @@
 #include "platform/native/registry_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "support/test_env.h"
 

@@ -3,7 +3,7 @@
 // The flight-log lines a test wrote, as "CATEGORY|text", read back from the
 // log file from the point the reader was made (or last reset).
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "support/test_env.h"
 
 #include <QRegularExpression>

@@ -10,7 +10,7 @@
 #include "platform/native/com_runtime_standin.h"
 #include "platform/native/registry_standin.h"
 #include "platform/native/shell_links_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 
 #include "support/test_env.h"

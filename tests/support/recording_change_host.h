@@ -5,7 +5,7 @@
 // what the test set. It is a real widget, so the visibility test reads
 // whether it is shown.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "ui/desktop/file_change_host.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "support/test_reset.h"
 
-#include "core/blackbox.h"
-#include "core/config.h"
+#include "base/blackbox.h"
+#include "base/config.h"
 #include "core/metadata_backfill.h"
 #include "core/update_checks.h"
 #include "core/wallpaper_sync.h"

@@ -1,6 +1,6 @@
 #include "support/test_sandbox.h"
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 
 #include <atomic>
 #include <cstdlib>

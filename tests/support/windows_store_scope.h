@@ -7,7 +7,7 @@
 
 #include "platform/native/store_apps.h"
 #include "platform/native/store_apps_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <memory>
 #include <optional>

@@ -5,7 +5,7 @@
 // folders named by XDG_DATA_DIRS, under the linux profile.
 
 #include "platform/macos.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

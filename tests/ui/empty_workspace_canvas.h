@@ -8,7 +8,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/seeded_workspaces.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"

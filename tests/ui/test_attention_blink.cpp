@@ -2,7 +2,7 @@
 
 #include "platform/native/win32_window.h"
 #include "platform/native/win32_window_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

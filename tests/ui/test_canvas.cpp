@@ -1,7 +1,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "platform/native/process_spawn.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "support/test_env.h"
 #include "support/seeded_workspaces.h"

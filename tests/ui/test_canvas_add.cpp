@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/target_sync.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/category_log.h"
 #include "support/seeded_workspaces.h"
 #include "support/sql_statement_log.h"

@@ -3,7 +3,7 @@
 // near the clicked point, duplicates passed over, names from the stem,
 // links stored as their destination).
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/canvas_items_fixture.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"

@@ -2,7 +2,7 @@
 // on a real canvas over a real database and real files.
 
 #include "core/engine.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/canvas_items_fixture.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"

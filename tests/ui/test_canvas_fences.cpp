@@ -3,8 +3,8 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/netpath.h"
-#include "core/path_resolve.h"
+#include "base/netpath.h"
+#include "base/path_resolve.h"
 #include "support/test_env.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas.h"

@@ -1,7 +1,7 @@
 // The Windows canvas rectangle: one pixel kept free at the edge of an
 // auto-hidden taskbar, only where the available area reaches that edge.
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/canvas.h"
 
 #include <gtest/gtest.h>

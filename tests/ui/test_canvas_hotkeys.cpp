@@ -3,7 +3,7 @@
 // dispatcher and the show-desktop reaction. The real X11 grabs are tested
 // under Xvfb (tests/x11).
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/target_sync.h"
@@ -11,7 +11,7 @@
 #include "platform/mac_hotkeys.h"
 #include "platform/native/carbon_events_standin.h"
 #include "platform/native/process_spawn.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"

@@ -2,7 +2,7 @@
 // over a real database. The new instance is a recording stand-in, or, where
 // what it inherits matters, a real child program.
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/target_sync.h"
@@ -10,7 +10,7 @@
 #include "core/web_favicon_worker.h"
 #include "platform/macos.h"
 #include "platform/native/process_spawn.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"

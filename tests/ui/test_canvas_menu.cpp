@@ -5,7 +5,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/sqlite.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/canvas_items_fixture.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"

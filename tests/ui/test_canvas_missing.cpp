@@ -5,7 +5,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/desktop_icon.h"

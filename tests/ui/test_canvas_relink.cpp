@@ -6,7 +6,7 @@
 #include "core/engine.h"
 #include "core/target_sync.h"
 #include "platform/native/process_launcher.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/file_change_ui.h"
 #include "ui/import_trust.h"

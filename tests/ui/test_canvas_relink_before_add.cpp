@@ -4,7 +4,7 @@
 // already there.
 
 #include "core/fingerprint.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"

@@ -7,7 +7,7 @@
 #include "core/engine.h"
 #include "core/fingerprint.h"
 #include "core/target_sync.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/file_change_ui.h"

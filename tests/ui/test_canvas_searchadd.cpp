@@ -12,7 +12,7 @@
 #include "ui/common.h"
 #include "ui/styles/palette.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/icon_arranger.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/native/xdg_folders.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"

@@ -2,7 +2,7 @@
 // as, what an untick removes (by target, and by name outside the personal
 // folders), removals before adds, and the dialog that reports the change.
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/canvas_items_fixture.h"
 #include "support/qt_printers.h"
 #include "support/dialog_driver.h"

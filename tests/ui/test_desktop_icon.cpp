@@ -7,7 +7,7 @@
 #include "core/web_favicon_worker.h"
 #include "core/web_icons.h"
 #include "platform/native/store_apps.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/recording_icon_host.h"
 #include "support/solid_icon_platform.h"
 #include "support/test_env.h"

@@ -10,7 +10,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/sqlite.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 #include "support/fixed_canvas_screen.h"

@@ -11,7 +11,7 @@
 #include "core/watcher.h"
 #include "platform/macos.h"
 #include "platform/native/process_launcher.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/import_trust.h"

@@ -5,7 +5,7 @@
 // sheets that the icon used to be built of paint themselves.
 
 #include "platform/native/store_apps.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/recording_icon_host.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/desktop_icon_caption.h"

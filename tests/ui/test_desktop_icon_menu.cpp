@@ -5,7 +5,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "platform/native/shell_menu_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"

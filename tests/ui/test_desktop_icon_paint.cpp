@@ -3,7 +3,7 @@
 // badge and the missing-entries pill.
 
 #include "platform/native/store_apps.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/recording_icon_host.h"
 #include "support/solid_icon_platform.h"
 #include "support/test_env.h"

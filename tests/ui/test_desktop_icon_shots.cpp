@@ -6,7 +6,7 @@
 // files to be looked at.
 
 #include "platform/native/store_apps.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/recording_icon_host.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/styles/palette.h"

@@ -3,7 +3,7 @@
 // window's own Cancel, which takes every preview back.
 
 #include "support/event_wait.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_drag_handle.h"
 #include "ui/dialogs/dock_settings_dialog.h"

@@ -7,7 +7,7 @@
 
 #include "platform/mac_window.h"
 #include "platform/native/objc_runtime_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

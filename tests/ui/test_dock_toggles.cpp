@@ -3,7 +3,7 @@
 // the desktop switch of a dock without a canvas.
 
 #include "platform/native/xdg_autostart.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas.h"
 #include "ui/dock_stage.h"

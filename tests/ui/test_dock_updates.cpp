@@ -6,7 +6,7 @@
 #include "support/update_checker_standin.h"
 #include "platform/native/package_identity.h"
 #include "platform/native/store_updates_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/dock_drag_handle.h"
 #include "ui/desktop/dock_update_check.h"
 #include "ui/dialogs/modal_runner.h"

@@ -3,7 +3,7 @@
 // the items a drop of files and addresses makes, against real files.
 
 #include "core/engine.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "ui/desktop/drop_plan.h"
 

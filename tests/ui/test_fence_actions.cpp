@@ -10,7 +10,7 @@
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/canvas_screens.h"
 #include "support/event_wait.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/prompt_script.h"
 #include "support/silent_prompts.h"
 #include "support/qt_printers.h"

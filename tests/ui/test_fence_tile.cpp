@@ -2,7 +2,7 @@
 // its answers to the mouse: the drag of its entry, opening it and its menu.
 
 #include "core/web_icons.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "support/paint_counter.h"
 #include "support/event_wait.h"

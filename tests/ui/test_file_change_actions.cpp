@@ -1,7 +1,7 @@
 #include "ui/desktop/file_change_ui.h"
 
 #include "core/i18n.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/engine_fixture.h"
 #include "support/flight_log.h"
 #include "support/recording_change_host.h"

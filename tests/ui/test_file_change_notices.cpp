@@ -4,7 +4,7 @@
 // the bell recount. Bursts of renames run on an injected clock.
 
 #include "core/target_event.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/file_change_ui.h"
 #include "ui/notifier_stage.h"
 

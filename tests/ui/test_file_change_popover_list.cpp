@@ -2,7 +2,7 @@
 // builds and in what order, what each card shows, the count badge and the
 // header buttons, the header commands and the card buttons' clicks.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "support/engine_fixture.h"
 #include "support/qt_printers.h"
 #include "support/recording_change_host.h"

@@ -8,7 +8,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/models.h"
+#include "base/models.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "support/test_env.h"

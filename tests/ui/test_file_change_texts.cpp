@@ -1,6 +1,6 @@
 #include "ui/desktop/file_change_texts.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

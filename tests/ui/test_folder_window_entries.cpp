@@ -3,7 +3,7 @@
 
 #include "core/web_icons.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "support/test_env.h"
 #include "ui/desktop/icon_pixmap_cache.h"

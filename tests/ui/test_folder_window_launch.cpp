@@ -7,7 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/fingerprint.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/common.h"

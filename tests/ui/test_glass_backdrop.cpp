@@ -1,11 +1,11 @@
 #include "support/test_pictures.h"
 #include "ui/glass_backdrop.h"
 
-#include "core/models.h"
+#include "base/models.h"
 #include "platform/glass_sources.h"
 #include "platform/native/command_runner.h"
 #include "platform/native/gnome_picture_cache.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/glass_color.h"
 #include "ui/glass_sheet.h"
 

@@ -2,7 +2,7 @@
 // file, and the untrusted marks following a relink.
 
 #include "core/database.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/import_trust.h"
 
 #include "support/prompt_script.h"

@@ -4,7 +4,7 @@
 
 #include "ui/mac_terminology.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

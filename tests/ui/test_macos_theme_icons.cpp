@@ -4,7 +4,7 @@
 // picture each target gets.
 
 #include "platform/macos.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
 #include "support/xdg_applications.h"

@@ -1,7 +1,7 @@
 #include "ui/styles/palette.h"
 
 #include "platform/native/windows_version_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // fingerprints are made to score exactly at and below the threshold.
 
 #include "core/fingerprint.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/common.h"
 #include "ui/dialogs/relink_prompt.h"
 #include "ui/styles/palette.h"

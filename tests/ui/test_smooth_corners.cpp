@@ -9,7 +9,7 @@
 
 #include "platform/native/windows_version.h"
 #include "platform/native/windows_version_standin.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the comparison form of targets it rests on, under the path rules of each
 // profile.
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 #include "ui/dialogs/system_icon_presence.h"

@@ -1,6 +1,6 @@
 #include "ui/wallpaper_thumbs.h"
 
-#include "core/config.h"
+#include "base/config.h"
 #include "platform/windows.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"

@@ -2,11 +2,11 @@
 // at construction, and a key press made by another client reaches the
 // canvas's dispatcher on the GUI thread.
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "platform/native/x11_connection.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"

@@ -5,7 +5,7 @@
 
 #include "core/database.h"
 #include "platform/native/x11_connection.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"

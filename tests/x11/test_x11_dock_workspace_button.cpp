@@ -7,7 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/sqlite.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"

@@ -4,7 +4,7 @@
 // canvas, which takes the entry out of its folder and puts it back on the
 // desktop under the pointer.
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"

@@ -3,7 +3,7 @@
 // its place; onto the other fence their entry moves there, and the fence
 // they came from rebuilds without them once the drag is over.
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"

@@ -4,7 +4,7 @@
 // and the release follow that widget. The canvas stores what the fence
 // reports.
 
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"

@@ -4,7 +4,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"

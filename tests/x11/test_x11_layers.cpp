@@ -6,7 +6,7 @@
 #include "platform/mac_hotkeys.h"
 #include "platform/mac_window.h"
 #include "platform/native/x11_connection.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "support/category_log.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"

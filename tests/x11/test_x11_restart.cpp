@@ -4,7 +4,7 @@
 // starts up in full. This process adopts the successor (it is a
 // sub-reaper), so it can find it, check its command line and end it.
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"

@@ -1,6 +1,6 @@
 #include "platform/native/command_runner.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/native/api_slot.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "platform/native/x11_hotkeys.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "platform/native/x11_connection.h"
 
 #include <QCoreApplication>

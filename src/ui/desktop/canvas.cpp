@@ -9,7 +9,7 @@
 #include "core/backup.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/target_sync.h"
 #include "core/watcher.h"
 #include "platform/mac_hotkeys.h"

@@ -36,7 +36,7 @@
 //
 // The desktop icons reach the canvas through IconHost, which it implements.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/canvas_undo.h"
 #include "ui/desktop/fence_host.h"

@@ -5,7 +5,7 @@
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/paths.h"
 #include "ui/desktop/drop_prepare.h"
 

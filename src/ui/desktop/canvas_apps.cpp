@@ -6,10 +6,10 @@
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
-#include "core/netpath.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
 #include "platform/desktop_entries.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas_pickers.h"
 #include "ui/dialogs/installed_apps_dialog.h"

@@ -4,8 +4,8 @@
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/paths.h"
 #include "ui/desktop/desktop_icon.h"
 #include "core/item_schemes.h"

@@ -7,9 +7,9 @@
 
 #include "core/engine.h"
 #include "core/engine_link_batch.h"
-#include "core/entry_guard.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "core/web_favicon_worker.h"
 #include "platform/paths.h"
 #include "ui/desktop/desktop_icon.h"

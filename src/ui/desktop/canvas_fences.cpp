@@ -5,7 +5,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "ui/desktop/fence.h"
 #include "ui/desktop/fence_move_out.h"
 

@@ -3,7 +3,7 @@
 
 #include "ui/desktop/canvas.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 namespace kestrune::ui::desktop {
 

@@ -3,11 +3,11 @@
 
 #include "ui/desktop/canvas.h"
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/target_sync.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/file_change_ui.h"
 #include "platform/windows.h"

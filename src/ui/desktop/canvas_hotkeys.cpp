@@ -4,11 +4,11 @@
 
 #include "ui/desktop/canvas.h"
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/database.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "platform/mac_hotkeys.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/dock.h"
 
 #include <QStringList>

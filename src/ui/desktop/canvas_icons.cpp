@@ -19,7 +19,7 @@
 
 #include "ui/desktop/canvas.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/desktop_icon.h"
 

@@ -8,14 +8,14 @@
 
 #include "ui/desktop/canvas.h"
 
-#include "core/blackbox.h"
-#include "core/entry_guard.h"
-#include "core/plain_text.h"
+#include "base/blackbox.h"
+#include "base/entry_guard.h"
+#include "base/plain_text.h"
 #include "core/target_sync.h"
 #include "core/watcher.h"
 #include "platform/macos.h"
 #include "platform/native/process_spawn.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"

@@ -10,7 +10,7 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/database.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/common.h"
 #include "ui/desktop/desktop_icon.h"

@@ -9,8 +9,8 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/textnum.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/file_change_ui.h"
 #include "ui/dialogs/folder_window.h"

@@ -6,9 +6,9 @@
 
 #include "ui/desktop/canvas.h"
 
-#include "core/entry_guard.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "ui/desktop/canvas_wallpaper.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/wallpaper_decoder.h"

@@ -1,6 +1,6 @@
 #include "ui/desktop/canvas_pickers.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "ui/dialogs/modal_runner.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 // and add) share: the workspace's items in the form they compare them, and
 // how one is run over the canvas.
 
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QList>
 #include <QSet>

@@ -4,9 +4,9 @@
 
 #include "ui/desktop/canvas.h"
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/database.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "platform/native/x11_window_layer.h"
 #include "ui/desktop/dock.h"
 

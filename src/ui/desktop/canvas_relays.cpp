@@ -6,7 +6,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/plain_text.h"
+#include "base/plain_text.h"
 #include "platform/windows.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/fence.h"

@@ -15,7 +15,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"

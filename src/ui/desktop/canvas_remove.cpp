@@ -4,7 +4,7 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/file_change_ui.h"

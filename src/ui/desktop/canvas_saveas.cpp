@@ -6,8 +6,8 @@
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
-#include "core/plain_text.h"
+#include "base/entry_guard.h"
+#include "base/plain_text.h"
 #include "core/watcher.h"
 #include "ui/desktop/fence.h"
 #include "ui/dialogs/folder_window.h"

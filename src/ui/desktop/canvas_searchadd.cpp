@@ -7,9 +7,9 @@
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "ui/desktop/canvas_pickers.h"
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/prompts.h"

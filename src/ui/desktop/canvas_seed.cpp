@@ -12,7 +12,7 @@
 #include "platform/linux_desktop_catalogue.h"
 #include "platform/macos.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 
 #include <QDir>

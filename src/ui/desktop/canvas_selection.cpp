@@ -9,7 +9,7 @@
 
 #include "ui/desktop/canvas.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/dock.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/same_target.h"
 #include "platform/paths.h"
 #include "ui/desktop/desktop_icon.h"

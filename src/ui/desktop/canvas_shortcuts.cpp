@@ -4,7 +4,7 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/sqlite.h"
 #include "core/web_favicon_worker.h"
 #include "ui/desktop/dock.h"

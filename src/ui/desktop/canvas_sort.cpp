@@ -10,7 +10,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/icon_arranger.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/windows.h"
 
 #include <QDir>

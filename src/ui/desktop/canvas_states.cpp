@@ -9,7 +9,7 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "platform/mac_window.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/dock.h"

@@ -5,8 +5,8 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/textnum.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas_pickers.h"
 #include "ui/dialogs/system_icons_dialog.h"

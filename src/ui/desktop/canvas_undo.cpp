@@ -4,7 +4,7 @@
 
 #include "core/engine.h"
 #include "core/i18n.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "ui/desktop/desktop_icon.h"
 #include "ui/desktop/file_change_ui.h"
 #include "core/item_schemes.h"

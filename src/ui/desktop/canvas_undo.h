@@ -6,7 +6,7 @@
 // independent copy.
 
 #include "core/engine_folder_subtree.h"
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QList>
 #include <QString>

@@ -6,8 +6,8 @@
 #include "ui/desktop/canvas.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
-#include "core/netpath.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
 #include "core/wallpaper_catalog.h"
 #include "core/wallpaper_guards.h"
 #include "core/wallpaper_refs.h"

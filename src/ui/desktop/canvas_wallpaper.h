@@ -3,7 +3,7 @@
 // Small wallpaper facts that the paint, the resolution, the pre-warm and the
 // reload share.
 
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QString>
 

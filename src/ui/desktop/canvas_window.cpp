@@ -2,9 +2,9 @@
 
 #include "ui/desktop/canvas.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "platform/native/x11_window_layer.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/dock.h"

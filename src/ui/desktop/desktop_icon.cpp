@@ -3,8 +3,8 @@
 
 #include "ui/desktop/desktop_icon.h"
 
-#include "core/entry_guard.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/textnum.h"
 #include "core/web_favicon_worker.h"
 #include "platform/paths.h"
 #include "ui/common.h"

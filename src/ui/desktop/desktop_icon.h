@@ -25,7 +25,7 @@
 // method that runs such a loop must still check a QPointer to itself
 // before it touches the icon again.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "ui/desktop/desktop_icon_caption.h"
 #include "ui/desktop/icon_pixmap_cache.h"
 

@@ -11,7 +11,7 @@
 
 #include "ui/desktop/desktop_icon.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/desktop_icon_accessible.h"
 
 #include <QHelpEvent>

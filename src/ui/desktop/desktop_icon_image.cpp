@@ -5,7 +5,7 @@
 
 #include "ui/desktop/desktop_icon.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/web_favicon_worker.h"
 #include "core/web_icons.h"
 #include "platform/windows.h"

@@ -8,7 +8,7 @@
 #include "ui/desktop/desktop_icon.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_workspace_button.h"
 #include "ui/desktop/icon_host.h"

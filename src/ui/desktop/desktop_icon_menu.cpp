@@ -10,10 +10,10 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
-#include "core/netpath.h"
-#include "platform/profile.h"
+#include "base/netpath.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "ui/desktop/icon_host.h"
 #include "ui/icons.h"

@@ -12,7 +12,7 @@
 
 #include "ui/desktop/desktop_icon.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/desktop/desktop_icon_caption.h"
 #include "ui/icons.h"

@@ -12,7 +12,7 @@
 #include "core/i18n.h"
 #include "core/sqlite.h"
 #include "core/target_sync.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/entry_rename.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/icon_host.h"

@@ -6,7 +6,7 @@
 #include "core/backup.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/import_reader.h"
 #include "core/web_icons.h"
 #include "platform/windows.h"

@@ -9,7 +9,7 @@
 // The class is large; its bodies live in files named after their concern,
 // and each heading below names its file.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "ui/desktop/dock_drag_cursor.h"
 #include "ui/liquid_glass.h"
 

@@ -5,7 +5,7 @@
 #include "ui/desktop/dock.h"
 
 #include "core/database.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_collapsed_tab.h"

@@ -5,11 +5,11 @@
 
 #include "ui/desktop/dock.h"
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
-#include "core/models.h"
+#include "base/models.h"
 #include "ui/desktop/dock_bar_looks.h"
 #include "ui/desktop/dock_button_looks.h"
 #include "ui/desktop/dock_capsule_frame.h"

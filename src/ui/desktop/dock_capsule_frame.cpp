@@ -1,6 +1,6 @@
 #include "ui/desktop/dock_capsule_frame.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/dock_capsule.h"
 #include "ui/desktop/dock_log.h"
 #include "ui/liquid_glass.h"

@@ -1,6 +1,6 @@
 #include "ui/desktop/dock_collapsed_tab.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/dock_log.h"
 
 #include <QColor>

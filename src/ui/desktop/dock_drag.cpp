@@ -5,7 +5,7 @@
 #include "ui/desktop/dock.h"
 
 #include "core/database.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/sqlite.h"
 #include "ui/desktop/dock_drag_watch.h"
 #include "ui/desktop/dock_geometry.h"

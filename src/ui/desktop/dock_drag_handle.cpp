@@ -1,6 +1,6 @@
 #include "ui/desktop/dock_drag_handle.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_log.h"
 #include "ui/icons.h"

@@ -6,8 +6,8 @@
 
 #include "ui/desktop/dock.h"
 
-#include "core/entry_guard.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/textnum.h"
 #include "ui/desktop/dock_button_looks.h"
 #include "ui/desktop/dock_capsule_frame.h"
 #include "ui/desktop/dock_log.h"

@@ -8,9 +8,9 @@
 
 #include "ui/desktop/dock.h"
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/database.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "core/update_checks.h"
 #include "platform/windows.h"

@@ -1,7 +1,7 @@
 #include "ui/desktop/dock_mime.h"
 
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "ui/desktop/fence.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "ui/desktop/dock.h"
 
 #include "core/database.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/sqlite.h"
 #include "ui/desktop/canvas_screens.h"
 #include "ui/desktop/dock_geometry.h"

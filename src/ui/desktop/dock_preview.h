@@ -4,7 +4,7 @@
 // theme with the grip, one button per given workspace (the first shown as
 // active) and the add button, all inert. Nothing is shared between calls.
 
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "ui/desktop/dock.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "platform/native/x11_user_time.h"
 #include "ui/desktop/dock_log.h"
 

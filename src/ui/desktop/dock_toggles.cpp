@@ -5,9 +5,9 @@
 #include "ui/desktop/dock.h"
 
 #include "core/database.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "platform/mac_window.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas.h"
 #include "ui/desktop/dock_log.h"

@@ -2,7 +2,7 @@
 
 #include "ui/desktop/dock_update_check.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_log.h"
 

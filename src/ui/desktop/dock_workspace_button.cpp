@@ -1,6 +1,6 @@
 #include "ui/desktop/dock_workspace_button.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/dock.h"
 #include "ui/desktop/dock_log.h"
 #include "ui/desktop/dock_mime.h"

@@ -6,7 +6,7 @@
 // never changes anything itself. While a drag over the dock would land on
 // its workspace it paints a ring in the workspace's colour.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "ui/smooth_button.h"
 
 #include <QPoint>

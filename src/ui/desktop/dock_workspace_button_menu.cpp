@@ -2,7 +2,7 @@
 // only ask the dock; a rebuild of the bar from one of them may let go of
 // this very button, so nothing touches it once the menu has returned.
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/common.h"
 #include "ui/desktop/dock.h"

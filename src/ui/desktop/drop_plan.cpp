@@ -1,10 +1,10 @@
 #include "ui/desktop/drop_plan.h"
 
 #include "core/canonical_path.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "core/web_icons.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QByteArray>
 #include <QDir>

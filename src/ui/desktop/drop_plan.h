@@ -9,7 +9,7 @@
 // offer) and carries the plan out.
 
 #include "core/engine.h"
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QList>
 #include <QPoint>

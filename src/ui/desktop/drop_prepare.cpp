@@ -2,8 +2,8 @@
 
 #include "core/engine.h"
 #include "core/fingerprint.h"
-#include "core/netpath.h"
-#include "core/plain_text.h"
+#include "base/netpath.h"
+#include "base/plain_text.h"
 #include "platform/paths.h"
 
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "ui/desktop/drop_preparer.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

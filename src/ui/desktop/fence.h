@@ -29,7 +29,7 @@
 // fence_tile_input.cpp (the tile), fence_tile_pool.cpp (tiles kept for the
 // next fence built on the same widget).
 
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -9,10 +9,10 @@
 #include "ui/desktop/fence.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "core/web_favicon_worker.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas_pickers.h"

@@ -10,9 +10,9 @@
 
 #include "core/engine.h"
 #include "core/engine_link_batch.h"
-#include "core/entry_guard.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "core/web_favicon_worker.h"
 #include "ui/desktop/fence_host.h"
 #include "ui/desktop/drop_preparer.h"

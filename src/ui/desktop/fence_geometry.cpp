@@ -9,7 +9,7 @@
 
 #include "ui/desktop/fence_geometry.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/fence.h"
 #include "ui/desktop/fence_log.h"
 

@@ -5,7 +5,7 @@
 #include "ui/desktop/fence.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/fence_log.h"
 #include "ui/desktop/fence_tile_pool.h"
 

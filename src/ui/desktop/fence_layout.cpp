@@ -4,7 +4,7 @@
 
 #include "ui/desktop/fence.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/common.h"
 #include "ui/desktop/fence_log.h"

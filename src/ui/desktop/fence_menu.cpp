@@ -3,9 +3,9 @@
 #include "ui/desktop/fence.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "ui/desktop/fence_log.h"
 #include "ui/prompts.h"
 #include "ui/smooth_menu.h"

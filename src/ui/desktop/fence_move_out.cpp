@@ -1,8 +1,8 @@
 #include "ui/desktop/fence_move_out.h"
 
-#include "core/netpath.h"
-#include "core/path_resolve.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/path_resolve.h"
+#include "base/textnum.h"
 #include "platform/paths.h"
 
 #include <exception>

@@ -6,7 +6,7 @@
 // are judged by their text alone: resolving them would reach out to the
 // server (and may block for a long time or offer credentials).
 
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QList>
 #include <QString>

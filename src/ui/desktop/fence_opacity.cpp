@@ -7,8 +7,8 @@
 
 #include "ui/desktop/fence.h"
 
-#include "core/entry_guard.h"
-#include "core/textnum.h"
+#include "base/entry_guard.h"
+#include "base/textnum.h"
 #include "ui/desktop/fence_log.h"
 
 #include <QBoxLayout>

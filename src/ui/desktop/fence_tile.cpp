@@ -6,7 +6,7 @@
 
 #include "ui/desktop/fence.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/web_favicon_worker.h"
 #include "core/web_icons.h"
 #include "platform/windows.h"

@@ -3,7 +3,7 @@
 
 #include "ui/desktop/fence.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "platform/windows.h"
 #include "ui/desktop/drop_plan.h"
 #include "ui/desktop/fence_log.h"

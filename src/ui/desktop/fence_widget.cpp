@@ -3,7 +3,7 @@
 #include "ui/desktop/fence.h"
 
 #include "core/database.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/web_favicon_worker.h"
 #include "ui/desktop/fence_host.h"
 #include "ui/desktop/fence_log.h"

@@ -5,7 +5,7 @@
 
 #include "core/engine.h"
 #include "core/i18n.h"
-#include "core/netpath.h"
+#include "base/netpath.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

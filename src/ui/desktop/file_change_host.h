@@ -6,7 +6,7 @@
 // implements it; tests put a recording host in its place, and a notifier
 // without a host still stores, logs and counts every change.
 
-#include "core/models.h"
+#include "base/models.h"
 #include "ui/desktop/canvas_toast.h"
 #include "ui/desktop/icon_host.h"
 

@@ -5,14 +5,14 @@
 
 #include "ui/desktop/file_change_ui.h"
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "core/sqlite.h"
 #include "platform/path_rules.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 namespace kestrune::ui::desktop {
 

@@ -4,10 +4,10 @@
 
 #include "ui/desktop/file_change_ui.h"
 
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/target_event.h"
 
 #include <QGuiApplication>

@@ -4,10 +4,10 @@
 
 #include "ui/desktop/file_change_ui.h"
 
-#include "core/blackbox.h"
-#include "core/entry_guard.h"
+#include "base/blackbox.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "ui/glass_layer_cache.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "ui/desktop/file_change_ui.h"
 
 #include "core/engine.h"
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
-#include "core/models.h"
+#include "base/models.h"
 #include "ui/icons.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 
 #include "ui/desktop/file_change_ui.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "ui/glass_backdrop.h"
 #include "ui/glass_layer_cache.h"

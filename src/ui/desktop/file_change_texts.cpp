@@ -1,7 +1,7 @@
 #include "ui/desktop/file_change_texts.h"
 
 #include "core/i18n.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QList>
 #include <QRegularExpression>

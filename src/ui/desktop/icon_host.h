@@ -8,7 +8,7 @@
 // on with the rest. KestruneCanvas implements it; tests may give an icon a
 // recording parent of their own.
 
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QList>
 #include <QPoint>

@@ -6,7 +6,7 @@
 #include "ui/desktop/icon_places.h"
 
 #include "core/icon_grid.h"
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "ui/desktop/restart_watchdog.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "ui/desktop/save_as_arming.h"
 
 #include "core/engine.h"
-#include "core/netpath.h"
+#include "base/netpath.h"
 #include "ui/desktop/icon_host.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/desktop/selection_band.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QLoggingCategory>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "ui/desktop/wallpaper_decoder.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>

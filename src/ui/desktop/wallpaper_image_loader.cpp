@@ -1,6 +1,6 @@
 #include "ui/desktop/wallpaper_image_loader.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "core/wallpaper_guards.h"
 
 #include <QImageReader>

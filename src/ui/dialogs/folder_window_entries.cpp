@@ -3,7 +3,7 @@
 
 #include "ui/dialogs/folder_window.h"
 
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 #include "core/platform_wording.h"
 #include "core/web_favicon_worker.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 
 #include "ui/dialogs/installed_apps_dialog.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

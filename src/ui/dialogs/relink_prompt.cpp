@@ -2,11 +2,11 @@
 
 #include "core/fingerprint.h"
 #include "core/i18n.h"
-#include "core/netpath.h"
-#include "core/plain_text.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/plain_text.h"
+#include "base/textnum.h"
 #include "platform/path_rules.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/prompts.h"
 
 #include <QDir>

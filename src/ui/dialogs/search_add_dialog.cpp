@@ -3,8 +3,8 @@
 #include "ui/dialogs/search_add_dialog.h"
 
 #include "core/canonical_path.h"
-#include "core/netpath.h"
-#include "core/textnum.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
 #include "platform/paths.h"
 #include "ui/prompts.h"
 

@@ -4,7 +4,7 @@
 // the review of an incoming workspace file.
 
 #include "core/backup.h"
-#include "core/models.h"
+#include "base/models.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,8 +2,8 @@
 
 #include "ui/dialogs/system_icon_presence.h"
 
-#include "core/textnum.h"
-#include "platform/profile.h"
+#include "base/textnum.h"
+#include "base/profile.h"
 #include "platform/windows.h"
 
 #include <QDir>

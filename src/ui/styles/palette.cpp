@@ -1,8 +1,8 @@
 #include "ui/styles/palette.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "platform/native/windows_version.h"
-#include "platform/profile.h"
+#include "base/profile.h"
 #include "ui/styles/palette_engine.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "ui/styles/palette.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 #include "ui/styles/palette_engine.h"
 
 #include <QColor>

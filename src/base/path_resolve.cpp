@@ -1,6 +1,6 @@
-#include "core/path_resolve.h"
+#include "base/path_resolve.h"
 
-#include "core/fsname.h"
+#include "base/fsname.h"
 
 #include <filesystem>
 #include <map>

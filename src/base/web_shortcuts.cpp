@@ -1,8 +1,8 @@
-#include "core/web_shortcuts.h"
+#include "base/web_shortcuts.h"
 
-#include "core/path_parts.h"
-#include "core/plist_reader.h"
-#include "core/textnum.h"
+#include "base/path_parts.h"
+#include "base/plist_reader.h"
+#include "base/textnum.h"
 
 #include <QFile>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/runtime.h"
+#include "base/runtime.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "core/entry_guard.h"
+#include "base/entry_guard.h"
 
-#include "core/plain_text.h"
+#include "base/plain_text.h"
 
 #include <cxxabi.h>
 

@@ -1,4 +1,4 @@
-#include "core/fsname.h"
+#include "base/fsname.h"
 
 namespace kestrune::core {
 

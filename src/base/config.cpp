@@ -1,6 +1,6 @@
-#include "core/config.h"
+#include "base/config.h"
 
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <QDir>
 

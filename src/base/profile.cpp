@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "base/profile.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
-#include "core/blackbox.h"
+#include "base/blackbox.h"
 
-#include "core/config.h"
-#include "core/plain_text.h"
-#include "core/runtime.h"
-#include "platform/profile.h"
+#include "base/config.h"
+#include "base/plain_text.h"
+#include "base/runtime.h"
+#include "base/profile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "core/netpath.h"
+#include "base/netpath.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "core/models.h"
+#include "base/models.h"
 
-#include "core/fsname.h"
-#include "core/path_resolve.h"
-#include "core/textnum.h"
+#include "base/fsname.h"
+#include "base/path_resolve.h"
+#include "base/textnum.h"
 
 #include <QHashFunctions>
 #include <QVariant>

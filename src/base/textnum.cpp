@@ -1,4 +1,4 @@
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <algorithm>
 #include <charconv>

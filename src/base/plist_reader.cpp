@@ -1,6 +1,6 @@
-#include "core/plist_reader.h"
+#include "base/plist_reader.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QStringDecoder>
 #include <QTimeZone>

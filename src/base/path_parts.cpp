@@ -1,4 +1,4 @@
-#include "core/path_parts.h"
+#include "base/path_parts.h"
 
 namespace kestrune::core {
 

@@ -1,6 +1,6 @@
-#include "core/plain_text.h"
+#include "base/plain_text.h"
 
-#include "core/textnum.h"
+#include "base/textnum.h"
 
 #include <QVariant>
 

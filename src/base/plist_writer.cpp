@@ -1,7 +1,7 @@
-#include "core/plist_writer.h"
+#include "base/plist_writer.h"
 
-#include "core/plist_reader.h"
-#include "core/textnum.h"
+#include "base/plist_reader.h"
+#include "base/textnum.h"
 
 #include <QTimeZone>
 
