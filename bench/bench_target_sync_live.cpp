@@ -16,7 +16,7 @@
 #include "core/fingerprint.h"
 #include "core/target_sync.h"
 #include "platform/fswatch.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/changes/file_change_ui.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "core/engine.h"
 #include "core/target_sync.h"
 #include "support/desktop_files.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -6,7 +6,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "support/sql_statement_log.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,10 +16,10 @@
 #include "support/desktop_files.h"
 #include "support/empty_canvas.h"
 #include "support/fixed_canvas_screen.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 #include "platform/paths.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/drop_plan.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/canvas/drop_plan.h"
 #include "ui/prompts.h"
 #include "support/silent_prompts.h"
 

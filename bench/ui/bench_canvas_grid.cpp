@@ -5,8 +5,8 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_screens.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_screens.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "support/desktop_files.h"
 #include "support/seeded_workspaces.h"
 #include "support/silent_prompts.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 #include "ui/prompts.h"
 
 #include <benchmark/benchmark.h>

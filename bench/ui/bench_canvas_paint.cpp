@@ -7,8 +7,8 @@
 #include "core/engine.h"
 #include "support/fixed_canvas_screen.h"
 #include "support/test_pictures.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/wallpaper_image_loader.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/wallpaper_image_loader.h"
 
 #include <benchmark/benchmark.h>
 

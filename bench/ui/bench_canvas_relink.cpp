@@ -11,7 +11,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/fingerprint.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 #include "ui/prompts.h"
 
 #include "support/desktop_files.h"

@@ -15,8 +15,8 @@
 #include "base/models.h"
 #include "support/desktop_files.h"
 #include "support/shown_workspaces.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
 
 #include <benchmark/benchmark.h>
 

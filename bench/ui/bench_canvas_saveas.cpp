@@ -8,7 +8,7 @@
 #include "core/engine.h"
 #include "support/desktop_files.h"
 #include "support/empty_canvas.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/icon_arranger.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 
 #include <benchmark/benchmark.h>
 

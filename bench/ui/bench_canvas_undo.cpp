@@ -8,8 +8,8 @@
 #include "core/engine.h"
 #include "support/desktop_files.h"
 #include "support/empty_canvas.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
 

@@ -10,7 +10,7 @@
 #include "app/single_instance.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,9 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/icon_pixmap_cache.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/icon/icon_pixmap_cache.h"
 #include "support/desktop_files.h"
 
 #include <benchmark/benchmark.h>

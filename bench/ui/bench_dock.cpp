@@ -4,8 +4,8 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/glass_backdrop.h"
 #include "ui/styles/palette.h"
 

@@ -5,7 +5,7 @@
 // collapses nothing.
 
 #include "core/database.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/dock/dock.h"
 
 #include <benchmark/benchmark.h>
 

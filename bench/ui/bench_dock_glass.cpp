@@ -6,9 +6,9 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
-#include "ui/desktop/dock_capsule_frame.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/dock/dock_capsule_frame.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

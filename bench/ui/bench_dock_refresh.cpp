@@ -6,7 +6,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/sqlite.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "core/web_icons.h"
 #include "platform/windows.h"
 #include "support/test_pictures.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/fence/fence.h"
 #include "ui/web_tiles.h"
 
 #include <benchmark/benchmark.h>

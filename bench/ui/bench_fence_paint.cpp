@@ -5,7 +5,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "support/solid_icon_platform.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/fence/fence.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,8 +14,8 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "support/desktop_files.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/changes/file_change_ui.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

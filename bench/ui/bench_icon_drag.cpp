@@ -6,8 +6,8 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "base/netpath.h"
 #include "platform/mac_window.h"
 #include "base/profile.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

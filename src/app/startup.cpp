@@ -17,7 +17,7 @@
 #include "ui/icons.h"
 #include "ui/mac_terminology.h"
 #include "ui/prompts.h"
-#include "ui/desktop/wallpaper_spill.h"
+#include "ui/desktop/canvas/wallpaper_spill.h"
 
 #include <QApplication>
 #include <QFont>

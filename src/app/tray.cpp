@@ -8,7 +8,7 @@
 #include "core/i18n.h"
 #include "ui/about_dialog.h"
 #include "ui/common.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 #include "ui/smooth_menu.h"
 
 #include <QAction>

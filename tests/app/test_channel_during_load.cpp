@@ -11,7 +11,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 

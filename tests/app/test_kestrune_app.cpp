@@ -6,8 +6,8 @@
 #include "platform/windows.h"
 #include "base/profile.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/smooth_menu.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "base/runtime.h"
 #include "core/sqlite.h"
 #include "base/profile.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
 

@@ -6,7 +6,7 @@
 // whether it is shown.
 
 #include "base/models.h"
-#include "ui/desktop/file_change_host.h"
+#include "ui/desktop/changes/file_change_host.h"
 
 #include <QList>
 #include <QString>

@@ -8,9 +8,9 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/icon_host.h"
-#include "ui/desktop/icon_pixmap_cache.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_pixmap_cache.h"
 
 #include <QStringList>
 #include <QWidget>

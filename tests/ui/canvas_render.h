@@ -3,7 +3,7 @@
 // What a canvas paints, read back in tests: its whole picture over a
 // colour no wallpaper uses, and the wallpaper threads it waits for.
 
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/fence/fence.h"
 
 #include <gtest/gtest.h>
 

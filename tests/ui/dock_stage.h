@@ -9,8 +9,8 @@
 #include "core/engine.h"
 #include "core/sqlite.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

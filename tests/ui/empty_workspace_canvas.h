@@ -11,8 +11,8 @@
 #include "base/profile.h"
 #include "support/seeded_workspaces.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "core/engine.h"
 #include "support/fixed_canvas_screen.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/fence/fence.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "core/web_icons.h"
 #include "support/solid_icon_platform.h"
 #include "support/test_env.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/fence/fence.h"
 
 #include <gtest/gtest.h>
 

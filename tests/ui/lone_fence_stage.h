@@ -10,7 +10,7 @@
 #include "platform/windows.h"
 #include "support/slider_handle.h"
 #include "support/test_env.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/fence/fence.h"
 
 #include <gtest/gtest.h>
 

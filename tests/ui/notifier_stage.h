@@ -8,7 +8,7 @@
 #include "support/engine_fixture.h"
 #include "support/flight_log.h"
 #include "support/recording_change_host.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/changes/file_change_ui.h"
 
 #include <QList>
 #include <QObject>

@@ -5,9 +5,9 @@
 #include "platform/windows.h"
 #include "support/test_env.h"
 #include "support/seeded_workspaces.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
-#include "ui/desktop/restart_watchdog.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/canvas/restart_watchdog.h"
 
 #include <gtest/gtest.h>
 

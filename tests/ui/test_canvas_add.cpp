@@ -9,9 +9,9 @@
 #include "support/seeded_workspaces.h"
 #include "support/sql_statement_log.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/icon/desktop_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "core/watcher.h"
 #include "support/category_log.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/glass_backdrop.h"
 #include "ui/glass_sheet.h"
 

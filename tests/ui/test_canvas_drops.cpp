@@ -7,10 +7,10 @@
 #include "core/web_icons.h"
 #include "support/event_wait.h"
 #include "ui/canvas_stage.h"
-#include "ui/desktop/canvas_toast.h"
+#include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/toast_probe.h"
-#include "ui/desktop/drop_preparer.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/fence/fence.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

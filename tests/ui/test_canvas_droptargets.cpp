@@ -5,7 +5,7 @@
 
 #include "support/prompt_script.h"
 #include "ui/canvas_stage.h"
-#include "ui/desktop/canvas_toast.h"
+#include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/toast_probe.h"
 
 #include <QLabel>

@@ -7,11 +7,11 @@
 #include "base/path_resolve.h"
 #include "support/test_env.h"
 #include "support/fixed_canvas_screen.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/fence.h"
-#include "ui/desktop/fence_move_out.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_move_out.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // auto-hidden taskbar, only where the available area reaches that edge.
 
 #include "base/profile.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 

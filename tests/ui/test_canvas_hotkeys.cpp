@@ -14,9 +14,9 @@
 #include "base/profile.h"
 #include "support/category_log.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/dock/dock.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
 
 #include <gtest/gtest.h>
 

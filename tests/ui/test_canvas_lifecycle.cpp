@@ -13,10 +13,10 @@
 #include "base/profile.h"
 #include "support/category_log.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
-#include "ui/desktop/fence.h"
-#include "ui/desktop/restart_watchdog.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/canvas/restart_watchdog.h"
 
 #include <gtest/gtest.h>
 

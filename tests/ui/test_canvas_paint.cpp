@@ -11,11 +11,11 @@
 #include "support/test_env.h"
 #include "support/test_pictures.h"
 #include "ui/canvas_render.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_wallpaper.h"
-#include "ui/desktop/fence.h"
-#include "ui/desktop/wallpaper_image_loader.h"
-#include "ui/desktop/wallpaper_picture_tables.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_wallpaper.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/canvas/wallpaper_image_loader.h"
+#include "ui/desktop/canvas/wallpaper_picture_tables.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "support/event_wait.h"
 #include "support/flight_log.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
 
 #include <gtest/gtest.h>
 

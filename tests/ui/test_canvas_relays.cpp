@@ -6,10 +6,10 @@
 #include "support/category_log.h"
 #include "support/test_env.h"
 #include "support/seeded_workspaces.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
-#include "ui/desktop/dock_workspace_button.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/dock/dock_workspace_button.h"
+#include "ui/desktop/fence/fence.h"
 #include "ui/smooth_button.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "core/target_sync.h"
 #include "platform/native/process_launcher.h"
 #include "base/profile.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/changes/file_change_ui.h"
 #include "ui/import_trust.h"
 
 #include "support/prompt_script.h"

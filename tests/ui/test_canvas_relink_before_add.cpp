@@ -8,8 +8,8 @@
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/drop_preparer.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/canvas/drop_preparer.h"
 
 #include "canvas_stage.h"
 

@@ -8,9 +8,9 @@
 #include "core/fingerprint.h"
 #include "core/target_sync.h"
 #include "base/profile.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/changes/file_change_ui.h"
 #include "ui/dialogs/relink_prompt.h"
 
 #include "support/category_log.h"

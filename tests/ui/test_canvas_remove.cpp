@@ -9,7 +9,7 @@
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "support/silent_prompts.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/changes/file_change_ui.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/common.h"
 #include "ui/prompts.h"

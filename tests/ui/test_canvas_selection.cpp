@@ -5,9 +5,9 @@
 
 #include "support/silent_prompts.h"
 #include "ui/canvas_stage.h"
-#include "ui/desktop/dock.h"
-#include "ui/desktop/dock_collapsed_tab.h"
-#include "ui/desktop/dock_geometry.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/dock/dock_collapsed_tab.h"
+#include "ui/desktop/dock/dock_geometry.h"
 #include "ui/prompts.h"
 #include "ui/styles/palette.h"
 

@@ -10,9 +10,9 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 #include "support/xdg_applications.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/icon/desktop_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "core/engine.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/dock/dock.h"
 
 #include <gtest/gtest.h>
 

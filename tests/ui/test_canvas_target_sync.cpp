@@ -10,10 +10,10 @@
 #include "platform/fswatch.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/dock.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/changes/file_change_ui.h"
 
 #include <gtest/gtest.h>
 

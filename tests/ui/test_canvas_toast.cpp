@@ -1,6 +1,6 @@
 #include "support/category_log.h"
 #include "support/event_wait.h"
-#include "ui/desktop/canvas_toast.h"
+#include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/styles/palette.h"
 #include "ui/toast_probe.h"
 

@@ -6,8 +6,8 @@
 #include "support/event_wait.h"
 #include "support/fixed_canvas_screen.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_toast.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/toast_probe.h"
 
 #include <gtest/gtest.h>

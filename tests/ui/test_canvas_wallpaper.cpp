@@ -14,8 +14,8 @@
 #include "support/test_env.h"
 #include "support/test_pictures.h"
 #include "ui/canvas_render.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/wallpaper_image_loader.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/wallpaper_image_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "support/deferred_calls.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/dock/dock.h"
 
 #include <gtest/gtest.h>
 

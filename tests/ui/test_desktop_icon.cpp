@@ -13,9 +13,9 @@
 #include "support/test_env.h"
 #include "support/seeded_workspaces.h"
 #include "ui/common.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/desktop_icon_caption.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/icon/desktop_icon_caption.h"
 
 #include <gtest/gtest.h>
 

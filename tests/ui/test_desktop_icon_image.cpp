@@ -10,9 +10,9 @@
 #include "support/recording_icon_host.h"
 #include "support/solid_icon_platform.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/icon_pixmap_cache.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/icon/icon_pixmap_cache.h"
 #include "ui/web_tiles.h"
 
 #include "support/test_pictures.h"

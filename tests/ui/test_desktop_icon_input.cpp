@@ -14,12 +14,12 @@
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 #include "support/fixed_canvas_screen.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/dock.h"
-#include "ui/desktop/dock_workspace_button.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/dock/dock_workspace_button.h"
+#include "ui/desktop/fence/fence.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "platform/native/store_apps.h"
 #include "base/profile.h"
 #include "support/recording_icon_host.h"
-#include "ui/desktop/desktop_icon.h"
-#include "ui/desktop/desktop_icon_caption.h"
-#include "ui/desktop/icon_pixmap_cache.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/icon/desktop_icon_caption.h"
+#include "ui/desktop/icon/icon_pixmap_cache.h"
 
 #include <gtest/gtest.h>
 

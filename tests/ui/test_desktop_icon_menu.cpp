@@ -12,8 +12,8 @@
 #include "support/icon_host_world.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
 #include "ui/icons.h"
 #include "ui/smooth_menu.h"
 

@@ -7,7 +7,7 @@
 #include "support/recording_icon_host.h"
 #include "support/solid_icon_platform.h"
 #include "support/test_env.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/icon/desktop_icon.h"
 #include "ui/icons.h"
 #include "ui/styles/palette.h"
 

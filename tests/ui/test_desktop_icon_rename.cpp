@@ -16,8 +16,8 @@
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 #include "support/silent_prompts.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
 #include "ui/prompts.h"
 
 #include <gtest/gtest.h>

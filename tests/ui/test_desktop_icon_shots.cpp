@@ -8,7 +8,7 @@
 #include "platform/native/store_apps.h"
 #include "base/profile.h"
 #include "support/recording_icon_host.h"
-#include "ui/desktop/desktop_icon.h"
+#include "ui/desktop/icon/desktop_icon.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
-#include "ui/desktop/dock_capsule_frame.h"
-#include "ui/desktop/dock_collapsed_tab.h"
+#include "ui/desktop/dock/dock_capsule_frame.h"
+#include "ui/desktop/dock/dock_collapsed_tab.h"
 #include "ui/dock_stage.h"
 #include "ui/smooth_button.h"
 #include "ui/styles/palette.h"

@@ -8,7 +8,7 @@
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 #include "core/backup.h"
-#include "ui/desktop/dock_menu_placement.h"
+#include "ui/desktop/dock/dock_menu_placement.h"
 #include "ui/dialogs/backup_dialogs.h"
 #include "ui/dialogs/sharing_dialogs.h"
 #include "ui/dock_menu_hand.h"

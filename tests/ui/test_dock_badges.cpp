@@ -9,7 +9,7 @@
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "ui/about_dialog.h"
-#include "ui/desktop/dock_capsule_frame.h"
+#include "ui/desktop/dock/dock_capsule_frame.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dock_stage.h"
 #include "ui/smooth_button.h"

@@ -4,8 +4,8 @@
 // widgets inside.
 
 #include "support/shots.h"
-#include "ui/desktop/dock_capsule.h"
-#include "ui/desktop/dock_capsule_frame.h"
+#include "ui/desktop/dock/dock_capsule.h"
+#include "ui/desktop/dock/dock_capsule_frame.h"
 #include "ui/smooth_corners.h"
 #include "ui/styles/dock_themes.h"
 #include "ui/styles/palette.h"

@@ -5,7 +5,7 @@
 // (normal and hovered, under two themes) to be looked at.
 
 #include "support/event_wait.h"
-#include "ui/desktop/dock_collapsed_tab.h"
+#include "ui/desktop/dock/dock_collapsed_tab.h"
 #include "ui/dock_stage.h"
 #include "ui/styles/palette.h"
 

@@ -7,9 +7,9 @@
 #include "core/sqlite.h"
 #include "core/web_icons.h"
 #include "ui/common.h"
-#include "ui/desktop/dock_capsule_frame.h"
-#include "ui/desktop/dock_collapsed_tab.h"
-#include "ui/desktop/dock_update_check.h"
+#include "ui/desktop/dock/dock_capsule_frame.h"
+#include "ui/desktop/dock/dock_collapsed_tab.h"
+#include "ui/desktop/dock/dock_update_check.h"
 #include "support/update_checker_standin.h"
 #include "ui/dock_stage.h"
 

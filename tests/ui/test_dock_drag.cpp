@@ -2,7 +2,7 @@
 // usable area, the snap back to the centre and what is stored, the lock, and
 // the move cursor, which must come off on every way a drag ends.
 
-#include "ui/desktop/dock_drag_handle.h"
+#include "ui/desktop/dock/dock_drag_handle.h"
 #include "ui/dock_drag_stage.h"
 
 #include <QCursor>

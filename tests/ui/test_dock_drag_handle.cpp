@@ -1,7 +1,7 @@
 // The grip at the left of the dock's bar: its look, its lock look, the drag
 // it hands to the dock it sits in, and the dock's menu it opens.
 
-#include "ui/desktop/dock_drag_handle.h"
+#include "ui/desktop/dock/dock_drag_handle.h"
 #include "ui/dock_drag_stage.h"
 #include "ui/styles/palette.h"
 

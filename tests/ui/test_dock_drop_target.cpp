@@ -9,8 +9,8 @@
 #include "core/engine.h"
 #include "core/sqlite.h"
 #include "support/test_env.h"
-#include "ui/desktop/dock.h"
-#include "ui/desktop/dock_workspace_button.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/smooth_button.h"
 #include "ui/styles/palette.h"
 

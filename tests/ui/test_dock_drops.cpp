@@ -6,9 +6,9 @@
 #include "dock_stage.h"
 #include "support/canvas_items_fixture.h"
 #include "support/event_wait.h"
-#include "ui/desktop/dock_mime.h"
-#include "ui/desktop/dock_workspace_button.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/dock/dock_mime.h"
+#include "ui/desktop/dock/dock_workspace_button.h"
+#include "ui/desktop/fence/fence.h"
 
 #include <gtest/gtest.h>
 

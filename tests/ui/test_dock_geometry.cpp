@@ -2,7 +2,7 @@
 // place, saved positions held inside the area, damaged saved text, the top
 // an expanding dock returns to, and the repaint after a move.
 
-#include "ui/desktop/dock_geometry.h"
+#include "ui/desktop/dock/dock_geometry.h"
 
 #include <gtest/gtest.h>
 

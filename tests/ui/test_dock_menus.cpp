@@ -3,7 +3,7 @@
 
 #include "core/i18n.h"
 #include "support/event_wait.h"
-#include "ui/desktop/dock_capsule_frame.h"
+#include "ui/desktop/dock/dock_capsule_frame.h"
 #include "ui/dock_menu_hand.h"
 #include "ui/dock_stage.h"
 #include "ui/icons.h"

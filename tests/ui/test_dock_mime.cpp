@@ -2,8 +2,8 @@
 // entry, the local paths of a file drag, and the desktop folders.
 
 #include "support/test_env.h"
-#include "ui/desktop/dock_mime.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/dock/dock_mime.h"
+#include "ui/desktop/fence/fence.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "core/database.h"
 #include "core/sqlite.h"
 #include "support/event_wait.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/dock_stage.h"
 
 #include <gtest/gtest.h>

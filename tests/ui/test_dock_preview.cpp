@@ -2,12 +2,12 @@
 // with the grip, the given workspaces (the first one active) and the add
 // button, built fresh each time and deaf to the mouse.
 
-#include "ui/desktop/dock.h"
-#include "ui/desktop/dock_button_looks.h"
-#include "ui/desktop/dock_capsule_frame.h"
-#include "ui/desktop/dock_drag_handle.h"
-#include "ui/desktop/dock_preview.h"
-#include "ui/desktop/dock_workspace_button.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/dock/dock_button_looks.h"
+#include "ui/desktop/dock/dock_capsule_frame.h"
+#include "ui/desktop/dock/dock_drag_handle.h"
+#include "ui/desktop/dock/dock_preview.h"
+#include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/smooth_button.h"
 #include "ui/styles/palette.h"
 

@@ -4,8 +4,8 @@
 
 #include "support/event_wait.h"
 #include "base/profile.h"
-#include "ui/desktop/dock_capsule_frame.h"
-#include "ui/desktop/dock_drag_handle.h"
+#include "ui/desktop/dock/dock_capsule_frame.h"
+#include "ui/desktop/dock/dock_drag_handle.h"
 #include "ui/dialogs/dock_settings_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dock_stage.h"

@@ -1,4 +1,4 @@
-#include "ui/desktop/dock_capsule_frame.h"
+#include "ui/desktop/dock/dock_capsule_frame.h"
 #include "ui/dock_stage.h"
 
 namespace kestrune {

@@ -5,7 +5,7 @@
 #include "platform/native/xdg_autostart.h"
 #include "base/profile.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 #include "ui/dock_stage.h"
 
 #include <QFile>

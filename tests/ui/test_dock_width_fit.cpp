@@ -2,7 +2,7 @@
 // the rest of the bar takes and what each workspace button wants, in; the
 // dock's width and each button's narrowed width, out.
 
-#include "ui/desktop/dock_width_fit.h"
+#include "ui/desktop/dock/dock_width_fit.h"
 
 #include <gtest/gtest.h>
 

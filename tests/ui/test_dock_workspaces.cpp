@@ -8,7 +8,7 @@
 #include "core/engine.h"
 #include "core/sqlite.h"
 #include "support/prompt_script.h"
-#include "ui/desktop/dock_workspace_button.h"
+#include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/new_workspace_dialog.h"
 #include "ui/dialogs/rename_workspace_dialog.h"

@@ -1,4 +1,4 @@
-#include "ui/desktop/fence_columns.h"
+#include "ui/desktop/fence/fence_columns.h"
 
 #include <gtest/gtest.h>
 

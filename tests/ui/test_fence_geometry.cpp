@@ -7,11 +7,11 @@
 #include "support/event_wait.h"
 #include "support/fixed_canvas_screen.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/fence.h"
-#include "ui/desktop/fence_geometry.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_geometry.h"
 #include "fence_canvas_stage.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "support/prompt_script.h"
 #include "support/shots.h"
 #include "support/sql_statement_log.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_screens.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/dock/dock.h"
 #include "ui/smooth_menu.h"
 #include "ui/styles/palette.h"
 

@@ -5,8 +5,8 @@
 #include "support/paint_counter.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
-#include "ui/desktop/fence.h"
-#include "ui/desktop/fence_paint.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_paint.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

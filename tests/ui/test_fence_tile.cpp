@@ -10,8 +10,8 @@
 #include "support/test_env.h"
 #include "ui/common.h"
 #include "ui/dock_menu_hand.h"
-#include "ui/desktop/fence.h"
-#include "ui/desktop/fence_caption.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_caption.h"
 #include "ui/styles/palette.h"
 #include "ui/web_tiles.h"
 

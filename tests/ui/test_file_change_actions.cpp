@@ -1,4 +1,4 @@
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/changes/file_change_ui.h"
 
 #include "core/i18n.h"
 #include "base/profile.h"

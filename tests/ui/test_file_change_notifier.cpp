@@ -5,7 +5,7 @@
 
 #include "core/target_event.h"
 #include "support/category_log.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/changes/file_change_ui.h"
 #include "ui/notifier_stage.h"
 
 #include <gtest/gtest.h>

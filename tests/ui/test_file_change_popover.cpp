@@ -7,7 +7,7 @@
 #include "core/engine.h"
 #include "support/engine_fixture.h"
 #include "support/flight_log.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/changes/file_change_ui.h"
 
 #include <gtest/gtest.h>
 

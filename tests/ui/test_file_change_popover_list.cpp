@@ -6,7 +6,7 @@
 #include "support/engine_fixture.h"
 #include "support/qt_printers.h"
 #include "support/recording_change_host.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/changes/file_change_ui.h"
 
 #include <gtest/gtest.h>
 

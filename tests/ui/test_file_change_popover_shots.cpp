@@ -12,8 +12,8 @@
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/changes/file_change_ui.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/desktop/file_change_texts.h"
+#include "ui/desktop/changes/file_change_texts.h"
 
 #include "base/profile.h"
 

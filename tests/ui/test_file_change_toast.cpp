@@ -9,9 +9,9 @@
 #include "support/fixed_canvas_screen.h"
 #include "support/shots.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/canvas_toast.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/changes/file_change_ui.h"
 #include "ui/styles/palette.h"
 #include "ui/toast_probe.h"
 

@@ -6,7 +6,7 @@
 #include "base/profile.h"
 #include "platform/windows.h"
 #include "support/test_env.h"
-#include "ui/desktop/icon_pixmap_cache.h"
+#include "ui/desktop/icon/icon_pixmap_cache.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/smooth_menu.h"
 #include "ui/web_tiles.h"

@@ -4,8 +4,8 @@
 // enter and that goes with the tables.
 
 #include "support/test_env.h"
-#include "ui/desktop/wallpaper_picture_tables.h"
-#include "ui/desktop/wallpaper_spill.h"
+#include "ui/desktop/canvas/wallpaper_picture_tables.h"
+#include "ui/desktop/canvas/wallpaper_spill.h"
 
 #include <gtest/gtest.h>
 

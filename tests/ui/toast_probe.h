@@ -3,7 +3,7 @@
 // Reading a toast as the user sees it: the buttons of its action row and
 // the label that shows a given text.
 
-#include "ui/desktop/canvas_toast.h"
+#include "ui/desktop/canvas/canvas_toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -11,8 +11,8 @@
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/fence/fence.h"
 #include "x11/colour_desktop.h"
 #include "x11/step_pacer.h"
 

@@ -8,7 +8,7 @@
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/fence/fence.h"
 #include "x11/step_pacer.h"
 
 #include <gtest/gtest.h>

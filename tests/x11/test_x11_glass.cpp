@@ -8,7 +8,7 @@
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/desktop/canvas.h"
+#include "ui/desktop/canvas/canvas.h"
 #include "ui/glass_backdrop.h"
 #include "ui/glass_sheet.h"
 

@@ -12,9 +12,9 @@
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/desktop/canvas.h"
-#include "ui/desktop/dock.h"
-#include "ui/desktop/file_change_ui.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/changes/file_change_ui.h"
 #include "ui/smooth_button.h"
 
 #include <gtest/gtest.h>

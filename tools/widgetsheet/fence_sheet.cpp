@@ -5,7 +5,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "platform/windows.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/fence/fence.h"
 #include "ui/styles/palette.h"
 
 #include <QApplication>

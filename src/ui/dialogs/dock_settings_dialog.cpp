@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/i18n.h"
-#include "ui/desktop/fence.h"
+#include "ui/desktop/fence/fence.h"
 
 #include <QDialogButtonBox>
 #include <QStandardPaths>

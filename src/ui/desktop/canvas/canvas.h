@@ -1,0 +1,938 @@
+#pragma once
+
+// KestruneCanvas: the program's main window, the frameless window that
+// covers the primary screen at the desktop level and shows the active
+// workspace's wallpaper, icons and fences. It is also the hub of the running
+// program: its constructor builds the engine, the platform object, the
+// backup manager, the toast, the three background services and the dock,
+// wires them together, loads the first workspace and registers the global
+// hot keys.
+//
+// The class lives in the global namespace because the glass finds the
+// canvas among the top-level widgets by its Qt class name, which must be
+// exactly "KestruneCanvas" (a class inside a namespace reports its
+// qualified name). kestrune::ui::desktop re-exports it.
+//
+// The implementation is split by concern: canvas.cpp (construction),
+// canvas_hotkeys.cpp (global hot keys and their dispatch), canvas_states.cpp
+// (desktop states), canvas_recovery.cpp (minimise and hide recovery),
+// canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
+// (restart and shut-down), canvas_relays.cpp (after dock changes),
+// canvas_grid.cpp (the icon grid), canvas_droptargets.cpp (drop targets of
+// dragged icons), canvas_selection.cpp (selection and the rubber band),
+// canvas_keys.cpp, canvas_undo.cpp, canvas_remove.cpp (removals),
+// canvas_sort.cpp, canvas_seed.cpp (starter items), canvas_reload.cpp
+// (switching and rebuilding), canvas_nav.cpp (navigation and the folder
+// window), canvas_paint.cpp and canvas_wallpaper.cpp (the wallpaper),
+// canvas_fence_columns.cpp and canvas_fences.cpp (the fences' requests),
+// canvas_add.cpp, canvas_copy.cpp, canvas_drops.cpp, canvas_saveas.cpp,
+// canvas_import.cpp, canvas_menu.cpp, canvas_searchadd.cpp,
+// canvas_sysicons.cpp, canvas_apps.cpp and canvas_shortcuts.cpp (adding
+// items from outside), canvas_toasts.cpp, canvas_history.cpp,
+// canvas_relink.cpp and canvas_missing.cpp (toasts, the history popover,
+// the target watcher and relinking) and canvas_geometry.cpp (module
+// functions). Each public block below names its
+// file.
+//
+// The desktop icons reach the canvas through IconHost, which it implements.
+
+#include "base/models.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/canvas/canvas_undo.h"
+#include "ui/desktop/fence/fence_host.h"
+#include "ui/desktop/changes/file_change_host.h"
+#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_pixmap_cache.h"
+#include "ui/glass_backdrop.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+class QDragEnterEvent;
+class QFrame;
+class QDragMoveEvent;
+class QDropEvent;
+class QKeyEvent;
+class QMenu;
+class QMimeData;
+class QMouseEvent;
+class QPainter;
+class QRubberBand;
+class QScreen;
+class QShortcut;
+class QSystemTrayIcon;
+class QThread;
+class QTimer;
+
+namespace kestrune::core {
+class BackupManager;
+class DatabaseManager;
+class FileFacts;
+class SaveAsMonitorService;
+class TargetSyncService;
+class VirtualEngine;
+} // namespace kestrune::core
+
+namespace kestrune::platform {
+class MacHotkeys;
+class WindowsIntegration;
+} // namespace kestrune::platform
+
+namespace kestrune::ui {
+class KestruneDock;
+} // namespace kestrune::ui
+
+namespace kestrune::ui::desktop {
+class CanvasScreens;
+class DesktopFenceWidget;
+class DraggableDesktopIcon;
+class DropPreparer;
+struct DesktopDropJob;
+struct DesktopDropPlan;
+struct IconPlaces;
+struct PreparedDrop;
+struct RelinkMatch;
+class FileChangeHistoryPopover;
+class FileChangeNotifier;
+class KestruneToast;
+class RestartWatchdog;
+class WallpaperDecoder;
+class WallpaperPictureTables;
+
+// The characters refused in a new file or folder name, in this order:
+// backslash, slash, colon, asterisk, question mark, double quote, less-than,
+// greater-than, vertical bar.
+inline constexpr QStringView INVALID_NAME_CHARS{u"\\/:*?\"<>|"};
+
+// The edge (0 left, 1 top, 2 right, 3 bottom) of an auto-hidden Windows
+// taskbar; nothing when there is none or it cannot be found. Only the
+// windows profile asks, and there the stand-in knows of no taskbar.
+std::optional<int> win32_get_taskbar_autohide_edge();
+
+// The canvas rectangle on Windows: `avail` with one pixel trimmed at the
+// edge of an auto-hidden taskbar, so the taskbar can still be revealed.
+QRect compute_win32_canvas_geometry(const QRect &avail, const QRect &full, std::optional<int> autohide_edge);
+
+// Whether the pixmap's device-independent size, each side rounded half to
+// even, differs from `size`.
+bool _needs_fit(const QPixmap &pm, int size);
+// The pixmap scaled smoothly, keeping its aspect, to fit `size` times its
+// device pixel ratio (at least 1), with that ratio.
+QPixmap _fit_icon(const QPixmap &pm, int size);
+
+// ShowToastOptions, the options of KestruneCanvas::show_toast beyond the
+// title and message, lives with the toast in canvas_toast.h.
+
+} // namespace kestrune::ui::desktop
+
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
+
+class KestruneCanvas : public QWidget,
+                       public kestrune::ui::CanvasGlassSource,
+                       public kestrune::ui::desktop::IconHost,
+                       public kestrune::ui::desktop::FenceHost,
+                       public kestrune::ui::desktop::FileChangeHost
+{
+    Q_OBJECT
+
+public:
+    using DatabaseManager = kestrune::core::DatabaseManager;
+    using DesktopItem = kestrune::core::DesktopItem;
+    using VirtualFolder = kestrune::core::VirtualFolder;
+    using FileRecord = kestrune::core::FileRecord;
+    using Workspace = kestrune::core::Workspace;
+    using DraggableDesktopIcon = kestrune::ui::desktop::DraggableDesktopIcon;
+    using DesktopFenceWidget = kestrune::ui::desktop::DesktopFenceWidget;
+    using ToastAction = kestrune::ui::desktop::ToastAction;
+    // One entry of a workspace's undo stack.
+    using UndoEntry = kestrune::ui::desktop::UndoEntry;
+    // (file path, modification time, width, height) of a scaled wallpaper.
+    using WallpaperKey = std::tuple<QString, double, int, int>;
+    // Item ids with their grid position.
+    using Positions = std::set<std::pair<int, int>>;
+
+    // The hot keys' ids as the dispatcher receives them.
+    static constexpr int HOTKEY_DIGIT_FIRST = 0x301;
+    static constexpr int HOTKEY_DIGIT_LAST = 0x309;
+    static constexpr int HOTKEY_PREV = 0x310;
+    static constexpr int HOTKEY_NEXT = 0x311;
+    static constexpr int HOTKEY_ON_TOP = 0x320;
+    static constexpr int HOTKEY_DOCK_TOGGLE = 0x325;
+    static constexpr int HOTKEY_RESTART = 0x330;
+
+    explicit KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent = nullptr);
+    ~KestruneCanvas() override;
+
+    // ---- fields other parts read ---------------------------------------
+    kestrune::ui::KestruneDock *dock() const override { return m_dock.get(); }
+    const Workspace &active_workspace() const override { return m_active_workspace; }
+    kestrune::core::VirtualEngine *engine() const override { return m_engine.get(); }
+    const std::shared_ptr<DatabaseManager> &db() const override { return m_db; }
+    kestrune::platform::WindowsIntegration *win() const { return m_win.get(); }
+    kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
+    kestrune::ui::desktop::KestruneToast *_toast() const { return m_toast; }
+    const QList<DesktopFenceWidget *> &_fence_widgets() const { return m_fence_widgets; }
+    const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
+    const QList<DraggableDesktopIcon *> &_icon_pool() const { return m_icon_pool; }
+    // Items of the active workspace's icons that have no widget (off the
+    // canvas's area or past the bound).
+    int _icons_off_screen() const { return m_icons_off_screen; }
+    bool _virtual_desktop_active() const override { return m_virtual_desktop_active; }
+    bool _is_minimized_to_tray() const override { return m_is_minimized_to_tray; }
+    const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
+    kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
+    const QString &_cached_pixmap_path() const { return m_cached_pixmap_path; }
+    const std::set<int> &_registered_global_hotkeys() const { return m_registered_global_hotkeys; }
+    kestrune::platform::MacHotkeys *_mac_hotkeys() const { return m_mac_hotkeys.get(); }
+    void *_win_d_hook() const { return m_win_d_hook; }
+    void *_win_d_hook_proc() const { return m_win_d_hook_proc; }
+    kestrune::core::SaveAsMonitorService *save_as_monitor() const { return m_save_as_monitor.get(); }
+    kestrune::core::TargetSyncService *target_sync() const override { return m_target_sync; }
+    kestrune::ui::desktop::FileChangeNotifier *file_notifier() const { return m_file_notifier; }
+    kestrune::ui::desktop::FileChangeHistoryPopover *_history_popover() const;
+    bool _watcher_started() const { return m_watcher_started; }
+    QTimer *_watcher_init_timer() const { return m_watcher_init_timer; }
+    QTimer *_watcher_sync_timer() const { return m_watcher_sync_timer; }
+    const QList<QShortcut *> &_workspace_shortcuts() const { return m_workspace_shortcuts; }
+    QShortcut *shortcut_esc() const { return m_shortcut_esc; }
+    QShortcut *shortcut_delete() const { return m_shortcut_delete; }
+    QShortcut *shortcut_backspace() const { return m_shortcut_backspace; }
+    QShortcut *shortcut_f2() const { return m_shortcut_f2; }
+    QShortcut *shortcut_select_all() const { return m_shortcut_select_all; }
+    QShortcut *shortcut_undo() const { return m_shortcut_undo; }
+    QShortcut *shortcut_on_top() const { return m_shortcut_on_top; }
+    QShortcut *shortcut_restart() const { return m_shortcut_restart; }
+    QRubberBand *_rubber_band() const { return m_rubber_band; }
+    const std::map<qint64, QList<UndoEntry>> &_undo_stacks() const { return m_undo_stacks; }
+    double _wallpaper_retry_cooldown_sec() const { return m_wallpaper_retry_cooldown_sec; }
+    const QHash<QString, double> &_failed_wallpaper_retry_after() const { return m_failed_wallpaper_retry_after; }
+    const QHash<QString, QString> &_resolved_wallpaper_paths() const { return m_resolved_wallpaper_paths; }
+    bool _restarting() const { return m_restarting; }
+    bool _screen_signals_connected() const { return m_screen_signals_connected; }
+    const QSet<const QObject *> &_watched_screens() const { return m_watched_screens; }
+
+    // ---- CanvasGlassSource ---------------------------------------------
+    const Workspace *glass_active_workspace() const override;
+    QPixmap glass_cached_pixmap() const override { return m_cached_pixmap; }
+    QString glass_cached_pixmap_path() const override { return m_cached_pixmap_path; }
+
+    // ---- construction and global hot keys -------------------------------
+    void _setup_win_d_hook();
+    void _cleanup_win_d_hook();
+    void _register_global_hotkeys();
+    void _register_mac_global_hotkeys();
+    void _unregister_global_hotkeys();
+    void _on_wind_hotkey_detected();
+
+    // ---- desktop layer, desktop states, window --------------------------
+    void _pin_to_desktop_layer();
+    void _pin_canvas_and_dock();
+    void _preserve_virtual_desktop_after_wind();
+    void _link_dock_owner(bool linked);
+    void switch_to_native_desktop();
+    void _check_native_desktop_occlusion();
+    void switch_to_virtual_desktop(std::optional<qint64> target_workspace_id = std::nullopt);
+    void _on_esc_pressed();
+    void _toggle_desktop();
+    void toggle_desktop() { _toggle_desktop(); }
+    void minimize_to_tray();
+    void _restore_canvas_from_minimize();
+    void _on_backup_restored();
+    void _on_workspaces_changed_sync();
+    void _sync_explorer_menu();
+    void _handle_global_hotkey(int hotkey_id);
+    bool toggle_dock_always_on_top();
+    void restart_application();
+    void _stop_background_services();
+    bool close();
+    void _configure_window();
+    int _icon_area_height() const;
+    void _fit_to_screen();
+    // A screen is a QScreen, or a test's stand-in (see canvas_screens.h).
+    void _watch_screen(QObject *screen);
+    void _schedule_fit_to_screen();
+    void _on_primary_screen_changed(QObject *screen);
+
+    // ---- the icon grid (canvas_grid.cpp) -----------------------------------
+    Positions get_occupied_positions(std::optional<qint64> workspace_id = std::nullopt) const;
+    bool is_slot_occupied(int x, int y, const Positions &occupied_positions) const;
+    bool _overlaps_any_fence(int x, int y) const;
+    std::pair<int, int> find_next_free_slot(const std::optional<Positions> &occupied_positions = std::nullopt,
+                                            std::optional<qint64> workspace_id = std::nullopt) const;
+    std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
+                                                         const std::optional<Positions> &occupied_positions = std::nullopt,
+                                                         std::optional<qint64> workspace_id = std::nullopt) const;
+    // The same searches over a set the caller keeps (placing a batch): the
+    // set is read where it is, not copied into an optional on every call.
+    std::pair<int, int> find_next_free_slot(const Positions &occupied_positions) const;
+    std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
+                                                         const Positions &occupied_positions) const;
+    // The canvas as the free-place searches see it: its size, the icon
+    // area's height and the shown fences.
+    kestrune::ui::desktop::IconPlaces icon_places() const;
+    void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override;
+
+    // ---- drop targets of dragged icons (canvas_droptargets.cpp) -----------
+    DesktopFenceWidget *_find_fence_at(const QPoint &pos) const;
+    void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons) override;
+    void clear_fence_drop_highlights() override;
+    DraggableDesktopIcon *_find_virtual_folder_at(const QPoint &pos,
+                                                  const QSet<DraggableDesktopIcon *> *exclude_icons = nullptr) const;
+    bool _move_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons, qint64 vf_id,
+                                         const QString &folder_name);
+    bool try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons,
+                                            DraggableDesktopIcon *primary_icon) override;
+
+    // ---- selection and the rubber band (canvas_selection.cpp) -------------
+    QList<DraggableDesktopIcon *> get_selected_icons() const override;
+    void deselect_all_icons(DraggableDesktopIcon *except_icon = nullptr) override;
+    void select_all_icons() override;
+    void _cancel_rubber_band() override;
+    void raise_toast_if_visible() override;
+
+    // ---- canvas keys (canvas_keys.cpp) ---------------------------------------
+    void _rename_selected_icon();
+
+    // ---- undo (canvas_undo.cpp) ----------------------------------------------
+    UndoEntry::FolderSnapshots _capture_orphaning_vf_snapshots(const QList<DesktopItem> &items) const;
+    void _push_undo_entry(std::optional<qint64> workspace_id, const UndoEntry &entry);
+    void _record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries) override;
+    void _record_rename_undo(std::optional<qint64> item_id, const QString &old_name, const QString &new_name,
+                             std::optional<qint64> vf_id = std::nullopt) override;
+    bool can_undo_workspace_action(std::optional<qint64> workspace_id = std::nullopt) const;
+    QString get_undo_action_label(std::optional<qint64> workspace_id = std::nullopt) const;
+    bool undo_last_workspace_action();
+
+    // ---- removals (canvas_remove.cpp) ----------------------------------------
+    void delete_selected_icons() override;
+    bool _cleanup_orphaned_virtual_folder_if_unused(const QString &target_path);
+    bool delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name = QString()) override;
+    bool _confirm_removing_last_virtual_folders(const QList<DesktopItem> &items_to_remove);
+    void _on_item_deleted(qint64 item_id);
+
+    // ---- sorting and the sort commands (canvas_sort.cpp) ----------------------
+    bool is_workspace_auto_sort_enabled(std::optional<qint64> workspace_id = std::nullopt) const;
+    QString get_workspace_sort_by(std::optional<qint64> workspace_id = std::nullopt) const;
+    bool toggle_workspace_auto_sort(std::optional<qint64> workspace_id = std::nullopt);
+    bool _compute_and_persist_sorted_positions(qint64 workspace_id, const QString &sort_by = QStringLiteral("NAME"),
+                                               bool reverse = false);
+    void _align_icons_to_grid(const QString &sort_by = QStringLiteral("NAME"), bool reverse = false);
+    // Where arranging learns a target's size, time and folder state: the
+    // disk unless a test gives its own (null puts the disk back). The
+    // object must outlive its use.
+    void _set_sort_file_facts(const kestrune::core::FileFacts *facts) { m_sort_file_facts = facts; }
+
+    // ---- starter items (canvas_seed.cpp) ---------------------------------------
+    QList<DesktopItem> _seed_initial_workspace_items();
+    // The first-load rule around it, for the reload: `items` are the active
+    // workspace's items as read; when there are none and the workspace was
+    // never shown (ws_seeded_<id> is not exactly "true"), the starter items
+    // are added and returned instead. A workspace not shown before is then
+    // marked as shown, whether or not it got starter items.
+    QList<DesktopItem> _seed_on_first_load(const QList<DesktopItem> &items);
+
+    // ---- switching and reload (canvas_reload.cpp) ------------------------------
+    void switch_workspace(qint64 workspace_id);
+    void load_workspace_icons(bool sync_watcher = true) override;
+    void _restack_canvas_layers() override;
+    DraggableDesktopIcon *_create_icon_widget(const DesktopItem &item, int missing_child_count = 0);
+    DesktopFenceWidget *_create_fence_widget(const DesktopItem &item, const VirtualFolder &vf);
+
+    // ---- navigation and the folder window (canvas_nav.cpp) ---------------------
+    void _switch_to_workspace(qint64 ws_id);
+    void _switch_to_workspace_by_index(int index);
+    void _cycle_workspace_prev();
+    void _cycle_workspace_next();
+    void _open_virtual_folder_window(qint64 folder_id, const QString &folder_name);
+    // Lets the canvas run on without its dock, as before the dock is made
+    // (tests of the road that switches without one).
+    void _drop_dock();
+
+    // ---- wallpaper painting (canvas_paint.cpp) -------------------------------
+    // Thread-safe: touches no canvas and makes an image, never a pixmap.
+    static std::optional<QImage> _load_scaled_wallpaper_image(const QString &path, int w, int h);
+    // GUI thread: the image above as a pixmap.
+    static std::optional<QPixmap> _load_scaled_wallpaper_pixmap(const QString &path, int w, int h);
+    // (workspace id, wallpaper type, chosen file or the value) of the last paint.
+    using BackgroundKey = std::tuple<qint64, QString, QString>;
+    const std::optional<BackgroundKey> &_last_bg_key() const { return m_last_bg_key; }
+    // How many times a paint asked the dock to refresh its backdrop.
+    int _backdrop_refresh_requests() const { return m_backdrop_refresh_requests; }
+    // The painted-picture cache, oldest chosen first, and the pre-warmed images.
+    QList<WallpaperKey> _wallpaper_cache_keys() const;
+    QList<WallpaperKey> _prewarmed_wallpaper_keys() const;
+    // The loader the paint's decode worker calls, off the GUI thread (tests
+    // wrap it); an empty one puts _load_scaled_wallpaper_image back.
+    using WallpaperImageLoader = std::function<std::optional<QImage>(const QString &, int, int)>;
+    void _set_wallpaper_decode_loader(WallpaperImageLoader loader);
+    // Receives a decode worker's result on the GUI thread; a null image is
+    // a picture that gave none.
+    void _on_wallpaper_decoded(const WallpaperKey &key, const QImage &image);
+    // Whether a paint asked for a decode whose result has not arrived yet.
+    bool _wallpaper_decode_pending() const { return m_decode_requested.has_value(); }
+    // Decodes paints asked for since construction.
+    int _wallpaper_decodes_requested() const { return m_wallpaper_decodes_requested; }
+    // Whether the picture key's decode gave no picture (paints do not ask again).
+    bool _wallpaper_decode_failed(const WallpaperKey &key) const { return m_failed_wallpaper_decodes.count(key) != 0; }
+
+    // ---- wallpaper resolution, fetch and pre-warm (canvas_wallpaper.cpp) ------
+    QString _resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value);
+    void _on_wallpaper_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path);
+    void _prewarm_workspace_wallpapers_async();
+    const QSet<QString> &_pending_wallpaper_fetches() const { return m_pending_wallpaper_fetches; }
+    // The monotonic clock of the fetch cool-down, in seconds (tests).
+    void _set_wallpaper_clock(std::function<double()> clock) { m_wallpaper_clock = std::move(clock); }
+    // Fetch threads started since construction.
+    int _wallpaper_fetches_started() const { return m_wallpaper_fetches_started; }
+    // Waits until every fetch and the pre-warm thread have ended; false when
+    // one still runs after `timeout_ms` (tests).
+    bool _wait_for_wallpaper_threads(int timeout_ms);
+
+    // ---- fence columns (canvas_fence_columns.cpp) ------------------------------
+    void _on_fence_send_to_right(qint64 folder_id);
+    std::pair<QList<DesktopFenceWidget *>, bool> _fence_order_group(DesktopFenceWidget *fence) const;
+    void _sync_fence_order_buttons();
+    void _on_fence_move_order(qint64 folder_id, int direction);
+
+    // ---- fence events (canvas_fences.cpp) ----------------------------------------
+    void _on_toggle_virtual_folder_fence(qint64 folder_id);
+    void _on_fence_collapse_requested(qint64 folder_id);
+    void _on_fence_resized(qint64 folder_id, int width, int height);
+    void apply_fence_opacity(int pct);
+    void _persist_fence_opacity(int pct);
+    void _on_fence_move_out(qint64 folder_id, qint64 file_id, const QString &name, const QString &original_path,
+                            const QString &extension);
+    void _refresh_fence_if_open(qint64 folder_id);
+    void _on_item_moved(qint64 item_id, int pos_x, int pos_y);
+
+    // ---- adding outside items (canvas_add.cpp) --------------------------------
+    std::optional<DesktopItem> add_external_item_to_workspace(qint64 workspace_id, const QString &target_path,
+                                                              bool skip_dna_check = false) override;
+    void _schedule_watcher_sync(int delay_ms = 60);
+    QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
+                                                       bool skip_dna_check = false);
+
+    // ---- paths sent by another launch (canvas_sent.cpp) ----------------------
+    // What add_sent_item did: the item that holds the path (nothing when
+    // the path is gone or was relinked to a missing item instead), and
+    // whether it was stored just now rather than found there already.
+    struct SentItem
+    {
+        std::optional<DesktopItem> item{};
+        bool added = false;
+    };
+    // Stores the path as a new item of the workspace before it returns; the
+    // canvas then shows that one icon once control is back in the event
+    // loop, without rebuilding the others, and only when the workspace is
+    // the one shown.
+    SentItem add_sent_item(qint64 workspace_id, const QString &target_path);
+    // Shows one stored item of the shown workspace as a new icon (a reload
+    // under automatic sorting, which may move every icon).
+    void show_sent_item(const DesktopItem &item);
+    // Shows newly stored items of the shown workspace as new icons without
+    // rebuilding the others: a slice now, the rest a slice per pass of the
+    // event loop (a reload under automatic sorting, or past the bound of
+    // icon widgets). Items already shown, or of another workspace, are
+    // passed over.
+    void show_added_items(const QList<DesktopItem> &items);
+
+    // ---- copies between workspaces (canvas_copy.cpp) ---------------------------
+    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id);
+    int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override;
+
+    // ---- drops onto the canvas (canvas_drops.cpp) -------------------------------
+    std::optional<std::pair<qint64, qint64>> _parse_fence_tile_mime(const QMimeData *md) const;
+    // The object a drag event came from, read in place of the event's own
+    // source: tests stand in for a drag this program started. An empty
+    // function puts the event's source back.
+    using DragSourceProbe = std::function<QObject *(const QDropEvent *)>;
+    static void _set_drag_source_probe(DragSourceProbe probe);
+    // The worker that reads drops of files onto the desktop (made on first
+    // use), and the GUI-thread half of such a drop once it has been read:
+    // the relink questions; the places and the write block follow on the
+    // worker, then the new icons.
+    kestrune::ui::desktop::DropPreparer *_drop_preparer();
+    void _carry_out_desktop_drop(const kestrune::ui::desktop::DesktopDropJob &job,
+                                 const kestrune::ui::desktop::PreparedDrop &prepared);
+    // The end of such a drop once its records are written: the favicons,
+    // the new icons, the watcher hand-over and the duplicates' toast.
+    void finish_desktop_drop(qint64 workspace_id, const kestrune::ui::desktop::DesktopDropPlan &plan,
+                             const QList<DesktopItem> &created);
+    // A drop this long in reading shows that it is under way.
+    static constexpr int DROP_PROGRESS_DELAY_MS = 400;
+
+    // ---- the new-file prompt (canvas_saveas.cpp) --------------------------------
+    void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,
+                                         std::optional<qint64> virtual_folder_id = std::nullopt) override;
+    void _on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
+    void _prompt_new_file(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
+    bool add_external_item_to_virtual_folder(qint64 virtual_folder_id, const QString &target_path);
+
+    // ---- native desktop import (canvas_import.cpp) ------------------------------
+    void import_native_desktop_icons();
+
+    // ---- the context menu (canvas_menu.cpp) -------------------------------------
+    QMenu *_build_canvas_context_menu(const QPoint &pos);
+    void _apply_dock_theme(const QString &theme_key);
+    void _show_canvas_context_menu(const QPoint &pos);
+
+    // ---- search-and-add results (canvas_searchadd.cpp) --------------------------
+    void _open_search_add_dialog();
+    void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
+    void _on_search_item_added(const QString &name, const QString &path_str, const QString &itype);
+
+    // ---- system icons (canvas_sysicons.cpp) --------------------------------------
+    void _open_system_icons_dialog();
+    void _on_system_icons_updated(const QList<QHash<QString, QString>> &to_add,
+                                  const QList<QHash<QString, QString>> &to_remove);
+    void _on_system_icons_selected(const QList<QHash<QString, QString>> &selected_items);
+    void _add_system_icons_to_desktop(const QList<QHash<QString, QString>> &selected_items);
+
+    // ---- applications (canvas_apps.cpp) -------------------------------------------
+    void _open_installed_apps_dialog();
+    void _on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps);
+    void _add_app_shortcut(const QPoint &pos);
+
+    // ---- wallpaper, website, folder and workspace shortcuts (canvas_shortcuts.cpp)
+    void _open_wallpaper_dialog();
+    void _apply_wallpaper(const QString &wtype, const QString &wval, bool apply_to_all);
+    void _add_virtual_workspace_shortcut(const QPoint &pos);
+    void _open_add_web_folder_dialog(const QPoint &pos);
+    void _add_virtual_folder(const QPoint &pos);
+
+    // ---- toasts (canvas_toasts.cpp) -------------------------------------------------
+    void show_toast(const QString &title, const QString &message,
+                    const kestrune::ui::desktop::ShowToastOptions &options = {}) override;
+    bool dismiss_toast_for_event(qint64 event_id = 0, const QString &target_path = QString()) override;
+
+    // ---- tray, history popover, target watcher (canvas_history.cpp) --------------
+    void set_tray_icon(QSystemTrayIcon *tray);
+    void _start_target_watcher();
+    void _sync_target_watcher();
+    // Replaces the monotonic clock (seconds) that the bell's debounce and
+    // the popover read (tests); an empty one restores the steady clock.
+    void _set_monotonic_clock(std::function<double()> clock);
+    // A bell click this soon after the popover closed itself is ignored.
+    static constexpr double BELL_DEBOUNCE_SEC = 0.22;
+
+    // ---- relinking (canvas_relink.cpp) -------------------------------------------
+    void switch_and_flash_item(const QString &target_path, const QString &workspace_name = QString(),
+                               const QString &vf_name = QString()) override;
+    int relink_missing_to_candidate(const QString &old_path, const QString &new_path) override;
+    bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {}) override;
+    bool _maybe_offer_dna_relink(const QString &candidate_path);
+    // Asks whether the missing item of `match` should take `candidate_path`
+    // and relinks it if so; true when it did. Fingerprints nothing.
+    bool _offer_relink_match(const QString &candidate_path, const kestrune::ui::desktop::RelinkMatch &match);
+
+    // ---- uninstalled programs and missing clean-up (canvas_missing.cpp) ----------
+    void handle_uninstalled_app_click(const DesktopItem &item) override;
+    void _cleanup_missing_items_in_workspace();
+
+    // ---- beyond the frame ------------------------------------------------
+    QSystemTrayIcon *tray_icon() const;
+    // The text of the toast on show, empty when none is showing.
+    QString toast_text() const;
+    bool virtual_desktop_shown() const { return m_virtual_desktop_active; }
+    bool in_tray() const { return m_is_minimized_to_tray; }
+    // True while a restart's hard end counts down.
+    bool restart_watchdog_armed() const;
+    // Replaces the 2.5 s delay and the process end of a restart (tests).
+    void _set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end);
+    // The command line a restart reads instead of the process's own, the
+    // program name first (tests); nothing goes back to the real one.
+    void _set_restart_arguments(std::optional<QStringList> arguments) { m_restart_arguments = std::move(arguments); }
+    // Runs at the start of each named step of a restart and of the stop
+    // sequence, and may throw there (tests).
+    void _set_lifecycle_fault(std::function<void(const char *step)> fault) { m_lifecycle_fault = std::move(fault); }
+    // Takes the platform's explorer-menu sync in place of the platform
+    // object (tests); nothing goes back to the platform.
+    void _set_explorer_menu_sync(std::function<bool(const QList<Workspace> &)> sync)
+    {
+        m_explorer_menu_sync = std::move(sync);
+    }
+    // The Save-As callback the monitor was given (tests call it from a
+    // thread of their own, as the watcher would).
+    std::function<void(const QString &, qint64, std::optional<qint64>)> _save_as_callback() const;
+    // Single shots of the constructor: name -> delay in ms (tests).
+    const std::map<QString, int> &_scheduled_single_shots() const { return m_scheduled_single_shots; }
+    // Takes the timed calls of the window's recovery (the pins after a show,
+    // the looks after a minimise) and of the new-file prompt in place of
+    // their timers (tests): it is handed each call's name, its delay and a
+    // call that does nothing once the canvas is gone, and runs it at will.
+    using DeferredRunner = std::function<void(const char *what, int delay_ms, std::function<void()> call)>;
+    void _set_deferred_runner(DeferredRunner runner) { m_deferred_runner = std::move(runner); }
+    // Paints counted since construction (benchmarks wait for the first).
+    int _paint_count() const { return m_paint_count; }
+    // How many times the icons and fences were brought in line with the
+    // database (a widget kept through a reload no longer tells).
+    int _rebuild_count() const { return m_rebuild_count; }
+    // A test seam: runs inside construction right after the dock is made.
+    static void _set_after_dock_hook(std::function<void(KestruneCanvas &)> hook);
+
+public Q_SLOTS:
+    void on_tray_notification_clicked();
+    void open_file_changes_popover() override;
+    // The rest of what the file-change notifier asks of the canvas.
+    QWidget *file_change_widget() override { return this; }
+    std::optional<bool> dock_shows_virtual_desktop() const override;
+    void reveal_in_explorer(const QString &path) override;
+    void open_recycle_bin() override;
+
+Q_SIGNALS:
+    void desktop_visibility_changed(bool visible);
+    void sig_new_file_saved(const QString &path, qint64 workspace_id, qint64 virtual_folder_id);
+    // Emitted by the wallpaper fetch worker; used by the canvas only.
+    void _wallpaper_resolved(qint64 workspace_id, const QString &file_name, const QString &resolved_path);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void make_shortcuts();
+    QShortcut *make_shortcut(const QKeySequence &key, bool widget_with_children, std::function<void()> handler,
+                             const char *where);
+    void schedule_single_shot(const QString &name, int delay_ms, std::function<void()> handler);
+    // `call` once after `delay_ms` under the entry guard named `what`,
+    // bound to the canvas; through the deferred runner when one is set.
+    void run_later(const char *what, int delay_ms, std::function<void()> call);
+    void stop_wallpaper_threads();
+    void clear_icon_widgets();
+    // ---- the icon widgets of a reload (canvas_icons.cpp) -----------------
+    // The icons a reload makes widgets for: those on the canvas's area, up
+    // to a bound, in the order given. Counts the others in m_icons_off_screen.
+    QList<DesktopItem> icons_on_screen(QList<DesktopItem> items);
+    // Brings the icon widgets in line with `items` (each with its folder's
+    // missing count): an item's widget is kept and updated in place, a
+    // widget whose item went is handed to a new item or pooled, and only
+    // what is still missing is made.
+    void sync_icon_widgets(const QList<DesktopItem> &items, const QList<int> &missing_counts);
+    DraggableDesktopIcon *make_icon_widget(const DesktopItem &item, int missing_child_count);
+    DraggableDesktopIcon *take_icon_widget(const DesktopItem &item, int missing_child_count);
+    void pool_icon_widgets(const QList<DraggableDesktopIcon *> &icons);
+    // A bigger canvas may show icons that had no widget: reload once.
+    void reload_if_more_shows();
+    // Makes widgets for the next added items, for one slice of time.
+    void show_next_added_items();
+    // Hides and detaches a widget of the last load; it is deleted once
+    // control is back in the main loop (flush_retired_widgets).
+    void retire_widget(QWidget *widget);
+    void retire_widgets(const QList<QWidget *> &widgets);
+    void flush_retired_widgets();
+    void delete_retired_widgets();
+
+    // Declared in construction order.
+    std::shared_ptr<DatabaseManager> m_db;
+    std::unique_ptr<kestrune::core::VirtualEngine> m_engine;
+    std::unique_ptr<kestrune::platform::WindowsIntegration> m_win;
+    std::unique_ptr<kestrune::core::BackupManager> m_backup_mgr;
+    Workspace m_active_workspace;
+    QPixmap m_cached_pixmap;
+    QString m_cached_pixmap_path;
+    // _wallpaper_cache and _prewarmed_wallpaper_images; the pre-warm worker
+    // holds a share while it runs.
+    std::shared_ptr<kestrune::ui::desktop::WallpaperPictureTables> m_wallpaper_pictures;
+    kestrune::ui::desktop::IconPixmapCache m_icon_pixmap_cache;
+    QSet<QString> m_pending_wallpaper_fetches;
+    QHash<QString, QString> m_resolved_wallpaper_paths;
+    QHash<QString, double> m_failed_wallpaper_retry_after;
+    double m_wallpaper_retry_cooldown_sec = 0.0;
+    QList<DraggableDesktopIcon *> m_icon_widgets;
+    // Hidden icon widgets of this canvas kept for the next reload.
+    QList<DraggableDesktopIcon *> m_icon_pool;
+    int m_icons_off_screen = 0;
+    QSize m_icons_area;
+    // The workspace the icon widgets were last built for: a reload of that
+    // same workspace repaints only what changed.
+    std::optional<qint64> m_icons_workspace;
+    // Added items still waiting for their icons (show_added_items); a
+    // reload shows them all and empties this.
+    QList<DesktopItem> m_added_items_to_show;
+    bool m_added_items_pending = false;
+    bool m_icons_reload_pending = false;
+    QList<QPointer<QWidget>> m_retired_widgets;
+    bool m_retired_flush_pending = false;
+    QList<DesktopFenceWidget *> m_fence_widgets;
+    bool m_is_rubber_banding = false;
+    bool m_rubber_drag_started = false;
+    bool m_rubber_press_active = false;
+    QPoint m_rubber_origin;
+    QRubberBand *m_rubber_band = nullptr;
+    bool m_virtual_desktop_active = true;
+    bool m_is_minimized_to_tray = false;
+    QHash<QString, double> m_occlusion_warn_cooldowns;
+    std::map<qint64, QList<UndoEntry>> m_undo_stacks;
+    QShortcut *m_shortcut_esc = nullptr;
+    QShortcut *m_shortcut_delete = nullptr;
+    QShortcut *m_shortcut_backspace = nullptr;
+    QShortcut *m_shortcut_f2 = nullptr;
+    QShortcut *m_shortcut_select_all = nullptr;
+    QShortcut *m_shortcut_undo = nullptr;
+    QList<QShortcut *> m_workspace_shortcuts;
+    QShortcut *m_shortcut_on_top = nullptr;
+    QShortcut *m_shortcut_restart = nullptr;
+    kestrune::ui::desktop::KestruneToast *m_toast = nullptr;
+    std::function<void(const QString &, qint64, std::optional<qint64>)> m_save_as_callback;
+    std::unique_ptr<kestrune::core::SaveAsMonitorService> m_save_as_monitor;
+    kestrune::core::TargetSyncService *m_target_sync = nullptr;
+    kestrune::ui::desktop::FileChangeNotifier *m_file_notifier = nullptr;
+    // The popover, held by its base so this header needs only its name.
+    QPointer<QFrame> m_history_popover;
+    bool m_watcher_started = false;
+    QTimer *m_watcher_init_timer = nullptr;
+    QTimer *m_watcher_sync_timer = nullptr;
+    // A top-level window of its own; declared after everything it may call
+    // into, so it goes first when the canvas is destroyed, also when the
+    // constructor throws after making it.
+    std::unique_ptr<kestrune::ui::KestruneDock> m_dock;
+    // A child of the canvas: joins its worker when the canvas goes.
+    kestrune::ui::desktop::DropPreparer *m_drop_preparer = nullptr;
+    void *m_win_d_hook = nullptr;
+    void *m_win_d_hook_proc = nullptr;
+    std::set<int> m_registered_global_hotkeys;
+    std::unique_ptr<kestrune::platform::MacHotkeys> m_mac_hotkeys;
+
+    // Created on first use by the window set-up and the restart.
+    bool m_screen_signals_connected = false;
+    bool m_restarting = false;
+
+    // window states and recovery
+    // The screens the canvas fits itself to, taken at construction.
+    std::shared_ptr<kestrune::ui::desktop::CanvasScreens> m_screens;
+    // Screens whose geometry signals reach this canvas, by identity.
+    QSet<const QObject *> m_watched_screens;
+private Q_SLOTS:
+    // Receives a watched screen's geometry signals, which are connected by
+    // name because a stand-in screen is no QScreen.
+    void _on_screen_geometry_signal();
+
+private:
+
+    bool m_services_stopped = false;
+    QPointer<QSystemTrayIcon> m_tray;
+    QList<DraggableDesktopIcon *> m_selected_icons;
+    std::map<QString, int> m_scheduled_single_shots;
+    DeferredRunner m_deferred_runner;
+    int m_paint_count = 0;
+    int m_rebuild_count = 0;
+    // The wallpaper threads (the fetches, the pre-warm pass and the paint's
+    // decode worker) are joined before the canvas goes; the pre-warm stops
+    // between pictures.
+    std::unique_ptr<QThread> m_prewarm_thread;
+    std::shared_ptr<std::atomic_bool> m_stop_wallpaper_threads;
+
+    std::chrono::milliseconds m_restart_delay{2500}; // then quitting has stalled
+    // restart and shut-down
+    QStringList restart_command() const;
+    // The error text when the new instance could not be started.
+    std::optional<QString> start_new_instance();
+    void report_restart_failure(const QString &error);
+    void arm_restart_watchdog();
+    // Runs one step of the stop sequence under its own guard, so a failing
+    // step is logged and the steps after it still run.
+    void run_stop_step(const char *step, const std::function<void()> &body);
+    std::optional<QStringList> m_restart_arguments;
+    std::function<void(const char *step)> m_lifecycle_fault;
+    std::function<bool(const QList<Workspace> &)> m_explorer_menu_sync;
+    std::function<void()> m_restart_hard_end;
+    // Owned so that destroying the canvas on a normal quit cancels it.
+    std::unique_ptr<kestrune::ui::desktop::RestartWatchdog> m_restart_watchdog;
+
+    // undo
+    // Undoing one entry of each kind; each gives the confirming message,
+    // empty when nothing was undone.
+    QString _undo_delete_items(const UndoEntry &entry);
+    QString _undo_move_items(const UndoEntry &entry);
+    QString _undo_rename_item(const UndoEntry &entry);
+
+    // removals
+    // Resolves the target's history entries, deletes its virtual folder when
+    // nothing shows it any more and closes a toast about it.
+    void _tidy_after_removal(const QString &target);
+    // Closes the open windows of the folder; a failing one is skipped.
+    static void _close_folder_windows(qint64 folder_id);
+
+    // sorting
+    // The given id, else the active workspace's; nothing without either.
+    std::optional<qint64> sort_workspace_id(std::optional<qint64> workspace_id) const;
+    const kestrune::core::FileFacts &sort_file_facts() const;
+    const kestrune::core::FileFacts *m_sort_file_facts = nullptr;
+
+    // switching and reload
+    // The rebuild itself: everything a reload does with repainting off.
+    void rebuild_workspace_widgets();
+    // Moves an icon stored on top of an earlier one to the first free slot
+    // and stores that place.
+    void place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied);
+    void retire_fence(DesktopFenceWidget *fence);
+    void retire_fence_widgets();
+    // The fences of the last load, out of the canvas's list (reload).
+    QList<DesktopFenceWidget *> take_fence_widgets();
+    // Of `previous`, the fences whose item and folder are those of
+    // `fence_items`, by folder id. A fence of another workspace that may
+    // show another folder goes to `spare` (a switch); every other one is
+    // retired.
+    QHash<qint64, DesktopFenceWidget *> keep_unchanged_fences(
+        const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items,
+        QList<DesktopFenceWidget *> &spare);
+    // A kept fence back in the canvas's list, its entries read again.
+    void bring_back_fence(DesktopFenceWidget *fence);
+    // A spare fence back in the canvas's list, showing `item` and `folder`.
+    void reuse_fence(DesktopFenceWidget *fence, const DesktopItem &item, const VirtualFolder &folder);
+    void keep_fence_inside(DesktopFenceWidget *fence);
+    void connect_fence(DesktopFenceWidget *fence);
+
+    // navigation and the folder window
+    // Through the dock when there is one, as a click on its button.
+    void select_workspace(qint64 workspace_id);
+    // The workspace `step` places from the active one, wrapping at both ends.
+    void cycle_workspace(int step);
+
+    // wallpaper painting
+    kestrune::ui::desktop::WallpaperPictureTables &wallpaper_pictures();
+    // The local picture file to paint for an "IMAGE" value; empty for none.
+    QString choose_wallpaper_file(const QString &value);
+    // Replaces the held pixmap when it is not the chosen file at w x h, from
+    // the tables only; a picture in neither goes to the decode worker.
+    // Whether the chosen picture is held now.
+    bool update_cached_pixmap(const QString &path, int w, int h);
+    void paint_wallpaper(QPainter &painter);
+    void paint_watermark(QPainter &painter) const;
+    // `fade`: the dock cross-fades from the glass it showed before;
+    // `unless_current`: nothing when its glass shows this backdrop already.
+    void request_backdrop_refresh(bool fade = true, bool unless_current = false);
+    // Holds the decoded picture at once when it is the one the first paint
+    // will take.
+    void take_first_picture(const WallpaperKey &key);
+    kestrune::ui::desktop::WallpaperDecoder &wallpaper_decoder();
+    void request_wallpaper_decode(const WallpaperKey &key);
+    // Asks the worker for the active workspace's picture at the window's
+    // size before the first paint (see canvas_paint.cpp).
+    void start_first_wallpaper_decode();
+    std::optional<BackgroundKey> m_last_bg_key;
+    int m_backdrop_refresh_requests = 0;
+    // The background key changed while its picture was still decoding: the
+    // dock takes its backdrop again once the picture is painted.
+    bool m_backdrop_waits_for_picture = false;
+    // Created on the first miss; shared only so that this header needs no
+    // more than its name. Stopped with the other wallpaper threads.
+    std::shared_ptr<kestrune::ui::desktop::WallpaperDecoder> m_wallpaper_decoder;
+    std::optional<WallpaperKey> m_decode_requested;
+    std::set<WallpaperKey> m_failed_wallpaper_decodes;
+    int m_wallpaper_decodes_requested = 0;
+
+    // wallpaper resolution, fetch and pre-warm
+    double wallpaper_clock_now() const;
+    void start_wallpaper_fetch(qint64 ws_id, const QString &name);
+    void reap_finished_fetch_threads();
+    // Whether workspace ws_id still shows the catalog picture `name`.
+    bool still_shows_catalog_picture(qint64 ws_id, const QString &name) const;
+    // Empty: the steady clock.
+    std::function<double()> m_wallpaper_clock;
+    // One thread per catalog name being fetched; finished ones are reaped.
+    std::vector<std::unique_ptr<QThread>> m_fetch_threads;
+    int m_wallpaper_fetches_started = 0;
+    bool m_prewarm_started = false;
+    // Unmap notices still to come from the canvas's own hides (X11).
+    int m_own_unmaps_pending = 0;
+
+    // fence columns
+    // The first listed fence showing the folder, or null.
+    DesktopFenceWidget *fence_of_folder(qint64 folder_id) const;
+    // Moves the fence and its item there and stores the place when the item
+    // has a row.
+    void place_fence(DesktopFenceWidget *fence, const QPoint &to);
+
+    // adding outside items
+    // (private helpers and fields of this concern)
+    // The workspace's name, or "Workspace <id>" when there is none.
+    QString workspace_label(qint64 workspace_id) const;
+    // Whether the canvas shows this workspace now.
+    bool shows_workspace(qint64 workspace_id) const;
+
+    // copies between workspaces
+    // (private helpers and fields of this concern)
+
+    // drops onto the canvas
+    // (private helpers and fields of this concern)
+
+    // the new-file prompt
+    // (private helpers and fields of this concern)
+    // Reloads every fence and open folder window that shows the folder.
+    void _refresh_virtual_folder_views(qint64 virtual_folder_id);
+
+    // native desktop import
+    // (private helpers and fields of this concern)
+
+    // the context menu
+    // (private helpers and fields of this concern)
+
+    // search-and-add results
+    // (private helpers and fields of this concern)
+
+    // system icons
+    // (private helpers and fields of this concern)
+
+    // applications
+    // (private helpers and fields of this concern)
+
+    // wallpaper, website, folder and workspace shortcuts
+    // (private helpers and fields of this concern)
+
+    // toasts
+    // (private helpers and fields of this concern)
+
+    // tray, history popover, target watcher
+    // (private helpers and fields of this concern)
+    QPoint _history_popover_target(int width) const;
+    void _mark_history_read(kestrune::ui::desktop::FileChangeHistoryPopover *popover);
+    std::function<double()> m_monotonic_clock;
+
+    // relinking
+    // (private helpers and fields of this concern)
+
+    // uninstalled programs and missing clean-up
+    // (private helpers and fields of this concern)
+
+
+};
+
+namespace kestrune::ui::desktop {
+using ::KestruneCanvas;
+} // namespace kestrune::ui::desktop

@@ -1,0 +1,223 @@
+// Adding outside paths to a workspace as desktop items, one at a time or
+// in a batch, and the coalesced hand-over of targets to target sync.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "core/canonical_path.h"
+#include "core/engine.h"
+#include "base/textnum.h"
+#include "platform/paths.h"
+#include "ui/desktop/canvas/drop_prepare.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+using namespace kestrune;
+
+namespace {
+
+const QString kAlreadyExists = QStringLiteral("Already Exists");
+
+bool is_web_link(const core::DesktopItem &item)
+{
+    return item.item_type.compare(QLatin1String("LINK"), Qt::CaseInsensitive) == 0;
+}
+
+// An outside path as the batch adds it: canonical and existing, else
+// nothing. A path on another machine is refused before anything resolves
+// or stats it; a malformed path or one the system cannot look at is
+// passed over like a missing one.
+std::optional<QString> existing_canonical(const QString &path)
+{
+    try {
+        const std::optional<QString> canonical = core::canonical_path(path);
+        if (!canonical || !QFileInfo::exists(*canonical))
+            return std::nullopt;
+        return canonical;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// The final component of a canonical path; the root names itself.
+QString final_component(const QString &canonical)
+{
+    const QString name = QFileInfo(canonical).fileName();
+    return name.isEmpty() ? canonical : name;
+}
+
+// Offers the missing item `candidate` looks most like, among those no
+// earlier path of the batch took over; true when the user relinked it. The
+// missing items are read once per batch, not once per path.
+bool offer_relink_once(KestruneCanvas &canvas, const QString &candidate,
+                       const QList<core::MissingTrackedItem> &missing, QSet<QString> &relinked)
+{
+    for (const ui::desktop::RelinkMatch &match : ui::desktop::relink_matches(missing, candidate)) {
+        if (relinked.contains(match.missing_target))
+            continue;
+        const bool done = canvas._offer_relink_match(candidate, match);
+        if (done)
+            relinked.insert(match.missing_target);
+        return done;
+    }
+    return false;
+}
+
+} // namespace
+
+QString KestruneCanvas::workspace_label(qint64 workspace_id) const
+{
+    const std::optional<Workspace> workspace = m_engine->get_workspace(workspace_id);
+    return workspace ? workspace->name : QStringLiteral("Workspace %1").arg(workspace_id);
+}
+
+bool KestruneCanvas::shows_workspace(qint64 workspace_id) const
+{
+    return m_active_workspace.id && *m_active_workspace.id == workspace_id;
+}
+
+std::optional<KestruneCanvas::DesktopItem>
+KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id, const QString &target_path, bool skip_dna_check)
+{
+    // A path on another machine has no canonical form: it is refused here,
+    // untouched. A NUL character or a loop of links reaches the caller.
+    const std::optional<QString> canonical = core::canonical_path(target_path);
+    if (!canonical || !QFileInfo::exists(*canonical))
+        return std::nullopt;
+
+    // The offer comes before the duplicate test, so a path that is already
+    // here can still take the place of a missing item.
+    if (!skip_dna_check) {
+        const QPointer<KestruneCanvas> self(this);
+        const bool relinked = _maybe_offer_dna_relink(*canonical);
+        if (!self || relinked)
+            return std::nullopt;
+    }
+
+    const QList<DesktopItem> items = m_engine->get_desktop_items(workspace_id);
+    for (const DesktopItem &item : items) {
+        if (item.target_path.isEmpty() || is_web_link(item))
+            continue;
+        const std::optional<QString> stored = core::canonical_path_or_none(item.target_path);
+        if (!stored || !core::same_path(*stored, *canonical))
+            continue;
+        qCInfo(lcCanvas).noquote()
+            << QStringLiteral("Item '%1' already exists in workspace %2").arg(*canonical).arg(workspace_id);
+        show_toast(kAlreadyExists, QStringLiteral("'%1' is already on '%2'.")
+                                       .arg(final_component(*canonical), workspace_label(workspace_id)));
+        return item;
+    }
+
+    Positions occupied;
+    for (const DesktopItem &item : items)
+        occupied.emplace(int(item.pos_x), int(item.pos_y));
+    const auto [x, y] = find_next_free_slot(occupied, workspace_id);
+
+    DesktopItem added = m_engine->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
+                                                   final_component(*canonical), *canonical, x, y);
+    if (shows_workspace(workspace_id)) {
+        load_workspace_icons();
+    } else {
+        // Nothing reloads for a workspace that is not shown; the new target
+        // is watched from the next hand-over all the same.
+        _schedule_watcher_sync();
+    }
+    return added;
+}
+
+void KestruneCanvas::_schedule_watcher_sync(int delay_ms)
+{
+    // Before the first start there is nothing to hand over: the start
+    // itself synchronises.
+    if (!m_watcher_started || !m_watcher_sync_timer)
+        return;
+    // Restarting a running single shot moves its time-out, so a burst of
+    // requests ends in one hand-over after the last of them.
+    m_watcher_sync_timer->start(std::max(0, delay_ms));
+}
+
+QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspace(qint64 workspace_id,
+                                                                                   const QStringList &target_paths,
+                                                                                   bool skip_dna_check)
+{
+    if (target_paths.isEmpty())
+        return {};
+
+    // The workspace is read and its targets made canonical once per call,
+    // not once per path. A stored target is known both as written and as
+    // its canonical form, so another spelling of it is still found.
+    const QList<DesktopItem> items = m_engine->get_desktop_items(workspace_id);
+    QSet<QString> known_targets;
+    Positions occupied;
+    for (const DesktopItem &item : items) {
+        occupied.emplace(int(item.pos_x), int(item.pos_y));
+        if (item.target_path.isEmpty() || is_web_link(item))
+            continue;
+        known_targets.insert(core::duplicate_key(textnum::strip(item.target_path)));
+        if (const std::optional<QString> stored = core::canonical_path_or_none(item.target_path))
+            known_targets.insert(core::duplicate_key(*stored));
+    }
+
+    // Read once for the whole batch: without a missing fingerprinted item
+    // no path is offered.
+    const QList<core::MissingTrackedItem> missing =
+        skip_dna_check ? QList<core::MissingTrackedItem>() : m_engine->get_missing_items_with_dna();
+    QSet<QString> relinked;
+
+    const QPointer<KestruneCanvas> self(this);
+    QStringList duplicates;
+    QList<core::DesktopItemSpec> records;
+    for (const QString &path : target_paths) {
+        const std::optional<QString> canonical = existing_canonical(path);
+        if (!canonical)
+            continue;
+        const QString key = core::duplicate_key(*canonical);
+        if (known_targets.contains(key)) {
+            duplicates << final_component(*canonical);
+            continue;
+        }
+        if (!missing.isEmpty()) {
+            const bool taken_over = offer_relink_once(*this, *canonical, missing, relinked);
+            if (!self)
+                return {};
+            if (taken_over)
+                continue;
+        }
+        // The set is read where it stands, not copied for every path.
+        const auto [x, y] = find_next_free_slot(occupied);
+        occupied.emplace(x, y);
+        known_targets.insert(key);
+
+        core::DesktopItemSpec record;
+        record.workspace_id = workspace_id;
+        record.item_type = platform::paths::classify_path(*canonical);
+        record.name = final_component(*canonical);
+        record.target_path = *canonical;
+        record.pos_x = x;
+        record.pos_y = y;
+        records << std::move(record);
+    }
+
+    QList<DesktopItem> added;
+    if (!records.isEmpty())
+        added = m_engine->add_desktop_items_batch(records, /*defer_metadata=*/true);
+
+    if (!added.isEmpty()) {
+        // The new icons only, without rebuilding the others, and one
+        // hand-over for the burst.
+        if (shows_workspace(workspace_id))
+            show_added_items(added);
+        _schedule_watcher_sync();
+    } else if (!duplicates.isEmpty()) {
+        const QString workspace = workspace_label(workspace_id);
+        show_toast(kAlreadyExists, duplicates.size() == 1
+                                       ? QStringLiteral("'%1' is already on '%2'.").arg(duplicates.constFirst(), workspace)
+                                       : QStringLiteral("%1 items are already on '%2'.").arg(duplicates.size()).arg(workspace));
+    }
+    return added;
+}

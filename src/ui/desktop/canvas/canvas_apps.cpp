@@ -1,0 +1,132 @@
+// Installed applications and application files become application items of
+// the active workspace: the picker's programs at the next free grid slots,
+// files picked in a file dialog with the first one near the clicked point.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "core/canonical_path.h"
+#include "core/engine.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
+#include "platform/desktop_entries.h"
+#include "base/profile.h"
+#include "platform/windows.h"
+#include "ui/desktop/canvas/canvas_pickers.h"
+#include "ui/dialogs/installed_apps_dialog.h"
+#include "ui/prompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <QPointer>
+
+using namespace kestrune;
+
+namespace {
+
+// The last component without its last extension, as a path's stem is
+// read: "Tool.Pro.app" gives "Tool.Pro"; ".profile" and "name." are kept.
+QString path_stem(const QString &path)
+{
+    const QString file_name = QFileInfo(path).fileName();
+    const qsizetype dot = file_name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && dot < file_name.size() - 1)
+        return file_name.left(dot);
+    return file_name;
+}
+
+// Where the application file dialog starts: the application folder of a
+// Mac, or under linux the first XDG applications folder that exists.
+QString application_start_folder()
+{
+    if (platform::current_profile() == platform::PlatformProfile::linux) {
+        for (const QString &dir : platform::desktop::application_dirs()) {
+            if (QFileInfo(dir).isDir())
+                return dir;
+        }
+        return QDir::homePath();
+    }
+    return QStringLiteral("/Applications");
+}
+
+} // namespace
+
+void KestruneCanvas::_open_installed_apps_dialog()
+{
+    if (!m_active_workspace.id)
+        return;
+    const ui::desktop::PresentOnWorkspace present =
+        ui::desktop::present_on_workspace(m_engine->get_desktop_items(*m_active_workspace.id));
+    auto *dialog = new ui::dialogs::InstalledAppsDialog(this, present.targets, present.names);
+    dialog->set_applications(m_win->get_installed_applications());
+    connect(dialog, &ui::dialogs::InstalledAppsDialog::apps_selected, this,
+            core::guard_entry(lcCanvas(), "_on_installed_apps_selected",
+                              [this](const QList<ui::dialogs::AppPick> &apps) { _on_installed_apps_selected(apps); }),
+            Qt::DirectConnection);
+    ui::desktop::run_picker(dialog);
+}
+
+void KestruneCanvas::_on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps)
+{
+    if (!m_active_workspace.id)
+        return;
+    const qint64 workspace_id = *m_active_workspace.id;
+    Positions occupied = get_occupied_positions(workspace_id);
+    for (const auto &[name, target] : selected_apps) {
+        const auto [x, y] = find_next_free_slot(occupied, workspace_id);
+        occupied.emplace(x, y);
+        const std::optional<QString> lnk = m_win->find_start_menu_lnk(target);
+        m_engine->add_desktop_item(workspace_id, QStringLiteral("APP"), name, target, x, y, std::nullopt, lnk);
+    }
+    // Also for an empty list: the picker's adds are shown at once.
+    load_workspace_icons();
+}
+
+void KestruneCanvas::_add_app_shortcut(const QPoint &pos)
+{
+    if (!m_active_workspace.id)
+        return;
+    const QPointer<KestruneCanvas> self(this);
+    const QStringList picked = ui::prompts().open_files(
+        this, QStringLiteral("Select Application(s) or Executable(s)"), application_start_folder(),
+        QStringLiteral("Applications (*.app *.command);;All Files (*)"));
+    // The dialog was a nested loop: the canvas or its workspace may have
+    // changed under it.
+    if (!self || picked.isEmpty() || !m_active_workspace.id)
+        return;
+    const qint64 workspace_id = *m_active_workspace.id;
+
+    QList<QString> existing;
+    for (const DesktopItem &item : m_engine->get_desktop_items(workspace_id)) {
+        if (item.target_path.isEmpty())
+            continue;
+        if (const std::optional<QString> resolved = core::canonical_path_or_none(item.target_path))
+            existing.append(*resolved);
+    }
+    const auto known = [&existing](const QString &path) {
+        return std::any_of(existing.cbegin(), existing.cend(),
+                           [&path](const QString &other) { return core::same_path(other, path); });
+    };
+
+    Positions occupied = get_occupied_positions(workspace_id);
+    int added = 0;
+    for (qsizetype i = 0; i < picked.size(); ++i) {
+        const std::optional<QString> path = core::canonical_path_or_none(picked[i]);
+        if (!path) {
+            qCWarning(lcCanvas) << "Picked application left out: on another machine or not resolvable";
+            continue;
+        }
+        if (known(*path))
+            continue;
+        existing.append(*path);
+        // The place in the picked list counts, not the number added: when
+        // the first pick is already there nothing goes to the clicked point.
+        const auto [x, y] = i == 0 ? find_nearest_non_overlapping_pos(pos.x(), pos.y(), occupied, workspace_id)
+                                   : find_next_free_slot(occupied, workspace_id);
+        occupied.emplace(x, y);
+        m_engine->add_desktop_item(workspace_id, QStringLiteral("APP"), path_stem(*path), *path, x, y);
+        ++added;
+    }
+    if (added > 0)
+        load_workspace_icons();
+}

@@ -1,0 +1,68 @@
+// The canvas's own keys: rename of the selected icon (the F2 shortcut) and
+// the key presses that no shortcut took, such as a key an icon passed on.
+//
+// Most of these keys reach the canvas twice over: as shortcuts made with
+// the canvas, and here for presses the shortcuts did not see. The two paths
+// differ on purpose in one point: only the F2 shortcut falls back to the
+// icon that has the focus when nothing is selected.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "base/entry_guard.h"
+#include "ui/desktop/icon/desktop_icon.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+using namespace kestrune;
+
+void KestruneCanvas::_rename_selected_icon()
+{
+    QList<DraggableDesktopIcon *> icons = get_selected_icons();
+    if (icons.isEmpty()) {
+        const auto focused = std::find_if(m_icon_widgets.cbegin(), m_icon_widgets.cend(),
+                                          [](const DraggableDesktopIcon *icon) { return icon->hasFocus(); });
+        if (focused != m_icon_widgets.cend())
+            icons << *focused;
+    }
+    // Renaming several icons at once is not offered.
+    if (icons.size() == 1)
+        icons.constFirst()->_rename_item();
+}
+
+void KestruneCanvas::keyPressEvent(QKeyEvent *event)
+{
+    bool handled = false;
+    core::guarded(lcCanvas(), "KestruneCanvas::keyPressEvent", [&] {
+        const int key = event->key();
+        // Control with any other modifiers: Control+Shift+A selects all too.
+        if (key == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+            handled = true;
+            select_all_icons();
+            return;
+        }
+        if (key == Qt::Key_F2) {
+            const QList<DraggableDesktopIcon *> selected = get_selected_icons();
+            if (selected.size() == 1) {
+                handled = true;
+                selected.constFirst()->_rename_item();
+                return;
+            }
+            // Zero or several selected: the key goes on to the base class.
+        }
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            handled = true;
+            delete_selected_icons();
+            return;
+        }
+        if (key == Qt::Key_Escape) {
+            handled = true;
+            _on_esc_pressed();
+        }
+    });
+    if (handled)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}

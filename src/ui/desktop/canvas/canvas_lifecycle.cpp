@@ -1,0 +1,214 @@
+// Restarting the program and stopping the canvas's background services.
+//
+// A restart starts the new instance first and then takes this one down; the
+// new instance waits for the single-instance channel to be free. The stop
+// sequence runs on every close of the canvas (twice on a restart: once from
+// close(), once from the close event), so each of its steps is harmless
+// when repeated.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "base/blackbox.h"
+#include "base/entry_guard.h"
+#include "base/plain_text.h"
+#include "core/target_sync.h"
+#include "core/watcher.h"
+#include "platform/macos.h"
+#include "platform/native/process_spawn.h"
+#include "base/profile.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/canvas/restart_watchdog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFrame>
+#include <QTimer>
+
+#include <exception>
+
+using namespace kestrune;
+
+namespace {
+
+constexpr QLatin1StringView kRestartArgument("--restart");
+
+// The command line the program was started with, its name first. Qt takes
+// the options it acts on (-platform, -style, ...) out of the arguments it
+// reports, yet the new instance must be started with them too; the kernel
+// keeps the whole line, so it is read from there where it can be.
+QStringList started_command_line()
+{
+    QFile file(QStringLiteral("/proc/self/cmdline"));
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray raw = file.readAll();
+        // Every argument ends in a NUL; an empty argument in between is kept.
+        if (raw.endsWith('\0'))
+            raw.chop(1);
+        QStringList arguments;
+        for (const QByteArray &argument : raw.split('\0'))
+            arguments << QString::fromLocal8Bit(argument);
+        if (!raw.isEmpty())
+            return arguments;
+    }
+    return QCoreApplication::arguments();
+}
+
+} // namespace
+
+QStringList KestruneCanvas::restart_command() const
+{
+    const platform::macos::RunningBuild build = platform::macos::running_build();
+    // A macOS application bundle is started again through the system's
+    // opener, which passes on only what follows "--args".
+    if (build.packaged && platform::current_profile() == platform::PlatformProfile::mac) {
+        const QString bundle = platform::MacIntegration::_bundle_path();
+        if (!bundle.isEmpty())
+            return {QStringLiteral("/usr/bin/open"), QStringLiteral("-n"), QStringLiteral("-a"), bundle,
+                    QStringLiteral("--args"), QString(kRestartArgument)};
+    }
+    // Everywhere else, development runs included, the program's own
+    // executable with the arguments it was given: "--restart" exactly once,
+    // at the end, however often restarts followed each other.
+    const QStringList current = m_restart_arguments ? *m_restart_arguments : started_command_line();
+    QStringList command{build.executable};
+    for (qsizetype i = 1; i < current.size(); ++i) {
+        if (current.at(i) != kRestartArgument)
+            command << current.at(i);
+    }
+    command << QString(kRestartArgument);
+    return command;
+}
+
+std::optional<QString> KestruneCanvas::start_new_instance()
+{
+    try {
+        if (m_lifecycle_fault)
+            m_lifecycle_fault("restart: command");
+        const QStringList command = restart_command();
+        if (command.isEmpty() || command.constFirst().isEmpty())
+            return QStringLiteral("the running program's path is unknown");
+        const platform::native::SpawnResult spawned =
+            platform::native::process_spawn_api()->spawn(command.constFirst(), command.mid(1));
+        if (!spawned.ok())
+            return spawned.error.isEmpty() ? QStringLiteral("the new instance did not start") : spawned.error;
+        return std::nullopt;
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+void KestruneCanvas::report_restart_failure(const QString &error)
+{
+    m_restarting = false;
+    qCCritical(lcCanvas).noquote() << "Failed to restart Kestrune:" << core::escape_line_breaks(error);
+    show_toast(QStringLiteral("Restart Error"), QStringLiteral("Could not restart Kestrune automatically: ") + error);
+}
+
+void KestruneCanvas::arm_restart_watchdog()
+{
+    if (m_lifecycle_fault)
+        m_lifecycle_fault("restart: hard end");
+    if (m_restart_watchdog)
+        return;
+    m_restart_watchdog = std::make_unique<ui::desktop::RestartWatchdog>(
+        m_restart_delay, m_restart_hard_end
+                             ? m_restart_hard_end
+                             : ui::desktop::RestartWatchdog::HardEnd(&ui::desktop::RestartWatchdog::end_process_now));
+    m_restart_watchdog->arm();
+}
+
+void KestruneCanvas::restart_application()
+{
+    if (m_restarting)
+        return;
+    m_restarting = true;
+    core::bb_log(core::BB_EVENT, QStringLiteral("User requested application restart (Ctrl+Shift+F5)"));
+
+    if (const std::optional<QString> error = start_new_instance()) {
+        report_restart_failure(*error);
+        return;
+    }
+
+    // The new instance is running and waits for this one to go. From here
+    // on this process ends whatever fails: staying up with the canvas
+    // closed and every service stopped would leave a window-less process
+    // that the new instance gives up waiting for.
+    core::guarded(lcCanvas(), "restart: close", [this] { close(); });
+    // Counted from the end of the stop sequence, which may block for a
+    // few seconds while it joins the watcher threads.
+    core::guarded(lcCanvas(), "restart: hard end", [this] { arm_restart_watchdog(); });
+    if (QCoreApplication::instance())
+        QCoreApplication::quit();
+}
+
+void KestruneCanvas::run_stop_step(const char *step, const std::function<void()> &body)
+{
+    core::guarded(lcCanvas(), step, [&] {
+        if (m_lifecycle_fault)
+            m_lifecycle_fault(step);
+        body();
+    });
+}
+
+void KestruneCanvas::_stop_background_services()
+{
+    // Every step runs under its own guard and in this order: a step that
+    // fails is logged and the next still runs, so the Save-As monitor and
+    // target sync are always stopped and their threads joined (a running
+    // thread destroyed at exit would end the process).
+    m_services_stopped = true;
+    run_stop_step("stop: global hot keys", [this] { _cleanup_win_d_hook(); });
+    run_stop_step("stop: fences", [this] {
+        // One fence that fails does not keep the next from being cleaned up.
+        for (ui::desktop::DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
+            core::guarded(lcCanvas(), "stop: fence", [fence] { fence->cleanup_signals(); });
+    });
+    run_stop_step("stop: toast", [this] {
+        if (m_toast)
+            m_toast->hide();
+    });
+    run_stop_step("stop: history popover", [this] {
+        if (m_history_popover)
+            m_history_popover->hide();
+    });
+    run_stop_step("stop: dock", [this] {
+        if (m_dock)
+            m_dock->close();
+    });
+    run_stop_step("stop: Save-As monitor", [this] {
+        if (m_save_as_monitor)
+            m_save_as_monitor->stop();
+    });
+    run_stop_step("stop: target watcher start", [this] {
+        if (m_watcher_init_timer)
+            m_watcher_init_timer->stop();
+        // A pending sync would start watching again behind a closed canvas.
+        if (m_watcher_sync_timer)
+            m_watcher_sync_timer->stop();
+    });
+    run_stop_step("stop: target sync", [this] {
+        if (m_target_sync)
+            m_target_sync->stop();
+    });
+    run_stop_step("stop: wallpaper threads", [this] { stop_wallpaper_threads(); });
+}
+
+bool KestruneCanvas::close()
+{
+    // The close event runs the sequence a second time; that one finds
+    // everything stopped already.
+    _stop_background_services();
+    return QWidget::close();
+}
+
+void KestruneCanvas::closeEvent(QCloseEvent *event)
+{
+    _stop_background_services();
+    QWidget::closeEvent(event);
+    event->accept();
+}

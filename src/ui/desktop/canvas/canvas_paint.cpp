@@ -1,0 +1,283 @@
+// Painting the canvas's background: the active workspace's colour, or its
+// picture scaled to cover the window and cut at the centre, then a faint
+// watermark with the workspace's name. The painted pictures are kept
+// canvas-sized so an ordinary repaint draws one pixmap, and a picture not
+// decoded yet is decoded by a worker: a paint never decodes.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "base/entry_guard.h"
+#include "base/netpath.h"
+#include "base/textnum.h"
+#include "ui/desktop/canvas/canvas_wallpaper.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/canvas/wallpaper_decoder.h"
+#include "ui/desktop/canvas/wallpaper_image_loader.h"
+#include "ui/desktop/canvas/wallpaper_picture_tables.h"
+#include "ui/desktop/canvas/wallpaper_spill.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QTimer>
+
+#include <stdexcept>
+
+using namespace kestrune;
+using kestrune::ui::desktop::is_builtin_reference;
+using kestrune::ui::desktop::is_image;
+using kestrune::ui::desktop::picture_key;
+using kestrune::ui::desktop::wallpaper_file_exists;
+using kestrune::ui::desktop::WallpaperDecoder;
+using kestrune::ui::desktop::WallpaperPictureTables;
+
+namespace {
+
+constexpr auto kFallbackColor = "#0D0F18";
+constexpr int kWatermarkRightInset = 320;
+constexpr int kWatermarkBottomInset = 25;
+constexpr int kWatermarkPointSize = 12;
+
+QColor wallpaper_colour(const QString &value)
+{
+    return QColor::isValidColorName(value) ? QColor::fromString(value) : QColor::fromString(kFallbackColor);
+}
+
+} // namespace
+
+void KestruneCanvas::paintEvent(QPaintEvent *)
+{
+    ++m_paint_count;
+    QPainter painter(this);
+    // A failure (a file removed between its tests, a database write while
+    // resolving a catalog picture) ends this paint where it happened; the
+    // next paint starts afresh.
+    core::guarded(lcCanvas(), "wallpaper paint", [&] {
+        paint_wallpaper(painter);
+        paint_watermark(painter);
+    });
+}
+
+void KestruneCanvas::paint_wallpaper(QPainter &painter)
+{
+    const int w = width();
+    const int h = height();
+    const QString type = m_active_workspace.wallpaper_type;
+    const QString value = m_active_workspace.wallpaper_value;
+    const bool image = is_image(m_active_workspace);
+    const QString chosen = image && !value.isEmpty() ? choose_wallpaper_file(value) : QString();
+
+    bool picture_ready = true;
+    if (image && !chosen.isEmpty() && wallpaper_file_exists(chosen)) {
+        picture_ready = update_cached_pixmap(chosen, w, h);
+        if (!m_cached_pixmap.isNull())
+            painter.drawPixmap(int(textnum::floor_div(w - m_cached_pixmap.width(), 2)),
+                               int(textnum::floor_div(h - m_cached_pixmap.height(), 2)), m_cached_pixmap);
+        else
+            painter.fillRect(rect(), QColor::fromString(kFallbackColor));
+    } else {
+        painter.fillRect(rect(), wallpaper_colour(value));
+    }
+
+    BackgroundKey key{m_active_workspace.id.value_or(0), type, chosen.isEmpty() ? value : chosen};
+    if (m_last_bg_key != key) {
+        // The first background of this canvas: the dock's glass so far was
+        // made over nothing the user saw, so it is replaced, not faded from;
+        // and only when it was not made over this background already.
+        const bool first = !m_last_bg_key;
+        m_last_bg_key = std::move(key);
+        m_backdrop_waits_for_picture = !picture_ready;
+        request_backdrop_refresh(!first, first);
+    } else if (m_backdrop_waits_for_picture && picture_ready) {
+        // The dock took its backdrop while the picture was still decoding.
+        m_backdrop_waits_for_picture = false;
+        request_backdrop_refresh();
+    }
+}
+
+void KestruneCanvas::request_backdrop_refresh(bool fade, bool unless_current)
+{
+    if (!m_dock)
+        return;
+    ++m_backdrop_refresh_requests;
+    // Not from inside this paint: taking the backdrop may grab the canvas,
+    // which would paint it again.
+    QTimer::singleShot(0, m_dock.get(),
+                       core::guard_entry(lcCanvas(), "dock backdrop", [dock = m_dock.get(), fade, unless_current] {
+                           if (!unless_current || !dock->glass_shows_current_backdrop())
+                               dock->refresh_backdrop(fade);
+                       }));
+}
+
+QString KestruneCanvas::choose_wallpaper_file(const QString &value)
+{
+    // A picture on another machine is never opened: no file test at all.
+    if (core::is_network_path(value))
+        return QString();
+    const QString resolved = m_resolved_wallpaper_paths.value(value);
+    if (!resolved.isEmpty() && wallpaper_file_exists(resolved))
+        return resolved;
+    if (!is_builtin_reference(value) && wallpaper_file_exists(value))
+        return value;
+    return _resolve_or_fetch_wallpaper(m_active_workspace.id.value_or(0), value);
+}
+
+bool KestruneCanvas::update_cached_pixmap(const QString &path, int w, int h)
+{
+    if (!m_cached_pixmap.isNull() && m_cached_pixmap_path == path && m_cached_pixmap.width() == w
+        && m_cached_pixmap.height() == h)
+        return true;
+    const std::optional<ui::desktop::PictureKey> key = picture_key(path, w, h);
+    if (!key)
+        throw std::runtime_error("the wallpaper file cannot be examined");
+    WallpaperPictureTables &pictures = wallpaper_pictures();
+    std::optional<QPixmap> picture = pictures.take_cached(*key);
+    if (!picture) {
+        if (const std::optional<QImage> warm = pictures.take_prewarmed(*key); warm && !warm->isNull())
+            picture = QPixmap::fromImage(*warm);
+    }
+    if (!picture) {
+        // A large picture decodes for longer than many frames: the worker
+        // does it and a later paint takes the result from the pre-warmed
+        // images. Until then the last picture that did load stays on show.
+        if (!m_failed_wallpaper_decodes.contains(*key))
+            request_wallpaper_decode(*key);
+        return false;
+    }
+    pictures.put_cached(*key, *picture);
+    m_cached_pixmap = *picture;
+    m_cached_pixmap_path = path;
+    return true;
+}
+
+void KestruneCanvas::paint_watermark(QPainter &painter) const
+{
+    painter.setPen(QColor(255, 255, 255, 30));
+    QFont font(QStringLiteral("Segoe UI"), kWatermarkPointSize);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.drawText(QPoint(width() - kWatermarkRightInset, height() - kWatermarkBottomInset),
+                     QStringLiteral("Kestrune \u2014 ") + m_active_workspace.name);
+}
+
+WallpaperPictureTables &KestruneCanvas::wallpaper_pictures()
+{
+    if (!m_wallpaper_pictures) {
+        m_wallpaper_pictures = std::make_shared<WallpaperPictureTables>();
+        // The pre-warmed pictures of the other workspaces wait on disk: a
+        // few megabytes each, for as long as their workspace is not shown.
+        m_wallpaper_pictures->set_spill_parent(kestrune::ui::desktop::spill_parent());
+    }
+    return *m_wallpaper_pictures;
+}
+
+QList<KestruneCanvas::WallpaperKey> KestruneCanvas::_wallpaper_cache_keys() const
+{
+    return m_wallpaper_pictures ? m_wallpaper_pictures->cached_keys() : QList<WallpaperKey>();
+}
+
+QList<KestruneCanvas::WallpaperKey> KestruneCanvas::_prewarmed_wallpaper_keys() const
+{
+    return m_wallpaper_pictures ? m_wallpaper_pictures->prewarmed_keys() : QList<WallpaperKey>();
+}
+
+// ---- the decode worker ------------------------------------------------------
+
+WallpaperDecoder &KestruneCanvas::wallpaper_decoder()
+{
+    if (!m_wallpaper_decoder) {
+        m_wallpaper_decoder = std::make_shared<WallpaperDecoder>(&KestruneCanvas::_load_scaled_wallpaper_image);
+        // Emitted on the worker's thread, so delivered queued to this one;
+        // dropped with the canvas if it is gone by then.
+        connect(m_wallpaper_decoder.get(), &WallpaperDecoder::decoded, this,
+                core::guard_entry(lcCanvas(), "wallpaper decoded",
+                                  [this](const QString &path, double mtime, int w, int h, const QImage &image) {
+                                      _on_wallpaper_decoded(WallpaperKey{path, mtime, w, h}, image);
+                                  }));
+    }
+    return *m_wallpaper_decoder;
+}
+
+void KestruneCanvas::_set_wallpaper_decode_loader(WallpaperImageLoader loader)
+{
+    wallpaper_decoder().set_loader(loader ? std::move(loader) : &KestruneCanvas::_load_scaled_wallpaper_image);
+}
+
+void KestruneCanvas::request_wallpaper_decode(const WallpaperKey &key)
+{
+    // Paints come far more often than results: ask once per picture.
+    if (m_decode_requested == key)
+        return;
+    m_decode_requested = key;
+    ++m_wallpaper_decodes_requested;
+    wallpaper_decoder().request(key);
+}
+
+void KestruneCanvas::start_first_wallpaper_decode()
+{
+    // The worker decodes while the icons and the dock are made, so the first
+    // paint already has the picture: no frame of the plain colour, and the
+    // dock's glass is made once over the picture instead of fading from the
+    // colour to it. A paint asks for the same key only once, so nothing is
+    // decoded twice. Tests swap the loader after construction: offscreen,
+    // the first paint asks, as it always did.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") || !is_image(m_active_workspace)
+        || m_active_workspace.wallpaper_value.isEmpty())
+        return;
+    core::guarded(lcCanvas(), "early wallpaper decode", [&] {
+        const QString chosen = choose_wallpaper_file(m_active_workspace.wallpaper_value);
+        if (!chosen.isEmpty() && wallpaper_file_exists(chosen))
+            update_cached_pixmap(chosen, width(), height());
+    });
+}
+
+void KestruneCanvas::_on_wallpaper_decoded(const WallpaperKey &key, const QImage &image)
+{
+    if (m_decode_requested == key)
+        m_decode_requested.reset();
+    if (image.isNull()) {
+        // The colour stays; a paint asks again only once the file changed
+        // (its modification time is part of the key).
+        m_failed_wallpaper_decodes.insert(key);
+        return;
+    }
+    // Kept even when the canvas wants another picture by now (another
+    // workspace or size): the paint takes it only under its own key.
+    wallpaper_pictures().put_prewarmed(key, image);
+    if (!m_last_bg_key)
+        core::guarded(lcCanvas(), "first wallpaper", [&] { take_first_picture(key); });
+    update();
+}
+
+void KestruneCanvas::take_first_picture(const WallpaperKey &key)
+{
+    // The dock makes its first glass from the picture the canvas holds; a
+    // picture still waiting in the tables would have it cut the glass from
+    // a grab of the whole canvas, every icon painted, only to make it again
+    // once the first paint takes the picture. So the first one is taken as
+    // soon as it is decoded, as that paint would take it.
+    const auto &[path, mtime, w, h] = key;
+    const QString value = m_active_workspace.wallpaper_value;
+    if (!is_image(m_active_workspace) || value.isEmpty() || w != width() || h != height())
+        return;
+    if (choose_wallpaper_file(value) == path)
+        update_cached_pixmap(path, w, h);
+}
+
+// ---- loaders ----------------------------------------------------------------
+
+std::optional<QImage> KestruneCanvas::_load_scaled_wallpaper_image(const QString &path, int w, int h)
+{
+    return ui::desktop::load_cover_image(path, w, h);
+}
+
+std::optional<QPixmap> KestruneCanvas::_load_scaled_wallpaper_pixmap(const QString &path, int w, int h)
+{
+    const std::optional<QImage> image = _load_scaled_wallpaper_image(path, w, h);
+    if (!image || image->isNull())
+        return std::nullopt;
+    QPixmap pixmap = QPixmap::fromImage(*image);
+    if (pixmap.isNull())
+        return std::nullopt;
+    return pixmap;
+}

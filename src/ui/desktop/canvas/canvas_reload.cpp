@@ -1,0 +1,534 @@
+// Switching workspaces and bringing the canvas's icons and fences in line
+// with the database.
+//
+// Icons are compared by item id (canvas_icons.cpp): an unchanged item keeps
+// its widget, a changed one is updated in place, and widgets of items that
+// went serve new items. A fence whose item and folder did not change is kept
+// and reads its entries again; every other fence is rebuilt. Reloads run
+// inside the handlers of the very widgets they change (an icon's rename, a
+// fence's menu) and inside the nested loops of modal windows, so a widget
+// that is retired is hidden and detached at once but deleted only once
+// control is back in the main loop; an icon busy with an event is never
+// reused.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "base/entry_guard.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/fence/fence.h"
+#include "core/item_schemes.h"
+
+#include <QHash>
+#include <QRubberBand>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+using namespace kestrune;
+
+namespace {
+
+// How often retired widgets are looked at again while a nested loop runs.
+constexpr int kRetiredRetryMs = 50;
+
+const QLatin1String kVirtualFolderType("VIRTUAL_FOLDER");
+
+// A fence is kept this far from the canvas's left, right and bottom edges,
+// and no higher than this from its top, when it is shown.
+constexpr int kFenceSideMargin = 10;
+constexpr int kFenceTopMargin = 60;
+// Below these canvas sizes (a canvas not fitted to a screen yet) fences
+// are left where they are stored.
+constexpr int kKeepInsideMinWidth = 300;
+constexpr int kKeepInsideMinHeight = 240;
+
+// Switches a widget's repainting off for a scope and on again however the
+// scope ends, so a failed rebuild never leaves the canvas frozen.
+class RepaintPause
+{
+public:
+    explicit RepaintPause(QWidget *widget)
+        : m_widget(widget)
+    {
+        m_widget->setUpdatesEnabled(false);
+    }
+    ~RepaintPause() { m_widget->setUpdatesEnabled(true); }
+    RepaintPause(const RepaintPause &) = delete;
+    RepaintPause &operator=(const RepaintPause &) = delete;
+
+private:
+    QWidget *m_widget;
+};
+
+// The folder a desktop item shows, when it is a folder reference: 0 for a
+// reference whose id does not read as a number (it matches no folder).
+std::optional<qint64> referenced_folder_id(const core::DesktopItem &item)
+{
+    if (item.item_type != kVirtualFolderType || !item.target_path.startsWith(core::VIRTUAL_PREFIX))
+        return std::nullopt;
+    QString rest = item.target_path;
+    rest.remove(core::VIRTUAL_PREFIX);
+    return ui::desktop::parse_item_id(rest).value_or(0);
+}
+
+int missing_count_for(const core::DesktopItem &item, const QMap<qint64, qint64> &missing_counts)
+{
+    const std::optional<qint64> folder_id = referenced_folder_id(item);
+    if (!folder_id)
+        return 0;
+    const qint64 count = missing_counts.value(*folder_id, 0);
+    return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+}
+
+// The lists of shown widgets are emptied by every reload, but a widget
+// destroyed by any other road must not stay behind in them as a dangling
+// pointer. Retiring a widget cuts this link (see retire_widget).
+template <typename Widget>
+void forget_when_destroyed(KestruneCanvas *canvas, Widget *widget, QList<Widget *> &list)
+{
+    QObject::connect(widget, &QObject::destroyed, canvas, [widget, &list] { list.removeAll(widget); });
+}
+
+} // namespace
+
+// ---- switching ---------------------------------------------------------------
+
+void KestruneCanvas::switch_workspace(qint64 workspace_id)
+{
+    // From the native desktop or the tray the canvas first comes back; that
+    // return shows the workspace itself.
+    if (!m_virtual_desktop_active || !isVisible()) {
+        switch_to_virtual_desktop(workspace_id);
+        return;
+    }
+    if (std::optional<core::Workspace> workspace = m_engine->get_workspace(workspace_id)) {
+        m_active_workspace = std::move(*workspace);
+        // The next paint chooses and scales the new workspace's picture, and
+        // a catalog picture whose fetch failed for another workspace may be
+        // fetched again at once.
+        m_cached_pixmap = QPixmap();
+        m_cached_pixmap_path.clear();
+        m_failed_wallpaper_retry_after.clear();
+        load_workspace_icons(false);
+        update();
+    }
+    _pin_canvas_and_dock();
+}
+
+// ---- the rebuild -----------------------------------------------------------
+
+void KestruneCanvas::load_workspace_icons(bool sync_watcher)
+{
+    const std::optional<qint64> workspace = m_active_workspace.id;
+    if (workspace != m_icons_workspace) {
+        // Another workspace changes nearly every widget: the old ones stay
+        // on screen until the new set is complete; then the canvas repaints
+        // once. A failure ends the rebuild here and goes on to the caller,
+        // with repainting on again.
+        const RepaintPause pause(this);
+        rebuild_workspace_widgets();
+        m_icons_workspace = workspace;
+    } else {
+        // The same workspace again: each widget that changed repaints its
+        // own rectangle, so one renamed icon repaints that icon and not the
+        // whole canvas with every other icon over it. Nothing is painted
+        // before the rebuild returns to the event loop either way.
+        rebuild_workspace_widgets();
+    }
+    if (sync_watcher && m_watcher_started)
+        _sync_target_watcher();
+    // Re-linking the dock to a withdrawn canvas (a reload on the way back
+    // from the native desktop or the tray) restacks it against an unmapped
+    // sibling, and the window manager then leaves the canvas unmanaged
+    // when it is mapped again; the way back pins both windows once the
+    // canvas is shown.
+    if (m_dock && !m_dock->is_always_on_top() && isVisible())
+        _link_dock_owner(true);
+}
+
+void KestruneCanvas::rebuild_workspace_widgets()
+{
+    ++m_rebuild_count;
+    // Added items still waiting for an icon are shown by the rebuild.
+    m_added_items_to_show.clear();
+    if (!m_active_workspace.id) {
+        clear_icon_widgets();
+        return;
+    }
+    // Fences go first, as they always did: the placing of icons below
+    // looks past them, and they come back from their items once the icons
+    // stand. A fence whose item and folder are as stored is kept aside and
+    // comes back as it is, with its entries brought up to date.
+    QList<DesktopFenceWidget *> previous_fences = take_fence_widgets();
+    const qint64 ws = *m_active_workspace.id;
+    QList<DesktopItem> items = m_engine->get_desktop_items(ws);
+    items = _seed_on_first_load(items);
+    if (is_workspace_auto_sort_enabled(ws) && _compute_and_persist_sorted_positions(ws, get_workspace_sort_by(ws)))
+        items = m_engine->get_desktop_items(ws);
+
+    QHash<qint64, VirtualFolder> folders;
+    for (const VirtualFolder &folder : m_engine->get_virtual_folders(ws)) {
+        if (folder.id)
+            folders.insert(*folder.id, folder);
+    }
+
+    // An item whose folder is open as a fence is shown as that fence; every
+    // other item, a collapsed or foreign folder reference too, as an icon.
+    QList<DesktopItem> icon_items;
+    QList<std::pair<DesktopItem, VirtualFolder>> fence_items;
+    icon_items.reserve(items.size());
+    for (DesktopItem &item : items) {
+        const std::optional<qint64> folder_id = referenced_folder_id(item);
+        const auto folder = folder_id ? folders.constFind(*folder_id) : folders.cend();
+        if (folder != folders.cend() && folder->is_expanded)
+            fence_items.emplaceBack(std::move(item), *folder);
+        else
+            icon_items << std::move(item);
+    }
+
+    QList<DesktopFenceWidget *> spare_fences;
+    QHash<qint64, DesktopFenceWidget *> kept_fences =
+        keep_unchanged_fences(previous_fences, fence_items, spare_fences);
+
+    Positions occupied;
+    for (DesktopItem &item : icon_items) {
+        place_clear_of_earlier_icons(item, occupied);
+        occupied.emplace(int(item.pos_x), int(item.pos_y));
+    }
+    const QList<DesktopItem> shown = icons_on_screen(std::move(icon_items));
+    // Counting a folder's missing entries tests each on the disk; a folder
+    // open as a fence shows its entries itself and no count.
+    QSet<qint64> folders_shown_as_icons;
+    for (const DesktopItem &item : shown) {
+        if (const std::optional<qint64> folder_id = referenced_folder_id(item); folder_id && *folder_id > 0)
+            folders_shown_as_icons.insert(*folder_id);
+    }
+    const QMap<qint64, qint64> missing_counts =
+        m_engine->get_virtual_folder_missing_counts(ws, folders_shown_as_icons);
+    QList<int> shown_missing;
+    shown_missing.reserve(shown.size());
+    for (const DesktopItem &item : shown)
+        shown_missing << missing_count_for(item, missing_counts);
+
+    sync_icon_widgets(shown, shown_missing);
+    for (const auto &[item, folder] : std::as_const(fence_items)) {
+        if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
+            bring_back_fence(fence);
+        else if (!spare_fences.isEmpty())
+            reuse_fence(spare_fences.takeFirst(), item, folder);
+        else
+            _create_fence_widget(item, folder);
+    }
+    for (DesktopFenceWidget *fence : std::as_const(spare_fences))
+        fence->cleanup_signals();
+    retire_widgets({spare_fences.cbegin(), spare_fences.cend()});
+    _sync_fence_order_buttons();
+    _restack_canvas_layers();
+}
+
+QList<KestruneCanvas::DesktopFenceWidget *> KestruneCanvas::take_fence_widgets()
+{
+    QList<DesktopFenceWidget *> fences = std::exchange(m_fence_widgets, {});
+    // Other fences of this canvas (one made outside the list) are retired.
+    QList<QWidget *> strays;
+    for (DesktopFenceWidget *fence : findChildren<DesktopFenceWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!fences.contains(fence)) {
+            fence->cleanup_signals();
+            strays << fence;
+        }
+    }
+    retire_widgets(strays);
+    return fences;
+}
+
+QHash<qint64, KestruneCanvas::DesktopFenceWidget *> KestruneCanvas::keep_unchanged_fences(
+    const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items,
+    QList<DesktopFenceWidget *> &spare)
+{
+    // A switch shows other folders in the fences built for the last
+    // workspace: their frames, headers and tiles stay and only what they
+    // show changes. A reload of the same workspace builds a changed fence
+    // anew, as ever.
+    const qint64 shown_workspace = m_active_workspace.id.value_or(0);
+    QHash<qint64, std::pair<DesktopItem, VirtualFolder>> wanted;
+    for (const auto &entry : fence_items)
+        wanted.insert(*entry.second.id, entry);
+    QHash<qint64, DesktopFenceWidget *> kept;
+    QList<QWidget *> retiring;
+    for (DesktopFenceWidget *fence : previous) {
+        const auto match = wanted.constFind(fence->folder_id());
+        const bool same = match != wanted.cend() && !kept.contains(fence->folder_id()) &&
+                          fence->desktop_item() == match->first && fence->virtual_folder() == match->second;
+        if (same) {
+            kept.insert(fence->folder_id(), fence);
+        } else if (fence->desktop_item().workspace_id != shown_workspace && fence->can_show_another_folder()) {
+            spare << fence;
+        } else {
+            fence->cleanup_signals();
+            retiring << fence;
+        }
+    }
+    retire_widgets(retiring);
+    return kept;
+}
+
+void KestruneCanvas::bring_back_fence(DesktopFenceWidget *fence)
+{
+    // The look that is stored apart from the fence's own item may have
+    // changed since it was made.
+    const std::optional<QString> stored = m_db->get_setting(
+        QStringLiteral("fence_opacity"), QString::number(ui::desktop::DEFAULT_FENCE_OPACITY));
+    fence->set_opacity_pct(ui::desktop::clamp_fence_opacity(stored ? QVariant(*stored) : QVariant()));
+    fence->reload_items();
+    keep_fence_inside(fence);
+    m_fence_widgets << fence;
+}
+
+void KestruneCanvas::reuse_fence(DesktopFenceWidget *fence, const DesktopItem &item, const VirtualFolder &folder)
+{
+    fence->show_folder(item, folder);
+    keep_fence_inside(fence);
+    m_fence_widgets << fence;
+}
+
+void KestruneCanvas::place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied)
+{
+    // Of two icons stored on top of each other the earlier (lower id) keeps
+    // its place. Free places are never snapped to the grid.
+    if (!is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
+        return;
+    const auto [x, y] = find_next_free_slot(occupied);
+    if (item.id && *item.id != 0)
+        m_engine->update_desktop_item_pos(*item.id, x, y);
+    item.pos_x = x;
+    item.pos_y = y;
+}
+
+// ---- retiring the widgets of the last load --------------------------------
+
+void KestruneCanvas::clear_icon_widgets()
+{
+    // A reload may run inside an icon's own handler, or inside a menu or a
+    // message box that an icon opened; the icon's method is then still on
+    // the stack and must find its object alive when the nested loop ends.
+    QList<QWidget *> retiring;
+    for (DraggableDesktopIcon *icon : std::exchange(m_icon_widgets, {}))
+        retiring << icon;
+    for (DraggableDesktopIcon *icon : std::exchange(m_icon_pool, {}))
+        retiring << icon;
+    // Other icons of this canvas (one made outside the list) go the same way.
+    for (DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
+        if (!retiring.contains(icon))
+            retiring << icon;
+    }
+    retire_widgets(retiring);
+    retire_fence_widgets();
+}
+
+void KestruneCanvas::retire_fence_widgets()
+{
+    // A fence first lets go of its popover, timers and the favicon hub.
+    QList<DesktopFenceWidget *> fences = std::exchange(m_fence_widgets, {});
+    for (DesktopFenceWidget *fence : findChildren<DesktopFenceWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!fences.contains(fence))
+            fences << fence;
+    }
+    QList<QWidget *> retiring;
+    for (DesktopFenceWidget *fence : std::as_const(fences)) {
+        fence->cleanup_signals();
+        retiring << fence;
+    }
+    retire_widgets(retiring);
+}
+
+void KestruneCanvas::retire_fence(DesktopFenceWidget *fence)
+{
+    fence->cleanup_signals();
+    retire_widgets({fence});
+}
+
+void KestruneCanvas::retire_widget(QWidget *widget)
+{
+    retire_widgets({widget});
+}
+
+void KestruneCanvas::retire_widgets(const QList<QWidget *> &widgets)
+{
+    if (widgets.isEmpty())
+        return;
+    // Taking a widget out of the window walks the window's whole focus
+    // chain, so taking out hundreds one by one costs that walk each time.
+    // They go into one holder inside the canvas first (the same window: no
+    // walk), and the holder then leaves the canvas once.
+    auto *holder = new QWidget(this);
+    holder->hide();
+    for (QWidget *widget : widgets) {
+        // Out of the lists already; its later deletion needs nothing of the
+        // canvas, which may be going itself by then.
+        disconnect(widget, &QObject::destroyed, this, nullptr);
+        widget->hide();
+        widget->setParent(holder);
+    }
+    holder->setParent(nullptr);
+    m_retired_widgets << holder;
+    if (!m_retired_flush_pending) {
+        m_retired_flush_pending = true;
+        QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "retired widgets", [this] { flush_retired_widgets(); }));
+    }
+}
+
+void KestruneCanvas::flush_retired_widgets()
+{
+    m_retired_flush_pending = false;
+    // deleteLater is not enough: a deferred delete posted inside a nested
+    // loop runs in that loop, while the method that opened it still holds
+    // the widget. Only the main loop (level 1, or none in a test) is sure
+    // to have no widget method below it.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        m_retired_flush_pending = true;
+        QTimer::singleShot(kRetiredRetryMs, this,
+                           core::guard_entry(lcCanvas(), "retired widgets", [this] { flush_retired_widgets(); }));
+        return;
+    }
+    delete_retired_widgets();
+}
+
+void KestruneCanvas::delete_retired_widgets()
+{
+    const QList<QPointer<QWidget>> retired = std::exchange(m_retired_widgets, {});
+    for (const QPointer<QWidget> &widget : retired)
+        delete widget.data();
+}
+
+// ---- layers ----------------------------------------------------------------
+
+void KestruneCanvas::_restack_canvas_layers()
+{
+    // Bottom to top: the painted wallpaper, icons, fences, the rubber band,
+    // the toast. Raising the fences in list order puts them over every icon
+    // and the later fence over the earlier.
+    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
+        fence->raise();
+    if (m_rubber_band && m_rubber_band->isVisible())
+        m_rubber_band->raise();
+    if (m_toast && m_toast->isVisible())
+        m_toast->raise();
+}
+
+// ---- the two widget factories -----------------------------------------------
+
+KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const DesktopItem &item,
+                                                                        int missing_child_count)
+{
+    DraggableDesktopIcon *icon = make_icon_widget(item, missing_child_count);
+    icon->show();
+    m_icon_widgets << icon;
+    // A new icon never covers a fence.
+    if (!m_fence_widgets.isEmpty())
+        _restack_canvas_layers();
+    return icon;
+}
+
+KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const DesktopItem &item, int missing_child_count)
+{
+    auto *icon = new DraggableDesktopIcon(item, m_win.get(), this, missing_child_count);
+    connect(icon, &DraggableDesktopIcon::moved, this,
+            core::guard_entry(lcCanvas(), "icon moved",
+                              [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));
+    connect(icon, &DraggableDesktopIcon::deleted, this,
+            core::guard_entry(lcCanvas(), "icon deleted", [this](qint64 id) { _on_item_deleted(id); }));
+    connect(icon, &DraggableDesktopIcon::open_virtual_folder, this,
+            core::guard_entry(lcCanvas(), "icon folder window",
+                              [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
+    connect(icon, &DraggableDesktopIcon::open_workspace, this,
+            core::guard_entry(lcCanvas(), "icon workspace", [this](qint64 id) { _switch_to_workspace(id); }));
+    connect(icon, &DraggableDesktopIcon::toggle_fence, this,
+            core::guard_entry(lcCanvas(), "icon fence toggle",
+                              [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));
+    // Out of both lists when destroyed by any other road.
+    QObject::connect(icon, &QObject::destroyed, this, [this, icon] {
+        m_icon_widgets.removeAll(icon);
+        m_icon_pool.removeAll(icon);
+    });
+    return icon;
+}
+
+KestruneCanvas::DesktopFenceWidget *KestruneCanvas::_create_fence_widget(const DesktopItem &item,
+                                                                         const VirtualFolder &vf)
+{
+    auto *fence = new DesktopFenceWidget(m_db, m_engine.get(), m_win.get(), item, vf, this);
+    keep_fence_inside(fence);
+    connect_fence(fence);
+    forget_when_destroyed(this, fence, m_fence_widgets);
+    fence->show();
+    m_fence_widgets << fence;
+    _sync_fence_order_buttons();
+    _restack_canvas_layers();
+    return fence;
+}
+
+void KestruneCanvas::keep_fence_inside(DesktopFenceWidget *fence)
+{
+    // Only shown there: the stored place stays until the fence is next
+    // moved, so a smaller screen for a while loses nothing.
+    const int canvas_w = width();
+    const int canvas_h = height();
+    if (canvas_w <= kKeepInsideMinWidth || canvas_h <= kKeepInsideMinHeight)
+        return;
+    const QRect geometry = fence->geometry();
+    const int right_most = std::max(kFenceSideMargin, canvas_w - geometry.width() - kFenceSideMargin);
+    const int lowest = std::max(kFenceTopMargin, canvas_h - geometry.height() - kFenceSideMargin);
+    const int x = std::max(kFenceSideMargin, std::min(geometry.x(), right_most));
+    const int y = std::max(kFenceTopMargin, std::min(geometry.y(), lowest));
+    if (x != geometry.x() || y != geometry.y())
+        fence->move(x, y);
+}
+
+void KestruneCanvas::connect_fence(DesktopFenceWidget *fence)
+{
+    using Fence = DesktopFenceWidget;
+    const QLoggingCategory &log = lcCanvas();
+    connect(fence, &Fence::collapse_requested, this,
+            core::guard_entry(log, "fence collapse", [this](qint64 id) { _on_fence_collapse_requested(id); }));
+    connect(fence, &Fence::open_window_requested, this,
+            core::guard_entry(log, "fence folder window",
+                              [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
+    connect(fence, &Fence::send_to_right_requested, this,
+            core::guard_entry(log, "fence send to right", [this](qint64 id) { _on_fence_send_to_right(id); }));
+    connect(fence, &Fence::move_order_requested, this,
+            core::guard_entry(log, "fence order",
+                              [this](qint64 id, int direction) { _on_fence_move_order(id, direction); }));
+    connect(fence, &Fence::moved, this,
+            core::guard_entry(log, "fence moved", [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));
+    connect(fence, &Fence::resized, this,
+            core::guard_entry(log, "fence resized",
+                              [this](qint64 id, int w, int h) { _on_fence_resized(id, w, h); }));
+    connect(fence, &Fence::deleted, this,
+            core::guard_entry(log, "fence deleted", [this](qint64 id) { _on_item_deleted(id); }));
+    connect(fence, &Fence::delete_folder_requested, this,
+            core::guard_entry(log, "fence delete folder", [this](qint64 id, const QString &name) {
+                delete_virtual_folder_with_confirm(id, name);
+            }));
+    connect(fence, &Fence::move_out_requested, this,
+            core::guard_entry(log, "fence move out",
+                              [this](qint64 folder_id, qint64 file_id, const QString &name, const QString &path,
+                                     const QString &extension) {
+                                  _on_fence_move_out(folder_id, file_id, name, path, extension);
+                              }));
+    // Target sync hears of the fence's new entries even before the watcher
+    // has started; the hand-over never fails to its caller.
+    connect(fence, &Fence::items_changed, this,
+            core::guard_entry(log, "fence entries changed", [this](qint64) { _sync_target_watcher(); }));
+    connect(fence, &Fence::opacity_changed, this,
+            core::guard_entry(log, "fence opacity preview", [this](int pct) { apply_fence_opacity(pct); }));
+    connect(fence, &Fence::opacity_committed, this,
+            core::guard_entry(log, "fence opacity commit", [this](int pct) { _persist_fence_opacity(pct); }));
+}
+

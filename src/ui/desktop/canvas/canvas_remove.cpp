@@ -1,0 +1,192 @@
+// Removing desktop items and virtual folders, with the question before the
+// last shortcut of a virtual folder goes.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "core/engine.h"
+#include "base/entry_guard.h"
+#include "core/i18n.h"
+#include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/changes/file_change_ui.h"
+#include "ui/dialogs/folder_window.h"
+#include "ui/prompts.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace kestrune;
+
+namespace {
+
+// The delete question with `names` in it. Names are the user's text and go
+// in as plain text: a folder called "<b>x</b>" must read as exactly that.
+bool ask_delete_virtual_folder(QWidget *parent, const QString &names)
+{
+    const QString question = core::t(QStringLiteral("canvas.delete_vf_msg"),
+                                     QStringLiteral("Delete virtual folder '{name}' and remove it from your desktop?"
+                                                    "\n\nYour original files on disk will NOT be modified or deleted."),
+                                     {{QStringLiteral("name"), names}});
+    const auto answer = ui::prompts().question(
+        parent, core::t(QStringLiteral("canvas.delete_vf_title"), QStringLiteral("Delete Virtual Folder")),
+        ui::plain_prompt_text(question), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+} // namespace
+
+void KestruneCanvas::delete_selected_icons()
+{
+    QList<DraggableDesktopIcon *> icons = get_selected_icons();
+    if (icons.isEmpty()) {
+        for (DraggableDesktopIcon *icon : std::as_const(m_icon_widgets)) {
+            if (icon->hasFocus()) {
+                icons << icon;
+                break;
+            }
+        }
+    }
+    if (icons.isEmpty())
+        return;
+
+    // Copies of the records, taken now: the question below runs a nested
+    // event loop in which a reload may retire every icon of this list.
+    QList<DesktopItem> candidates;
+    for (DraggableDesktopIcon *icon : std::as_const(icons)) {
+        const DesktopItem &item = icon->item();
+        if (item.id && *item.id != 0)
+            candidates << item;
+    }
+    if (!_confirm_removing_last_virtual_folders(candidates))
+        return;
+    const UndoEntry::FolderSnapshots snapshots = _capture_orphaning_vf_snapshots(candidates);
+
+    QList<DesktopItem> removed;
+    for (const DesktopItem &item : std::as_const(candidates)) {
+        if (m_engine->delete_desktop_item(*item.id))
+            removed << item;
+        // Also when the row was already gone: its history and its folder
+        // still need tidying.
+        if (!item.target_path.isEmpty())
+            _tidy_after_removal(item.target_path);
+    }
+    if (!removed.isEmpty())
+        _push_undo_entry(m_active_workspace.id, UndoEntry::delete_items(removed, snapshots));
+    load_workspace_icons();
+    if (m_file_notifier)
+        m_file_notifier->emit_badge_count();
+}
+
+void KestruneCanvas::_tidy_after_removal(const QString &target)
+{
+    m_engine->resolve_file_change_events_for_path(target);
+    _cleanup_orphaned_virtual_folder_if_unused(target);
+    if (m_file_notifier)
+        m_file_notifier->dismiss_event_toast(0, target, QStringLiteral("desktop_delete"));
+}
+
+bool KestruneCanvas::_cleanup_orphaned_virtual_folder_if_unused(const QString &target_path)
+{
+    const QString target = ui::desktop::virtual_folder_target(target_path);
+    if (target.isEmpty())
+        return false;
+    const std::optional<qint64> folder_id = ui::desktop::virtual_folder_id_of(target);
+    if (!folder_id)
+        return false;
+    if (m_engine->count_desktop_items_for_target(target) != 0)
+        return false;
+    m_engine->delete_virtual_folder(*folder_id);
+    _close_folder_windows(*folder_id);
+    return true;
+}
+
+void KestruneCanvas::_close_folder_windows(qint64 folder_id)
+{
+    // Collected first: closing one window may destroy it and change the
+    // list of top-level widgets.
+    QList<QPointer<ui::dialogs::VirtualFolderWindow>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<ui::dialogs::VirtualFolderWindow *>(widget);
+        if (window && window->folder_id() == folder_id)
+            windows << window;
+    }
+    for (const QPointer<ui::dialogs::VirtualFolderWindow> &window : std::as_const(windows)) {
+        if (!window)
+            continue;
+        // A window that fails to close must not keep the others open.
+        core::guarded(lcCanvas(), "closing a deleted folder's window", [&] { window->close(); });
+    }
+}
+
+bool KestruneCanvas::delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name)
+{
+    QString name = folder_name;
+    if (name.isEmpty()) {
+        const std::optional<core::VirtualFolder> folder = m_engine->get_virtual_folder(folder_id);
+        name = folder ? folder->name : QStringLiteral("Virtual Folder #%1").arg(folder_id);
+    }
+    QPointer<KestruneCanvas> self(this);
+    const bool yes = ask_delete_virtual_folder(this, name);
+    if (!self || !yes)
+        return false;
+    m_engine->delete_virtual_folder(folder_id);
+    _close_folder_windows(folder_id);
+    load_workspace_icons();
+    _sync_target_watcher();
+    return true;
+}
+
+bool KestruneCanvas::_confirm_removing_last_virtual_folders(const QList<DesktopItem> &items_to_remove)
+{
+    // Per target, in order of first appearance: how many of the items carry
+    // it, and the name of the first one (its target when the name is empty).
+    struct Counted
+    {
+        QString target;
+        QString name;
+        qint64 count = 0;
+    };
+    QList<Counted> counted;
+    for (const DesktopItem &item : items_to_remove) {
+        const QString target = ui::desktop::virtual_folder_target(item.target_path);
+        if (target.isEmpty())
+            continue;
+        const auto found = std::find_if(counted.begin(), counted.end(),
+                                        [&](const Counted &entry) { return entry.target == target; });
+        if (found != counted.end())
+            ++found->count;
+        else
+            counted.append({target, item.name.isEmpty() ? target : item.name, 1});
+    }
+
+    QStringList last_names;
+    for (const Counted &entry : std::as_const(counted)) {
+        const qint64 references = m_engine->count_desktop_items_for_target(entry.target);
+        if (references > 0 && references <= entry.count)
+            last_names << entry.name;
+    }
+    if (last_names.isEmpty())
+        return true;
+    QPointer<KestruneCanvas> self(this);
+    const bool yes = ask_delete_virtual_folder(this, last_names.join(QStringLiteral(", ")));
+    return self && yes;
+}
+
+void KestruneCanvas::_on_item_deleted(qint64 item_id)
+{
+    const std::optional<DesktopItem> item = m_engine->get_desktop_item_by_id(item_id);
+    if (item && !_confirm_removing_last_virtual_folders({*item}))
+        return;
+    const UndoEntry::FolderSnapshots snapshots =
+        item ? _capture_orphaning_vf_snapshots({*item}) : UndoEntry::FolderSnapshots{};
+    const QString target = item ? item->target_path : QString();
+
+    if (m_engine->delete_desktop_item(item_id) && item)
+        _push_undo_entry(item->workspace_id, UndoEntry::delete_items({*item}, snapshots));
+    if (!target.isEmpty())
+        _tidy_after_removal(target);
+    load_workspace_icons();
+    if (m_file_notifier)
+        m_file_notifier->emit_badge_count();
+}

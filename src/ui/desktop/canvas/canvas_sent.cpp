@@ -1,0 +1,103 @@
+// Paths another launch hands to the running instance with
+// --send-to-workspace. Each is stored while its sender waits, so the answer
+// can say it is there; the canvas then adds the one icon, after the answer
+// has gone out, instead of rebuilding every icon of a large workspace for
+// each send of a burst.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "core/canonical_path.h"
+#include "core/engine.h"
+#include "base/entry_guard.h"
+#include "core/same_target.h"
+#include "platform/paths.h"
+#include "ui/desktop/icon/desktop_icon.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+using namespace kestrune;
+
+namespace {
+
+// The id of the first of `places` whose file target is `canonical`, in any
+// spelling.
+std::optional<qint64> holding(const QList<core::DesktopItemPlace> &places, const QString &canonical)
+{
+    core::SameTargetTest test(canonical);
+    for (const core::DesktopItemPlace &place : places) {
+        if (place.target_path.isEmpty() || place.item_type.compare(QLatin1String("LINK"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (test.leads_there(place.target_path))
+            return place.id;
+    }
+    return std::nullopt;
+}
+
+QString final_component(const QString &canonical)
+{
+    const QString name = QFileInfo(canonical).fileName();
+    return name.isEmpty() ? canonical : name;
+}
+
+} // namespace
+
+KestruneCanvas::SentItem KestruneCanvas::add_sent_item(qint64 workspace_id, const QString &target_path)
+{
+    // A path on another machine has no canonical form and is refused here.
+    const std::optional<QString> canonical = core::canonical_path(target_path);
+    if (!canonical || !QFileInfo::exists(*canonical))
+        return {};
+    // As for any outside path: a missing item may take it over instead.
+    const QPointer<KestruneCanvas> self(this);
+    const bool relinked = _maybe_offer_dna_relink(*canonical);
+    if (!self || relinked)
+        return {};
+
+    // Only what the tests need of every item: a large workspace is not read
+    // whole for one send.
+    const QList<core::DesktopItemPlace> places = m_engine->get_desktop_item_places(workspace_id);
+    if (const std::optional<qint64> there = holding(places, *canonical)) {
+        qCInfo(lcCanvas).noquote()
+            << QStringLiteral("Item '%1' already exists in workspace %2").arg(*canonical).arg(workspace_id);
+        show_toast(QStringLiteral("Already Exists"), QStringLiteral("'%1' is already on '%2'.")
+                                                         .arg(final_component(*canonical), workspace_label(workspace_id)));
+        return {m_engine->get_desktop_item_by_id(*there), false};
+    }
+    Positions occupied;
+    for (const core::DesktopItemPlace &place : places)
+        occupied.emplace(int(place.pos_x), int(place.pos_y));
+    const auto [x, y] = find_next_free_slot(occupied);
+    const DesktopItem added = m_engine->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
+                                                         final_component(*canonical), *canonical, x, y);
+
+    if (shows_workspace(workspace_id)) {
+        QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "showing a sent item", [this, added] {
+                               show_sent_item(added);
+                           }));
+    }
+    // The new target is watched from the next hand-over, which a burst of
+    // sends shares.
+    _schedule_watcher_sync();
+    return {added, true};
+}
+
+void KestruneCanvas::show_sent_item(const DesktopItem &item)
+{
+    // The workspace may have been switched, or reloaded with the item in
+    // it, since the item was stored.
+    if (!item.id || !shows_workspace(item.workspace_id))
+        return;
+    for (const DraggableDesktopIcon *icon : std::as_const(m_icon_widgets)) {
+        if (icon->item().id == item.id)
+            return;
+    }
+    if (is_workspace_auto_sort_enabled(item.workspace_id)) {
+        load_workspace_icons(false);
+        return;
+    }
+    // Stored on a free slot, so it covers no icon; a sent path is never a
+    // folder reference, so it is an icon and not a fence.
+    _create_icon_widget(item);
+}

@@ -1,0 +1,310 @@
+// Wallpaper resolution: catalog pictures found on disk at once or fetched on
+// a thread of their own (with a cool-down after a failure), stored values
+// rewritten to their normal "builtin://" form, and the pre-warm that decodes
+// the first workspaces' pictures before they are first shown.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "core/engine.h"
+#include "base/entry_guard.h"
+#include "base/netpath.h"
+#include "core/wallpaper_catalog.h"
+#include "core/wallpaper_guards.h"
+#include "core/wallpaper_refs.h"
+#include "core/wallpaper_resolve.h"
+#include "core/wallpaper_tier_pictures.h"
+#include "ui/desktop/canvas/canvas_wallpaper.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/desktop/canvas/wallpaper_decoder.h"
+#include "ui/desktop/canvas/wallpaper_picture_tables.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <utility>
+
+#include <sys/stat.h>
+
+using namespace kestrune;
+using kestrune::ui::desktop::is_builtin_reference;
+using kestrune::ui::desktop::is_image;
+using kestrune::ui::desktop::picture_key;
+using kestrune::ui::desktop::PictureKey;
+using kestrune::ui::desktop::wallpaper_file_exists;
+using kestrune::ui::desktop::WallpaperPictureTables;
+
+namespace kestrune::ui::desktop {
+
+namespace {
+
+std::atomic<int> g_file_probes{0};
+
+} // namespace
+
+bool is_image(const core::Workspace &workspace)
+{
+    return workspace.wallpaper_type.compare(QLatin1String("IMAGE"), Qt::CaseInsensitive) == 0;
+}
+
+bool is_builtin_reference(const QString &value)
+{
+    return value.startsWith(QLatin1String(core::BUILTIN_WALLPAPER_SCHEME), Qt::CaseInsensitive);
+}
+
+std::optional<double> modified_seconds(const QString &path)
+{
+    ++g_file_probes;
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
+}
+
+bool wallpaper_file_exists(const QString &path)
+{
+    ++g_file_probes;
+    struct stat info {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<PictureKey> picture_key(const QString &path, int w, int h)
+{
+    const std::optional<double> mtime = modified_seconds(path);
+    if (!mtime)
+        return std::nullopt;
+    return PictureKey{path, *mtime, w, h};
+}
+
+int wallpaper_file_probes()
+{
+    return g_file_probes.load();
+}
+
+} // namespace kestrune::ui::desktop
+
+namespace {
+
+constexpr int kPrewarmWorkspaces = 8;
+constexpr int kPrewarmMinSide = 100;
+const QString kTier = QStringLiteral("auto");
+const QString kImage = QStringLiteral("IMAGE");
+
+// A picture waiting for a switch to its workspace is opaque: kept in three
+// bytes a pixel instead of four it takes a quarter less memory while it
+// waits, and the paint that takes it makes its pixmap from it as from any
+// other image.
+QImage compact_while_waiting(const QImage &image)
+{
+    return image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB888);
+}
+
+QString normal_reference(const QString &name)
+{
+    return QLatin1String(core::BUILTIN_WALLPAPER_SCHEME) + name;
+}
+
+double steady_seconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The picture a workspace would show, if it is on this machine's disk now.
+// Nothing is downloaded here.
+QString prewarm_file_of(const core::Workspace &workspace)
+{
+    const QString value = workspace.wallpaper_value;
+    if (!is_image(workspace) || value.isEmpty() || core::is_network_path(value))
+        return QString();
+    if (!is_builtin_reference(value) && wallpaper_file_exists(value))
+        return value;
+    const QString path = core::resolve_wallpaper_file(value, kTier);
+    return wallpaper_file_exists(path) ? path : QString();
+}
+
+} // namespace
+
+double KestruneCanvas::wallpaper_clock_now() const
+{
+    return m_wallpaper_clock ? m_wallpaper_clock() : steady_seconds();
+}
+
+QString KestruneCanvas::_resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value)
+{
+    const QString &value = wallpaper_value;
+    // A picture on another machine is neither examined nor fetched.
+    if (core::is_network_path(value) || !core::is_kestrune_wallpaper_reference(value))
+        return QString();
+    const QString name = core::extract_builtin_wallpaper_name(value);
+    if (name.isEmpty())
+        return QString();
+
+    const QString local = core::resolve_wallpaper_file(value, kTier);
+    if (!local.isEmpty() && wallpaper_file_exists(local)) {
+        const QString normal = normal_reference(name);
+        m_resolved_wallpaper_paths.insert(value, local);
+        m_resolved_wallpaper_paths.insert(normal, local);
+        m_failed_wallpaper_retry_after.remove(name);
+        if (value != normal && ws_id != 0) {
+            m_engine->update_workspace_wallpaper(ws_id, kImage, normal);
+            if (m_active_workspace.id == ws_id)
+                m_active_workspace.wallpaper_value = normal;
+        }
+        return local;
+    }
+
+    if (m_pending_wallpaper_fetches.contains(name)
+        || wallpaper_clock_now() < m_failed_wallpaper_retry_after.value(name, 0.0))
+        return QString();
+    // The name becomes part of a download address and a cache path.
+    if (!core::_is_safe_wallpaper_filename(name))
+        return QString();
+    start_wallpaper_fetch(ws_id, name);
+    return QString();
+}
+
+void KestruneCanvas::start_wallpaper_fetch(qint64 ws_id, const QString &name)
+{
+    reap_finished_fetch_threads();
+    m_pending_wallpaper_fetches.insert(name);
+    ++m_wallpaper_fetches_started;
+    std::unique_ptr<QThread> thread(QThread::create([this, ws_id, name] {
+        QString result;
+        core::guarded(lcCanvas(), "wallpaper fetch",
+                      [&] { result = core::ensure_wallpaper_for_tier(name, kTier); });
+        // Exactly once, whatever happened. The canvas joins this thread
+        // before it goes, so it is alive here; the signal is queued to the
+        // GUI thread and dropped there if the canvas is gone by then.
+        Q_EMIT _wallpaper_resolved(ws_id, name, result);
+    }));
+    thread->setObjectName(QStringLiteral("Kestrune-WallpaperFetch"));
+    thread->start(QThread::LowPriority);
+    m_fetch_threads.push_back(std::move(thread));
+}
+
+void KestruneCanvas::reap_finished_fetch_threads()
+{
+    std::erase_if(m_fetch_threads, [](const std::unique_ptr<QThread> &thread) { return thread->isFinished(); });
+}
+
+bool KestruneCanvas::still_shows_catalog_picture(qint64 ws_id, const QString &name) const
+{
+    const std::optional<core::Workspace> stored = m_engine->get_workspace(ws_id);
+    if (!stored || !is_image(*stored))
+        return false;
+    return core::normalize_wallpaper_value(kImage, stored->wallpaper_value) == normal_reference(name);
+}
+
+void KestruneCanvas::_on_wallpaper_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path)
+{
+    reap_finished_fetch_threads();
+    if (!fname.isEmpty())
+        m_pending_wallpaper_fetches.remove(fname);
+    if (resolved_path.isEmpty() || !wallpaper_file_exists(resolved_path)) {
+        // The next paint after the cool-down tries again; nothing is shown.
+        if (!fname.isEmpty())
+            m_failed_wallpaper_retry_after.insert(fname, wallpaper_clock_now() + m_wallpaper_retry_cooldown_sec);
+        return;
+    }
+    m_failed_wallpaper_retry_after.remove(fname);
+    const QString normal = core::normalize_wallpaper_value(kImage, resolved_path);
+    // The download can outlast the choice that asked for it: a workspace
+    // given another wallpaper meanwhile keeps the newer choice.
+    const bool still_wanted = still_shows_catalog_picture(ws_id, fname);
+    if (still_wanted)
+        m_engine->update_workspace_wallpaper(ws_id, kImage, normal);
+    m_resolved_wallpaper_paths.insert(normal, resolved_path);
+    m_resolved_wallpaper_paths.insert(resolved_path, resolved_path);
+    if (!still_wanted || m_active_workspace.id != ws_id)
+        return;
+    m_active_workspace.wallpaper_type = kImage;
+    m_active_workspace.wallpaper_value = normal;
+    m_cached_pixmap = QPixmap();
+    update();
+}
+
+// ---- pre-warm ---------------------------------------------------------------
+
+void KestruneCanvas::_prewarm_workspace_wallpapers_async()
+{
+    const int w = width();
+    const int h = height();
+    // Once per canvas: a canvas too small now is not tried again later.
+    if (std::exchange(m_prewarm_started, true) || w <= kPrewarmMinSide || h <= kPrewarmMinSide)
+        return;
+    WallpaperPictureTables &tables = wallpaper_pictures();
+    // Bounded work on the GUI thread: a few file tests for each of at most
+    // eight workspaces. The decoding runs on the worker.
+    QList<PictureKey> tasks;
+    const bool listed = core::guarded(lcCanvas(), "wallpaper pre-warm", [&] {
+        const QList<core::Workspace> workspaces = m_engine->list_workspaces();
+        for (qsizetype index = 0; index < workspaces.size() && index < kPrewarmWorkspaces; ++index) {
+            const QString path = prewarm_file_of(workspaces[index]);
+            if (path.isEmpty())
+                continue;
+            const std::optional<PictureKey> key = picture_key(path, w, h);
+            if (key && !tables.holds(*key))
+                tasks << *key;
+        }
+    });
+    if (!listed || tasks.isEmpty())
+        return;
+    // The worker shares the tables, never the canvas: it stores images and
+    // the paint turns them into pixmaps on the GUI thread.
+    std::shared_ptr<WallpaperPictureTables> pictures = m_wallpaper_pictures;
+    std::shared_ptr<std::atomic_bool> stop = m_stop_wallpaper_threads;
+    m_prewarm_thread.reset(QThread::create([pictures, stop, tasks] {
+        for (const PictureKey &key : tasks) {
+            if (stop->load())
+                return;
+            // A picture shared by several workspaces is decoded once.
+            if (pictures->holds(key))
+                continue;
+            const auto &[path, mtime, w, h] = key;
+            const std::optional<QImage> image = _load_scaled_wallpaper_image(path, w, h);
+            if (image && !image->isNull())
+                pictures->put_waiting(key, compact_while_waiting(*image));
+        }
+    }));
+    m_prewarm_thread->setObjectName(QStringLiteral("Kestrune-WallpaperPrewarm"));
+    m_prewarm_thread->start(QThread::LowPriority);
+}
+
+// ---- threads at shut-down ---------------------------------------------------
+
+bool KestruneCanvas::_wait_for_wallpaper_threads(int timeout_ms)
+{
+    const QDeadlineTimer deadline(timeout_ms);
+    if (m_prewarm_thread && !m_prewarm_thread->wait(deadline))
+        return false;
+    for (const std::unique_ptr<QThread> &thread : m_fetch_threads) {
+        if (!thread->wait(deadline))
+            return false;
+    }
+    return !m_wallpaper_decoder || m_wallpaper_decoder->wait_idle(int(deadline.remainingTime()));
+}
+
+void KestruneCanvas::stop_wallpaper_threads()
+{
+    // The pre-warm stops before its next picture, the paint's decode after
+    // the picture it decodes; a fetch ends within its download time-out.
+    // None may outlive the canvas.
+    m_stop_wallpaper_threads->store(true);
+    if (m_wallpaper_decoder)
+        m_wallpaper_decoder->stop();
+    // Its result will not come: a paint of a canvas shown again asks anew.
+    m_decode_requested.reset();
+    if (m_prewarm_thread) {
+        m_prewarm_thread->wait();
+        m_prewarm_thread.reset();
+    }
+    for (const std::unique_ptr<QThread> &thread : m_fetch_threads)
+        thread->wait();
+    m_fetch_threads.clear();
+    // Later requests (a canvas shown again) run with a fresh flag.
+    m_stop_wallpaper_threads = std::make_shared<std::atomic_bool>(false);
+}

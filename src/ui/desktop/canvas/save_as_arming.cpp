@@ -1,0 +1,72 @@
+#include "ui/desktop/canvas/save_as_arming.h"
+
+#include "core/engine.h"
+#include "base/netpath.h"
+#include "ui/desktop/icon/icon_host.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace kestrune::ui::desktop {
+
+namespace {
+
+IconHost *canvas_above(QWidget *widget)
+{
+    for (QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto *host = dynamic_cast<IconHost *>(up))
+            return host;
+    }
+    return nullptr;
+}
+
+// With several canvases (tests, a second database) the one on the
+// launching view's own database is the one whose folders these are.
+IconHost *top_level_canvas(const core::VirtualEngine *engine)
+{
+    QList<QWidget *> candidates;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<IconHost *>(widget))
+            candidates << widget;
+    }
+    if (candidates.isEmpty())
+        return nullptr;
+    if (engine && engine->db()) {
+        for (QWidget *widget : std::as_const(candidates)) {
+            if (dynamic_cast<IconHost *>(widget)->db() == engine->db())
+                return dynamic_cast<IconHost *>(widget);
+        }
+    }
+    for (QWidget *widget : std::as_const(candidates)) {
+        if (widget->isVisible())
+            return dynamic_cast<IconHost *>(widget);
+    }
+    return dynamic_cast<IconHost *>(candidates.constLast());
+}
+
+} // namespace
+
+void arm_virtual_folder_save_as_watch(QWidget *widget, core::VirtualEngine *engine, qint64 folder_id,
+                                      const QString &launched_path)
+{
+    if (core::is_network_path(launched_path))
+        return;
+    IconHost *canvas = canvas_above(widget);
+    if (!canvas)
+        canvas = top_level_canvas(engine);
+    if (!canvas)
+        return;
+    qint64 workspace_id = 1;
+    if (const std::optional<core::VirtualFolder> folder =
+            engine ? engine->get_virtual_folder(folder_id) : std::nullopt) {
+        workspace_id = folder->workspace_id;
+    } else if (canvas->active_workspace().id) {
+        workspace_id = *canvas->active_workspace().id;
+    }
+    // Text only: the document was just opened from this local path.
+    const QFileInfo document(launched_path);
+    canvas->watch_source_folder_for_save_as(document.absolutePath(), workspace_id, document.fileName(), folder_id);
+}
+
+} // namespace kestrune::ui::desktop

@@ -1,0 +1,125 @@
+#include "ui/desktop/canvas/wallpaper_image_loader.h"
+
+#include "base/textnum.h"
+#include "core/wallpaper_guards.h"
+
+#include <QImageReader>
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+namespace kestrune::ui::desktop {
+namespace {
+
+constexpr qint64 kBytesPerPixel = 4;
+// A decoded image may differ from the canvas by this much on each side and
+// still be cut rather than scaled again.
+constexpr int kCutTolerance = 2;
+
+std::atomic<int> g_decodes_started{0};
+
+// The reader's limit is process-wide. Keep any stricter limit another part
+// chose; never lift it (0 would mean no limit at all).
+void limit_image_allocations()
+{
+    static const bool applied = [] {
+        const int current = QImageReader::allocationLimit();
+        if (current == 0 || current > core::IMAGE_ALLOCATION_LIMIT_MIB)
+            QImageReader::setAllocationLimit(core::IMAGE_ALLOCATION_LIMIT_MIB);
+        return true;
+    }();
+    Q_UNUSED(applied);
+}
+
+// Stored wallpaper paths can come from imported files and backups: a small
+// file may announce enormous dimensions, and formats that cannot scale while
+// decoding allocate the whole picture first.
+bool declares_too_much(const QSize &source)
+{
+    if (source.width() > core::IMAGE_MAX_SIDE_PIXELS || source.height() > core::IMAGE_MAX_SIDE_PIXELS)
+        return true;
+    const qint64 bytes = qint64(source.width()) * qint64(source.height()) * kBytesPerPixel;
+    return bytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+}
+
+bool needs_rescale(const QImage &image, int w, int h)
+{
+    if (image.width() < w || image.height() < h)
+        return true;
+    return std::abs(image.width() - w) > kCutTolerance && std::abs(image.height() - h) > kCutTolerance;
+}
+
+QImage cut_centre(const QImage &image, int w, int h)
+{
+    if (image.width() <= w && image.height() <= h)
+        return image;
+    const int left = std::max<long long>(0, textnum::floor_div(image.width() - w, 2));
+    const int top = std::max<long long>(0, textnum::floor_div(image.height() - h, 2));
+    return image.copy(left, top, std::min(w, image.width()), std::min(h, image.height()));
+}
+
+std::optional<QImage> load(const QString &path, int w, int h)
+{
+    limit_image_allocations();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize source = reader.size();
+    if (source.isValid() && source.width() > 0 && source.height() > 0) {
+        if (declares_too_much(source))
+            return std::nullopt;
+        const QSize target = cover_decode_size(source, w, h);
+        if (target.width() < source.width() || target.height() < source.height())
+            reader.setScaledSize(target);
+    }
+    ++g_decodes_started;
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    image = cover_cut_image(std::move(image), w, h);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+} // namespace
+
+QImage cover_cut_image(QImage image, int w, int h)
+{
+    if (needs_rescale(image, w, h))
+        image = image.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return cut_centre(image, w, h);
+}
+
+QSize cover_decode_size(const QSize &source, int w, int h)
+{
+    const double scale = std::max(double(w) / source.width(), double(h) / source.height());
+    const long long width = textnum::round_half_even_to_int(source.width() * scale);
+    const long long height = textnum::round_half_even_to_int(source.height() * scale);
+    return QSize(int(std::max<long long>(w, width)), int(std::max<long long>(h, height)));
+}
+
+std::optional<QImage> load_cover_image(const QString &path, int w, int h)
+{
+    if (w <= 0 || h <= 0 || path.isEmpty())
+        return std::nullopt;
+    // Runs on the pre-warm worker too: whatever goes wrong means "no
+    // picture", never an error leaving the thread or the paint.
+    try {
+        return load(path, w, h);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+int cover_decodes_started()
+{
+    return g_decodes_started.load();
+}
+
+} // namespace kestrune::ui::desktop
