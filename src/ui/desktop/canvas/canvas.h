@@ -34,11 +34,13 @@
 // functions). Each public block below names its
 // file.
 //
-// The desktop icons reach the canvas through IconHost, which it implements.
+// The desktop icons reach the canvas through IconHost, and the dock through
+// DockHost, which it implements.
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/canvas/canvas_undo.h"
+#include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/icon/icon_host.h"
@@ -154,7 +156,8 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::CanvasGlassSource,
                        public kestrune::ui::desktop::IconHost,
                        public kestrune::ui::desktop::FenceHost,
-                       public kestrune::ui::desktop::FileChangeHost
+                       public kestrune::ui::desktop::FileChangeHost,
+                       public kestrune::ui::DockHost
 {
     Q_OBJECT
 
@@ -245,16 +248,16 @@ public:
     void _register_global_hotkeys();
     void _register_mac_global_hotkeys();
     void _unregister_global_hotkeys();
-    void _on_wind_hotkey_detected();
+    void _on_wind_hotkey_detected() override;
 
     // ---- desktop layer, desktop states, window --------------------------
     void _pin_to_desktop_layer();
     void _pin_canvas_and_dock();
     void _preserve_virtual_desktop_after_wind();
     void _link_dock_owner(bool linked);
-    void switch_to_native_desktop();
+    void switch_to_native_desktop() override;
     void _check_native_desktop_occlusion();
-    void switch_to_virtual_desktop(std::optional<qint64> target_workspace_id = std::nullopt);
+    void switch_to_virtual_desktop(std::optional<qint64> target_workspace_id = std::nullopt) override;
     void _on_esc_pressed();
     void _toggle_desktop();
     void toggle_desktop() { _toggle_desktop(); }
@@ -265,7 +268,7 @@ public:
     void _sync_explorer_menu();
     void _handle_global_hotkey(int hotkey_id);
     bool toggle_dock_always_on_top();
-    void restart_application();
+    void restart_application() override;
     void _stop_background_services();
     bool close();
     void _configure_window();
@@ -433,7 +436,7 @@ public:
                                                               bool skip_dna_check = false) override;
     void _schedule_watcher_sync(int delay_ms = 60);
     QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
-                                                       bool skip_dna_check = false);
+                                                       bool skip_dna_check = false) override;
 
     // ---- paths sent by another launch (canvas_sent.cpp) ----------------------
     // What add_sent_item did: the item that holds the path (nothing when
@@ -460,7 +463,7 @@ public:
     void show_added_items(const QList<DesktopItem> &items);
 
     // ---- copies between workspaces (canvas_copy.cpp) ---------------------------
-    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id);
+    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id) override;
     int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override;
 
     // ---- drops onto the canvas (canvas_drops.cpp) -------------------------------
