@@ -3,17 +3,17 @@
 // KestruneCanvas: the program's main window, the frameless window that
 // covers the primary screen at the desktop level and shows the active
 // workspace's wallpaper, icons and fences. It is also the hub of the running
-// program: its constructor builds the engine, the platform object, the
-// backup manager, the toast, the three background services and the dock,
-// wires them together, loads the first workspace and registers the global
-// hot keys.
+// program: it holds the engine, the platform object, the backup manager,
+// the three background services and the dock, which the desktop session
+// (ui/desktop/session) builds, wires together and stops around it.
 //
 // The class lives in the global namespace because the glass finds the
 // canvas among the top-level widgets by its Qt class name, which must be
 // exactly "KestruneCanvas" (a class inside a namespace reports its
 // qualified name). kestrune::ui::desktop re-exports it.
 //
-// The implementation is split by concern: canvas.cpp (construction),
+// The implementation is split by concern: canvas.cpp (its own part of
+// construction),
 // canvas_hotkeys.cpp (global hot keys and their dispatch), canvas_states.cpp
 // (desktop states), canvas_recovery.cpp (minimise and hide recovery),
 // canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
@@ -110,6 +110,7 @@ class KestruneDock;
 namespace kestrune::ui::desktop {
 class CanvasScreens;
 class DesktopFenceWidget;
+class DesktopSession;
 class DraggableDesktopIcon;
 class DropPreparer;
 struct DesktopDropJob;
@@ -628,6 +629,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The session builds the services, the dock and their wiring into the
+    // canvas, around the canvas's own part, and stops them again.
+    friend class kestrune::ui::desktop::DesktopSession;
+    // The canvas's own part of construction (canvas.cpp).
+    void set_up_window();
     void make_shortcuts();
     QShortcut *make_shortcut(const QKeySequence &key, bool widget_with_children, std::function<void()> handler,
                              const char *where);
@@ -767,9 +773,6 @@ private:
     std::optional<QString> start_new_instance();
     void report_restart_failure(const QString &error);
     void arm_restart_watchdog();
-    // Runs one step of the stop sequence under its own guard, so a failing
-    // step is logged and the steps after it still run.
-    void run_stop_step(const char *step, const std::function<void()> &body);
     std::optional<QStringList> m_restart_arguments;
     std::function<void(const char *step)> m_lifecycle_fault;
     std::function<bool(const QList<Workspace> &)> m_explorer_menu_sync;
