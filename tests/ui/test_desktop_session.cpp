@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace kestrune {
@@ -77,6 +78,11 @@ struct WireRow
     // Whether the part it names took it.
     std::function<bool(KestruneCanvas &, qint64 other, int rebuilds_before)> took;
 };
+
+void PrintTo(const WireRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class DesktopSessionWiring : public DesktopSessionTest, public ::testing::WithParamInterface<WireRow>
 {

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace kestrune {
@@ -71,6 +72,11 @@ struct HostCallRow
     // What the host notes ("%1" is the workspace's id).
     const char *noted;
 };
+
+void PrintTo(const HostCallRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class DockHostCalls : public test::DockStage, public ::testing::WithParamInterface<HostCallRow>
 {

@@ -3,8 +3,8 @@
 // The dock: a frameless tool window floating at the top of the primary
 // screen, above the canvas, with the workspace bar. It can be dragged when
 // not locked in the centre, tucks itself into a thin tab when auto-hide is
-// on, and comes back whenever the system minimises or hides it. The canvas
-// builds the one dock and listens to its signals.
+// on, and comes back whenever the system minimises or hides it. The desktop
+// session builds the one dock and connects its signals to the canvas.
 //
 // The class is large; its bodies live in files named after their concern,
 // and each heading below names its file.
