@@ -3,8 +3,8 @@
 // The dock: a frameless tool window floating at the top of the primary
 // screen, above the canvas, with the workspace bar. It can be dragged when
 // not locked in the centre, tucks itself into a thin tab when auto-hide is
-// on, and comes back whenever the system minimises or hides it. The canvas
-// builds the one dock and listens to its signals.
+// on, and comes back whenever the system minimises or hides it. The desktop
+// session builds the one dock and connects its signals to the canvas.
 //
 // The class is large; its bodies live in files named after their concern,
 // and each heading below names its file.
@@ -25,7 +25,6 @@
 #include <optional>
 #include <vector>
 
-class KestruneCanvas;
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
@@ -57,6 +56,7 @@ class CanvasScreens;
 namespace kestrune::ui {
 
 class Backdrop;
+class DockHost;
 class DockCapsuleFrame;
 class WallpaperGlass;
 class DockCollapsedTab;
@@ -129,9 +129,10 @@ public:
     explicit KestruneDock(std::shared_ptr<core::DatabaseManager> db_manager, QWidget *parent = nullptr);
     ~KestruneDock() override;
 
-    // The canvas that created the dock; null until the canvas sets it.
-    ::KestruneCanvas *canvas() const;
-    void set_canvas(::KestruneCanvas *canvas);
+    // The canvas the dock floats over, as the dock sees it; null until it
+    // is set, and again once the canvas is gone.
+    DockHost *canvas() const;
+    void set_canvas(DockHost *canvas);
 
     // The canvas's native window id while the virtual desktop shows, else 0.
     qint64 canvas_hwnd() const { return m_canvas_hwnd; }
@@ -643,8 +644,10 @@ private:
     std::unique_ptr<core::ImportFileReader> m_import_reader;
     std::unique_ptr<platform::WindowsIntegration> m_win;
     core::Workspace m_active_workspace;
-    // The canvas owns the dock and outlives it.
-    QPointer<::KestruneCanvas> m_canvas;
+    // The canvas owns the dock and outlives it; its QObject side tells
+    // when it is gone all the same.
+    DockHost *m_canvas = nullptr;
+    QPointer<QObject> m_canvas_object;
 
     bool m_is_virtual_desktop_visible = true;
     bool m_is_dragging = false;
