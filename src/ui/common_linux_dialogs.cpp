@@ -20,7 +20,7 @@ namespace {
 // knows to centre it again.
 constexpr char kSettledProp[] = "_kestrune_dialog_settled";
 
-QColor themed(const char *base, QAnyStringView theme)
+QColor opaque_theme_colour(const char *base, QAnyStringView theme)
 {
     // See-through themes lower the alpha of their surfaces; a dialog window
     // is opaque, and a translucent palette colour would show black there.
@@ -77,8 +77,8 @@ QPalette dialog_palette(QAnyStringView theme)
     };
     QPalette palette;
     for (const Role &row : kRoles)
-        palette.setColor(row.role, themed(row.base, theme));
-    const QColor disabled = themed("#64748B", theme);
+        palette.setColor(row.role, opaque_theme_colour(row.base, theme));
+    const QColor disabled = opaque_theme_colour("#64748B", theme);
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, disabled);
     return palette;
