@@ -11,10 +11,12 @@
 #include "core/factory_reset.h"
 #include "core/screen_facts.h"
 #include "platform/icon_sources.h"
+#include "platform/linux_icon_theme.h"
 #include "base/profile.h"
 #include "ui/attention_blink.h"
 #include "ui/common.h"
 #include "ui/icons.h"
+#include "ui/icons_file_types.h"
 #include "ui/mac_terminology.h"
 #include "ui/prompts.h"
 #include "ui/desktop/canvas/canvas.h"
@@ -23,7 +25,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
-#include <QFileIconProvider>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -132,10 +133,13 @@ void install_font_substitutions()
 }
 
 // The platform object lives below the widgets; it draws file icons with the
-// widget style's provider and settings glyphs with the icon set.
+// widget style's provider (by file type on the Linux desktop) and settings
+// glyphs with the icon set. The icon theme is settled first, so the first
+// icon drawn comes from it.
 void install_platform_icon_sources()
 {
-    platform::set_file_icon_provider_factory([] { return std::make_unique<QFileIconProvider>(); });
+    platform::linux_desktop::adopt_desktop_icon_theme();
+    platform::set_file_icon_provider_factory([] { return std::make_unique<ui::FileTypeIconProvider>(); });
     platform::set_glyph_icon_provider([](const QString &name, const QString &color, int size) {
         return ui::render_svg_icon(name, color, size);
     });
