@@ -152,6 +152,7 @@ void KestruneDock::refresh_dock()
         m_root_layout->setCurrentWidget(m_capsule);
         _apply_shadow_space();
     }
+    reshape_window(this);
     _update_glass_mode();
     reposition_in_parent(dock_w);
 }
