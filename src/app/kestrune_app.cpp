@@ -9,6 +9,7 @@
 #include "platform/windows.h"
 #include "platform/mac_window.h"
 #include "base/profile.h"
+#include "ui/tray_presence.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
@@ -32,6 +33,9 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     // Closing windows hides the program to the tray; only Exit quits.
     QApplication::setQuitOnLastWindowClosed(false);
     m_db_manager = std::move(db_manager);
+    // The canvas and the dock ask the same question before hiding into it.
+    if (m_options.tray_available)
+        ui::set_system_tray_check(m_options.tray_available);
 
     apply_language();
     if (m_options.packaged)

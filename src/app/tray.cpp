@@ -10,6 +10,7 @@
 #include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/smooth_menu.h"
+#include "ui/tray_presence.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,9 +38,7 @@ const QString kMenuStyle = QStringLiteral(
 
 void KestruneApp::_setup_tray_icon()
 {
-    const bool available = m_options.tray_available ? m_options.tray_available()
-                                                    : QSystemTrayIcon::isSystemTrayAvailable();
-    if (!available)
+    if (!ui::system_tray_available())
         return;
 
     if (!m_tray) {

@@ -263,6 +263,9 @@ public:
     void _toggle_desktop();
     void toggle_desktop() { _toggle_desktop(); }
     void minimize_to_tray();
+    // With no tray to hide into: the native desktop with the dock on screen,
+    // and once a run a word on why (canvas_tray.cpp).
+    void _stay_in_dock_without_tray();
     void _restore_canvas_from_minimize();
     void _on_backup_restored();
     void _on_workspaces_changed_sync();
@@ -705,6 +708,7 @@ private:
     QRubberBand *m_rubber_band = nullptr;
     bool m_virtual_desktop_active = true;
     bool m_is_minimized_to_tray = false;
+    bool m_told_no_tray = false;
     QHash<QString, double> m_occlusion_warn_cooldowns;
     std::map<qint64, QList<UndoEntry>> m_undo_stacks;
     QShortcut *m_shortcut_esc = nullptr;

@@ -155,6 +155,7 @@ void KestruneDock::_configure_window()
     // The window is not shown yet, so setting the flags maps nothing.
     setWindowFlags(flags);
     setAttribute(Qt::WA_TranslucentBackground);
+    keep_window_shaped(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setAttribute(Qt::WA_NoSystemBackground);
     setStyleSheet(kTransparentSheet);

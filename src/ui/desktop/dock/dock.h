@@ -12,6 +12,7 @@
 #include "base/models.h"
 #include "ui/desktop/dock/dock_drag_cursor.h"
 #include "ui/liquid_glass.h"
+#include "ui/window_shape.h"
 
 #include <QEvent>
 #include <QPixmap>
@@ -108,7 +109,7 @@ private:
     QPointer<KestruneDock> m_dock;
 };
 
-class KestruneDock : public QWidget
+class KestruneDock : public QWidget, public ShapedWindow
 {
     Q_OBJECT
 
@@ -558,6 +559,7 @@ public:
         int x = 0;
         int y = 0;
         QRect capsule;
+        bool shadow = true;
         friend bool operator==(const GlassKey &, const GlassKey &) = default;
     };
 
@@ -601,6 +603,10 @@ public:
     // Null until the first request under the glass theme.
     QTimer *_backdrop_refresh_timer() const { return m_backdrop_refresh_timer; }
     bool _backdrop_refresh_fade() const { return m_backdrop_refresh_fade; }
+
+    // The capsule or, collapsed, the tab: what stays when no compositor
+    // blends the window's clear parts.
+    QPainterPath window_body() const override;
 
 protected:
     void moveEvent(QMoveEvent *event) override;
