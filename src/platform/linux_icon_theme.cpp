@@ -27,6 +27,11 @@ const QLatin1String kHicolor("hicolor");
 
 std::optional<QString> configured_by_gsettings()
 {
+    // Without the user's dconf database gsettings can only answer its
+    // schema's default, Adwaita, which the list below tries anyway: the
+    // process is not worth starting then (a bare session starts faster).
+    if (!QFileInfo::exists(xdg::config_home() + QStringLiteral("/dconf/user")))
+        return std::nullopt;
     const std::optional<QString> answer = native::answer_text(native::command_runner_api()->run(
         QLatin1String(kGsettingsTool),
         {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("icon-theme")},
