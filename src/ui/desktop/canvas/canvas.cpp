@@ -157,7 +157,7 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
     connect(dock, &ui::KestruneDock::changes_bell_clicked, this,
             core::guard_entry(lcCanvas(), "dock bell", [this] { open_file_changes_popover(); }));
     connect(dock, &ui::KestruneDock::fence_opacity_changed, this,
-            core::guard_entry(lcCanvas(), "dock fence opacity", [this](int pct) { apply_fence_opacity(pct); }));
+            core::guard_entry(lcCanvas(), "dock fence opacity", [this](int pct) { m_fences.apply_opacity(pct); }));
     connect(m_file_notifier, &ui::desktop::FileChangeNotifier::history_changed, dock,
             core::guard_entry(lcCanvas(), "bell count", [dock](int count) { dock->set_changes_badge_count(count); }));
     connect(this, &KestruneCanvas::desktop_visibility_changed, dock,

@@ -165,7 +165,7 @@ void KestruneCanvas::_stop_background_services()
     run_stop_step("stop: global hot keys", [this] { _cleanup_win_d_hook(); });
     run_stop_step("stop: fences", [this] {
         // One fence that fails does not keep the next from being cleaned up.
-        for (ui::desktop::DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
+        for (ui::desktop::DesktopFenceWidget *fence : std::as_const(m_fences.widgets()))
             core::guarded(lcCanvas(), "stop: fence", [fence] { fence->cleanup_signals(); });
     });
     run_stop_step("stop: toast", [this] {
