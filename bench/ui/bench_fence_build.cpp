@@ -12,6 +12,7 @@
 #include "platform/windows.h"
 #include "support/test_pictures.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 #include "ui/web_tiles.h"
 
 #include <benchmark/benchmark.h>

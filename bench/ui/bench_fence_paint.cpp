@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "support/solid_icon_platform.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,6 +13,7 @@
 #include "ui/desktop/canvas/canvas_screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/canvas_screens.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include <gtest/gtest.h>
 

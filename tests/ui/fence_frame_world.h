@@ -11,6 +11,7 @@
 #include "support/solid_icon_platform.h"
 #include "support/test_env.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include <gtest/gtest.h>
 

@@ -113,7 +113,7 @@ TEST_F(FenceColumnsOnCanvas, ThreeStackedFencesEnableTheirButtonsByPlace)
     DesktopFenceWidget *bottom = fence(QStringLiteral("Bottom"), QRect(100, 492, 300, 200));
     DesktopFenceWidget *top = fence(QStringLiteral("Top"), QRect(100, 68, 300, 200));
 
-    m_canvas->_sync_fence_order_buttons();
+    m_canvas->fences().sync_order_buttons();
 
     const ButtonState t = buttons_of(top);
     const ButtonState m = buttons_of(middle);
@@ -125,7 +125,7 @@ TEST_F(FenceColumnsOnCanvas, ThreeStackedFencesEnableTheirButtonsByPlace)
     EXPECT_TRUE(m.can_down);
     EXPECT_TRUE(b.can_up);
     EXPECT_FALSE(b.can_down);
-    const auto [group, column] = m_canvas->_fence_order_group(bottom);
+    const auto [group, column] = m_canvas->fences().order_group(bottom);
     EXPECT_EQ(group, (QList<DesktopFenceWidget *>{top, middle, bottom}));
     EXPECT_TRUE(column);
 }
@@ -135,7 +135,7 @@ TEST_F(FenceColumnsOnCanvas, ALoneFenceHidesItsButtons)
     DesktopFenceWidget *only = fence(QStringLiteral("Only"), QRect(100, 68, 300, 200));
     only->set_move_order_enabled(true, true);
 
-    m_canvas->_sync_fence_order_buttons();
+    m_canvas->fences().sync_order_buttons();
 
     EXPECT_FALSE(buttons_of(only).shown);
     EXPECT_FALSE(only->btn_move_up()->isEnabled());
@@ -146,9 +146,9 @@ TEST_F(FenceColumnsOnCanvas, MovingDownExchangesWithTheGapKeptAndStoresBoth)
 {
     DesktopFenceWidget *upper = fence(QStringLiteral("Upper"), QRect(100, 68, 300, 200));
     DesktopFenceWidget *lower = fence(QStringLiteral("Lower"), QRect(100, 368, 300, 180));
-    m_canvas->_sync_fence_order_buttons();
+    m_canvas->fences().sync_order_buttons();
 
-    m_canvas->_on_fence_move_order(id_of(upper), +1);
+    m_canvas->fences().move_order(id_of(upper), +1);
 
     EXPECT_EQ(lower->pos(), QPoint(100, 68));
     EXPECT_EQ(upper->pos(), QPoint(100, 68 + 180 + 100));
@@ -169,7 +169,7 @@ TEST_F(FenceColumnsOnCanvas, FencesTooCloseEndTwelveApart)
     DesktopFenceWidget *upper = fence(QStringLiteral("Upper"), QRect(100, 68, 300, 200));
     DesktopFenceWidget *lower = fence(QStringLiteral("Lower"), QRect(120, 250, 300, 180));
 
-    m_canvas->_on_fence_move_order(id_of(lower), -1);
+    m_canvas->fences().move_order(id_of(lower), -1);
 
     EXPECT_EQ(stored_place(lower), QPoint(120, 68));
     EXPECT_EQ(stored_place(upper), QPoint(100, 68 + 180 + 12));
@@ -200,7 +200,7 @@ TEST_P(IgnoredOrderRequest, MovesStoresAndRecomputesNothing)
     for (DesktopFenceWidget *f : fences)
         f->set_move_order_enabled(true, true);
 
-    m_canvas->_on_fence_move_order(row.which < 0 ? 9999 : id_of(fences[row.which]), row.direction);
+    m_canvas->fences().move_order(row.which < 0 ? 9999 : id_of(fences[row.which]), row.direction);
 
     EXPECT_EQ(fences[0]->pos(), QPoint(100, 68));
     EXPECT_EQ(fences[1]->pos(), QPoint(100, 300));
@@ -223,7 +223,7 @@ TEST_F(FenceColumnsOnCanvas, SendToRightParksAtTheTopOfTheRightmostColumn)
     DesktopFenceWidget *sent = fence(QStringLiteral("Sent"), QRect(100, 400, 300, 200));
     DesktopFenceWidget *parked = fence(QStringLiteral("Parked"), QRect(1606, 68, 300, 200));
 
-    m_canvas->_on_fence_send_to_right(id_of(sent));
+    m_canvas->fences().send_to_right(id_of(sent));
 
     EXPECT_EQ(sent->pos(), QPoint(1606, 280));
     EXPECT_EQ(stored_place(sent), QPoint(1606, 280));
@@ -242,11 +242,11 @@ TEST_F(FenceColumnsOnCanvas, SendToRightGoesUnderAVisibleDockOnly)
     const QRect dock_rect(m_canvas->mapFromGlobal(dock->geometry().topLeft()), dock->size());
     ASSERT_GT(dock_rect.x() + dock_rect.width() - 1, 1606 - 8) << "the dock must reach into the column";
 
-    m_canvas->_on_fence_send_to_right(id_of(sent));
+    m_canvas->fences().send_to_right(id_of(sent));
     EXPECT_EQ(stored_place(sent), QPoint(1606, std::max(68, dock_rect.bottom() + 1 + 12)));
 
     dock->hide();
-    m_canvas->_on_fence_send_to_right(id_of(sent));
+    m_canvas->fences().send_to_right(id_of(sent));
     EXPECT_EQ(stored_place(sent), QPoint(1606, 68));
 }
 
@@ -259,7 +259,7 @@ TEST_F(FenceColumnsOnCanvas, AFullColumnSendsTheFenceToItsFoot)
     ASSERT_EQ(wide->geometry(), QRect(200, 68, 1200, 900));
     fence(QStringLiteral("Right"), QRect(1300, 68, 600, 900));
 
-    m_canvas->_on_fence_send_to_right(id_of(sent));
+    m_canvas->fences().send_to_right(id_of(sent));
 
     EXPECT_EQ(stored_place(sent), QPoint(1606, 1080 - 14 - 200));
 }
@@ -269,7 +269,7 @@ TEST_F(FenceColumnsOnCanvas, ANarrowCanvasCountsAsEightHundredWide)
     DesktopFenceWidget *sent = fence(QStringLiteral("Sent"), QRect(10, 400, 300, 200));
     m_canvas->setFixedSize(500, 1080);
 
-    m_canvas->_on_fence_send_to_right(id_of(sent));
+    m_canvas->fences().send_to_right(id_of(sent));
 
     EXPECT_EQ(stored_place(sent), QPoint(800 - 14 - 300, 68));
 }
@@ -279,7 +279,7 @@ TEST_F(FenceColumnsOnCanvas, AFenceWithoutARowMovesButStoresNothing)
     DesktopFenceWidget *sent = fence(QStringLiteral("Loose"), QRect(100, 400, 300, 200), false);
     const QList<core::DesktopItem> before = m_engine->get_desktop_items(m_workspace);
 
-    m_canvas->_on_fence_send_to_right(id_of(sent));
+    m_canvas->fences().send_to_right(id_of(sent));
 
     EXPECT_EQ(sent->pos(), QPoint(1606, 68));
     EXPECT_EQ(item_place(sent), QPoint(1606, 68));

@@ -127,7 +127,7 @@ TEST_F(FencesOnCanvas, ACollapseKeepsTheSizeAndReloads)
 {
     const core::VirtualFolder vf = folder(QStringLiteral("Work"), true, 500, 400);
 
-    m_canvas->_on_fence_collapse_requested(*vf.id);
+    m_canvas->fences().collapse(*vf.id);
 
     const auto stored = m_engine->get_virtual_folder(*vf.id);
     ASSERT_TRUE(stored.has_value());
@@ -142,7 +142,7 @@ TEST_F(FencesOnCanvas, ACollapseOfAFolderDeletedMeanwhileNeitherReloadsNorFails)
     const core::VirtualFolder vf = folder(QStringLiteral("Gone"));
     m_engine->delete_virtual_folder(*vf.id);
 
-    m_canvas->_on_fence_collapse_requested(*vf.id);
+    m_canvas->fences().collapse(*vf.id);
 
     EXPECT_FALSE(reloaded());
 }
@@ -151,7 +151,7 @@ TEST_F(FencesOnCanvas, AResizeIsStoredWithinTheLimitsWithoutAReload)
 {
     const core::VirtualFolder vf = folder(QStringLiteral("Work"), true);
 
-    m_canvas->_on_fence_resized(*vf.id, 100, 2000);
+    m_canvas->fences().store_size(*vf.id, 100, 2000);
 
     const auto stored = m_engine->get_virtual_folder(*vf.id);
     ASSERT_TRUE(stored.has_value());
@@ -188,9 +188,9 @@ TEST_P(FenceOpacity, ShowsOnEveryFenceAndStoresOnlyACommit)
                                              fence_of(folder(QStringLiteral("B")), {800, 100})};
 
     if (row.commit)
-        m_canvas->_persist_fence_opacity(row.pct);
+        m_canvas->fences().persist_opacity(row.pct);
     else
-        m_canvas->apply_fence_opacity(row.pct);
+        m_canvas->fences().apply_opacity(row.pct);
 
     for (const DesktopFenceWidget *fence : fences)
         EXPECT_EQ(fence->get_opacity_pct(), row.shown);
@@ -377,7 +377,7 @@ TEST_F(FencesOnCanvas, ARefreshReloadsEveryFenceOfThatFolderOnly)
     ASSERT_TRUE(m_engine->link_path_to_virtual_folder(*shared.id, file(QStringLiteral("a.txt"))).has_value());
     ASSERT_TRUE(m_engine->link_path_to_virtual_folder(*other.id, file(QStringLiteral("b.txt"))).has_value());
 
-    m_canvas->_refresh_fence_if_open(*shared.id);
+    m_canvas->fences().refresh_if_open(*shared.id);
 
     EXPECT_EQ(first->entry_names(), QStringList{QStringLiteral("a.txt")});
     EXPECT_EQ(second->entry_names(), QStringList{QStringLiteral("a.txt")});

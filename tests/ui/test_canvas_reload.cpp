@@ -15,6 +15,7 @@
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/styles/palette.h"
 

@@ -289,7 +289,7 @@ protected:
 TEST_F(FenceMenuOnCanvas, AFenceAloneInItsColumnShowsBothMovesDisabled)
 {
     Fence *alone = on_canvas(QStringLiteral("Alone"), 68);
-    m_canvas->_sync_fence_order_buttons();
+    m_canvas->fences().sync_order_buttons();
     const QStringList entries = menu_of(alone);
     ASSERT_GE(entries.size(), 3);
     EXPECT_EQ(entries.mid(1, 2), (QStringList{kUp + QStringLiteral(" (off)"), kDown + QStringLiteral(" (off)")}));
@@ -300,7 +300,7 @@ TEST_F(FenceMenuOnCanvas, TheTopOfThreeMovesDownOnly)
     Fence *top = on_canvas(QStringLiteral("Top"), 68);
     on_canvas(QStringLiteral("Middle"), 280);
     on_canvas(QStringLiteral("Bottom"), 492);
-    m_canvas->_sync_fence_order_buttons();
+    m_canvas->fences().sync_order_buttons();
     const QStringList entries = menu_of(top);
     ASSERT_GE(entries.size(), 3);
     EXPECT_EQ(entries.mid(1, 2), (QStringList{kUp + QStringLiteral(" (off)"), kDown}));

@@ -11,6 +11,7 @@
 #include "ui/common.h"
 #include "ui/dock_menu_hand.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 #include "ui/desktop/fence/fence_caption.h"
 #include "ui/styles/palette.h"
 #include "ui/web_tiles.h"

@@ -10,6 +10,7 @@
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 #include "x11/colour_desktop.h"
 #include "x11/step_pacer.h"
 

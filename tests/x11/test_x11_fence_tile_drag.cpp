@@ -9,6 +9,7 @@
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 #include "x11/step_pacer.h"
 
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@
 // canvas_sort.cpp, canvas_seed.cpp (starter items), canvas_reload.cpp
 // (switching and rebuilding), canvas_nav.cpp (navigation and the folder
 // window), canvas_paint.cpp and canvas_wallpaper.cpp (the wallpaper),
-// canvas_fence_columns.cpp and canvas_fences.cpp (the fences' requests),
+// fence_coordinator.cpp and canvas_fences.cpp (the fences),
 // canvas_add.cpp, canvas_copy.cpp, canvas_drops.cpp, canvas_saveas.cpp,
 // canvas_import.cpp, canvas_menu.cpp, canvas_searchadd.cpp,
 // canvas_sysicons.cpp, canvas_apps.cpp and canvas_shortcuts.cpp (adding
@@ -40,6 +40,8 @@
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/canvas/canvas_undo.h"
+#include "ui/desktop/canvas/fence_canvas.h"
+#include "ui/desktop/canvas/fence_coordinator.h"
 #include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/file_change_host.h"
@@ -157,6 +159,7 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::CanvasGlassSource,
                        public kestrune::ui::desktop::IconHost,
                        public kestrune::ui::desktop::FenceHost,
+                       public kestrune::ui::desktop::FenceCanvas,
                        public kestrune::ui::desktop::FileChangeHost,
                        public kestrune::ui::DockHost
 {
@@ -195,10 +198,13 @@ public:
     const Workspace &active_workspace() const override { return m_active_workspace; }
     kestrune::core::VirtualEngine *engine() const override { return m_engine.get(); }
     const std::shared_ptr<DatabaseManager> &db() const override { return m_db; }
-    kestrune::platform::WindowsIntegration *win() const { return m_win.get(); }
+    kestrune::platform::WindowsIntegration *win() const override { return m_win.get(); }
     kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
     kestrune::ui::desktop::KestruneToast *_toast() const { return m_toast; }
-    const QList<DesktopFenceWidget *> &_fence_widgets() const { return m_fence_widgets; }
+    const QList<DesktopFenceWidget *> &_fence_widgets() const override { return m_fences.widgets(); }
+    // The fences on show, their making, columns and opacity.
+    kestrune::ui::desktop::FenceCoordinator &fences() { return m_fences; }
+    const kestrune::ui::desktop::FenceCoordinator &fences() const { return m_fences; }
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
     const QList<DraggableDesktopIcon *> &_icon_pool() const { return m_icon_pool; }
     // Items of the active workspace's icons that have no widget (off the
@@ -276,7 +282,7 @@ public:
     void _stop_background_services();
     bool close();
     void _configure_window();
-    int _icon_area_height() const;
+    int _icon_area_height() const override;
     void _fit_to_screen();
     // A screen is a QScreen, or a test's stand-in (see canvas_screens.h).
     void _watch_screen(QObject *screen);
@@ -303,7 +309,6 @@ public:
     void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override;
 
     // ---- drop targets of dragged icons (canvas_droptargets.cpp) -----------
-    DesktopFenceWidget *_find_fence_at(const QPoint &pos) const;
     void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons) override;
     void clear_fence_drop_highlights() override;
     DraggableDesktopIcon *_find_virtual_folder_at(const QPoint &pos,
@@ -366,7 +371,10 @@ public:
     void load_workspace_icons(bool sync_watcher = true) override;
     void _restack_canvas_layers() override;
     DraggableDesktopIcon *_create_icon_widget(const DesktopItem &item, int missing_child_count = 0);
-    DesktopFenceWidget *_create_fence_widget(const DesktopItem &item, const VirtualFolder &vf);
+    DesktopFenceWidget *_create_fence_widget(const DesktopItem &item, const VirtualFolder &vf)
+    {
+        return m_fences.create(item, vf);
+    }
 
     // ---- navigation and the folder window (canvas_nav.cpp) ---------------------
     void _switch_to_workspace(qint64 ws_id);
@@ -418,21 +426,11 @@ public:
     // one still runs after `timeout_ms` (tests).
     bool _wait_for_wallpaper_threads(int timeout_ms);
 
-    // ---- fence columns (canvas_fence_columns.cpp) ------------------------------
-    void _on_fence_send_to_right(qint64 folder_id);
-    std::pair<QList<DesktopFenceWidget *>, bool> _fence_order_group(DesktopFenceWidget *fence) const;
-    void _sync_fence_order_buttons();
-    void _on_fence_move_order(qint64 folder_id, int direction);
-
     // ---- fence events (canvas_fences.cpp) ----------------------------------------
+    // The fences' own requests (columns, size, opacity) go to fences().
     void _on_toggle_virtual_folder_fence(qint64 folder_id);
-    void _on_fence_collapse_requested(qint64 folder_id);
-    void _on_fence_resized(qint64 folder_id, int width, int height);
-    void apply_fence_opacity(int pct);
-    void _persist_fence_opacity(int pct);
     void _on_fence_move_out(qint64 folder_id, qint64 file_id, const QString &name, const QString &original_path,
                             const QString &extension);
-    void _refresh_fence_if_open(qint64 folder_id);
     void _on_item_moved(qint64 item_id, int pos_x, int pos_y);
 
     // ---- adding outside items (canvas_add.cpp) --------------------------------
@@ -665,7 +663,7 @@ private:
     // Hides and detaches a widget of the last load; it is deleted once
     // control is back in the main loop (flush_retired_widgets).
     void retire_widget(QWidget *widget);
-    void retire_widgets(const QList<QWidget *> &widgets);
+    void retire_widgets(const QList<QWidget *> &widgets) override;
     void flush_retired_widgets();
     void delete_retired_widgets();
 
@@ -700,7 +698,7 @@ private:
     bool m_icons_reload_pending = false;
     QList<QPointer<QWidget>> m_retired_widgets;
     bool m_retired_flush_pending = false;
-    QList<DesktopFenceWidget *> m_fence_widgets;
+    kestrune::ui::desktop::FenceCoordinator m_fences{this, *this};
     bool m_is_rubber_banding = false;
     bool m_rubber_drag_started = false;
     bool m_rubber_press_active = false;
@@ -810,23 +808,7 @@ private:
     // Moves an icon stored on top of an earlier one to the first free slot
     // and stores that place.
     void place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied);
-    void retire_fence(DesktopFenceWidget *fence);
-    void retire_fence_widgets();
-    // The fences of the last load, out of the canvas's list (reload).
-    QList<DesktopFenceWidget *> take_fence_widgets();
-    // Of `previous`, the fences whose item and folder are those of
-    // `fence_items`, by folder id. A fence of another workspace that may
-    // show another folder goes to `spare` (a switch); every other one is
-    // retired.
-    QHash<qint64, DesktopFenceWidget *> keep_unchanged_fences(
-        const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items,
-        QList<DesktopFenceWidget *> &spare);
-    // A kept fence back in the canvas's list, its entries read again.
-    void bring_back_fence(DesktopFenceWidget *fence);
-    // A spare fence back in the canvas's list, showing `item` and `folder`.
-    void reuse_fence(DesktopFenceWidget *fence, const DesktopItem &item, const VirtualFolder &folder);
-    void keep_fence_inside(DesktopFenceWidget *fence);
-    void connect_fence(DesktopFenceWidget *fence);
+    void connect_fence(DesktopFenceWidget *fence) override;
 
     // navigation and the folder window
     // Through the dock when there is one, as a click on its button.
@@ -881,13 +863,6 @@ private:
     bool m_prewarm_started = false;
     // Unmap notices still to come from the canvas's own hides (X11).
     int m_own_unmaps_pending = 0;
-
-    // fence columns
-    // The first listed fence showing the folder, or null.
-    DesktopFenceWidget *fence_of_folder(qint64 folder_id) const;
-    // Moves the fence and its item there and stores the place when the item
-    // has a row.
-    void place_fence(DesktopFenceWidget *fence, const QPoint &to);
 
     // adding outside items
     // (private helpers and fields of this concern)

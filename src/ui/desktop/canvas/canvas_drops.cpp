@@ -242,7 +242,7 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
     std::optional<qint64> folder;
     QString folder_name;
     QPointer<DesktopFenceWidget> fence;
-    if (DesktopFenceWidget *under = canvas._find_fence_at(point); under && under->folder_id() > 0) {
+    if (DesktopFenceWidget *under = canvas.fences().fence_at(point); under && under->folder_id() > 0) {
         folder = under->folder_id();
         folder_name = under->folder_name();
         fence = under;

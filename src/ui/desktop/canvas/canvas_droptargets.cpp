@@ -43,17 +43,6 @@ bool is_virtual_folder_icon(const core::DesktopItem &item)
 
 } // namespace
 
-KestruneCanvas::DesktopFenceWidget *KestruneCanvas::_find_fence_at(const QPoint &pos) const
-{
-    // Where fences overlap, the one made last lies on top and wins.
-    for (auto it = m_fence_widgets.crbegin(); it != m_fence_widgets.crend(); ++it) {
-        DesktopFenceWidget *fence = *it;
-        if (fence && fence->isVisible() && fence->geometry().contains(pos))
-            return fence;
-    }
-    return nullptr;
-}
-
 void KestruneCanvas::highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons)
 {
     // The border promises a drop as soon as any dragged item could go in;
@@ -61,19 +50,12 @@ void KestruneCanvas::highlight_fence_drop_target(const QPoint &pos, const QList<
     const bool any_droppable = std::any_of(dragged_icons.begin(), dragged_icons.end(), [](const DraggableDesktopIcon *icon) {
         return icon && is_droppable(icon->item());
     });
-    const DesktopFenceWidget *target = any_droppable ? _find_fence_at(pos) : nullptr;
-    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets)) {
-        if (fence)
-            fence->set_drop_hovered(fence == target);
-    }
+    m_fences.show_drop_target(any_droppable ? m_fences.fence_at(pos) : nullptr);
 }
 
 void KestruneCanvas::clear_fence_drop_highlights()
 {
-    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets)) {
-        if (fence)
-            fence->set_drop_hovered(false);
-    }
+    m_fences.show_drop_target(nullptr);
 }
 
 KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_find_virtual_folder_at(
@@ -132,7 +114,7 @@ bool KestruneCanvas::try_drop_icons_into_virtual_folder(const QList<DraggableDes
         return false;
     // Only where the grabbed icon's centre lies decides.
     const QPoint centre = primary_icon->geometry().center();
-    if (const DesktopFenceWidget *fence = _find_fence_at(centre)) {
+    if (const DesktopFenceWidget *fence = m_fences.fence_at(centre)) {
         const qint64 folder_id = fence->folder_id();
         if (folder_id > 0) {
             const QString name = fence->folder_name();

@@ -1,10 +1,12 @@
-// The fences' requests: expand and collapse, size, opacity, moves and
-// entries moved out onto the desktop.
+// What the canvas does for its fences beyond the fences themselves (those
+// are the fence coordinator's): a folder opened or folded up as a fence, a
+// moved item stored, an entry moved out onto the desktop, and where each
+// fence's requests go.
 
 #include "ui/desktop/canvas/canvas.h"
 
-#include "core/database.h"
 #include "core/engine.h"
+#include "base/entry_guard.h"
 #include "base/textnum.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_move_out.h"
@@ -17,36 +19,6 @@ void KestruneCanvas::_on_toggle_virtual_folder_fence(qint64 folder_id)
     // folder as a fence or as an icon, whichever it now is.
     if (m_engine->toggle_virtual_folder_fence(folder_id).has_value())
         load_workspace_icons();
-}
-
-void KestruneCanvas::_on_fence_collapse_requested(qint64 folder_id)
-{
-    // The stored size stays, so the fence opens again as it was.
-    if (m_engine->set_virtual_folder_fence_state(folder_id, false))
-        load_workspace_icons();
-}
-
-void KestruneCanvas::_on_fence_resized(qint64 folder_id, int width, int height)
-{
-    // The fence already has its new size; only the store is missing. The
-    // engine keeps the size within the fence's limits.
-    m_engine->set_virtual_folder_fence_state(folder_id, std::nullopt, width, height);
-}
-
-void KestruneCanvas::apply_fence_opacity(int pct)
-{
-    const int value = ui::desktop::clamp_fence_opacity(pct);
-    for (DesktopFenceWidget *fence : m_fence_widgets) {
-        if (fence)
-            fence->set_opacity_pct(value);
-    }
-}
-
-void KestruneCanvas::_persist_fence_opacity(int pct)
-{
-    const int value = ui::desktop::clamp_fence_opacity(pct);
-    m_db->set_setting(QStringLiteral("fence_opacity"), QString::number(value));
-    apply_fence_opacity(value);
 }
 
 void KestruneCanvas::_on_fence_move_out(qint64 folder_id, qint64 file_id, const QString &name,
@@ -92,20 +64,54 @@ void KestruneCanvas::_on_fence_move_out(qint64 folder_id, qint64 file_id, const 
     show_toast(QStringLiteral("Moved to Desktop"), message);
 }
 
-void KestruneCanvas::_refresh_fence_if_open(qint64 folder_id)
-{
-    for (DesktopFenceWidget *fence : m_fence_widgets) {
-        if (fence && fence->folder_id() == folder_id)
-            fence->reload_items();
-    }
-}
-
 void KestruneCanvas::_on_item_moved(qint64 item_id, int pos_x, int pos_y)
 {
     m_engine->update_desktop_item_pos(item_id, pos_x, pos_y);
-    if (!m_fence_widgets.isEmpty())
-        _sync_fence_order_buttons();
+    if (!m_fences.widgets().isEmpty())
+        m_fences.sync_order_buttons();
     // The reload lays the icons out in sort order again.
     if (m_active_workspace.id && is_workspace_auto_sort_enabled(*m_active_workspace.id))
         load_workspace_icons();
 }
+
+void KestruneCanvas::connect_fence(DesktopFenceWidget *fence)
+{
+    using Fence = DesktopFenceWidget;
+    const QLoggingCategory &log = lcCanvas();
+    connect(fence, &Fence::collapse_requested, this,
+            core::guard_entry(log, "fence collapse", [this](qint64 id) { m_fences.collapse(id); }));
+    connect(fence, &Fence::open_window_requested, this,
+            core::guard_entry(log, "fence folder window",
+                              [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
+    connect(fence, &Fence::send_to_right_requested, this,
+            core::guard_entry(log, "fence send to right", [this](qint64 id) { m_fences.send_to_right(id); }));
+    connect(fence, &Fence::move_order_requested, this,
+            core::guard_entry(log, "fence order",
+                              [this](qint64 id, int direction) { m_fences.move_order(id, direction); }));
+    connect(fence, &Fence::moved, this,
+            core::guard_entry(log, "fence moved", [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));
+    connect(fence, &Fence::resized, this,
+            core::guard_entry(log, "fence resized",
+                              [this](qint64 id, int w, int h) { m_fences.store_size(id, w, h); }));
+    connect(fence, &Fence::deleted, this,
+            core::guard_entry(log, "fence deleted", [this](qint64 id) { _on_item_deleted(id); }));
+    connect(fence, &Fence::delete_folder_requested, this,
+            core::guard_entry(log, "fence delete folder", [this](qint64 id, const QString &name) {
+                delete_virtual_folder_with_confirm(id, name);
+            }));
+    connect(fence, &Fence::move_out_requested, this,
+            core::guard_entry(log, "fence move out",
+                              [this](qint64 folder_id, qint64 file_id, const QString &name, const QString &path,
+                                     const QString &extension) {
+                                  _on_fence_move_out(folder_id, file_id, name, path, extension);
+                              }));
+    // Target sync hears of the fence's new entries even before the watcher
+    // has started; the hand-over never fails to its caller.
+    connect(fence, &Fence::items_changed, this,
+            core::guard_entry(log, "fence entries changed", [this](qint64) { _sync_target_watcher(); }));
+    connect(fence, &Fence::opacity_changed, this,
+            core::guard_entry(log, "fence opacity preview", [this](int pct) { m_fences.apply_opacity(pct); }));
+    connect(fence, &Fence::opacity_committed, this,
+            core::guard_entry(log, "fence opacity commit", [this](int pct) { m_fences.persist_opacity(pct); }));
+}
+

@@ -32,7 +32,7 @@ desktop::IconPlaces KestruneCanvas::icon_places() const
     places.width = width();
     places.icon_area_height = _icon_area_height();
     // A hidden fence covers nothing.
-    for (const DesktopFenceWidget *fence : m_fence_widgets) {
+    for (const DesktopFenceWidget *fence : m_fences.widgets()) {
         if (fence && fence->isVisible())
             places.fences << fence->geometry();
     }

@@ -246,7 +246,7 @@ void KestruneCanvas::show_next_added_items()
     }
     m_added_items_to_show.remove(0, taken);
     // A new icon never covers a fence.
-    if (made > 0 && !m_fence_widgets.isEmpty())
+    if (made > 0 && !m_fences.widgets().isEmpty())
         _restack_canvas_layers();
     if (m_added_items_to_show.isEmpty() || m_added_items_pending)
         return;

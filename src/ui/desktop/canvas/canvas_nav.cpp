@@ -82,7 +82,7 @@ void KestruneCanvas::_open_virtual_folder_window(qint64 folder_id, const QString
     // date when it closes.
     connect(window, &VirtualFolderWindow::folder_updated, this,
             core::guard_entry(lcCanvas(), "folder window update", [this, folder_id] {
-                _refresh_fence_if_open(folder_id);
+                m_fences.refresh_if_open(folder_id);
                 load_workspace_icons();
                 _sync_target_watcher();
                 if (m_file_notifier)

@@ -25,7 +25,7 @@ void KestruneCanvas::_on_backup_restored()
         switch_workspace(*active.id);
     const std::optional<QString> stored =
         m_db->get_setting(QStringLiteral("fence_opacity"), QString::number(ui::desktop::DEFAULT_FENCE_OPACITY));
-    apply_fence_opacity(ui::desktop::clamp_fence_opacity(stored ? QVariant(*stored) : QVariant()));
+    m_fences.apply_opacity(ui::desktop::clamp_fence_opacity(stored ? QVariant(*stored) : QVariant()));
     if (m_dock)
         m_dock->refresh_dock();
 }

@@ -40,15 +40,6 @@ constexpr int kRetiredRetryMs = 50;
 
 const QLatin1String kVirtualFolderType("VIRTUAL_FOLDER");
 
-// A fence is kept this far from the canvas's left, right and bottom edges,
-// and no higher than this from its top, when it is shown.
-constexpr int kFenceSideMargin = 10;
-constexpr int kFenceTopMargin = 60;
-// Below these canvas sizes (a canvas not fitted to a screen yet) fences
-// are left where they are stored.
-constexpr int kKeepInsideMinWidth = 300;
-constexpr int kKeepInsideMinHeight = 240;
-
 // Switches a widget's repainting off for a scope and on again however the
 // scope ends, so a failed rebuild never leaves the canvas frozen.
 class RepaintPause
@@ -85,15 +76,6 @@ int missing_count_for(const core::DesktopItem &item, const QMap<qint64, qint64> 
         return 0;
     const qint64 count = missing_counts.value(*folder_id, 0);
     return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
-}
-
-// The lists of shown widgets are emptied by every reload, but a widget
-// destroyed by any other road must not stay behind in them as a dangling
-// pointer. Retiring a widget cuts this link (see retire_widget).
-template <typename Widget>
-void forget_when_destroyed(KestruneCanvas *canvas, Widget *widget, QList<Widget *> &list)
-{
-    QObject::connect(widget, &QObject::destroyed, canvas, [widget, &list] { list.removeAll(widget); });
 }
 
 } // namespace
@@ -166,7 +148,7 @@ void KestruneCanvas::rebuild_workspace_widgets()
     // looks past them, and they come back from their items once the icons
     // stand. A fence whose item and folder are as stored is kept aside and
     // comes back as it is, with its entries brought up to date.
-    QList<DesktopFenceWidget *> previous_fences = take_fence_widgets();
+    QList<DesktopFenceWidget *> previous_fences = m_fences.take_all();
     const qint64 ws = *m_active_workspace.id;
     QList<DesktopItem> items = m_engine->get_desktop_items(ws);
     items = _seed_on_first_load(items);
@@ -195,7 +177,7 @@ void KestruneCanvas::rebuild_workspace_widgets()
 
     QList<DesktopFenceWidget *> spare_fences;
     QHash<qint64, DesktopFenceWidget *> kept_fences =
-        keep_unchanged_fences(previous_fences, fence_items, spare_fences);
+        m_fences.keep_unchanged(previous_fences, fence_items, ws, spare_fences);
 
     Positions occupied;
     for (DesktopItem &item : icon_items) {
@@ -220,82 +202,17 @@ void KestruneCanvas::rebuild_workspace_widgets()
     sync_icon_widgets(shown, shown_missing);
     for (const auto &[item, folder] : std::as_const(fence_items)) {
         if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
-            bring_back_fence(fence);
+            m_fences.bring_back(fence);
         else if (!spare_fences.isEmpty())
-            reuse_fence(spare_fences.takeFirst(), item, folder);
+            m_fences.reuse(spare_fences.takeFirst(), item, folder);
         else
-            _create_fence_widget(item, folder);
+            m_fences.create(item, folder);
     }
     for (DesktopFenceWidget *fence : std::as_const(spare_fences))
         fence->cleanup_signals();
     retire_widgets({spare_fences.cbegin(), spare_fences.cend()});
-    _sync_fence_order_buttons();
+    m_fences.sync_order_buttons();
     _restack_canvas_layers();
-}
-
-QList<KestruneCanvas::DesktopFenceWidget *> KestruneCanvas::take_fence_widgets()
-{
-    QList<DesktopFenceWidget *> fences = std::exchange(m_fence_widgets, {});
-    // Other fences of this canvas (one made outside the list) are retired.
-    QList<QWidget *> strays;
-    for (DesktopFenceWidget *fence : findChildren<DesktopFenceWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (!fences.contains(fence)) {
-            fence->cleanup_signals();
-            strays << fence;
-        }
-    }
-    retire_widgets(strays);
-    return fences;
-}
-
-QHash<qint64, KestruneCanvas::DesktopFenceWidget *> KestruneCanvas::keep_unchanged_fences(
-    const QList<DesktopFenceWidget *> &previous, const QList<std::pair<DesktopItem, VirtualFolder>> &fence_items,
-    QList<DesktopFenceWidget *> &spare)
-{
-    // A switch shows other folders in the fences built for the last
-    // workspace: their frames, headers and tiles stay and only what they
-    // show changes. A reload of the same workspace builds a changed fence
-    // anew, as ever.
-    const qint64 shown_workspace = m_active_workspace.id.value_or(0);
-    QHash<qint64, std::pair<DesktopItem, VirtualFolder>> wanted;
-    for (const auto &entry : fence_items)
-        wanted.insert(*entry.second.id, entry);
-    QHash<qint64, DesktopFenceWidget *> kept;
-    QList<QWidget *> retiring;
-    for (DesktopFenceWidget *fence : previous) {
-        const auto match = wanted.constFind(fence->folder_id());
-        const bool same = match != wanted.cend() && !kept.contains(fence->folder_id()) &&
-                          fence->desktop_item() == match->first && fence->virtual_folder() == match->second;
-        if (same) {
-            kept.insert(fence->folder_id(), fence);
-        } else if (fence->desktop_item().workspace_id != shown_workspace && fence->can_show_another_folder()) {
-            spare << fence;
-        } else {
-            fence->cleanup_signals();
-            retiring << fence;
-        }
-    }
-    retire_widgets(retiring);
-    return kept;
-}
-
-void KestruneCanvas::bring_back_fence(DesktopFenceWidget *fence)
-{
-    // The look that is stored apart from the fence's own item may have
-    // changed since it was made.
-    const std::optional<QString> stored = m_db->get_setting(
-        QStringLiteral("fence_opacity"), QString::number(ui::desktop::DEFAULT_FENCE_OPACITY));
-    fence->set_opacity_pct(ui::desktop::clamp_fence_opacity(stored ? QVariant(*stored) : QVariant()));
-    fence->reload_items();
-    keep_fence_inside(fence);
-    m_fence_widgets << fence;
-}
-
-void KestruneCanvas::reuse_fence(DesktopFenceWidget *fence, const DesktopItem &item, const VirtualFolder &folder)
-{
-    fence->show_folder(item, folder);
-    keep_fence_inside(fence);
-    m_fence_widgets << fence;
 }
 
 void KestruneCanvas::place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied)
@@ -329,29 +246,7 @@ void KestruneCanvas::clear_icon_widgets()
             retiring << icon;
     }
     retire_widgets(retiring);
-    retire_fence_widgets();
-}
-
-void KestruneCanvas::retire_fence_widgets()
-{
-    // A fence first lets go of its popover, timers and the favicon hub.
-    QList<DesktopFenceWidget *> fences = std::exchange(m_fence_widgets, {});
-    for (DesktopFenceWidget *fence : findChildren<DesktopFenceWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (!fences.contains(fence))
-            fences << fence;
-    }
-    QList<QWidget *> retiring;
-    for (DesktopFenceWidget *fence : std::as_const(fences)) {
-        fence->cleanup_signals();
-        retiring << fence;
-    }
-    retire_widgets(retiring);
-}
-
-void KestruneCanvas::retire_fence(DesktopFenceWidget *fence)
-{
-    fence->cleanup_signals();
-    retire_widgets({fence});
+    m_fences.retire_all();
 }
 
 void KestruneCanvas::retire_widget(QWidget *widget)
@@ -414,7 +309,7 @@ void KestruneCanvas::_restack_canvas_layers()
     // Bottom to top: the painted wallpaper, icons, fences, the rubber band,
     // the toast. Raising the fences in list order puts them over every icon
     // and the later fence over the earlier.
-    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
+    for (DesktopFenceWidget *fence : m_fences.widgets())
         fence->raise();
     if (m_rubber_band && m_rubber_band->isVisible())
         m_rubber_band->raise();
@@ -422,7 +317,7 @@ void KestruneCanvas::_restack_canvas_layers()
         m_toast->raise();
 }
 
-// ---- the two widget factories -----------------------------------------------
+// ---- the icon factory -----------------------------------------------
 
 KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const DesktopItem &item,
                                                                         int missing_child_count)
@@ -431,7 +326,7 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const 
     icon->show();
     m_icon_widgets << icon;
     // A new icon never covers a fence.
-    if (!m_fence_widgets.isEmpty())
+    if (!m_fences.widgets().isEmpty())
         _restack_canvas_layers();
     return icon;
 }
@@ -459,76 +354,3 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const Des
     });
     return icon;
 }
-
-KestruneCanvas::DesktopFenceWidget *KestruneCanvas::_create_fence_widget(const DesktopItem &item,
-                                                                         const VirtualFolder &vf)
-{
-    auto *fence = new DesktopFenceWidget(m_db, m_engine.get(), m_win.get(), item, vf, this);
-    keep_fence_inside(fence);
-    connect_fence(fence);
-    forget_when_destroyed(this, fence, m_fence_widgets);
-    fence->show();
-    m_fence_widgets << fence;
-    _sync_fence_order_buttons();
-    _restack_canvas_layers();
-    return fence;
-}
-
-void KestruneCanvas::keep_fence_inside(DesktopFenceWidget *fence)
-{
-    // Only shown there: the stored place stays until the fence is next
-    // moved, so a smaller screen for a while loses nothing.
-    const int canvas_w = width();
-    const int canvas_h = height();
-    if (canvas_w <= kKeepInsideMinWidth || canvas_h <= kKeepInsideMinHeight)
-        return;
-    const QRect geometry = fence->geometry();
-    const int right_most = std::max(kFenceSideMargin, canvas_w - geometry.width() - kFenceSideMargin);
-    const int lowest = std::max(kFenceTopMargin, canvas_h - geometry.height() - kFenceSideMargin);
-    const int x = std::max(kFenceSideMargin, std::min(geometry.x(), right_most));
-    const int y = std::max(kFenceTopMargin, std::min(geometry.y(), lowest));
-    if (x != geometry.x() || y != geometry.y())
-        fence->move(x, y);
-}
-
-void KestruneCanvas::connect_fence(DesktopFenceWidget *fence)
-{
-    using Fence = DesktopFenceWidget;
-    const QLoggingCategory &log = lcCanvas();
-    connect(fence, &Fence::collapse_requested, this,
-            core::guard_entry(log, "fence collapse", [this](qint64 id) { _on_fence_collapse_requested(id); }));
-    connect(fence, &Fence::open_window_requested, this,
-            core::guard_entry(log, "fence folder window",
-                              [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
-    connect(fence, &Fence::send_to_right_requested, this,
-            core::guard_entry(log, "fence send to right", [this](qint64 id) { _on_fence_send_to_right(id); }));
-    connect(fence, &Fence::move_order_requested, this,
-            core::guard_entry(log, "fence order",
-                              [this](qint64 id, int direction) { _on_fence_move_order(id, direction); }));
-    connect(fence, &Fence::moved, this,
-            core::guard_entry(log, "fence moved", [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));
-    connect(fence, &Fence::resized, this,
-            core::guard_entry(log, "fence resized",
-                              [this](qint64 id, int w, int h) { _on_fence_resized(id, w, h); }));
-    connect(fence, &Fence::deleted, this,
-            core::guard_entry(log, "fence deleted", [this](qint64 id) { _on_item_deleted(id); }));
-    connect(fence, &Fence::delete_folder_requested, this,
-            core::guard_entry(log, "fence delete folder", [this](qint64 id, const QString &name) {
-                delete_virtual_folder_with_confirm(id, name);
-            }));
-    connect(fence, &Fence::move_out_requested, this,
-            core::guard_entry(log, "fence move out",
-                              [this](qint64 folder_id, qint64 file_id, const QString &name, const QString &path,
-                                     const QString &extension) {
-                                  _on_fence_move_out(folder_id, file_id, name, path, extension);
-                              }));
-    // Target sync hears of the fence's new entries even before the watcher
-    // has started; the hand-over never fails to its caller.
-    connect(fence, &Fence::items_changed, this,
-            core::guard_entry(log, "fence entries changed", [this](qint64) { _sync_target_watcher(); }));
-    connect(fence, &Fence::opacity_changed, this,
-            core::guard_entry(log, "fence opacity preview", [this](int pct) { apply_fence_opacity(pct); }));
-    connect(fence, &Fence::opacity_committed, this,
-            core::guard_entry(log, "fence opacity commit", [this](int pct) { _persist_fence_opacity(pct); }));
-}
-

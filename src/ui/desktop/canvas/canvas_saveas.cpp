@@ -149,7 +149,7 @@ void KestruneCanvas::_refresh_virtual_folder_views(qint64 virtual_folder_id)
     // guarded pointer and one failing view does not keep the next from
     // its reload. Desktop icons stay: a folder entry is no desktop item.
     QList<QPointer<DesktopFenceWidget>> fences;
-    for (DesktopFenceWidget *fence : std::as_const(m_fence_widgets)) {
+    for (DesktopFenceWidget *fence : std::as_const(m_fences.widgets())) {
         if (fence->folder_id() == virtual_folder_id)
             fences << fence;
     }

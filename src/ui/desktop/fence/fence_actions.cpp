@@ -7,6 +7,7 @@
 // what it needs of its cached entries is copied before asking.
 
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include "core/engine.h"
 #include "base/entry_guard.h"

@@ -7,6 +7,7 @@
 // Neither outlives the drag.
 
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include "core/engine.h"
 #include "core/engine_link_batch.h"

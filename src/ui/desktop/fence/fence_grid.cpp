@@ -3,6 +3,7 @@
 // their site's favicon arrives.
 
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include "core/engine.h"
 #include "base/entry_guard.h"

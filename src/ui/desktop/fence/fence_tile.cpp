@@ -4,8 +4,9 @@
 // hundreds of tiles at once, and a child label or a style sheet on each
 // costs more than the whole picture.
 
-#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
+#include "ui/desktop/fence/fence.h"
 #include "base/entry_guard.h"
 #include "core/web_favicon_worker.h"
 #include "core/web_icons.h"

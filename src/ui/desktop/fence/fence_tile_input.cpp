@@ -2,6 +2,7 @@
 // context menu.
 
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include "base/entry_guard.h"
 #include "platform/windows.h"

@@ -3,6 +3,7 @@
 #include "ui/desktop/fence/fence_tile_pool.h"
 
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include <QPalette>
 

@@ -1,6 +1,7 @@
 // A fence's construction and disposal.
 
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/fence/fence_tile.h"
 
 #include "core/database.h"
 #include "base/entry_guard.h"

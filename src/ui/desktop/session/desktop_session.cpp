@@ -146,7 +146,7 @@ void DesktopSession::wire_dock(::KestruneCanvas &canvas)
     QObject::connect(dock, &KestruneDock::changes_bell_clicked, c,
                      core::guard_entry(lcCanvas(), "dock bell", [c] { c->open_file_changes_popover(); }));
     QObject::connect(dock, &KestruneDock::fence_opacity_changed, c,
-                     core::guard_entry(lcCanvas(), "dock fence opacity", [c](int pct) { c->apply_fence_opacity(pct); }));
+                     core::guard_entry(lcCanvas(), "dock fence opacity", [c](int pct) { c->m_fences.apply_opacity(pct); }));
     QObject::connect(canvas.m_file_notifier, &FileChangeNotifier::history_changed, dock,
                      core::guard_entry(lcCanvas(), "bell count",
                                        [dock](int count) { dock->set_changes_badge_count(count); }));

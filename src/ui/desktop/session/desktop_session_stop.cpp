@@ -45,7 +45,7 @@ void DesktopSession::stop(::KestruneCanvas &canvas)
     run_session_stop_step(fault, "stop: global hot keys", [c] { c->_cleanup_win_d_hook(); });
     run_session_stop_step(fault, "stop: fences", [c] {
         // One fence that fails does not keep the next from being cleaned up.
-        for (DesktopFenceWidget *fence : std::as_const(c->m_fence_widgets))
+        for (DesktopFenceWidget *fence : std::as_const(c->m_fences.widgets()))
             core::guarded(lcCanvas(), "stop: fence", [fence] { fence->cleanup_signals(); });
     });
     run_session_stop_step(fault, "stop: toast", [c] {
