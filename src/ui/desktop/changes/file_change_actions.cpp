@@ -20,7 +20,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The payload's value under `key`, or null when the payload has none.
-const Json &member(const ChangePayload &payload, const char *key)
+const Json &change_member(const ChangePayload &payload, const char *key)
 {
     static const Json none;
     if (!payload.is_object())
@@ -40,7 +40,7 @@ QString first_name(const Json &names)
 // The label the first kept custom label suggests; empty when there is none.
 QString suggested_name(const ChangePayload &payload)
 {
-    const Json &kept = member(payload, "custom_label_kept");
+    const Json &kept = change_member(payload, "custom_label_kept");
     if (!kept.is_array() || kept.empty() || !kept.front().is_object())
         return QString();
     const auto name = kept.front().find("suggested_name");
@@ -57,7 +57,7 @@ Json list_or_empty(const Json &value)
 
 bool already_undone(const ChangePayload &payload)
 {
-    const Json &undone = member(payload, "undone");
+    const Json &undone = change_member(payload, "undone");
     return undone.is_boolean() && undone.get<bool>();
 }
 
@@ -236,8 +236,8 @@ private:
     ToastAction show() const
     {
         return on_host("sync.btn_show", "Show",
-                       [path = m_new_path, workspace = first_name(member(m_payload, "workspaces")),
-                        folder = first_name(member(m_payload, "virtual_folders"))](FileChangeHost &host) {
+                       [path = m_new_path, workspace = first_name(change_member(m_payload, "workspaces")),
+                        folder = first_name(change_member(m_payload, "virtual_folders"))](FileChangeHost &host) {
                            host.switch_and_flash_item(path, workspace, folder);
                        });
     }
@@ -286,8 +286,8 @@ private:
     ToastAction undo() const
     {
         return on_self("sync.btn_undo", "Undo",
-                       [snapshots = list_or_empty(member(m_payload, "snapshots")),
-                        links = list_or_empty(member(m_payload, "vf_links")), id = m_event_id,
+                       [snapshots = list_or_empty(change_member(m_payload, "snapshots")),
+                        links = list_or_empty(change_member(m_payload, "vf_links")), id = m_event_id,
                         via = m_source](FileChangeNotifier &n) { n._trigger_undo_remove(snapshots, id, via, links); });
     }
 
