@@ -34,14 +34,17 @@
 // functions). Each public block below names its
 // file.
 //
-// The desktop icons reach the canvas through IconHost, which it implements.
+// The desktop icons reach the canvas through IconSelection, IconDrops and
+// IconActions, which it implements.
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/canvas/canvas_undo.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/file_change_host.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_drops.h"
+#include "ui/desktop/icon/icon_selection.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
 #include "ui/glass_backdrop.h"
 
@@ -112,6 +115,7 @@ class DraggableDesktopIcon;
 class DropPreparer;
 struct DesktopDropJob;
 struct DesktopDropPlan;
+class EngineIconRecords;
 struct IconPlaces;
 struct PreparedDrop;
 struct RelinkMatch;
@@ -152,7 +156,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
 class KestruneCanvas : public QWidget,
                        public kestrune::ui::CanvasGlassSource,
-                       public kestrune::ui::desktop::IconHost,
+                       public kestrune::ui::desktop::IconSelection,
+                       public kestrune::ui::desktop::IconDrops,
+                       public kestrune::ui::desktop::IconActions,
                        public kestrune::ui::desktop::FenceHost,
                        public kestrune::ui::desktop::FileChangeHost
 {
@@ -187,10 +193,10 @@ public:
     ~KestruneCanvas() override;
 
     // ---- fields other parts read ---------------------------------------
-    kestrune::ui::KestruneDock *dock() const override { return m_dock.get(); }
+    kestrune::ui::KestruneDock *dock() const { return m_dock.get(); }
     const Workspace &active_workspace() const override { return m_active_workspace; }
-    kestrune::core::VirtualEngine *engine() const override { return m_engine.get(); }
-    const std::shared_ptr<DatabaseManager> &db() const override { return m_db; }
+    kestrune::core::VirtualEngine *engine() const { return m_engine.get(); }
+    const std::shared_ptr<DatabaseManager> &db() const { return m_db; }
     kestrune::platform::WindowsIntegration *win() const { return m_win.get(); }
     kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
     kestrune::ui::desktop::KestruneToast *_toast() const { return m_toast; }
@@ -204,13 +210,18 @@ public:
     bool _is_minimized_to_tray() const override { return m_is_minimized_to_tray; }
     const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
     kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
+    // The icons' stored facts and the dock's drop target (canvas_icon_records.cpp).
+    kestrune::ui::desktop::IconRecords &icon_records() override;
+    bool keeps_items_in(const DatabaseManager *db) const override;
+    std::optional<qint64> dock_drop_target_at(const QPoint &global) override;
+    void clear_dock_drop_target() override;
     const QString &_cached_pixmap_path() const { return m_cached_pixmap_path; }
     const std::set<int> &_registered_global_hotkeys() const { return m_registered_global_hotkeys; }
     kestrune::platform::MacHotkeys *_mac_hotkeys() const { return m_mac_hotkeys.get(); }
     void *_win_d_hook() const { return m_win_d_hook; }
     void *_win_d_hook_proc() const { return m_win_d_hook_proc; }
     kestrune::core::SaveAsMonitorService *save_as_monitor() const { return m_save_as_monitor.get(); }
-    kestrune::core::TargetSyncService *target_sync() const override { return m_target_sync; }
+    kestrune::core::TargetSyncService *target_sync() const { return m_target_sync; }
     kestrune::ui::desktop::FileChangeNotifier *file_notifier() const { return m_file_notifier; }
     kestrune::ui::desktop::FileChangeHistoryPopover *_history_popover() const;
     bool _watcher_started() const { return m_watcher_started; }
@@ -669,6 +680,9 @@ private:
     // holds a share while it runs.
     std::shared_ptr<kestrune::ui::desktop::WallpaperPictureTables> m_wallpaper_pictures;
     kestrune::ui::desktop::IconPixmapCache m_icon_pixmap_cache;
+    // Made on first use; shared only so that this header needs no more than
+    // its name.
+    std::shared_ptr<kestrune::ui::desktop::EngineIconRecords> m_icon_records;
     QSet<QString> m_pending_wallpaper_fetches;
     QHash<QString, QString> m_resolved_wallpaper_paths;
     QHash<QString, double> m_failed_wallpaper_retry_after;
