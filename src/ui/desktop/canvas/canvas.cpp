@@ -20,7 +20,6 @@
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/desktop/canvas/restart_watchdog.h"
-#include "ui/desktop/canvas/selection_band.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -73,11 +72,6 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
                               [this](qint64 ws_id, const QString &fname, const QString &path) {
                                   _on_wallpaper_resolved(ws_id, fname, path);
                               }));
-
-    m_rubber_origin = QPoint(0, 0);
-    // Draws its own rim and fill: styles ignore a style sheet's look here.
-    m_rubber_band = new ui::desktop::SelectionBand(this);
-    m_rubber_band->hide();
 
     _configure_window();
     // Sized now: the picture decodes on a worker while the rest is made.

@@ -40,6 +40,7 @@
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/canvas/canvas_undo.h"
+#include "ui/desktop/canvas/icon_layer.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/icon/icon_actions.h"
@@ -236,7 +237,7 @@ public:
     QShortcut *shortcut_undo() const { return m_shortcut_undo; }
     QShortcut *shortcut_on_top() const { return m_shortcut_on_top; }
     QShortcut *shortcut_restart() const { return m_shortcut_restart; }
-    QRubberBand *_rubber_band() const { return m_rubber_band; }
+    QRubberBand *_rubber_band() const { return m_icon_layer.band(); }
     const std::map<qint64, QList<UndoEntry>> &_undo_stacks() const { return m_undo_stacks; }
     double _wallpaper_retry_cooldown_sec() const { return m_wallpaper_retry_cooldown_sec; }
     const QHash<QString, double> &_failed_wallpaper_retry_after() const { return m_failed_wallpaper_retry_after; }
@@ -703,11 +704,9 @@ private:
     QList<QPointer<QWidget>> m_retired_widgets;
     bool m_retired_flush_pending = false;
     QList<DesktopFenceWidget *> m_fence_widgets;
-    bool m_is_rubber_banding = false;
-    bool m_rubber_drag_started = false;
-    bool m_rubber_press_active = false;
-    QPoint m_rubber_origin;
-    QRubberBand *m_rubber_band = nullptr;
+    // The selection and the rubber band over m_icon_widgets; its band is
+    // the canvas's first child.
+    kestrune::ui::desktop::CanvasIconLayer m_icon_layer{*this, m_icon_widgets};
     bool m_virtual_desktop_active = true;
     bool m_is_minimized_to_tray = false;
     QHash<QString, double> m_occlusion_warn_cooldowns;
@@ -760,7 +759,6 @@ private:
 
     bool m_services_stopped = false;
     QPointer<QSystemTrayIcon> m_tray;
-    QList<DraggableDesktopIcon *> m_selected_icons;
     std::map<QString, int> m_scheduled_single_shots;
     DeferredRunner m_deferred_runner;
     int m_paint_count = 0;
