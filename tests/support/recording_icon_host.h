@@ -66,7 +66,6 @@ public:
     const core::Workspace &active_workspace() const override { return workspace; }
     ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return with_cache ? &m_cache : nullptr; }
     ui::desktop::IconRecords &icon_records() override { return m_records; }
-    bool keeps_items_in(const core::DatabaseManager *db) const override { return db && db == m_db.get(); }
 
     // ---- IconDrops: the dock, unrecorded ------------------------------------------
     std::optional<qint64> dock_drop_target_at(const QPoint &global) override

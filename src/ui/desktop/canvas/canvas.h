@@ -213,7 +213,6 @@ public:
     kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
     // The icons' stored facts and the dock's drop target (canvas_icon_records.cpp).
     kestrune::ui::desktop::IconRecords &icon_records() override;
-    bool keeps_items_in(const DatabaseManager *db) const override;
     std::optional<qint64> dock_drop_target_at(const QPoint &global) override;
     void clear_dock_drop_target() override;
     const QString &_cached_pixmap_path() const { return m_cached_pixmap_path; }

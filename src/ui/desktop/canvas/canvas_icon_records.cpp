@@ -17,11 +17,6 @@ ui::desktop::IconRecords &KestruneCanvas::icon_records()
     return *m_icon_records;
 }
 
-bool KestruneCanvas::keeps_items_in(const DatabaseManager *db) const
-{
-    return db && db == m_db.get();
-}
-
 std::optional<qint64> KestruneCanvas::dock_drop_target_at(const QPoint &global)
 {
     return ui::desktop::point_dock_drop_target(m_dock.get(), global, m_active_workspace.id);

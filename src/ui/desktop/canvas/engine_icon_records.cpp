@@ -20,6 +20,11 @@ bool EngineIconRecords::keeps_items() const
     return m_engine != nullptr;
 }
 
+bool EngineIconRecords::keeps_items_in(const core::DatabaseManager *db) const
+{
+    return db && db == m_db.get();
+}
+
 bool EngineIconRecords::store_position(qint64 item_id, int x, int y)
 {
     if (!m_engine)

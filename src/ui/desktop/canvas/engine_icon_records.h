@@ -27,6 +27,7 @@ public:
                       SyncSource sync);
 
     bool keeps_items() const override;
+    bool keeps_items_in(const kestrune::core::DatabaseManager *db) const override;
     bool store_position(qint64 item_id, int x, int y) override;
     void rename_item(qint64 item_id, const QString &name, const std::optional<QString> &target) override;
     void rename_virtual_folder(qint64 folder_id, const QString &name) override;

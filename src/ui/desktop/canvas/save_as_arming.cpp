@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "base/netpath.h"
 #include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_records.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ IconActions *top_level_canvas(const core::VirtualEngine *engine)
         return nullptr;
     if (engine && engine->db()) {
         for (QWidget *widget : std::as_const(candidates)) {
-            if (dynamic_cast<IconActions *>(widget)->keeps_items_in(engine->db().get()))
+            if (dynamic_cast<IconActions *>(widget)->icon_records().keeps_items_in(engine->db().get()))
                 return dynamic_cast<IconActions *>(widget);
         }
     }

@@ -17,10 +17,6 @@
 
 #include <optional>
 
-namespace kestrune::core {
-class DatabaseManager;
-} // namespace kestrune::core
-
 namespace kestrune::ui::desktop {
 
 class IconPixmapCache;
@@ -35,9 +31,6 @@ public:
     // The images shared by every icon of the canvas; null for none.
     virtual IconPixmapCache *_icon_pixmap_cache() = 0;
     virtual IconRecords &icon_records() = 0;
-    // Whether the canvas keeps its items in that database (the Save-As
-    // watch of a folder window looks for the canvas of its own database).
-    virtual bool keeps_items_in(const kestrune::core::DatabaseManager *db) const = 0;
 
     virtual void load_workspace_icons(bool sync_watcher) = 0;
     virtual void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id,

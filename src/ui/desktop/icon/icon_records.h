@@ -15,6 +15,7 @@
 class QWidget;
 
 namespace kestrune::core {
+class DatabaseManager;
 struct QuickResolveQuery;
 } // namespace kestrune::core
 
@@ -27,6 +28,9 @@ public:
 
     // Whether items are kept at all; the renames are not offered otherwise.
     virtual bool keeps_items() const = 0;
+    // Whether they are kept in that database (the Save-As watch of a folder
+    // window looks for the canvas of its own database).
+    virtual bool keeps_items_in(const kestrune::core::DatabaseManager *db) const = 0;
     // False when nothing keeps items; a write that fails throws.
     virtual bool store_position(qint64 item_id, int x, int y) = 0;
     virtual void rename_item(qint64 item_id, const QString &name,
