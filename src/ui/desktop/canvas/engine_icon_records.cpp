@@ -2,8 +2,11 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/sqlite.h"
 #include "core/target_sync.h"
 #include "ui/import_trust.h"
+
+#include <sqlite3.h>
 
 namespace kestrune::ui::desktop {
 
@@ -39,10 +42,19 @@ void EngineIconRecords::rename_item(qint64 item_id, const QString &name, const s
         m_engine->update_desktop_item(item_id, name, target);
 }
 
-void EngineIconRecords::rename_virtual_folder(qint64 folder_id, const QString &name)
+bool EngineIconRecords::rename_virtual_folder(qint64 folder_id, const QString &name)
 {
-    if (m_engine)
+    if (!m_engine)
+        return false;
+    try {
         m_engine->rename_virtual_folder(folder_id, name);
+    } catch (const core::DatabaseError &error) {
+        // Only the store's refusal is ours to absorb.
+        if ((error.code() & 0xFF) != SQLITE_CONSTRAINT)
+            throw;
+        return false;
+    }
+    return true;
 }
 
 void EngineIconRecords::retarget(const QString &old_path, const QString &new_path)

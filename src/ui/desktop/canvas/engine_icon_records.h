@@ -30,7 +30,7 @@ public:
     bool keeps_items_in(const kestrune::core::DatabaseManager *db) const override;
     bool store_position(qint64 item_id, int x, int y) override;
     void rename_item(qint64 item_id, const QString &name, const std::optional<QString> &target) override;
-    void rename_virtual_folder(qint64 folder_id, const QString &name) override;
+    bool rename_virtual_folder(qint64 folder_id, const QString &name) override;
     void retarget(const QString &old_path, const QString &new_path) override;
     qint64 count_placements(const QString &target) const override;
     bool native_menu_enabled() const override;

@@ -9,7 +9,6 @@
 #include "ui/desktop/icon/desktop_icon.h"
 
 #include "core/i18n.h"
-#include "core/sqlite.h"
 #include "base/textnum.h"
 #include "platform/entry_rename.h"
 #include "ui/desktop/canvas/canvas.h"
@@ -21,8 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-
-#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -49,13 +46,6 @@ std::optional<qint64> renamed_folder_id(const QString &target)
         return std::nullopt;
     const qsizetype end = target.indexOf(QLatin1String("://"), start + 3);
     return parse_item_id(QStringView(target).mid(start + 3, end < 0 ? -1 : end - start - 3));
-}
-
-// The folder store refusing the name (two sibling folders of one name);
-// every other storage error is not ours to absorb.
-bool is_constraint_violation(const core::DatabaseError &error)
-{
-    return (error.code() & 0xFF) == SQLITE_CONSTRAINT;
 }
 
 // The text from the last dot on, where that dot is neither the first nor
@@ -205,13 +195,10 @@ void DraggableDesktopIcon::_rename_virtual_folder()
     bool item_only = true;
     if (m_item.target_path.startsWith(core::VIRTUAL_PREFIX)) {
         if (const std::optional<qint64> folder_id = renamed_folder_id(m_item.target_path)) {
-            try {
-                records.rename_virtual_folder(*folder_id, new_name);
+            // A name the folder store refuses is the item's own name.
+            if (records.rename_virtual_folder(*folder_id, new_name)) {
                 vf_id = folder_id;
                 item_only = false;
-            } catch (const core::DatabaseError &error) {
-                if (!is_constraint_violation(error))
-                    throw;
             }
         }
     }

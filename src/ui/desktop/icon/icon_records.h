@@ -35,7 +35,9 @@ public:
     virtual bool store_position(qint64 item_id, int x, int y) = 0;
     virtual void rename_item(qint64 item_id, const QString &name,
                              const std::optional<QString> &target = std::nullopt) = 0;
-    virtual void rename_virtual_folder(qint64 folder_id, const QString &name) = 0;
+    // False when the folder store refuses the name (two sibling folders of
+    // one name) or keeps nothing; every other storage error throws.
+    virtual bool rename_virtual_folder(qint64 folder_id, const QString &name) = 0;
     // Points every item of `old_path` (and of the paths under it) at `new_path`.
     virtual void retarget(const QString &old_path, const QString &new_path) = 0;
     // How many desktop items show the target, on any workspace.
