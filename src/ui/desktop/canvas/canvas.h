@@ -19,7 +19,8 @@
 // canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
 // (restart and shut-down), canvas_relays.cpp (after dock changes),
 // canvas_grid.cpp (the icon grid), canvas_droptargets.cpp (drop targets of
-// dragged icons), canvas_selection.cpp (selection and the rubber band),
+// dragged icons), canvas_selection.cpp (the mouse handlers; the selection
+// and the rubber band are the icon layer's, icon_layer.h),
 // canvas_keys.cpp, canvas_undo.cpp, canvas_remove.cpp (removals),
 // canvas_sort.cpp, canvas_seed.cpp (starter items), canvas_reload.cpp
 // (switching and rebuilding), canvas_nav.cpp (navigation and the folder
@@ -35,7 +36,8 @@
 // file.
 //
 // The desktop icons reach the canvas through IconSelection, IconDrops and
-// IconActions, which it implements.
+// IconActions, which it implements (canvas_icon_records.cpp answers the
+// narrow calls about their stored items and the dock under a drag).
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
