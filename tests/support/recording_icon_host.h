@@ -1,16 +1,22 @@
 #pragma once
 
 // A parent for desktop icons in tests: a plain widget that offers the
-// canvas interface and records every call to it as one line ("name(args)"),
-// with answers the test chooses. It holds a real database and engine when
-// the test gives it one, else none (steps that need the engine are then
-// skipped by the icon, as without a canvas).
+// canvas's interfaces and records every call to them as one line
+// ("name(args)"), with answers the test chooses. It holds a real database
+// and engine when the test gives it one, else none (steps that need the
+// engine are then skipped by the icon, as without a canvas); the icons'
+// stored facts and the dock's drop target go to them as on the canvas,
+// unrecorded.
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "ui/desktop/canvas/dock_drop_target.h"
+#include "ui/desktop/canvas/engine_icon_records.h"
 #include "ui/desktop/icon/desktop_icon.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_drops.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
+#include "ui/desktop/icon/icon_selection.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -20,7 +26,10 @@
 
 namespace kestrune::test {
 
-class RecordingIconHost : public QWidget, public ui::desktop::IconHost
+class RecordingIconHost : public QWidget,
+                          public ui::desktop::IconSelection,
+                          public ui::desktop::IconDrops,
+                          public ui::desktop::IconActions
 {
 public:
     using Icon = ui::desktop::DraggableDesktopIcon;
@@ -29,6 +38,7 @@ public:
         : QWidget(parent)
         , m_db(std::move(db))
         , m_engine(m_db ? std::make_unique<core::VirtualEngine>(m_db) : nullptr)
+        , m_records(m_engine.get(), m_db, [this] { return sync; })
     {
         resize(1600, 900);
     }
@@ -49,13 +59,22 @@ public:
     QList<Icon *> icons() const { return findChildren<Icon *>(Qt::FindDirectChildrenOnly); }
     ui::desktop::IconPixmapCache &cache() { return m_cache; }
 
-    // ---- IconHost ------------------------------------------------------------
-    core::VirtualEngine *engine() const override { return m_engine.get(); }
-    const std::shared_ptr<core::DatabaseManager> &db() const override { return m_db; }
-    core::TargetSyncService *target_sync() const override { return sync; }
-    ui::KestruneDock *dock() const override { return dock_widget; }
+    core::VirtualEngine *engine() const { return m_engine.get(); }
+    const std::shared_ptr<core::DatabaseManager> &db() const { return m_db; }
+
+    // ---- IconActions: what is not recorded -------------------------------------
     const core::Workspace &active_workspace() const override { return workspace; }
     ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return with_cache ? &m_cache : nullptr; }
+    ui::desktop::IconRecords &icon_records() override { return m_records; }
+
+    // ---- IconDrops: the dock, unrecorded ------------------------------------------
+    std::optional<qint64> dock_drop_target_at(const QPoint &global) override
+    {
+        return ui::desktop::point_dock_drop_target(dock_widget, global, workspace.id);
+    }
+    void clear_dock_drop_target() override { ui::desktop::clear_dock_drop_target(dock_widget); }
+
+    // ---- recorded --------------------------------------------------------------
 
     QList<Icon *> get_selected_icons() const override
     {
@@ -168,6 +187,7 @@ public:
 private:
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
+    ui::desktop::EngineIconRecords m_records;
     ui::desktop::IconPixmapCache m_cache;
 };
 

@@ -18,7 +18,6 @@
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/canvas/restart_watchdog.h"
 #include "ui/desktop/session/desktop_session.h"
-#include "ui/desktop/canvas/selection_band.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -58,11 +57,6 @@ void KestruneCanvas::set_up_window()
                               [this](qint64 ws_id, const QString &fname, const QString &path) {
                                   _on_wallpaper_resolved(ws_id, fname, path);
                               }));
-
-    m_rubber_origin = QPoint(0, 0);
-    // Draws its own rim and fill: styles ignore a style sheet's look here.
-    m_rubber_band = new ui::desktop::SelectionBand(this);
-    m_rubber_band->hide();
 
     _configure_window();
     // Sized now: the picture decodes on a worker while the rest is made.

@@ -19,7 +19,8 @@
 // canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
 // (restart and shut-down), canvas_relays.cpp (after dock changes),
 // canvas_grid.cpp (the icon grid), canvas_droptargets.cpp (drop targets of
-// dragged icons), canvas_selection.cpp (selection and the rubber band),
+// dragged icons), canvas_selection.cpp (the mouse handlers; the selection
+// and the rubber band are the icon layer's, icon_layer.h),
 // canvas_keys.cpp, canvas_undo.cpp, canvas_remove.cpp (removals),
 // canvas_sort.cpp, canvas_seed.cpp (starter items), canvas_reload.cpp
 // (switching and rebuilding), canvas_nav.cpp (navigation and the folder
@@ -34,8 +35,10 @@
 // functions). Each public block below names its
 // file.
 //
-// The desktop icons reach the canvas through IconHost, and the dock through
-// DockHost, which it implements.
+// The desktop icons reach the canvas through IconSelection, IconDrops and
+// IconActions, which it implements (canvas_icon_records.cpp answers the
+// narrow calls about their stored items and the dock under a drag), and the
+// dock through DockHost.
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
@@ -43,9 +46,12 @@
 #include "ui/desktop/canvas/fence_canvas.h"
 #include "ui/desktop/canvas/fence_coordinator.h"
 #include "ui/desktop/dock/dock_host.h"
+#include "ui/desktop/canvas/icon_layer.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/file_change_host.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_drops.h"
+#include "ui/desktop/icon/icon_selection.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
 #include "ui/glass_backdrop.h"
 
@@ -117,6 +123,7 @@ class DraggableDesktopIcon;
 class DropPreparer;
 struct DesktopDropJob;
 struct DesktopDropPlan;
+class EngineIconRecords;
 struct IconPlaces;
 struct PreparedDrop;
 struct RelinkMatch;
@@ -157,7 +164,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
 class KestruneCanvas : public QWidget,
                        public kestrune::ui::CanvasGlassSource,
-                       public kestrune::ui::desktop::IconHost,
+                       public kestrune::ui::desktop::IconSelection,
+                       public kestrune::ui::desktop::IconDrops,
+                       public kestrune::ui::desktop::IconActions,
                        public kestrune::ui::desktop::FenceHost,
                        public kestrune::ui::desktop::FenceCanvas,
                        public kestrune::ui::desktop::FileChangeHost,
@@ -194,10 +203,10 @@ public:
     ~KestruneCanvas() override;
 
     // ---- fields other parts read ---------------------------------------
-    kestrune::ui::KestruneDock *dock() const override { return m_dock.get(); }
+    kestrune::ui::KestruneDock *dock() const { return m_dock.get(); }
     const Workspace &active_workspace() const override { return m_active_workspace; }
-    kestrune::core::VirtualEngine *engine() const override { return m_engine.get(); }
-    const std::shared_ptr<DatabaseManager> &db() const override { return m_db; }
+    kestrune::core::VirtualEngine *engine() const { return m_engine.get(); }
+    const std::shared_ptr<DatabaseManager> &db() const { return m_db; }
     kestrune::platform::WindowsIntegration *win() const override { return m_win.get(); }
     kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
     kestrune::ui::desktop::KestruneToast *_toast() const { return m_toast; }
@@ -214,13 +223,17 @@ public:
     bool _is_minimized_to_tray() const override { return m_is_minimized_to_tray; }
     const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
     kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
+    // The icons' stored facts and the dock's drop target (canvas_icon_records.cpp).
+    kestrune::ui::desktop::IconRecords &icon_records() override;
+    std::optional<qint64> dock_drop_target_at(const QPoint &global) override;
+    void clear_dock_drop_target() override;
     const QString &_cached_pixmap_path() const { return m_cached_pixmap_path; }
     const std::set<int> &_registered_global_hotkeys() const { return m_registered_global_hotkeys; }
     kestrune::platform::MacHotkeys *_mac_hotkeys() const { return m_mac_hotkeys.get(); }
     void *_win_d_hook() const { return m_win_d_hook; }
     void *_win_d_hook_proc() const { return m_win_d_hook_proc; }
     kestrune::core::SaveAsMonitorService *save_as_monitor() const { return m_save_as_monitor.get(); }
-    kestrune::core::TargetSyncService *target_sync() const override { return m_target_sync; }
+    kestrune::core::TargetSyncService *target_sync() const { return m_target_sync; }
     kestrune::ui::desktop::FileChangeNotifier *file_notifier() const { return m_file_notifier; }
     kestrune::ui::desktop::FileChangeHistoryPopover *_history_popover() const;
     bool _watcher_started() const { return m_watcher_started; }
@@ -235,7 +248,7 @@ public:
     QShortcut *shortcut_undo() const { return m_shortcut_undo; }
     QShortcut *shortcut_on_top() const { return m_shortcut_on_top; }
     QShortcut *shortcut_restart() const { return m_shortcut_restart; }
-    QRubberBand *_rubber_band() const { return m_rubber_band; }
+    QRubberBand *_rubber_band() const { return m_icon_layer.band(); }
     const std::map<qint64, QList<UndoEntry>> &_undo_stacks() const { return m_undo_stacks; }
     double _wallpaper_retry_cooldown_sec() const { return m_wallpaper_retry_cooldown_sec; }
     const QHash<QString, double> &_failed_wallpaper_retry_after() const { return m_failed_wallpaper_retry_after; }
@@ -679,6 +692,9 @@ private:
     // holds a share while it runs.
     std::shared_ptr<kestrune::ui::desktop::WallpaperPictureTables> m_wallpaper_pictures;
     kestrune::ui::desktop::IconPixmapCache m_icon_pixmap_cache;
+    // Made on first use; shared only so that this header needs no more than
+    // its name.
+    std::shared_ptr<kestrune::ui::desktop::EngineIconRecords> m_icon_records;
     QSet<QString> m_pending_wallpaper_fetches;
     QHash<QString, QString> m_resolved_wallpaper_paths;
     QHash<QString, double> m_failed_wallpaper_retry_after;
@@ -699,11 +715,9 @@ private:
     QList<QPointer<QWidget>> m_retired_widgets;
     bool m_retired_flush_pending = false;
     kestrune::ui::desktop::FenceCoordinator m_fences{this, *this};
-    bool m_is_rubber_banding = false;
-    bool m_rubber_drag_started = false;
-    bool m_rubber_press_active = false;
-    QPoint m_rubber_origin;
-    QRubberBand *m_rubber_band = nullptr;
+    // The selection and the rubber band over m_icon_widgets; its band is
+    // the canvas's first child.
+    kestrune::ui::desktop::CanvasIconLayer m_icon_layer{*this, m_icon_widgets};
     bool m_virtual_desktop_active = true;
     bool m_is_minimized_to_tray = false;
     bool m_told_no_tray = false;
@@ -757,7 +771,6 @@ private:
 
     bool m_services_stopped = false;
     QPointer<QSystemTrayIcon> m_tray;
-    QList<DraggableDesktopIcon *> m_selected_icons;
     std::map<QString, int> m_scheduled_single_shots;
     DeferredRunner m_deferred_runner;
     int m_paint_count = 0;

@@ -311,8 +311,8 @@ void KestruneCanvas::_restack_canvas_layers()
     // and the later fence over the earlier.
     for (DesktopFenceWidget *fence : m_fences.widgets())
         fence->raise();
-    if (m_rubber_band && m_rubber_band->isVisible())
-        m_rubber_band->raise();
+    if (_rubber_band()->isVisible())
+        _rubber_band()->raise();
     if (m_toast && m_toast->isVisible())
         m_toast->raise();
 }

@@ -1,78 +1,37 @@
-// Selection of desktop icons: select-all, clearing, and the rubber band that
-// a left press on the empty canvas starts. The same mouse handlers reveal an
+// The canvas's mouse handlers: a left press on the empty canvas starts the
+// icon layer's rubber band (icon_layer.h), and the same handlers reveal an
 // auto-hiding dock at the top edge and put it away on a press elsewhere.
-//
-// The selection lives in the icons (their selected flag); the canvas only
-// drives it. The band has three states: idle, pressed (a press on the empty
-// canvas that has not moved far enough yet) and banding (the band shows and
-// decides the selection on every move).
 
 #include "ui/desktop/canvas/canvas.h"
 
 #include "base/entry_guard.h"
-#include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 
 #include <QMouseEvent>
 #include <QRubberBand>
 
-#include <algorithm>
-
 using namespace kestrune;
 
 namespace {
 
-// Manhattan length the pointer must travel from the press before a band
-// shows; shorter moves are a plain click.
-constexpr int kRubberThreshold = 4;
-// Repainted around the band's last place when it goes, so no trace of its
-// rim is left behind.
-constexpr int kBandRepaintMargin = 4;
 // A pointer this close to the top of the canvas brings back a collapsed dock.
 constexpr int kDockRevealEdge = 16;
-
-// The band between the press point and the pointer, both corners inside
-// whichever way it was drawn. (QRect::normalized() would not do: for a
-// rectangle drawn up or to the left it moves both edges one pixel inwards,
-// so a band drawn backwards would miss icons the same band drawn forwards
-// touches.)
-QRect band_between(const QPoint &a, const QPoint &b)
-{
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-}
-
-bool additive(Qt::KeyboardModifiers modifiers)
-{
-    return modifiers & (Qt::ControlModifier | Qt::ShiftModifier);
-}
 
 } // namespace
 
 QList<KestruneCanvas::DraggableDesktopIcon *> KestruneCanvas::get_selected_icons() const
 {
-    QList<DraggableDesktopIcon *> selected;
-    for (DraggableDesktopIcon *icon : m_icon_widgets) {
-        if (icon->_is_selected())
-            selected << icon;
-    }
-    return selected;
+    return m_icon_layer.selected_icons();
 }
 
 void KestruneCanvas::deselect_all_icons(DraggableDesktopIcon *except_icon)
 {
-    // Icons not selected are left alone: no restyle for them.
-    for (DraggableDesktopIcon *icon : m_icon_widgets) {
-        if (icon != except_icon && icon->_is_selected())
-            icon->set_selected(false);
-    }
+    m_icon_layer.deselect_all(except_icon);
 }
 
 void KestruneCanvas::select_all_icons()
 {
-    // Hidden icons too: the selection is that of the workspace's list.
-    for (DraggableDesktopIcon *icon : m_icon_widgets)
-        icon->set_selected(true);
+    m_icon_layer.select_all();
 }
 
 void KestruneCanvas::raise_toast_if_visible()
@@ -83,20 +42,7 @@ void KestruneCanvas::raise_toast_if_visible()
 
 void KestruneCanvas::_cancel_rubber_band()
 {
-    m_rubber_press_active = false;
-    m_is_rubber_banding = false;
-    m_rubber_drag_started = false;
-    // Shown, even while the canvas itself is hidden: the band must not come
-    // back with the canvas.
-    if (m_rubber_band->isHidden())
-        return;
-    const QRect last = m_rubber_band->geometry().adjusted(-kBandRepaintMargin, -kBandRepaintMargin,
-                                                           kBandRepaintMargin, kBandRepaintMargin);
-    m_rubber_band->hide();
-    m_rubber_band->setGeometry(QRect(0, 0, 0, 0));
-    // Only the band's former area: a full repaint of the wallpaper would
-    // cost a frame for nothing.
-    update(last);
+    m_icon_layer.cancel_band();
 }
 
 void KestruneCanvas::mousePressEvent(QMouseEvent *event)
@@ -113,7 +59,7 @@ void KestruneCanvas::mousePressEvent(QMouseEvent *event)
         // right press on an icon) is theirs: it ends a band but neither
         // clears the selection nor puts the dock away.
         QWidget *child = childAt(p);
-        if (child && child != m_rubber_band) {
+        if (child && child != m_icon_layer.band()) {
             _cancel_rubber_band();
             return;
         }
@@ -124,14 +70,8 @@ void KestruneCanvas::mousePressEvent(QMouseEvent *event)
             && !m_dock->geometry().contains(mapToGlobal(p)))
             m_dock->collapse_dock();
 
-        if (event->button() != Qt::LeftButton)
-            return;
-        if (!additive(event->modifiers()))
-            deselect_all_icons();
-        m_rubber_origin = p;
-        m_rubber_press_active = true;
-        m_rubber_drag_started = false;
-        m_is_rubber_banding = false;
+        if (event->button() == Qt::LeftButton)
+            m_icon_layer.press_band(p, event->modifiers());
     });
     QWidget::mousePressEvent(event);
 }
@@ -146,27 +86,8 @@ void KestruneCanvas::mouseMoveEvent(QMouseEvent *event)
         if (m_dock && m_dock->is_auto_hide_enabled() && p.y() <= kDockRevealEdge)
             m_dock->expand_dock();
 
-        if (!(event->buttons() & Qt::LeftButton) || !m_rubber_press_active)
-            return;
-        if (!m_rubber_drag_started && (p - m_rubber_origin).manhattanLength() >= kRubberThreshold) {
-            m_rubber_drag_started = true;
-            m_is_rubber_banding = true;
-            m_rubber_band->setGeometry(QRect(m_rubber_origin, QSize(0, 0)));
-            m_rubber_band->show();
-        }
-        if (!m_is_rubber_banding)
-            return;
-        const QRect band = band_between(m_rubber_origin, p);
-        m_rubber_band->setGeometry(band);
-        // Read on every move, so Control pressed during the drag changes
-        // the rule from the next move on.
-        const bool keep_others = additive(event->modifiers());
-        for (DraggableDesktopIcon *icon : std::as_const(m_icon_widgets)) {
-            if (band.intersects(icon->geometry()))
-                icon->set_selected(true);
-            else if (!keep_others)
-                icon->set_selected(false);
-        }
+        if (event->buttons() & Qt::LeftButton)
+            m_icon_layer.drag_band(p, event->modifiers());
     });
     QWidget::mouseMoveEvent(event);
 }

@@ -2,7 +2,8 @@
 
 #include "core/engine.h"
 #include "base/netpath.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_records.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,10 +13,10 @@ namespace kestrune::ui::desktop {
 
 namespace {
 
-IconHost *canvas_above(QWidget *widget)
+IconActions *canvas_above(QWidget *widget)
 {
     for (QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
-        if (auto *host = dynamic_cast<IconHost *>(up))
+        if (auto *host = dynamic_cast<IconActions *>(up))
             return host;
     }
     return nullptr;
@@ -23,26 +24,26 @@ IconHost *canvas_above(QWidget *widget)
 
 // With several canvases (tests, a second database) the one on the
 // launching view's own database is the one whose folders these are.
-IconHost *top_level_canvas(const core::VirtualEngine *engine)
+IconActions *top_level_canvas(const core::VirtualEngine *engine)
 {
     QList<QWidget *> candidates;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (dynamic_cast<IconHost *>(widget))
+        if (dynamic_cast<IconActions *>(widget))
             candidates << widget;
     }
     if (candidates.isEmpty())
         return nullptr;
     if (engine && engine->db()) {
         for (QWidget *widget : std::as_const(candidates)) {
-            if (dynamic_cast<IconHost *>(widget)->db() == engine->db())
-                return dynamic_cast<IconHost *>(widget);
+            if (dynamic_cast<IconActions *>(widget)->icon_records().keeps_items_in(engine->db().get()))
+                return dynamic_cast<IconActions *>(widget);
         }
     }
     for (QWidget *widget : std::as_const(candidates)) {
         if (widget->isVisible())
-            return dynamic_cast<IconHost *>(widget);
+            return dynamic_cast<IconActions *>(widget);
     }
-    return dynamic_cast<IconHost *>(candidates.constLast());
+    return dynamic_cast<IconActions *>(candidates.constLast());
 }
 
 } // namespace
@@ -52,7 +53,7 @@ void arm_virtual_folder_save_as_watch(QWidget *widget, core::VirtualEngine *engi
 {
     if (core::is_network_path(launched_path))
         return;
-    IconHost *canvas = canvas_above(widget);
+    IconActions *canvas = canvas_above(widget);
     if (!canvas)
         canvas = top_level_canvas(engine);
     if (!canvas)

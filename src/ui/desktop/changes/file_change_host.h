@@ -8,7 +8,7 @@
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/relink_options.h"
 
 #include <QString>
 

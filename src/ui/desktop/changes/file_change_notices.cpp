@@ -25,7 +25,7 @@ QString text_of(const Json &value)
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-const Json *member(const Json &payload, const char *key)
+const Json *find_member(const Json &payload, const char *key)
 {
     if (!payload.is_object())
         return nullptr;
@@ -37,7 +37,7 @@ const Json *member(const Json &payload, const char *key)
 // text of one; anything else, absent or empty, is 0.
 qint64 int_of(const Json &payload, const char *key)
 {
-    const Json *value = member(payload, key);
+    const Json *value = find_member(payload, key);
     if (!value)
         return 0;
     if (value->is_number_integer())
@@ -56,7 +56,7 @@ qint64 int_of(const Json &payload, const char *key)
 
 bool flag_of(const Json &payload, const char *key)
 {
-    const Json *value = member(payload, key);
+    const Json *value = find_member(payload, key);
     if (!value || value->is_null())
         return false;
     if (value->is_boolean())
@@ -71,7 +71,7 @@ bool flag_of(const Json &payload, const char *key)
 QStringList texts_of(const Json &payload, const char *key)
 {
     QStringList texts;
-    const Json *value = member(payload, key);
+    const Json *value = find_member(payload, key);
     if (!value || !value->is_array())
         return texts;
     for (const Json &element : *value) {
@@ -83,7 +83,7 @@ QStringList texts_of(const Json &payload, const char *key)
 
 Json array_of(const Json &payload, const char *key)
 {
-    const Json *value = member(payload, key);
+    const Json *value = find_member(payload, key);
     return value && value->is_array() ? *value : Json::array();
 }
 
@@ -119,10 +119,10 @@ struct Locations
 
 Locations locations_for(core::VirtualEngine *engine, const QString &path, const Json &payload)
 {
-    const Json *sent = member(payload, "locations");
+    const Json *sent = find_member(payload, "locations");
     if (sent && sent->is_object() && !sent->empty())
         return {texts_of(*sent, "workspaces"), texts_of(*sent, "virtual_folders"),
-                member(*sent, "primary_name") ? text_of(*member(*sent, "primary_name")) : QString(),
+                find_member(*sent, "primary_name") ? text_of(*find_member(*sent, "primary_name")) : QString(),
                 flag_of(*sent, "silenced")};
     if (!engine)
         return {};
@@ -452,7 +452,7 @@ void FileChangeNotifier::_handle_relink_offer(const QString &old_path, const QSt
     if (!m_engine)
         return;
     const qint64 score = int_of(payload, "score");
-    const Json *sent_name = member(payload, "name");
+    const Json *sent_name = find_member(payload, "name");
     QString name = sent_name ? text_of(*sent_name) : QString();
     if (name.isEmpty())
         name = last_component(old_path);
@@ -486,7 +486,7 @@ void FileChangeNotifier::_handle_reconcile_summary(const ChangePayload &payload)
     const qint64 updated = qint64(array_of(payload, "updated").size());
     qint64 newly_missing = 0;
     for (const Json &entry : missing) {
-        const Json *target_value = member(entry, "target_path");
+        const Json *target_value = find_member(entry, "target_path");
         const QString target = target_value ? text_of(*target_value) : QString();
         if (target.isEmpty() || m_engine->has_unresolved_missing_event(target))
             continue;

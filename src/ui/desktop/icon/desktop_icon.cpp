@@ -10,7 +10,9 @@
 #include "ui/common.h"
 #include "ui/desktop/icon/desktop_icon_accessible.h"
 #include "ui/desktop/icon/desktop_icon_caption.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_drops.h"
+#include "ui/desktop/icon/icon_selection.h"
 #include "core/item_schemes.h"
 
 #include <QEvent>
@@ -117,9 +119,19 @@ DraggableDesktopIcon::DraggableDesktopIcon(const core::DesktopItem &item, platfo
 
 DraggableDesktopIcon::~DraggableDesktopIcon() = default;
 
-IconHost *DraggableDesktopIcon::host() const
+IconSelection *DraggableDesktopIcon::selection() const
 {
-    return dynamic_cast<IconHost *>(parentWidget());
+    return dynamic_cast<IconSelection *>(parentWidget());
+}
+
+IconDrops *DraggableDesktopIcon::drops() const
+{
+    return dynamic_cast<IconDrops *>(parentWidget());
+}
+
+IconActions *DraggableDesktopIcon::actions() const
+{
+    return dynamic_cast<IconActions *>(parentWidget());
 }
 
 void DraggableDesktopIcon::set_item(const core::DesktopItem &item, std::optional<int> missing_child_count)

@@ -17,7 +17,8 @@
 // keys), desktop_icon_launch.cpp, desktop_icon_menu.cpp and
 // desktop_icon_rename.cpp.
 //
-// The icon reaches the canvas only through its parent widget (host()). A
+// The icon reaches the canvas only through its parent widget (selection(),
+// drops(), actions()). A
 // reload of the canvas may run inside one of the icon's own nested loops (a
 // menu, a message box, an input box): an icon that is handling an event is
 // never changed or handed to another item by a reload; it loses its parent
@@ -48,7 +49,9 @@ class WindowsIntegration;
 
 namespace kestrune::ui::desktop {
 
-class IconHost;
+class IconActions;
+class IconDrops;
+class IconSelection;
 
 class DraggableDesktopIcon : public QFrame
 {
@@ -119,8 +122,10 @@ public:
     // How many caption looks are drawn and kept.
     int _caption_picture_count() const { return m_caption_pictures.size(); }
 
-    // The canvas this icon sits on, when its parent offers one.
-    IconHost *host() const;
+    // What the canvas this icon sits on offers it, when its parent is one.
+    IconSelection *selection() const;
+    IconDrops *drops() const;
+    IconActions *actions() const;
 
     // ---- the item (desktop_icon.cpp) ---------------------------------------
     // Shows `item` in place of the current one: place, caption, tooltip,

@@ -10,7 +10,7 @@
 #include "core/web_icons.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_actions.h"
 #include "ui/web_tiles.h"
 
 #include <QAbstractFileIconProvider>
@@ -75,7 +75,7 @@ void DraggableDesktopIcon::_on_favicon_domain_ready(const QString &domain)
         if (core::extract_domain(m_item.target_path) != domain)
             return;
         // The cached fallback tile would hide the favicon that is now stored.
-        if (IconHost *canvas = host()) {
+        if (IconActions *canvas = actions()) {
             if (IconPixmapCache *cache = canvas->_icon_pixmap_cache())
                 cache->remove(_icon_cache_key());
         }
@@ -87,7 +87,7 @@ void DraggableDesktopIcon::_on_favicon_domain_ready(const QString &domain)
 
 QPixmap DraggableDesktopIcon::_load_icon_pixmap()
 {
-    IconHost *canvas = host();
+    IconActions *canvas = actions();
     IconPixmapCache *cache = canvas ? canvas->_icon_pixmap_cache() : nullptr;
     const IconCacheKey key = _icon_cache_key();
     if (cache) {

@@ -7,11 +7,11 @@
 
 #include "ui/desktop/icon/desktop_icon.h"
 
-#include "core/engine.h"
 #include "base/entry_guard.h"
-#include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_workspace_button.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_drops.h"
+#include "ui/desktop/icon/icon_records.h"
+#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_selection.h"
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -84,48 +84,28 @@ void move_group(const DraggableDesktopIcon::InitialPositions &positions, const Q
     canvas.update(dirty);
 }
 
-// The dock button of another workspace under the pointer, or none. The
-// visible dock is told its drop target on every step (it ignores a
-// repeat); a missing or hidden dock is not asked and gives none.
-DockWorkspaceButton *update_dock_target(IconHost &canvas, const QPoint &global)
-{
-    KestruneDock *dock = canvas.dock();
-    if (!dock || !dock->isVisible())
-        return nullptr;
-    DockWorkspaceButton *target = nullptr;
-    const QPoint in_dock = dock->mapFromGlobal(global);
-    if (dock->rect().contains(in_dock)) {
-        DockWorkspaceButton *button = dock->_workspace_button_at(in_dock);
-        const std::optional<qint64> active_id = canvas.active_workspace().id;
-        if (button && button->workspace().id && button->workspace().id != active_id)
-            target = button;
-    }
-    dock->_set_drop_target(target);
-    return target;
-}
-
 // A drop on another workspace's dock button copies the items there and
 // leaves the originals where they were: nothing is stored and there is
 // nothing to undo.
-void copy_to_workspace(IconHost &canvas, const DraggableDesktopIcon::InitialPositions &positions,
-                       qint64 workspace_id)
+void copy_to_workspace(IconDrops &drops, IconSelection *selection,
+                       const DraggableDesktopIcon::InitialPositions &positions, qint64 workspace_id)
 {
     for (const auto &[icon, start] : positions) {
         if (icon)
             icon->move(start);
     }
-    canvas.copy_icons_to_workspace(dragged_icons(positions), workspace_id);
-    canvas._restack_canvas_layers();
+    drops.copy_icons_to_workspace(dragged_icons(positions), workspace_id);
+    if (selection)
+        selection->_restack_canvas_layers();
 }
 
 // A drop on free ground: only the grabbed icon is moved off others, then
 // every dragged icon's place is stored, announced through the grabbed
 // icon's `moved`, and the icons that changed place make one undo entry.
-void place_dragged(IconHost &canvas, DraggableDesktopIcon &grabbed,
+void place_dragged(IconDrops &drops, IconSelection *selection, IconRecords *records, DraggableDesktopIcon &grabbed,
                    const DraggableDesktopIcon::InitialPositions &positions)
 {
-    canvas.adjust_icon_if_overlapping(&grabbed);
-    core::VirtualEngine *engine = canvas.engine();
+    drops.adjust_icon_if_overlapping(&grabbed);
     QList<std::tuple<qint64, int, int>> moves;
     for (const auto &[icon, start] : positions) {
         if (!icon)
@@ -135,13 +115,13 @@ void place_dragged(IconHost &canvas, DraggableDesktopIcon &grabbed,
         const int y = icon->y();
         item.pos_x = x;
         item.pos_y = y;
-        if (!item.id || *item.id == 0 || !engine)
+        if (!item.id || *item.id == 0 || !records || !records->keeps_items())
             continue;
         const qint64 id = *item.id;
         // One failed write must not cost the other icons their places,
         // the undo entry or the restacking.
         const bool stored = core::guarded(lcIconInput(), "DraggableDesktopIcon store position",
-                                          [&] { engine->update_desktop_item_pos(id, x, y); });
+                                          [&] { records->store_position(id, x, y); });
         if (!stored) {
             qCWarning(lcIconInput).noquote()
                 << QStringLiteral("Position of item %1 not stored; it keeps its old place on the next load").arg(id);
@@ -152,8 +132,9 @@ void place_dragged(IconHost &canvas, DraggableDesktopIcon &grabbed,
             moves.append({id, start.x(), start.y()});
     }
     if (!moves.isEmpty())
-        canvas._record_move_undo(moves);
-    canvas._restack_canvas_layers();
+        drops._record_move_undo(moves);
+    if (selection)
+        selection->_restack_canvas_layers();
 }
 
 } // namespace
@@ -167,7 +148,7 @@ void DraggableDesktopIcon::mousePressEvent(QMouseEvent *event)
     event->accept();
     core::guarded(lcIconInput(), "DraggableDesktopIcon press", [&] {
         const Qt::KeyboardModifiers modifiers = event->modifiers();
-        IconHost *canvas = host();
+        IconSelection *canvas = selection();
         // The canvas ends up with the focus, so the next keys reach its
         // shortcuts and key handling whichever icon was clicked.
         setFocus(Qt::MouseFocusReason);
@@ -219,7 +200,7 @@ void DraggableDesktopIcon::mouseMoveEvent(QMouseEvent *event)
     core::guarded(lcIconInput(), "DraggableDesktopIcon move", [&] {
         const QPoint global = event->globalPosition().toPoint();
         const QPoint delta = global - m_drag_start_global;
-        IconHost *canvas = host();
+        IconDrops *canvas = drops();
         // Measured from the press point at every step: coming back near it
         // leaves everything as the last step left it.
         if (delta.manhattanLength() < DRAG_THRESHOLD || !canvas)
@@ -228,8 +209,8 @@ void DraggableDesktopIcon::mouseMoveEvent(QMouseEvent *event)
         m_has_moved = true;
         move_group(m_initial_positions, delta, *parentWidget(), first_step);
 
-        if (DockWorkspaceButton *target = update_dock_target(*canvas, global)) {
-            m_dock_drop_target_ws_id = *target->workspace().id;
+        if (const std::optional<qint64> target = canvas->dock_drop_target_at(global)) {
+            m_dock_drop_target_ws_id = *target;
             setCursor(Qt::DragCopyCursor);
             canvas->clear_fence_drop_highlights();
         } else {
@@ -254,10 +235,12 @@ void DraggableDesktopIcon::mouseReleaseEvent(QMouseEvent *event)
 
         // The canvas outlives any reload that the drop causes (a reload
         // only detaches this icon), so it is taken once, here.
-        IconHost *canvas = host();
+        IconDrops *canvas = drops();
+        IconSelection *group = selection();
+        IconActions *acts = actions();
+        IconRecords *records = acts ? &acts->icon_records() : nullptr;
         if (canvas) {
-            if (KestruneDock *dock = canvas->dock())
-                dock->_set_drop_target(nullptr);
+            canvas->clear_dock_drop_target();
             canvas->clear_fence_drop_highlights();
         }
 
@@ -265,12 +248,14 @@ void DraggableDesktopIcon::mouseReleaseEvent(QMouseEvent *event)
             // A copy of the list: a drop may reload the canvas, and the
             // canvas's `moved` slot may too.
             const InitialPositions dragged = m_initial_positions;
-            if (dock_target)
-                copy_to_workspace(*canvas, dragged, *dock_target);
-            else if (canvas->try_drop_icons_into_virtual_folder(dragged_icons(dragged), this))
-                canvas->_restack_canvas_layers();
-            else
-                place_dragged(*canvas, *this, dragged);
+            if (dock_target) {
+                copy_to_workspace(*canvas, group, dragged, *dock_target);
+            } else if (canvas->try_drop_icons_into_virtual_folder(dragged_icons(dragged), this)) {
+                if (group)
+                    group->_restack_canvas_layers();
+            } else {
+                place_dragged(*canvas, group, records, *this, dragged);
+            }
             return;
         }
 
@@ -278,11 +263,11 @@ void DraggableDesktopIcon::mouseReleaseEvent(QMouseEvent *event)
         // icon; with one, the press has already toggled it.
         if (toggles_selection(event->modifiers()))
             return;
-        if (canvas)
-            canvas->deselect_all_icons(this);
+        if (group)
+            group->deselect_all_icons(this);
         set_selected(true);
-        if (canvas)
-            canvas->_restack_canvas_layers();
+        if (group)
+            group->_restack_canvas_layers();
     });
 }
 
@@ -300,7 +285,7 @@ void DraggableDesktopIcon::keyPressEvent(QKeyEvent *event)
 {
     // The canvas's shortcuts take these keys first whenever they match;
     // what reaches the icon here is what they left.
-    IconHost *canvas = host();
+    IconSelection *canvas = selection();
     const int key = event->key();
     bool handled = false;
     core::guarded(lcIconInput(), "DraggableDesktopIcon key", [&] {

@@ -8,8 +8,6 @@
 
 #include "ui/desktop/icon/desktop_icon.h"
 
-#include "core/database.h"
-#include "core/engine.h"
 #include "core/i18n.h"
 #include "base/netpath.h"
 #include "core/target_sync.h"
@@ -17,7 +15,8 @@
 #include "platform/paths.h"
 #include "base/profile.h"
 #include "platform/windows.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_records.h"
 #include "ui/import_trust.h"
 #include "ui/prompts.h"
 #include "core/item_schemes.h"
@@ -96,7 +95,15 @@ bool has_suffix(const QString &target)
 // nested loop of this icon): its answers no longer apply to anything shown.
 bool retired(const QPointer<DraggableDesktopIcon> &self, bool had_host)
 {
-    return !self || (had_host && self->host() == nullptr);
+    return !self || (had_host && self->actions() == nullptr);
+}
+
+// The launch consent: asked of the canvas's records, or with nothing
+// stored to consult when the icon sits on no canvas.
+bool launch_allowed(DraggableDesktopIcon *icon, IconActions *canvas, const QString &target)
+{
+    return canvas ? canvas->icon_records().confirm_launch(icon, target)
+                  : confirm_imported_target_launch(icon, nullptr, target);
 }
 
 } // namespace
@@ -139,17 +146,17 @@ void DraggableDesktopIcon::_launch_item()
 
     QPointer<DraggableDesktopIcon> self(this);
     if ((!store && exists) || special) {
-        IconHost *canvas = host();
+        IconActions *canvas = actions();
         const bool had_host = canvas != nullptr;
-        const bool allowed = confirm_imported_target_launch(this, canvas ? canvas->db() : nullptr, target);
+        const bool allowed = launch_allowed(this, canvas, target);
         // Retired while the question was open: end here rather than act for
         // an icon that is no longer shown.
         if (retired(self, had_host) || !allowed)
             return;
-        canvas = host();
+        canvas = actions();
         const bool program = item_type == QLatin1String("APP") || paths::is_program_path(target);
-        if (canvas && canvas->engine() && !special && !store && !program)
-            canvas->engine()->refresh_item_dna(target);
+        if (canvas && !special && !store && !program)
+            canvas->icon_records().refresh_fingerprint(target);
         if (m_win)
             m_win->open_file(target);
         if (canvas && !program && is_regular_file(target)) {
@@ -160,29 +167,23 @@ void DraggableDesktopIcon::_launch_item()
         return;
     }
 
-    IconHost *canvas = host();
-    if (canvas && !store && canvas->target_sync()) {
+    IconActions *canvas = actions();
+    if (canvas && !store) {
         const core::QuickResolveQuery query{item_type, item.vol_serial, item.file_index, item.item_uuid,
                                             item.source_lnk_path};
-        const std::optional<QString> found = canvas->target_sync()->try_quick_resolve_item(target, query);
+        const std::optional<QString> found = canvas->icon_records().find_moved_target(target, query);
         // An answer on another machine is not looked at: the existence
         // test alone could stall on an unreachable server.
         if (found && !found->isEmpty() && !core::is_network_path(*found) && QFileInfo::exists(*found)) {
             // The target moved without the user: it must pass the same
             // check as at its old place before anything is relinked or
             // opened, or a moved imported script would run unasked.
-            const bool allowed = confirm_imported_target_launch(this, canvas->db(), target);
+            const bool allowed = launch_allowed(this, canvas, target);
             if (retired(self, true) || !allowed)
                 return;
-            canvas = host();
+            canvas = actions();
             platform::WindowsIntegration *win = m_win;
-            canvas->target_sync()->mark_self_change(*found);
-            if (core::VirtualEngine *engine = canvas->engine()) {
-                engine->retarget_path_detailed(target, *found);
-                if (canvas->db())
-                    move_untrusted_marks(*canvas->db(), target, *found);
-                engine->resolve_file_change_events_for_path(target);
-            }
+            canvas->icon_records().follow_moved_target(target, *found);
             // Retires this icon; it stays alive until control is back in
             // the main loop, but is not read again.
             canvas->load_workspace_icons(true);
@@ -213,8 +214,8 @@ void DraggableDesktopIcon::_launch_item()
     if (*answer.choice == Locate) {
         _locate_missing_item();
     } else if (*answer.choice == Remove && item.id) {
-        if (IconHost *now = host(); now && now->engine())
-            now->engine()->resolve_file_change_events_for_path(target);
+        if (IconActions *now = actions())
+            now->icon_records().resolve_changes(target);
         Q_EMIT deleted(*item.id);
     }
 }
@@ -222,7 +223,7 @@ void DraggableDesktopIcon::_launch_item()
 void DraggableDesktopIcon::_locate_missing_item()
 {
     const BusyScope busy(this);
-    IconHost *canvas = host();
+    IconActions *canvas = actions();
     if (!canvas)
         return;
     const QString target = m_item.target_path;

@@ -8,14 +8,14 @@
 
 #include "ui/desktop/icon/desktop_icon.h"
 
-#include "core/database.h"
-#include "core/engine.h"
 #include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "base/netpath.h"
 #include "base/profile.h"
 #include "platform/windows.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_records.h"
+#include "ui/desktop/icon/icon_selection.h"
 #include "ui/icons.h"
 #include "ui/smooth_menu.h"
 #include "core/item_schemes.h"
@@ -83,12 +83,9 @@ QIcon menu_icon(const char *key, const char *color)
 // The system's own menu is a Windows feature the user switches on; its
 // target must be an existing local entry. A path on another machine is
 // not even looked at from here.
-bool offers_native_menu(IconHost *host, const QString &target)
+bool offers_native_menu(IconActions *host, const QString &target)
 {
-    if (!platform::is_windows_profile() || !host || !host->db())
-        return false;
-    if (host->db()->get_setting(QStringLiteral("enable_windows_native_menu"), QStringLiteral("false"))
-        != QStringLiteral("true"))
+    if (!platform::is_windows_profile() || !host || !host->icon_records().native_menu_enabled())
         return false;
     if (target.isEmpty() || core::is_network_path(target))
         return false;
@@ -114,14 +111,14 @@ public:
         return action;
     }
 
-    void add_selection_removal(int count, IconHost *canvas)
+    void add_selection_removal(int count, IconSelection *canvas)
     {
         QAction *remove = m_menu->addAction(QStringLiteral("🗑️ Remove %1 items from Desktop").arg(count));
         if (!canvas)
             return;
         QObject::connect(remove, &QAction::triggered, m_menu,
                          core::guard_entry(lcIconMenu(), "remove selection", [icon = QPointer(m_icon)] {
-                             if (IconHost *current = icon ? icon->host() : nullptr)
+                             if (IconSelection *current = icon ? icon->selection() : nullptr)
                                  current->delete_selected_icons();
                          }));
     }
@@ -156,7 +153,7 @@ public:
             "rename virtual folder", [icon] { icon->_rename_virtual_folder(); });
     }
 
-    void add_other_item(IconHost *canvas, const QPoint &pos)
+    void add_other_item(IconActions *canvas, const QPoint &pos)
     {
         DraggableDesktopIcon *icon = m_icon;
         add(core::t(QStringLiteral("canvas.open_launch"), QStringLiteral("⚡ Open / Launch")), "open",
@@ -179,14 +176,13 @@ public:
     // Removing this one item, and deleting the folder a virtual-folder icon
     // stands for. A folder shown on one desktop only is not offered the
     // plain removal: that would delete the folder without saying so.
-    void add_removals(IconHost *canvas)
+    void add_removals(IconActions *canvas)
     {
         DraggableDesktopIcon *icon = m_icon;
         const core::DesktopItem &item = icon->item();
         const bool folder = is_virtual_folder(item);
-        const qint64 placements = folder && canvas && canvas->engine()
-                                      ? canvas->engine()->count_desktop_items_for_target(item.target_path)
-                                      : 0;
+        const qint64 placements =
+            folder && canvas ? canvas->icon_records().count_placements(item.target_path) : 0;
         if (!folder || placements > 1)
             add(core::t(QStringLiteral("canvas.remove_from_desktop"), QStringLiteral("🗑️ Remove from Desktop")),
                 "remove", [icon] {
@@ -200,7 +196,7 @@ public:
             return;
         add(core::t(QStringLiteral("canvas.delete_virtual_folder"), QStringLiteral("🗑️ Delete Virtual Folder…")),
             "delete virtual folder", [icon = QPointer(icon), id = *folder_id, name = item.name] {
-                if (IconHost *current = icon ? icon->host() : nullptr)
+                if (IconActions *current = icon ? icon->actions() : nullptr)
                     current->delete_virtual_folder_with_confirm(id, name);
             });
     }
@@ -214,20 +210,21 @@ private:
 
 QMenu *DraggableDesktopIcon::_build_context_menu(const QPoint &pos)
 {
-    IconHost *canvas = host();
+    IconSelection *group = this->selection();
+    IconActions *canvas = actions();
     if (!m_is_selected) {
-        if (canvas)
-            canvas->deselect_all_icons(this);
+        if (group)
+            group->deselect_all_icons(this);
         set_selected(true);
     }
-    const QList<DraggableDesktopIcon *> selection = canvas ? canvas->get_selected_icons()
-                                                           : QList<DraggableDesktopIcon *>{this};
+    const QList<DraggableDesktopIcon *> selection = group ? group->get_selected_icons()
+                                                          : QList<DraggableDesktopIcon *>{this};
 
     auto *menu = new SmoothMenu(this);
     menu->setStyleSheet(QString::fromLatin1(kMenuStyle));
     MenuEntries entries(menu, this);
     if (selection.size() > 1) {
-        entries.add_selection_removal(int(selection.size()), canvas);
+        entries.add_selection_removal(int(selection.size()), group);
         return menu;
     }
     switch (kind_of(m_item)) {

@@ -8,22 +8,18 @@
 
 #include "ui/desktop/icon/desktop_icon.h"
 
-#include "core/engine.h"
 #include "core/i18n.h"
-#include "core/sqlite.h"
-#include "core/target_sync.h"
 #include "base/textnum.h"
 #include "platform/entry_rename.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/icon/icon_host.h"
+#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_records.h"
 #include "ui/prompts.h"
 #include "core/item_schemes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-
-#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -50,13 +46,6 @@ std::optional<qint64> renamed_folder_id(const QString &target)
         return std::nullopt;
     const qsizetype end = target.indexOf(QLatin1String("://"), start + 3);
     return parse_item_id(QStringView(target).mid(start + 3, end < 0 ? -1 : end - start - 3));
-}
-
-// The folder store refusing the name (two sibling folders of one name);
-// every other storage error is not ours to absorb.
-bool is_constraint_violation(const core::DatabaseError &error)
-{
-    return (error.code() & 0xFF) == SQLITE_CONSTRAINT;
 }
 
 // The text from the last dot on, where that dot is neither the first nor
@@ -126,7 +115,7 @@ public:
 // its old name, so that no item is left pointing at a path that is gone.
 // When the relinks had been stored already they are moved back first; if
 // that cannot be done the entry stays where they point.
-void undo_disk_rename(core::VirtualEngine &engine, const QString &target, const QString &new_path,
+void undo_disk_rename(IconRecords &records, const QString &target, const QString &new_path,
                       const QString &old_text, const QString &new_text, bool relinked) noexcept
 {
     const platform::EntryRenameResult back = move_entry(new_path, target);
@@ -137,7 +126,7 @@ void undo_disk_rename(core::VirtualEngine &engine, const QString &target, const 
     if (!relinked)
         return;
     try {
-        engine.retarget_path(new_text, old_text);
+        records.retarget(new_text, old_text);
     } catch (const std::exception &error) {
         qCWarning(lcIconRename).noquote() << "Could not move the relinks back, keeping the new name:" << error.what();
         move_entry(target, new_path);
@@ -160,18 +149,18 @@ QString path_for_new_name(const QFileInfo &target_info, const QString &new_name)
 // this item itself when it reached the entry by another path (a symbolic
 // link), which then also takes the entry's new name. On failure the entry
 // goes back to its old name and the error is passed on.
-void relink_after_disk_rename(core::VirtualEngine &engine, const core::DesktopItem &item, const QString &target,
+void relink_after_disk_rename(IconRecords &records, const core::DesktopItem &item, const QString &target,
                               const QString &new_path, const QString &old_text)
 {
     const QString new_text = resolved_path(new_path);
     bool relinked = false;
     try {
-        engine.retarget_path(old_text, new_text);
+        records.retarget(old_text, new_text);
         relinked = true;
         if (item.target_path != old_text && item.id)
-            engine.update_desktop_item(*item.id, QFileInfo(new_path).fileName(), new_text);
+            records.rename_item(*item.id, QFileInfo(new_path).fileName(), new_text);
     } catch (...) {
-        undo_disk_rename(engine, target, new_path, old_text, new_text, relinked);
+        undo_disk_rename(records, target, new_path, old_text, new_text, relinked);
         throw;
     }
 }
@@ -181,8 +170,8 @@ void relink_after_disk_rename(core::VirtualEngine &engine, const core::DesktopIt
 void DraggableDesktopIcon::_rename_virtual_folder()
 {
     const BusyScope busy(this);
-    IconHost *canvas = host();
-    if (!canvas || !canvas->engine())
+    IconActions *canvas = actions();
+    if (!canvas || !canvas->icon_records().keeps_items())
         return;
     const QString old_name = m_item.name;
     QPointer<DraggableDesktopIcon> self(this);
@@ -197,27 +186,24 @@ void DraggableDesktopIcon::_rename_virtual_folder()
     if (new_name.isEmpty() || new_name == old_name)
         return;
     // A reload while the box was open retired this icon.
-    canvas = host();
-    if (!canvas || !canvas->engine())
+    canvas = actions();
+    if (!canvas || !canvas->icon_records().keeps_items())
         return;
 
-    core::VirtualEngine &engine = *canvas->engine();
+    IconRecords &records = canvas->icon_records();
     std::optional<qint64> vf_id;
     bool item_only = true;
     if (m_item.target_path.startsWith(core::VIRTUAL_PREFIX)) {
         if (const std::optional<qint64> folder_id = renamed_folder_id(m_item.target_path)) {
-            try {
-                engine.rename_virtual_folder(*folder_id, new_name);
+            // A name the folder store refuses is the item's own name.
+            if (records.rename_virtual_folder(*folder_id, new_name)) {
                 vf_id = folder_id;
                 item_only = false;
-            } catch (const core::DatabaseError &error) {
-                if (!is_constraint_violation(error))
-                    throw;
             }
         }
     }
     if (item_only && m_item.id)
-        engine.update_desktop_item(*m_item.id, new_name);
+        records.rename_item(*m_item.id, new_name);
     canvas->_record_rename_undo(m_item.id, old_name, new_name, vf_id);
     canvas->load_workspace_icons(true);
 }
@@ -225,8 +211,8 @@ void DraggableDesktopIcon::_rename_virtual_folder()
 void DraggableDesktopIcon::_handle_native_rename(const QString &target)
 {
     const BusyScope busy(this);
-    IconHost *canvas = host();
-    if (!canvas || !canvas->engine())
+    IconActions *canvas = actions();
+    if (!canvas || !canvas->icon_records().keeps_items())
         return;
     const QFileInfo target_info(target);
     const QString old_name = target_info.fileName();
@@ -244,8 +230,8 @@ void DraggableDesktopIcon::_handle_native_rename(const QString &target)
         prompts().warning(this, QStringLiteral("Rename Failed"), plain_prompt_text(invalid_name_text()));
         return;
     }
-    canvas = host();
-    if (!canvas || !canvas->engine())
+    canvas = actions();
+    if (!canvas || !canvas->icon_records().keeps_items())
         return;
 
     const QString new_path = path_for_new_name(target_info, new_name);
@@ -266,11 +252,9 @@ void DraggableDesktopIcon::_handle_native_rename(const QString &target)
         const QString old_text = resolved_path(target);
         // Marked before the rename: the watcher may report it at once, and
         // it drops only events on paths already marked.
-        core::TargetSyncService *sync = canvas->target_sync();
-        if (sync) {
-            sync->mark_self_change(old_text);
-            sync->mark_self_change(new_path);
-        }
+        IconRecords &records = canvas->icon_records();
+        records.mark_self_change(old_text);
+        records.mark_self_change(new_path);
         const platform::EntryRenameResult renamed = move_entry(target, new_path);
         if (renamed.exists_error()) {
             // Taken between the check and the rename: nothing was replaced.
@@ -279,9 +263,8 @@ void DraggableDesktopIcon::_handle_native_rename(const QString &target)
         }
         if (!renamed.ok)
             throw RenameFailed(renamed.message);
-        if (sync)
-            sync->mark_self_change(resolved_path(new_path));
-        relink_after_disk_rename(*canvas->engine(), m_item, target, new_path, old_text);
+        records.mark_self_change(resolved_path(new_path));
+        relink_after_disk_rename(records, m_item, target, new_path, old_text);
         canvas->load_workspace_icons(true);
     } catch (const std::exception &error) {
         show_rename_error(QString::fromUtf8(error.what()));
@@ -303,11 +286,11 @@ void DraggableDesktopIcon::_rename_link_item()
     const QString new_name = textnum::strip(*answer);
     if (new_name.isEmpty() || new_name == m_item.name)
         return;
-    IconHost *canvas = host();
-    if (!canvas || !m_item.id || !canvas->engine())
+    IconActions *canvas = actions();
+    if (!canvas || !m_item.id || !canvas->icon_records().keeps_items())
         return;
     const QString old_name = m_item.name;
-    canvas->engine()->update_desktop_item(*m_item.id, new_name);
+    canvas->icon_records().rename_item(*m_item.id, new_name);
     canvas->_record_rename_undo(m_item.id, old_name, new_name, std::nullopt);
     m_item.name = new_name;
     _set_caption_text(new_name);
