@@ -91,12 +91,14 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
     for (const ReconcileMove &move : result.retargeted)
         leaving.insert(_norm_fs_path(move.old_path));
 
-    QList<AppliedMove> updated;
-    QSet<QString> relinked;
     // Files that swapped names, or a chain of moves: a move into a path that
     // another move still leaves goes through a free name first, so the
-    // items of that path are not carried along with it.
+    // items of that path are not carried along with it. All relinks share
+    // one write block.
+    QList<std::pair<QString, QString>> steps;
+    QList<const ReconcileMove *> reported; // the move each step reports, or none
     QList<std::pair<const ReconcileMove *, QString>> waiting;
+    QSet<QString> relinked;
     for (const ReconcileMove &move : result.retargeted) {
         const QString norm = _norm_fs_path(move.old_path);
         if (relinked.contains(norm))
@@ -104,18 +106,24 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
         relinked.insert(norm);
         if (leaving.contains(_norm_fs_path(move.new_path))) {
             const QString place = waiting_place(move.old_path);
-            if (m_engine->retarget_path_detailed(move.old_path, place).changed > 0)
-                waiting.append({&move, place});
+            steps.append({move.old_path, place});
+            reported.append(nullptr);
+            waiting.append({&move, place});
             continue;
         }
-        RetargetResult details = m_engine->retarget_path_detailed(move.old_path, move.new_path);
-        if (details.changed > 0)
-            updated.append(AppliedMove{move.old_path, move.new_path, move.layer, std::move(details)});
+        steps.append({move.old_path, move.new_path});
+        reported.append(&move);
     }
     for (const auto &[move, place] : waiting) {
-        RetargetResult details = m_engine->retarget_path_detailed(place, move->new_path);
-        if (details.changed > 0)
-            updated.append(AppliedMove{move->old_path, move->new_path, move->layer, std::move(details)});
+        steps.append({place, move->new_path});
+        reported.append(move);
+    }
+    QList<RetargetResult> details = m_engine->retarget_paths_detailed(steps);
+    QList<AppliedMove> updated;
+    for (qsizetype i = 0; i < details.size(); ++i) {
+        if (reported[i] && details[i].changed > 0)
+            updated.append(AppliedMove{reported[i]->old_path, reported[i]->new_path, reported[i]->layer,
+                                       std::move(details[i])});
     }
 
     for (const ReconcileAppRetarget &app : result.app_retargeted) {

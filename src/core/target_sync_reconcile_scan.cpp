@@ -10,9 +10,12 @@
 #include "platform/paths.h"
 #include "platform/windows.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
+
+#include <sys/stat.h>
 
 namespace kestrune::core {
 
@@ -73,11 +76,27 @@ bool has_identity(const TrackedItemEntry &entry)
     return entry.vol_serial && *entry.vol_serial != 0 && entry.file_index;
 }
 
+// What one look at a path without following it tells: whether something is
+// there for certain (anything but a link, which may dangle) and its identity.
+struct PathLook
+{
+    bool surely_there = false;
+    std::optional<win::FileId> identity{};
+};
+
+PathLook look_at(const QString &target)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(target).constData(), &info) != 0)
+        return {};
+    return {!S_ISLNK(info.st_mode), win::FileId{platform::fold_device(static_cast<std::uint64_t>(info.st_dev)),
+                                                 static_cast<std::uint64_t>(info.st_ino)}};
+}
+
 // The path holds another object of the same file system than the one the
 // item was stored with: two files swapped names, or one took the other's.
-bool holds_other_object(const TrackedItemEntry &entry, const QString &target)
+bool holds_other_object(const TrackedItemEntry &entry, const std::optional<win::FileId> &present)
 {
-    const std::optional<win::FileId> present = win::get_file_id(target);
     return present && static_cast<qint64>(present->vol_serial) == *entry.vol_serial
         && static_cast<qint64>(present->file_index) != *entry.file_index;
 }
@@ -107,6 +126,10 @@ private:
     {
         return uuid.isEmpty() ? QString() : m_links_dir + QLatin1Char('/') + uuid + QStringLiteral(".lnk");
     }
+    // The walk's preparation already asked the disk and normalised the
+    // path of most entries; the visit reuses what it learnt.
+    bool exists(const QString &target);
+    QString norm_of(const QString &target);
     void note_restored(const QString &norm, const QString &target, const TrackedItemEntry &entry);
     void backfill(const TrackedItemEntry &entry, const QString &target);
     void vanished_program(const TrackedItemEntry &entry, const QString &target, bool silenced);
@@ -126,7 +149,29 @@ private:
     // Present paths that hold another object than the item's.
     QSet<QString> m_replaced;
     QSet<QString> m_moved_away;
+    QHash<QString, bool> m_exists;
+    QHash<QString, QString> m_norms;
 };
+
+bool ReconcileScan::exists(const QString &target)
+{
+    const auto known = m_exists.constFind(target);
+    if (known != m_exists.cend())
+        return *known;
+    const bool present = exists_guarded(target);
+    m_exists.insert(target, present);
+    return present;
+}
+
+QString ReconcileScan::norm_of(const QString &target)
+{
+    const auto known = m_norms.constFind(target);
+    if (known != m_norms.cend())
+        return *known;
+    const QString norm = _norm_fs_path(target);
+    m_norms.insert(target, norm);
+    return norm;
+}
 
 void ReconcileScan::prepare(const QList<TrackedItemEntry> &snapshot, const QStringList &watched,
                             const platform::IdentityWalkLimits &limits)
@@ -135,6 +180,7 @@ void ReconcileScan::prepare(const QList<TrackedItemEntry> &snapshot, const QStri
         return;
     QList<platform::IdentityLookup> lookups;
     QStringList keys;
+    QSet<QString> asked;
     for (const TrackedItemEntry &entry : snapshot) {
         const QString target = entry.target_path.trimmed();
         QString item_type = entry.item_type.trimmed().toUpper();
@@ -143,11 +189,15 @@ void ReconcileScan::prepare(const QList<TrackedItemEntry> &snapshot, const QStri
         if (!has_identity(entry) || platform::paths::is_store_app_target(target)
             || !platform::paths::is_local_fs_target(item_type, target))
             continue;
-        const QString norm = _norm_fs_path(target);
-        if (m_walked.contains(norm) || keys.contains(norm))
+        const QString norm = norm_of(target);
+        if (asked.contains(norm))
             continue;
-        if (exists_guarded(target)) {
-            if (!holds_other_object(entry, target))
+        // One look serves the existence test of the visit as well.
+        const PathLook look = look_at(target);
+        if (look.surely_there)
+            m_exists.insert(target, true);
+        if (exists(target)) {
+            if (!holds_other_object(entry, look.identity))
                 continue;
             m_replaced.insert(norm);
         } else if (item_type == QStringLiteral("APP")
@@ -157,6 +207,7 @@ void ReconcileScan::prepare(const QList<TrackedItemEntry> &snapshot, const QStri
         lookups.append(identity_lookup_for(*entry.vol_serial, *entry.file_index, expects_folder(entry), target,
                                            entry.dna));
         keys.append(norm);
+        asked.insert(norm);
     }
     const QList<std::optional<QString>> found = platform::resolve_file_ids(lookups, watched, limits);
     for (qsizetype i = 0; i < keys.size(); ++i)
@@ -174,7 +225,7 @@ void ReconcileScan::note_restored(const QString &norm, const QString &target, co
 void ReconcileScan::backfill(const TrackedItemEntry &entry, const QString &target)
 {
     const QString shortcut = shortcut_for(entry.item_uuid.trimmed());
-    const bool lacks_identity = !entry.vol_serial || !entry.file_index || m_replaced.contains(_norm_fs_path(target));
+    const bool lacks_identity = !entry.vol_serial || !entry.file_index || m_replaced.contains(norm_of(target));
     const bool lacks_dna = entry.dna.value_or(QString()).isEmpty() && !platform::paths::is_program_folder_path(target);
     const bool lacks_shortcut = !shortcut.isEmpty() && !QFileInfo::exists(shortcut);
     if (!lacks_identity && !lacks_dna && !lacks_shortcut)
@@ -208,7 +259,7 @@ Found ReconcileScan::look_up(const TrackedItemEntry &entry, const QString &targe
 {
     const bool expect_dir = expects_folder(entry);
     if (finds_identity_by_walk()) {
-        const QString path = m_walked.value(_norm_fs_path(target));
+        const QString path = m_walked.value(norm_of(target));
         if (!path.isEmpty())
             return {path, sync_layer::file_identity};
     } else if (has_identity(entry)) {
@@ -245,8 +296,8 @@ void ReconcileScan::visit(const TrackedItemEntry &entry)
     }
     if (!platform::paths::is_local_fs_target(item_type, target))
         return;
-    if (exists_guarded(target)) {
-        const QString norm = _norm_fs_path(target);
+    if (exists(target)) {
+        const QString norm = norm_of(target);
         const QString moved_to = m_replaced.contains(norm) ? m_walked.value(norm) : QString();
         if (!moved_to.isEmpty()) {
             if (!m_moved_away.contains(norm)) {
@@ -263,7 +314,7 @@ void ReconcileScan::visit(const TrackedItemEntry &entry)
         vanished_program(entry, target, silenced);
         return;
     }
-    const QString norm = _norm_fs_path(target);
+    const QString norm = norm_of(target);
     if (const auto memo = m_memo.constFind(norm); memo != m_memo.cend()) {
         if (memo->layer == sync_layer::none && !silenced)
             m_result.missing.append(entry);

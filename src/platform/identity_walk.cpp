@@ -88,11 +88,14 @@ QStringList ancestorWalkRoots(const QList<IdentityLookup> &lookups, const QStrin
         QStringList next;
         for (const QString &folder : std::as_const(level)) {
             roots.append(folder);
-            // Under the home folder the climb ends at the home; elsewhere at
-            // the top, where the walk's device test stops it anyway.
-            const bool at_end = folder == home || folder == QStringLiteral("/");
+            // Under the home folder the climb ends at the home; elsewhere two
+            // levels below the top ("/srv/data", "/mnt/usb"): "/", "/tmp" or
+            // "/home" would spend the whole budget on the system's or other
+            // people's files, where nobody moves a document.
+            const QString parent = walkParentOf(folder);
+            const bool at_end = folder == home || parent.isEmpty() || parent.count(u'/') < 2;
             if (!at_end)
-                next.append(walkParentOf(folder));
+                next.append(parent);
         }
         next.removeAll(QString());
         next.removeDuplicates();

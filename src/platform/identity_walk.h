@@ -65,8 +65,8 @@ std::uint32_t fold_device(std::uint64_t st_dev);
 std::optional<windows::FileId> posix_file_id(const QString &path);
 
 // The folders one walk searches, in order: every lookup's old folder, then
-// their parents level by level up to the home folder (or to the top of the
-// file system for a path outside it), then the home's user folders
+// their parents level by level up to the home folder (for a path outside
+// it, up to two levels below "/"), then the home's user folders
 // (Desktop, Documents, Downloads, Music, Pictures, Videos, as user-dirs.dirs
 // names them), then `extra_roots`. Duplicates are dropped.
 QStringList identity_walk_roots(const QList<IdentityLookup> &lookups, const QStringList &extra_roots);

@@ -173,12 +173,25 @@ TEST_F(IdentityWalk, RootsClimbFromTheOldFoldersToTheHomeThenUserAndWatchedFolde
                                home(QStringLiteral("Pictures")), home(QStringLiteral("Videos")), watched};
     EXPECT_EQ(roots, expected);
 
-    // Outside the home the climb goes to the top; the device test ends the
-    // walk at the edge of the file system.
-    IdentityLookup outside;
-    outside.old_path = QStringLiteral("/srv/data/x.txt");
-    const QStringList outsideRoots = platform::identity_walk_roots({outside}, {});
-    EXPECT_EQ(outsideRoots.mid(0, 3), (QStringList{QStringLiteral("/srv/data"), QStringLiteral("/srv"), QStringLiteral("/")}));
+    // Outside the home the climb stops two levels below "/": "/srv" or
+    // "/tmp" as a whole is no place to look for a document.
+    struct Row
+    {
+        const char *old_path;
+        QStringList climbed;
+    };
+    const Row rows[] = {
+        {"/srv/data/projects/x.txt", {QStringLiteral("/srv/data/projects"), QStringLiteral("/srv/data")}},
+        {"/mnt/usb/x.txt", {QStringLiteral("/mnt/usb")}},
+        {"/tmp/x.txt", {QStringLiteral("/tmp")}},
+    };
+    for (const Row &row : rows) {
+        IdentityLookup outside;
+        outside.old_path = QLatin1String(row.old_path);
+        const QStringList outsideRoots = platform::identity_walk_roots({outside}, {});
+        EXPECT_EQ(outsideRoots.mid(0, row.climbed.size() + 1), row.climbed + QStringList{home(QStringLiteral("Desktop"))})
+            << row.old_path;
+    }
 }
 
 TEST_F(IdentityWalk, HardLinkLeftBehindIsTheSameFile)
