@@ -1,11 +1,13 @@
 // The start-up reconcile under the linux profile when many files moved
 // while the program was closed: 10 000 tracked desktop items over real
-// files and a real database in the home folder, 1 000 of them moved into a
-// subfolder of their own folder, in a tree of about 50 000 entries (tracked
-// files, 38 000 untracked ones and the folders). One identity walk serves all
-// 1 000; the goal is < 1 s from the call of start_startup_reconcile until
-// the apply on the GUI thread has relinked them all. Each pass puts the
-// files and their rows back first, untimed.
+// files and a real database in the home folder, 1 000 of them moved, in a
+// tree of about 50 000 entries (tracked files, 38 000 untracked ones and the
+// folders). With `far` 0 they went into a subfolder of their own folder,
+// which the walk reads first; with `far` 1 into an archive beside all 100
+// folders, so the walk reads nearly the whole tree before it finds them.
+// One identity walk serves all 1 000; the goal is < 1 s from the call of
+// start_startup_reconcile until the apply on the GUI thread has relinked
+// them all. Each pass puts the files and their rows back first, untimed.
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -41,7 +43,8 @@ double secondsSince(Clock::time_point start, Clock::time_point end)
 
 struct MovedDesk
 {
-    MovedDesk()
+    explicit MovedDesk(bool far_away = false)
+        : far(far_away)
     {
         const qint64 ws = db->transaction([](core::Connection &conn) {
             conn.execute(QStringLiteral("INSERT INTO workspaces (name) VALUES ('Moved')"));
@@ -49,6 +52,7 @@ struct MovedDesk
         });
         for (int f = 0; f < kFolders; ++f) {
             QDir().mkpath(folder(f) + QStringLiteral("/moved"));
+            QDir().mkpath(root + QStringLiteral("/archive/%1").arg(f));
             for (int u = 0; u < kUntrackedPerFolder; ++u)
                 write(folder(f) + QStringLiteral("/untracked-%1.dat").arg(u), "x");
         }
@@ -77,7 +81,12 @@ struct MovedDesk
 
     QString folder(int f) const { return root + QStringLiteral("/f%1").arg(f); }
     QString original(int i) const { return folder(i % kFolders) + QStringLiteral("/document-%1.txt").arg(i); }
-    QString moved(int i) const { return folder(i % kFolders) + QStringLiteral("/moved/document-%1.txt").arg(i); }
+    QString moved(int i) const
+    {
+        if (far)
+            return root + QStringLiteral("/archive/%1/document-%2.txt").arg(i % kFolders).arg(i);
+        return folder(i % kFolders) + QStringLiteral("/moved/document-%1.txt").arg(i);
+    }
 
     // The files go into their folder's subfolder; the rows still name the old place.
     void moveWhileClosed()
@@ -99,7 +108,7 @@ struct MovedDesk
         return db->transaction([this](core::Connection &conn) {
             return conn.query_one(QStringLiteral("SELECT COUNT(*) AS n FROM workspace_desktop_items "
                                                  "WHERE target_path GLOB ?"),
-                                  {root + QStringLiteral("/*/moved/*")})
+                                  {root + (far ? QStringLiteral("/archive/*") : QStringLiteral("/*/moved/*"))})
                 ->value(u"n")
                 .toInt();
         });
@@ -111,6 +120,7 @@ struct MovedDesk
         return ++desks;
     }
 
+    bool far = false;
     platform::ScopedProfile profile{platform::PlatformProfile::linux};
     int number = nextDesk();
     QString root = QDir::homePath() + QStringLiteral("/Documents/tree-%1").arg(number);
@@ -122,7 +132,7 @@ struct MovedDesk
 
 void BM_StartupReconcile1000MovedIn50kEntries(benchmark::State &state)
 {
-    MovedDesk desk;
+    MovedDesk desk(state.range(0) != 0);
     core::TargetSyncService sync(&desk.engine, 300, 2.5);
     std::atomic<Clock::rep> scanDone{0};
     QObject::connect(
@@ -167,12 +177,16 @@ void BM_StartupReconcile1000MovedIn50kEntries(benchmark::State &state)
     state.counters["walks_per_pass"] = double(walks) / runs;
     state.counters["relinked"] = relinked;
 }
-BENCHMARK(BM_StartupReconcile1000MovedIn50kEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartupReconcile1000MovedIn50kEntries)
+    ->ArgName("far")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The walk alone, over the same tree, for all 1 000 identities at once.
 void BM_IdentityWalk1000In50kEntries(benchmark::State &state)
 {
-    MovedDesk desk;
+    MovedDesk desk(state.range(0) != 0);
     desk.moveWhileClosed();
     QList<platform::IdentityLookup> lookups;
     for (const core::TrackedItemEntry &entry : desk.engine.get_all_tracked_items()) {
@@ -194,7 +208,8 @@ void BM_IdentityWalk1000In50kEntries(benchmark::State &state)
     state.counters["lookups"] = double(lookups.size());
     state.counters["found"] = found;
     state.counters["entries"] = report.entries;
+    state.counters["time_limit_reached"] = report.time_limit_reached ? 1 : 0;
 }
-BENCHMARK(BM_IdentityWalk1000In50kEntries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IdentityWalk1000In50kEntries)->ArgName("far")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
