@@ -8,8 +8,9 @@
 // missing, as on the first start after tracking data came in, so the scan
 // fingerprints every present file and the apply stores every one.
 //
-// Under the linux profile file identity and tracking shortcuts answer
-// nothing, so a renamed target is reported missing like a deleted one. The
+// Under the linux profile the first pass relinks the 200 renamed targets by
+// their identity (one walk, which the 200 deleted ones keep asking for in
+// every pass); later passes find the renamed ones at their new place. The
 // relinks that a found target costs the GUI thread are timed on their own:
 // the apply of a result that moves the 200 renamed targets, as the scan
 // hands it over where file identity finds them.

@@ -265,6 +265,11 @@ public:
     // Relinks everything that points at or lies under `old_path`.
     RetargetResult retarget_path_detailed(const QString &old_path, const QString &new_path) const;
 
+    // Several relinks in one write block, in order, each as
+    // retarget_path_detailed would make it alone: a start-up comparison that
+    // found a thousand moved files pays for one commit, not a thousand.
+    QList<RetargetResult> retarget_paths_detailed(const QList<std::pair<QString, QString>> &moves) const;
+
     // As retarget_path_detailed, answering only its "changed" count.
     qint64 retarget_path(const QString &old_path, const QString &new_path) const;
 

@@ -25,6 +25,8 @@
 #include <QSet>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <system_error>
 
 namespace kestrune::core {
@@ -557,6 +559,25 @@ RetargetResult VirtualEngine::retarget_path_detailed(const QString &old_path, co
     Retarget retarget(old_path, new_path);
     m_db->transaction([&retarget](Connection &conn) { retarget.run(conn); });
     return retarget.finish();
+}
+
+QList<RetargetResult> VirtualEngine::retarget_paths_detailed(const QList<std::pair<QString, QString>> &moves) const
+{
+    if (moves.isEmpty())
+        return {};
+    std::vector<std::unique_ptr<Retarget>> retargets;
+    retargets.reserve(moves.size());
+    for (const auto &[old_path, new_path] : moves)
+        retargets.push_back(std::make_unique<Retarget>(old_path, new_path));
+    m_db->transaction([&retargets](Connection &conn) {
+        for (const auto &retarget : retargets)
+            retarget->run(conn);
+    });
+    QList<RetargetResult> results;
+    results.reserve(moves.size());
+    for (const auto &retarget : retargets)
+        results.append(retarget->finish());
+    return results;
 }
 
 qint64 VirtualEngine::retarget_path(const QString &old_path, const QString &new_path) const

@@ -27,6 +27,7 @@
 #include "core/engine_tracking_types.h"
 #include "core/target_event.h"
 #include "platform/fswatch.h"
+#include "platform/identity_walk.h"
 
 #include <QHash>
 #include <QObject>
@@ -358,6 +359,10 @@ public:
                                                            const QSet<QString> &unresolved_paths,
                                                            double time_budget_sec)>;
     void _set_reconcile_compute(ReconcileCompute compute) { m_reconcile_compute = std::move(compute); }
+    // The limits of the walks that look for missing items by identity
+    // (the linux profile); the defaults when never set.
+    void _set_identity_walk_limits(platform::IdentityWalkLimits limits) { m_identity_walk_limits = std::move(limits); }
+    const platform::IdentityWalkLimits &_identity_walk_limits() const { return m_identity_walk_limits; }
     // Runs on the worker thread before the task ("resolve" or "reconcile").
     void _set_worker_gate(std::function<void(const char *task)> gate) { m_worker_gate = std::move(gate); }
     // Watch-set tests: the lock the *_locked members take as proof, and the pending table under it.
@@ -442,6 +447,7 @@ private:
     DnaProbe m_dna_probe;
     ReconcileCompute m_reconcile_compute;
     std::function<void(const char *task)> m_worker_gate;
+    platform::IdentityWalkLimits m_identity_walk_limits;
     // Application of events: the missing items with fingerprints, read once
     // per pass of the event queue (a burst of creations), dropped when the
     // queue has been worked through or this service changed the database.

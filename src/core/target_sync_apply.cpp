@@ -5,6 +5,7 @@
 
 #include "core/engine.h"
 #include "core/fingerprint.h"
+#include "core/identity_match.h"
 #include "base/netpath.h"
 #include "platform/file_identity.h"
 #include "platform/paths.h"
@@ -88,6 +89,7 @@ struct IdentitySnapshot
     std::optional<qint64> vol_serial{};
     std::optional<qint64> file_index{};
     QString item_uuid{};
+    std::optional<QString> dna{};
 
     bool usable() const { return (vol_serial && file_index) || !item_uuid.isEmpty(); }
 };
@@ -115,7 +117,7 @@ IdentitySnapshot identity_of(const VirtualEngine &engine, const QString &deleted
     const QString norm = _norm_fs_path(deleted_path);
     for (const TrackedItemEntry &item : engine.get_tracked_items_at(stored_spellings(deleted_path))) {
         if (!item.target_path.isEmpty() && _norm_fs_path(item.target_path) == norm)
-            return {item.vol_serial, item.file_index, item.item_uuid};
+            return {item.vol_serial, item.file_index, item.item_uuid, item.dna};
     }
     return {};
 }
@@ -126,11 +128,28 @@ struct Resolution
     int layer = sync_layer::none;
 };
 
+// What the walk for one deleted target searches and how far.
+struct WalkScope
+{
+    QStringList watched{};
+    platform::IdentityWalkLimits limits{};
+};
+
 // Runs off the GUI thread: file identity first, then the tracking shortcut.
 // Throws what the look-ups throw.
-Resolution resolve_in_background(const QString &deleted_path, bool is_dir, const IdentitySnapshot &snapshot)
+Resolution resolve_in_background(const QString &deleted_path, bool is_dir, const IdentitySnapshot &snapshot,
+                                 const WalkScope &scope)
 {
     namespace win = platform::windows;
+    if (finds_identity_by_walk()) {
+        if (!snapshot.vol_serial || *snapshot.vol_serial == 0 || !snapshot.file_index)
+            return {};
+        const platform::IdentityLookup lookup =
+            identity_lookup_for(*snapshot.vol_serial, *snapshot.file_index, is_dir, deleted_path, snapshot.dna);
+        if (auto found = platform::resolve_file_ids({lookup}, scope.watched, scope.limits).value(0))
+            return {*found, sync_layer::file_identity};
+        return {};
+    }
     if (snapshot.vol_serial && snapshot.file_index) {
         if (auto found = win::resolve_by_file_id(*snapshot.vol_serial, *snapshot.file_index,
                                                  drive_part(deleted_path), is_dir))
@@ -222,7 +241,14 @@ void TargetSyncService::_handle_delete_expired_on_gui(const QString &deleted_pat
             gate("resolve");
         Resolution found;
         try {
-            found = resolve_in_background(deleted_path, is_dir, snapshot);
+            WalkScope scope;
+            if (finds_identity_by_walk()) {
+                const QSet<QString> watching = watched_directories();
+                scope.watched = QStringList(watching.cbegin(), watching.cend());
+                scope.watched.sort();
+                scope.limits = m_identity_walk_limits;
+            }
+            found = resolve_in_background(deleted_path, is_dir, snapshot, scope);
         } catch (const std::exception &error) {
             // The deletion then goes unreported; nothing else hears of it.
             qCDebug(lcTargetSync) << "Background resolve failed:" << error.what();

@@ -8,6 +8,8 @@
 #include "core/engine.h"
 #include "platform/paths.h"
 
+#include <QFileInfo>
+
 namespace kestrune::core {
 
 namespace {
@@ -43,6 +45,33 @@ QString parent_text(const QString &path)
     return cut < 0 ? QString() : path.left(cut == 0 ? 1 : cut);
 }
 
+// A free name beside `path` for a move that has to wait: another move of
+// the same pass still leaves from the place this one goes to.
+QString waiting_place(const QString &path)
+{
+    const QString folder = parent_text(path);
+    const QString name = path.mid(folder.size() + 1);
+    for (int n = 1;; ++n) {
+        const QString place = folder + QStringLiteral("/.kestrune-relink-%1-").arg(n) + name;
+        if (!QFileInfo::exists(place))
+            return place;
+    }
+}
+
+// A missing item below a folder that was just relinked went along with it:
+// the folder's relink carried its target to the new place.
+bool carried_along(const QString &target_path, const QList<AppliedMove> &moves)
+{
+    const QString norm = _norm_fs_path(target_path);
+    for (const AppliedMove &move : moves) {
+        const QString folder = _norm_fs_path(move.old_path);
+        if (norm.size() > folder.size() && norm.startsWith(folder)
+            && (norm.at(folder.size()) == u'/' || norm.at(folder.size()) == u'\\'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
@@ -58,16 +87,43 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
                       fill.vol_serial, fill.file_index, fill.dna});
     m_engine->update_items_tracking_metadata(fills);
 
-    QList<AppliedMove> updated;
+    QSet<QString> leaving;
+    for (const ReconcileMove &move : result.retargeted)
+        leaving.insert(_norm_fs_path(move.old_path));
+
+    // Files that swapped names, or a chain of moves: a move into a path that
+    // another move still leaves goes through a free name first, so the
+    // items of that path are not carried along with it. All relinks share
+    // one write block.
+    QList<std::pair<QString, QString>> steps;
+    QList<const ReconcileMove *> reported; // the move each step reports, or none
+    QList<std::pair<const ReconcileMove *, QString>> waiting;
     QSet<QString> relinked;
     for (const ReconcileMove &move : result.retargeted) {
         const QString norm = _norm_fs_path(move.old_path);
         if (relinked.contains(norm))
             continue;
         relinked.insert(norm);
-        RetargetResult details = m_engine->retarget_path_detailed(move.old_path, move.new_path);
-        if (details.changed > 0)
-            updated.append(AppliedMove{move.old_path, move.new_path, move.layer, std::move(details)});
+        if (leaving.contains(_norm_fs_path(move.new_path))) {
+            const QString place = waiting_place(move.old_path);
+            steps.append({move.old_path, place});
+            reported.append(nullptr);
+            waiting.append({&move, place});
+            continue;
+        }
+        steps.append({move.old_path, move.new_path});
+        reported.append(&move);
+    }
+    for (const auto &[move, place] : waiting) {
+        steps.append({place, move->new_path});
+        reported.append(move);
+    }
+    QList<RetargetResult> details = m_engine->retarget_paths_detailed(steps);
+    QList<AppliedMove> updated;
+    for (qsizetype i = 0; i < details.size(); ++i) {
+        if (reported[i] && details[i].changed > 0)
+            updated.append(AppliedMove{reported[i]->old_path, reported[i]->new_path, reported[i]->layer,
+                                       std::move(details[i])});
     }
 
     for (const ReconcileAppRetarget &app : result.app_retargeted) {
@@ -86,8 +142,10 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
     }
 
     FirstByKey missing;
-    for (const TrackedItemEntry &entry : result.missing)
-        missing.add(_norm_fs_path(entry.target_path), entry);
+    for (const TrackedItemEntry &entry : result.missing) {
+        if (!carried_along(entry.target_path, updated))
+            missing.add(_norm_fs_path(entry.target_path), entry);
+    }
     FirstByKey uninstalled;
     for (const TrackedItemEntry &entry : result.uninstalled)
         uninstalled.add(uninstalled_key(entry.target_path), entry);

@@ -5,13 +5,17 @@
 #include "core/target_sync.h"
 
 #include "core/fingerprint.h"
+#include "core/identity_match.h"
 #include "platform/file_identity.h"
 #include "platform/paths.h"
 #include "platform/windows.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
+
+#include <sys/stat.h>
 
 namespace kestrune::core {
 
@@ -56,6 +60,47 @@ QString source_shortcut_of(const TrackedItemEntry &entry, const QString &target)
     return source.trimmed();
 }
 
+bool expects_folder(const TrackedItemEntry &entry)
+{
+    bool expect_dir = entry.item_type.trimmed().toUpper() == QStringLiteral("FOLDER");
+    if (const std::optional<DnaRecord> dna = parse_dna(entry.dna); dna && dna->is_object()) {
+        const auto kind = dna->find("kind");
+        if (kind != dna->end() && kind->is_string() && (*kind == "folder" || *kind == "file"))
+            expect_dir = *kind == "folder";
+    }
+    return expect_dir;
+}
+
+bool has_identity(const TrackedItemEntry &entry)
+{
+    return entry.vol_serial && *entry.vol_serial != 0 && entry.file_index;
+}
+
+// What one look at a path without following it tells: whether something is
+// there for certain (anything but a link, which may dangle) and its identity.
+struct PathLook
+{
+    bool surely_there = false;
+    std::optional<win::FileId> identity{};
+};
+
+PathLook look_at(const QString &target)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(target).constData(), &info) != 0)
+        return {};
+    return {!S_ISLNK(info.st_mode), win::FileId{platform::fold_device(static_cast<std::uint64_t>(info.st_dev)),
+                                                 static_cast<std::uint64_t>(info.st_ino)}};
+}
+
+// The path holds another object of the same file system than the one the
+// item was stored with: two files swapped names, or one took the other's.
+bool holds_other_object(const TrackedItemEntry &entry, const std::optional<win::FileId> &present)
+{
+    return present && static_cast<qint64>(present->vol_serial) == *entry.vol_serial
+        && static_cast<qint64>(present->file_index) != *entry.file_index;
+}
+
 // The state of one scan, dropped at its end.
 class ReconcileScan
 {
@@ -69,6 +114,10 @@ public:
     {
     }
 
+    // Under linux every identity the scan will ask for is found by one walk
+    // before the first visit.
+    void prepare(const QList<TrackedItemEntry> &snapshot, const QStringList &watched,
+                 const platform::IdentityWalkLimits &limits);
     void visit(const TrackedItemEntry &entry);
     ReconcileResult take() { return std::move(m_result); }
 
@@ -77,6 +126,10 @@ private:
     {
         return uuid.isEmpty() ? QString() : m_links_dir + QLatin1Char('/') + uuid + QStringLiteral(".lnk");
     }
+    // The walk's preparation already asked the disk and normalised the
+    // path of most entries; the visit reuses what it learnt.
+    bool exists(const QString &target);
+    QString norm_of(const QString &target);
     void note_restored(const QString &norm, const QString &target, const TrackedItemEntry &entry);
     void backfill(const TrackedItemEntry &entry, const QString &target);
     void vanished_program(const TrackedItemEntry &entry, const QString &target, bool silenced);
@@ -91,7 +144,75 @@ private:
     // Normalised missing path -> what was found (layer none: unresolved).
     QHash<QString, Found> m_memo;
     QSet<QString> m_restored;
+    // Normalised path -> where the walk found its object (empty: not found).
+    QHash<QString, QString> m_walked;
+    // Present paths that hold another object than the item's.
+    QSet<QString> m_replaced;
+    QSet<QString> m_moved_away;
+    QHash<QString, bool> m_exists;
+    QHash<QString, QString> m_norms;
 };
+
+bool ReconcileScan::exists(const QString &target)
+{
+    const auto known = m_exists.constFind(target);
+    if (known != m_exists.cend())
+        return *known;
+    const bool present = exists_guarded(target);
+    m_exists.insert(target, present);
+    return present;
+}
+
+QString ReconcileScan::norm_of(const QString &target)
+{
+    const auto known = m_norms.constFind(target);
+    if (known != m_norms.cend())
+        return *known;
+    const QString norm = _norm_fs_path(target);
+    m_norms.insert(target, norm);
+    return norm;
+}
+
+void ReconcileScan::prepare(const QList<TrackedItemEntry> &snapshot, const QStringList &watched,
+                            const platform::IdentityWalkLimits &limits)
+{
+    if (!finds_identity_by_walk())
+        return;
+    QList<platform::IdentityLookup> lookups;
+    QStringList keys;
+    QSet<QString> asked;
+    for (const TrackedItemEntry &entry : snapshot) {
+        const QString target = entry.target_path.trimmed();
+        QString item_type = entry.item_type.trimmed().toUpper();
+        if (item_type.isEmpty())
+            item_type = QStringLiteral("FILE");
+        if (!has_identity(entry) || platform::paths::is_store_app_target(target)
+            || !platform::paths::is_local_fs_target(item_type, target))
+            continue;
+        const QString norm = norm_of(target);
+        if (asked.contains(norm))
+            continue;
+        // One look serves the existence test of the visit as well.
+        const PathLook look = look_at(target);
+        if (look.surely_there)
+            m_exists.insert(target, true);
+        if (exists(target)) {
+            if (!holds_other_object(entry, look.identity))
+                continue;
+            m_replaced.insert(norm);
+        } else if (item_type == QStringLiteral("APP")
+                   || platform::paths::is_uninstalled_program_target(item_type, target)) {
+            continue;
+        }
+        lookups.append(identity_lookup_for(*entry.vol_serial, *entry.file_index, expects_folder(entry), target,
+                                           entry.dna));
+        keys.append(norm);
+        asked.insert(norm);
+    }
+    const QList<std::optional<QString>> found = platform::resolve_file_ids(lookups, watched, limits);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        m_walked.insert(keys[i], found.value(i).value_or(QString()));
+}
 
 void ReconcileScan::note_restored(const QString &norm, const QString &target, const TrackedItemEntry &entry)
 {
@@ -104,7 +225,7 @@ void ReconcileScan::note_restored(const QString &norm, const QString &target, co
 void ReconcileScan::backfill(const TrackedItemEntry &entry, const QString &target)
 {
     const QString shortcut = shortcut_for(entry.item_uuid.trimmed());
-    const bool lacks_identity = !entry.vol_serial || !entry.file_index;
+    const bool lacks_identity = !entry.vol_serial || !entry.file_index || m_replaced.contains(norm_of(target));
     const bool lacks_dna = entry.dna.value_or(QString()).isEmpty() && !platform::paths::is_program_folder_path(target);
     const bool lacks_shortcut = !shortcut.isEmpty() && !QFileInfo::exists(shortcut);
     if (!lacks_identity && !lacks_dna && !lacks_shortcut)
@@ -136,13 +257,12 @@ void ReconcileScan::vanished_program(const TrackedItemEntry &entry, const QStrin
 
 Found ReconcileScan::look_up(const TrackedItemEntry &entry, const QString &target)
 {
-    bool expect_dir = entry.item_type.trimmed().toUpper() == QStringLiteral("FOLDER");
-    if (const std::optional<DnaRecord> dna = parse_dna(entry.dna); dna && dna->is_object()) {
-        const auto kind = dna->find("kind");
-        if (kind != dna->end() && kind->is_string() && (*kind == "folder" || *kind == "file"))
-            expect_dir = *kind == "folder";
-    }
-    if (entry.vol_serial && *entry.vol_serial != 0 && entry.file_index) {
+    const bool expect_dir = expects_folder(entry);
+    if (finds_identity_by_walk()) {
+        const QString path = m_walked.value(norm_of(target));
+        if (!path.isEmpty())
+            return {path, sync_layer::file_identity};
+    } else if (has_identity(entry)) {
         const std::optional<QString> path =
             win::resolve_by_file_id(*entry.vol_serial, *entry.file_index, drive_of(target), expect_dir);
         if (path && !path->isEmpty())
@@ -176,8 +296,17 @@ void ReconcileScan::visit(const TrackedItemEntry &entry)
     }
     if (!platform::paths::is_local_fs_target(item_type, target))
         return;
-    if (exists_guarded(target)) {
-        note_restored(_norm_fs_path(target), target, entry);
+    if (exists(target)) {
+        const QString norm = norm_of(target);
+        const QString moved_to = m_replaced.contains(norm) ? m_walked.value(norm) : QString();
+        if (!moved_to.isEmpty()) {
+            if (!m_moved_away.contains(norm)) {
+                m_moved_away.insert(norm);
+                m_result.retargeted.append(ReconcileMove{target, moved_to, sync_layer::file_identity, entry});
+            }
+            return;
+        }
+        note_restored(norm, target, entry);
         backfill(entry, target);
         return;
     }
@@ -185,7 +314,7 @@ void ReconcileScan::visit(const TrackedItemEntry &entry)
         vanished_program(entry, target, silenced);
         return;
     }
-    const QString norm = _norm_fs_path(target);
+    const QString norm = norm_of(target);
     if (const auto memo = m_memo.constFind(norm); memo != m_memo.cend()) {
         if (memo->layer == sync_layer::none && !silenced)
             m_result.missing.append(entry);
@@ -209,6 +338,10 @@ ReconcileResult TargetSyncService::_compute_reconcile(const QList<TrackedItemEnt
                                                       const QSet<QString> &unresolved_paths, double time_budget_sec)
 {
     ReconcileScan scan(unresolved_paths, time_budget_sec, [this] { return _monotonic(); });
+    const QSet<QString> watching = watched_directories();
+    QStringList watched(watching.cbegin(), watching.cend());
+    watched.sort();
+    scan.prepare(snapshot, watched, m_identity_walk_limits);
     for (const TrackedItemEntry &entry : snapshot) {
         if (m_stopped)
             break;

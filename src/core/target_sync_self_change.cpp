@@ -3,6 +3,7 @@
 
 #include "core/target_sync.h"
 
+#include "core/identity_match.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
 #include "platform/file_identity.h"
@@ -93,7 +94,11 @@ std::optional<QString> TargetSyncService::try_quick_resolve_item(const QString &
         return non_empty(win::resolve_lnk_target_strict(source));
     }
     const bool expect_dir = query.item_type.toUpper() == QStringLiteral("FOLDER");
-    if (query.vol_serial && *query.vol_serial != 0 && query.file_index) {
+    // The click that asks runs on the GUI thread, and under linux an identity
+    // is only found by a walk that may take its whole time limit: the canvas
+    // would stand still meanwhile. The start-up comparison and the watcher's
+    // deletions look for it on their workers instead.
+    if (query.vol_serial && *query.vol_serial != 0 && query.file_index && !finds_identity_by_walk()) {
         if (auto found = non_empty(
                 win::resolve_by_file_id(*query.vol_serial, *query.file_index, drive_component(target_path), expect_dir)))
             return found;

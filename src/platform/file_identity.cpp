@@ -1,5 +1,7 @@
 #include "platform/file_identity.h"
 
+#include "platform/identity_walk.h"
+
 #include "base/config.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
@@ -137,7 +139,11 @@ void delete_tracking_lnk(const std::optional<QString> &item_uuid)
 
 std::optional<FileId> get_file_id(const QString &path)
 {
-    if (takes_mac_branch() || path.isEmpty() || core::is_network_path(path))
+    if (path.isEmpty() || core::is_network_path(path))
+        return std::nullopt;
+    if (current_profile() == PlatformProfile::linux)
+        return posix_file_id(path);
+    if (takes_mac_branch())
         return std::nullopt;
     try {
         const auto identity = _setup_win32_file_id_apis()->file_identity(path);
@@ -154,6 +160,14 @@ std::optional<QString> resolve_by_file_id(std::int64_t vol_serial, std::int64_t 
                                           const std::optional<QString> &hint_drive,
                                           std::optional<bool> expected_is_dir)
 {
+    if (current_profile() == PlatformProfile::linux) {
+        // Without the old path only the home's user folders are searched;
+        // callers that know it ask resolve_file_ids themselves.
+        IdentityLookup lookup;
+        lookup.id = FileId{static_cast<std::uint32_t>(vol_serial), static_cast<std::uint64_t>(file_index)};
+        lookup.expected_is_dir = expected_is_dir;
+        return resolve_file_ids({lookup}).value(0);
+    }
     if (takes_mac_branch())
         return std::nullopt;
     try {

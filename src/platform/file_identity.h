@@ -3,8 +3,10 @@
 // Finding a tracked target again after it was moved or renamed while nobody
 // was watching, the Windows way: by the volume serial and file index of the
 // object, and through a tracking shortcut per item that the system's link
-// tracking keeps pointing at the object. Under the mac and linux profiles
-// the identity and shortcut operations answer absent (false for
+// tracking keeps pointing at the object. Under the linux profile the
+// identity is the device and inode of the path (identity_walk.h finds them
+// again); the shortcut operations answer absent there. Under the mac
+// profile the identity and shortcut operations answer absent (false for
 // create_tracking_lnk) and touch nothing; the links folder, the deletion of
 // a shortcut and the prefix rule behave the same everywhere.
 //
@@ -58,14 +60,18 @@ std::optional<QString> tracking_lnk_path(const std::optional<QString> &item_uuid
 void delete_tracking_lnk(const std::optional<QString> &item_uuid);
 
 // The file identity of an existing local file or folder; absent when it
-// cannot be opened or read, for network paths and outside Windows.
+// cannot be opened or read, for network paths and under the mac profile.
+// Under linux: the folded device and the inode of the path itself, so a
+// target that is a symbolic link is tracked as the link.
 std::optional<FileId> get_file_id(const QString &path);
 
 // The current path of the object with this identity on a volume whose serial
 // is `vol_serial`, trying `hint_drive` ("E:", "e:\") first. With
 // `expected_is_dir` only a folder (true) or only a file (false) answers. The
 // integers are the stored column values; `file_index` is taken as the bit
-// pattern of the 64-bit index. Absent when nothing is found.
+// pattern of the 64-bit index. Absent when nothing is found. Under linux a
+// bounded walk of the home's user folders (resolve_file_ids with a lookup
+// of this identity and no old path); it may take up to that walk's limit.
 std::optional<QString> resolve_by_file_id(std::int64_t vol_serial, std::int64_t file_index,
                                           const std::optional<QString> &hint_drive = std::nullopt,
                                           std::optional<bool> expected_is_dir = std::nullopt);

@@ -119,6 +119,7 @@ TEST_F(ReconcileScan, NonLocalTargetsProduceNothing)
 
 TEST_F(ReconcileScan, ExistingTargetIsBackFilledOnlyWhereDataIsLacking)
 {
+    ScopedProfile mac(PlatformProfile::mac);
     const QString present = host(QStringLiteral("present.txt"));
     ASSERT_TRUE(test::writeFile(present, "hello"));
     TrackedItemEntry lacking = entry(1, QStringLiteral("  ") + present + QStringLiteral(" "));

@@ -4,8 +4,10 @@
 // and destroyed; the disk changes while nobody watches; a second service
 // on the same database compares again and reports what happened meanwhile.
 //
-// Under the linux profile there is no file identity, so a renamed or moved
-// target is simply missing. Under the windows profile drive E is played by
+// Under the linux profile the identity is the device and inode, found again
+// by a walk around the old folder: a renamed or moved target with an
+// identity is relinked, one without (a serial of 0) is missing, as there is
+// no tracking shortcut there. Under the windows profile drive E is played by
 // a folder named "E:" in the current folder, so "E:/Docs/x.txt" is both a
 // Windows path and a real file here: the identity and shortcut stand-ins
 // find renamed files by identity and moved ones by tracking shortcut.
@@ -351,7 +353,12 @@ TEST_P(FirstRun, FillsInWhatTheTrackedRowsLackAndReportsNothingElse)
                   identity->file_index);
         EXPECT_TRUE(QFileInfo::exists(planShortcut)) << "the lacking tracking shortcut is written";
     } else {
-        EXPECT_TRUE(itemColumn(m_report, QStringLiteral("vol_serial")).isNull());
+        const auto identity = win::get_file_id(path(QStringLiteral("Docs/report.txt")));
+        ASSERT_TRUE(identity);
+        EXPECT_EQ(itemColumn(m_report, QStringLiteral("vol_serial")).toLongLong(), identity->vol_serial);
+        EXPECT_EQ(itemColumn(m_report, QStringLiteral("file_index")).toULongLong(), identity->file_index);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT file_index FROM indexed_files WHERE id = ?"), {m_entry}).toULongLong(),
+                  identity->file_index);
         EXPECT_FALSE(QFileInfo::exists(planShortcut));
     }
     endService();
@@ -562,7 +569,12 @@ const Scenario kScenarios[] = {
      Outcome{{}, {}, {}, "updated=0 missing=0 uninstalled=0 restored=0"},
      Outcome{{}, {}, {}, "updated=0 missing=0 uninstalled=0 restored=0"}},
     {"renamed_in_its_folder", nullptr, renameReport,
-     Outcome{{{"missing", kReport, "", 2}}, {}, {}, "updated=0 missing=1 uninstalled=0 restored=0"},
+     Outcome{{{"renamed", kReport, "Docs/report-final.txt", 2, 2, 0}},
+             {},
+             {},
+             "updated=1 missing=0 uninstalled=0 restored=0",
+             true,
+             "Docs/report-final.txt"},
      Outcome{{{"renamed", kReport, "Docs/report-final.txt", 2, 2, 0}},
              {},
              {},
@@ -609,12 +621,18 @@ const Scenario kScenarios[] = {
              true}},
     // The folder and everything tracked in it: every path is relinked on
     // its own, and the folder's relink finds its contents already moved.
+    // Under linux the plan has no identity: the folder's relink carries it
+    // along, so it is not missing either.
     {"folder_renamed", [](Restart &t) { t.addFolderItem(QStringLiteral("Docs")); },
      [](Restart &t) { t.rename(QStringLiteral("Docs"), QStringLiteral("Documents")); },
      Outcome{{{"reconcile_summary", "", ""}},
+             {"Docs/report.txt > Documents/report.txt @2", "Docs/old.txt > Documents/old.txt @2",
+              "Docs > Documents @2"},
              {},
-             {kReport, kPlan, "Docs/old.txt", "Docs"},
-             "updated=0 missing=4 uninstalled=0 restored=0"},
+             "updated=3 missing=0 uninstalled=0 restored=0",
+             true,
+             "Documents/report.txt",
+             "Documents/plan.txt"},
      Outcome{{{"reconcile_summary", "", ""}},
              {"Docs/report.txt > Documents/report.txt @2", "Docs/plan.txt > Documents/plan.txt @3",
               "Docs/old.txt > Documents/old.txt @2", "Docs > Documents @2"},
@@ -627,10 +645,13 @@ const Scenario kScenarios[] = {
     // their own relinks then change nothing and one rename is reported.
     {"folder_renamed_tracked_first", nullptr,
      [](Restart &t) { t.rename(QStringLiteral("Docs"), QStringLiteral("Documents")); },
-     Outcome{{{"reconcile_summary", "", ""}},
+     Outcome{{{"renamed", "Docs", "Documents", 2, 5, 4}},
              {},
-             {"Docs", kReport, kPlan, "Docs/old.txt"},
-             "updated=0 missing=4 uninstalled=0 restored=0"},
+             {},
+             "updated=1 missing=0 uninstalled=0 restored=0",
+             true,
+             "Documents/report.txt",
+             "Documents/plan.txt"},
      // The folder's own row, and below it three items and the folder entry.
      Outcome{{{"renamed", "Docs", "Documents", 2, 5, 4}},
              {},
@@ -648,9 +669,11 @@ const Scenario kScenarios[] = {
          uninstallTool(t);
      },
      Outcome{{{"app_uninstalled", "Apps/Tool/tool.exe", ""}, {"reconcile_summary", "", ""}},
-             {},
-             {kReport, kPlan, "Docs/old.txt"},
-             "updated=0 missing=3 uninstalled=1 restored=0"},
+             {"Docs/report.txt > Docs/report-final.txt @2"},
+             {kPlan, "Docs/old.txt"},
+             "updated=1 missing=2 uninstalled=1 restored=0",
+             true,
+             "Docs/report-final.txt"},
      Outcome{{{"app_uninstalled", "Apps/Tool/tool.exe", ""}, {"reconcile_summary", "", ""}},
              {"Docs/report.txt > Docs/report-final.txt @2", "Docs/plan.txt > Archive/plan.txt @3"},
              {"Docs/old.txt"},

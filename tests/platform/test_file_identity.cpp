@@ -1,5 +1,6 @@
 #include "base/config.h"
 #include "platform/file_identity.h"
+#include "platform/identity_walk.h"
 #include "platform/native/com_runtime_standin.h"
 #include "platform/native/shell_links_standin.h"
 #include "platform/native/win32_files_standin.h"
@@ -263,6 +264,8 @@ TEST(FileIdentity, DeleteLeavesAFolderOfThatName)
 
 // ---- Outside Windows -------------------------------------------------------
 
+// Under linux the identity is the path's own device and inode (the walk's
+// tests cover it); everything that needs a shortcut answers nothing there too.
 TEST(FileIdentity, MacAndLinuxAnswerNothingAndWriteNothing)
 {
     WindowsStandIns standIns; // even with working stand-ins installed
@@ -272,7 +275,11 @@ TEST(FileIdentity, MacAndLinuxAnswerNothingAndWriteNothing)
 
     for (const PlatformProfile profile : {PlatformProfile::mac, PlatformProfile::linux}) {
         ScopedProfile scoped(profile);
-        EXPECT_EQ(win::get_file_id(target), std::nullopt);
+        if (profile == PlatformProfile::mac) {
+            EXPECT_EQ(win::get_file_id(target), std::nullopt);
+        } else {
+            EXPECT_EQ(win::get_file_id(target), platform::posix_file_id(target));
+        }
         EXPECT_FALSE(win::create_tracking_lnk(target, lnk));
         EXPECT_FALSE(QFileInfo::exists(lnk));
         EXPECT_FALSE(QFileInfo::exists(linksDirPath()));

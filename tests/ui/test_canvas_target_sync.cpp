@@ -232,6 +232,7 @@ struct LiveRow
     QString to;
     QString also_tracked; // keeps the destination folder watched
     const char *kind;
+    int layer = 1; // what found the new place: the watcher, or the identity
 };
 
 void PrintTo(const LiveRow &row, std::ostream *os)
@@ -269,7 +270,7 @@ TEST_P(LiveCanvasTargetSync, AChangeOnDiskReachesTheDatabaseAndTheCanvas)
     ASSERT_EQ(m_events.size(), 1);
     EXPECT_EQ(m_events[0].kind, QString::fromLatin1(row.kind));
     EXPECT_EQ(m_events[0].old_path, old_path);
-    EXPECT_EQ(m_events[0].payload["layer"], 1);
+    EXPECT_EQ(m_events[0].payload["layer"], row.layer);
     if (QLatin1String(row.kind) == QLatin1String("missing")) {
         EXPECT_EQ(storedTarget(item), old_path);
     } else {
@@ -283,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LiveRow{"rename_in_folder", "desk/report.txt", "desk/report-final.txt", {}, "renamed"},
                       LiveRow{"move_between_watched_folders", "desk/report.txt", "archive/report.txt",
                               "archive/keep.txt", "moved"},
-                      LiveRow{"move_out_of_sight", "desk/report.txt", "unwatched/report.txt", {}, "missing"}),
+                      // Seen only as a deletion; the identity walk finds where it went.
+                      LiveRow{"move_out_of_sight", "desk/report.txt", "unwatched/report.txt", {}, "moved", 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
