@@ -248,7 +248,7 @@ TEST_F(CanvasStates, WithoutATrayHidingIntoItShowsTheNativeDesktopWithTheDockAnd
     EXPECT_FALSE(dock()._is_minimized_to_tray());
     test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS[1] + 50);
     EXPECT_TRUE(dock().isVisible()) << "the dock stays on screen";
-    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(test::run_events_until([] { return QToolTip::isVisible(); }, 5000)) << "a word on why";
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("no system tray")));
 
     QToolTip::hideText();
@@ -257,6 +257,7 @@ TEST_F(CanvasStates, WithoutATrayHidingIntoItShowsTheNativeDesktopWithTheDockAnd
     m_canvas->minimize_to_tray();
     EXPECT_FALSE(m_canvas->isVisible());
     EXPECT_TRUE(dock().isVisible());
+    test::run_events_for(600);
     EXPECT_FALSE(QToolTip::isVisible()) << "said once a run";
 
     m_canvas->_toggle_desktop();

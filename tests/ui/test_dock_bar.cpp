@@ -278,7 +278,11 @@ TEST_F(DockBar, NativeDesktopInFrontMarksNothingAndSaysVirtualDesktop)
     dock().set_virtual_desktop_visibility(false);
 
     EXPECT_EQ(dock().btn_native()->text(), QStringLiteral(" Virtual Desktop"));
-    EXPECT_EQ(dock().btn_native()->size(), QSize(136, 32));
+    // The bar's usual width, or more where the font needs it for the
+    // longer name: never cut.
+    EXPECT_EQ(dock().btn_native()->height(), 32);
+    EXPECT_GE(dock().btn_native()->width(), 136);
+    EXPECT_GE(dock().btn_native()->width(), dock().btn_native()->sizeHint().width());
     EXPECT_TRUE(active_ids().isEmpty());
     EXPECT_TRUE(level->isActive());
     EXPECT_TRUE(log.lines().contains(QStringLiteral("DOCK|set_virtual_desktop_visibility -> False")));

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -123,6 +124,9 @@ TEST_F(ThemeChoice, TheConfiguredThemeWinsThenTheUsualOnes)
     using Runner = platform::native::StandInCommandRunner;
     const QString gsettings = QStringLiteral("/usr/bin/gsettings");
     const QString settings_ini = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/gtk-3.0/settings.ini");
+    // gsettings reads this database; without one it could only answer its
+    // default, and is not asked.
+    const QString dconf_db = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/dconf/user");
     const struct
     {
         const char *name;
@@ -132,6 +136,7 @@ TEST_F(ThemeChoice, TheConfiguredThemeWinsThenTheUsualOnes)
         QByteArray settings;
         QString theme_after;
         bool asks_gsettings;
+        bool dconf = true;
     } rows[] = {
         {"gsettings names an installed theme", PlatformProfile::linux, QString(), QByteArray("'Mine'\n"),
          "[Settings]\ngtk-icon-theme-name=Gtk\n", QStringLiteral("Mine"), true},
@@ -143,6 +148,8 @@ TEST_F(ThemeChoice, TheConfiguredThemeWinsThenTheUsualOnes)
         {"the session named one", PlatformProfile::linux, QStringLiteral("Session"), QByteArray("'Mine'\n"), "",
          QStringLiteral("Session"), false},
         {"another profile", PlatformProfile::windows, QString(), QByteArray("'Mine'\n"), "", QString(), false},
+        {"no dconf database", PlatformProfile::linux, QString(), QByteArray("'Mine'\n"),
+         "[Settings]\ngtk-icon-theme-name=Gtk\n", QStringLiteral("Gtk"), false, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -154,6 +161,10 @@ TEST_F(ThemeChoice, TheConfiguredThemeWinsThenTheUsualOnes)
         QIcon::setThemeSearchPaths({});
         QIcon::setThemeName(row.theme_before);
         ASSERT_TRUE(test::writeFile(settings_ini, row.settings));
+        if (row.dconf)
+            ASSERT_TRUE(test::writeFile(dconf_db, "GVariant"));
+        else
+            QFile::remove(dconf_db);
         const auto runner = std::make_shared<Runner>();
         if (row.gsettings_answer)
             runner->script(gsettings, platform::native::CommandResult{true, 0, *row.gsettings_answer, {}});

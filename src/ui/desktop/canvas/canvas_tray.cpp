@@ -5,6 +5,7 @@
 #include "ui/desktop/dock/dock.h"
 
 #include <QPoint>
+#include <QTimer>
 #include <QToolTip>
 
 using namespace kestrune;
@@ -13,6 +14,9 @@ namespace {
 
 // Long enough to read the note twice.
 constexpr int kNoteMs = 9000;
+// The canvas's hide moves the activation; a tip shown before that settles
+// is closed by it at once.
+constexpr int kAfterHideMs = 300;
 
 const QString kNoTrayNote = QStringLiteral(
     "This desktop has no system tray, so Kestrune stays in the dock instead of hiding there. "
@@ -28,6 +32,10 @@ void KestruneCanvas::_stay_in_dock_without_tray()
     if (m_told_no_tray || !m_dock || !m_dock->isVisible())
         return;
     m_told_no_tray = true;
-    const QPoint below_dock = m_dock->mapToGlobal(QPoint(m_dock->width() / 2, m_dock->height()));
-    QToolTip::showText(below_dock, kNoTrayNote, m_dock.get(), QRect(), kNoteMs);
+    QTimer::singleShot(kAfterHideMs, m_dock.get(), [dock = m_dock.get()] {
+        if (!dock->isVisible())
+            return;
+        const QPoint below_dock = dock->mapToGlobal(QPoint(dock->width() / 2, dock->height()));
+        QToolTip::showText(below_dock, kNoTrayNote, dock, QRect(), kNoteMs);
+    });
 }
