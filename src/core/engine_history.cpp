@@ -192,6 +192,16 @@ void VirtualEngine::mark_all_file_change_events_read() const
     });
 }
 
+bool VirtualEngine::rewrite_file_change_event_texts(qint64 event_id, const QString &title,
+                                                   const QString &message) const
+{
+    return m_db->transaction([&](Connection &conn) {
+        return conn.execute(QStringLiteral("UPDATE file_change_events SET title = ?, message = ? WHERE id = ?"),
+                            {title, message, event_id})
+               > 0;
+    });
+}
+
 qint64 VirtualEngine::clear_resolved_file_change_events() const
 {
     return m_db->transaction([](Connection &conn) -> qint64 {

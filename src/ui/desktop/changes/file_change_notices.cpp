@@ -10,7 +10,6 @@
 #include "core/engine.h"
 #include "base/entry_guard.h"
 #include "core/i18n.h"
-#include "core/sqlite.h"
 #include "platform/path_rules.h"
 #include "base/profile.h"
 
@@ -279,12 +278,9 @@ void FileChangeNotifier::_join_burst(double at, qint64 count)
     const QString message =
         tr_text("sync.burst_multi_msg", "{count} items on your desktops were renamed or moved. Icons updated.",
                 {{QStringLiteral("count"), m_burst_count}});
-    if (m_burst_last_event_id != 0 && m_db) {
+    if (m_burst_last_event_id != 0 && m_engine) {
         try {
-            m_db->transaction([&](core::Connection &conn) {
-                conn.execute(QStringLiteral("UPDATE file_change_events SET title = ?, message = ? WHERE id = ?"),
-                             {title, message, m_burst_last_event_id});
-            });
+            m_engine->rewrite_file_change_event_texts(m_burst_last_event_id, title, message);
         } catch (const std::exception &error) {
             // The entry keeps its last texts; the burst goes on.
             qCDebug(lcFileChanges).noquote() << "Burst entry rewrite failed:" << core::error_type_name(error);
