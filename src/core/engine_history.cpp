@@ -57,11 +57,6 @@ QString payloadJsonText(const nlohmann::ordered_json *payload)
     return historyJsonText(*payload);
 }
 
-bool flagSet(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() && value.toLongLong() != 0;
-}
-
 FileChangeEvent rowToEvent(const Row &row)
 {
     FileChangeEvent event;
@@ -74,11 +69,9 @@ FileChangeEvent rowToEvent(const Row &row)
     event.workspaces_json = row.value(u"workspaces_json").toString();
     event.virtual_folders_json = row.value(u"virtual_folders_json").toString();
     event.payload_json = row.value(u"payload_json").toString();
-    event.is_resolved = flagSet(row.value(u"is_resolved"));
-    event.is_read = flagSet(row.value(u"is_read"));
-    const QVariant created = row.value(u"created_at");
-    if (created.isValid() && !created.isNull())
-        event.created_at = created.toString();
+    event.is_resolved = rowvalues::flagIsSet(row.value(u"is_resolved"));
+    event.is_read = rowvalues::flagIsSet(row.value(u"is_read"));
+    event.created_at = rowvalues::optionalText(row.value(u"created_at"));
     return event;
 }
 
