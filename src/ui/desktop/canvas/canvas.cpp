@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "base/entry_guard.h"
+#include "core/file_change_journal.h"
 #include "core/target_sync.h"
 #include "core/watcher.h"
 #include "platform/mac_hotkeys.h"
@@ -118,12 +119,9 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
     m_file_notifier = new ui::desktop::FileChangeNotifier(m_db, m_engine.get(), this, this);
     m_history_popover = nullptr;
 
-    connect(m_target_sync, &core::TargetSyncService::target_event, m_file_notifier,
-            core::guard_entry(lcCanvas(), "target event",
-                              [notifier = m_file_notifier](const QString &kind, const QString &old_path,
-                                                           const QString &new_path, const QVariant &payload) {
-                                  notifier->handle_sync_event(kind, old_path, new_path, payload);
-                              }));
+    // The journal guards each event itself: a failing one is logged there.
+    connect(m_target_sync, &core::TargetSyncService::target_event, m_file_notifier->journal(),
+            &core::FileChangeJournal::handle_sync_event);
     connect(m_target_sync, &core::TargetSyncService::reload_needed, this,
             core::guard_entry(lcCanvas(), "reload after target change", [this] { load_workspace_icons(); }));
 
@@ -158,7 +156,7 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
             core::guard_entry(lcCanvas(), "dock bell", [this] { open_file_changes_popover(); }));
     connect(dock, &ui::KestruneDock::fence_opacity_changed, this,
             core::guard_entry(lcCanvas(), "dock fence opacity", [this](int pct) { apply_fence_opacity(pct); }));
-    connect(m_file_notifier, &ui::desktop::FileChangeNotifier::history_changed, dock,
+    connect(m_file_notifier->journal(), &core::FileChangeJournal::unread_changed, dock,
             core::guard_entry(lcCanvas(), "bell count", [dock](int count) { dock->set_changes_badge_count(count); }));
     connect(this, &KestruneCanvas::desktop_visibility_changed, dock,
             core::guard_entry(lcCanvas(), "dock visibility",
