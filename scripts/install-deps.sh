@@ -11,9 +11,10 @@ PACKAGES=(
   libcurl4-openssl-dev
   libidn-dev libgmp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev libxcb-xtest0-dev
-  xvfb xauth openbox x11-utils xdg-utils
+  libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev
+  xvfb xauth openbox xcompmgr x11-utils xdg-utils
   shared-mime-info desktop-file-utils libfile-mimeinfo-perl libglib2.0-bin
+  adwaita-icon-theme hicolor-icon-theme
   fonts-noto-color-emoji
 )
 

@@ -55,7 +55,7 @@ void KestruneApp::bring_canvas_forward()
 {
     // A request handled while the canvas is still being made (a nested
     // loop of the start) needs nothing: the canvas is shown once it stands.
-    ui::desktop::KestruneCanvas *canvas = m_canvas.get();
+    ui::desktop::KestruneCanvas *canvas = this->canvas();
     if (!canvas)
         return;
     canvas->switch_to_virtual_desktop();
@@ -93,7 +93,7 @@ void KestruneApp::_on_ipc_add_item(int workspace_id, const QString &path, Channe
     ChannelReply ignored;
     ChannelReply &answer = reply ? *reply : ignored;
     // Still starting: the sender tries again shortly, as with a full server.
-    if (!m_canvas) {
+    if (!m_session) {
         answer.refuse(QString::fromLatin1(CHANNEL_BUSY_REASON));
         return;
     }
@@ -114,7 +114,7 @@ void KestruneApp::_on_ipc_add_item(int workspace_id, const QString &path, Channe
     }
     // Stored before this returns, so the answer follows the row; the canvas
     // shows the new icon afterwards, and only when the workspace is shown.
-    const ::KestruneCanvas::SentItem sent = m_canvas->add_sent_item(workspace_id, path);
+    const ::KestruneCanvas::SentItem sent = canvas()->add_sent_item(workspace_id, path);
     if (!sent.item || !sent.added)
         answer.refuse(QStringLiteral("'%1' is already in workspace %2").arg(path).arg(workspace_id));
 }

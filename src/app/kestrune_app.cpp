@@ -9,8 +9,10 @@
 #include "platform/windows.h"
 #include "platform/mac_window.h"
 #include "base/profile.h"
+#include "ui/tray_presence.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/session/desktop_session.h"
 #include "ui/smooth_menu.h"
 
 #include <QApplication>
@@ -31,6 +33,9 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     // Closing windows hides the program to the tray; only Exit quits.
     QApplication::setQuitOnLastWindowClosed(false);
     m_db_manager = std::move(db_manager);
+    // The canvas and the dock ask the same question before hiding into it.
+    if (m_options.tray_available)
+        ui::set_system_tray_check(m_options.tray_available);
 
     apply_language();
     if (m_options.packaged)
@@ -47,7 +52,7 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     // itself.
     setup_ipc_server();
     try {
-        m_canvas = std::make_unique<::KestruneCanvas>(m_db_manager);
+        m_session = std::make_unique<ui::desktop::DesktopSession>(m_db_manager);
     } catch (const std::exception &error) {
         // What the canvas made (its dock included) went with it; the start
         // ends with the start-up box (see run()). The channel goes with
@@ -56,10 +61,10 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
         throw;
     }
     // From now on it listens exactly as long as the canvas lives.
-    m_ipc_server->setParent(m_canvas.get());
+    m_ipc_server->setParent(canvas());
     _setup_tray_icon();
 
-    connect(m_canvas->dock(), &ui::KestruneDock::store_update_available, this,
+    connect(canvas()->dock(), &ui::KestruneDock::store_update_available, this,
             core::guard_entry(lcApp(), "Store update offer", [this] { _on_store_update_available(); }));
 
     // The language was set above, before this handler exists, so the start
@@ -101,21 +106,27 @@ void KestruneApp::mirror_start_at_login()
                               enabled ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+::KestruneCanvas *KestruneApp::canvas() const
+{
+    return m_session ? &m_session->canvas() : nullptr;
+}
+
 ui::KestruneDock *KestruneApp::dock() const
 {
-    return m_canvas ? m_canvas->dock() : nullptr;
+    return m_session ? canvas()->dock() : nullptr;
 }
 
 void KestruneApp::show()
 {
-    m_canvas->show();
-    m_canvas->raise();
-    m_canvas->activateWindow();
-    if (ui::KestruneDock *dock = m_canvas->dock()) {
+    ::KestruneCanvas *canvas = this->canvas();
+    canvas->show();
+    canvas->raise();
+    canvas->activateWindow();
+    if (ui::KestruneDock *dock = canvas->dock()) {
         dock->show();
         dock->raise();
     }
-    m_canvas->_pin_canvas_and_dock();
+    canvas->_pin_canvas_and_dock();
     // macOS brings the whole application forward; on the Linux desktop the
     // same call asks the window manager to focus the shown windows.
     if (platform::takes_mac_branch())
@@ -124,7 +135,7 @@ void KestruneApp::show()
 
 void KestruneApp::_toggle_desktop()
 {
-    m_canvas->toggle_desktop();
+    canvas()->toggle_desktop();
 }
 
 void KestruneApp::_on_tray_activated(QSystemTrayIcon::ActivationReason reason)

@@ -1,9 +1,9 @@
 #pragma once
 
 // The program's application object: made once by the start-up after the
-// database is open, kept until the event loop ends. It owns the canvas (and
-// through it the dock), the tray icon with its menu and the server end of
-// the single-instance channel.
+// database is open, kept until the event loop ends. It owns the desktop
+// session (the canvas, its services and the dock), the tray icon with its
+// menu and the server end of the single-instance channel.
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +31,10 @@ namespace kestrune::ui {
 class KestruneDock;
 class SmoothMenu;
 } // namespace kestrune::ui
+
+namespace kestrune::ui::desktop {
+class DesktopSession;
+} // namespace kestrune::ui::desktop
 
 namespace kestrune::app {
 
@@ -69,7 +73,7 @@ public:
     KestruneApp &operator=(const KestruneApp &) = delete;
 
     const std::shared_ptr<core::DatabaseManager> &db_manager() const { return m_db_manager; }
-    ::KestruneCanvas *canvas() const { return m_canvas.get(); }
+    ::KestruneCanvas *canvas() const;
     // The canvas's dock, read at each call.
     ui::KestruneDock *dock() const;
     // The tray icon; null on a desktop without a system tray.
@@ -112,7 +116,8 @@ private:
 
     std::shared_ptr<core::DatabaseManager> m_db_manager;
     Options m_options;
-    std::unique_ptr<::KestruneCanvas> m_canvas;
+    // The canvas, its services and the dock.
+    std::unique_ptr<ui::desktop::DesktopSession> m_session;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<ui::SmoothMenu> m_tray_menu;
     QPointer<SingleInstanceServer> m_ipc_server;

@@ -11,17 +11,20 @@
 #include "core/factory_reset.h"
 #include "core/screen_facts.h"
 #include "platform/icon_sources.h"
+#include "platform/linux_icon_theme.h"
 #include "base/profile.h"
 #include "ui/attention_blink.h"
 #include "ui/common.h"
 #include "ui/icons.h"
+#include "ui/icons_file_types.h"
 #include "ui/mac_terminology.h"
 #include "ui/prompts.h"
+#include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/wallpaper_spill.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
-#include <QFileIconProvider>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -130,10 +133,13 @@ void install_font_substitutions()
 }
 
 // The platform object lives below the widgets; it draws file icons with the
-// widget style's provider and settings glyphs with the icon set.
+// widget style's provider (by file type on the Linux desktop) and settings
+// glyphs with the icon set. The icon theme is settled first, so the first
+// icon drawn comes from it.
 void install_platform_icon_sources()
 {
-    platform::set_file_icon_provider_factory([] { return std::make_unique<QFileIconProvider>(); });
+    platform::linux_desktop::adopt_desktop_icon_theme();
+    platform::set_file_icon_provider_factory([] { return std::make_unique<ui::FileTypeIconProvider>(); });
     platform::set_glyph_icon_provider([](const QString &name, const QString &color, int size) {
         return ui::render_svg_icon(name, color, size);
     });
@@ -146,10 +152,15 @@ void apply_application_settings(QApplication &app)
     QApplication::setOrganizationName(QString::fromLatin1(config::APP_NAME));
     QApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
     QApplication::setWindowIcon(ui::get_app_icon());
-    app.setStyleSheet(ui::FLUENT_TOOLTIP_STYLESHEET);
     ui::ensure_messagebox_polish_installed();
     ui::install_modal_attention_filter();
     install_platform_icon_sources();
+}
+
+void apply_application_style_sheet()
+{
+    if (qApp->styleSheet() != ui::FLUENT_TOOLTIP_STYLESHEET)
+        qApp->setStyleSheet(ui::FLUENT_TOOLTIP_STYLESHEET);
 }
 
 bool another_instance_running(bool restarting, const StartupServices &services)
@@ -169,6 +180,7 @@ bool another_instance_running(bool restarting, const StartupServices &services)
 
 void report_another_instance()
 {
+    apply_application_style_sheet();
     print_console_line(QStringLiteral("Another instance of Kestrune is already running. Foregrounding."));
     ui::prompts().information(nullptr, QStringLiteral("Kestrune"),
                               QStringLiteral("Kestrune is already running.\n\n"
@@ -215,6 +227,7 @@ std::shared_ptr<core::DatabaseManager> open_database_step()
         core::bb_log(core::BB_ERROR, QStringLiteral("Workspace database could not be opened"),
                      {{"path", path}, {"error", message}});
         print_console_line(QStringLiteral("Failed to open workspace database '%1': %2").arg(path, message));
+        apply_application_style_sheet();
         ui::prompts().critical(nullptr, QStringLiteral("Kestrune \u2014 Database Error"),
                                QStringLiteral("Kestrune could not open its workspace database:\n\n%1\n\nError: %2\n\n"
                                               "Check file permissions or restore a backup before restarting.")
@@ -228,6 +241,7 @@ void report_startup_failure(const QString &message)
     qCCritical(lcStartup).noquote() << "Start-up failed:" << message;
     core::bb_log(core::BB_ERROR, QStringLiteral("Start-up failed"), {{"error", message}});
     print_console_line(QStringLiteral("Start-up failed: ") + message);
+    apply_application_style_sheet();
     ui::prompts().critical(nullptr, QStringLiteral("Kestrune \u2014 Start-up Error"),
                            QStringLiteral("Kestrune could not start:\n\n%1").arg(message));
 }
@@ -321,6 +335,56 @@ void start_file_open_handler(MacFileOpenFilter &filter, const OpenShared &open_s
 
 namespace {
 
+// Sets the application's style sheet once the start is over: a second after
+// the desktop's first paint, or at once when a tooltip is asked for first,
+// before its label is made. The sheet styles tooltips and boxes only, none
+// of which the first screen shows; set before the canvas was built it sent
+// each of the desktop's widgets through the style-sheet style as it was made
+// and polished (about 60 ms of the start with 500 icons), and set right
+// after the first paint its pass over every widget (40 ms) held back what
+// the event loop owed the screen then. Boxes carry the same rules on their
+// own (ui::polish_message_box), so one shown before looks the same.
+class StyleSheetAfterStart final : public QObject
+{
+public:
+    static constexpr int QUIET_MS = 1000;
+    static constexpr int FALLBACK_MS = 3000; // a desktop not painted by then
+
+    explicit StyleSheetAfterStart(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(FALLBACK_MS, this, [this] { apply_once(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            apply_once();
+        } else if (event->type() == QEvent::Paint && watched == m_window && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(QUIET_MS, this, [this] { apply_once(); });
+        }
+        return false;
+    }
+
+private:
+    void apply_once()
+    {
+        if (m_applied)
+            return;
+        m_applied = true;
+        qApp->removeEventFilter(this);
+        run_guarded("Setting the application style sheet", apply_application_style_sheet);
+        deleteLater();
+    }
+
+    QWidget *m_window;
+    bool m_painted = false;
+    bool m_applied = false;
+};
+
 // Everything from the Qt application's set-up to the end of its event loop.
 // An error that escapes a step here is a failed start, reported by run().
 int start_and_run(QApplication &app, const QStringList &args, const StartupServices &services)
@@ -371,6 +435,7 @@ int start_and_run(QApplication &app, const QStringList &args, const StartupServi
         return 0;
     }
     kestrune.show();
+    new StyleSheetAfterStart(kestrune.canvas());
 
     const DockActions dock = dock_actions_of(kestrune);
     schedule_first_action(args, *db, dock, &kestrune);

@@ -97,10 +97,13 @@ void apply_activation_policy(const StartupServices &services);
 QList<std::pair<QString, QString>> font_substitutions(const QString &general_family);
 void install_font_substitutions();
 
-// Step 7: quit-on-last-window off, names, icon, application style sheet and
-// message-box polish, and the platform object's icon sources.
+// Step 7: quit-on-last-window off, names, icon, message-box polish, and the
+// platform object's icon sources.
 void install_platform_icon_sources();
 void apply_application_settings(QApplication &app);
+// The application's style sheet (tooltips, boxes), set once: after the
+// first paint of the desktop, or before a box of a start that ends early.
+void apply_application_style_sheet();
 
 // Step 8: whether another instance answered. With `restarting` the old
 // instance is given up to 15 s to go, probing every 0.25 s without telling

@@ -10,6 +10,7 @@
 #include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/smooth_menu.h"
+#include "ui/tray_presence.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,9 +38,7 @@ const QString kMenuStyle = QStringLiteral(
 
 void KestruneApp::_setup_tray_icon()
 {
-    const bool available = m_options.tray_available ? m_options.tray_available()
-                                                    : QSystemTrayIcon::isSystemTrayAvailable();
-    if (!available)
+    if (!ui::system_tray_available())
         return;
 
     if (!m_tray) {
@@ -49,16 +48,16 @@ void KestruneApp::_setup_tray_icon()
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     core::guard_entry(lcTray(), "Tray activation", [this, reason] { _on_tray_activated(reason); })();
                 });
-        m_canvas->set_tray_icon(m_tray.get());
-        connect(m_tray.get(), &QSystemTrayIcon::messageClicked, m_canvas.get(),
-                core::guard_entry(lcTray(), "Tray message click", [canvas = m_canvas.get()] { canvas->on_tray_notification_clicked(); }));
+        canvas()->set_tray_icon(m_tray.get());
+        connect(m_tray.get(), &QSystemTrayIcon::messageClicked, canvas(),
+                core::guard_entry(lcTray(), "Tray message click", [target = canvas()] { target->on_tray_notification_clicked(); }));
     }
     m_tray->setToolTip(kTooltip);
 
     auto menu = std::make_unique<ui::SmoothMenu>();
     menu->setStyleSheet(kMenuStyle);
     menu->setToolTipsVisible(true);
-    ui::desktop::KestruneCanvas *canvas = m_canvas.get();
+    ui::desktop::KestruneCanvas *canvas = this->canvas();
 
     connect(menu->addAction(QStringLiteral("\U0001F5A5\uFE0F Show / Toggle Kestrune")), &QAction::triggered,
             this, core::guard_entry(lcTray(), "Toggle desktop", [this] { _toggle_desktop(); }));
@@ -101,7 +100,7 @@ void KestruneApp::_show_update_dialog()
 {
     if (!m_options.update_dialog)
         return;
-    QPointer<QDialog> dialog = m_options.update_dialog(m_canvas.get());
+    QPointer<QDialog> dialog = m_options.update_dialog(canvas());
     if (!dialog)
         return;
     dialog->exec();
@@ -111,7 +110,7 @@ void KestruneApp::_show_update_dialog()
 
 void KestruneApp::_show_about_dialog()
 {
-    QPointer<ui::AboutKestruneDialog> dialog = new ui::AboutKestruneDialog(m_canvas.get(), m_db_manager.get());
+    QPointer<ui::AboutKestruneDialog> dialog = new ui::AboutKestruneDialog(canvas(), m_db_manager.get());
     dialog->exec();
     if (dialog)
         dialog->deleteLater();

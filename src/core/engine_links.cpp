@@ -21,9 +21,6 @@
 
 namespace kestrune::core {
 
-using rowvalues::optionalInteger;
-using rowvalues::optionalText;
-
 namespace {
 
 const QString kFileColumns = QStringLiteral(
@@ -55,24 +52,37 @@ enum FileColumn : int {
     kFileMissingSilencedPath,
 };
 
-FileRecord rowToFileRecord(const Row &row)
+// Read where the statement holds the row: a folder's entries are read on
+// every reload of every fence, and a QVariant per column of every entry
+// costs more than the reading. Each field is what the row's value gives.
+std::optional<qint64> integerOrNone(const RowReader &row, int column)
+{
+    return row.is_null(column) ? std::nullopt : std::optional<qint64>(row.integer(column));
+}
+
+std::optional<QString> textOrNone(const RowReader &row, int column)
+{
+    return row.is_null(column) ? std::nullopt : std::optional<QString>(row.text(column));
+}
+
+FileRecord readFileRecord(const RowReader &row)
 {
     FileRecord record;
-    record.id = optionalInteger(row.at(kFileId));
-    record.original_path = row.at(kFileOriginalPath).toString();
-    record.filename = row.at(kFileFilename).toString();
-    record.extension = row.at(kFileExtension).toString();
-    record.size_bytes = row.at(kFileSizeBytes).toLongLong();
-    record.mtime = row.at(kFileMtime).toDouble();
-    record.ctime = row.at(kFileCtime).toDouble();
-    record.last_verified_at = timestamp_from_value(row.at(kFileLastVerifiedAt));
-    record.status = require_from_text<FileStatus>(row.at(kFileStatus).toString());
-    record.content_hash = optionalText(row.at(kFileContentHash));
-    record.item_uuid = optionalText(row.at(kFileItemUuid)).value_or(QStringLiteral(""));
-    record.vol_serial = optionalInteger(row.at(kFileVolSerial));
-    record.file_index = optionalInteger(row.at(kFileFileIndex));
-    record.dna = optionalText(row.at(kFileDna));
-    record.missing_silenced_path = optionalText(row.at(kFileMissingSilencedPath));
+    record.id = integerOrNone(row, kFileId);
+    record.original_path = row.text(kFileOriginalPath);
+    record.filename = row.text(kFileFilename);
+    record.extension = row.text(kFileExtension);
+    record.size_bytes = row.integer(kFileSizeBytes);
+    record.mtime = row.real(kFileMtime);
+    record.ctime = row.real(kFileCtime);
+    record.last_verified_at = timestamp_from_value(row.value(kFileLastVerifiedAt));
+    record.status = require_from_text<FileStatus>(row.text(kFileStatus));
+    record.content_hash = textOrNone(row, kFileContentHash);
+    record.item_uuid = textOrNone(row, kFileItemUuid).value_or(QStringLiteral(""));
+    record.vol_serial = integerOrNone(row, kFileVolSerial);
+    record.file_index = integerOrNone(row, kFileFileIndex);
+    record.dna = textOrNone(row, kFileDna);
+    record.missing_silenced_path = textOrNone(row, kFileMissingSilencedPath);
     return record;
 }
 
@@ -202,12 +212,12 @@ QList<FileRecord> VirtualEngine::get_files_in_virtual_folder(qint64 virtual_fold
                                               " JOIN virtual_folder_items vfi ON vfi.file_id = f.id"
                                               " WHERE vfi.virtual_folder_id = ? AND f.status = 'ACTIVE'"
                                               " ORDER BY vfi.manual_order ASC, f.filename ASC");
-    const QList<Row> rows =
-        m_db->connection([&](Connection &conn) { return conn.query_all(sql, {virtual_folder_id}); });
     QList<FileRecord> records;
-    records.reserve(rows.size());
-    for (const Row &row : rows)
-        records.append(rowToFileRecord(row));
+    m_db->connection([&](Connection &conn) {
+        conn.query_each(sql, {virtual_folder_id}, [&records](const RowReader &row) {
+            records.append(readFileRecord(row));
+        });
+    });
     return records;
 }
 

@@ -1,6 +1,7 @@
 #include "core/http_client.h"
 
 #include <QHostAddress>
+#include <QLibrary>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -15,19 +16,91 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void ensure_curl_initialised()
+// libcurl is opened on the first request rather than linked: mapping and
+// relocating it with the TLS, Kerberos and LDAP libraries it pulls in took
+// about 20 ms of every start, and a run makes its first request, if any,
+// long after its windows are up. These are the entry points the client
+// calls, resolved from the loaded library.
+struct CurlLibrary {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+// The soname libcurl has kept since 7.16; the headers the client compiles
+// against are of the same ABI.
+constexpr int kCurlSoVersion = 4;
+
+struct LoadedCurl {
+    CurlLibrary entries;
+    bool complete = false;
+    QString error;
+};
+
+template<class F>
+bool resolve_curl_entry(QLibrary &library, const char *name, F &slot)
 {
-    // curl_global_init is not thread-safe itself; the first worker to get
-    // here does it for all.
+    slot = reinterpret_cast<F>(library.resolve(name));
+    return slot != nullptr;
+}
+
+LoadedCurl load_curl()
+{
+    LoadedCurl loaded;
+    // Never unloaded: handles and the global state live until the process ends.
+    QLibrary library(QStringLiteral("curl"), kCurlSoVersion);
+    if (!library.load()) {
+        loaded.error = QStringLiteral("libcurl could not be loaded: ") + library.errorString();
+        return loaded;
+    }
+    CurlLibrary &e = loaded.entries;
+    loaded.complete = resolve_curl_entry(library, "curl_global_init", e.global_init)
+                      && resolve_curl_entry(library, "curl_easy_init", e.easy_init)
+                      && resolve_curl_entry(library, "curl_easy_cleanup", e.easy_cleanup)
+                      && resolve_curl_entry(library, "curl_easy_setopt", e.easy_setopt)
+                      && resolve_curl_entry(library, "curl_easy_perform", e.easy_perform)
+                      && resolve_curl_entry(library, "curl_easy_getinfo", e.easy_getinfo)
+                      && resolve_curl_entry(library, "curl_easy_strerror", e.easy_strerror)
+                      && resolve_curl_entry(library, "curl_slist_append", e.slist_append)
+                      && resolve_curl_entry(library, "curl_slist_free_all", e.slist_free_all);
+    if (!loaded.complete) {
+        loaded.error = QStringLiteral("libcurl lacks an entry point: ") + library.errorString();
+        return loaded;
+    }
+    // curl_global_init is not thread-safe itself; it runs once, here, for all.
+    e.global_init(CURL_GLOBAL_DEFAULT);
+    return loaded;
+}
+
+// The library, loaded and globally initialised by the first caller (from
+// any thread); nullptr when it could not be loaded, with the reason in
+// `why_missing`.
+const CurlLibrary *curl_library(QString *why_missing)
+{
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static LoadedCurl loaded;
+    std::call_once(once, [] { loaded = load_curl(); });
+    if (!loaded.complete) {
+        if (why_missing)
+            *why_missing = loaded.error;
+        return nullptr;
+    }
+    return &loaded.entries;
 }
 
 struct EasyDeleter {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+    decltype(CurlLibrary::easy_cleanup) cleanup;
+    void operator()(CURL *handle) const { cleanup(handle); }
 };
 struct ListDeleter {
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+    decltype(CurlLibrary::slist_free_all) free_all;
+    void operator()(curl_slist *list) const { free_all(list); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
@@ -63,17 +136,17 @@ curl_socket_t open_checked_socket(void *user, curlsocktype, curl_sockaddr *addre
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-HeaderList build_headers(const HttpRequest &request)
+HeaderList build_headers(const CurlLibrary &curl, const HttpRequest &request)
 {
     curl_slist *list = nullptr;
     for (const auto &[name, value] : request.headers) {
         const QByteArray line = name + ": " + value;
-        curl_slist *grown = curl_slist_append(list, line.constData());
+        curl_slist *grown = curl.slist_append(list, line.constData());
         if (!grown)
             break;
         list = grown;
     }
-    return HeaderList(list);
+    return HeaderList(list, ListDeleter{curl.slist_free_all});
 }
 
 bool is_web_url(const QUrl &url)
@@ -97,12 +170,13 @@ struct Hop {
     BodySink sink;
 };
 
-Hop perform_hop(const HttpRequest &request, const QString &url, std::chrono::milliseconds remaining)
+Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QString &url,
+                std::chrono::milliseconds remaining)
 {
     Hop hop;
     hop.sink.cap = request.max_body_bytes;
     hop.sink.cut_at_cap = request.cut_body_at_cap;
-    EasyHandle easy(curl_easy_init());
+    EasyHandle easy(curl.easy_init(), EasyDeleter{curl.easy_cleanup});
     if (!easy) {
         hop.code = CURLE_FAILED_INIT;
         hop.error = QStringLiteral("could not start a request");
@@ -110,43 +184,43 @@ Hop perform_hop(const HttpRequest &request, const QString &url, std::chrono::mil
     }
     char error_text[CURL_ERROR_SIZE] = {};
     const QByteArray address = url.toUtf8();
-    const HeaderList headers = build_headers(request);
+    const HeaderList headers = build_headers(curl, request);
     const auto connect_ms = std::min(request.connect_timeout, remaining).count();
 
     CURL *h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, address.constData());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(connect_ms, 1)));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(remaining.count(), 1)));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &hop.sink);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    curl.easy_setopt(h, CURLOPT_URL, address.constData());
+    curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(h, CURLOPT_PROXY, "");
+    curl.easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(connect_ms, 1)));
+    curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(remaining.count(), 1)));
+    curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
+    curl.easy_setopt(h, CURLOPT_WRITEDATA, &hop.sink);
+    curl.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
     if (request.socket_check) {
-        curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
-        curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &request.socket_check);
+        curl.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
+        curl.easy_setopt(h, CURLOPT_OPENSOCKETDATA, &request.socket_check);
     }
 
-    hop.code = curl_easy_perform(h);
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
+    hop.code = curl.easy_perform(h);
+    curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
     if (hop.sink.over_cap) {
         if (!request.cut_body_at_cap)
             hop.error = QStringLiteral("reply body exceeds %1 bytes").arg(request.max_body_bytes);
         return hop;
     }
     if (hop.code != CURLE_OK) {
-        hop.error = QString::fromUtf8(error_text[0] ? error_text : curl_easy_strerror(hop.code));
+        hop.error = QString::fromUtf8(error_text[0] ? error_text : curl.easy_strerror(hop.code));
         return hop;
     }
     const char *location = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+    if (curl.easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
         hop.location = QString::fromUtf8(location);
     return hop;
 }
@@ -174,17 +248,20 @@ bool redirect_allowed(const QUrl &from, const QUrl &to)
 
 HttpResponse http_get(const HttpRequest &request)
 {
-    ensure_curl_initialised();
     const auto deadline = Clock::now() + request.total_timeout;
     QString current = request.url;
     if (!is_web_url(QUrl(current, QUrl::StrictMode)))
         return failure(0, current, QStringLiteral("not an http or https address"));
+    QString why_missing;
+    const CurlLibrary *curl = curl_library(&why_missing);
+    if (!curl)
+        return failure(0, current, why_missing);
 
     for (int hops = 0;; ++hops) {
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (remaining.count() <= 0)
             return failure(0, current, QStringLiteral("timed out"));
-        Hop hop = perform_hop(request, current, remaining);
+        Hop hop = perform_hop(*curl, request, current, remaining);
         if (!hop.error.isEmpty())
             return failure(hop.status, current, hop.error, hop.sink.over_cap);
         if (hop.status >= 400)

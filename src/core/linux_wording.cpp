@@ -6,11 +6,19 @@
 
 namespace kestrune::core {
 
-const std::array<LinuxTerm, 28> LINUX_TERMS = {{
+const std::array<LinuxTerm, 34> LINUX_TERMS = {{
     // Phrases whose plain word-for-word rewrite would read wrongly
     // ("Neutral Linux 11 dark grey", "Linux + D Shortcut Behavior").
     LinuxTerm{u"Neutral Windows 11 dark grey", u"Neutral dark grey"},
     LinuxTerm{u"your PC", u"your computer"},
+    // "PC" alone is left as written (it may be part of a name); these are
+    // the places where it means this machine.
+    LinuxTerm{u"from PC", u"from computer"},
+    LinuxTerm{u"Search PC", u"Search computer"},
+    // Texts written for the Mac: the desktop here has system icons of its
+    // own, and the Command and Option glyphs name Ctrl and Alt.
+    LinuxTerm{u"macOS system icons", u"system icons"},
+    LinuxTerm{u"macOS System Icons", u"System Icons"},
     LinuxTerm{u"Reveal in Windows Explorer", u"Reveal in File Manager"},
     LinuxTerm{u"Visa i Utforskaren", u"Visa i filhanteraren"},
     LinuxTerm{u"Windows Explorer", u"File Manager"},
@@ -39,6 +47,8 @@ const std::array<LinuxTerm, 28> LINUX_TERMS = {{
     LinuxTerm{u"عند بدء ويندوز", u"عند تسجيل الدخول"},
     LinuxTerm{u"ويندوز", u"لينكس"},
     LinuxTerm{u"Windows", u"Linux"},
+    LinuxTerm{u"\u2318", u"Ctrl+"},
+    LinuxTerm{u"\u2325", u"Alt+"},
 }};
 
 QString linuxify(const QString &text)

@@ -8,7 +8,8 @@
 // Key names are left as written: the program's window shortcuts are Qt's
 // Ctrl and Alt, which on this desktop are the Ctrl and Alt keys, and its
 // global hot keys are grabbed with Control and Shift. Only the Windows key
-// is renamed, to Super, the name the X server gives it.
+// is renamed, to Super, the name the X server gives it, and the Mac's
+// Command and Option glyphs ("[⌘Z]") read as the Ctrl and Alt they stand for.
 
 #include <QString>
 #include <QStringView>
@@ -23,7 +24,7 @@ using LinuxTerm = std::pair<QStringView, QStringView>; // Windows wording, Linux
 
 // The table in match order: at any one position a longer phrase comes before
 // the shorter terms it contains, so the phrase wins.
-extern const std::array<LinuxTerm, 28> LINUX_TERMS;
+extern const std::array<LinuxTerm, 34> LINUX_TERMS;
 
 // Rewrites every Windows wording of the table into its Linux wording in one
 // left-to-right pass: at each position the first entry in table order that

@@ -426,6 +426,26 @@ public:
         return Row(m_columns, std::move(values));
     }
 
+    // Whether column `i` is text read as it is stored, with no declared
+    // type converting it.
+    bool plainText(int i)
+    {
+        if (!m_columns)
+            describeColumns();
+        return sqlite3_column_type(m_stmt, i) == SQLITE_TEXT && m_converters[i] == Converter::None;
+    }
+
+    QString readText(int i)
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i));
+    }
+
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+    // A column as row() reads it.
+    QVariant column(int i) { return readColumn(i); }
+
 private:
     void bind(const QVariantList &params)
     {
@@ -557,6 +577,8 @@ private:
 
     QVariant readColumn(int i)
     {
+        if (!m_columns)
+            describeColumns();
         switch (sqlite3_column_type(m_stmt, i)) {
         case SQLITE_INTEGER:
             return qlonglong(sqlite3_column_int64(m_stmt, i));
@@ -584,6 +606,41 @@ private:
     std::shared_ptr<const Row::Columns> m_columns;
     QList<Converter> m_converters;
 };
+
+// ---------------------------------------------------------------------------
+// RowReader
+
+QVariant RowReader::value(int index) const
+{
+    return m_statement.column(index);
+}
+
+bool RowReader::is_null(int index) const
+{
+    return sqlite3_column_type(m_statement.handle(), index) == SQLITE_NULL;
+}
+
+QString RowReader::text(int index) const
+{
+    Connection::Statement &statement = m_statement;
+    return statement.plainText(index) ? statement.readText(index) : statement.column(index).toString();
+}
+
+qint64 RowReader::integer(int index) const
+{
+    Connection::Statement &statement = m_statement;
+    if (sqlite3_column_type(statement.handle(), index) == SQLITE_INTEGER)
+        return sqlite3_column_int64(statement.handle(), index);
+    return statement.column(index).toLongLong();
+}
+
+double RowReader::real(int index) const
+{
+    Connection::Statement &statement = m_statement;
+    if (sqlite3_column_type(statement.handle(), index) == SQLITE_FLOAT)
+        return sqlite3_column_double(statement.handle(), index);
+    return statement.column(index).toDouble();
+}
 
 // ---------------------------------------------------------------------------
 // Connection
@@ -695,6 +752,19 @@ QList<Row> Connection::query_all(const QString &sql, const QVariantList &params)
     while (statement.step())
         rows.append(statement.row());
     return rows;
+}
+
+void Connection::query_each(const QString &sql, const QVariantList &params,
+                            const std::function<void(const RowReader &)> &visit)
+{
+    ensureUsable();
+    Statement statement(*this, sql);
+    if (statement.empty())
+        return;
+    statement.start(params);
+    const RowReader reader(statement);
+    while (statement.step())
+        visit(reader);
 }
 
 int Connection::execute_many(const QString &sql, const QList<QVariantList> &rows)

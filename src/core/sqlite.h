@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -68,6 +69,8 @@ private:
     QVariantList m_values;
 };
 
+class RowReader;
+
 struct ConnectionOptions
 {
     // How long a statement waits for another connection's lock.
@@ -100,6 +103,9 @@ public:
     std::optional<Row> query_one(const QString &sql, const QVariantList &params = {});
     // Runs one statement and returns all its rows.
     QList<Row> query_all(const QString &sql, const QVariantList &params = {});
+    // Runs one statement and hands each of its rows to `visit` in turn.
+    void query_each(const QString &sql, const QVariantList &params,
+                    const std::function<void(const RowReader &)> &visit);
     // Runs one statement once per parameter row; returns the total changes.
     int execute_many(const QString &sql, const QList<QVariantList> &rows);
     // Commits an open transaction, then runs every statement of the script.
@@ -125,6 +131,7 @@ private:
 
     class Statement;
     friend class Statement;
+    friend class RowReader;
     struct PreparedCache;
 
     sqlite3 *m_db = nullptr;
@@ -134,6 +141,35 @@ private:
     ConnectionOptions m_options;
     std::thread::id m_owner;
     int m_lastChanges = 0;
+};
+
+// The row a statement has just stepped to, read where SQLite holds it: a
+// reader of many rows of known columns spares a QVariant per column and a
+// Row per row. Each read gives what the same read of the Row's value
+// would (value(i).toString() and so on); only the common case of a
+// column's storage class is read directly. Good only inside the call that
+// hands it out.
+class RowReader
+{
+public:
+    // The value a Row holds at `index`.
+    QVariant value(int index) const;
+    // Whether the column is SQL NULL (the Row's value is invalid).
+    bool is_null(int index) const;
+    // value(index).toString(), toLongLong() and toDouble().
+    QString text(int index) const;
+    qint64 integer(int index) const;
+    double real(int index) const;
+
+private:
+    friend class Connection;
+    explicit RowReader(Connection::Statement &statement)
+        : m_statement(statement)
+    {
+    }
+
+    // The connection's statement being stepped.
+    Connection::Statement &m_statement;
 };
 
 } // namespace kestrune::core

@@ -1,6 +1,7 @@
 #include "platform/desktop_entries.h"
 
 #include "base/plain_text.h"
+#include "base/profile.h"
 #include "base/textnum.h"
 #include "platform/macos_log.h"
 #include "platform/native/xdg_folders.h"
@@ -69,6 +70,12 @@ void take_key(const QString &line, DesktopEntry &entry, QStringList &seen)
         return;
     seen.append(key);
     const QString value = line.mid(eq + 1).trimmed();
+    if (key.startsWith(QLatin1String("Name[")) && key.endsWith(QLatin1Char(']'))) {
+        const QString locale = key.mid(5, key.size() - 6);
+        if (!locale.isEmpty())
+            entry.translated_names.insert(locale, unescaped(value));
+        return;
+    }
     if (key == QLatin1String("Type"))
         entry.type = value;
     else if (key == QLatin1String("Name"))
@@ -162,6 +169,60 @@ EntryReading read_desktop_entry(const QString &path)
     EntryReading reading;
     reading.entry = entry;
     return reading;
+}
+
+QString localized_name(const DesktopEntry &entry, const QString &locale)
+{
+    if (entry.translated_names.isEmpty() || locale.isEmpty())
+        return entry.name;
+    QString rest = locale;
+    QString modifier;
+    if (const qsizetype at = rest.indexOf(QLatin1Char('@')); at >= 0) {
+        modifier = rest.mid(at + 1);
+        rest = rest.left(at);
+    }
+    if (const qsizetype dot = rest.indexOf(QLatin1Char('.')); dot >= 0)
+        rest = rest.left(dot);
+    QString country;
+    if (const qsizetype under = rest.indexOf(QLatin1Char('_')); under >= 0) {
+        country = rest.mid(under + 1);
+        rest = rest.left(under);
+    }
+    const QString &lang = rest;
+    QStringList keys;
+    if (!country.isEmpty() && !modifier.isEmpty())
+        keys << lang + QLatin1Char('_') + country + QLatin1Char('@') + modifier;
+    if (!country.isEmpty())
+        keys << lang + QLatin1Char('_') + country;
+    if (!modifier.isEmpty())
+        keys << lang + QLatin1Char('@') + modifier;
+    keys << lang;
+    for (const QString &key : std::as_const(keys)) {
+        const auto found = entry.translated_names.constFind(key);
+        if (found != entry.translated_names.constEnd() && !found->isEmpty())
+            return *found;
+    }
+    return entry.name;
+}
+
+QString message_locale()
+{
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
+std::optional<QString> launcher_name(const QString &path)
+{
+    if (current_profile() != PlatformProfile::linux || !path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const EntryReading reading = read_desktop_entry(path);
+    if (!reading.entry)
+        return std::nullopt;
+    return localized_name(*reading.entry, message_locale());
 }
 
 bool is_listed_application(const DesktopEntry &entry)

@@ -7,6 +7,7 @@
 // a file that cannot be used reports why, and the caller decides what to
 // log.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,13 @@
 namespace kestrune::platform::desktop {
 
 // The keys of an entry's main group that the program reads. `name` is the
-// plain Name= value; translated names are not read.
+// plain Name= value; `translated_names` holds the Name[locale]= values by
+// their locale ("sv_SE", "sr@latin", "de").
 struct DesktopEntry
 {
     QString type;
     QString name;
+    QHash<QString, QString> translated_names;
     QString icon;
     bool no_display = false;
     bool hidden = false;
@@ -41,6 +44,22 @@ struct EntryReading
 // that cannot be opened is unreadable; one that is too large, not UTF-8,
 // has no main group first, or lacks Type= or Name= is malformed.
 EntryReading read_desktop_entry(const QString &path);
+
+// The name to show for `locale` (lang_COUNTRY.ENCODING@MODIFIER, as in
+// LC_MESSAGES): the first translation of lang_COUNTRY@MODIFIER,
+// lang_COUNTRY, lang@MODIFIER and lang, else the plain name. The encoding
+// plays no part.
+QString localized_name(const DesktopEntry &entry, const QString &locale);
+
+// The locale messages are shown in: LC_ALL, else LC_MESSAGES, else LANG;
+// empty when none is set.
+QString message_locale();
+
+// Under the linux profile, the localized name of the desktop entry at
+// `path` (a ".desktop" file, in any letter case) for message_locale();
+// nothing under the other profiles, for other files, and when the entry
+// cannot be read.
+std::optional<QString> launcher_name(const QString &path);
 
 // An application the menus would show: Type=Application, neither
 // NoDisplay=true nor Hidden=true.

@@ -1,10 +1,11 @@
 // Shortcut-like files on macOS and the Linux desktop: symbolic links,
-// ".webloc" web shortcuts and application bundles.
+// ".webloc" web shortcuts, application bundles and desktop entries.
 
 #include "platform/macos.h"
 
 #include "base/netpath.h"
 #include "base/web_shortcuts.h"
+#include "platform/desktop_entries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,6 +52,9 @@ ShortcutTarget MacIntegration::resolve_shortcut(const QString &lnk_path)
         if (!url.isEmpty())
             return {url, name};
     }
+    // A launcher on the Linux desktop goes by the name its entry gives.
+    if (const std::optional<QString> launcher = desktop::launcher_name(lnk_path))
+        return {lnk_path, *launcher};
     return {lnk_path, name};
 }
 

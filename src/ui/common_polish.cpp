@@ -1,9 +1,11 @@
 #include "ui/common.h"
 
 #include "base/entry_guard.h"
+#include "ui/linux_dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -171,7 +173,7 @@ void polish_standard_dialog(QDialog *dialog)
 }
 
 // Application-wide: sees every event of the GUI thread, so the class test
-// comes first and everything else runs only for the three dialog classes.
+// comes first and everything else runs only for dialogs.
 class MessageBoxPolishFilter final : public QObject
 {
 public:
@@ -193,14 +195,22 @@ private:
             watch_text_label(obj);
             return false;
         }
-        if (auto *msgbox = qobject_cast<QMessageBox *>(obj))
-            return filter_message_box(msgbox, event->type());
+        // Each dialog is settled after its own polish, which may give it
+        // the sheet that decides whether it takes the palette.
+        if (auto *msgbox = qobject_cast<QMessageBox *>(obj)) {
+            const bool consumed = filter_message_box(msgbox, event->type());
+            if (event->type() == QEvent::Show)
+                settle_linux_dialog(msgbox);
+            return consumed;
+        }
         if (event->type() != QEvent::Show)
             return false;
         if (auto *input = qobject_cast<QInputDialog *>(obj))
             polish_standard_dialog(input);
         else if (auto *color = qobject_cast<QColorDialog *>(obj))
             polish_standard_dialog(color);
+        if (auto *dialog = qobject_cast<QDialog *>(obj))
+            settle_linux_dialog(dialog);
         return false;
     }
 
@@ -290,8 +300,11 @@ void polish_message_box(QMessageBox *msgbox, bool finalize)
     }
     if (label)
         size_label(msgbox, label, finalize);
-    if (finalize)
+    if (finalize) {
         freeze_size(msgbox);
+        // The frozen size differs from the one the box was centred with.
+        recentre_settled_dialog(msgbox);
+    }
 }
 
 } // namespace kestrune::ui

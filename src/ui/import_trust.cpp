@@ -4,6 +4,7 @@
 #include "core/json_text.h"
 #include "base/textnum.h"
 #include "core/tracked_path_match.h"
+#include "base/profile.h"
 #include "platform/paths.h"
 #include "ui/prompts.h"
 
@@ -67,12 +68,22 @@ QString confirmation_text(const QString &target)
     return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
 }
 
+// The Linux desktop starts the program a desktop entry names when it is
+// opened, so a shared one is as much a program as a script.
+bool is_linux_launcher(const QString &target)
+{
+    return platform::current_profile() == platform::PlatformProfile::linux
+        && target.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 std::optional<ImportTargetRisk> classify_import_target_risk(const QString &target)
 {
     const QString text = textnum::strip(target);
-    if (!text.isEmpty() && platform::paths::is_program_path(text))
+    if (text.isEmpty())
+        return std::nullopt;
+    if (platform::paths::is_program_path(text) || is_linux_launcher(text))
         return ImportTargetRisk::Program;
     return std::nullopt;
 }

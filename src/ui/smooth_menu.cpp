@@ -94,6 +94,7 @@ void SmoothMenu::applyWindowTraits()
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    keep_window_shaped(this);
 }
 
 void SmoothMenu::set_glass_margins(const QMargins &margins)
@@ -157,6 +158,18 @@ QRectF SmoothMenu::_glass_rect() const
 {
     const QMargins &m = m_glass_margins;
     return QRectF(rect()).adjusted(m.left() + 0.5, m.top() + 0.5, -(m.right() + 0.5), -(m.bottom() + 0.5));
+}
+
+QPainterPath SmoothMenu::window_body() const
+{
+    QPainterPath body;
+    if (glass_theme_active()) {
+        const double radius = std::max(m_look.radius, 12.0);
+        body.addRoundedRect(_glass_rect().adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
+    } else {
+        body.addRoundedRect(QRectF(rect()), m_look.radius, m_look.radius);
+    }
+    return body;
 }
 
 std::shared_ptr<Backdrop> SmoothMenu::take_backdrop(const QRect &global_rect) const
@@ -226,7 +239,8 @@ void SmoothMenu::showEvent(QShowEvent *event)
 
 void SmoothMenu::paint_glass(QPainter &painter)
 {
-    const GlassKey key{width(), height(), m_backdrop ? m_backdrop->serial() : 0, m_look.radius};
+    const bool shadow = window_shadows_shown();
+    const GlassKey key{width(), height(), m_backdrop ? m_backdrop->serial() : 0, m_look.radius, shadow};
     if (m_cached_glass_pm.isNull() || m_cached_glass_key != key) {
         // Backdrop sampling, rims and shadow are costly; every hover repaint
         // reuses this pixmap while the menu keeps its size.
@@ -235,7 +249,8 @@ void SmoothMenu::paint_glass(QPainter &painter)
         QPainter glass(&pixmap);
         const QRectF r = _glass_rect();
         const double radius = std::max(m_look.radius, 12.0);
-        paint_glass_shadow(glass, r, radius, m_backdrop.get());
+        if (shadow)
+            paint_glass_shadow(glass, r, radius, m_backdrop.get());
         paint_liquid_glass(glass, r, radius, m_backdrop.get());
         glass.end();
         m_cached_glass_pm = pixmap;

@@ -16,6 +16,8 @@
 // setStyleSheet, setWindowFlags and addMenu hide QMenu's functions of the
 // same names: callers hold the menu as a SmoothMenu to reach them.
 
+#include "ui/window_shape.h"
+
 #include <QMargins>
 #include <QMenu>
 #include <QPixmap>
@@ -35,7 +37,7 @@ inline constexpr int MENU_ICON_SIZE = 16;
 
 class Backdrop;
 
-class SmoothMenu : public QMenu
+class SmoothMenu : public QMenu, public ShapedWindow
 {
     Q_OBJECT
 
@@ -77,6 +79,9 @@ public:
     QMargins glass_margins() const { return m_glass_margins; }
     // The menu's rectangle inside its margins, moved in by half a pixel.
     QRectF _glass_rect() const;
+
+    // The rounded panel, without the glass's shadow band.
+    QPainterPath window_body() const override;
     // What lay behind the menu at its last show under the glass theme.
     const Backdrop *backdrop() const { return m_backdrop.get(); }
     // The glass painted for the current show; null before the first paint.
@@ -90,7 +95,7 @@ protected:
     virtual std::shared_ptr<Backdrop> take_backdrop(const QRect &global_rect) const;
 
 private:
-    using GlassKey = std::tuple<int, int, quint64, double>;
+    using GlassKey = std::tuple<int, int, quint64, double, bool>;
 
     void applyWindowTraits();
     void set_glass_margins(const QMargins &margins);

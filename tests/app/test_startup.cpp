@@ -12,6 +12,7 @@
 #include "base/runtime.h"
 #include "core/sqlite.h"
 #include "base/profile.h"
+#include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/prompts.h"
@@ -32,6 +33,7 @@
 #include <QFileOpenEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -761,6 +763,82 @@ TEST(StartupSequence, FullStartSetsUpTheApplicationAndRunsUntilQuit)
     for (const Record &record : records)
         initialized += record.category == QLatin1String("EVENT") && record.text == kInitialized;
     EXPECT_EQ(initialized, 1);
+}
+
+KestruneCanvas *shown_canvas()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *canvas = qobject_cast<KestruneCanvas *>(widget); canvas && canvas->isVisible())
+            return canvas;
+    }
+    return nullptr;
+}
+
+// The application's style sheet comes after the desktop's first paint: set
+// before the canvas is built it slows the making of every desktop widget.
+TEST(StartupSequence, ApplicationStyleSheetIsSetOnlyAfterTheDesktopsFirstPaint)
+{
+    remove_database(config::get_default_db_path());
+    qApp->setStyleSheet(QString());
+    Recorder recorder;
+    int argc = 1;
+    char *argv[] = {program_name(), nullptr};
+    int paints_when_set = -1;
+    bool set_before_the_loop = true;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (qApp->styleSheet().isEmpty())
+            return;
+        KestruneCanvas *canvas = shown_canvas();
+        paints_when_set = canvas ? canvas->_paint_count() : -1;
+        QCoreApplication::exit(7);
+    });
+    QTimer::singleShot(0, [&] {
+        set_before_the_loop = !qApp->styleSheet().isEmpty();
+        watch.start(5);
+    });
+    QTimer give_up;
+    give_up.setSingleShot(true);
+    QObject::connect(&give_up, &QTimer::timeout, [] { QCoreApplication::exit(8); });
+    give_up.start(30000);
+
+    int status = -1;
+    capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
+
+    EXPECT_EQ(status, 7) << "the sheet was never set";
+    EXPECT_FALSE(set_before_the_loop);
+    EXPECT_GT(paints_when_set, 0);
+    EXPECT_EQ(qApp->styleSheet(), ui::FLUENT_TOOLTIP_STYLESHEET);
+}
+
+// A tooltip asked for before that still gets the sheet's look: the sheet is
+// set as the request arrives, before the tooltip's label is made.
+TEST(StartupSequence, TooltipBeforeTheApplicationStyleSheetSetsItAtOnce)
+{
+    remove_database(config::get_default_db_path());
+    qApp->setStyleSheet(QString());
+    Recorder recorder;
+    int argc = 1;
+    char *argv[] = {program_name(), nullptr};
+    bool empty_before = false;
+    QString sheet_after;
+    QTimer::singleShot(0, [&] {
+        KestruneCanvas *canvas = shown_canvas();
+        empty_before = qApp->styleSheet().isEmpty();
+        if (canvas) {
+            QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), canvas->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(canvas, &help);
+        }
+        sheet_after = qApp->styleSheet();
+        QCoreApplication::exit(7);
+    });
+
+    int status = -1;
+    capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
+
+    EXPECT_EQ(status, 7);
+    EXPECT_TRUE(empty_before);
+    EXPECT_EQ(sheet_after, ui::FLUENT_TOOLTIP_STYLESHEET);
 }
 
 struct RefusedRow

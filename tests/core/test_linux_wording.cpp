@@ -73,6 +73,14 @@ TEST(LinuxWording, RewritesByTableOrderInOnePass)
         {"swedish menu", QStringLiteral("Visa Windows-meny"), QStringLiteral("Visa filhanterarmeny")},
         {"arabic phrase before word", QStringLiteral("ابدأ عند بدء ويندوز"), QStringLiteral("ابدأ عند تسجيل الدخول")},
         {"arabic word", QStringLiteral("ويندوز"), QStringLiteral("لينكس")},
+        {"from pc", QStringLiteral("Add files or folders from PC"),
+         QStringLiteral("Add files or folders from computer")},
+        {"search pc", QStringLiteral("🔍 Search PC..."), QStringLiteral("🔍 Search computer...")},
+        {"search and add from pc", QStringLiteral("Search & Add from PC"), QStringLiteral("Search & Add from computer")},
+        {"mac system icons", QStringLiteral("Add macOS system icons"), QStringLiteral("Add system icons")},
+        {"mac system icons title", QStringLiteral("macOS System Icons"), QStringLiteral("System Icons")},
+        {"command glyph", QStringLiteral("Undo move  [⌘Z]"), QStringLiteral("Undo move  [Ctrl+Z]")},
+        {"option and command glyphs", QStringLiteral("⌥⌘D"), QStringLiteral("Alt+Ctrl+D")},
     };
     for (const Row &row : rows)
         EXPECT_EQ(linuxify(row.windows).toStdString(), row.linux.toStdString()) << row.name;

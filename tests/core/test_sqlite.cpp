@@ -338,6 +338,50 @@ TEST(Sqlite, EveryKindOfValueReadsAlikeByNameAndPosition)
     }
 }
 
+// Reading a row where the statement holds it gives what the Row's value
+// gives, whatever a column's storage class: its text, whole number and
+// real number as the value converts them, NULL as no value.
+TEST(Sqlite, RowReaderReadsWhatTheRowHolds)
+{
+    Connection conn = openFile(freshDbPath());
+    conn.execute(QStringLiteral("CREATE TABLE t (v, made TIMESTAMP)"));
+    const QVariantList stored = {QVariant(qlonglong(-7)),
+                                 QVariant(2.5),
+                                 QVariant(-2.5),
+                                 QStringLiteral("caf\u00e9"),
+                                 QStringLiteral("12abc"),
+                                 QStringLiteral(" 42 "),
+                                 QStringLiteral("1e3"),
+                                 QString(QStringLiteral("")),
+                                 QByteArray("\x31\x00\x32", 3),
+                                 QVariant()};
+    for (const QVariant &value : stored)
+        conn.execute(QStringLiteral("INSERT INTO t (v, made) VALUES (?, '2024-01-02 03:04:05')"), {value});
+    conn.execute(QStringLiteral("INSERT INTO t (v, made) VALUES (NULL, 'not a time')"));
+    conn.commit();
+
+    const QString sql = QStringLiteral("SELECT v, made FROM t ORDER BY rowid");
+    const QList<kestrune::core::Row> rows = conn.query_all(sql);
+    int seen = 0;
+    conn.query_each(sql, {}, [&](const kestrune::core::RowReader &reader) {
+        ASSERT_LT(seen, rows.size());
+        const kestrune::core::Row &row = rows.at(seen++);
+        SCOPED_TRACE(row.at(0).toString().toStdString());
+        for (int column = 0; column < 2; ++column) {
+            const QVariant &held = row.at(column);
+            EXPECT_EQ(reader.value(column).typeId(), held.typeId());
+            EXPECT_EQ(reader.value(column), held);
+            EXPECT_EQ(reader.is_null(column), !held.isValid());
+            EXPECT_EQ(reader.text(column), held.toString());
+            EXPECT_EQ(reader.text(column).isNull(), held.toString().isNull());
+            EXPECT_EQ(reader.integer(column), held.toLongLong());
+            EXPECT_EQ(reader.real(column), held.toDouble());
+        }
+    });
+    EXPECT_EQ(seen, rows.size());
+    EXPECT_EQ(seen, int(stored.size()) + 1);
+}
+
 TEST(Sqlite, ParametersBindByType)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/smooth_corners.h"
 #include "ui/styles/palette.h"
+#include "ui/tray_presence.h"
 #include "ui/wallpaper_thumbs.h"
 #include "ui/web_tiles.h"
 
@@ -39,6 +40,8 @@ void resetInterfaceState()
     kestrune::ui::clear_pixmap_cache();
     // The glass's wallpaper sheets and the system picture it decoded last.
     kestrune::ui::_reset_glass_state_for_tests();
+    // Cases run as on a desktop with a tray; those about a missing one say so.
+    kestrune::ui::set_system_tray_check([] { return true; });
 }
 
 class InterfaceIsolation : public testing::EmptyTestEventListener

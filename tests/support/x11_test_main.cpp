@@ -6,6 +6,7 @@
 #include "support/test_reset.h"
 #include "support/test_sandbox.h"
 #include "support/x11_session.h"
+#include "ui/tray_presence.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,9 @@ int main(int argc, char **argv)
         {
             // A QApplication, so the tests can build widget windows (the canvas).
             QApplication app(argc, argv);
+            // The session has no tray host; the cases about a missing tray
+            // say so, the others run as on a desktop with one.
+            kestrune::ui::set_system_tray_check([] { return true; });
             ::testing::InitGoogleTest(&argc, argv);
             ::testing::UnitTest::GetInstance()->listeners().Append(kestrune::test::newIsolationListener());
             result = RUN_ALL_TESTS();

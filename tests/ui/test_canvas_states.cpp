@@ -8,12 +8,14 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/tray_presence.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QPointer>
 #include <QShortcut>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -229,6 +231,36 @@ TEST_F(CanvasStates, TheTrayHidesCanvasDockAndToastAndKeepsTheDockHidden)
     test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS[1] + 50);
     EXPECT_FALSE(dock().isVisible());
     EXPECT_FALSE(m_canvas->isVisible());
+}
+
+// A bare X session or GNOME: the close button and the close menu must not
+// hide everything into a tray that is not there.
+TEST_F(CanvasStates, WithoutATrayHidingIntoItShowsTheNativeDesktopWithTheDockAndSaysWhyOnce)
+{
+    ui::set_system_tray_check([] { return false; });
+    m_canvas->show_toast(QStringLiteral("Title"), QStringLiteral("Text"));
+
+    Q_EMIT dock().close_requested();
+
+    EXPECT_EQ(flags(), std::pair(false, false)) << "the native desktop, not the tray";
+    EXPECT_FALSE(m_canvas->isVisible());
+    EXPECT_FALSE(m_canvas->_toast()->isVisible());
+    EXPECT_FALSE(dock()._is_minimized_to_tray());
+    test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS[1] + 50);
+    EXPECT_TRUE(dock().isVisible()) << "the dock stays on screen";
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("no system tray")));
+
+    QToolTip::hideText();
+    m_canvas->switch_to_virtual_desktop();
+    ASSERT_TRUE(m_canvas->isVisible());
+    m_canvas->minimize_to_tray();
+    EXPECT_FALSE(m_canvas->isVisible());
+    EXPECT_TRUE(dock().isVisible());
+    EXPECT_FALSE(QToolTip::isVisible()) << "said once a run";
+
+    m_canvas->_toggle_desktop();
+    EXPECT_TRUE(m_canvas->isVisible()) << "the way back is the dock's";
 }
 
 TEST_F(CanvasStates, TheNativeDesktopAskedForFromTheTrayBringsTheDockBack)

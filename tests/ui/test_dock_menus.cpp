@@ -10,6 +10,7 @@
 #include "ui/smooth_corners.h"
 #include "ui/smooth_menu.h"
 #include "ui/smooth_button.h"
+#include "ui/tray_presence.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -58,6 +59,18 @@ bool same_icon(const QIcon &icon, const char *key, const char *color)
 {
     return icon.pixmap(16).toImage()
            == ui::render_svg_icon(QString::fromLatin1(key), QString::fromLatin1(color), 16).pixmap(16).toImage();
+}
+
+TEST_F(DockMenus, WithoutATrayTheCloseMenuOnlyOffersToQuit)
+{
+    KestruneDock &d = shown();
+    kestrune::ui::set_system_tray_check([] { return false; });
+    test::MenuHand hand;
+
+    d._show_close_menu(QPoint(6, 5));
+
+    ASSERT_TRUE(hand.shown);
+    EXPECT_EQ(hand.texts, (QStringList{exit_text()}));
 }
 
 // The menu opens at the click, offers the tray and quitting, and picking

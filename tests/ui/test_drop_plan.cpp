@@ -225,6 +225,31 @@ TEST_F(DropFiles, ItemNamesDropTheSuffixOnlyForProgramShortcutsAndBundles)
             << row.path;
 }
 
+// A launcher dropped on a Linux desktop is named as the desktop names it;
+// one that cannot be read, and any launcher elsewhere, by its file name.
+TEST(DropFilesOnLinux, LauncherTakesItsEntrysName)
+{
+    const QString dir = test::makeTempDir(QStringLiteral("drop_launcher"));
+    const QString editor = dir + QStringLiteral("/editor.desktop");
+    const QString broken = dir + QStringLiteral("/broken.desktop");
+    ASSERT_TRUE(test::writeFile(editor, "[Desktop Entry]\nType=Application\nName=Notes\nExec=true\n"));
+    ASSERT_TRUE(test::writeFile(broken, "[Desktop Entry]\nName=No type\n"));
+    const struct
+    {
+        PlatformProfile profile;
+        QString path;
+        QString name;
+    } rows[] = {
+        {PlatformProfile::linux, editor, QStringLiteral("Notes")},
+        {PlatformProfile::linux, broken, QStringLiteral("broken.desktop")},
+        {PlatformProfile::mac, editor, QStringLiteral("editor.desktop")},
+    };
+    for (const auto &row : rows) {
+        const ScopedProfile profile(row.profile);
+        EXPECT_EQ(dropped_item_name(row.path, QStringLiteral("FILE")), row.name) << row.path.toStdString();
+    }
+}
+
 TEST(DropAddresses, AreNormalisedAndRefusedWithControlCharactersOrBlanks)
 {
     struct Row

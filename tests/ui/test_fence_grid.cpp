@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -507,6 +508,71 @@ TEST_F(FenceGrid, AFenceBuiltWhereAnotherWasTakenDownTakesItsTiles)
     Tile *one = second->tiles().constFirst();
     Q_EMIT one->move_out_requested(one->file_id(), one->name(), one->target_path(), one->extension());
     EXPECT_EQ(spy.count(), 1);
+}
+
+// Counts the palette changes sent to the objects it watches.
+class PaletteChanges : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A tile handed to the next fence wears that fence's palette, as a tile
+// made there would; into a fence like the one it left it goes without a
+// palette change (a fence built takes its hundred tiles at once).
+TEST_F(FenceGrid, AHandedTileWearsItsNewFencesPalette)
+{
+    struct Case
+    {
+        const char *name;
+        bool recoloured;
+    };
+    for (const Case &c : {Case{"a fence like the last", false}, Case{"a fence of another palette", true}}) {
+        SCOPED_TRACE(c.name);
+        QWidget desktop;
+        desktop.resize(900, 700);
+        const core::VirtualFolder vf = folder(QStringLiteral("Worn %1").arg(QLatin1String(c.name)));
+        for (int i = 0; i < 3; ++i)
+            entry(*vf.id, QStringLiteral("worn-%1.txt").arg(i));
+        auto first = fence(place(vf), vf, &desktop);
+        settle(first.get());
+        const QList<Tile *> handed = first->tiles();
+        first->cleanup_signals();
+        first.reset();
+        if (c.recoloured) {
+            QPalette other = desktop.palette();
+            other.setColor(QPalette::WindowText, QColor(0x12, 0x34, 0x56));
+            desktop.setPalette(other);
+        }
+        PaletteChanges changes;
+        for (Tile *tile : handed)
+            tile->installEventFilter(&changes);
+
+        const auto second = fence(place(vf), vf, &desktop);
+        settle(second.get());
+        ASSERT_EQ(second->tiles(), handed);
+        const QPalette worn = second->grid_container()->palette();
+        for (Tile *tile : second->tiles()) {
+            EXPECT_EQ(tile->palette(), worn);
+            EXPECT_EQ(tile->palette().color(QPalette::Window), QColor(Qt::transparent));
+            EXPECT_EQ(tile->palette().color(QPalette::WindowText), worn.color(QPalette::WindowText));
+        }
+        if (c.recoloured)
+            EXPECT_EQ(worn.color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+        else
+            EXPECT_EQ(changes.count, 0);
+        for (Tile *tile : handed)
+            tile->removeEventFilter(&changes);
+        second->cleanup_signals();
+    }
 }
 
 TEST_F(FenceGrid, AReloadFromInsideATilesOwnHandlerLeavesTheTileAlive)

@@ -82,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "<unset>"},
         ConfirmRow{"no_database_app_bundle_refused_unasked", false, std::nullopt, "/Applications/Tool.app",
                    std::nullopt, false, "<unset>"},
+        ConfirmRow{"no_database_launcher_refused_unasked", false, std::nullopt, "/w/Editor.desktop", std::nullopt,
+                   false, "<unset>"},
+        ConfirmRow{"no_database_launcher_in_capitals_refused_unasked", false, std::nullopt, "/w/EDITOR.DESKTOP",
+                   std::nullopt, false, "<unset>"},
+        ConfirmRow{"listed_launcher_no_refuses_and_keeps_it", true, "[\"/w/Editor.desktop\"]", "/w/Editor.desktop",
+                   QMessageBox::No, false, "[\"/w/Editor.desktop\"]"},
         ConfirmRow{"no_database_document_allowed", false, std::nullopt, "/w/report.txt", std::nullopt, true,
                    "<unset>"},
         ConfirmRow{"no_database_empty_target_allowed", false, std::nullopt, "", std::nullopt, true, "<unset>"},
@@ -98,6 +104,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "not json"},
         ConfirmRow{"list_with_a_number_refuses", true, "[1]", "/w/report.txt", std::nullopt, false, "[1]"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Opening a desktop entry runs its program only on the Linux desktop; the
+// other desktops open it as a text.
+TEST(ImportTrust, ALauncherIsAProgramWhereOpeningItRunsIt)
+{
+    const struct
+    {
+        platform::PlatformProfile profile;
+        const char *target;
+        bool program;
+    } rows[] = {
+        {platform::PlatformProfile::linux, " /w/Editor.desktop ", true},
+        {platform::PlatformProfile::linux, "/w/notes.desktop.txt", false},
+        {platform::PlatformProfile::linux, "/w/desktop", false},
+        {platform::PlatformProfile::mac, "/w/Editor.desktop", false},
+        {platform::PlatformProfile::windows, "C:\\w\\Editor.desktop", false},
+    };
+    for (const auto &row : rows) {
+        const platform::ScopedProfile profile(row.profile);
+        EXPECT_EQ(ui::classify_import_target_risk(QString::fromUtf8(row.target)).has_value(), row.program)
+            << row.target;
+    }
+}
 
 // The target comes from someone else's file: it is shown as written.
 TEST(ImportTrust, TheWarningShowsTheTargetAsText)

@@ -3,17 +3,17 @@
 // KestruneCanvas: the program's main window, the frameless window that
 // covers the primary screen at the desktop level and shows the active
 // workspace's wallpaper, icons and fences. It is also the hub of the running
-// program: its constructor builds the engine, the platform object, the
-// backup manager, the toast, the three background services and the dock,
-// wires them together, loads the first workspace and registers the global
-// hot keys.
+// program: it holds the engine, the platform object, the backup manager,
+// the three background services and the dock, which the desktop session
+// (ui/desktop/session) builds, wires together and stops around it.
 //
 // The class lives in the global namespace because the glass finds the
 // canvas among the top-level widgets by its Qt class name, which must be
 // exactly "KestruneCanvas" (a class inside a namespace reports its
 // qualified name). kestrune::ui::desktop re-exports it.
 //
-// The implementation is split by concern: canvas.cpp (construction),
+// The implementation is split by concern: canvas.cpp (its own part of
+// construction),
 // canvas_hotkeys.cpp (global hot keys and their dispatch), canvas_states.cpp
 // (desktop states), canvas_recovery.cpp (minimise and hide recovery),
 // canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
@@ -34,11 +34,13 @@
 // functions). Each public block below names its
 // file.
 //
-// The desktop icons reach the canvas through IconHost, which it implements.
+// The desktop icons reach the canvas through IconHost, and the dock through
+// DockHost, which it implements.
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/canvas/canvas_undo.h"
+#include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/icon/icon_host.h"
@@ -108,6 +110,7 @@ class KestruneDock;
 namespace kestrune::ui::desktop {
 class CanvasScreens;
 class DesktopFenceWidget;
+class DesktopSession;
 class DraggableDesktopIcon;
 class DropPreparer;
 struct DesktopDropJob;
@@ -154,7 +157,8 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::CanvasGlassSource,
                        public kestrune::ui::desktop::IconHost,
                        public kestrune::ui::desktop::FenceHost,
-                       public kestrune::ui::desktop::FileChangeHost
+                       public kestrune::ui::desktop::FileChangeHost,
+                       public kestrune::ui::DockHost
 {
     Q_OBJECT
 
@@ -245,27 +249,30 @@ public:
     void _register_global_hotkeys();
     void _register_mac_global_hotkeys();
     void _unregister_global_hotkeys();
-    void _on_wind_hotkey_detected();
+    void _on_wind_hotkey_detected() override;
 
     // ---- desktop layer, desktop states, window --------------------------
     void _pin_to_desktop_layer();
     void _pin_canvas_and_dock();
     void _preserve_virtual_desktop_after_wind();
     void _link_dock_owner(bool linked);
-    void switch_to_native_desktop();
+    void switch_to_native_desktop() override;
     void _check_native_desktop_occlusion();
-    void switch_to_virtual_desktop(std::optional<qint64> target_workspace_id = std::nullopt);
+    void switch_to_virtual_desktop(std::optional<qint64> target_workspace_id = std::nullopt) override;
     void _on_esc_pressed();
     void _toggle_desktop();
     void toggle_desktop() { _toggle_desktop(); }
     void minimize_to_tray();
+    // With no tray to hide into: the native desktop with the dock on screen,
+    // and once a run a word on why (canvas_tray.cpp).
+    void _stay_in_dock_without_tray();
     void _restore_canvas_from_minimize();
     void _on_backup_restored();
     void _on_workspaces_changed_sync();
     void _sync_explorer_menu();
     void _handle_global_hotkey(int hotkey_id);
     bool toggle_dock_always_on_top();
-    void restart_application();
+    void restart_application() override;
     void _stop_background_services();
     bool close();
     void _configure_window();
@@ -433,7 +440,7 @@ public:
                                                               bool skip_dna_check = false) override;
     void _schedule_watcher_sync(int delay_ms = 60);
     QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
-                                                       bool skip_dna_check = false);
+                                                       bool skip_dna_check = false) override;
 
     // ---- paths sent by another launch (canvas_sent.cpp) ----------------------
     // What add_sent_item did: the item that holds the path (nothing when
@@ -460,7 +467,7 @@ public:
     void show_added_items(const QList<DesktopItem> &items);
 
     // ---- copies between workspaces (canvas_copy.cpp) ---------------------------
-    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id);
+    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id) override;
     int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override;
 
     // ---- drops onto the canvas (canvas_drops.cpp) -------------------------------
@@ -625,6 +632,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The session builds the services, the dock and their wiring into the
+    // canvas, around the canvas's own part, and stops them again.
+    friend class kestrune::ui::desktop::DesktopSession;
+    // The canvas's own part of construction (canvas.cpp).
+    void set_up_window();
     void make_shortcuts();
     QShortcut *make_shortcut(const QKeySequence &key, bool widget_with_children, std::function<void()> handler,
                              const char *where);
@@ -696,6 +708,7 @@ private:
     QRubberBand *m_rubber_band = nullptr;
     bool m_virtual_desktop_active = true;
     bool m_is_minimized_to_tray = false;
+    bool m_told_no_tray = false;
     QHash<QString, double> m_occlusion_warn_cooldowns;
     std::map<qint64, QList<UndoEntry>> m_undo_stacks;
     QShortcut *m_shortcut_esc = nullptr;
@@ -764,9 +777,6 @@ private:
     std::optional<QString> start_new_instance();
     void report_restart_failure(const QString &error);
     void arm_restart_watchdog();
-    // Runs one step of the stop sequence under its own guard, so a failing
-    // step is logged and the steps after it still run.
-    void run_stop_step(const char *step, const std::function<void()> &body);
     std::optional<QStringList> m_restart_arguments;
     std::function<void(const char *step)> m_lifecycle_fault;
     std::function<bool(const QList<Workspace> &)> m_explorer_menu_sync;

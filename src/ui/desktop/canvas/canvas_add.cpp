@@ -6,6 +6,7 @@
 #include "core/canonical_path.h"
 #include "core/engine.h"
 #include "base/textnum.h"
+#include "platform/desktop_entries.h"
 #include "platform/paths.h"
 #include "ui/desktop/canvas/drop_prepare.h"
 
@@ -49,6 +50,13 @@ QString final_component(const QString &canonical)
 {
     const QString name = QFileInfo(canonical).fileName();
     return name.isEmpty() ? canonical : name;
+}
+
+// The label of a new item: a launcher of the Linux desktop goes by the name
+// its entry gives, anything else by its file name.
+QString added_item_name(const QString &canonical)
+{
+    return platform::desktop::launcher_name(canonical).value_or(final_component(canonical));
 }
 
 // Offers the missing item `candidate` looks most like, among those no
@@ -119,7 +127,7 @@ KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id, const QStrin
     const auto [x, y] = find_next_free_slot(occupied, workspace_id);
 
     DesktopItem added = m_engine->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
-                                                   final_component(*canonical), *canonical, x, y);
+                                                   added_item_name(*canonical), *canonical, x, y);
     if (shows_workspace(workspace_id)) {
         load_workspace_icons();
     } else {
@@ -196,7 +204,7 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
         core::DesktopItemSpec record;
         record.workspace_id = workspace_id;
         record.item_type = platform::paths::classify_path(*canonical);
-        record.name = final_component(*canonical);
+        record.name = added_item_name(*canonical);
         record.target_path = *canonical;
         record.pos_x = x;
         record.pos_y = y;

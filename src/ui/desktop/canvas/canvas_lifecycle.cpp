@@ -1,31 +1,24 @@
-// Restarting the program and stopping the canvas's background services.
+// Restarting the program and closing the canvas.
 //
 // A restart starts the new instance first and then takes this one down; the
-// new instance waits for the single-instance channel to be free. The stop
-// sequence runs on every close of the canvas (twice on a restart: once from
-// close(), once from the close event), so each of its steps is harmless
-// when repeated.
+// new instance waits for the single-instance channel to be free. Every close
+// runs the desktop session's stop sequence (twice on a restart: once from
+// close(), once from the close event).
 
 #include "ui/desktop/canvas/canvas.h"
 
 #include "base/blackbox.h"
 #include "base/entry_guard.h"
 #include "base/plain_text.h"
-#include "core/target_sync.h"
-#include "core/watcher.h"
 #include "platform/macos.h"
 #include "platform/native/process_spawn.h"
 #include "base/profile.h"
-#include "ui/desktop/canvas/canvas_toast.h"
-#include "ui/desktop/dock/dock.h"
-#include "ui/desktop/fence/fence.h"
 #include "ui/desktop/canvas/restart_watchdog.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFrame>
-#include <QTimer>
 
 #include <exception>
 
@@ -146,56 +139,9 @@ void KestruneCanvas::restart_application()
         QCoreApplication::quit();
 }
 
-void KestruneCanvas::run_stop_step(const char *step, const std::function<void()> &body)
-{
-    core::guarded(lcCanvas(), step, [&] {
-        if (m_lifecycle_fault)
-            m_lifecycle_fault(step);
-        body();
-    });
-}
-
 void KestruneCanvas::_stop_background_services()
 {
-    // Every step runs under its own guard and in this order: a step that
-    // fails is logged and the next still runs, so the Save-As monitor and
-    // target sync are always stopped and their threads joined (a running
-    // thread destroyed at exit would end the process).
-    m_services_stopped = true;
-    run_stop_step("stop: global hot keys", [this] { _cleanup_win_d_hook(); });
-    run_stop_step("stop: fences", [this] {
-        // One fence that fails does not keep the next from being cleaned up.
-        for (ui::desktop::DesktopFenceWidget *fence : std::as_const(m_fence_widgets))
-            core::guarded(lcCanvas(), "stop: fence", [fence] { fence->cleanup_signals(); });
-    });
-    run_stop_step("stop: toast", [this] {
-        if (m_toast)
-            m_toast->hide();
-    });
-    run_stop_step("stop: history popover", [this] {
-        if (m_history_popover)
-            m_history_popover->hide();
-    });
-    run_stop_step("stop: dock", [this] {
-        if (m_dock)
-            m_dock->close();
-    });
-    run_stop_step("stop: Save-As monitor", [this] {
-        if (m_save_as_monitor)
-            m_save_as_monitor->stop();
-    });
-    run_stop_step("stop: target watcher start", [this] {
-        if (m_watcher_init_timer)
-            m_watcher_init_timer->stop();
-        // A pending sync would start watching again behind a closed canvas.
-        if (m_watcher_sync_timer)
-            m_watcher_sync_timer->stop();
-    });
-    run_stop_step("stop: target sync", [this] {
-        if (m_target_sync)
-            m_target_sync->stop();
-    });
-    run_stop_step("stop: wallpaper threads", [this] { stop_wallpaper_threads(); });
+    ui::desktop::DesktopSession::stop(*this);
 }
 
 bool KestruneCanvas::close()

@@ -7,6 +7,7 @@
 // a row; the dock's handler is idempotent for that reason.
 
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/tray_presence.h"
 
 #include "core/engine.h"
 #include "base/entry_guard.h"
@@ -90,6 +91,10 @@ void KestruneCanvas::switch_to_native_desktop()
 
 void KestruneCanvas::minimize_to_tray()
 {
+    if (!ui::system_tray_available()) {
+        _stay_in_dock_without_tray();
+        return;
+    }
     m_virtual_desktop_active = false;
     m_is_minimized_to_tray = true;
     if (m_dock) {

@@ -5,6 +5,7 @@
 #include "base/textnum.h"
 #include "core/web_icons.h"
 #include "base/profile.h"
+#include "platform/desktop_entries.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -158,6 +159,8 @@ std::optional<QString> stored_drop_path(const QString &path)
 
 QString dropped_item_name(const QString &stored, const QString &item_type)
 {
+    if (const std::optional<QString> launcher = platform::desktop::launcher_name(stored))
+        return *launcher;
     const QString name = final_component(stored);
     if (item_type != QLatin1String("APP"))
         return name;

@@ -71,8 +71,9 @@ bool keeps_dropped_path(const QString &path);
 // tested, and for an empty one. Throws as core::canonical_path does.
 std::optional<QString> stored_drop_path(const QString &path);
 
-// The label of a dropped path's item: the file name, without its extension
-// for an APP item stored as a .lnk or .app.
+// The label of a dropped path's item: a Linux desktop launcher's own name,
+// else the file name, without its extension for an APP item stored as a
+// .lnk or .app.
 QString dropped_item_name(const QString &stored, const QString &item_type);
 
 // The normalised address of a dropped web address, or nothing when the

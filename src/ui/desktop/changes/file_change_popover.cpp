@@ -102,6 +102,7 @@ FileChangeHistoryPopover::FileChangeHistoryPopover(FileChangeNotifier *notifier,
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    keep_window_shaped(this);
     setObjectName(QStringLiteral("FileChangeHistoryPopover"));
     setFixedWidth(_POPOVER_WIDTH);
     setMinimumHeight(kMinHeight);

@@ -66,10 +66,11 @@ QPainterPath rounded(const QRectF &rect, double radius)
     return path;
 }
 
-void paint_glass_panel(QPainter &painter, const QRectF &panel, const Backdrop *backdrop)
+void paint_glass_panel(QPainter &painter, const QRectF &panel, const Backdrop *backdrop, bool shadow)
 {
     const double radius = FileChangeHistoryPopover::PANEL_RADIUS;
-    paint_glass_shadow(painter, panel, radius, backdrop);
+    if (shadow)
+        paint_glass_shadow(painter, panel, radius, backdrop);
     paint_liquid_glass(painter, panel, radius, backdrop);
     // Fixed colours: the tint keeps the texts readable over any wallpaper.
     const QPainterPath path = rounded(panel, radius);
@@ -85,14 +86,20 @@ QColor plain_body()
     return styles::theme_qcolor(QColor(QStringLiteral("#131826")));
 }
 
-void paint_plain_panel(QPainter &painter, const QRectF &panel)
+void paint_plain_shadow(QPainter &painter, const QRectF &panel)
 {
-    painter.setPen(Qt::NoPen);
     for (const ShadowLayer &layer : kShadowLayers) {
         const double side = 0.4 * layer.spread;
         const QRectF shadow = panel.adjusted(-side, 2.0, side, layer.spread + 2.0);
         painter.fillPath(rounded(shadow, 15.5), QColor(0, 0, 0, layer.alpha));
     }
+}
+
+void paint_plain_panel(QPainter &painter, const QRectF &panel, bool shadow)
+{
+    painter.setPen(Qt::NoPen);
+    if (shadow)
+        paint_plain_shadow(painter, panel);
     const QPainterPath path = rounded(panel, FileChangeHistoryPopover::PANEL_RADIUS);
     painter.fillPath(path, plain_body());
     painter.setBrush(Qt::NoBrush);
@@ -103,6 +110,8 @@ void paint_plain_panel(QPainter &painter, const QRectF &panel)
 // The kinds of the panel's kept layer.
 constexpr int kGlassPanelLayer = 1;
 constexpr int kPlainPanelLayer = 2;
+// Added to the layer's kind when it is painted without its shadow.
+constexpr int kWithoutShadow = 0x10;
 
 // Whether the panel's kept picture, blended over the cleared pixels, lands
 // exactly what painting it there lands: over transparent premultiplied
@@ -192,11 +201,12 @@ void FileChangeHistoryPopover::paintEvent(QPaintEvent *)
     const QRectF panel = _panel_rect();
     core::guarded(lcFileChanges(), "history popover paint", [&] {
         const bool glass = styles::active_theme() == THEME_KEY;
+        const bool shadow = window_shadows_shown();
         const auto paint_panel = [&](QPainter &p) {
             if (glass)
-                paint_glass_panel(p, panel, m_backdrop.get());
+                paint_glass_panel(p, panel, m_backdrop.get(), shadow);
             else
-                paint_plain_panel(p, panel);
+                paint_plain_panel(p, panel, shadow);
         };
         if (!lands_exactly(painter)) {
             paint_panel(painter);
@@ -205,10 +215,18 @@ void FileChangeHistoryPopover::paintEvent(QPaintEvent *)
         // The glass follows its backdrop, the plain body the theme's colour.
         const qint64 source = glass ? qint64(m_backdrop ? m_backdrop->serial() : 0)
                                     : qint64(plain_body().rgba());
-        m_panel_layer->draw(painter, {source, panel, PANEL_RADIUS, glass ? kGlassPanelLayer : kPlainPanelLayer},
+        const int kind = (glass ? kGlassPanelLayer : kPlainPanelLayer) | (shadow ? 0 : kWithoutShadow);
+        m_panel_layer->draw(painter, {source, panel, PANEL_RADIUS, kind},
                             QRectF(rect()), paint_panel, CallerClip::kept);
     });
     painter.end();
+}
+
+QPainterPath FileChangeHistoryPopover::window_body() const
+{
+    QPainterPath body;
+    body.addRoundedRect(_panel_rect().adjusted(-0.5, -0.5, 0.5, 0.5), PANEL_RADIUS, PANEL_RADIUS);
+    return body;
 }
 
 void FileChangeHistoryPopover::_fit_height()

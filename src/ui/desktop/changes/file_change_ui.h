@@ -7,6 +7,7 @@
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/changes/file_change_texts.h"
+#include "ui/window_shape.h"
 
 #include <nlohmann/json.hpp>
 
@@ -375,7 +376,7 @@ QPoint history_popover_position(const QRect &area, int w, const std::optional<QP
 // button, Esc, a press outside it and its anchor, and on losing
 // activation; a close of the last two kinds records its time so that a
 // bell click landing right after it does not open it again at once.
-class FileChangeHistoryPopover : public QFrame
+class FileChangeHistoryPopover : public QFrame, public ShapedWindow
 {
     Q_OBJECT
 
@@ -411,6 +412,9 @@ public:
 
     // ---- painting and sizing (file_change_popover_paint.cpp) -----------
     QRectF _panel_rect() const;
+
+    // The rounded panel, without its shadow band.
+    QPainterPath window_body() const override;
     void _fit_height();
     QWidget *_build_empty_state();
     void _apply_header_bell_badge(int unresolved_count);

@@ -11,7 +11,7 @@
 #include "core/web_icons.h"
 #include "platform/windows.h"
 #include "ui/common.h"
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/canvas/canvas_screens.h"
 #include "ui/desktop/dock/dock_capsule_frame.h"
 #include "ui/desktop/dock/dock_collapsed_tab.h"
@@ -120,14 +120,17 @@ KestruneDock::~KestruneDock()
         qApp->removeEventFilter(this);
 }
 
-::KestruneCanvas *KestruneDock::canvas() const
+DockHost *KestruneDock::canvas() const
 {
-    return m_canvas.data();
+    return m_canvas_object ? m_canvas : nullptr;
 }
 
-void KestruneDock::set_canvas(::KestruneCanvas *canvas)
+void KestruneDock::set_canvas(DockHost *canvas)
 {
+    // The host is a widget (the canvas); one that is no QObject counts as
+    // none, since the dock could not tell when it goes.
     m_canvas = canvas;
+    m_canvas_object = dynamic_cast<QObject *>(canvas);
 }
 
 void KestruneDock::repair_workspace_icons()
@@ -147,6 +150,7 @@ void KestruneDock::_configure_window()
     // The window is not shown yet, so setting the flags maps nothing.
     setWindowFlags(flags);
     setAttribute(Qt::WA_TranslucentBackground);
+    keep_window_shaped(this);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setAttribute(Qt::WA_NoSystemBackground);
     setStyleSheet(kTransparentSheet);

@@ -3,8 +3,8 @@
 // The dock: a frameless tool window floating at the top of the primary
 // screen, above the canvas, with the workspace bar. It can be dragged when
 // not locked in the centre, tucks itself into a thin tab when auto-hide is
-// on, and comes back whenever the system minimises or hides it. The canvas
-// builds the one dock and listens to its signals.
+// on, and comes back whenever the system minimises or hides it. The desktop
+// session builds the one dock and connects its signals to the canvas.
 //
 // The class is large; its bodies live in files named after their concern,
 // and each heading below names its file.
@@ -12,6 +12,7 @@
 #include "base/models.h"
 #include "ui/desktop/dock/dock_drag_cursor.h"
 #include "ui/liquid_glass.h"
+#include "ui/window_shape.h"
 
 #include <QEvent>
 #include <QPixmap>
@@ -25,7 +26,6 @@
 #include <optional>
 #include <vector>
 
-class KestruneCanvas;
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
@@ -57,6 +57,7 @@ class CanvasScreens;
 namespace kestrune::ui {
 
 class Backdrop;
+class DockHost;
 class DockCapsuleFrame;
 class WallpaperGlass;
 class DockCollapsedTab;
@@ -108,7 +109,7 @@ private:
     QPointer<KestruneDock> m_dock;
 };
 
-class KestruneDock : public QWidget
+class KestruneDock : public QWidget, public ShapedWindow
 {
     Q_OBJECT
 
@@ -129,9 +130,10 @@ public:
     explicit KestruneDock(std::shared_ptr<core::DatabaseManager> db_manager, QWidget *parent = nullptr);
     ~KestruneDock() override;
 
-    // The canvas that created the dock; null until the canvas sets it.
-    ::KestruneCanvas *canvas() const;
-    void set_canvas(::KestruneCanvas *canvas);
+    // The canvas the dock floats over, as the dock sees it; null until it
+    // is set, and again once the canvas is gone.
+    DockHost *canvas() const;
+    void set_canvas(DockHost *canvas);
 
     // The canvas's native window id while the virtual desktop shows, else 0.
     qint64 canvas_hwnd() const { return m_canvas_hwnd; }
@@ -557,6 +559,7 @@ public:
         int x = 0;
         int y = 0;
         QRect capsule;
+        bool shadow = true;
         friend bool operator==(const GlassKey &, const GlassKey &) = default;
     };
 
@@ -601,6 +604,10 @@ public:
     QTimer *_backdrop_refresh_timer() const { return m_backdrop_refresh_timer; }
     bool _backdrop_refresh_fade() const { return m_backdrop_refresh_fade; }
 
+    // The capsule or, collapsed, the tab: what stays when no compositor
+    // blends the window's clear parts.
+    QPainterPath window_body() const override;
+
 protected:
     void moveEvent(QMoveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -643,8 +650,10 @@ private:
     std::unique_ptr<core::ImportFileReader> m_import_reader;
     std::unique_ptr<platform::WindowsIntegration> m_win;
     core::Workspace m_active_workspace;
-    // The canvas owns the dock and outlives it.
-    QPointer<::KestruneCanvas> m_canvas;
+    // The canvas owns the dock and outlives it; its QObject side tells
+    // when it is gone all the same.
+    DockHost *m_canvas = nullptr;
+    QPointer<QObject> m_canvas_object;
 
     bool m_is_virtual_desktop_visible = true;
     bool m_is_dragging = false;

@@ -152,6 +152,7 @@ void KestruneDock::collapse_dock()
     m_collapsed_tab->show();
     m_root_layout->setCurrentWidget(m_collapsed_tab);
     setFixedHeight(dock_geometry::COLLAPSED_HEIGHT);
+    reshape_window(this);
     move(x(), usable_area().y());
     raise();
     _sync_win32_zorder();
@@ -168,6 +169,7 @@ void KestruneDock::expand_dock()
     m_root_layout->setCurrentWidget(m_capsule);
     _apply_shadow_space();
     setFixedHeight(_expanded_height());
+    reshape_window(this);
     move(x(), _expanded_top());
     raise();
     _sync_win32_zorder();

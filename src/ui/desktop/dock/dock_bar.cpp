@@ -22,6 +22,8 @@
 #include "ui/icons.h"
 #include "ui/smooth_button.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScopeGuard>
@@ -152,6 +154,7 @@ void KestruneDock::refresh_dock()
         m_root_layout->setCurrentWidget(m_capsule);
         _apply_shadow_space();
     }
+    reshape_window(this);
     _update_glass_mode();
     reposition_in_parent(dock_w);
 }
@@ -274,9 +277,19 @@ void KestruneDock::apply_native_toggle_state()
         m_toggle->setText(QString());
         m_toggle->setFixedSize(kIconToggleWidth, kBarButtonHeight);
     } else {
-        // Names where a click takes the user; fixed English.
-        m_toggle->setText(m_is_virtual_desktop_visible ? QStringLiteral(" Native Desktop") : QStringLiteral(" Virtual Desktop"));
-        m_toggle->setFixedSize(kToggleWidth, kBarButtonHeight);
+        // Names where a click takes the user; fixed English. Wide enough for
+        // the longer name in the font in use (a Linux desktop's is wider
+        // than the one the width was made for), so neither is cut and the
+        // bar does not change width as the state flips.
+        const QString native = QStringLiteral(" Native Desktop");
+        const QString virtual_desktop = QStringLiteral(" Virtual Desktop");
+        int width = kToggleWidth;
+        for (const QString &text : {native, virtual_desktop}) {
+            m_toggle->setText(text);
+            width = std::max(width, m_toggle->sizeHint().width());
+        }
+        m_toggle->setText(m_is_virtual_desktop_visible ? native : virtual_desktop);
+        m_toggle->setFixedSize(width, kBarButtonHeight);
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "core/engine.h"
 #include "base/entry_guard.h"
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/dock/dock_log.h"
 #include "ui/desktop/dock/dock_mime.h"
@@ -156,7 +156,7 @@ void KestruneDock::drop_workspace(QDropEvent *event, qint64 source_id, DockWorks
 
 void KestruneDock::drop_fence_tile(QDropEvent *event, std::pair<qint64, qint64> tile, DockWorkspaceButton *target)
 {
-    ::KestruneCanvas *canvas = m_canvas.data();
+    DockHost *canvas = this->canvas();
     if (!target || !target->workspace().id || !canvas)
         return;
     const core::Workspace workspace = target->workspace();
@@ -205,7 +205,7 @@ bool KestruneDock::_reorder_dock_workspace(qint64 src_ws_id, qint64 dst_ws_id)
 
 int KestruneDock::add_desktop_items_to_workspace(qint64 workspace_id, const QStringList &paths)
 {
-    ::KestruneCanvas *canvas = m_canvas.data();
+    DockHost *canvas = this->canvas();
     if (!canvas)
         return 0;
     return int(canvas->add_external_items_to_workspace(workspace_id, paths).size());

@@ -10,6 +10,7 @@
 #include "base/textnum.h"
 #include "ui/desktop/dock/dock_button_looks.h"
 #include "ui/desktop/dock/dock_capsule_frame.h"
+#include "ui/desktop/dock/dock_collapsed_tab.h"
 #include "ui/desktop/dock/dock_log.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/glass_backdrop.h"
@@ -155,7 +156,7 @@ KestruneDock::GlassKey KestruneDock::_glass_key() const
 {
     const QPoint corner = mapToGlobal(QPoint(0, 0));
     return GlassKey{m_capsule ? m_capsule->theme_key() : QString(), width(), height(), corner.x(), corner.y(),
-                    m_capsule ? m_capsule->geometry() : QRect()};
+                    m_capsule ? m_capsule->geometry() : QRect(), window_shadows_shown()};
 }
 
 void KestruneDock::render_current_glass()
@@ -202,9 +203,24 @@ QPixmap KestruneDock::render_glass_over(const Backdrop *backdrop) const
     const QRectF rect = inset_capsule(m_capsule ? m_capsule->geometry() : QRect());
     const double radius = rect.height() / 2.0;
     QPainter painter(&pixmap);
-    paint_glass_shadow(painter, rect, radius, backdrop);
+    if (window_shadows_shown())
+        paint_glass_shadow(painter, rect, radius, backdrop);
     paint_liquid_glass(painter, rect, radius, backdrop, true);
     return pixmap;
+}
+
+QPainterPath KestruneDock::window_body() const
+{
+    QPainterPath body;
+    if (m_capsule && m_capsule->isVisibleTo(this)) {
+        // Whole pixels: the mask keeps the rim the painters put half a
+        // pixel inside.
+        const QRectF capsule(m_capsule->geometry());
+        body.addRoundedRect(capsule, capsule.height() / 2.0, capsule.height() / 2.0);
+    }
+    if (m_collapsed_tab && m_collapsed_tab->isVisibleTo(this))
+        body.addPath(DockCollapsedTab::shape_path(QRectF(m_collapsed_tab->rect())).translated(m_collapsed_tab->pos()));
+    return body;
 }
 
 std::shared_ptr<Backdrop> KestruneDock::_glass_backdrop() const

@@ -15,7 +15,7 @@
 #include "core/update_checks.h"
 #include "platform/windows.h"
 #include "ui/common.h"
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/dock/dock_log.h"
 #include "ui/desktop/dock/dock_menu_placement.h"
 #include "ui/icons.h"
@@ -143,10 +143,11 @@ void add_program_entries(KestruneDock &dock, SmoothMenu *menu)
     add_entry(dock, menu, menu_icon("sliders", "#60A5FA"), text_of("app.settings_menu", "Kestrune Settings\u2026"),
               "dock menu settings", [&dock] { dock._open_dock_settings(); });
     menu->addSeparator();
-    if (QPointer<::KestruneCanvas> canvas = dock.canvas()) {
+    if (dock.canvas()) {
+        // The canvas is asked again at the click: it may be gone by then.
         add_entry(dock, menu, menu_icon("refresh", "#10B981"), text_of("dock.restart", "Restart Kestrune (Ctrl+Shift+F5)"),
-                  "dock menu restart", [canvas] {
-                      if (canvas)
+                  "dock menu restart", [owner = QPointer<KestruneDock>(&dock)] {
+                      if (DockHost *canvas = owner ? owner->canvas() : nullptr)
                           canvas->restart_application();
                   });
         menu->addSeparator();

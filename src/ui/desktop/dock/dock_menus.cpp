@@ -3,6 +3,7 @@
 // the settings window.
 
 #include "ui/desktop/dock/dock.h"
+#include "ui/tray_presence.h"
 
 #include "core/database.h"
 #include "base/entry_guard.h"
@@ -45,13 +46,16 @@ void KestruneDock::_show_close_menu(const QPoint &pos)
             menu->deleteLater();
     });
     menu->setStyleSheet(QString::fromLatin1(kCloseMenuStyle));
-    QAction *to_tray = menu->addAction(render_svg_icon(QStringLiteral("chevron_down"), QStringLiteral("#9CA3AF"),
-                                                       MENU_ICON_SIZE),
-                                       core::t(QStringLiteral("dock.minimize_tray"),
-                                               QStringLiteral("Minimize to System Tray")));
-    connect(to_tray, &QAction::triggered, this,
-            core::guard_entry(lcDock(), "close menu to tray", [this] { Q_EMIT close_requested(); }));
-    menu->addSeparator();
+    // Without a tray there is nothing to minimise into: the close button
+    // already shows the native desktop with the dock kept on screen.
+    if (system_tray_available()) {
+        QAction *to_tray = menu->addAction(
+            render_svg_icon(QStringLiteral("chevron_down"), QStringLiteral("#9CA3AF"), MENU_ICON_SIZE),
+            core::t(QStringLiteral("dock.minimize_tray"), QStringLiteral("Minimize to System Tray")));
+        connect(to_tray, &QAction::triggered, this,
+                core::guard_entry(lcDock(), "close menu to tray", [this] { Q_EMIT close_requested(); }));
+        menu->addSeparator();
+    }
     QAction *quit = menu->addAction(render_svg_icon(QStringLiteral("close"), QStringLiteral("#EF4444"), MENU_ICON_SIZE),
                                     core::t(QStringLiteral("dock.exit"), QStringLiteral("Exit Kestrune Completely")));
     connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });

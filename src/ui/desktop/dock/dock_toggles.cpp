@@ -9,7 +9,7 @@
 #include "platform/mac_window.h"
 #include "base/profile.h"
 #include "platform/windows.h"
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/dock/dock_log.h"
 
 #include <QKeyEvent>
@@ -106,8 +106,8 @@ void KestruneDock::_set_wind_behavior(const QString &mode)
 
 void KestruneDock::switch_to_native_desktop()
 {
-    if (m_canvas) {
-        m_canvas->switch_to_native_desktop();
+    if (DockHost *host = canvas()) {
+        host->switch_to_native_desktop();
         return;
     }
     m_is_virtual_desktop_visible = false;
@@ -116,8 +116,8 @@ void KestruneDock::switch_to_native_desktop()
 
 void KestruneDock::switch_to_virtual_desktop()
 {
-    if (m_canvas) {
-        m_canvas->switch_to_virtual_desktop();
+    if (DockHost *host = canvas()) {
+        host->switch_to_virtual_desktop();
         return;
     }
     m_is_virtual_desktop_visible = true;
@@ -126,8 +126,8 @@ void KestruneDock::switch_to_virtual_desktop()
 
 void KestruneDock::_on_wind_hotkey_detected()
 {
-    if (m_canvas) {
-        m_canvas->_on_wind_hotkey_detected();
+    if (DockHost *host = canvas()) {
+        host->_on_wind_hotkey_detected();
         return;
     }
     if (win_d_behavior() == kSwitchToNative)

@@ -30,6 +30,7 @@
 // next fence built on the same widget).
 
 #include "base/models.h"
+#include "ui/window_shape.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -104,7 +105,7 @@ FenceAlphas fence_alphas(int pct);
 
 // ---- the opacity popover ------------------------------------------------------------
 
-class FenceOpacityPopover : public QFrame
+class FenceOpacityPopover : public QFrame, public ShapedWindow
 {
     Q_OBJECT
 
@@ -113,6 +114,9 @@ public:
 
     explicit FenceOpacityPopover(int initial_pct, QWidget *parent = nullptr);
     ~FenceOpacityPopover() override;
+
+    // The rounded card the popover is made of.
+    QPainterPath window_body() const override;
 
     int initial_pct() const { return m_initial_pct; }
     int committed_pct() const { return m_committed_pct; }

@@ -100,6 +100,8 @@ const QString kCardSheet = QStringLiteral("QFrame#fenceOpacityCard {"
                                           " background-color: rgba(15, 23, 42, 0.96);"
                                           " border: 1px solid rgba(148, 163, 184, 0.30);"
                                           " border-radius: 10px; }");
+// The card sheet's corner radius, for the window's shape.
+constexpr double kOpacityCardRadius = 10.0;
 
 const QString kTitleSheet =
     QStringLiteral("color: #F8FAFC; font-size: 11.5px; font-weight: 700; background: transparent; border: none;");
@@ -192,6 +194,7 @@ FenceOpacityPopover::FenceOpacityPopover(int initial_pct, QWidget *parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    keep_window_shaped(this);
     setFixedWidth(WIDTH);
 
     auto *outer = new QVBoxLayout(this);
@@ -242,6 +245,14 @@ FenceOpacityPopover::FenceOpacityPopover(int initial_pct, QWidget *parent)
 }
 
 FenceOpacityPopover::~FenceOpacityPopover() = default;
+
+QPainterPath FenceOpacityPopover::window_body() const
+{
+    QPainterPath body;
+    if (const auto *card = findChild<QFrame *>(QStringLiteral("fenceOpacityCard"), Qt::FindDirectChildrenOnly))
+        body.addRoundedRect(QRectF(card->geometry()), kOpacityCardRadius, kOpacityCardRadius);
+    return body;
+}
 
 void FenceOpacityPopover::_on_value_changed(int value)
 {

@@ -4,6 +4,8 @@
 
 #include "ui/desktop/fence/fence.h"
 
+#include <QPalette>
+
 namespace kestrune::ui::desktop {
 
 FenceTilePool::FenceTilePool(QWidget *owner)
@@ -45,10 +47,23 @@ void FenceTilePool::give(FenceItemTile *tile)
     }
     tile->hide();
     tile->clear_pointer_state();
+    keep_palette_of(tile);
     tile->setParent(this);
     m_tiles << tile;
     if (tile->file_id() != 0)
         m_by_file.insert(tile->file_id(), tile);
+}
+
+void FenceTilePool::keep_palette_of(const FenceItemTile *tile)
+{
+    // A tile whose palette differs under its new parent is sent a palette
+    // change for each move, and a fence built takes a hundred tiles at
+    // once (a fence's tiles inherit its clear window brush). Set with every
+    // role marked, the pool's palette is what its tiles inherit as it is.
+    QPalette kept = tile->palette();
+    kept.setResolveMask(~QPalette::ResolveMask(0));
+    if (palette() != kept)
+        setPalette(kept);
 }
 
 FenceItemTile *FenceTilePool::take_shown(platform::WindowsIntegration *win, qint64 file_id)

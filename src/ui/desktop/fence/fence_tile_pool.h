@@ -50,6 +50,9 @@ private:
     // The kept tile of the entry it showed last; an entry shown twice
     // keeps the later one.
     FenceItemTile *take_shown(platform::WindowsIntegration *win, qint64 file_id);
+    // Takes on the palette `tile` has in its fence, so that the next fence
+    // built alike takes the tile in without a palette change.
+    void keep_palette_of(const FenceItemTile *tile);
 
     QList<QPointer<FenceItemTile>> m_tiles;
     QHash<qint64, QPointer<FenceItemTile>> m_by_file;

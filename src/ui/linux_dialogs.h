@@ -1,0 +1,43 @@
+#pragma once
+
+// Dialogs on the Linux desktop. Without a desktop environment's platform
+// theme Qt gives every widget its light default palette, and a dialog
+// opened from the dock is centred over the dock's strip at the top of the
+// screen. Under the linux profile the dialog polish (common_polish.cpp)
+// settles each dialog as it is shown: a dialog with no sheet of its own
+// (file pickers and the like) takes the active theme's dark palette, and a
+// dialog nothing else placed opens centred on the screen that shows the
+// canvas.
+
+#include <QAnyStringView>
+
+class QDialog;
+class QPalette;
+class QRect;
+class QScreen;
+class QSize;
+class QWidget;
+
+namespace kestrune::ui {
+
+// The screen of the first visible canvas window, else the primary screen;
+// null only without any screen.
+QScreen *canvas_screen();
+
+// A window of `size` centred on `available` and kept inside it where it
+// fits (its top-left corner never leaves the area).
+QRect _centred_on(const QSize &size, const QRect &available);
+
+// The dark base colours of the program's sheets through `theme` (the
+// active one when empty), every colour opaque.
+QPalette dialog_palette(QAnyStringView theme = {});
+
+// What the polish does at a dialog window's show under the linux profile;
+// nothing under the others or for a widget that is no window.
+void settle_linux_dialog(QDialog *dialog);
+
+// Centres `window` on canvas_screen() again after it changed its size, when
+// settle_linux_dialog placed it.
+void recentre_settled_dialog(QWidget *window);
+
+} // namespace kestrune::ui
