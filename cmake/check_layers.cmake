@@ -1,5 +1,6 @@
 # Checks that no file under a source tree includes against the layer
-# direction; fails naming each file and include that does.
+# direction and that the layers without SQL run none; fails naming each
+# file and include (or line) that does.
 #
 #   cmake -DLAYER_ROOT=<src> -P check_layers.cmake
 
@@ -11,4 +12,4 @@ if(NOT LAYER_ROOT OR NOT IS_DIRECTORY "${LAYER_ROOT}")
   message(FATAL_ERROR "check_layers: LAYER_ROOT must name a folder (got \"${LAYER_ROOT}\")")
 endif()
 kestrune_check_layers("${LAYER_ROOT}")
-message(STATUS "Includes under ${LAYER_ROOT} keep the layer direction")
+message(STATUS "Includes under ${LAYER_ROOT} keep the layer direction, and no SQL runs in ${KESTRUNE_LAYERS_WITHOUT_SQL}")

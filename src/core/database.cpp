@@ -279,8 +279,16 @@ void DatabaseManager::set_setting(const QString &key, const QVariant &value)
 
 bool DatabaseManager::delete_setting(const QString &key)
 {
+    return delete_settings({key});
+}
+
+bool DatabaseManager::delete_settings(const QStringList &keys)
+{
     const bool removed = transaction([&](Connection &conn) {
-        return conn.execute(QStringLiteral("DELETE FROM user_settings WHERE key = ?"), {key}) > 0;
+        qint64 rows = 0;
+        for (const QString &key : keys)
+            rows += conn.execute(QStringLiteral("DELETE FROM user_settings WHERE key = ?"), {key});
+        return rows > 0;
     });
     _invalidate_settings_cache();
     return removed;

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
@@ -100,6 +101,9 @@ public:
     void set_setting(const QString &key, const QVariant &value);
     // True when a row was removed.
     bool delete_setting(const QString &key);
+    // Removes all the keys in one write block, so a failure forgets none of
+    // them; true when a row was removed.
+    bool delete_settings(const QStringList &keys);
 
     // Brings the database to the current schema (creating it when new).
     void initialize_schema();

@@ -56,12 +56,9 @@ Workspace VirtualEngine::_row_to_workspace(const Row &row)
     ws.color = textAsStored(row.value(u"color"));
     ws.is_active = activeFlag(row.value(u"is_active"));
     ws.display_order = row.value(u"display_order").toLongLong();
-    ws.wallpaper_type = row.contains(u"wallpaper_type") ? textAsStored(row.value(u"wallpaper_type"))
-                                                        : QStringLiteral("COLOR");
-    ws.wallpaper_value = row.contains(u"wallpaper_value") ? textAsStored(row.value(u"wallpaper_value"))
-                                                          : QStringLiteral("#0D0F18");
-    const QVariant uuid = row.contains(u"uuid") ? row.value(u"uuid") : QVariant();
-    ws.uuid = (uuid.isValid() && !uuid.toString().isEmpty()) ? uuid.toString() : QStringLiteral("");
+    ws.wallpaper_type = rowvalues::laterText(row, u"wallpaper_type", QStringLiteral("COLOR"));
+    ws.wallpaper_value = rowvalues::laterText(row, u"wallpaper_value", QStringLiteral("#0D0F18"));
+    ws.uuid = rowvalues::uuidText(rowvalues::laterColumn(row, u"uuid"));
     ws.created_at = timestamp_from_value(row.value(u"created_at"));
     ws.updated_at = timestamp_from_value(row.value(u"updated_at"));
     return ws;

@@ -167,6 +167,13 @@ public:
     // Every workspace in ascending display order.
     QList<Workspace> list_workspaces() const;
 
+    // Stores the icon and colour of one workspace as given; true when a row
+    // changed.
+    bool update_workspace_icon_and_color(qint64 workspace_id, const QString &icon, const QString &color) const;
+    // Gives the workspaces that still show the folder glyph of older
+    // versions the desktop glyph.
+    void repair_workspace_icons() const;
+
     // Stores the wallpaper in its normalised form; true when a row changed.
     bool update_workspace_wallpaper(qint64 workspace_id, const QString &wallpaper_type,
                                     const QString &wallpaper_value) const;
@@ -463,6 +470,10 @@ public:
 
     // Deletes every resolved entry; returns how many.
     qint64 clear_resolved_file_change_events() const;
+
+    // Gives one entry new texts (a burst of renames retells its first
+    // entry); true when the entry exists.
+    bool rewrite_file_change_event_texts(qint64 event_id, const QString &title, const QString &message) const;
 
     // Undo of an automatic removal: at most one restore per entry.
     // Marks the entry's payload undone ("undone": true, appended after its

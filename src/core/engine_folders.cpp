@@ -42,12 +42,7 @@ QString folderShortcutTarget(qint64 folderId)
 // A stored size of 0 (or none) is a row written before fences had sizes.
 qint64 sizeOrDefault(const Row &row, QStringView column, qint64 fallback)
 {
-    if (!row.contains(column))
-        return fallback;
-    const QVariant value = row.value(column);
-    if (!value.isValid() || value.isNull())
-        return fallback;
-    const qint64 size = value.toLongLong();
+    const qint64 size = optionalInteger(rowvalues::laterColumn(row, column)).value_or(0);
     return size == 0 ? fallback : size;
 }
 
@@ -88,7 +83,7 @@ VirtualFolder VirtualEngine::_row_to_virtual_folder(const Row &row)
     folder.icon = textAsStored(row.value(u"icon"));
     folder.color = textAsStored(row.value(u"color"));
     folder.display_order = row.value(u"display_order").toLongLong();
-    folder.is_expanded = row.contains(u"is_expanded") && row.value(u"is_expanded").toLongLong() != 0;
+    folder.is_expanded = rowvalues::flagIsSet(rowvalues::laterColumn(row, u"is_expanded"));
     folder.fence_width = sizeOrDefault(row, u"fence_width", kDefaultFenceWidth);
     folder.fence_height = sizeOrDefault(row, u"fence_height", kDefaultFenceHeight);
     folder.created_at = timestamp_from_value(row.value(u"created_at"));

@@ -57,11 +57,6 @@ QString payloadJsonText(const nlohmann::ordered_json *payload)
     return historyJsonText(*payload);
 }
 
-bool flagSet(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() && value.toLongLong() != 0;
-}
-
 FileChangeEvent rowToEvent(const Row &row)
 {
     FileChangeEvent event;
@@ -74,11 +69,9 @@ FileChangeEvent rowToEvent(const Row &row)
     event.workspaces_json = row.value(u"workspaces_json").toString();
     event.virtual_folders_json = row.value(u"virtual_folders_json").toString();
     event.payload_json = row.value(u"payload_json").toString();
-    event.is_resolved = flagSet(row.value(u"is_resolved"));
-    event.is_read = flagSet(row.value(u"is_read"));
-    const QVariant created = row.value(u"created_at");
-    if (created.isValid() && !created.isNull())
-        event.created_at = created.toString();
+    event.is_resolved = rowvalues::flagIsSet(row.value(u"is_resolved"));
+    event.is_read = rowvalues::flagIsSet(row.value(u"is_read"));
+    event.created_at = rowvalues::optionalText(row.value(u"created_at"));
     return event;
 }
 
@@ -189,6 +182,16 @@ void VirtualEngine::mark_all_file_change_events_read() const
     // Rows already read are left alone: same outcome, a smaller write.
     m_db->transaction([](Connection &conn) {
         conn.execute(QStringLiteral("UPDATE file_change_events SET is_read = 1 WHERE is_read IS NOT 1"));
+    });
+}
+
+bool VirtualEngine::rewrite_file_change_event_texts(qint64 event_id, const QString &title,
+                                                   const QString &message) const
+{
+    return m_db->transaction([&](Connection &conn) {
+        return conn.execute(QStringLiteral("UPDATE file_change_events SET title = ?, message = ? WHERE id = ?"),
+                            {title, message, event_id})
+               > 0;
     });
 }
 

@@ -72,8 +72,7 @@ DesktopItem desktop_item_from(const Row &row, const ItemFieldPlaces &places)
     item.icon_path = optionalText(value(F::icon_path));
     item.created_at = timestamp_from_value(value(F::created_at));
     // A record read from the database never holds an absent uuid.
-    const QVariant &uuid = value(F::item_uuid);
-    item.item_uuid = uuid.isValid() && !uuid.toString().isEmpty() ? uuid.toString() : QStringLiteral("");
+    item.item_uuid = rowvalues::uuidText(value(F::item_uuid));
     item.vol_serial = optionalInteger(value(F::vol_serial));
     item.file_index = optionalInteger(value(F::file_index));
     item.dna = optionalText(value(F::dna));

@@ -1,6 +1,7 @@
 #include "core/engine.h"
 
 #include "base/textnum.h"
+#include "core/row_values.h"
 
 #include <QMetaType>
 
@@ -64,18 +65,7 @@ qint64 toInteger(const QString &key, const QVariant &value)
 // A key that is missing or NULL takes the default.
 QString textOr(const QVariantMap &spec, const QString &key, const QString &fallback)
 {
-    const QVariant value = spec.value(key);
-    if (!value.isValid() || value.isNull())
-        return fallback;
-    return value.toString();
-}
-
-std::optional<QString> optionalText(const QVariantMap &spec, const QString &key)
-{
-    const QVariant value = spec.value(key);
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
+    return rowvalues::optionalText(spec.value(key)).value_or(fallback);
 }
 
 qint64 integerOr(const QVariantMap &spec, const QString &key, qint64 fallback)
@@ -100,8 +90,8 @@ DesktopItemSpec DesktopItemSpec::from_variant_map(const QVariantMap &spec)
     result.workspace_id = toInteger(workspaceKey, *workspace);
     result.pos_x = integerOr(spec, QStringLiteral("pos_x"), 40);
     result.pos_y = integerOr(spec, QStringLiteral("pos_y"), 40);
-    result.icon_path = optionalText(spec, QStringLiteral("icon_path"));
-    result.source_lnk_path = optionalText(spec, QStringLiteral("source_lnk_path"));
+    result.icon_path = rowvalues::optionalText(spec.value(QStringLiteral("icon_path")));
+    result.source_lnk_path = rowvalues::optionalText(spec.value(QStringLiteral("source_lnk_path")));
     return result;
 }
 

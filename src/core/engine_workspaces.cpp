@@ -155,6 +155,26 @@ QList<Workspace> VirtualEngine::list_workspaces() const
     return workspaces;
 }
 
+bool VirtualEngine::update_workspace_icon_and_color(qint64 workspace_id, const QString &icon,
+                                                   const QString &color) const
+{
+    return m_db->transaction([&](Connection &conn) {
+        return conn.execute(QStringLiteral("UPDATE workspaces SET icon = ?, color = ? WHERE id = ?"),
+                            {icon, color, workspace_id})
+               > 0;
+    });
+}
+
+void VirtualEngine::repair_workspace_icons() const
+{
+    // Written as escapes so the source encoding cannot change them.
+    static const QString desktopGlyph = QString::fromUtf8("\U0001F5A5\uFE0F");
+    static const QString folderGlyph = QString::fromUtf8("\U0001F4C1");
+    m_db->transaction([&](Connection &conn) {
+        conn.execute(QStringLiteral("UPDATE workspaces SET icon = ? WHERE icon = ?"), {desktopGlyph, folderGlyph});
+    });
+}
+
 bool VirtualEngine::update_workspace_wallpaper(qint64 workspace_id, const QString &wallpaper_type,
                                                const QString &wallpaper_value) const
 {

@@ -4,7 +4,10 @@
 // out of a row as an invalid QVariant; these say what each caller makes of
 // it, so the engine's files do not each keep their own copy.
 
+#include "core/sqlite.h"
+
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <optional>
@@ -37,6 +40,32 @@ inline QString textAsStored(const QVariant &value)
 inline QString textOrEmpty(const QVariant &value)
 {
     return value.isValid() ? value.toString() : QStringLiteral("");
+}
+
+// NULL and 0 are off; any other number is on.
+inline bool flagIsSet(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() && value.toLongLong() != 0;
+}
+
+// A uuid as a record holds it: never absent, "" for NULL or none.
+inline QString uuidText(const QVariant &value)
+{
+    return value.isValid() && !value.toString().isEmpty() ? value.toString() : QStringLiteral("");
+}
+
+// A column added to its table later: an older row lacks it, and reads as
+// NULL (Row::value throws for a column the row lacks).
+inline const QVariant &laterColumn(const Row &row, QStringView column)
+{
+    static const QVariant kNull;
+    return row.contains(column) ? row.value(column) : kNull;
+}
+
+// A later text column: `fallback` for a row without it, else as stored.
+inline QString laterText(const Row &row, QStringView column, const QString &fallback)
+{
+    return row.contains(column) ? textAsStored(row.value(column)) : fallback;
 }
 
 // Text columns are NOT NULL: a null string is stored as an empty one.

@@ -5,8 +5,6 @@
 
 namespace kestrune::core {
 
-namespace {
-
 nlohmann::ordered_json optional_json(const std::optional<qint64> &value)
 {
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
@@ -24,8 +22,6 @@ nlohmann::ordered_json text_array(const QStringList &texts)
         array.push_back(text.toStdString());
     return array;
 }
-
-} // namespace
 
 QVariant to_variant(const SyncPayload &payload)
 {

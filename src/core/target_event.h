@@ -17,6 +17,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -45,6 +46,11 @@ inline constexpr int file_identity = 2;
 inline constexpr int tracking_shortcut = 3;
 inline constexpr int fingerprint = 4;
 } // namespace sync_layer
+
+// A value of the payloads: null for none, the texts as a list.
+SyncPayload optional_json(const std::optional<qint64> &value);
+SyncPayload optional_json(const std::optional<QString> &value);
+SyncPayload text_array(const QStringList &texts);
 
 // The payload as the signal carries it.
 QVariant to_variant(const SyncPayload &payload);

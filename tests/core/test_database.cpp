@@ -331,6 +331,25 @@ TEST(DatabaseManager, DeleteSettingReportsWhetherARowWent)
     }
 }
 
+TEST(DatabaseManager, DeleteSettingsForgetsEveryNamedKeyAndNoOther)
+{
+    for (const QString &path : {freshDbPath(), QStringLiteral(":memory:")}) {
+        SCOPED_TRACE(path.toStdString());
+        DatabaseManager db(path);
+        for (const char *key : {"x", "y", "z"})
+            db.set_setting(QString::fromLatin1(key), QStringLiteral("1"));
+        // Read once, so a stale cache would still answer "1".
+        ASSERT_EQ(db.get_setting(QStringLiteral("x")), QStringLiteral("1"));
+        EXPECT_TRUE(db.delete_settings({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("never")}));
+        EXPECT_EQ(db.get_setting(QStringLiteral("x")), std::nullopt);
+        EXPECT_EQ(db.get_setting(QStringLiteral("y")), std::nullopt);
+        EXPECT_EQ(db.get_setting(QStringLiteral("z")), QStringLiteral("1"));
+        EXPECT_FALSE(db.delete_settings({QStringLiteral("x"), QStringLiteral("y")}));
+        EXPECT_FALSE(db.delete_settings({}));
+        EXPECT_EQ(countSettings(db), 1);
+    }
+}
+
 TEST(DatabaseManager, PathObjectIsStoredAsTextAndDefaultIsMemory)
 {
     const QString path = freshDbPath();

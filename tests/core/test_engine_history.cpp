@@ -434,6 +434,38 @@ TEST_F(EngineHistory, EmptyHistoryCountsZero)
     EXPECT_EQ(engine().clear_resolved_file_change_events(), 0);
 }
 
+TEST_F(EngineHistory, RewriteChangesOnlyTheTextsOfOneEntry)
+{
+    const Json payload = {{"nested_count", 0}};
+    const qint64 first = engine().record_file_change_event(
+        QStringLiteral("renamed"), QStringLiteral("/a/old"), QStringLiteral("/a/new"), QStringLiteral("Item Renamed"),
+        QStringLiteral("old was renamed to new."), {QStringLiteral("Home")}, {}, &payload, true);
+    const qint64 second = engine().record_file_change_event(QStringLiteral("missing"), QStringLiteral("/b"), QString(),
+                                                            QStringLiteral("Item Missing"), QStringLiteral("b"), {},
+                                                            {}, nullptr, false);
+    const QList<FileChangeEvent> before = engine().list_file_change_events();
+
+    EXPECT_TRUE(engine().rewrite_file_change_event_texts(first, QStringLiteral("Burst"), QStringLiteral("3 items")));
+    EXPECT_FALSE(engine().rewrite_file_change_event_texts(second + 1, QStringLiteral("x"), QStringLiteral("y")));
+
+    const QList<FileChangeEvent> after = engine().list_file_change_events();
+    ASSERT_EQ(idsOf(after), idsOf(before));
+    for (int i = 0; i < after.size(); ++i) {
+        const FileChangeEvent &was = before[i];
+        const FileChangeEvent &now = after[i];
+        const bool rewritten = now.id == first;
+        EXPECT_EQ(now.title, rewritten ? QStringLiteral("Burst") : was.title);
+        EXPECT_EQ(now.message, rewritten ? QStringLiteral("3 items") : was.message);
+        EXPECT_EQ(now.kind, was.kind);
+        EXPECT_EQ(now.old_path, was.old_path);
+        EXPECT_EQ(now.new_path, was.new_path);
+        EXPECT_EQ(now.workspaces_json, was.workspaces_json);
+        EXPECT_EQ(now.payload_json, was.payload_json);
+        EXPECT_EQ(now.is_resolved, was.is_resolved);
+        EXPECT_EQ(now.is_read, was.is_read);
+    }
+}
+
 } // namespace
 
 } // namespace KESTRUNE_TEST_FILE

@@ -721,6 +721,45 @@ TEST_F(EngineWorkspaces, EnginesShareNothingButTheManager)
     EXPECT_EQ(copy.db(), m_db);
 }
 
+TEST_F(EngineWorkspaces, IconAndColourChangeOnlyTheirOwnRow)
+{
+    addWorkspace(1, QStringLiteral("A"));
+    addWorkspace(2, QStringLiteral("B"));
+    EXPECT_TRUE(engine().update_workspace_icon_and_color(2, QStringLiteral("star"), QStringLiteral("#ABCDEF")));
+    EXPECT_FALSE(engine().update_workspace_icon_and_color(3, QStringLiteral("star"), QStringLiteral("#ABCDEF")));
+    const Workspace changed = *engine().get_workspace(2);
+    EXPECT_EQ(changed.icon, QStringLiteral("star"));
+    EXPECT_EQ(changed.color, QStringLiteral("#ABCDEF"));
+    const Workspace other = *engine().get_workspace(1);
+    EXPECT_NE(other.icon, QStringLiteral("star"));
+    EXPECT_NE(other.color, QStringLiteral("#ABCDEF"));
+}
+
+TEST_F(EngineWorkspaces, RepairGivesOnlyTheOldFolderGlyphTheDesktopOne)
+{
+    const QString desktop = QString::fromUtf8("\U0001F5A5\uFE0F");
+    struct Case
+    {
+        QString stored;
+        QString repaired;
+    };
+    const QList<Case> cases = {
+        {QString::fromUtf8("\U0001F4C1"), desktop},
+        // The folder glyph inside a longer text, or in another form, stays.
+        {QString::fromUtf8("\U0001F4C1 "), QString::fromUtf8("\U0001F4C1 ")},
+        {QString::fromUtf8("\U0001F4C2"), QString::fromUtf8("\U0001F4C2")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {desktop, desktop},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        addWorkspace(i + 1, QStringLiteral("W%1").arg(i));
+        exec(QStringLiteral("UPDATE workspaces SET icon = ? WHERE id = ?"), {cases[i].stored, i + 1});
+    }
+    engine().repair_workspace_icons();
+    for (int i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(engine().get_workspace(i + 1)->icon, cases[i].repaired) << i;
+}
+
 } // namespace
 
 } // namespace KESTRUNE_TEST_FILE

@@ -5,6 +5,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/file_change_journal.h"
 #include "core/target_sync.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     Connections, DesktopSessionWiring,
     ::testing::Values(
         WireRow{"bell_count",
-                [](KestruneCanvas &c, qint64) { Q_EMIT c.file_notifier()->history_changed(7); },
+                [](KestruneCanvas &c, qint64) { Q_EMIT c.file_notifier()->journal()->unread_changed(7); },
                 [](KestruneCanvas &c, qint64, int) { return c.dock()->changes_badge_count() == 7; }},
         WireRow{"dock_visibility",
                 [](KestruneCanvas &c, qint64) { Q_EMIT c.desktop_visibility_changed(false); },

@@ -1,20 +1,17 @@
-// The notifier's frame: its switches, the visibility test, the dispatch of
-// sync events to the handler of their kind, the bell count and the closing
-// of a settled change's toast.
+// The notifier's frame: its journal, its switches, the visibility test, the
+// bell count and the closing of a settled change's toast.
 
 #include "ui/desktop/changes/file_change_ui.h"
 
 #include "base/blackbox.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "base/entry_guard.h"
-#include "core/target_event.h"
+#include "core/file_change_journal.h"
 
 #include <QGuiApplication>
 #include <QWidget>
 
 #include <chrono>
-#include <limits>
 
 namespace kestrune::ui::desktop {
 
@@ -23,15 +20,60 @@ double steady_seconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+static_assert(FileChangeNotifier::BURST_WINDOW_SEC == core::FileChangeJournal::BURST_WINDOW_SEC);
+
 FileChangeNotifier::FileChangeNotifier(std::shared_ptr<core::DatabaseManager> db, core::VirtualEngine *engine,
                                        FileChangeHost *canvas, QObject *parent)
+    : FileChangeNotifier(new core::FileChangeJournal(engine, db, nullptr), db, canvas, parent)
+{
+    // Its own journal goes with it.
+    m_journal->setParent(this);
+}
+
+FileChangeNotifier::FileChangeNotifier(core::FileChangeJournal *journal, std::shared_ptr<core::DatabaseManager> db,
+                                       FileChangeHost *canvas, QObject *parent)
     : QObject(parent)
+    , m_journal(journal)
     , m_db(std::move(db))
-    , m_engine(engine)
+    , m_engine(journal->engine())
     , m_canvas(canvas)
     , m_canvas_guard(canvas ? canvas->file_change_widget() : nullptr)
-    , m_clock(steady_seconds)
 {
+    _listen_to_journal();
+}
+
+void FileChangeNotifier::_listen_to_journal()
+{
+    // Direct calls: a failing notice ends the event's handling where the
+    // journal took it, as a failing step of its own would.
+    connect(m_journal, &core::FileChangeJournal::recorded, this,
+            [this](const core::FileChangeNotice &notice) { _show_notice(notice); });
+    connect(m_journal, &core::FileChangeJournal::items_removed, this, [this] {
+        if (FileChangeHost *host = canvas())
+            host->load_workspace_icons();
+    });
+    connect(m_journal, &core::FileChangeJournal::unread_changed, this,
+            [this](int count) { Q_EMIT history_changed(count); });
+}
+
+int FileChangeNotifier::handled_events() const
+{
+    return m_journal->handled_events();
+}
+
+double FileChangeNotifier::_burst_window_until() const
+{
+    return m_journal->burst_window_until();
+}
+
+int FileChangeNotifier::_burst_count() const
+{
+    return m_journal->burst_count();
+}
+
+qint64 FileChangeNotifier::_burst_last_event_id() const
+{
+    return m_journal->burst_last_event_id();
 }
 
 FileChangeHost *FileChangeNotifier::canvas() const
@@ -51,7 +93,7 @@ QSystemTrayIcon *FileChangeNotifier::tray_icon() const
 
 void FileChangeNotifier::_set_clock(MonotonicSeconds clock)
 {
-    m_clock = clock ? std::move(clock) : MonotonicSeconds(steady_seconds);
+    m_journal->set_clock(std::move(clock));
 }
 
 void FileChangeNotifier::_set_app_state(std::function<Qt::ApplicationState()> state)
@@ -62,11 +104,6 @@ void FileChangeNotifier::_set_app_state(std::function<Qt::ApplicationState()> st
 void FileChangeNotifier::_set_tray_sink(TraySink sink)
 {
     m_tray_sink = std::move(sink);
-}
-
-double FileChangeNotifier::now() const
-{
-    return m_clock();
 }
 
 namespace {
@@ -98,9 +135,9 @@ bool FileChangeNotifier::is_missing_enabled() const
 
 bool FileChangeNotifier::is_auto_remove_apps_enabled() const
 {
-    // Removal changes what is done, not what is shown, so the notice
-    // master switch has no say.
-    return switch_is_on(m_db, QStringLiteral("auto_remove_uninstalled_apps"), QStringLiteral("false"));
+    // Removal changes what is done, not what is shown: the journal's to
+    // read, and the notice master switch has no say.
+    return m_journal->is_auto_remove_apps_enabled();
 }
 
 bool FileChangeNotifier::_is_kestrune_visible_to_user() const
@@ -133,49 +170,12 @@ bool FileChangeNotifier::show_tray_warning(const QString &title, const QString &
 void FileChangeNotifier::handle_sync_event(const QString &kind, const QString &old_path, const QString &new_path,
                                            const QVariant &extra)
 {
-    ++m_handled_events;
-    try {
-        _dispatch_sync_event(kind, old_path, new_path, core::sync_payload_of(extra));
-    } catch (const std::exception &error) {
-        qCWarning(lcFileChanges).noquote() << "Handling the change event" << kind << "stopped on"
-                                           << core::error_type_name(error) << "- what was stored stays";
-    } catch (...) {
-        qCWarning(lcFileChanges).noquote() << "Handling the change event" << kind
-                                           << "stopped on an unknown error - what was stored stays";
-    }
-}
-
-void FileChangeNotifier::_dispatch_sync_event(const QString &kind, const QString &old_path, const QString &new_path,
-                                              const ChangePayload &payload)
-{
-    if (kind == QLatin1String(core::sync_kind::renamed) || kind == QLatin1String(core::sync_kind::moved))
-        _handle_rename_or_move(kind, old_path, new_path, payload);
-    else if (kind == QLatin1String(core::sync_kind::missing))
-        _handle_missing(old_path, payload);
-    else if (kind == QLatin1String(core::sync_kind::app_uninstalled))
-        _handle_app_uninstalled(old_path, payload);
-    else if (kind == QLatin1String(core::sync_kind::app_retargeted))
-        _handle_app_retargeted(old_path, new_path, payload);
-    else if (kind == QLatin1String(core::sync_kind::restored))
-        _handle_restored(new_path.isEmpty() ? old_path : new_path, payload);
-    else if (kind == QLatin1String(core::sync_kind::relink_offer))
-        _handle_relink_offer(old_path, new_path, payload);
-    else if (kind == QLatin1String(core::sync_kind::reconcile_summary))
-        _handle_reconcile_summary(payload);
-    // Any other kind is not ours: nothing stored, logged or recounted.
+    m_journal->take(lcFileChanges, kind, old_path, new_path, extra);
 }
 
 void FileChangeNotifier::emit_badge_count()
 {
-    if (!m_engine)
-        return;
-    // A failing count or listener leaves the bell with what it shows; the
-    // failure is the database's (or the listener's) to report.
-    try {
-        const qint64 count = m_engine->get_unread_or_unresolved_count();
-        Q_EMIT history_changed(int(std::min<qint64>(count, std::numeric_limits<int>::max())));
-    } catch (...) {
-    }
+    m_journal->recount();
 }
 
 bool FileChangeNotifier::dismiss_event_toast(qint64 event_id, const QString &target_path, const QString &via)

@@ -6,6 +6,8 @@
 // colours and icon of the card. All of it is computed from the arguments
 // alone, so the notices, the event list and the cards agree on one wording.
 
+#include "core/change_subject.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -41,10 +43,12 @@ struct CardStyleSpec
     QString icon_bd;
 };
 
-// The item's name with the virtual folders (and, beside them, the
-// workspaces) that hold it. An item on workspaces alone is named bare.
-QString _format_subject(const QString &name, const std::optional<QStringList> &virtual_folders,
-                        const std::optional<QStringList> &workspaces = std::nullopt);
+// The item's name with the places that hold it (see core/change_subject.h).
+inline QString _format_subject(const QString &name, const std::optional<QStringList> &virtual_folders,
+                               const std::optional<QStringList> &workspaces = std::nullopt)
+{
+    return core::format_change_subject(name, virtual_folders, workspaces);
+}
 
 // A short age of a stored creation time ("5m ago"), measured against
 // `now_utc`; "" when the text is absent, blank or not a date and time.

@@ -46,8 +46,10 @@ class QHBoxLayout; // popover frame
 
 namespace kestrune::core {
 class DatabaseManager;
+class FileChangeJournal;
 class VirtualEngine;
 struct FileChangeEvent;
+struct FileChangeNotice;
 } // namespace kestrune::core
 
 namespace kestrune::ui {
@@ -75,17 +77,18 @@ using MonotonicSeconds = std::function<double()>;
 // Seconds of std::chrono::steady_clock.
 double steady_seconds();
 
-// Turns target-sync events into the user's change history: every event is
-// stored (or folded into the running burst of renames), logged and counted
-// on the bell; the notice switches and whether the program is in front
-// decide between a toast on the canvas, a tray message and nothing. Its
-// actions settle an entry from a toast or a history card alike.
+// Shows the user's change history as the journal (core/file_change_journal.h)
+// keeps it: for each stored change the notice switches and whether the
+// program is in front decide between a toast on the canvas, a tray message
+// and nothing, and the journal's count goes on to the bell. Its actions
+// settle an entry from a toast or a history card alike.
 class FileChangeNotifier : public QObject
 {
     Q_OBJECT
 
 public:
-    // A burst of renames and moves lasts while events come this close.
+    // A burst of renames and moves lasts while events come this close (the
+    // journal's window, checked where the notifier is built).
     static constexpr double BURST_WINDOW_SEC = 2.0;
     static constexpr int INFO_TOAST_MS = 8000;
     static constexpr int APP_RETARGET_TOAST_MS = 6000;
@@ -93,14 +96,18 @@ public:
     static constexpr int TRAY_MESSAGE_MS = 8000;
 
     // `canvas` may be null: changes are then stored, logged and counted,
-    // and nothing is shown.
+    // and nothing is shown. This one keeps a journal of its own.
     FileChangeNotifier(std::shared_ptr<core::DatabaseManager> db, core::VirtualEngine *engine,
+                       FileChangeHost *canvas, QObject *parent = nullptr);
+    // Shows what `journal` (which outlives the notifier) stores.
+    FileChangeNotifier(core::FileChangeJournal *journal, std::shared_ptr<core::DatabaseManager> db,
                        FileChangeHost *canvas, QObject *parent = nullptr);
 
     // The host, or null when there is none or its widget is gone.
     FileChangeHost *canvas() const;
     core::VirtualEngine *engine() const { return m_engine; }
     const std::shared_ptr<core::DatabaseManager> &db() const { return m_db; }
+    core::FileChangeJournal *journal() const { return m_journal; }
 
     // The tray icon through which tray messages go (may be null).
     void set_tray_icon(QSystemTrayIcon *tray);
@@ -115,7 +122,7 @@ public:
     // belongs in the tray.
     bool _is_kestrune_visible_to_user() const;
 
-    // ---- handlers of the event kinds (file_change_notices.cpp) ---------
+    // ---- the journal's entries of the event kinds, then their notices --
     void _handle_rename_or_move(const QString &kind, const QString &old_path, const QString &new_path,
                                 const ChangePayload &payload);
     void _handle_app_retargeted(const QString &old_path, const QString &new_path, const ChangePayload &payload);
@@ -146,16 +153,16 @@ public:
     void _trigger_add_as_new(const QString &new_path, qint64 event_id, const QString &old_path = QString(),
                              const QString &via = QStringLiteral("toast"));
 
-    // Sync events received so far (tests).
-    int handled_events() const { return m_handled_events; }
+    // Sync events the journal received so far (tests).
+    int handled_events() const;
 
-    // ---- burst state (read by tests) -----------------------------------
-    double _burst_window_until() const { return m_burst_window_until; }
-    int _burst_count() const { return m_burst_count; }
-    qint64 _burst_last_event_id() const { return m_burst_last_event_id; }
+    // ---- the journal's burst state (read by tests) ---------------------
+    double _burst_window_until() const;
+    int _burst_count() const;
+    qint64 _burst_last_event_id() const;
 
     // ---- seams ---------------------------------------------------------
-    // Replaces the monotonic clock of the bursts; empty restores it.
+    // Replaces the monotonic clock of the journal's bursts; empty restores it.
     void _set_clock(MonotonicSeconds clock);
     // Replaces QGuiApplication::applicationState for the visibility test.
     void _set_app_state(std::function<Qt::ApplicationState()> state);
@@ -164,12 +171,13 @@ public:
     void _set_tray_sink(TraySink sink);
 
 public Q_SLOTS:
-    // One event of target sync (kind, old path, new path, payload). A
-    // payload that is not a map is read as an empty one.
+    // One event of target sync (kind, old path, new path, payload), handed
+    // to the journal. A payload that is not a map is read as an empty one.
     void handle_sync_event(const QString &kind, const QString &old_path, const QString &new_path,
                            const QVariant &extra);
-    // Emits history_changed with the count of unread or unresolved events.
-    // A failing count is swallowed: the bell keeps what it shows.
+    // Has the journal recount: history_changed follows with the count of
+    // unread or unresolved events. A failing count is swallowed: the bell
+    // keeps what it shows.
     void emit_badge_count();
     // Closes the toast the canvas shows for the event or the path, if any,
     // and notes the resolution (and how it came) in the flight log. True
@@ -183,8 +191,9 @@ Q_SIGNALS:
 private:
     // A tray message, when there is a tray icon (or a sink).
     bool show_tray_warning(const QString &title, const QString &message);
-    double now() const;
+    void _listen_to_journal();
 
+    core::FileChangeJournal *m_journal;
     std::shared_ptr<core::DatabaseManager> m_db;
     core::VirtualEngine *m_engine;
     FileChangeHost *m_canvas = nullptr;
@@ -192,23 +201,13 @@ private:
     QPointer<QObject> m_canvas_guard;
     QPointer<QSystemTrayIcon> m_tray;
     TraySink m_tray_sink;
-    MonotonicSeconds m_clock;
     std::function<Qt::ApplicationState()> m_app_state;
-    double m_burst_window_until = 0.0;
-    int m_burst_count = 0;
-    qint64 m_burst_last_event_id = 0;
-    int m_handled_events = 0;
 
-    // notices: the handler of a sync event's kind; errors pass on.
-    void _dispatch_sync_event(const QString &kind, const QString &old_path, const QString &new_path,
-                              const ChangePayload &payload);
+    // notices: what one stored change shows, by its shape.
+    void _show_notice(const core::FileChangeNotice &notice);
     void _show_open_notice(const QString &title, const QString &message, const QList<ToastAction> &actions,
                            qint64 event_id, const QString &event_path);
-    void _join_burst(double at, qint64 count);
-    void _auto_remove_program(const QString &old_path, const QString &name);
-    // notices: an open entry of `kind` stored, logged, shown and counted.
-    void _record_open_entry(const QString &kind, const QString &old_path, const QString &title,
-                            const QString &message, const QStringList &workspaces, const QStringList &virtual_folders);
+    void _show_summary(const core::FileChangeNotice &notice, const QList<ToastAction> &actions);
 };
 
 // Where the history popover of width `w` goes in `area` (global pixels):

@@ -44,11 +44,6 @@ constexpr int kThumbnailPrewarmDelayMs = 600;
 const QString kTrue = QStringLiteral("true");
 const QString kTransparentSheet = QStringLiteral("background: transparent; border: none;");
 
-// Written as escapes so the source encoding cannot change them.
-const QString kRepairIconsSql = QStringLiteral("UPDATE workspaces SET icon = '") + QString::fromUtf8("\U0001F5A5\uFE0F")
-                                + QStringLiteral("' WHERE icon = '") + QString::fromUtf8("\U0001F4C1")
-                                + QStringLiteral("'");
-
 } // namespace
 
 KestruneDock::KestruneDock(std::shared_ptr<core::DatabaseManager> db_manager, QWidget *parent)
@@ -141,7 +136,7 @@ void KestruneDock::set_canvas(DockHost *canvas)
 void KestruneDock::repair_workspace_icons()
 {
     try {
-        m_db->transaction([](core::Connection &conn) { conn.execute(kRepairIconsSql); });
+        m_engine->repair_workspace_icons();
     } catch (const std::exception &) {
         // The write block has rolled back and logged it; the old icons stay.
     }

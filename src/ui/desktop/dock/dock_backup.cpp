@@ -114,9 +114,7 @@ bool KestruneDock::_open_workspace_presets_dialog()
     m_active_workspace = m_engine->get_active_workspace();
     try {
         // Only the x: a saved height on the screen stays in force.
-        m_db->transaction([](core::Connection &conn) {
-            conn.execute(QStringLiteral("DELETE FROM user_settings WHERE key = ?"), {QStringLiteral("dock_pos_x")});
-        });
+        m_db->delete_settings({QStringLiteral("dock_pos_x")});
     } catch (const std::exception &) {
         // Rolled back and logged; the dock keeps its old place.
     }

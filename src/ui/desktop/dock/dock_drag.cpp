@@ -6,7 +6,6 @@
 
 #include "core/database.h"
 #include "base/entry_guard.h"
-#include "core/sqlite.h"
 #include "ui/desktop/dock/dock_drag_watch.h"
 #include "ui/desktop/dock/dock_geometry.h"
 #include "ui/desktop/dock/dock_log.h"
@@ -14,13 +13,6 @@
 #include <QMouseEvent>
 
 namespace kestrune::ui {
-
-namespace {
-
-// One statement, so a failure forgets neither coordinate or both.
-const QString kForgetPositionSql = QStringLiteral("DELETE FROM user_settings WHERE key IN ('dock_pos_x', 'dock_pos_y')");
-
-} // namespace
 
 void KestruneDock::start_drag(const QPoint &global_point)
 {
@@ -87,7 +79,7 @@ void KestruneDock::settle_after_drag()
 {
     const QPoint centre = dock_geometry::snap_target(usable_area(), width(), _menu_bar_gap());
     if (dock_geometry::within_snap(pos(), centre)) {
-        m_db->transaction([](core::Connection &conn) { conn.execute(kForgetPositionSql); });
+        m_db->delete_settings({QStringLiteral("dock_pos_x"), QStringLiteral("dock_pos_y")});
         move(centre);
         return;
     }

@@ -6,7 +6,6 @@
 
 #include "core/database.h"
 #include "base/entry_guard.h"
-#include "core/sqlite.h"
 #include "ui/desktop/canvas/canvas_screens.h"
 #include "ui/desktop/dock/dock_geometry.h"
 #include "ui/desktop/dock/dock_log.h"
@@ -23,8 +22,6 @@ namespace kestrune::ui {
 namespace {
 
 constexpr int kMenuBarGuardMs = 1500;
-
-const QString kForgetPositionSql = QStringLiteral("DELETE FROM user_settings WHERE key IN ('dock_pos_x', 'dock_pos_y')");
 
 // A screen's signal by name, whatever it carries: the slot ignores it.
 QMetaMethod signal_named(const QObject *screen, QByteArrayView name)
@@ -182,9 +179,9 @@ void KestruneDock::_invalidate_parent_area(std::optional<QRect> old_rect)
 
 void KestruneDock::_reset_position_center()
 {
-    // Both keys in one statement, so no half-forgotten position is left;
+    // Both keys in one write block, so no half-forgotten position is left;
     // a failed delete passes on and places nothing.
-    m_db->transaction([](core::Connection &conn) { conn.execute(kForgetPositionSql); });
+    m_db->delete_settings({QStringLiteral("dock_pos_x"), QStringLiteral("dock_pos_y")});
     reposition_in_parent();
 }
 

@@ -56,15 +56,6 @@ std::optional<dialogs::NewWorkspaceResult> ask(Dialog *made, const QSet<QString>
     return result;
 }
 
-// The icon and colour of one row, in a write block of their own; the
-// engine has no operation for them.
-void write_icon_and_color(core::DatabaseManager &db, qint64 ws_id, const QString &icon, const QString &color)
-{
-    db.transaction([&](core::Connection &conn) {
-        conn.execute(QStringLiteral("UPDATE workspaces SET icon = ?, color = ? WHERE id = ?"), {icon, color, ws_id});
-    });
-}
-
 } // namespace
 
 void KestruneDock::_on_select_workspace(const core::Workspace &ws)
@@ -129,7 +120,7 @@ void KestruneDock::_on_rename_workspace(qint64 ws_id)
     // The name is stored; should a later write fail, the bar still shows
     // what the database holds rather than the old name.
     try {
-        write_icon_and_color(*m_db, ws_id, result->icon, result->color);
+        m_engine->update_workspace_icon_and_color(ws_id, result->icon, result->color);
         m_engine->update_workspace_wallpaper(ws_id, result->wallpaper_type.value_or(ws->wallpaper_type),
                                              result->wallpaper_value.value_or(ws->wallpaper_value));
     } catch (const std::exception &error) {

@@ -10,6 +10,7 @@
 #include "core/backup.h"
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/file_change_journal.h"
 #include "core/target_sync.h"
 #include "core/watcher.h"
 #include "platform/mac_hotkeys.h"
@@ -105,12 +106,9 @@ void DesktopSession::wire_services(::KestruneCanvas &canvas)
                      core::guard_entry(lcCanvas(), "new file saved", [c](const QString &path, qint64 ws, qint64 vf) {
                          c->_on_new_file_saved(path, ws, vf);
                      }));
-    QObject::connect(sync, &core::TargetSyncService::target_event, notifier,
-                     core::guard_entry(lcCanvas(), "target event",
-                                       [notifier](const QString &kind, const QString &old_path,
-                                                  const QString &new_path, const QVariant &payload) {
-                                           notifier->handle_sync_event(kind, old_path, new_path, payload);
-                                       }));
+    // The journal guards each event itself: a failing one is logged there.
+    QObject::connect(sync, &core::TargetSyncService::target_event, notifier->journal(),
+                     &core::FileChangeJournal::handle_sync_event);
     QObject::connect(sync, &core::TargetSyncService::reload_needed, c,
                      core::guard_entry(lcCanvas(), "reload after target change", [c] { c->load_workspace_icons(); }));
     QObject::connect(canvas.m_watcher_init_timer, &QTimer::timeout, c,
@@ -147,7 +145,7 @@ void DesktopSession::wire_dock(::KestruneCanvas &canvas)
                      core::guard_entry(lcCanvas(), "dock bell", [c] { c->open_file_changes_popover(); }));
     QObject::connect(dock, &KestruneDock::fence_opacity_changed, c,
                      core::guard_entry(lcCanvas(), "dock fence opacity", [c](int pct) { c->m_fences.apply_opacity(pct); }));
-    QObject::connect(canvas.m_file_notifier, &FileChangeNotifier::history_changed, dock,
+    QObject::connect(canvas.m_file_notifier->journal(), &core::FileChangeJournal::unread_changed, dock,
                      core::guard_entry(lcCanvas(), "bell count",
                                        [dock](int count) { dock->set_changes_badge_count(count); }));
     QObject::connect(c, &::KestruneCanvas::desktop_visibility_changed, dock,
