@@ -11,5 +11,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/KestruneLayers.cmake)
 if(NOT LAYER_ROOT OR NOT IS_DIRECTORY "${LAYER_ROOT}")
   message(FATAL_ERROR "check_layers: LAYER_ROOT must name a folder (got \"${LAYER_ROOT}\")")
 endif()
+# A relative folder is taken from where cmake runs: the globs below would
+# otherwise find nothing under it and pass every tree.
+get_filename_component(LAYER_ROOT "${LAYER_ROOT}" ABSOLUTE)
 kestrune_check_layers("${LAYER_ROOT}")
 message(STATUS "Includes under ${LAYER_ROOT} keep the layer direction, and no SQL runs in ${KESTRUNE_LAYERS_WITHOUT_SQL}")
