@@ -115,6 +115,46 @@ TEST(DesktopLabel, BreaksAWideWordAtItsSeparatorsBeforeCuttingIt)
     }
 }
 
+// In a caption's real font and widths (78 px under an icon, 76 in a fence)
+// a name without blanks comes back whole across its lines, and every line
+// ends at a separator, before the extension, or where the next character
+// would not fit.
+TEST(DesktopLabel, BreaksRealNamesOnlyAtSeparatorsOrWhereALineIsFull)
+{
+    QFont font;
+    font.setPixelSize(11);
+    const QFontMetrics fm(font);
+    const QString names[] = {
+        QStringLiteral("recording.mp3"),
+        QStringLiteral("secondmp3.mp3"),
+        QStringLiteral("interview_recording.mp3"),
+        QStringLiteral("quarterly-summary.xlsx"),
+        QStringLiteral("photographs.jpeg"),
+        QStringLiteral("Screenshot_20240101.png"),
+        QStringLiteral("aaaaaaaaaaaaaaaaaaaa.txt"),
+    };
+    for (const int width : {78, 76}) {
+        for (const QString &name : names) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(name).arg(width).toStdString());
+            const QStringList lines = kestrune::ui::format_desktop_label(name, fm, width, 3).split(u'\n');
+            ASSERT_EQ(lines.join(QString()), name);
+            const qsizetype dot = name.lastIndexOf(u'.');
+            const bool parts_fit =
+                fm.horizontalAdvance(name.left(dot)) <= width && fm.horizontalAdvance(name.mid(dot)) <= width;
+            qsizetype at = 0;
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                at += lines[i].size();
+                const QChar last = lines[i].back();
+                const bool at_separator = last == u'-' || last == u'_' || at == dot;
+                const bool full = fm.horizontalAdvance(lines[i] + name.at(at)) > width;
+                EXPECT_TRUE(at_separator || full) << lines[i].toStdString();
+                if (parts_fit)
+                    EXPECT_LE(at, dot) << "the extension is cut though it fits on a line";
+            }
+        }
+    }
+}
+
 TEST(DesktopLabel, MeasuresWithTheGivenFontMetrics)
 {
     QFont font;
