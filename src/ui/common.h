@@ -100,9 +100,11 @@ void set_dark_title_bar(QWidget *widget);
 QString escape_mnemonic(const QString &text);
 
 // The caption shown under an icon: `text` wrapped at spaces into lines no
-// wider than `max_width` pixels of `fm`, a word too wide for a line cut
-// between characters, and anything beyond `max_lines` folded into the last
-// line and elided on the right. Lines are joined with "\n".
+// wider than `max_width` pixels of `fm`, a word too wide for a line broken
+// after a hyphen or an underscore or before its extension's dot (cut
+// between characters only where no such break leaves a head that fits),
+// and anything beyond `max_lines` folded into the last line and elided on
+// the right. Lines are joined with "\n".
 QString format_desktop_label(const QString &text, const QFontMetrics &fm, int max_width = 90, int max_lines = 2);
 
 // The same wrapping over any measure: `width` gives the pixel width of a

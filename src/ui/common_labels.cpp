@@ -41,6 +41,36 @@ std::pair<QString, QString> cut_piece(const QString &word, const TextWidth &widt
     return {word.left(taken), word.mid(taken)};
 }
 
+// Where a name may break inside a word: after a hyphen or an underscore,
+// and before the dot that starts its extension. Each is the length of the
+// head that the break leaves on the line; none is at either end.
+QList<qsizetype> soft_breaks_of(const QString &word)
+{
+    QList<qsizetype> breaks;
+    for (qsizetype i = 0; i + 1 < word.size(); ++i) {
+        if (word.at(i) == u'-' || word.at(i) == u'_')
+            breaks << i + 1;
+    }
+    const qsizetype dot = word.lastIndexOf(u'.');
+    if (dot > 0 && dot + 1 < word.size())
+        breaks << dot;
+    std::sort(breaks.begin(), breaks.end());
+    return breaks;
+}
+
+// Splits the front of `word` off at the last of its soft breaks that fits
+// `max_width`, so "recording.mp3" breaks as "recording" and ".mp3"; only a
+// word with no such break that fits is cut between characters.
+std::pair<QString, QString> cut_word(const QString &word, const TextWidth &width, int max_width)
+{
+    const QList<qsizetype> breaks = soft_breaks_of(word);
+    for (auto at = breaks.crbegin(); at != breaks.crend(); ++at) {
+        if (width(word.left(*at)) <= max_width)
+            return {word.left(*at), word.mid(*at)};
+    }
+    return cut_piece(word, width, max_width);
+}
+
 QStringList words_of(const QString &text)
 {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -57,24 +87,13 @@ public:
 
     bool fits(const QString &text) const { return m_width(text) <= m_maxWidth; }
 
-    QStringList pieces_of(QString word) const
-    {
-        QStringList pieces;
-        while (!word.isEmpty()) {
-            auto [piece, rest] = cut_piece(word, m_width, m_maxWidth);
-            pieces << piece;
-            word = rest;
-        }
-        return pieces;
-    }
-
     void add_word(const QString &word)
     {
         const QString candidate = m_current.isEmpty()
                                       ? word
                                       : textnum::strip(m_current + QLatin1Char(' ') + word);
         if (!m_current.isEmpty() && !fits(candidate)) {
-            m_lines << m_current;
+            end_line(false);
             start_line_with(word);
         } else if (m_current.isEmpty() && !fits(word)) {
             start_line_with(word);
@@ -86,25 +105,47 @@ public:
     QStringList finish()
     {
         if (!m_current.isEmpty())
-            m_lines << m_current;
-        m_current.clear();
+            end_line(false);
         return m_lines;
+    }
+
+    // Lines `first` on joined again as they stood in the name: with a blank
+    // where a line ended between words and none where it ended inside one.
+    QString rejoined_from(qsizetype first) const
+    {
+        QString joined;
+        for (qsizetype i = first; i < m_lines.size(); ++i) {
+            if (i > first && !m_inside_word.at(i - 1))
+                joined += QLatin1Char(' ');
+            joined += m_lines.at(i);
+        }
+        return joined;
     }
 
 private:
     void start_line_with(QString word)
     {
         while (!fits(word)) {
-            auto [piece, rest] = cut_piece(word, m_width, m_maxWidth);
-            m_lines << piece;
+            auto [piece, rest] = cut_word(word, m_width, m_maxWidth);
+            m_current = piece;
+            end_line(!rest.isEmpty());
             word = rest;
         }
         m_current = word;
     }
 
+    void end_line(bool inside_word)
+    {
+        m_lines << m_current;
+        m_inside_word << inside_word;
+        m_current.clear();
+    }
+
     const TextWidth &m_width;
     int m_maxWidth;
     QStringList m_lines;
+    // Per line: whether it ends inside a word that goes on on the next.
+    QList<bool> m_inside_word;
     QString m_current;
 };
 
@@ -135,15 +176,15 @@ QString _wrap_caption(const QString &text, const TextWidth &width, const ElideRi
         return trimmed;
 
     CaptionWrapper wrapper(width, max_width);
-    QStringList words = words_of(trimmed);
-    if (words.size() == 1)
-        words = wrapper.pieces_of(words.constFirst());
-    for (const QString &word : std::as_const(words))
+    // A word too wide for a line starts its own and is cut there; its
+    // pieces are never joined again with a blank between them.
+    const QStringList words = words_of(trimmed);
+    for (const QString &word : words)
         wrapper.add_word(word);
     QStringList lines = wrapper.finish();
 
     if (lines.size() > max_lines) {
-        const QString rest = lines.mid(max_lines - 1).join(QLatin1Char(' '));
+        const QString rest = wrapper.rejoined_from(max_lines - 1);
         lines = lines.mid(0, max_lines - 1);
         lines << elide(rest, max_width);
     }

@@ -29,6 +29,7 @@ namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
 
 using ui::KestruneDock;
+using ui::SmoothButton;
 
 // Counts the events the application's filters hand to the dock, so a test
 // sees how often the dock sits on the application's list.
@@ -630,6 +631,39 @@ TEST_F(DockAutoHide, PointerOverAVisiblePopupButtonIsOverAPopupTrigger)
         button->hide();
         QCursor::setPos(over);
         EXPECT_FALSE(d._cursor_over_popup_trigger());
+    }
+}
+
+// The pointer leaving the dock in one quick move can hand the Leave to the
+// dock window alone; the button it was over must not stay lit.
+TEST_F(DockAutoHide, ALeaveOfTheDockAloneTakesTheHoverOffItsButtons)
+{
+    struct Row
+    {
+        const char *name;
+        SmoothButton *(*button)(KestruneDock &);
+    };
+    const Row rows[] = {
+        {"bell", [](KestruneDock &d) { return d.btn_changes_bell(); }},
+        {"backup", [](KestruneDock &d) -> SmoothButton * { return d._btn_backup(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_dock.reset();
+        KestruneDock &d = dock();
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        SmoothButton *button = row.button(d);
+        ASSERT_NE(button, nullptr);
+        send_enter(d);
+        QEnterEvent onto(QPointF(2, 2), QPointF(2, 2), QPointF(button->mapToGlobal(QPoint(2, 2))));
+        QCoreApplication::sendEvent(button, &onto);
+        ASSERT_TRUE(button->underMouse());
+
+        send_leave(d);
+
+        EXPECT_FALSE(button->underMouse());
+        EXPECT_EQ(button->_current_look(), button->looks().value(QStringLiteral("normal")));
     }
 }
 

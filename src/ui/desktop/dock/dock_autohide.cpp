@@ -11,6 +11,7 @@
 #include "ui/desktop/dock/dock_collapsed_tab.h"
 #include "ui/desktop/dock/dock_geometry.h"
 #include "ui/desktop/dock/dock_log.h"
+#include "ui/hover_release.h"
 #include "ui/prompts.h"
 #include "ui/smooth_button.h"
 
@@ -246,6 +247,9 @@ void KestruneDock::leaveEvent(QEvent *event)
 {
     if (m_is_auto_hide_enabled && !m_is_collapsed && !m_is_dragging)
         m_collapse_timer->start(kCollapseDelayMs);
+    // A quick exit can hand the Leave to the dock alone; a button left
+    // believing itself under the pointer would stay lit.
+    release_stale_hover(this);
     QWidget::leaveEvent(event);
 }
 
