@@ -97,7 +97,7 @@ void KestruneCanvas::switch_workspace(qint64 workspace_id)
         // fetched again at once.
         m_cached_pixmap = QPixmap();
         m_cached_pixmap_path.clear();
-        m_failed_wallpaper_retry_after.clear();
+        m_wallpaper.forget_failed_fetches();
         load_workspace_icons(false);
         update();
     }

@@ -88,8 +88,7 @@ void KestruneCanvas::_apply_wallpaper(const QString &wtype, const QString &wval,
         // A new choice may name a picture whose fetch failed or was resolved
         // before: both are asked again, the failed one at once. Decoded
         // pictures stay, keyed by file.
-        m_resolved_wallpaper_paths.clear();
-        m_failed_wallpaper_retry_after.clear();
+        m_wallpaper.forget_resolutions();
         if (apply_to_all) {
             for (const core::Workspace &workspace : m_engine->list_workspaces()) {
                 if (workspace.id)
