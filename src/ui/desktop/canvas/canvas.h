@@ -18,7 +18,8 @@
 // (desktop states), canvas_recovery.cpp (minimise and hide recovery),
 // canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
 // (restart and shut-down), canvas_relays.cpp (after dock changes),
-// canvas_grid.cpp (the icon grid), canvas_droptargets.cpp (drop targets of
+// canvas_grid.cpp (the icon grid), canvas_icons.cpp (icons after adds; which
+// widget each item gets is the icon pool's, icon_pool.h), canvas_droptargets.cpp (drop targets of
 // dragged icons), canvas_selection.cpp (the mouse handlers; the selection
 // and the rubber band are the icon layer's, icon_layer.h),
 // canvas_keys.cpp, canvas_undo.cpp, canvas_remove.cpp (removals),
@@ -49,6 +50,7 @@
 #include "ui/desktop/canvas/fence_coordinator.h"
 #include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/canvas/icon_layer.h"
+#include "ui/desktop/canvas/icon_pool.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/icon/icon_actions.h"
@@ -171,6 +173,7 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::desktop::FenceCanvas,
                        public kestrune::ui::desktop::FileChangeHost,
                        public kestrune::ui::desktop::WallpaperCanvas,
+                       public kestrune::ui::desktop::IconPoolHost,
                        public kestrune::ui::DockHost
 {
     Q_OBJECT
@@ -220,10 +223,8 @@ public:
     kestrune::ui::desktop::CanvasWallpaper &wallpaper() { return m_wallpaper; }
     const kestrune::ui::desktop::CanvasWallpaper &wallpaper() const { return m_wallpaper; }
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
-    const QList<DraggableDesktopIcon *> &_icon_pool() const { return m_icon_pool; }
-    // Items of the active workspace's icons that have no widget (off the
-    // canvas's area or past the bound).
-    int _icons_off_screen() const { return m_icons_off_screen; }
+    // The hidden spare icon widgets and the items left without one.
+    const kestrune::ui::desktop::IconPool &icon_pool() const { return m_icons; }
     bool _virtual_desktop_active() const override { return m_virtual_desktop_active; }
     bool _is_minimized_to_tray() const override { return m_is_minimized_to_tray; }
     const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
@@ -638,18 +639,8 @@ private:
     // bound to the canvas; through the deferred runner when one is set.
     void run_later(const char *what, int delay_ms, std::function<void()> call);
     void clear_icon_widgets();
-    // ---- the icon widgets of a reload (canvas_icons.cpp) -----------------
-    // The icons a reload makes widgets for: those on the canvas's area, up
-    // to a bound, in the order given. Counts the others in m_icons_off_screen.
-    QList<DesktopItem> icons_on_screen(QList<DesktopItem> items);
-    // Brings the icon widgets in line with `items` (each with its folder's
-    // missing count): an item's widget is kept and updated in place, a
-    // widget whose item went is handed to a new item or pooled, and only
-    // what is still missing is made.
-    void sync_icon_widgets(const QList<DesktopItem> &items, const QList<int> &missing_counts);
-    DraggableDesktopIcon *make_icon_widget(const DesktopItem &item, int missing_child_count);
-    DraggableDesktopIcon *take_icon_widget(const DesktopItem &item, int missing_child_count);
-    void pool_icon_widgets(const QList<DraggableDesktopIcon *> &icons);
+    // ---- the icon widgets after adds and growth (canvas_icons.cpp) --------
+    DraggableDesktopIcon *make_icon_widget(const DesktopItem &item, int missing_child_count) override;
     // A bigger canvas may show icons that had no widget: reload once.
     void reload_if_more_shows();
     // Makes widgets for the next added items, for one slice of time.
@@ -675,10 +666,6 @@ private:
     // its name.
     std::shared_ptr<kestrune::ui::desktop::EngineIconRecords> m_icon_records;
     QList<DraggableDesktopIcon *> m_icon_widgets;
-    // Hidden icon widgets of this canvas kept for the next reload.
-    QList<DraggableDesktopIcon *> m_icon_pool;
-    int m_icons_off_screen = 0;
-    QSize m_icons_area;
     // The workspace the icon widgets were last built for: a reload of that
     // same workspace repaints only what changed.
     std::optional<qint64> m_icons_workspace;
@@ -693,6 +680,8 @@ private:
     // The selection and the rubber band over m_icon_widgets; its band is
     // the canvas's first child.
     kestrune::ui::desktop::CanvasIconLayer m_icon_layer{*this, m_icon_widgets};
+    // Fills m_icon_widgets on a reload and keeps the hidden spares.
+    kestrune::ui::desktop::IconPool m_icons{*this, *this, m_icon_widgets};
     bool m_virtual_desktop_active = true;
     bool m_is_minimized_to_tray = false;
     bool m_told_no_tray = false;
