@@ -169,7 +169,7 @@ TEST_P(CollisionRepair, TheEarlierIconKeepsItsPlaceAndTheLaterMovesToAFreeSlot)
         const QPoint place = stored_place(ids[index]);
         if (row.moves[index]) {
             // The first free slot among the icons placed before it, stored.
-            const auto [x, y] = canvas.find_next_free_slot(earlier);
+            const auto [x, y] = canvas.grid().find_next_free_slot(earlier);
             EXPECT_EQ(place, QPoint(x, y));
         } else {
             EXPECT_EQ(place, row.stored[index]) << "kept where it was stored, not snapped";

@@ -18,7 +18,8 @@
 // (desktop states), canvas_recovery.cpp (minimise and hide recovery),
 // canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
 // (restart and shut-down), canvas_relays.cpp (after dock changes),
-// canvas_grid.cpp (the icon grid), canvas_icons.cpp (icons after adds; which
+// canvas_grid.cpp (an icon dropped onto another; the grid is icon_grid.h),
+// canvas_icons.cpp (icons after adds; which
 // widget each item gets is the icon pool's, icon_pool.h), canvas_droptargets.cpp (drop targets of
 // dragged icons), canvas_selection.cpp (the mouse handlers; the selection
 // and the rubber band are the icon layer's, icon_layer.h),
@@ -49,6 +50,7 @@
 #include "ui/desktop/canvas/fence_canvas.h"
 #include "ui/desktop/canvas/fence_coordinator.h"
 #include "ui/desktop/dock/dock_host.h"
+#include "ui/desktop/canvas/icon_grid.h"
 #include "ui/desktop/canvas/icon_layer.h"
 #include "ui/desktop/canvas/icon_pool.h"
 #include "ui/desktop/fence/fence_host.h"
@@ -174,6 +176,7 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::desktop::FileChangeHost,
                        public kestrune::ui::desktop::WallpaperCanvas,
                        public kestrune::ui::desktop::IconPoolHost,
+                       public kestrune::ui::desktop::IconGridHost,
                        public kestrune::ui::DockHost
 {
     Q_OBJECT
@@ -209,7 +212,7 @@ public:
     // ---- fields other parts read ---------------------------------------
     kestrune::ui::KestruneDock *dock() const { return m_dock.get(); }
     const Workspace &active_workspace() const override { return m_active_workspace; }
-    kestrune::core::VirtualEngine *engine() const { return m_engine.get(); }
+    kestrune::core::VirtualEngine *engine() const override { return m_engine.get(); }
     const std::shared_ptr<DatabaseManager> &db() const { return m_db; }
     kestrune::platform::WindowsIntegration *win() const override { return m_win.get(); }
     kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
@@ -305,23 +308,9 @@ public:
     void _schedule_fit_to_screen();
     void _on_primary_screen_changed(QObject *screen);
 
-    // ---- the icon grid (canvas_grid.cpp) -----------------------------------
-    Positions get_occupied_positions(std::optional<qint64> workspace_id = std::nullopt) const;
-    bool is_slot_occupied(int x, int y, const Positions &occupied_positions) const;
-    bool _overlaps_any_fence(int x, int y) const;
-    std::pair<int, int> find_next_free_slot(const std::optional<Positions> &occupied_positions = std::nullopt,
-                                            std::optional<qint64> workspace_id = std::nullopt) const;
-    std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
-                                                         const std::optional<Positions> &occupied_positions = std::nullopt,
-                                                         std::optional<qint64> workspace_id = std::nullopt) const;
-    // The same searches over a set the caller keeps (placing a batch): the
-    // set is read where it is, not copied into an optional on every call.
-    std::pair<int, int> find_next_free_slot(const Positions &occupied_positions) const;
-    std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
-                                                         const Positions &occupied_positions) const;
-    // The canvas as the free-place searches see it: its size, the icon
-    // area's height and the shown fences.
-    kestrune::ui::desktop::IconPlaces icon_places() const;
+    // ---- the icon grid (icon_grid.h; the repair of a drop, canvas_grid.cpp) ----
+    // Occupied places and the free-slot searches over the canvas as it is.
+    const kestrune::ui::desktop::IconGrid &grid() const { return m_grid; }
     void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override;
 
     // ---- drop targets of dragged icons (canvas_droptargets.cpp) -----------
@@ -682,6 +671,7 @@ private:
     kestrune::ui::desktop::CanvasIconLayer m_icon_layer{*this, m_icon_widgets};
     // Fills m_icon_widgets on a reload and keeps the hidden spares.
     kestrune::ui::desktop::IconPool m_icons{*this, *this, m_icon_widgets};
+    kestrune::ui::desktop::IconGrid m_grid{*this, *this};
     bool m_virtual_desktop_active = true;
     bool m_is_minimized_to_tray = false;
     bool m_told_no_tray = false;

@@ -222,9 +222,9 @@ void KestruneCanvas::place_clear_of_earlier_icons(DesktopItem &item, const Posit
 {
     // Of two icons stored on top of each other the earlier (lower id) keeps
     // its place. Free places are never snapped to the grid.
-    if (!is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
+    if (!m_grid.is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
         return;
-    const auto [x, y] = find_next_free_slot(occupied);
+    const auto [x, y] = m_grid.find_next_free_slot(occupied);
     if (item.id && *item.id != 0)
         m_engine->update_desktop_item_pos(*item.id, x, y);
     item.pos_x = x;
