@@ -236,9 +236,9 @@ void BM_PlanThousandFiles(benchmark::State &state)
         context.workspace_id = world.workspace;
         for (const core::DesktopItem &item : canvas.engine()->get_desktop_items(world.workspace))
             context.known.add_item_target(item.target_path);
-        context.occupied = canvas.get_occupied_positions();
+        context.occupied = canvas.grid().get_occupied_positions();
         context.nearest = [&canvas](int x, int y, const KestruneCanvas::Positions &occupied) {
-            return canvas.find_nearest_non_overlapping_pos(x, y, occupied);
+            return canvas.grid().find_nearest_non_overlapping_pos(x, y, occupied);
         };
         context.classify = [](const QString &path) { return platform::paths::classify_path(path); };
         planned = ui::desktop::plan_desktop_drop(sources, QPoint(500, 300), context).records.size();

@@ -76,7 +76,7 @@ void BM_PlaceThousandItemsWithASharedSet(benchmark::State &state)
     for (auto _ : state) {
         KestruneCanvas::Positions taken;
         for (int index = 0; index < 1000; ++index) {
-            const auto slot = stage.canvas->find_next_free_slot(taken);
+            const auto slot = stage.canvas->grid().find_next_free_slot(taken);
             taken.insert(slot);
         }
         benchmark::DoNotOptimize(taken.size());

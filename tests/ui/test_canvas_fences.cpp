@@ -263,7 +263,7 @@ TEST_P(MoveOut, AddsOnlyWhatIsNotOnTheDesktopAndEmptiesTheEntry)
     const std::optional<qint64> entry = m_engine->link_path_to_virtual_folder(*vf.id, target.trimmed());
     const qint64 file_id = entry.value_or(424242);
     const auto before = m_engine->get_desktop_items(m_workspace);
-    const auto [slot_x, slot_y] = m_canvas->find_next_free_slot(m_canvas->get_occupied_positions(m_workspace),
+    const auto [slot_x, slot_y] = m_canvas->grid().find_next_free_slot(m_canvas->grid().get_occupied_positions(m_workspace),
                                                                 m_workspace);
 
     m_canvas->_on_fence_move_out(*vf.id, file_id, QStringLiteral("Entry"), target, row.extension);

@@ -91,7 +91,7 @@ TEST_P(NextFreeSlot, WalksTheGridColumnByColumn)
     place_fences(row.fences);
     const Positions before = row.occupied;
 
-    const auto [x, y] = canvas().find_next_free_slot(row.occupied);
+    const auto [x, y] = canvas().grid().find_next_free_slot(row.occupied);
 
     EXPECT_EQ(QPoint(x, y), row.expected);
     EXPECT_EQ(row.occupied, before) << "the given set is never added to";
@@ -146,7 +146,7 @@ TEST_P(NearestFreePlace, OnAFullHdCanvas)
     canvas(row.available_height);
     ASSERT_EQ(canvas().width(), 1920);
     place_fences(row.fences);
-    const auto [x, y] = canvas().find_nearest_non_overlapping_pos(row.wanted.x(), row.wanted.y(), row.occupied);
+    const auto [x, y] = canvas().grid().find_nearest_non_overlapping_pos(row.wanted.x(), row.wanted.y(), row.occupied);
     EXPECT_EQ(QPoint(x, y), row.expected);
 }
 
@@ -180,14 +180,14 @@ TEST_F(Grid, WithoutASetTheSearchesReadTheWorkspaceAsked)
                                40, 196);
     canvas();
 
-    const auto own = canvas().find_next_free_slot();
+    const auto own = canvas().grid().find_next_free_slot();
     EXPECT_EQ(QPoint(own.first, own.second), QPoint(40, 196));
-    const auto other = canvas().find_next_free_slot(std::nullopt, m_other);
+    const auto other = canvas().grid().find_next_free_slot(std::nullopt, m_other);
     EXPECT_EQ(QPoint(other.first, other.second), QPoint(40, 80));
     // An empty set is a set: nothing is read.
-    const auto given = canvas().find_next_free_slot(Positions{});
+    const auto given = canvas().grid().find_next_free_slot(Positions{});
     EXPECT_EQ(QPoint(given.first, given.second), QPoint(40, 80));
-    const auto nearest = canvas().find_nearest_non_overlapping_pos(40, 80, std::nullopt, m_other);
+    const auto nearest = canvas().grid().find_nearest_non_overlapping_pos(40, 80, std::nullopt, m_other);
     EXPECT_EQ(QPoint(nearest.first, nearest.second), QPoint(40, 80));
 }
 
@@ -206,9 +206,9 @@ TEST_F(Grid, OccupiedPlacesAreEveryStoredItemOfTheWorkspace)
     a->move(900, 900);
 
     const Positions own{{40, 80}, {152, 80}, {300, 400}};
-    EXPECT_EQ(canvas().get_occupied_positions(), own);
-    EXPECT_EQ(canvas().get_occupied_positions(0), own) << "0 names no workspace: the active one is read";
-    EXPECT_EQ(canvas().get_occupied_positions(m_other), (Positions{{500, 500}}));
+    EXPECT_EQ(canvas().grid().get_occupied_positions(), own);
+    EXPECT_EQ(canvas().grid().get_occupied_positions(0), own) << "0 names no workspace: the active one is read";
+    EXPECT_EQ(canvas().grid().get_occupied_positions(m_other), (Positions{{500, 500}}));
 }
 
 // ---------------------------------------------------------------------------

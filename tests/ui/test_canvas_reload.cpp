@@ -169,7 +169,7 @@ TEST_P(CollisionRepair, TheEarlierIconKeepsItsPlaceAndTheLaterMovesToAFreeSlot)
         const QPoint place = stored_place(ids[index]);
         if (row.moves[index]) {
             // The first free slot among the icons placed before it, stored.
-            const auto [x, y] = canvas.find_next_free_slot(earlier);
+            const auto [x, y] = canvas.grid().find_next_free_slot(earlier);
             EXPECT_EQ(place, QPoint(x, y));
         } else {
             EXPECT_EQ(place, row.stored[index]) << "kept where it was stored, not snapped";
@@ -683,14 +683,14 @@ TEST_F(CanvasReload, LeftOverWidgetsWaitHiddenForTheNextReload)
     canvas.load_workspace_icons();
     ASSERT_TRUE(second_icon) << "kept, not deleted";
     EXPECT_EQ(canvas._icon_widgets().size(), 1);
-    EXPECT_EQ(canvas._icon_pool(), QList<DraggableDesktopIcon *>{second_icon.data()});
+    EXPECT_EQ(canvas.icon_pool().pooled(), QList<DraggableDesktopIcon *>{second_icon.data()});
     EXPECT_FALSE(second_icon->isVisible());
     EXPECT_FALSE(second_icon->_is_selected());
     EXPECT_FALSE(canvas.get_selected_icons().contains(second_icon.data()));
 
     const DesktopItem third = add_file(QStringLiteral("third.txt"), 152, 80);
     canvas.load_workspace_icons();
-    EXPECT_TRUE(canvas._icon_pool().isEmpty());
+    EXPECT_TRUE(canvas.icon_pool().pooled().isEmpty());
     EXPECT_EQ(icon_of(*third.id), second_icon.data());
     EXPECT_TRUE(second_icon->isVisible());
     EXPECT_NE(icon_of(*first.id), nullptr);
@@ -808,7 +808,7 @@ TEST_F(CanvasReload, InAHugeWorkspaceItemsOffTheCanvasGetNoWidgetUntilTheCanvasG
     // Columns 0..8 reach x < 1024, rows 0..5 y < 768.
     const qsizetype on_small = canvas._icon_widgets().size();
     EXPECT_EQ(on_small, 9 * 6);
-    EXPECT_EQ(canvas._icons_off_screen(), 2000 - on_small);
+    EXPECT_EQ(canvas.icon_pool().off_screen(), 2000 - on_small);
     for (const DraggableDesktopIcon *icon : canvas._icon_widgets())
         EXPECT_TRUE(QRect(0, 0, 1024, 768).intersects(icon->geometry()));
 
@@ -816,7 +816,7 @@ TEST_F(CanvasReload, InAHugeWorkspaceItemsOffTheCanvasGetNoWidgetUntilTheCanvasG
     screen->set_size(QSize(1920, 1080));
     canvas._fit_to_screen();
     EXPECT_TRUE(test::run_events_until([&] { return canvas._icon_widgets().size() == 17 * 8; }));
-    EXPECT_EQ(canvas._icons_off_screen(), 2000 - 17 * 8);
+    EXPECT_EQ(canvas.icon_pool().off_screen(), 2000 - 17 * 8);
 }
 
 TEST_F(CanvasReload, AnIconOutsideTheListIsRemovedToo)

@@ -1123,7 +1123,7 @@ TEST_P(NearestFreePlace, OnAFullHdCanvas)
     m_canvas = std::make_unique<KestruneCanvas>(m_db);
     ASSERT_EQ(m_canvas->size(), QSize(1920, 1080));
     const NearestRow &row = GetParam();
-    const auto [x, y] = m_canvas->find_nearest_non_overlapping_pos(row.wanted.x(), row.wanted.y(), row.occupied);
+    const auto [x, y] = m_canvas->grid().find_nearest_non_overlapping_pos(row.wanted.x(), row.wanted.y(), row.occupied);
     EXPECT_EQ(QPoint(x, y), row.expected);
 }
 

@@ -37,7 +37,6 @@ void KestruneCanvas::_set_after_dock_hook(std::function<void(KestruneCanvas &)> 
 
 KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent)
     : QWidget(parent)
-    , m_stop_wallpaper_threads(std::make_shared<std::atomic_bool>(false))
 {
     // Nothing here is guarded: an error ends construction and goes to the
     // creator, and what was made goes with the members (the dock included).
@@ -50,12 +49,11 @@ void KestruneCanvas::set_up_window()
 
     m_cached_pixmap = QPixmap();
     m_cached_pixmap_path.clear();
-    m_wallpaper_retry_cooldown_sec = 30.0;
 
     connect(this, &KestruneCanvas::_wallpaper_resolved, this,
             core::guard_entry(lcCanvas(), "wallpaper resolved",
                               [this](qint64 ws_id, const QString &fname, const QString &path) {
-                                  _on_wallpaper_resolved(ws_id, fname, path);
+                                  m_wallpaper.on_resolved(ws_id, fname, path);
                               }));
 
     _configure_window();
@@ -82,7 +80,7 @@ KestruneCanvas::~KestruneCanvas()
 {
     // Whatever closing did not stop is stopped now, threads first, so no
     // worker outlives the state it reports to.
-    stop_wallpaper_threads();
+    m_wallpaper.stop_threads();
     if (!m_services_stopped)
         _stop_background_services();
     clear_icon_widgets();

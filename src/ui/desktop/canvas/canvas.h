@@ -18,13 +18,16 @@
 // (desktop states), canvas_recovery.cpp (minimise and hide recovery),
 // canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
 // (restart and shut-down), canvas_relays.cpp (after dock changes),
-// canvas_grid.cpp (the icon grid), canvas_droptargets.cpp (drop targets of
+// canvas_grid.cpp (an icon dropped onto another; the grid is icon_grid.h),
+// canvas_icons.cpp (icons after adds; which
+// widget each item gets is the icon pool's, icon_pool.h), canvas_droptargets.cpp (drop targets of
 // dragged icons), canvas_selection.cpp (the mouse handlers; the selection
 // and the rubber band are the icon layer's, icon_layer.h),
 // canvas_keys.cpp, canvas_undo.cpp, canvas_remove.cpp (removals),
 // canvas_sort.cpp, canvas_seed.cpp (starter items), canvas_reload.cpp
 // (switching and rebuilding), canvas_nav.cpp (navigation and the folder
-// window), canvas_paint.cpp and canvas_wallpaper.cpp (the wallpaper),
+// window), canvas_paint.cpp (the wallpaper's paint; the rest of it is the
+// CanvasWallpaper part, canvas_wallpaper.h),
 // fence_coordinator.cpp and canvas_fences.cpp (the fences),
 // canvas_add.cpp, canvas_copy.cpp, canvas_drops.cpp, canvas_saveas.cpp,
 // canvas_import.cpp, canvas_menu.cpp, canvas_searchadd.cpp,
@@ -43,10 +46,13 @@
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/canvas/canvas_undo.h"
+#include "ui/desktop/canvas/canvas_wallpaper.h"
 #include "ui/desktop/canvas/fence_canvas.h"
 #include "ui/desktop/canvas/fence_coordinator.h"
 #include "ui/desktop/dock/dock_host.h"
+#include "ui/desktop/canvas/icon_grid.h"
 #include "ui/desktop/canvas/icon_layer.h"
+#include "ui/desktop/canvas/icon_pool.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/icon/icon_actions.h"
@@ -131,8 +137,6 @@ class FileChangeHistoryPopover;
 class FileChangeNotifier;
 class KestruneToast;
 class RestartWatchdog;
-class WallpaperDecoder;
-class WallpaperPictureTables;
 
 // The characters refused in a new file or folder name, in this order:
 // backslash, slash, colon, asterisk, question mark, double quote, less-than,
@@ -170,6 +174,9 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::desktop::FenceHost,
                        public kestrune::ui::desktop::FenceCanvas,
                        public kestrune::ui::desktop::FileChangeHost,
+                       public kestrune::ui::desktop::WallpaperCanvas,
+                       public kestrune::ui::desktop::IconPoolHost,
+                       public kestrune::ui::desktop::IconGridHost,
                        public kestrune::ui::DockHost
 {
     Q_OBJECT
@@ -205,7 +212,7 @@ public:
     // ---- fields other parts read ---------------------------------------
     kestrune::ui::KestruneDock *dock() const { return m_dock.get(); }
     const Workspace &active_workspace() const override { return m_active_workspace; }
-    kestrune::core::VirtualEngine *engine() const { return m_engine.get(); }
+    kestrune::core::VirtualEngine *engine() const override { return m_engine.get(); }
     const std::shared_ptr<DatabaseManager> &db() const { return m_db; }
     kestrune::platform::WindowsIntegration *win() const override { return m_win.get(); }
     kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
@@ -214,11 +221,13 @@ public:
     // The fences on show, their making, columns and opacity.
     kestrune::ui::desktop::FenceCoordinator &fences() { return m_fences; }
     const kestrune::ui::desktop::FenceCoordinator &fences() const { return m_fences; }
+    // The wallpaper behind the paint: resolution, fetches, decoded pictures
+    // and their threads.
+    kestrune::ui::desktop::CanvasWallpaper &wallpaper() { return m_wallpaper; }
+    const kestrune::ui::desktop::CanvasWallpaper &wallpaper() const { return m_wallpaper; }
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
-    const QList<DraggableDesktopIcon *> &_icon_pool() const { return m_icon_pool; }
-    // Items of the active workspace's icons that have no widget (off the
-    // canvas's area or past the bound).
-    int _icons_off_screen() const { return m_icons_off_screen; }
+    // The hidden spare icon widgets and the items left without one.
+    const kestrune::ui::desktop::IconPool &icon_pool() const { return m_icons; }
     bool _virtual_desktop_active() const override { return m_virtual_desktop_active; }
     bool _is_minimized_to_tray() const override { return m_is_minimized_to_tray; }
     const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
@@ -250,9 +259,6 @@ public:
     QShortcut *shortcut_restart() const { return m_shortcut_restart; }
     QRubberBand *_rubber_band() const { return m_icon_layer.band(); }
     const std::map<qint64, QList<UndoEntry>> &_undo_stacks() const { return m_undo_stacks; }
-    double _wallpaper_retry_cooldown_sec() const { return m_wallpaper_retry_cooldown_sec; }
-    const QHash<QString, double> &_failed_wallpaper_retry_after() const { return m_failed_wallpaper_retry_after; }
-    const QHash<QString, QString> &_resolved_wallpaper_paths() const { return m_resolved_wallpaper_paths; }
     bool _restarting() const { return m_restarting; }
     bool _screen_signals_connected() const { return m_screen_signals_connected; }
     const QSet<const QObject *> &_watched_screens() const { return m_watched_screens; }
@@ -302,23 +308,9 @@ public:
     void _schedule_fit_to_screen();
     void _on_primary_screen_changed(QObject *screen);
 
-    // ---- the icon grid (canvas_grid.cpp) -----------------------------------
-    Positions get_occupied_positions(std::optional<qint64> workspace_id = std::nullopt) const;
-    bool is_slot_occupied(int x, int y, const Positions &occupied_positions) const;
-    bool _overlaps_any_fence(int x, int y) const;
-    std::pair<int, int> find_next_free_slot(const std::optional<Positions> &occupied_positions = std::nullopt,
-                                            std::optional<qint64> workspace_id = std::nullopt) const;
-    std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
-                                                         const std::optional<Positions> &occupied_positions = std::nullopt,
-                                                         std::optional<qint64> workspace_id = std::nullopt) const;
-    // The same searches over a set the caller keeps (placing a batch): the
-    // set is read where it is, not copied into an optional on every call.
-    std::pair<int, int> find_next_free_slot(const Positions &occupied_positions) const;
-    std::pair<int, int> find_nearest_non_overlapping_pos(int target_x, int target_y,
-                                                         const Positions &occupied_positions) const;
-    // The canvas as the free-place searches see it: its size, the icon
-    // area's height and the shown fences.
-    kestrune::ui::desktop::IconPlaces icon_places() const;
+    // ---- the icon grid (icon_grid.h; the repair of a drop, canvas_grid.cpp) ----
+    // Occupied places and the free-slot searches over the canvas as it is.
+    const kestrune::ui::desktop::IconGrid &grid() const { return m_grid; }
     void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override;
 
     // ---- drop targets of dragged icons (canvas_droptargets.cpp) -----------
@@ -409,35 +401,15 @@ public:
     const std::optional<BackgroundKey> &_last_bg_key() const { return m_last_bg_key; }
     // How many times a paint asked the dock to refresh its backdrop.
     int _backdrop_refresh_requests() const { return m_backdrop_refresh_requests; }
-    // The painted-picture cache, oldest chosen first, and the pre-warmed images.
-    QList<WallpaperKey> _wallpaper_cache_keys() const;
-    QList<WallpaperKey> _prewarmed_wallpaper_keys() const;
-    // The loader the paint's decode worker calls, off the GUI thread (tests
-    // wrap it); an empty one puts _load_scaled_wallpaper_image back.
-    using WallpaperImageLoader = std::function<std::optional<QImage>(const QString &, int, int)>;
-    void _set_wallpaper_decode_loader(WallpaperImageLoader loader);
     // Receives a decode worker's result on the GUI thread; a null image is
     // a picture that gave none.
-    void _on_wallpaper_decoded(const WallpaperKey &key, const QImage &image);
-    // Whether a paint asked for a decode whose result has not arrived yet.
-    bool _wallpaper_decode_pending() const { return m_decode_requested.has_value(); }
-    // Decodes paints asked for since construction.
-    int _wallpaper_decodes_requested() const { return m_wallpaper_decodes_requested; }
-    // Whether the picture key's decode gave no picture (paints do not ask again).
-    bool _wallpaper_decode_failed(const WallpaperKey &key) const { return m_failed_wallpaper_decodes.count(key) != 0; }
+    void _on_wallpaper_decoded(const WallpaperKey &key, const QImage &image) override;
 
-    // ---- wallpaper resolution, fetch and pre-warm (canvas_wallpaper.cpp) ------
-    QString _resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value);
-    void _on_wallpaper_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path);
-    void _prewarm_workspace_wallpapers_async();
-    const QSet<QString> &_pending_wallpaper_fetches() const { return m_pending_wallpaper_fetches; }
-    // The monotonic clock of the fetch cool-down, in seconds (tests).
-    void _set_wallpaper_clock(std::function<double()> clock) { m_wallpaper_clock = std::move(clock); }
-    // Fetch threads started since construction.
-    int _wallpaper_fetches_started() const { return m_wallpaper_fetches_started; }
-    // Waits until every fetch and the pre-warm thread have ended; false when
-    // one still runs after `timeout_ms` (tests).
-    bool _wait_for_wallpaper_threads(int timeout_ms);
+    // ---- what the wallpaper asks of the canvas (canvas_paint.cpp) -------------
+    kestrune::core::VirtualEngine &wallpaper_engine() override { return *m_engine; }
+    Workspace &wallpaper_workspace() override { return m_active_workspace; }
+    void wallpaper_fetched() override;
+    void report_wallpaper_resolved(qint64 ws_id, const QString &name, const QString &path) override;
 
     // ---- fence events (canvas_fences.cpp) ----------------------------------------
     // The fences' own requests (columns, size, opacity) go to fences().
@@ -655,20 +627,9 @@ private:
     // `call` once after `delay_ms` under the entry guard named `what`,
     // bound to the canvas; through the deferred runner when one is set.
     void run_later(const char *what, int delay_ms, std::function<void()> call);
-    void stop_wallpaper_threads();
     void clear_icon_widgets();
-    // ---- the icon widgets of a reload (canvas_icons.cpp) -----------------
-    // The icons a reload makes widgets for: those on the canvas's area, up
-    // to a bound, in the order given. Counts the others in m_icons_off_screen.
-    QList<DesktopItem> icons_on_screen(QList<DesktopItem> items);
-    // Brings the icon widgets in line with `items` (each with its folder's
-    // missing count): an item's widget is kept and updated in place, a
-    // widget whose item went is handed to a new item or pooled, and only
-    // what is still missing is made.
-    void sync_icon_widgets(const QList<DesktopItem> &items, const QList<int> &missing_counts);
-    DraggableDesktopIcon *make_icon_widget(const DesktopItem &item, int missing_child_count);
-    DraggableDesktopIcon *take_icon_widget(const DesktopItem &item, int missing_child_count);
-    void pool_icon_widgets(const QList<DraggableDesktopIcon *> &icons);
+    // ---- the icon widgets after adds and growth (canvas_icons.cpp) --------
+    DraggableDesktopIcon *make_icon_widget(const DesktopItem &item, int missing_child_count) override;
     // A bigger canvas may show icons that had no widget: reload once.
     void reload_if_more_shows();
     // Makes widgets for the next added items, for one slice of time.
@@ -688,22 +649,12 @@ private:
     Workspace m_active_workspace;
     QPixmap m_cached_pixmap;
     QString m_cached_pixmap_path;
-    // _wallpaper_cache and _prewarmed_wallpaper_images; the pre-warm worker
-    // holds a share while it runs.
-    std::shared_ptr<kestrune::ui::desktop::WallpaperPictureTables> m_wallpaper_pictures;
+    kestrune::ui::desktop::CanvasWallpaper m_wallpaper{*this, *this};
     kestrune::ui::desktop::IconPixmapCache m_icon_pixmap_cache;
     // Made on first use; shared only so that this header needs no more than
     // its name.
     std::shared_ptr<kestrune::ui::desktop::EngineIconRecords> m_icon_records;
-    QSet<QString> m_pending_wallpaper_fetches;
-    QHash<QString, QString> m_resolved_wallpaper_paths;
-    QHash<QString, double> m_failed_wallpaper_retry_after;
-    double m_wallpaper_retry_cooldown_sec = 0.0;
     QList<DraggableDesktopIcon *> m_icon_widgets;
-    // Hidden icon widgets of this canvas kept for the next reload.
-    QList<DraggableDesktopIcon *> m_icon_pool;
-    int m_icons_off_screen = 0;
-    QSize m_icons_area;
     // The workspace the icon widgets were last built for: a reload of that
     // same workspace repaints only what changed.
     std::optional<qint64> m_icons_workspace;
@@ -718,6 +669,9 @@ private:
     // The selection and the rubber band over m_icon_widgets; its band is
     // the canvas's first child.
     kestrune::ui::desktop::CanvasIconLayer m_icon_layer{*this, m_icon_widgets};
+    // Fills m_icon_widgets on a reload and keeps the hidden spares.
+    kestrune::ui::desktop::IconPool m_icons{*this, *this, m_icon_widgets};
+    kestrune::ui::desktop::IconGrid m_grid{*this, *this};
     bool m_virtual_desktop_active = true;
     bool m_is_minimized_to_tray = false;
     bool m_told_no_tray = false;
@@ -775,11 +729,6 @@ private:
     DeferredRunner m_deferred_runner;
     int m_paint_count = 0;
     int m_rebuild_count = 0;
-    // The wallpaper threads (the fetches, the pre-warm pass and the paint's
-    // decode worker) are joined before the canvas goes; the pre-warm stops
-    // between pictures.
-    std::unique_ptr<QThread> m_prewarm_thread;
-    std::shared_ptr<std::atomic_bool> m_stop_wallpaper_threads;
 
     std::chrono::milliseconds m_restart_delay{2500}; // then quitting has stalled
     // restart and shut-down
@@ -830,7 +779,6 @@ private:
     void cycle_workspace(int step);
 
     // wallpaper painting
-    kestrune::ui::desktop::WallpaperPictureTables &wallpaper_pictures();
     // The local picture file to paint for an "IMAGE" value; empty for none.
     QString choose_wallpaper_file(const QString &value);
     // Replaces the held pixmap when it is not the chosen file at w x h, from
@@ -845,8 +793,6 @@ private:
     // Holds the decoded picture at once when it is the one the first paint
     // will take.
     void take_first_picture(const WallpaperKey &key);
-    kestrune::ui::desktop::WallpaperDecoder &wallpaper_decoder();
-    void request_wallpaper_decode(const WallpaperKey &key);
     // Asks the worker for the active workspace's picture at the window's
     // size before the first paint (see canvas_paint.cpp).
     void start_first_wallpaper_decode();
@@ -855,25 +801,6 @@ private:
     // The background key changed while its picture was still decoding: the
     // dock takes its backdrop again once the picture is painted.
     bool m_backdrop_waits_for_picture = false;
-    // Created on the first miss; shared only so that this header needs no
-    // more than its name. Stopped with the other wallpaper threads.
-    std::shared_ptr<kestrune::ui::desktop::WallpaperDecoder> m_wallpaper_decoder;
-    std::optional<WallpaperKey> m_decode_requested;
-    std::set<WallpaperKey> m_failed_wallpaper_decodes;
-    int m_wallpaper_decodes_requested = 0;
-
-    // wallpaper resolution, fetch and pre-warm
-    double wallpaper_clock_now() const;
-    void start_wallpaper_fetch(qint64 ws_id, const QString &name);
-    void reap_finished_fetch_threads();
-    // Whether workspace ws_id still shows the catalog picture `name`.
-    bool still_shows_catalog_picture(qint64 ws_id, const QString &name) const;
-    // Empty: the steady clock.
-    std::function<double()> m_wallpaper_clock;
-    // One thread per catalog name being fetched; finished ones are reaped.
-    std::vector<std::unique_ptr<QThread>> m_fetch_threads;
-    int m_wallpaper_fetches_started = 0;
-    bool m_prewarm_started = false;
     // Unmap notices still to come from the canvas's own hides (X11).
     int m_own_unmaps_pending = 0;
 

@@ -124,7 +124,7 @@ KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id, const QStrin
     Positions occupied;
     for (const DesktopItem &item : items)
         occupied.emplace(int(item.pos_x), int(item.pos_y));
-    const auto [x, y] = find_next_free_slot(occupied, workspace_id);
+    const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
 
     DesktopItem added = m_engine->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
                                                    added_item_name(*canonical), *canonical, x, y);
@@ -197,7 +197,7 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
                 continue;
         }
         // The set is read where it stands, not copied for every path.
-        const auto [x, y] = find_next_free_slot(occupied);
+        const auto [x, y] = m_grid.find_next_free_slot(occupied);
         occupied.emplace(x, y);
         known_targets.insert(key);
 

@@ -71,9 +71,9 @@ void KestruneCanvas::_on_installed_apps_selected(const QList<std::pair<QString, 
     if (!m_active_workspace.id)
         return;
     const qint64 workspace_id = *m_active_workspace.id;
-    Positions occupied = get_occupied_positions(workspace_id);
+    Positions occupied = m_grid.get_occupied_positions(workspace_id);
     for (const auto &[name, target] : selected_apps) {
-        const auto [x, y] = find_next_free_slot(occupied, workspace_id);
+        const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
         const std::optional<QString> lnk = m_win->find_start_menu_lnk(target);
         m_engine->add_desktop_item(workspace_id, QStringLiteral("APP"), name, target, x, y, std::nullopt, lnk);
@@ -108,7 +108,7 @@ void KestruneCanvas::_add_app_shortcut(const QPoint &pos)
                            [&path](const QString &other) { return core::same_path(other, path); });
     };
 
-    Positions occupied = get_occupied_positions(workspace_id);
+    Positions occupied = m_grid.get_occupied_positions(workspace_id);
     int added = 0;
     for (qsizetype i = 0; i < picked.size(); ++i) {
         const std::optional<QString> path = core::canonical_path_or_none(picked[i]);
@@ -121,8 +121,8 @@ void KestruneCanvas::_add_app_shortcut(const QPoint &pos)
         existing.append(*path);
         // The place in the picked list counts, not the number added: when
         // the first pick is already there nothing goes to the clicked point.
-        const auto [x, y] = i == 0 ? find_nearest_non_overlapping_pos(pos.x(), pos.y(), occupied, workspace_id)
-                                   : find_next_free_slot(occupied, workspace_id);
+        const auto [x, y] = i == 0 ? m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), occupied, workspace_id)
+                                   : m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
         m_engine->add_desktop_item(workspace_id, QStringLiteral("APP"), path_stem(*path), *path, x, y);
         ++added;

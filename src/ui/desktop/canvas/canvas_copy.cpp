@@ -83,7 +83,7 @@ bool KestruneCanvas::copy_file_record_to_workspace(const FileRecord &file_record
     Positions occupied;
     for (const DesktopItem &item : items)
         occupied.emplace(int(item.pos_x), int(item.pos_y));
-    const auto [x, y] = find_next_free_slot(occupied, target_workspace_id);
+    const auto [x, y] = m_grid.find_next_free_slot(occupied, target_workspace_id);
     m_engine->add_desktop_item(target_workspace_id, item_type, name, target, x, y);
     if (shows_workspace(target_workspace_id))
         load_workspace_icons();
@@ -148,7 +148,7 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
                 if (entry.id)
                     m_engine->add_file_to_virtual_folder(*folder.id, *entry.id);
             }
-            const auto [x, y] = find_next_free_slot(occupied, target_workspace_id);
+            const auto [x, y] = m_grid.find_next_free_slot(occupied, target_workspace_id);
             occupied.emplace(x, y);
             m_engine->add_desktop_item(target_workspace_id, QStringLiteral("VIRTUAL_FOLDER"), folder.name,
                                        core::VIRTUAL_PREFIX + QString::number(*folder.id), x, y);
@@ -167,7 +167,7 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
             ++skipped;
             continue;
         }
-        const auto [x, y] = find_next_free_slot(occupied, target_workspace_id);
+        const auto [x, y] = m_grid.find_next_free_slot(occupied, target_workspace_id);
         occupied.emplace(x, y);
         m_engine->add_desktop_item(target_workspace_id, item.item_type, item.name, target, x, y, item.icon_path);
         known_targets.insert(key);

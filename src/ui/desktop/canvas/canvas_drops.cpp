@@ -364,7 +364,7 @@ void KestruneCanvas::_carry_out_desktop_drop(const desktop::DesktopDropJob &job,
     // Placing a thousand records among as many icons, and writing them,
     // runs on the drop worker: placed among the workspace's stored places,
     // around the fences shown now.
-    const desktop::IconPlaces places = icon_places();
+    const desktop::IconPlaces places = m_grid.icon_places();
     _drop_preparer()->follow_up<QList<DesktopItem>>(
         [db = m_db, workspace = job.workspace_id, drop = job.drop, places, records = plan.records](const auto &) mutable {
             const core::VirtualEngine engine(db);

@@ -37,7 +37,7 @@ void KestruneCanvas::_on_fence_move_out(qint64 folder_id, qint64 file_id, const 
     std::optional<core::DesktopItemSpec> item;
     if (!match) {
         const QString item_type = ui::desktop::moved_out_item_type(target, web);
-        const auto [x, y] = find_next_free_slot(get_occupied_positions(workspace_id), workspace_id);
+        const auto [x, y] = m_grid.find_next_free_slot(m_grid.get_occupied_positions(workspace_id), workspace_id);
         item = core::DesktopItemSpec{workspace_id, item_type, name, target, x, y};
     }
     // One write block: a failure leaves the entry in its fence and adds no

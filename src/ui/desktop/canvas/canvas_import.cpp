@@ -22,7 +22,7 @@ void KestruneCanvas::import_native_desktop_icons()
     platform::WindowsIntegration *win = m_win.get();
     core::NativeDesktopScanner scanner(m_engine->get_desktop_items(workspace_id),
                                        [win](const QString &path) { return win->resolve_shortcut(path); });
-    Positions occupied = get_occupied_positions(workspace_id);
+    Positions occupied = m_grid.get_occupied_positions(workspace_id);
     int count = 0;
 
     for (const QString &folder : core::native_desktop_folders()) {
@@ -30,7 +30,7 @@ void KestruneCanvas::import_native_desktop_icons()
         // before is imported and the next folder is still read.
         const core::NativeDesktopScanner::FolderScan scan = scanner.scan_folder(folder);
         for (const core::NativeDesktopEntry &entry : scan.entries) {
-            const auto slot = find_next_free_slot(occupied);
+            const auto slot = m_grid.find_next_free_slot(occupied);
             occupied.insert(slot);
             // One write per item, so its file identity is captured now; a
             // failing store ends the whole import here.

@@ -11,10 +11,8 @@
 #include "base/textnum.h"
 #include "ui/desktop/canvas/canvas_wallpaper.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/canvas/wallpaper_decoder.h"
 #include "ui/desktop/canvas/wallpaper_image_loader.h"
 #include "ui/desktop/canvas/wallpaper_picture_tables.h"
-#include "ui/desktop/canvas/wallpaper_spill.h"
 
 #include <QColor>
 #include <QFont>
@@ -24,11 +22,9 @@
 #include <stdexcept>
 
 using namespace kestrune;
-using kestrune::ui::desktop::is_builtin_reference;
 using kestrune::ui::desktop::is_image;
 using kestrune::ui::desktop::picture_key;
 using kestrune::ui::desktop::wallpaper_file_exists;
-using kestrune::ui::desktop::WallpaperDecoder;
 using kestrune::ui::desktop::WallpaperPictureTables;
 
 namespace {
@@ -111,15 +107,7 @@ void KestruneCanvas::request_backdrop_refresh(bool fade, bool unless_current)
 
 QString KestruneCanvas::choose_wallpaper_file(const QString &value)
 {
-    // A picture on another machine is never opened: no file test at all.
-    if (core::is_network_path(value))
-        return QString();
-    const QString resolved = m_resolved_wallpaper_paths.value(value);
-    if (!resolved.isEmpty() && wallpaper_file_exists(resolved))
-        return resolved;
-    if (!is_builtin_reference(value) && wallpaper_file_exists(value))
-        return value;
-    return _resolve_or_fetch_wallpaper(m_active_workspace.id.value_or(0), value);
+    return m_wallpaper.choose_file(m_active_workspace.id.value_or(0), value);
 }
 
 bool KestruneCanvas::update_cached_pixmap(const QString &path, int w, int h)
@@ -130,7 +118,7 @@ bool KestruneCanvas::update_cached_pixmap(const QString &path, int w, int h)
     const std::optional<ui::desktop::PictureKey> key = picture_key(path, w, h);
     if (!key)
         throw std::runtime_error("the wallpaper file cannot be examined");
-    WallpaperPictureTables &pictures = wallpaper_pictures();
+    WallpaperPictureTables &pictures = m_wallpaper.pictures();
     std::optional<QPixmap> picture = pictures.take_cached(*key);
     if (!picture) {
         if (const std::optional<QImage> warm = pictures.take_prewarmed(*key); warm && !warm->isNull())
@@ -140,8 +128,8 @@ bool KestruneCanvas::update_cached_pixmap(const QString &path, int w, int h)
         // A large picture decodes for longer than many frames: the worker
         // does it and a later paint takes the result from the pre-warmed
         // images. Until then the last picture that did load stays on show.
-        if (!m_failed_wallpaper_decodes.contains(*key))
-            request_wallpaper_decode(*key);
+        if (!m_wallpaper.decode_failed(*key))
+            m_wallpaper.request_decode(*key);
         return false;
     }
     pictures.put_cached(*key, *picture);
@@ -160,58 +148,21 @@ void KestruneCanvas::paint_watermark(QPainter &painter) const
                      QStringLiteral("Kestrune \u2014 ") + m_active_workspace.name);
 }
 
-WallpaperPictureTables &KestruneCanvas::wallpaper_pictures()
+// ---- what the wallpaper asks of the canvas ------------------------------------
+
+void KestruneCanvas::wallpaper_fetched()
 {
-    if (!m_wallpaper_pictures) {
-        m_wallpaper_pictures = std::make_shared<WallpaperPictureTables>();
-        // The pre-warmed pictures of the other workspaces wait on disk: a
-        // few megabytes each, for as long as their workspace is not shown.
-        m_wallpaper_pictures->set_spill_parent(kestrune::ui::desktop::spill_parent());
-    }
-    return *m_wallpaper_pictures;
+    m_cached_pixmap = QPixmap();
+    update();
 }
 
-QList<KestruneCanvas::WallpaperKey> KestruneCanvas::_wallpaper_cache_keys() const
+void KestruneCanvas::report_wallpaper_resolved(qint64 ws_id, const QString &name, const QString &path)
 {
-    return m_wallpaper_pictures ? m_wallpaper_pictures->cached_keys() : QList<WallpaperKey>();
-}
-
-QList<KestruneCanvas::WallpaperKey> KestruneCanvas::_prewarmed_wallpaper_keys() const
-{
-    return m_wallpaper_pictures ? m_wallpaper_pictures->prewarmed_keys() : QList<WallpaperKey>();
+    // Queued to the GUI thread, where set_up_window connected it.
+    Q_EMIT _wallpaper_resolved(ws_id, name, path);
 }
 
 // ---- the decode worker ------------------------------------------------------
-
-WallpaperDecoder &KestruneCanvas::wallpaper_decoder()
-{
-    if (!m_wallpaper_decoder) {
-        m_wallpaper_decoder = std::make_shared<WallpaperDecoder>(&KestruneCanvas::_load_scaled_wallpaper_image);
-        // Emitted on the worker's thread, so delivered queued to this one;
-        // dropped with the canvas if it is gone by then.
-        connect(m_wallpaper_decoder.get(), &WallpaperDecoder::decoded, this,
-                core::guard_entry(lcCanvas(), "wallpaper decoded",
-                                  [this](const QString &path, double mtime, int w, int h, const QImage &image) {
-                                      _on_wallpaper_decoded(WallpaperKey{path, mtime, w, h}, image);
-                                  }));
-    }
-    return *m_wallpaper_decoder;
-}
-
-void KestruneCanvas::_set_wallpaper_decode_loader(WallpaperImageLoader loader)
-{
-    wallpaper_decoder().set_loader(loader ? std::move(loader) : &KestruneCanvas::_load_scaled_wallpaper_image);
-}
-
-void KestruneCanvas::request_wallpaper_decode(const WallpaperKey &key)
-{
-    // Paints come far more often than results: ask once per picture.
-    if (m_decode_requested == key)
-        return;
-    m_decode_requested = key;
-    ++m_wallpaper_decodes_requested;
-    wallpaper_decoder().request(key);
-}
 
 void KestruneCanvas::start_first_wallpaper_decode()
 {
@@ -233,17 +184,8 @@ void KestruneCanvas::start_first_wallpaper_decode()
 
 void KestruneCanvas::_on_wallpaper_decoded(const WallpaperKey &key, const QImage &image)
 {
-    if (m_decode_requested == key)
-        m_decode_requested.reset();
-    if (image.isNull()) {
-        // The colour stays; a paint asks again only once the file changed
-        // (its modification time is part of the key).
-        m_failed_wallpaper_decodes.insert(key);
+    if (!m_wallpaper.take_decoded(key, image))
         return;
-    }
-    // Kept even when the canvas wants another picture by now (another
-    // workspace or size): the paint takes it only under its own key.
-    wallpaper_pictures().put_prewarmed(key, image);
     if (!m_last_bg_key)
         core::guarded(lcCanvas(), "first wallpaper", [&] { take_first_picture(key); });
     update();

@@ -1,7 +1,7 @@
 // Switching workspaces and bringing the canvas's icons and fences in line
 // with the database.
 //
-// Icons are compared by item id (canvas_icons.cpp): an unchanged item keeps
+// Icons are compared by item id (icon_pool.cpp): an unchanged item keeps
 // its widget, a changed one is updated in place, and widgets of items that
 // went serve new items. A fence whose item and folder did not change is kept
 // and reads its entries again; every other fence is rebuilt. Reloads run
@@ -12,6 +12,8 @@
 // reused.
 
 #include "ui/desktop/canvas/canvas.h"
+
+#include "ui/desktop/canvas/canvas_screens.h"
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -97,7 +99,7 @@ void KestruneCanvas::switch_workspace(qint64 workspace_id)
         // fetched again at once.
         m_cached_pixmap = QPixmap();
         m_cached_pixmap_path.clear();
-        m_failed_wallpaper_retry_after.clear();
+        m_wallpaper.forget_failed_fetches();
         load_workspace_icons(false);
         update();
     }
@@ -184,7 +186,8 @@ void KestruneCanvas::rebuild_workspace_widgets()
         place_clear_of_earlier_icons(item, occupied);
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     }
-    const QList<DesktopItem> shown = icons_on_screen(std::move(icon_items));
+    const QList<DesktopItem> shown =
+        m_icons.on_screen(std::move(icon_items), m_screens ? m_screens : ui::desktop::canvas_screens());
     // Counting a folder's missing entries tests each on the disk; a folder
     // open as a fence shows its entries itself and no count.
     QSet<qint64> folders_shown_as_icons;
@@ -199,7 +202,7 @@ void KestruneCanvas::rebuild_workspace_widgets()
     for (const DesktopItem &item : shown)
         shown_missing << missing_count_for(item, missing_counts);
 
-    sync_icon_widgets(shown, shown_missing);
+    m_icons.sync(shown, shown_missing);
     for (const auto &[item, folder] : std::as_const(fence_items)) {
         if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
             m_fences.bring_back(fence);
@@ -219,9 +222,9 @@ void KestruneCanvas::place_clear_of_earlier_icons(DesktopItem &item, const Posit
 {
     // Of two icons stored on top of each other the earlier (lower id) keeps
     // its place. Free places are never snapped to the grid.
-    if (!is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
+    if (!m_grid.is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
         return;
-    const auto [x, y] = find_next_free_slot(occupied);
+    const auto [x, y] = m_grid.find_next_free_slot(occupied);
     if (item.id && *item.id != 0)
         m_engine->update_desktop_item_pos(*item.id, x, y);
     item.pos_x = x;
@@ -238,7 +241,7 @@ void KestruneCanvas::clear_icon_widgets()
     QList<QWidget *> retiring;
     for (DraggableDesktopIcon *icon : std::exchange(m_icon_widgets, {}))
         retiring << icon;
-    for (DraggableDesktopIcon *icon : std::exchange(m_icon_pool, {}))
+    for (DraggableDesktopIcon *icon : m_icons.take_pooled())
         retiring << icon;
     // Other icons of this canvas (one made outside the list) go the same way.
     for (DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
@@ -349,8 +352,7 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const Des
                               [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));
     // Out of both lists when destroyed by any other road.
     QObject::connect(icon, &QObject::destroyed, this, [this, icon] {
-        m_icon_widgets.removeAll(icon);
-        m_icon_pool.removeAll(icon);
+        m_icons.forget(icon);
     });
     return icon;
 }

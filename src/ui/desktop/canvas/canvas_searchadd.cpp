@@ -111,7 +111,7 @@ void KestruneCanvas::_on_search_items_added(const QList<std::tuple<QString, QStr
     }
 
     const QPointer<KestruneCanvas> self(this);
-    Positions occupied = get_occupied_positions(workspace_id);
+    Positions occupied = m_grid.get_occupied_positions(workspace_id);
     for (const auto &[name, path, kind] : accepted) {
         // The offer may ask the user: a nested loop.
         const bool relinked = _maybe_offer_dna_relink(path);
@@ -119,7 +119,7 @@ void KestruneCanvas::_on_search_items_added(const QList<std::tuple<QString, QStr
             return;
         if (relinked)
             continue;
-        const auto [x, y] = find_next_free_slot(occupied, workspace_id);
+        const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
         m_engine->add_desktop_item(workspace_id, kind, name, path, x, y);
     }

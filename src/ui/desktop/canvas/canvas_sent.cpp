@@ -68,7 +68,7 @@ KestruneCanvas::SentItem KestruneCanvas::add_sent_item(qint64 workspace_id, cons
     Positions occupied;
     for (const core::DesktopItemPlace &place : places)
         occupied.emplace(int(place.pos_x), int(place.pos_y));
-    const auto [x, y] = find_next_free_slot(occupied);
+    const auto [x, y] = m_grid.find_next_free_slot(occupied);
     const DesktopItem added = m_engine->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
                                                          final_component(*canonical), *canonical, x, y);
 

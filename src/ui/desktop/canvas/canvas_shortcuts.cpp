@@ -88,8 +88,7 @@ void KestruneCanvas::_apply_wallpaper(const QString &wtype, const QString &wval,
         // A new choice may name a picture whose fetch failed or was resolved
         // before: both are asked again, the failed one at once. Decoded
         // pictures stay, keyed by file.
-        m_resolved_wallpaper_paths.clear();
-        m_failed_wallpaper_retry_after.clear();
+        m_wallpaper.forget_resolutions();
         if (apply_to_all) {
             for (const core::Workspace &workspace : m_engine->list_workspaces()) {
                 if (workspace.id)
@@ -128,7 +127,7 @@ void KestruneCanvas::_open_add_web_folder_dialog(const QPoint &pos)
         if (name.isEmpty() || address.isEmpty() || !m_active_workspace.id)
             return;
         // The same address again is a second shortcut, never a duplicate.
-        const auto [x, y] = find_nearest_non_overlapping_pos(pos.x(), pos.y(), get_occupied_positions());
+        const auto [x, y] = m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), m_grid.get_occupied_positions());
         m_engine->add_desktop_item(*m_active_workspace.id, QStringLiteral("LINK"), name, address, x, y);
         load_workspace_icons();
         // After the reload, so the new icon is there to take the favicon.
@@ -147,7 +146,7 @@ void KestruneCanvas::_add_virtual_folder(const QPoint &pos)
             return;
         const qint64 workspace_id = *m_active_workspace.id;
         const core::VirtualFolder folder = m_engine->create_virtual_folder(workspace_id, name);
-        const auto [x, y] = find_nearest_non_overlapping_pos(pos.x(), pos.y(), get_occupied_positions());
+        const auto [x, y] = m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), m_grid.get_occupied_positions());
         m_engine->add_desktop_item(workspace_id, QStringLiteral("VIRTUAL_FOLDER"), name,
                                    QStringLiteral("virtual://%1").arg(folder.id.value()), x, y);
         load_workspace_icons();
@@ -180,7 +179,7 @@ void KestruneCanvas::_add_virtual_workspace_shortcut(const QPoint &pos)
             return;
         }
         // The shortcut goes to the shown workspace; the new one stays inactive.
-        const auto [x, y] = find_nearest_non_overlapping_pos(pos.x(), pos.y(), get_occupied_positions());
+        const auto [x, y] = m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), m_grid.get_occupied_positions());
         m_engine->add_desktop_item(*m_active_workspace.id, QStringLiteral("VIRTUAL_WORKSPACE"), result->name,
                                    QStringLiteral("workspace://%1").arg(workspace.id.value()), x, y);
         if (m_dock)

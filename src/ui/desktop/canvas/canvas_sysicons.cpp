@@ -110,9 +110,9 @@ void KestruneCanvas::_add_system_icons_to_desktop(const QList<QHash<QString, QSt
     if (to_store.isEmpty())
         return;
 
-    Positions occupied = get_occupied_positions(workspace_id);
+    Positions occupied = m_grid.get_occupied_positions(workspace_id);
     for (const SystemIconEntry &entry : to_store) {
-        const auto [x, y] = find_next_free_slot(occupied, workspace_id);
+        const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
         m_engine->add_desktop_item(workspace_id, system_icon_item_type(entry), entry.value(QStringLiteral("name")),
                                    entry.value(QStringLiteral("target")), x, y);

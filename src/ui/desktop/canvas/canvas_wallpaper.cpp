@@ -1,9 +1,10 @@
-// Wallpaper resolution: catalog pictures found on disk at once or fetched on
-// a thread of their own (with a cool-down after a failure), stored values
-// rewritten to their normal "builtin://" form, and the pre-warm that decodes
-// the first workspaces' pictures before they are first shown.
+// The canvas's wallpaper: catalog pictures found on disk at once or fetched
+// on a thread of their own (with a cool-down after a failure), stored values
+// rewritten to their normal "builtin://" form, the decoded-picture tables and
+// the decode worker, and the pre-warm that decodes the first workspaces'
+// pictures before they are first shown.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_wallpaper.h"
 
 #include "core/engine.h"
 #include "base/entry_guard.h"
@@ -13,15 +14,17 @@
 #include "core/wallpaper_refs.h"
 #include "core/wallpaper_resolve.h"
 #include "core/wallpaper_tier_pictures.h"
-#include "ui/desktop/canvas/canvas_wallpaper.h"
-#include "ui/desktop/dock/dock.h"
 #include "ui/desktop/canvas/wallpaper_decoder.h"
+#include "ui/desktop/canvas/wallpaper_image_loader.h"
 #include "ui/desktop/canvas/wallpaper_picture_tables.h"
+#include "ui/desktop/canvas/wallpaper_spill.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QThread>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -29,13 +32,7 @@
 
 #include <sys/stat.h>
 
-using namespace kestrune;
-using kestrune::ui::desktop::is_builtin_reference;
-using kestrune::ui::desktop::is_image;
-using kestrune::ui::desktop::picture_key;
-using kestrune::ui::desktop::PictureKey;
-using kestrune::ui::desktop::wallpaper_file_exists;
-using kestrune::ui::desktop::WallpaperPictureTables;
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
 namespace kestrune::ui::desktop {
 
@@ -84,14 +81,12 @@ int wallpaper_file_probes()
     return g_file_probes.load();
 }
 
-} // namespace kestrune::ui::desktop
-
 namespace {
 
 constexpr int kPrewarmWorkspaces = 8;
 constexpr int kPrewarmMinSide = 100;
-const QString kTier = QStringLiteral("auto");
-const QString kImage = QStringLiteral("IMAGE");
+const QString kWallpaperTier = QStringLiteral("auto");
+const QString kImageType = QStringLiteral("IMAGE");
 
 // A picture waiting for a switch to its workspace is opaque: kept in three
 // bytes a pixel instead of four it takes a quarter less memory while it
@@ -107,7 +102,7 @@ QString normal_reference(const QString &name)
     return QLatin1String(core::BUILTIN_WALLPAPER_SCHEME) + name;
 }
 
-double steady_seconds()
+double fetch_clock_seconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -122,18 +117,46 @@ QString prewarm_file_of(const core::Workspace &workspace)
         return QString();
     if (!is_builtin_reference(value) && wallpaper_file_exists(value))
         return value;
-    const QString path = core::resolve_wallpaper_file(value, kTier);
+    const QString path = core::resolve_wallpaper_file(value, kWallpaperTier);
     return wallpaper_file_exists(path) ? path : QString();
 }
 
 } // namespace
 
-double KestruneCanvas::wallpaper_clock_now() const
+CanvasWallpaper::CanvasWallpaper(QWidget &widget, WallpaperCanvas &canvas)
+    : m_widget(widget)
+    , m_canvas(canvas)
+    , m_stop_threads(std::make_shared<std::atomic_bool>(false))
 {
-    return m_wallpaper_clock ? m_wallpaper_clock() : steady_seconds();
 }
 
-QString KestruneCanvas::_resolve_or_fetch_wallpaper(qint64 ws_id, const QString &wallpaper_value)
+CanvasWallpaper::~CanvasWallpaper() = default;
+
+double CanvasWallpaper::clock_now() const
+{
+    return m_clock ? m_clock() : fetch_clock_seconds();
+}
+
+QString CanvasWallpaper::choose_file(qint64 ws_id, const QString &value)
+{
+    // A picture on another machine is never opened: no file test at all.
+    if (core::is_network_path(value))
+        return QString();
+    const QString resolved = m_resolved_paths.value(value);
+    if (!resolved.isEmpty() && wallpaper_file_exists(resolved))
+        return resolved;
+    if (!is_builtin_reference(value) && wallpaper_file_exists(value))
+        return value;
+    return resolve_or_fetch(ws_id, value);
+}
+
+void CanvasWallpaper::forget_resolutions()
+{
+    m_resolved_paths.clear();
+    m_failed_retry_after.clear();
+}
+
+QString CanvasWallpaper::resolve_or_fetch(qint64 ws_id, const QString &wallpaper_value)
 {
     const QString &value = wallpaper_value;
     // A picture on another machine is neither examined nor fetched.
@@ -143,105 +166,106 @@ QString KestruneCanvas::_resolve_or_fetch_wallpaper(qint64 ws_id, const QString 
     if (name.isEmpty())
         return QString();
 
-    const QString local = core::resolve_wallpaper_file(value, kTier);
+    const QString local = core::resolve_wallpaper_file(value, kWallpaperTier);
     if (!local.isEmpty() && wallpaper_file_exists(local)) {
         const QString normal = normal_reference(name);
-        m_resolved_wallpaper_paths.insert(value, local);
-        m_resolved_wallpaper_paths.insert(normal, local);
-        m_failed_wallpaper_retry_after.remove(name);
+        m_resolved_paths.insert(value, local);
+        m_resolved_paths.insert(normal, local);
+        m_failed_retry_after.remove(name);
         if (value != normal && ws_id != 0) {
-            m_engine->update_workspace_wallpaper(ws_id, kImage, normal);
-            if (m_active_workspace.id == ws_id)
-                m_active_workspace.wallpaper_value = normal;
+            m_canvas.wallpaper_engine().update_workspace_wallpaper(ws_id, kImageType, normal);
+            core::Workspace &shown = m_canvas.wallpaper_workspace();
+            if (shown.id == ws_id)
+                shown.wallpaper_value = normal;
         }
         return local;
     }
 
-    if (m_pending_wallpaper_fetches.contains(name)
-        || wallpaper_clock_now() < m_failed_wallpaper_retry_after.value(name, 0.0))
+    if (m_pending_fetches.contains(name)
+        || clock_now() < m_failed_retry_after.value(name, 0.0))
         return QString();
     // The name becomes part of a download address and a cache path.
     if (!core::_is_safe_wallpaper_filename(name))
         return QString();
-    start_wallpaper_fetch(ws_id, name);
+    start_fetch(ws_id, name);
     return QString();
 }
 
-void KestruneCanvas::start_wallpaper_fetch(qint64 ws_id, const QString &name)
+void CanvasWallpaper::start_fetch(qint64 ws_id, const QString &name)
 {
-    reap_finished_fetch_threads();
-    m_pending_wallpaper_fetches.insert(name);
-    ++m_wallpaper_fetches_started;
+    reap_finished_fetches();
+    m_pending_fetches.insert(name);
+    ++m_fetches_started;
     std::unique_ptr<QThread> thread(QThread::create([this, ws_id, name] {
         QString result;
         core::guarded(lcCanvas(), "wallpaper fetch",
-                      [&] { result = core::ensure_wallpaper_for_tier(name, kTier); });
+                      [&] { result = core::ensure_wallpaper_for_tier(name, kWallpaperTier); });
         // Exactly once, whatever happened. The canvas joins this thread
         // before it goes, so it is alive here; the signal is queued to the
         // GUI thread and dropped there if the canvas is gone by then.
-        Q_EMIT _wallpaper_resolved(ws_id, name, result);
+        m_canvas.report_wallpaper_resolved(ws_id, name, result);
     }));
     thread->setObjectName(QStringLiteral("Kestrune-WallpaperFetch"));
     thread->start(QThread::LowPriority);
     m_fetch_threads.push_back(std::move(thread));
 }
 
-void KestruneCanvas::reap_finished_fetch_threads()
+void CanvasWallpaper::reap_finished_fetches()
 {
     std::erase_if(m_fetch_threads, [](const std::unique_ptr<QThread> &thread) { return thread->isFinished(); });
 }
 
-bool KestruneCanvas::still_shows_catalog_picture(qint64 ws_id, const QString &name) const
+bool CanvasWallpaper::still_shows_catalog_picture(qint64 ws_id, const QString &name) const
 {
-    const std::optional<core::Workspace> stored = m_engine->get_workspace(ws_id);
+    const std::optional<core::Workspace> stored = m_canvas.wallpaper_engine().get_workspace(ws_id);
     if (!stored || !is_image(*stored))
         return false;
-    return core::normalize_wallpaper_value(kImage, stored->wallpaper_value) == normal_reference(name);
+    return core::normalize_wallpaper_value(kImageType, stored->wallpaper_value) == normal_reference(name);
 }
 
-void KestruneCanvas::_on_wallpaper_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path)
+void CanvasWallpaper::on_resolved(qint64 ws_id, const QString &fname, const QString &resolved_path)
 {
-    reap_finished_fetch_threads();
+    reap_finished_fetches();
     if (!fname.isEmpty())
-        m_pending_wallpaper_fetches.remove(fname);
+        m_pending_fetches.remove(fname);
     if (resolved_path.isEmpty() || !wallpaper_file_exists(resolved_path)) {
         // The next paint after the cool-down tries again; nothing is shown.
         if (!fname.isEmpty())
-            m_failed_wallpaper_retry_after.insert(fname, wallpaper_clock_now() + m_wallpaper_retry_cooldown_sec);
+            m_failed_retry_after.insert(fname, clock_now() + m_retry_cooldown_sec);
         return;
     }
-    m_failed_wallpaper_retry_after.remove(fname);
-    const QString normal = core::normalize_wallpaper_value(kImage, resolved_path);
+    m_failed_retry_after.remove(fname);
+    const QString normal = core::normalize_wallpaper_value(kImageType, resolved_path);
     // The download can outlast the choice that asked for it: a workspace
     // given another wallpaper meanwhile keeps the newer choice.
     const bool still_wanted = still_shows_catalog_picture(ws_id, fname);
     if (still_wanted)
-        m_engine->update_workspace_wallpaper(ws_id, kImage, normal);
-    m_resolved_wallpaper_paths.insert(normal, resolved_path);
-    m_resolved_wallpaper_paths.insert(resolved_path, resolved_path);
-    if (!still_wanted || m_active_workspace.id != ws_id)
+        m_canvas.wallpaper_engine().update_workspace_wallpaper(ws_id, kImageType, normal);
+    m_resolved_paths.insert(normal, resolved_path);
+    m_resolved_paths.insert(resolved_path, resolved_path);
+    core::Workspace &shown = m_canvas.wallpaper_workspace();
+    if (!still_wanted || shown.id != ws_id)
         return;
-    m_active_workspace.wallpaper_type = kImage;
-    m_active_workspace.wallpaper_value = normal;
-    m_cached_pixmap = QPixmap();
-    update();
+    shown.wallpaper_type = kImageType;
+    shown.wallpaper_value = normal;
+    m_canvas.wallpaper_fetched();
 }
 
 // ---- pre-warm ---------------------------------------------------------------
 
-void KestruneCanvas::_prewarm_workspace_wallpapers_async()
+void CanvasWallpaper::prewarm()
 {
-    const int w = width();
-    const int h = height();
+    const int w = m_widget.width();
+    const int h = m_widget.height();
     // Once per canvas: a canvas too small now is not tried again later.
     if (std::exchange(m_prewarm_started, true) || w <= kPrewarmMinSide || h <= kPrewarmMinSide)
         return;
-    WallpaperPictureTables &tables = wallpaper_pictures();
+    WallpaperPictureTables &tables = pictures();
     // Bounded work on the GUI thread: a few file tests for each of at most
     // eight workspaces. The decoding runs on the worker.
     QList<PictureKey> tasks;
     const bool listed = core::guarded(lcCanvas(), "wallpaper pre-warm", [&] {
-        const QList<core::Workspace> workspaces = m_engine->list_workspaces();
+        const QList<core::Workspace> workspaces = m_canvas.wallpaper_engine().list_workspaces();
         for (qsizetype index = 0; index < workspaces.size() && index < kPrewarmWorkspaces; ++index) {
             const QString path = prewarm_file_of(workspaces[index]);
             if (path.isEmpty())
@@ -255,8 +279,8 @@ void KestruneCanvas::_prewarm_workspace_wallpapers_async()
         return;
     // The worker shares the tables, never the canvas: it stores images and
     // the paint turns them into pixmaps on the GUI thread.
-    std::shared_ptr<WallpaperPictureTables> pictures = m_wallpaper_pictures;
-    std::shared_ptr<std::atomic_bool> stop = m_stop_wallpaper_threads;
+    std::shared_ptr<WallpaperPictureTables> pictures = m_pictures;
+    std::shared_ptr<std::atomic_bool> stop = m_stop_threads;
     m_prewarm_thread.reset(QThread::create([pictures, stop, tasks] {
         for (const PictureKey &key : tasks) {
             if (stop->load())
@@ -265,7 +289,7 @@ void KestruneCanvas::_prewarm_workspace_wallpapers_async()
             if (pictures->holds(key))
                 continue;
             const auto &[path, mtime, w, h] = key;
-            const std::optional<QImage> image = _load_scaled_wallpaper_image(path, w, h);
+            const std::optional<QImage> image = load_cover_image(path, w, h);
             if (image && !image->isNull())
                 pictures->put_waiting(key, compact_while_waiting(*image));
         }
@@ -276,7 +300,7 @@ void KestruneCanvas::_prewarm_workspace_wallpapers_async()
 
 // ---- threads at shut-down ---------------------------------------------------
 
-bool KestruneCanvas::_wait_for_wallpaper_threads(int timeout_ms)
+bool CanvasWallpaper::wait_for_threads(int timeout_ms)
 {
     const QDeadlineTimer deadline(timeout_ms);
     if (m_prewarm_thread && !m_prewarm_thread->wait(deadline))
@@ -285,17 +309,17 @@ bool KestruneCanvas::_wait_for_wallpaper_threads(int timeout_ms)
         if (!thread->wait(deadline))
             return false;
     }
-    return !m_wallpaper_decoder || m_wallpaper_decoder->wait_idle(int(deadline.remainingTime()));
+    return !m_decoder || m_decoder->wait_idle(int(deadline.remainingTime()));
 }
 
-void KestruneCanvas::stop_wallpaper_threads()
+void CanvasWallpaper::stop_threads()
 {
     // The pre-warm stops before its next picture, the paint's decode after
     // the picture it decodes; a fetch ends within its download time-out.
     // None may outlive the canvas.
-    m_stop_wallpaper_threads->store(true);
-    if (m_wallpaper_decoder)
-        m_wallpaper_decoder->stop();
+    m_stop_threads->store(true);
+    if (m_decoder)
+        m_decoder->stop();
     // Its result will not come: a paint of a canvas shown again asks anew.
     m_decode_requested.reset();
     if (m_prewarm_thread) {
@@ -306,5 +330,77 @@ void KestruneCanvas::stop_wallpaper_threads()
         thread->wait();
     m_fetch_threads.clear();
     // Later requests (a canvas shown again) run with a fresh flag.
-    m_stop_wallpaper_threads = std::make_shared<std::atomic_bool>(false);
+    m_stop_threads = std::make_shared<std::atomic_bool>(false);
 }
+
+// ---- decoded pictures and the decode worker ---------------------------------
+
+WallpaperPictureTables &CanvasWallpaper::pictures()
+{
+    if (!m_pictures) {
+        m_pictures = std::make_shared<WallpaperPictureTables>();
+        // The pre-warmed pictures of the other workspaces wait on disk: a
+        // few megabytes each, for as long as their workspace is not shown.
+        m_pictures->set_spill_parent(spill_parent());
+    }
+    return *m_pictures;
+}
+
+QList<PictureKey> CanvasWallpaper::cache_keys() const
+{
+    return m_pictures ? m_pictures->cached_keys() : QList<PictureKey>();
+}
+
+QList<PictureKey> CanvasWallpaper::prewarmed_keys() const
+{
+    return m_pictures ? m_pictures->prewarmed_keys() : QList<PictureKey>();
+}
+
+WallpaperDecoder &CanvasWallpaper::decoder()
+{
+    if (!m_decoder) {
+        m_decoder = std::make_shared<WallpaperDecoder>(&load_cover_image);
+        // Emitted on the worker's thread, so delivered queued to the GUI
+        // one; dropped with the canvas if it is gone by then.
+        QObject::connect(m_decoder.get(), &WallpaperDecoder::decoded, &m_widget,
+                         core::guard_entry(lcCanvas(), "wallpaper decoded",
+                                           [canvas = &m_canvas](const QString &path, double mtime, int w, int h,
+                                                                const QImage &image) {
+                                               canvas->_on_wallpaper_decoded(PictureKey{path, mtime, w, h}, image);
+                                           }));
+    }
+    return *m_decoder;
+}
+
+void CanvasWallpaper::set_decode_loader(ImageLoader loader)
+{
+    decoder().set_loader(loader ? std::move(loader) : ImageLoader(&load_cover_image));
+}
+
+void CanvasWallpaper::request_decode(const PictureKey &key)
+{
+    // Paints come far more often than results: ask once per picture.
+    if (m_decode_requested == key)
+        return;
+    m_decode_requested = key;
+    ++m_decodes_requested;
+    decoder().request(key);
+}
+
+bool CanvasWallpaper::take_decoded(const PictureKey &key, const QImage &image)
+{
+    if (m_decode_requested == key)
+        m_decode_requested.reset();
+    if (image.isNull()) {
+        // The colour stays; a paint asks again only once the file changed
+        // (its modification time is part of the key).
+        m_failed_decodes.insert(key);
+        return false;
+    }
+    // Kept even when the canvas wants another picture by now (another
+    // workspace or size): the paint takes it only under its own key.
+    pictures().put_prewarmed(key, image);
+    return true;
+}
+
+} // namespace kestrune::ui::desktop

@@ -75,7 +75,7 @@ void DesktopSession::stop(::KestruneCanvas &canvas)
         if (c->m_target_sync)
             c->m_target_sync->stop();
     });
-    run_session_stop_step(fault, "stop: wallpaper threads", [c] { c->stop_wallpaper_threads(); });
+    run_session_stop_step(fault, "stop: wallpaper threads", [c] { c->wallpaper().stop_threads(); });
 }
 
 } // namespace kestrune::ui::desktop
