@@ -26,6 +26,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 #include <system_error>
 
@@ -109,20 +111,49 @@ public:
     // either case, and under Windows either separator matches any one.
     QString nestedPattern(const QString &prefix_key) const
     {
-        // Long enough to leave out all but a folder's own contents, short
-        // enough to stay far below SQLite's limit on pattern length.
-        constexpr qsizetype kMaxHead = 1024;
         QString pattern;
-        for (qsizetype i = 0; i < prefix_key.size() && i < kMaxHead; ++i) {
-            const char16_t c = prefix_key.at(i).unicode();
-            if (c == 0 || c >= 0x80)
-                break;
-            pattern += headElement(c);
-        }
+        const qsizetype head = headLength(prefix_key);
+        for (qsizetype i = 0; i < head; ++i)
+            pattern += headElement(prefix_key.at(i).unicode());
         return pattern + u'*';
     }
 
+    // Where case counts, the stored paths whose head is that of
+    // `prefix_key` are one run of a target index: SQLite answers bounds on
+    // a column from the index directly, while a bound GLOB pattern makes it
+    // prepare the statement again for every new value. The head is the one
+    // nestedPattern() spells out, so the same rows come out; where case is
+    // ignored, or the head is empty, there is no such run.
+    std::optional<std::pair<QString, QString>> nestedRange(const QString &prefix_key) const
+    {
+        if (m_ignoreCase)
+            return std::nullopt;
+        const qsizetype head = headLength(prefix_key);
+        if (head == 0)
+            return std::nullopt;
+        QString from = prefix_key.left(head);
+        QString below = from;
+        below[head - 1] = QChar(char16_t(below.at(head - 1).unicode() + 1));
+        return std::pair{std::move(from), std::move(below)};
+    }
+
 private:
+    // The leading run of ASCII, long enough to leave out all but a folder's
+    // own contents, short enough to stay far below SQLite's limit on
+    // pattern length.
+    static qsizetype headLength(const QString &prefix_key)
+    {
+        constexpr qsizetype kMaxHead = 1024;
+        qsizetype head = 0;
+        while (head < prefix_key.size() && head < kMaxHead) {
+            const char16_t c = prefix_key.at(head).unicode();
+            if (c == 0 || c >= 0x80)
+                break;
+            ++head;
+        }
+        return head;
+    }
+
     QString headElement(char16_t c) const
     {
         const QChar ch(c);
@@ -215,6 +246,7 @@ public:
         , m_newPrefix(m_match.folderPrefix(new_path))
         , m_oldPrefixKey(m_match.key(m_oldPrefix))
         , m_nestedPattern(m_match.nestedPattern(m_oldPrefixKey))
+        , m_nestedRange(m_match.nestedRange(m_oldPrefixKey))
     {
         m_newIsFolder = isExistingFolder(new_path);
         m_result.old_ext = isExistingFolder(old_path) ? QString() : textnum::lower(m_old.suffix);
@@ -264,17 +296,32 @@ private:
         return suffix == u".lnk" || suffix == u".app" ? m_new.stem : m_new.name;
     }
 
-    // One pass over the desktop items finds both those at the old path and
-    // those that may lie under it; the table has no index on its targets.
+    // The test that picks the rows of `column` that may lie under the old
+    // path, and its values; the exact test is made on each row.
+    QString nestedTest(const QString &column) const
+    {
+        return m_nestedRange ? QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column)
+                             : QStringLiteral("%1 GLOB ?").arg(column);
+    }
+
+    QVariantList nestedValues() const
+    {
+        if (m_nestedRange)
+            return {m_nestedRange->first, m_nestedRange->second};
+        return {m_nestedPattern};
+    }
+
+    // One query finds both the desktop items at the old path and those that
+    // may lie under it.
     void readItems(Connection &conn)
     {
         const QString equals = m_match.equals();
         const QList<Row> rows = conn.query_all(
             QStringLiteral("SELECT id, workspace_id, item_type, name, target_path, item_uuid, "
                            "(target_path %1) AS at_old_path FROM workspace_desktop_items "
-                           "WHERE target_path %1 OR target_path GLOB ? ORDER BY id")
-                .arg(equals),
-            {m_oldPath, m_oldPath, m_nestedPattern});
+                           "WHERE target_path %1 OR %2 ORDER BY id")
+                .arg(equals, nestedTest(QStringLiteral("target_path"))),
+            QVariantList{m_oldPath, m_oldPath} + nestedValues());
         for (const Row &row : rows) {
             if (row.value(u"at_old_path").toBool())
                 m_directRows.append(row);
@@ -437,8 +484,9 @@ private:
     void relinkNestedEntries(Connection &conn)
     {
         const QList<Row> rows = conn.query_all(
-            QStringLiteral("SELECT id, original_path FROM indexed_files WHERE original_path GLOB ? ORDER BY id"),
-            {m_nestedPattern});
+            QStringLiteral("SELECT id, original_path FROM indexed_files WHERE %1 ORDER BY id")
+                .arg(nestedTest(QStringLiteral("original_path"))),
+            nestedValues());
         for (const Row &row : rows) {
             const QString path = textOrEmpty(row.value(u"original_path"));
             if (!liesUnderOldPath(path))
@@ -521,6 +569,7 @@ private:
     QString m_newPrefix;
     QString m_oldPrefixKey;
     QString m_nestedPattern;
+    std::optional<std::pair<QString, QString>> m_nestedRange;
     bool m_newIsFolder = false;
     TrackingMetadata m_tracking;
     RetargetResult m_result;

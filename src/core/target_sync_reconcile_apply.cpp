@@ -58,13 +58,23 @@ QString waiting_place(const QString &path)
     }
 }
 
+// The places the relinks left, normalised once: every missing item is
+// compared with all of them.
+QStringList left_places(const QList<AppliedMove> &moves)
+{
+    QStringList places;
+    places.reserve(moves.size());
+    for (const AppliedMove &move : moves)
+        places.append(_norm_fs_path(move.old_path));
+    return places;
+}
+
 // A missing item below a folder that was just relinked went along with it:
 // the folder's relink carried its target to the new place.
-bool carried_along(const QString &target_path, const QList<AppliedMove> &moves)
+bool carried_along(const QString &target_path, const QStringList &left)
 {
     const QString norm = _norm_fs_path(target_path);
-    for (const AppliedMove &move : moves) {
-        const QString folder = _norm_fs_path(move.old_path);
+    for (const QString &folder : left) {
         if (norm.size() > folder.size() && norm.startsWith(folder)
             && (norm.at(folder.size()) == u'/' || norm.at(folder.size()) == u'\\'))
             return true;
@@ -87,9 +97,11 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
                       fill.vol_serial, fill.file_index, fill.dna});
     m_engine->update_items_tracking_metadata(fills);
 
-    QSet<QString> leaving;
+    QStringList leaving_norms;
+    leaving_norms.reserve(result.retargeted.size());
     for (const ReconcileMove &move : result.retargeted)
-        leaving.insert(_norm_fs_path(move.old_path));
+        leaving_norms.append(_norm_fs_path(move.old_path));
+    const QSet<QString> leaving(leaving_norms.cbegin(), leaving_norms.cend());
 
     // Files that swapped names, or a chain of moves: a move into a path that
     // another move still leaves goes through a free name first, so the
@@ -99,8 +111,9 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
     QList<const ReconcileMove *> reported; // the move each step reports, or none
     QList<std::pair<const ReconcileMove *, QString>> waiting;
     QSet<QString> relinked;
-    for (const ReconcileMove &move : result.retargeted) {
-        const QString norm = _norm_fs_path(move.old_path);
+    for (qsizetype i = 0; i < result.retargeted.size(); ++i) {
+        const ReconcileMove &move = result.retargeted[i];
+        const QString &norm = leaving_norms[i];
         if (relinked.contains(norm))
             continue;
         relinked.insert(norm);
@@ -142,8 +155,9 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
     }
 
     FirstByKey missing;
+    const QStringList left = result.missing.isEmpty() ? QStringList() : left_places(updated);
     for (const TrackedItemEntry &entry : result.missing) {
-        if (!carried_along(entry.target_path, updated))
+        if (!carried_along(entry.target_path, left))
             missing.add(_norm_fs_path(entry.target_path), entry);
     }
     FirstByKey uninstalled;

@@ -198,6 +198,28 @@ TEST_F(ReconcileApply, RelinkAndMissingCloseWithOneSummary)
     EXPECT_TRUE(reconcileLogLines().value(0).contains(QStringLiteral("updated=1 missing=1 uninstalled=0 restored=0")));
 }
 
+// Items below a relinked folder moved with it and are not missing; one in
+// a sibling whose name merely starts like the folder's still is.
+TEST_F(ReconcileApply, MissingItemsBelowARelinkedFolderAreNotReported)
+{
+    TrackedItemEntry folder = item(QStringLiteral("docs"), path(QStringLiteral("docs")));
+    folder.item_type = QStringLiteral("FOLDER");
+    const TrackedItemEntry inside = item(QStringLiteral("inner"), path(QStringLiteral("docs/inner.txt")));
+    const TrackedItemEntry sibling = item(QStringLiteral("x"), path(QStringLiteral("docs2/x.txt")));
+    ReconcileResult result;
+    result.retargeted.append(moved(folder, path(QStringLiteral("archive/docs"))));
+    result.missing.append(inside);
+    result.missing.append(sibling);
+
+    m_sync->_apply_reconcile_results(result);
+
+    ASSERT_EQ(kinds(), QStringList{QStringLiteral("reconcile_summary")});
+    const auto payload = core::SyncPayload::parse(m_events[0].payload);
+    ASSERT_EQ(payload["missing"].size(), 1u);
+    EXPECT_EQ(payload["missing"][0]["target_path"], sibling.target_path.toStdString());
+    EXPECT_TRUE(reconcileLogLines().value(0).contains(QStringLiteral("updated=1 missing=1 uninstalled=0 restored=0")));
+}
+
 TEST_F(ReconcileApply, ThreeItemsOnOneMissingPathGiveOneMissingEventForTheFirst)
 {
     const QString lost = path(QStringLiteral("lost.txt"));
