@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/target_sync.h"
+#include "support/reconcile_pass.h"
 #include "platform/identity_walk.h"
 #include "base/profile.h"
 
@@ -35,11 +36,6 @@ constexpr int kItems = 10000;
 constexpr int kFolders = 100;
 constexpr int kUntrackedPerFolder = 380;
 constexpr int kMovedEvery = 10; // 1 000 of the 10 000
-
-double secondsSince(Clock::time_point start, Clock::time_point end)
-{
-    return std::chrono::duration<double>(end - start).count();
-}
 
 struct MovedDesk
 {
@@ -134,46 +130,21 @@ void BM_StartupReconcile1000MovedIn50kEntries(benchmark::State &state)
 {
     MovedDesk desk(state.range(0) != 0);
     core::TargetSyncService sync(&desk.engine, 300, 2.5);
-    std::atomic<Clock::rep> scanDone{0};
-    QObject::connect(
-        &sync, &core::TargetSyncService::_sig_reconcile_finished, &sync,
-        [&scanDone](const core::ReconcileResult &) { scanDone = Clock::now().time_since_epoch().count(); },
-        Qt::DirectConnection);
-
-    double scanSec = 0;
-    double guiSec = 0;
+    bench::ReconcilePass pass(sync);
     int relinked = 0;
     std::uint64_t walks = 0;
     for (auto _ : state) {
         desk.moveWhileClosed();
-        scanDone = 0;
         const std::uint64_t walksBefore = platform::identity_walks_started();
-        const Clock::time_point start = Clock::now();
-        sync.start_startup_reconcile();
-        const Clock::time_point launched = Clock::now();
-        if (!sync.reconcile_running()) {
-            state.SkipWithError("the reconcile did not start");
+        if (!pass.run(state))
             break;
-        }
-        const Clock::time_point deadline = start + std::chrono::seconds(120);
-        while (sync.reconcile_running() && Clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const Clock::time_point end = Clock::now();
-        if (sync.reconcile_running()) {
-            state.SkipWithError("the reconcile did not finish within two minutes");
-            break;
-        }
-        const Clock::time_point handedOver{Clock::duration(scanDone.load())};
-        state.SetIterationTime(secondsSince(start, end));
-        scanSec += secondsSince(launched, handedOver);
-        guiSec += secondsSince(start, launched) + secondsSince(handedOver, end);
         walks += platform::identity_walks_started() - walksBefore;
         relinked = desk.relinked();
     }
     sync.stop();
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["scan_ms"] = scanSec * 1e3 / runs;
-    state.counters["gui_ms"] = guiSec * 1e3 / runs;
+    state.counters["scan_ms"] = pass.scan_sec * 1e3 / runs;
+    state.counters["gui_ms"] = pass.gui_sec * 1e3 / runs;
     state.counters["walks_per_pass"] = double(walks) / runs;
     state.counters["relinked"] = relinked;
 }

@@ -18,6 +18,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/target_sync.h"
+#include "support/reconcile_pass.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,11 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kItems = 10000;
 constexpr int kFolders = 100;
-
-double secondsSince(Clock::time_point start, Clock::time_point end)
-{
-    return std::chrono::duration<double>(end - start).count();
-}
 
 // 10 000 items, each on a file of its own spread over 100 folders, with
 // tracking data captured when added; then every 50th target is renamed
@@ -102,12 +98,7 @@ void BM_StartupReconcile10k(benchmark::State &state)
     ReconcileDesk desk;
     core::TargetSyncService sync(&desk.engine, 300, 2.5);
 
-    // Stamped on the worker as it hands the result over.
-    std::atomic<Clock::rep> scanDone{0};
-    QObject::connect(
-        &sync, &core::TargetSyncService::_sig_reconcile_finished, &sync,
-        [&scanDone](const core::ReconcileResult &) { scanDone = Clock::now().time_since_epoch().count(); },
-        Qt::DirectConnection);
+    bench::ReconcilePass pass(sync);
     QString closingKind;
     Clock::time_point closingAt;
     QObject::connect(&sync, &core::TargetSyncService::target_event, &sync,
@@ -116,42 +107,20 @@ void BM_StartupReconcile10k(benchmark::State &state)
                          closingAt = Clock::now();
                      });
 
-    double guiSec = 0;
-    double scanSec = 0;
     double closingSec = 0;
     for (auto _ : state) {
         if (backfill)
             desk.forgetFingerprints();
         closingKind.clear();
-        scanDone = 0;
-        const Clock::time_point start = Clock::now();
-        sync.start_startup_reconcile();
-        const Clock::time_point launched = Clock::now();
-        if (!sync.reconcile_running()) {
-            state.SkipWithError("the reconcile did not start");
+        if (!pass.run(state))
             break;
-        }
-        const Clock::time_point deadline = start + std::chrono::seconds(120);
-        // The apply clears the running flag first and runs in one slot call,
-        // so once a pass of the loop sees it clear the apply is over.
-        while (sync.reconcile_running() && Clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const Clock::time_point end = Clock::now();
-        if (sync.reconcile_running()) {
-            state.SkipWithError("the reconcile did not finish within two minutes");
-            break;
-        }
-        const Clock::time_point handedOver{Clock::duration(scanDone.load())};
-        state.SetIterationTime(secondsSince(start, end));
-        guiSec += secondsSince(start, launched) + secondsSince(handedOver, end);
-        scanSec += secondsSince(launched, handedOver);
         if (!closingKind.isEmpty())
-            closingSec += secondsSince(start, closingAt);
+            closingSec += bench::ReconcilePass::seconds(pass.start(), closingAt);
     }
     sync.stop();
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["gui_ms"] = guiSec * 1e3 / runs;
-    state.counters["scan_ms"] = scanSec * 1e3 / runs;
+    state.counters["gui_ms"] = pass.gui_sec * 1e3 / runs;
+    state.counters["scan_ms"] = pass.scan_sec * 1e3 / runs;
     state.counters["to_closing_event_ms"] = closingSec * 1e3 / runs;
     state.counters["closing_event_seen"] = closingKind.isEmpty() ? 0 : 1;
     state.counters["items"] = kItems;
