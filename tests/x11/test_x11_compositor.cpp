@@ -1,5 +1,5 @@
 // Translucent windows on a real X server with openbox: with no compositing
-// manager the dock, a menu, the history popover and a fence's opacity
+// manager the dock, the canvas's menu, the history popover and a fence's opacity
 // popover are cut to their rounded bodies, so no black band or corner
 // shows; with xcompmgr running they are whole again and cast their
 // shadows. The compositor's arrival and departure are followed as they
@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -161,6 +163,8 @@ protected:
 
     void TearDown() override
     {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
         m_canvas.reset();
         ui::styles::set_active_theme(std::nullopt);
     }
@@ -171,11 +175,10 @@ protected:
         std::vector<std::pair<QString, QWidget *>> windows;
         windows.emplace_back(QStringLiteral("dock"), m_canvas->dock());
 
-        m_menu = std::make_unique<ui::SmoothMenu>();
-        for (const char *text : {"Open", "Rename", "Remove from Desktop"})
-            m_menu->addAction(QString::fromLatin1(text));
-        m_menu->popup(m_canvas->mapToGlobal(QPoint(120, 200)));
-        windows.emplace_back(QStringLiteral("menu"), m_menu.get());
+        // The canvas's own right-click menu, opened without its loop.
+        QMenu *menu = m_canvas->_build_canvas_context_menu(QPoint(120, 200));
+        menu->popup(m_canvas->mapToGlobal(QPoint(120, 200)));
+        windows.emplace_back(QStringLiteral("canvas_menu"), menu);
 
         m_canvas->open_file_changes_popover();
         windows.emplace_back(QStringLiteral("history_popover"), m_canvas->_history_popover());
@@ -188,7 +191,6 @@ protected:
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<KestruneCanvas> m_canvas;
-    std::unique_ptr<ui::SmoothMenu> m_menu;
 };
 
 TEST_P(X11TranslucentWindows, ShowNoBlackWithoutACompositorAndTheirShadowsWithOne)
