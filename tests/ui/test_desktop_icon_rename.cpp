@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -895,21 +896,21 @@ TEST_F(CanvasRenameTest, F2RenamesTheOneSelectedIconOnly)
         test::PromptScript script; // two selected: nothing is asked
         icon_of(*first.id)->set_selected(true);
         icon_of(*second.id)->set_selected(true);
-        m_canvas->_rename_selected_icon();
+        Q_EMIT m_canvas->shortcuts().shortcut_f2()->activated();
         EXPECT_TRUE(script->asked().isEmpty());
     }
     {
         test::PromptScript script;
         script->expect(PromptKind::Text, PromptAnswer::cancel());
         icon_of(*first.id)->set_selected(false);
-        m_canvas->_rename_selected_icon();
+        Q_EMIT m_canvas->shortcuts().shortcut_f2()->activated();
         EXPECT_EQ(test::shown_prompts(script),
                   QStringList{QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder 'Second':")});
     }
     {
         test::PromptScript script; // none selected, none focused
         icon_of(*second.id)->set_selected(false);
-        m_canvas->_rename_selected_icon();
+        Q_EMIT m_canvas->shortcuts().shortcut_f2()->activated();
         EXPECT_TRUE(script->asked().isEmpty());
     }
 }
@@ -926,7 +927,7 @@ TEST_F(CanvasRenameTest, F2WithoutASelectionRenamesTheFocusedIcon)
     test::PromptScript script;
     script->expect(PromptKind::Text, PromptAnswer::cancel());
 
-    m_canvas->_rename_selected_icon();
+    Q_EMIT m_canvas->shortcuts().shortcut_f2()->activated();
 
     EXPECT_EQ(test::shown_prompts(script),
               QStringList{QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder 'First':")});

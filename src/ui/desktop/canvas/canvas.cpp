@@ -27,6 +27,7 @@
 Q_LOGGING_CATEGORY(lcCanvas, "kestrune.ui.desktop.canvas")
 
 using namespace kestrune;
+using ui::desktop::CanvasShortcuts;
 
 void KestruneCanvas::_set_after_dock_hook(std::function<void(KestruneCanvas &)> hook)
 {
@@ -70,7 +71,10 @@ void KestruneCanvas::set_up_window()
 
     m_shortcuts.make(*this, {.escape = [this] { _on_esc_pressed(); },
                              .remove = [this] { m_removal.delete_selected_icons(); },
-                             .rename = [this] { _rename_selected_icon(); },
+                             .rename =
+                                 [this] {
+                                     CanvasShortcuts::rename_selected_icon(get_selected_icons(), m_icon_widgets);
+                                 },
                              .select_all = [this] { select_all_icons(); },
                              .undo = [this] { m_undo.undo_last_workspace_action(); },
                              .workspace_at = [this](int index) { m_navigator._switch_to_workspace_by_index(index); },

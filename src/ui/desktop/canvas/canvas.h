@@ -338,8 +338,7 @@ public:
     void _cancel_rubber_band() override;
     void raise_toast_if_visible() override;
 
-    // ---- canvas keys (canvas_keys.cpp) ---------------------------------------
-    void _rename_selected_icon();
+    // The canvas's keys are canvas_keys.cpp (keyPressEvent).
 
     // ---- undo (workspace_undo.h) ----------------------------------------------
     kestrune::ui::desktop::WorkspaceUndo &undo() { return m_undo; }

@@ -2,10 +2,13 @@
 
 #include "base/entry_guard.h"
 #include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/icon/desktop_icon.h"
 
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
+
+#include <algorithm>
 
 using namespace kestrune;
 
@@ -39,6 +42,21 @@ void ui::desktop::CanvasShortcuts::make(QWidget &owner, const Handlers &handlers
     m_shortcut_restart =
         make_shortcut(owner, QKeySequence(QStringLiteral("Ctrl+Shift+F5")), false, handlers.restart, "restart");
     m_workspace_shortcuts << m_shortcut_restart;
+}
+
+void ui::desktop::CanvasShortcuts::rename_selected_icon(const QList<DraggableDesktopIcon *> &selected,
+                                                       const QList<DraggableDesktopIcon *> &icons)
+{
+    QList<DraggableDesktopIcon *> chosen = selected;
+    if (chosen.isEmpty()) {
+        const auto focused = std::find_if(icons.cbegin(), icons.cend(),
+                                          [](const DraggableDesktopIcon *icon) { return icon->hasFocus(); });
+        if (focused != icons.cend())
+            chosen << *focused;
+    }
+    // Renaming several icons at once is not offered.
+    if (chosen.size() == 1)
+        chosen.constFirst()->_rename_item();
 }
 
 QShortcut *ui::desktop::CanvasShortcuts::make_shortcut(QWidget &owner, const QKeySequence &key,

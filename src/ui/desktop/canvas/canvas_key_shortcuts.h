@@ -16,6 +16,8 @@ class QWidget;
 
 namespace kestrune::ui::desktop {
 
+class DraggableDesktopIcon;
+
 class CanvasShortcuts
 {
 public:
@@ -37,6 +39,12 @@ public:
 
     // Makes them all on `owner`, once, in a fixed order.
     void make(QWidget &owner, const Handlers &handlers);
+
+    // What F2 renames: the one selected icon, else the icon of `icons` that
+    // has the focus when none is selected; nothing for several selected.
+    // Only this shortcut falls back to the focus (canvas_keys.cpp says why).
+    static void rename_selected_icon(const QList<DraggableDesktopIcon *> &selected,
+                                     const QList<DraggableDesktopIcon *> &icons);
 
     // The workspace keys in the order made, with the dock's switch and the
     // restart at the end.
