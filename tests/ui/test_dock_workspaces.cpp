@@ -7,6 +7,8 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/sqlite.h"
+#include "core/wallpaper_resolve.h"
+#include "core/wallpaper_tiers.h"
 #include "support/prompt_script.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/dialogs/modal_runner.h"
@@ -14,6 +16,11 @@
 #include "ui/dialogs/rename_workspace_dialog.h"
 #include "ui/dialogs/workspace_catalog.h"
 #include "ui/dock_stage.h"
+#include "ui/wallpaper_thumbs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 
 #include <QComboBox>
 #include <QLabel>
@@ -263,6 +270,36 @@ TEST_F(DockWorkspaces, ANewNameTakenInTheDatabaseIsRefused)
               QStringList{QStringLiteral("Name in use|A workspace named '<b>Lab</b>' already exists.")});
     EXPECT_TRUE(m_events.isEmpty());
     EXPECT_EQ(m_engine->list_workspaces().size(), 3);
+}
+
+// A catalogue picture is listed at its cached thumbnail; the dialog hands
+// that path back and the engine stores it as the program picture's name, so
+// the workspace shows the full picture once it is here, never the thumbnail.
+TEST_F(DockWorkspaces, ACatalogueCardIsStoredAsItsPictureNotItsThumbnail)
+{
+    const QString cache = core::get_user_wallpapers_cache_dir();
+    const QString thumb = cache + QStringLiteral("/thumbs/kestrune_aurora.jpg");
+    const QString full = cache + QStringLiteral("/big/kestrune_aurora.jpg");
+    for (const auto &[path, size] : {std::pair{thumb, QSize(64, 36)}, std::pair{full, QSize(1600, 900)}}) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor("#336699"));
+        ASSERT_TRUE(picture.save(path));
+    }
+    const ui::BuiltInWallpaperSource previous = ui::_set_built_in_wallpaper_source(
+        [&] { return QList<ui::BuiltInWallpaper>{{QStringLiteral("Aurora"), thumb}}; });
+    WorkspaceUser user(Typed{.name = QStringLiteral("Sky"), .wallpaper_type = QStringLiteral("IMAGE"),
+                             .wallpaper_value = thumb});
+
+    dock()._on_add_workspace();
+    ui::_set_built_in_wallpaper_source(previous);
+
+    const core::Workspace &made = m_engine->list_workspaces().back();
+    EXPECT_EQ(made.name, QStringLiteral("Sky"));
+    EXPECT_EQ(made.wallpaper_type, QStringLiteral("IMAGE"));
+    EXPECT_EQ(made.wallpaper_value, QStringLiteral("builtin://kestrune_aurora.jpg"));
+    EXPECT_EQ(QFileInfo(core::resolve_wallpaper_file(made.wallpaper_value, QStringLiteral("big"))).canonicalFilePath(),
+              QFileInfo(full).canonicalFilePath());
 }
 
 // ---- editing --------------------------------------------------------------
