@@ -10,6 +10,7 @@
 #include "ui/dialogs/desktop_preview_stage.h"
 #include "ui/dialogs/new_workspace_dialog.h"
 #include "ui/dialogs/rename_workspace_dialog.h"
+#include "ui/dialogs/wallpaper_grid.h"
 #include "ui/dialogs/workspace_catalog.h"
 #include "wseditor_world.h"
 
@@ -378,6 +379,7 @@ TEST_F(WsEditorDialogs, AStoredProgramPictureMarksItsCardWhereverItLies)
     RenameWorkspaceDialog dialog(QStringLiteral("Work"), QStringLiteral("folder"), QStringLiteral("#3B82F6"), nullptr,
                                  QStringLiteral("IMAGE"), QStringLiteral("builtin://KESTRUNE_PIC_4.png"));
     EXPECT_TRUE(dialog.wallpaper_cards().at(4)->is_active());
+    EXPECT_EQ(dialog.wallpaper_grid()->first_active(), 4);
     EXPECT_TRUE(browse_is_active(dialog));
     EXPECT_EQ(dialog.wp_scroll()->verticalScrollBar()->value(), 0) << "the grid opens at its top";
     QTest::keyClick(dialog.wp_scroll()->viewport(), Qt::Key_Left);

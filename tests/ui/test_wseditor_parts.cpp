@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -266,24 +267,21 @@ protected:
     {
         list_pictures(pictures);
         m_scroll = ui::dialogs::_build_wallpaper_grid_scroll(
-            &m_dialog, m_cards, QStringLiteral("COLOR"), QStringLiteral("#0D0F18"),
+            &m_dialog, QStringLiteral("COLOR"), QStringLiteral("#0D0F18"),
             [this](const QString &file, const QString &label) {
                 m_chosen << label;
-                for (CompactWallpaperCard *card : m_cards)
-                    card->set_active(card->file_path() == file);
+                m_grid->apply_selection(QStringLiteral("IMAGE"), file);
             });
+        m_grid = ui::dialogs::wallpaper_grid_view(m_scroll);
+        ASSERT_NE(m_grid, nullptr);
+        m_cards = m_grid->built_cards();
     }
-    int active() const
-    {
-        for (int i = 0; i < m_cards.size(); ++i)
-            if (m_cards.at(i)->is_active())
-                return i;
-        return -1;
-    }
+    int active() const { return m_grid->first_active(); }
 
     QDialog m_dialog;
     QList<CompactWallpaperCard *> m_cards;
     QScrollArea *m_scroll = nullptr;
+    ui::dialogs::WallpaperGridView *m_grid = nullptr;
     QStringList m_chosen;
 };
 
@@ -333,11 +331,31 @@ TEST_F(ArrowGrid, CardsPaintTheirPlaceholderUntilTheWorkersThumbnailComes)
     EXPECT_EQ(m_cards.front()->thumbnail().deviceIndependentSize(), QSizeF(116, 56));
 
     // A second grid over the same pictures is answered from the warm cache.
-    QList<CompactWallpaperCard *> again;
     QDialog other;
-    ui::dialogs::_build_wallpaper_grid_scroll(&other, again, QStringLiteral("COLOR"), QString(), {});
-    for (CompactWallpaperCard *card : again)
+    QScrollArea *second = ui::dialogs::_build_wallpaper_grid_scroll(&other, QStringLiteral("COLOR"), QString(), {});
+    for (CompactWallpaperCard *card : ui::dialogs::wallpaper_grid_view(second)->built_cards())
         EXPECT_FALSE(card->thumbnail().isNull());
+}
+
+TEST_F(ArrowGrid, ManyRowsMakeCardsOnlyForTheRowsOnScreenAndTheArrowsReachTheRest)
+{
+    build(400);
+    EXPECT_EQ(m_grid->count(), 400);
+    EXPECT_LE(m_grid->built_cards().size(), 16) << "two rows in view and two more below";
+    EXPECT_EQ(m_grid->loader()->worker_requests(), m_grid->built_cards().size()) << "only their thumbnails";
+    m_dialog.resize(620, 400);
+    m_scroll->resize(576, 176);
+    m_dialog.show();
+    m_grid->apply_selection(QStringLiteral("IMAGE"), m_grid->file_path(396));
+    QTest::keyClick(m_scroll, Qt::Key_Down);
+    EXPECT_EQ(active(), 399);
+    ASSERT_NE(m_grid->card(399), nullptr) << "the row scrolled into view is made";
+    EXPECT_TRUE(m_grid->card(399)->is_active());
+    EXPECT_LT(m_grid->built_cards().size(), 40);
+    const QRect cell = m_grid->cell_rect(399);
+    const int top = m_scroll->verticalScrollBar()->value();
+    EXPECT_GE(cell.top(), top);
+    EXPECT_LE(cell.bottom(), top + m_scroll->viewport()->height());
 }
 
 // ---- matching ---------------------------------------------------------------------

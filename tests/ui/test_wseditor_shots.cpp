@@ -56,8 +56,8 @@ TEST_F(WsEditorShots, BothDialogsAndTheirStatesUnderTwoThemes)
         create.taken_names = {QStringLiteral("work")};
         create.show();
         ASSERT_TRUE(wait_for([&] {
-            return std::all_of(create.wallpaper_cards().begin(), create.wallpaper_cards().end(),
-                               [](auto *c) { return !c->thumbnail().isNull(); });
+            const QList<CompactWallpaperCard *> cards = create.wallpaper_cards();
+            return std::all_of(cards.begin(), cards.end(), [](auto *c) { return !c->thumbnail().isNull(); });
         }));
         EXPECT_EQ(create.size(), QSize(620, 650));
         save_shot(create.grab().toImage(), themed("new_opening", theme));

@@ -133,8 +133,12 @@ void WorkspaceEditorBase::_init_ui(const WorkspaceEditorSetup &setup)
     build_icon_grid();
     layout->addWidget(section_caption(QStringLiteral("<b>Workspace Background:</b>"), this));
     m_wp_scroll = _build_wallpaper_grid_scroll(
-        this, m_wallpaper_cards, m_selected_wallpaper_type, m_selected_wallpaper_value,
-        [this](const QString &file, const QString &label) { _select_wallpaper_card(file, label); }, 4);
+        this, m_selected_wallpaper_type, m_selected_wallpaper_value,
+        [this](const QString &file, const QString &label) {
+            core::guarded(lcWorkspaceEditor(), "picture choice", [&] { _select_wallpaper_card(file, label); });
+        },
+        4);
+    m_wallpaper_grid = wallpaper_grid_view(m_wp_scroll);
     layout->addWidget(m_wp_scroll);
     build_background_row();
     build_preview(setup);
@@ -323,6 +327,11 @@ void WorkspaceEditorBase::build_buttons(const WorkspaceEditorSetup &setup)
     layout->addLayout(row);
 }
 
+QList<CompactWallpaperCard *> WorkspaceEditorBase::wallpaper_cards() const
+{
+    return m_wallpaper_grid ? m_wallpaper_grid->built_cards() : QList<CompactWallpaperCard *>();
+}
+
 // ---- results ----------------------------------------------------------------
 
 std::optional<WorkspaceEditorResult> WorkspaceEditorBase::get_result() const
@@ -455,9 +464,8 @@ void WorkspaceEditorBase::_update_bg_swatch_styles()
         const QLatin1StringView hex = WORKSPACE_BACKGROUNDS[static_cast<std::size_t>(i)].hex_code;
         m_bg_swatch_buttons.at(i)->setStyleSheet(swatch_sheet(hex, colour && m_selected_wallpaper_value == hex));
     }
-    for (CompactWallpaperCard *card : std::as_const(m_wallpaper_cards))
-        card->set_active(
-            _matches_selected_wallpaper(m_selected_wallpaper_type, m_selected_wallpaper_value, card->norm_path()));
+    if (m_wallpaper_grid)
+        m_wallpaper_grid->apply_selection(m_selected_wallpaper_type, m_selected_wallpaper_value);
 }
 
 void WorkspaceEditorBase::_select_wallpaper_card(const QString &file_path, const QString &display_name)

@@ -28,6 +28,7 @@ class ColorSwatchButton;
 namespace kestrune::ui::dialogs {
 
 class CompactWallpaperCard;
+class WallpaperGridView;
 
 // What an accepted editor hands back; every text is non-empty.
 struct WorkspaceEditorResult
@@ -104,7 +105,9 @@ public:
     const QList<QPushButton *> &icon_buttons() const { return m_icon_buttons; }
     const QList<ColorSwatchButton *> &color_buttons() const { return m_color_buttons; }
     const QList<QPushButton *> &bg_swatch_buttons() const { return m_bg_swatch_buttons; }
-    const QList<CompactWallpaperCard *> &wallpaper_cards() const { return m_wallpaper_cards; }
+    // The picture grid, and the cards it has made so far (rows on screen).
+    WallpaperGridView *wallpaper_grid() const { return m_wallpaper_grid; }
+    QList<CompactWallpaperCard *> wallpaper_cards() const;
 
     // The handlers the controls call; public so that flows can be driven
     // headless.
@@ -145,13 +148,13 @@ private:
     QList<QPushButton *> m_icon_buttons;
     QList<ColorSwatchButton *> m_color_buttons;
     QList<QPushButton *> m_bg_swatch_buttons;
-    QList<CompactWallpaperCard *> m_wallpaper_cards;
 
     QLabel *m_header_lbl = nullptr;
     QLineEdit *m_name_input = nullptr;
     QLabel *m_name_feedback_lbl = nullptr;
     QButtonGroup *m_icon_group = nullptr;
     QScrollArea *m_wp_scroll = nullptr;
+    WallpaperGridView *m_wallpaper_grid = nullptr;
     QPushButton *m_btn_browse_bg = nullptr;
     QPushButton *m_btn_win_wp = nullptr;
     QLabel *m_bg_status_lbl = nullptr;
