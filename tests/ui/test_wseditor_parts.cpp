@@ -460,5 +460,43 @@ TEST_F(Stage, CentresThePictureRoundingDownAndRefusesFilesThatAreNoRegularFile)
     EXPECT_FALSE(stage.pixmap().has_value());
 }
 
+// ---- real pictures ---------------------------------------------------------------
+
+TEST(WallpaperPictures, TheShippedPicturesAllGetTheirThumbnailsOffTheGuiThread)
+{
+    const QList<ui::BuiltInWallpaper> shipped = ui::built_in_wallpapers();
+    ASSERT_GE(shipped.size(), 43) << "the generated pictures are listed";
+    QDialog dialog;
+    QScrollArea *scroll = ui::dialogs::_build_wallpaper_grid_scroll(&dialog, QStringLiteral("COLOR"), QString(), {});
+    ui::dialogs::WallpaperGridView *grid = ui::dialogs::wallpaper_grid_view(scroll);
+    ASSERT_EQ(grid->count(), shipped.size());
+    for (int i = 0; i < grid->count(); i += 4)
+        grid->build_rows_in(grid->cell_rect(i).top(), grid->cell_rect(i).bottom());
+    const QList<CompactWallpaperCard *> cards = grid->built_cards();
+    ASSERT_EQ(cards.size(), shipped.size());
+    EXPECT_TRUE(wait_for(
+        [&] { return std::all_of(cards.begin(), cards.end(), [](auto *c) { return !c->thumbnail().isNull(); }); }));
+}
+
+// 12 000 x 8 000 declares more pixels than the decode limit allows: the
+// worker refuses it without allocating it, and the stage keeps its colour.
+TEST_F(Stage, AHugePhotographIsLeftToTheSizeCappedDecodeOffTheGuiThread)
+{
+    QImage huge(12000, 8000, QImage::Format_Grayscale8);
+    huge.fill(128);
+    const QString path = QDir(dir()).filePath(QStringLiteral("huge.jpg"));
+    ASSERT_TRUE(huge.save(path, "JPEG", 50));
+    huge = QImage();
+    DesktopPreviewStage stage;
+    stage.set_wallpaper(QStringLiteral("IMAGE"), path);
+    EXPECT_FALSE(stage.pixmap().has_value()) << "not decoded on the GUI thread";
+    EXPECT_EQ(stage.pending_path(), path);
+    ASSERT_TRUE(wait_for([&] { return stage.pending_path().isEmpty(); }));
+    EXPECT_FALSE(stage.pixmap().has_value());
+    stage.resize(600, 50);
+    EXPECT_EQ(stage.grab().toImage().pixelColor(300, 25).name(), QColor(11, 12, 20).name())
+        << "#0D0F18 under the darkening";
+}
+
 } // namespace KESTRUNE_TEST_FILE
 } // namespace kestrune::test
