@@ -214,6 +214,27 @@ TEST_F(WsEditorDialogs, CancelGivesNoResultButKeepsTheLastBackground)
     EXPECT_EQ(dialog.get_wallpaper(), std::make_pair(QStringLiteral("COLOR"), QStringLiteral("#064E3B")));
 }
 
+TEST_F(WsEditorDialogs, TheSystemWallpaperCountsByItsNameOrItsLabelNotAsAnOwnPicture)
+{
+    NewWorkspaceDialog dialog;
+    dialog._select_wallpaper_card(picture(QStringLiteral("IMG31.jpg")), QStringLiteral("Glow (img31)"));
+    EXPECT_TRUE(dialog.btn_win_wp()->styleSheet().contains(QStringLiteral("#2563EB")));
+    EXPECT_FALSE(browse_is_active(dialog));
+
+    dialog._select_wallpaper_card(picture(QStringLiteral("beach.jpg")), QStringLiteral("Beach"));
+    EXPECT_FALSE(dialog.btn_win_wp()->styleSheet().contains(QStringLiteral("#2563EB")));
+    EXPECT_TRUE(browse_is_active(dialog));
+
+    // The system's picture, or the shipped one when the system names none.
+    dialog._select_windows_wallpaper();
+    EXPECT_EQ(dialog.selected_wallpaper_type(), QStringLiteral("IMAGE"));
+    EXPECT_FALSE(dialog.selected_wallpaper_value().isEmpty());
+    EXPECT_EQ(dialog.selected_bg_label(), QStringLiteral("Windows Desktop Wallpaper"));
+    EXPECT_TRUE(dialog.btn_win_wp()->styleSheet().contains(QStringLiteral("#2563EB")));
+    EXPECT_FALSE(browse_is_active(dialog));
+    EXPECT_TRUE(dialog.btn_win_wp()->isHidden()) << "the button itself is never shown";
+}
+
 // ---- Browse -----------------------------------------------------------------------
 
 TEST_F(WsEditorDialogs, BrowseTakesARegularFileWithLinksResolvedAndCutsItsCaption)
