@@ -399,7 +399,7 @@ void WorkspaceEditorBase::_refresh_icon_buttons()
         QPushButton *button = m_icon_buttons.at(i);
         button->setIcon(render_svg_icon(QString(row.icon_name),
                                         selected ? m_selected_color : QString(row.default_color), 18));
-        set_style_sheet_if_changed(button, selected ? QStringLiteral("QPushButton { background-color: rgba(59, 130, 246, 0.2); "
+        button->setStyleSheet(selected ? QStringLiteral("QPushButton { background-color: rgba(59, 130, 246, 0.2); "
                                                         "border: 2px solid %1; border-radius: 7px; padding: 0; }")
                                              .arg(accent)
                                        : kIconButtonNormalSheet);
@@ -422,7 +422,7 @@ void WorkspaceEditorBase::_update_live_preview()
         name = QStringLiteral("Workspace Preview");
     m_preview_text->setText(name);
     m_preview_icon->setPixmap(render_svg_pixmap(m_selected_icon, m_selected_color, 18));
-    set_style_sheet_if_changed(m_preview_card, 
+    m_preview_card->setStyleSheet(
         QStringLiteral("QFrame#wsPreviewCard { background-color: rgba(17, 24, 39, 0.75); "
                        "border: 1px solid rgba(255, 255, 255, 0.25); border-bottom: 3px solid %1; "
                        "border-radius: 7px; padding: 0 4px; }")
@@ -457,12 +457,12 @@ void WorkspaceEditorBase::_update_bg_swatch_styles()
                         && (m_selected_wallpaper_value.toLower().contains(QLatin1StringView("img31"))
                             || m_selected_bg_label == QLatin1StringView("Rizavav Urav (img31)")
                             || m_selected_bg_label == QLatin1StringView("Windows Desktop Wallpaper"));
-    set_style_sheet_if_changed(m_btn_win_wp, system ? kImageButtonActiveSheet : kImageButtonNormalSheet);
-    set_style_sheet_if_changed(m_btn_browse_bg, image && !system ? kImageButtonActiveSheet : kImageButtonNormalSheet);
+    m_btn_win_wp->setStyleSheet(system ? kImageButtonActiveSheet : kImageButtonNormalSheet);
+    m_btn_browse_bg->setStyleSheet(image && !system ? kImageButtonActiveSheet : kImageButtonNormalSheet);
     const bool colour = m_selected_wallpaper_type == kWallpaperTypeColor;
     for (int i = 0; i < static_cast<int>(WORKSPACE_BACKGROUNDS.size()) && i < m_bg_swatch_buttons.size(); ++i) {
         const QLatin1StringView hex = WORKSPACE_BACKGROUNDS[static_cast<std::size_t>(i)].hex_code;
-        set_style_sheet_if_changed(m_bg_swatch_buttons.at(i), swatch_sheet(hex, colour && m_selected_wallpaper_value == hex));
+        m_bg_swatch_buttons.at(i)->setStyleSheet(swatch_sheet(hex, colour && m_selected_wallpaper_value == hex));
     }
     if (m_wallpaper_grid)
         m_wallpaper_grid->apply_selection(m_selected_wallpaper_type, m_selected_wallpaper_value);

@@ -31,12 +31,6 @@ const QString kNoNameTip = QStringLiteral("Enter a workspace name first");
 
 } // namespace
 
-void set_style_sheet_if_changed(QWidget *widget, const QString &sheet)
-{
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
-}
-
 QString workspace_candidate_name(const QString &typed)
 {
     return textnum::strip(typed);
@@ -60,30 +54,30 @@ void _apply_workspace_name_validation_ui(QLineEdit *name_input, QLabel *feedback
     feedback_lbl->setTextFormat(Qt::PlainText);
     switch (workspace_name_state(name_input->text(), taken_names, show_error)) {
     case WorkspaceNameState::Prompt:
-        set_style_sheet_if_changed(submit_btn, kWorkspaceSubmitMutedSheet);
+        submit_btn->setStyleSheet(kWorkspaceSubmitMutedSheet);
         submit_btn->setToolTip(kNoNameTip);
-        set_style_sheet_if_changed(name_input, QString());
+        name_input->setStyleSheet(QString());
         feedback_lbl->setText(QStringLiteral("Enter a name for your workspace"));
-        set_style_sheet_if_changed(feedback_lbl, QStringLiteral("color: #94A3B8; font-size: 11px; font-weight: 500;"));
+        feedback_lbl->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 11px; font-weight: 500;"));
         break;
     case WorkspaceNameState::EmptyError:
-        set_style_sheet_if_changed(submit_btn, kWorkspaceSubmitMutedSheet);
+        submit_btn->setStyleSheet(kWorkspaceSubmitMutedSheet);
         submit_btn->setToolTip(kNoNameTip);
-        set_style_sheet_if_changed(name_input, kAmberFieldSheet);
+        name_input->setStyleSheet(kAmberFieldSheet);
         feedback_lbl->setText(QStringLiteral("\u26A0 Please type a workspace name first."));
-        set_style_sheet_if_changed(feedback_lbl, QStringLiteral("color: #FBBF24; font-size: 11px; font-weight: 600;"));
+        feedback_lbl->setStyleSheet(QStringLiteral("color: #FBBF24; font-size: 11px; font-weight: 600;"));
         break;
     case WorkspaceNameState::Taken:
-        set_style_sheet_if_changed(submit_btn, kWorkspaceSubmitMutedSheet);
+        submit_btn->setStyleSheet(kWorkspaceSubmitMutedSheet);
         submit_btn->setToolTip(QStringLiteral("Workspace name already exists"));
-        set_style_sheet_if_changed(name_input, kRedFieldSheet);
+        name_input->setStyleSheet(kRedFieldSheet);
         feedback_lbl->setText(QStringLiteral("\u26A0 A workspace named '%1' already exists.").arg(name));
-        set_style_sheet_if_changed(feedback_lbl, QStringLiteral("color: #F87171; font-size: 11px; font-weight: 600;"));
+        feedback_lbl->setStyleSheet(QStringLiteral("color: #F87171; font-size: 11px; font-weight: 600;"));
         break;
     case WorkspaceNameState::Valid:
-        set_style_sheet_if_changed(submit_btn, kWorkspaceSubmitPrimarySheet);
+        submit_btn->setStyleSheet(kWorkspaceSubmitPrimarySheet);
         submit_btn->setToolTip(QString());
-        set_style_sheet_if_changed(name_input, QString());
+        name_input->setStyleSheet(QString());
         feedback_lbl->setText(QString());
         break;
     }

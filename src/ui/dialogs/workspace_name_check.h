@@ -11,7 +11,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QWidget;
 
 namespace kestrune::ui::dialogs {
 
@@ -28,11 +27,6 @@ WorkspaceNameState workspace_name_state(const QString &typed, const QSet<QString
 // Restyles the field, the hint and the button for the field's current text.
 void _apply_workspace_name_validation_ui(QLineEdit *name_input, QLabel *feedback_lbl, QPushButton *submit_btn,
                                          const QSet<QString> &taken_names, bool show_error = false);
-
-// Gives `widget` the style sheet unless it already has it: setting a sheet
-// re-polishes the widget and its children even when nothing changed, and
-// the editor restyles on every keystroke and every step through the grid.
-void set_style_sheet_if_changed(QWidget *widget, const QString &sheet);
 
 // The button looks, for tests and for the dialogs' opening state.
 extern const QString kWorkspaceSubmitMutedSheet;
