@@ -322,6 +322,7 @@ TEST_F(FolderWindow, ShowsTheFolderAndItsEntries)
     add_entry(QStringLiteral("c.txt"));
     window.load_folder_items();
     EXPECT_EQ(table->rowCount(), 3);
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
     EXPECT_EQ(window.cards().size(), 3);
 }
 

@@ -284,6 +284,7 @@ TEST_F(FolderWindowChanges, RemovingTheSelectionAsksOnceWithThePlainFolderName)
     for (const char *name : {"a.txt", "b.txt", "c.txt"})
         link(file(QString::fromLatin1(name)));
     VirtualFolderWindow &window = open(QStringLiteral("<i>Clients</i>"));
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
     QSignalSpy updated(&window, &VirtualFolderWindow::folder_updated);
     PromptScript script;
     window._remove_selected();
@@ -334,6 +335,7 @@ TEST_F(FolderWindowChanges, FiveFilesOfWhichTwoLinkReloadAndAnnounceOnce)
                              file(QStringLiteral("Makefile")), dir + QStringLiteral("/nowhere-2"),
                              QStringLiteral("//server/share/x.txt")};
     VirtualFolderWindow &window = open();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
     QSignalSpy updated(&window, &VirtualFolderWindow::folder_updated);
     GridBuilds builds(window.grid_container());
     PromptScript script;
@@ -457,6 +459,7 @@ TEST_F(FolderWindowChanges, NamesAreShownAsPlainText)
 {
     link(file(QStringLiteral("<b>bold.txt")));
     VirtualFolderWindow &window = open(QStringLiteral("<img src=x>Team"));
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
     EXPECT_TRUE(window.header_label()->text().contains(QStringLiteral("&lt;img src=x&gt;Team")));
     VirtualFolderItemCard *card = window.cards().first();
     EXPECT_EQ(card->toolTip(), Qt::convertFromPlainText(QStringLiteral("<b>bold.txt\n") + card->target_path(),
@@ -469,6 +472,7 @@ TEST_F(FolderWindowChanges, AFailedReadLeavesTheViewsAsTheyWere)
     link(file(QStringLiteral("a.txt")));
     link(file(QStringLiteral("b.txt")));
     VirtualFolderWindow &window = open();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
     const QList<VirtualFolderItemCard *> cards = window.cards();
     sql(QStringLiteral("ALTER TABLE virtual_folder_items RENAME TO parked_items"));
     window.load_folder_items();

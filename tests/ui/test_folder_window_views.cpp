@@ -245,6 +245,7 @@ TEST_F(FolderWindowViews, SevenEntriesFillTheGridAndBothTables)
     link(file(QStringLiteral("data.csv"), "a,b"));
 
     VirtualFolderWindow &window = open();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
     ASSERT_EQ(window.cards().size(), 7);
     for (int idx = 0; idx < 7; ++idx) {
         const int at = window.grid_layout()->indexOf(window.cards().at(idx));
@@ -288,6 +289,7 @@ TEST_F(FolderWindowViews, SevenEntriesFillTheGridAndBothTables)
 TEST_F(FolderWindowViews, AFolderThatEmptiesShowsOneLabelAfterTwoReloads)
 {
     const qint64 id = link(file(QStringLiteral("a.txt")));
+    db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
     VirtualFolderWindow &window = open();
     ASSERT_EQ(window.cards().size(), 1);
     const QPointer<VirtualFolderItemCard> old_card = window.cards().first();
@@ -383,6 +385,33 @@ TEST_F(FolderWindowViews, SelectionIsKeptPerViewAndCountedForTheShownOne)
         window.switch_view_mode(QString::fromLatin1(mode), false);
         EXPECT_TRUE(window.get_selected_file_ids().isEmpty()) << mode;
     }
+}
+
+TEST_F(FolderWindowViews, CardsAreMadeWhenTheIconPageShows)
+{
+    for (int index = 0; index < 3; ++index)
+        link(file(QStringLiteral("f%1.txt").arg(index)));
+    VirtualFolderWindow &window = open();
+    EXPECT_TRUE(window.cards().isEmpty()) << "the details page shows no cards";
+    EXPECT_EQ(window.grid_layout()->count(), 0);
+    window._select_all();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    ASSERT_EQ(window.cards().size(), 3);
+    for (const VirtualFolderItemCard *card : window.cards())
+        EXPECT_TRUE(card->is_selected()) << "a Select All before they were made";
+    EXPECT_EQ(window.get_selected_file_ids().size(), 3);
+
+    // A reload under the icon page makes fresh cards at once.
+    window.load_folder_items();
+    EXPECT_EQ(window.cards().size(), 3);
+    EXPECT_TRUE(window.get_selected_file_ids().isEmpty());
+    // Under another page it leaves them to the next visit.
+    window.switch_view_mode(QStringLiteral("LIST"), false);
+    window.load_folder_items();
+    EXPECT_TRUE(window.cards().isEmpty());
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    EXPECT_EQ(window.cards().size(), 3);
+    EXPECT_TRUE(window.get_selected_file_ids().isEmpty()) << "a reload cleared the Select All";
 }
 
 TEST_F(FolderWindowViews, SelectAllOnAnEmptyFolderChangesNothing)

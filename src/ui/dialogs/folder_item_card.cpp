@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -25,14 +26,27 @@ constexpr int kCaptionWidth = 76;
 constexpr qreal kMissingOpacity = 0.45;
 const QRectF kBadgeRect(72.0, 6.0, 16.0, 16.0);
 
-const QString kRestSheet = QStringLiteral(
-    "VirtualFolderItemCard { background-color: rgba(255, 255, 255, 0.05);"
-    " border: 1px solid rgba(255, 255, 255, 0.12); border-radius: 8px; }"
-    " VirtualFolderItemCard:hover { background-color: rgba(255, 255, 255, 0.15);"
-    " border: 1px solid #60A5FA; border-radius: 8px; }");
-const QString kSelectedSheet = QStringLiteral(
-    "VirtualFolderItemCard { background-color: rgba(37, 99, 235, 0.4);"
-    " border: 2px solid #3B82F6; border-radius: 8px; }");
+const char kSelectedProperty[] = "selected";
+
+} // namespace
+
+// Set once on the grid that holds the cards rather than on every card: a
+// style sheet of its own makes each card's polish cost as much as a window's.
+const QString &VirtualFolderItemCard::grid_style_sheet()
+{
+    static const QString sheet = QStringLiteral(
+        "VirtualFolderItemCard { background-color: rgba(255, 255, 255, 0.05);"
+        " border: 1px solid rgba(255, 255, 255, 0.12); border-radius: 8px; }"
+        " VirtualFolderItemCard:hover { background-color: rgba(255, 255, 255, 0.15);"
+        " border: 1px solid #60A5FA; border-radius: 8px; }"
+        " VirtualFolderItemCard[selected=\"true\"], VirtualFolderItemCard[selected=\"true\"]:hover {"
+        " background-color: rgba(37, 99, 235, 0.4); border: 2px solid #3B82F6; border-radius: 8px; }"
+        " QLabel#cardIcon { background: transparent; border: none; }"
+        " QLabel#cardName { color: #FFFFFF; font-size: 11px; font-weight: 500; background: transparent; border: none; }");
+    return sheet;
+}
+
+namespace {
 
 QFont caption_font()
 {
@@ -77,7 +91,7 @@ void VirtualFolderItemCard::build_ui()
     m_icon_label = new QLabel(this);
     m_icon_label->setFixedSize(48, 48);
     m_icon_label->setAlignment(Qt::AlignCenter);
-    m_icon_label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    m_icon_label->setObjectName(QStringLiteral("cardIcon"));
     refresh_icon();
     layout->addWidget(m_icon_label, 0, Qt::AlignHCenter);
 
@@ -89,8 +103,7 @@ void VirtualFolderItemCard::build_ui()
     m_name_label->setFont(font);
     m_name_label->setAlignment(Qt::AlignCenter);
     m_name_label->setWordWrap(false);
-    m_name_label->setStyleSheet(QStringLiteral(
-        "color: #FFFFFF; font-size: 11px; font-weight: 500; background: transparent; border: none;"));
+    m_name_label->setObjectName(QStringLiteral("cardName"));
     layout->addWidget(m_name_label, 0, Qt::AlignTop | Qt::AlignHCenter);
 
     const QString tip = m_is_missing ? QStringLiteral("\u26A0 Not found on disk:\n") + m_target_path
@@ -123,7 +136,16 @@ void VirtualFolderItemCard::set_selected(bool selected)
 
 void VirtualFolderItemCard::update_style()
 {
-    setStyleSheet(m_is_selected ? kSelectedSheet : kRestSheet);
+    // The grid's sheet picks the look by this property; a change of it takes
+    // effect on the next polish.
+    if (property(kSelectedProperty).toBool() == m_is_selected && property(kSelectedProperty).isValid())
+        return;
+    setProperty(kSelectedProperty, m_is_selected);
+    if (!isVisible() && !testAttribute(Qt::WA_WState_Polished))
+        return;
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
 }
 
 void VirtualFolderItemCard::paintEvent(QPaintEvent *event)

@@ -41,6 +41,9 @@ public:
     QLabel *icon_label() const { return m_icon_label; }
     QLabel *name_label() const { return m_name_label; }
 
+    // The look of every card, for the widget that holds them.
+    static const QString &grid_style_sheet();
+
     // Reloads the icon: the favicon of a web entry once it is cached.
     void refresh_icon();
     void set_selected(bool selected);

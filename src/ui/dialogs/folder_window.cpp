@@ -229,7 +229,8 @@ void VirtualFolderWindow::build_views()
     m_icons_scroll->setStyleSheet(
         QStringLiteral("QScrollArea { background-color: #1A1C2A; border: 1px solid #2D3748; border-radius: 8px; }"));
     m_grid_container = new QWidget();
-    m_grid_container->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_grid_container->setStyleSheet(QStringLiteral("* { background: transparent; } ") +
+                                    VirtualFolderItemCard::grid_style_sheet());
     m_grid_layout = new QGridLayout(m_grid_container);
     m_grid_layout->setContentsMargins(14, 14, 14, 14);
     m_grid_layout->setSpacing(14);
@@ -316,6 +317,8 @@ void VirtualFolderWindow::switch_view_mode(const QString &mode, bool save)
     // A failed write ends the switch here: the mode is taken, the look not.
     if (save)
         m_db->set_setting(QStringLiteral("vf_view_mode"), mode);
+    if (mode == kIconsMode && m_cards_stale)
+        build_cards();
     m_btn_view_icons->setStyleSheet(mode == kIconsMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_list->setStyleSheet(mode == kListMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_details->setStyleSheet(mode == kDetailsMode ? kActiveViewButton : kInactiveViewButton);

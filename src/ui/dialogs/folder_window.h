@@ -124,6 +124,8 @@ bool launch_virtual_folder_item(QWidget *parent, platform::WindowsIntegration *w
                                 const LaunchItemOptions &options = {});
 
 
+struct EntryCells;
+
 // The Name cell of a folder window's table row carries its entry as the
 // pair (entry id, target); these write and read it, the only link from a
 // row to its entry whatever the sort order.
@@ -147,6 +149,7 @@ public:
     const QString &folder_name() const { return m_folder_name; }
     const QString &current_view_mode() const { return m_current_view_mode; }
     const QList<core::FileRecord> &cached_files() const { return m_cached_files; }
+    // The icon page's cards, made when that page is shown.
     const QList<VirtualFolderItemCard *> &cards() const { return m_cards; }
     const QSet<VirtualFolderItemCard *> &selected_cards() const { return m_selected_cards; }
     platform::WindowsIntegration *win() const { return m_win.get(); }
@@ -225,7 +228,8 @@ private:
     QLayout *build_footer();
     void take_down_cards();
     void build_cards();
-    void fill_table(QTableWidget *table, bool include_details);
+    QList<EntryCells> entry_cells() const;
+    void fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells);
     void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
     void _after_relink(const QString &old_path, const QString &new_path);
     const core::FileRecord *find_record(const QString &target) const;
@@ -240,6 +244,11 @@ private:
     QSet<VirtualFolderItemCard *> m_selected_cards;
     QList<core::FileRecord> m_cached_files;
     QString m_current_view_mode;
+    // The cards are made when the icon page shows: a reload under another
+    // page only marks them stale, and a Select All meanwhile is applied to
+    // them once they are made.
+    bool m_cards_stale = false;
+    bool m_cards_all_selected = false;
     QMetaObject::Connection m_favicon_connection;
     FaviconFetcher m_fetch_favicon;
 

@@ -50,6 +50,7 @@ bool is_web_entry(const core::FileRecord &record)
 void VirtualFolderWindow::_on_card_clicked(VirtualFolderItemCard *card, QMouseEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event ? event->modifiers() : Qt::NoModifier;
+    m_cards_all_selected = false;
     if (modifiers.testFlag(Qt::ControlModifier)) {
         const bool join = !m_selected_cards.contains(card);
         if (join)
@@ -72,6 +73,7 @@ void VirtualFolderWindow::_on_table_selection_changed(QTableWidget *)
 
 void VirtualFolderWindow::_select_all()
 {
+    m_cards_all_selected = true;
     m_selected_cards = QSet<VirtualFolderItemCard *>(m_cards.cbegin(), m_cards.cend());
     for (VirtualFolderItemCard *card : std::as_const(m_cards))
         card->set_selected(true);
@@ -82,6 +84,7 @@ void VirtualFolderWindow::_select_all()
 
 void VirtualFolderWindow::_clear_selection()
 {
+    m_cards_all_selected = false;
     m_selected_cards.clear();
     for (VirtualFolderItemCard *card : std::as_const(m_cards))
         card->set_selected(false);

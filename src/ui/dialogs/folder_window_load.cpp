@@ -64,9 +64,17 @@ void VirtualFolderWindow::load_folder_items()
         return;
     take_down_cards();
     m_cached_files = std::move(records);
-    build_cards();
-    fill_table(m_list_table, false);
-    fill_table(m_details_table, true);
+    m_cards_all_selected = false;
+    // Cards cost a widget tree each: made only for the page that shows them.
+    if (m_current_view_mode == QLatin1String("ICONS"))
+        build_cards();
+    else
+        m_cards_stale = true;
+    // Both tables show the same moment of the entries: each is asked of the
+    // system once.
+    const QList<EntryCells> cells = entry_cells();
+    fill_table(m_list_table, false, cells);
+    fill_table(m_details_table, true, cells);
     _update_selection_ui();
 }
 
@@ -84,6 +92,7 @@ void VirtualFolderWindow::take_down_cards()
 
 void VirtualFolderWindow::build_cards()
 {
+    m_cards_stale = false;
     for (qsizetype idx = 0; idx < m_cached_files.size(); ++idx) {
         const core::FileRecord &record = m_cached_files.at(idx);
         auto *card = new VirtualFolderItemCard(record.original_path, record.filename, record.id.value_or(0), m_win.get(),
@@ -91,6 +100,11 @@ void VirtualFolderWindow::build_cards()
         connect_card(card, record);
         m_cards.append(card);
         m_grid_layout->addWidget(card, int(idx / kGridColumns), int(idx % kGridColumns));
+    }
+    if (m_cards_all_selected) {
+        for (VirtualFolderItemCard *card : std::as_const(m_cards))
+            card->set_selected(true);
+        m_selected_cards = QSet<VirtualFolderItemCard *>(m_cards.cbegin(), m_cards.cend());
     }
     if (m_cached_files.isEmpty()) {
         auto *empty_lbl = new QLabel(m_grid_container);
@@ -125,24 +139,48 @@ void VirtualFolderWindow::connect_card(VirtualFolderItemCard *card, const core::
             core::guard_entry(lcFolderLoad(), "card remove", [this, id] { _remove_item(id); }));
 }
 
-void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details)
+// What both tables show of one entry, asked of the system once per load.
+struct EntryCells
+{
+    QIcon icon;
+    QString type_text;
+    bool missing = false;
+    bool folder_or_web = false;
+};
+
+QList<EntryCells> VirtualFolderWindow::entry_cells() const
+{
+    QList<EntryCells> cells;
+    cells.reserve(m_cached_files.size());
+    for (const core::FileRecord &record : m_cached_files) {
+        EntryCells cell;
+        cell.folder_or_web = is_folder_or_web(record);
+        cell.icon = _get_item_icon(m_win.get(), record.original_path, kRowIconSize);
+        cell.missing = !_is_web_url(record.original_path) && _is_entry_missing(record.original_path);
+        cell.type_text = cell.missing ? QStringLiteral("\u26A0 Missing")
+                                      : format_file_type(record.extension, record.original_path);
+        cells.append(std::move(cell));
+    }
+    return cells;
+}
+
+void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells)
 {
     table->setSortingEnabled(false);
     table->clearSelection();
     table->setRowCount(int(m_cached_files.size()));
+    const QColor missing_colour(QStringLiteral("#FBBF24"));
+    const QColor path_colour(QStringLiteral("#94A3B8"));
     for (int row = 0; row < m_cached_files.size(); ++row) {
         const core::FileRecord &record = m_cached_files.at(row);
-        const bool folder_or_web = is_folder_or_web(record);
-        auto *name_item = new QTableWidgetItem(record.filename);
-        name_item->setIcon(_get_item_icon(m_win.get(), record.original_path, kRowIconSize));
+        const EntryCells &cell = cells.at(row);
+        auto *name_item = new QTableWidgetItem(cell.icon, record.filename);
         name_item->setData(Qt::UserRole, entry_row_data(record.id.value_or(0), record.original_path));
-        const bool missing = !_is_web_url(record.original_path) && _is_entry_missing(record.original_path);
-        auto *type_item = new QTableWidgetItem(missing ? QStringLiteral("\u26A0 Missing")
-                                                       : format_file_type(record.extension, record.original_path));
-        if (missing)
-            type_item->setForeground(QColor(QStringLiteral("#FBBF24")));
-        const double size_val = folder_or_web ? 0.0 : double(record.size_bytes);
-        auto *size_item = new NumericTableWidgetItem(format_file_size(record.size_bytes, folder_or_web), size_val);
+        auto *type_item = new QTableWidgetItem(cell.type_text);
+        if (cell.missing)
+            type_item->setForeground(missing_colour);
+        const double size_val = cell.folder_or_web ? 0.0 : double(record.size_bytes);
+        auto *size_item = new NumericTableWidgetItem(format_file_size(record.size_bytes, cell.folder_or_web), size_val);
         table->setItem(row, 0, name_item);
         table->setItem(row, 1, type_item);
         table->setItem(row, 2, size_item);
@@ -150,7 +188,7 @@ void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details)
             continue;
         table->setItem(row, 3, new NumericTableWidgetItem(format_mtime(record.mtime), record.mtime));
         auto *path_item = new QTableWidgetItem(record.original_path);
-        path_item->setForeground(QColor(QStringLiteral("#94A3B8")));
+        path_item->setForeground(path_colour);
         table->setItem(row, 4, path_item);
     }
     table->setSortingEnabled(true);
