@@ -112,15 +112,69 @@ void BM_FolderWindowDropOfFiles(benchmark::State &state)
         auto window = std::make_unique<ui::dialogs::VirtualFolderWindow>(db, folder, QStringLiteral("Drop"));
         QMimeData mime;
         mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
         state.ResumeTiming();
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &drop);
         state.PauseTiming();
+        state.counters["linked"] = double(window->cached_files().size());
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_FolderWindowDropOfFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory in MiB, from the kernel's own count.
+double resident_mib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0.0;
+}
+
+// 200 windows opened and closed over 1 000 entries, as the canvas does
+// (exec, then delete): the memory left after them.
+void BM_FolderWindowOpenCloseCycles(benchmark::State &state)
+{
+    FilledFolder &folder = filled(1000);
+    const double before = resident_mib();
+    for (auto _ : state) {
+        for (int cycle = 0; cycle < 200; ++cycle) {
+            auto window = std::make_unique<ui::dialogs::VirtualFolderWindow>(folder.db, folder.folder, QStringLiteral("Many"));
+            window->show();
+            window->accept();
+            window.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    state.counters["rss_mib"] = resident_mib();
+    state.counters["rss_growth_mib"] = resident_mib() - before;
+}
+BENCHMARK(BM_FolderWindowOpenCloseCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 20 reloads in a row: the memory they leave behind.
+void BM_FolderWindowTwentyReloads(benchmark::State &state)
+{
+    FilledFolder &folder = filled(2000);
+    ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    window.load_folder_items();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double before = resident_mib();
+    for (auto _ : state) {
+        for (int round = 0; round < 20; ++round) {
+            window.load_folder_items();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    state.counters["rss_growth_mib"] = resident_mib() - before;
+}
+BENCHMARK(BM_FolderWindowTwentyReloads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

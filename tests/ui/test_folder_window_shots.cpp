@@ -45,6 +45,8 @@ protected:
 
     static QImage shoot(QWidget &widget, const QString &name)
     {
+        // A page just switched to lays out once the loop runs.
+        QCoreApplication::processEvents();
         const QImage picture = widget.grab().toImage();
         save_shot(picture, name);
         return picture;
@@ -53,6 +55,7 @@ protected:
     // A card as it shows in its window, over the icon page's background.
     static QImage shoot_card(QWidget &window, QWidget &card, const QString &name)
     {
+        QCoreApplication::processEvents();
         const QImage picture = window.grab(QRect(card.mapTo(&window, QPoint(0, 0)), card.size())).toImage();
         save_shot(picture, name);
         return picture;
