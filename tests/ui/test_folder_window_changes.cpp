@@ -245,8 +245,9 @@ TEST_F(FolderWindowChanges, TheFenceToggleClosesOnExpandAndStaysOnCollapse)
         EXPECT_EQ(emitted, row.emitted);
         EXPECT_EQ(window.isVisible(), row.visible_after);
         EXPECT_EQ(window.btn_toggle_fence()->text(), row.text_after);
-        if (!row.visible_after)
+        if (!row.visible_after) {
             EXPECT_EQ(window.result(), QDialog::Accepted);
+        }
         if (row.deleted)
             folder = *engine->create_virtual_folder(workspace, QStringLiteral("Again")).id;
     }
