@@ -340,17 +340,7 @@ void CanvasDrops::_carry_out_desktop_drop(const DesktopDropJob &job, const Prepa
     if (prepared.offer_relink) {
         context.offer_relink = [this, &by_stored, &relinked](const QString &stored) {
             const desktop::PreparedPath *entry = by_stored.value(stored);
-            if (!entry)
-                return false;
-            for (const desktop::RelinkMatch &match : entry->matches) {
-                if (relinked.contains(match.missing_target))
-                    continue;
-                const bool done = m_canvas._offer_relink_match(stored, match);
-                if (done)
-                    relinked.insert(match.missing_target);
-                return done;
-            }
-            return false;
+            return entry && m_canvas.outside_items().offer_unclaimed_match(stored, entry->matches, relinked);
         };
     }
 

@@ -61,23 +61,6 @@ QString added_item_name(const QString &canonical)
     return platform::desktop::launcher_name(canonical).value_or(final_component(canonical));
 }
 
-// Offers the missing item `candidate` looks most like, among those no
-// earlier path of the batch took over; true when the user relinked it. The
-// missing items are read once per batch, not once per path.
-bool offer_relink_once(KestruneCanvas &canvas, const QString &candidate,
-                       const QList<core::MissingTrackedItem> &missing, QSet<QString> &relinked)
-{
-    for (const ui::desktop::RelinkMatch &match : ui::desktop::relink_matches(missing, candidate)) {
-        if (relinked.contains(match.missing_target))
-            continue;
-        const bool done = canvas._offer_relink_match(candidate, match);
-        if (done)
-            relinked.insert(match.missing_target);
-        return done;
-    }
-    return false;
-}
-
 } // namespace
 
 namespace kestrune::ui::desktop {
@@ -91,6 +74,20 @@ QString OutsideItems::workspace_label(qint64 workspace_id) const
 bool OutsideItems::shows_workspace(qint64 workspace_id) const
 {
     return m_canvas.active_workspace().id && *m_canvas.active_workspace().id == workspace_id;
+}
+
+bool OutsideItems::offer_unclaimed_match(const QString &candidate, const QList<RelinkMatch> &matches,
+                                         QSet<QString> &relinked)
+{
+    for (const RelinkMatch &match : matches) {
+        if (relinked.contains(match.missing_target))
+            continue;
+        const bool done = m_canvas._offer_relink_match(candidate, match);
+        if (done)
+            relinked.insert(match.missing_target);
+        return done;
+    }
+    return false;
 }
 
 std::optional<core::DesktopItem>
@@ -195,7 +192,9 @@ QList<core::DesktopItem> OutsideItems::add_external_items_to_workspace(qint64 wo
             continue;
         }
         if (!missing.isEmpty()) {
-            const bool taken_over = offer_relink_once(m_canvas, *canonical, missing, relinked);
+            // The missing items are read once per batch, not once per path.
+            const bool taken_over =
+                offer_unclaimed_match(*canonical, relink_matches(missing, *canonical), relinked);
             if (!self)
                 return {};
             if (taken_over)

@@ -15,6 +15,7 @@
 #include "ui/desktop/canvas/icon_places.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,7 @@ class KestruneCanvas;
 namespace kestrune::ui::desktop {
 
 class DraggableDesktopIcon;
+struct RelinkMatch;
 
 class OutsideItems
 {
@@ -66,6 +68,12 @@ public:
 
     // The entries of the system's desktop folders into the active workspace.
     void import_native_desktop_icons();
+
+    // Offers the first of `matches` whose missing item no earlier path of
+    // the same batch took over; true when the user relinked it, which
+    // `relinked` then remembers. The offer may run a nested loop.
+    bool offer_unclaimed_match(const QString &candidate, const QList<RelinkMatch> &matches,
+                               QSet<QString> &relinked);
 
     // The workspace's name, or "Workspace <id>" when there is none.
     QString workspace_label(qint64 workspace_id) const;
