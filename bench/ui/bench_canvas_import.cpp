@@ -86,7 +86,7 @@ void BM_ImportIntoWorkspace(benchmark::State &state)
         for (const core::DesktopItem &item : canvas->engine()->get_desktop_items(workspace))
             canvas->engine()->delete_desktop_item(*item.id);
         state.ResumeTiming();
-        canvas->import_native_desktop_icons();
+        canvas->outside_items().import_native_desktop_icons();
         state.PauseTiming();
         stored = canvas->engine()->get_desktop_items(workspace).size();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -114,7 +114,7 @@ void KestruneApp::_on_ipc_add_item(int workspace_id, const QString &path, Channe
     }
     // Stored before this returns, so the answer follows the row; the canvas
     // shows the new icon afterwards, and only when the workspace is shown.
-    const ::KestruneCanvas::SentItem sent = canvas()->add_sent_item(workspace_id, path);
+    const ui::desktop::OutsideItems::SentItem sent = canvas()->outside_items().add_sent_item(workspace_id, path);
     if (!sent.item || !sent.added)
         answer.refuse(QStringLiteral("'%1' is already in workspace %2").arg(path).arg(workspace_id));
 }

@@ -475,7 +475,7 @@ TEST_F(CanvasAdd, APathThatCannotBeAddedStopsOnlyItself)
 TEST_F(CanvasAdd, WatcherSyncWaitsForTheWatcherToStart)
 {
     ASSERT_FALSE(m_canvas->_watcher_started());
-    m_canvas->_schedule_watcher_sync();
+    m_canvas->outside_items()._schedule_watcher_sync();
     EXPECT_FALSE(m_canvas->_watcher_sync_timer()->isActive());
     ASSERT_EQ(m_canvas->add_external_items_to_workspace(m_workspace, {file(QStringLiteral("a.txt"))}).size(), 1);
     EXPECT_FALSE(m_canvas->_watcher_sync_timer()->isActive());
@@ -485,7 +485,7 @@ TEST_F(CanvasAdd, ANegativeDelaySyncsAtOnce)
 {
     m_canvas->_start_target_watcher();
     const int syncs_before = syncs();
-    m_canvas->_schedule_watcher_sync(-250);
+    m_canvas->outside_items()._schedule_watcher_sync(-250);
     EXPECT_TRUE(m_canvas->_watcher_sync_timer()->isActive());
     EXPECT_EQ(m_canvas->_watcher_sync_timer()->interval(), 0);
     pump_for(30);
@@ -505,7 +505,7 @@ TEST_F(CanvasAdd, ABurstOfRequestsEndsInOneSyncAfterTheLast)
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
             pump_for(20);
-        m_canvas->_schedule_watcher_sync();
+        m_canvas->outside_items()._schedule_watcher_sync();
         since_last.start();
     }
     EXPECT_EQ(syncs(), syncs_before);

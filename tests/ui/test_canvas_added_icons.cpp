@@ -66,7 +66,7 @@ protected:
         QDropEvent event(QPointF(at), actions, &md, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&canvas(), &event);
         ASSERT_TRUE(event.isAccepted());
-        ASSERT_TRUE(test::run_events_until([&] { return canvas()._drop_preparer()->pending() == 0; }, 20000));
+        ASSERT_TRUE(test::run_events_until([&] { return canvas().drops()._drop_preparer()->pending() == 0; }, 20000));
     }
 
     // Every slice asked for before now has run: a zero timer started now

@@ -58,7 +58,7 @@ protected:
     {
         test::PromptScript script;
         script->expect(PromptKind::OpenFiles, PromptAnswer::choose(paths));
-        m_canvas->_add_app_shortcut(kClicked);
+        m_canvas->pickers()._add_app_shortcut(kClicked);
     }
 
     static std::pair<qint64, qint64> place(const DesktopItem &item) { return {item.pos_x, item.pos_y}; }
@@ -69,7 +69,7 @@ protected:
 TEST_F(CanvasApps, AnEmptyHandOverStillReloads)
 {
     store(QStringLiteral("Unshown"), QStringLiteral("/nowhere/unshown.app"));
-    m_canvas->_on_installed_apps_selected({});
+    m_canvas->pickers()._on_installed_apps_selected({});
     EXPECT_EQ(items().size(), 1);
     EXPECT_EQ(m_canvas->_icon_widgets().size(), 1) << "reloaded";
 }
@@ -77,7 +77,7 @@ TEST_F(CanvasApps, AnEmptyHandOverStillReloads)
 TEST_F(CanvasApps, HandedOverProgramsTakeTwoSlotsAsTheyCame)
 {
     store(QStringLiteral("Taken"), QStringLiteral("/Apps/Taken.app"), 40, 80);
-    m_canvas->_on_installed_apps_selected(
+    m_canvas->pickers()._on_installed_apps_selected(
         {{QStringLiteral("Mail Tool"), QStringLiteral("/Apps/Mail.app")}, {QStringLiteral("  "), QStringLiteral("x")}});
 
     const QList<DesktopItem> stored = items();
@@ -103,7 +103,7 @@ TEST_F(CanvasApps, ThePickerGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
         EXPECT_EQ(picker->add_rows({0, 1, 2}), 1) << "present by name, present by target, new";
         EXPECT_EQ(picker->add_rows({2}), 0) << "handed over once";
     }));
-    m_canvas->_open_installed_apps_dialog();
+    m_canvas->pickers()._open_installed_apps_dialog();
 
     const QList<DesktopItem> stored = items();
     ASSERT_EQ(stored.size(), 2);
@@ -137,7 +137,7 @@ TEST_F(CanvasApps, TheFileDialogAsksForApplications)
     platform::ScopedProfile profile{platform::PlatformProfile::mac};
     test::PromptScript script;
     script->expect(PromptKind::OpenFiles, PromptAnswer::cancel());
-    m_canvas->_add_app_shortcut(kClicked);
+    m_canvas->pickers()._add_app_shortcut(kClicked);
 
     ASSERT_EQ(script->asked().size(), 1);
     const ui::AskedPrompt &asked = script->asked()[0];
@@ -155,7 +155,7 @@ TEST_F(CanvasApps, UnderLinuxTheFileDialogStartsInAnApplicationsFolder)
     test::ScopedEnv env("XDG_DATA_HOME", data_home.toUtf8());
     test::PromptScript script;
     script->expect(PromptKind::OpenFiles, PromptAnswer::cancel());
-    m_canvas->_add_app_shortcut(kClicked);
+    m_canvas->pickers()._add_app_shortcut(kClicked);
 
     ASSERT_EQ(script->asked().size(), 1);
     EXPECT_EQ(script->asked()[0].initial, data_home + "/applications");
@@ -285,9 +285,9 @@ TEST_F(CanvasApps, Pictures)
                                    .arg(shots, dialog.metaObject()->className(), QString::fromLatin1(theme))
                                    .replace(QStringLiteral("kestrune::ui::dialogs::"), QString()));
         }));
-        m_canvas->_open_installed_apps_dialog();
-        m_canvas->_open_system_icons_dialog();
-        m_canvas->_open_search_add_dialog();
+        m_canvas->pickers()._open_installed_apps_dialog();
+        m_canvas->pickers()._open_system_icons_dialog();
+        m_canvas->pickers()._open_search_add_dialog();
     }
 }
 
@@ -299,9 +299,10 @@ namespace {
 // the tray): the picker goes with it, once.
 TEST_F(CanvasApps, ACanvasGoneDuringAPickerTakesThePickerAlong)
 {
-    using Opener = void (KestruneCanvas::*)();
-    for (const Opener open : {&KestruneCanvas::_open_installed_apps_dialog,
-                              &KestruneCanvas::_open_system_icons_dialog, &KestruneCanvas::_open_search_add_dialog}) {
+    using Opener = void (ui::desktop::ItemPickers::*)();
+    for (const Opener open : {&ui::desktop::ItemPickers::_open_installed_apps_dialog,
+                              &ui::desktop::ItemPickers::_open_system_icons_dialog,
+                              &ui::desktop::ItemPickers::_open_search_add_dialog}) {
         if (!m_canvas)
             SetUp();
         QPointer<QDialog> seen;
@@ -310,7 +311,7 @@ TEST_F(CanvasApps, ACanvasGoneDuringAPickerTakesThePickerAlong)
             m_canvas.reset();
         }));
         KestruneCanvas *canvas = m_canvas.get();
-        (canvas->*open)();
+        (canvas->pickers().*open)();
         EXPECT_TRUE(seen.isNull());
         EXPECT_EQ(m_canvas, nullptr);
     }

@@ -302,10 +302,10 @@ TEST_F(CanvasConstruction, WatcherFailuresAreLoggedAndSwallowed)
 TEST_F(CanvasConstruction, WatcherSyncIsScheduledOnlyOnceStartedAndStopsWithTheCanvas)
 {
     KestruneCanvas &canvas = build();
-    canvas._schedule_watcher_sync();
+    canvas.outside_items()._schedule_watcher_sync();
     EXPECT_FALSE(canvas._watcher_sync_timer()->isActive()) << "before the start it does nothing";
     canvas._start_target_watcher();
-    canvas._schedule_watcher_sync(60);
+    canvas.outside_items()._schedule_watcher_sync(60);
     EXPECT_TRUE(canvas._watcher_sync_timer()->isActive());
     EXPECT_EQ(canvas._watcher_sync_timer()->interval(), 60);
 

@@ -62,12 +62,12 @@ protected:
         m_favicons_were_on = core::is_favicon_fetching_enabled();
         core::set_favicon_fetching_enabled(false);
         m_source = new QWidget; // stands in for a fence that started a drag
-        KestruneCanvas::_set_drag_source_probe([this](const QDropEvent *) { return m_drag_source.data(); });
+        ui::desktop::CanvasDrops::_set_drag_source_probe([this](const QDropEvent *) { return m_drag_source.data(); });
     }
 
     void TearDown() override
     {
-        KestruneCanvas::_set_drag_source_probe({});
+        ui::desktop::CanvasDrops::_set_drag_source_probe({});
         delete m_source.data();
         core::set_favicon_fetching_enabled(m_favicons_were_on);
         CanvasStage::TearDown();
@@ -106,7 +106,7 @@ protected:
         QCoreApplication::sendEvent(&canvas(), &event);
         // Files dropped on the wallpaper are read on the drop worker and
         // carried out when that answers.
-        EXPECT_TRUE(test::run_events_until([&] { return canvas()._drop_preparer()->pending() == 0; }));
+        EXPECT_TRUE(test::run_events_until([&] { return canvas().drops()._drop_preparer()->pending() == 0; }));
         return {event.isAccepted(), event.dropAction()};
     }
 
@@ -247,7 +247,7 @@ TEST_F(CanvasDrops, ThreeFilesStandOneRowApartBelowTheDropPoint)
 TEST_F(CanvasDrops, AFileDropReturnsAtOnceAndIsCarriedOutWhenItsReadArrives)
 {
     const QString a = file(QStringLiteral("a.txt"));
-    QSignalSpy read(canvas()._drop_preparer(), &ui::desktop::DropPreparer::carried_out);
+    QSignalSpy read(canvas().drops()._drop_preparer(), &ui::desktop::DropPreparer::carried_out);
     const std::unique_ptr<QMimeData> md(files({a}));
     const auto actions = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(QPoint(500, 300), actions, md.get(), Qt::LeftButton, Qt::NoModifier);
@@ -257,7 +257,7 @@ TEST_F(CanvasDrops, AFileDropReturnsAtOnceAndIsCarriedOutWhenItsReadArrives)
 
     EXPECT_TRUE(event.isAccepted());
     EXPECT_TRUE(items().isEmpty()) << "nothing is written before the read answers";
-    EXPECT_EQ(canvas()._drop_preparer()->pending(), 1);
+    EXPECT_EQ(canvas().drops()._drop_preparer()->pending(), 1);
     ASSERT_TRUE(read.wait(5000));
     ASSERT_EQ(items().size(), 1);
     EXPECT_EQ(items().front().target_path, QFileInfo(a).canonicalFilePath());
@@ -277,7 +277,7 @@ TEST_F(CanvasDrops, QuickDropsAreReadOneAfterTheOther)
         QDropEvent event(QPointF(500, 300), actions, md.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&canvas(), &event);
     }
-    ASSERT_TRUE(test::run_events_until([&] { return canvas()._drop_preparer()->pending() == 0; }));
+    ASSERT_TRUE(test::run_events_until([&] { return canvas().drops()._drop_preparer()->pending() == 0; }));
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("a.txt")});
     EXPECT_EQ(canvas().toast_text(), QStringLiteral("Already Exists\n'a.txt' is already on this workspace."));
 }

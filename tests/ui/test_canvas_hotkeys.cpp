@@ -251,7 +251,7 @@ TEST_F(CanvasHotkeys, AFailingHotKeyReleaseStillStopsEveryService)
 {
     build();
     m_canvas->_start_target_watcher();
-    m_canvas->_schedule_watcher_sync();
+    m_canvas->outside_items()._schedule_watcher_sync();
     ASSERT_TRUE(m_canvas->_watcher_sync_timer()->isActive());
     m_carbon->throw_on_unregister = true;
     test::CategoryLog log("kestrune.ui.desktop.canvas");

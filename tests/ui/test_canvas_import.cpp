@@ -65,7 +65,7 @@ TEST_F(CanvasImport, StoresEachNewEntryOnItsOwnFreeSlotAndReportsTheCount)
     PromptScript script;
     script->expect(PromptKind::Information);
 
-    m_canvas->import_native_desktop_icons();
+    m_canvas->outside_items().import_native_desktop_icons();
 
     EXPECT_EQ(test::shown_prompts(script), QStringList{report(4, workspace_name())});
     const QList<DesktopItem> items = engine().get_desktop_items(m_workspace);
@@ -93,8 +93,8 @@ TEST_F(CanvasImport, SecondRunStoresNothingAndReportsZero)
     PromptScript script;
     script->expect(PromptKind::Information).expect(PromptKind::Information);
 
-    m_canvas->import_native_desktop_icons();
-    m_canvas->import_native_desktop_icons();
+    m_canvas->outside_items().import_native_desktop_icons();
+    m_canvas->outside_items().import_native_desktop_icons();
 
     EXPECT_EQ(test::shown_prompts(script), (QStringList{report(2, workspace_name()), report(0, workspace_name())}));
     EXPECT_EQ(engine().get_desktop_items(m_workspace).size(), 2);
@@ -111,7 +111,7 @@ TEST_F(CanvasImport, NoDesktopFolderStillReportsAndReloads)
     PromptScript script;
     script->expect(PromptKind::Information);
 
-    m_canvas->import_native_desktop_icons();
+    m_canvas->outside_items().import_native_desktop_icons();
 
     EXPECT_EQ(test::shown_prompts(script), QStringList{report(0, workspace_name())});
     EXPECT_EQ(m_canvas->_icon_widgets().size(), 1);
@@ -126,7 +126,7 @@ TEST_F(CanvasImport, WorkspaceNameIsShownAsPlainText)
     PromptScript script;
     script->expect(PromptKind::Information);
 
-    m_canvas->import_native_desktop_icons();
+    m_canvas->outside_items().import_native_desktop_icons();
 
     EXPECT_EQ(test::shown_prompts(script), QStringList{report(0, QStringLiteral("<b>Mine</b> & more"))});
 }
@@ -149,7 +149,7 @@ TEST_F(CanvasImport, RefusedStoreEndsTheImportAtThatEntry)
     }
     PromptScript script; // no box is expected
 
-    EXPECT_ANY_THROW(m_canvas->import_native_desktop_icons());
+    EXPECT_ANY_THROW(m_canvas->outside_items().import_native_desktop_icons());
 
     EXPECT_EQ(item_names(), before_b);
     EXPECT_TRUE(m_canvas->_icon_widgets().isEmpty()) << "the icons were rebuilt";

@@ -94,7 +94,7 @@ class CanvasMenu : public test::CanvasItemsFixture
 protected:
     std::unique_ptr<QMenu> build(const QPoint &pos = QPoint(500, 300))
     {
-        return std::unique_ptr<QMenu>(m_canvas->_build_canvas_context_menu(pos));
+        return std::unique_ptr<QMenu>(m_canvas->context_menu()._build_canvas_context_menu(pos));
     }
 
     QStringList sort_entries()
@@ -492,12 +492,12 @@ TEST_F(CanvasMenu, AboutEntryOpensTheAboutWindowThroughTheDock)
 TEST_F(CanvasMenu, DockThemeThroughTheDockOrOnlyStored)
 {
     ASSERT_NE(m_canvas->dock(), nullptr);
-    m_canvas->_apply_dock_theme(QStringLiteral("oled_black"));
+    m_canvas->context_menu()._apply_dock_theme(QStringLiteral("oled_black"));
     EXPECT_EQ(setting(QStringLiteral("dock_theme")), QStringLiteral("oled_black"));
     EXPECT_EQ(ui::styles::active_theme(), QStringLiteral("oled_black"));
 
     m_canvas->_drop_dock();
-    m_canvas->_apply_dock_theme(QStringLiteral("mica_dark"));
+    m_canvas->context_menu()._apply_dock_theme(QStringLiteral("mica_dark"));
     EXPECT_EQ(setting(QStringLiteral("dock_theme")), QStringLiteral("mica_dark"));
     EXPECT_EQ(ui::styles::active_theme(), QStringLiteral("oled_black")) << "nothing is re-themed without a dock";
 }
@@ -518,7 +518,7 @@ TEST_F(CanvasMenu, ShowOpensAtTheRequestPointAndDisposesOfTheMenu)
         }
     });
 
-    m_canvas->_show_canvas_context_menu(QPoint(500, 300));
+    m_canvas->context_menu()._show_canvas_context_menu(QPoint(500, 300));
 
     ASSERT_FALSE(shown.isNull()) << "no menu was shown, or it was deleted before its loop ended";
     EXPECT_EQ(shown->parent(), m_canvas.get());

@@ -90,7 +90,7 @@ protected:
         QCoreApplication::sendEvent(&canvas(), &drop);
         EXPECT_TRUE(drop.isAccepted());
         // The files are read on the drop worker; the offer comes after.
-        EXPECT_TRUE(test::run_events_until([&] { return canvas()._drop_preparer()->pending() == 0; }));
+        EXPECT_TRUE(test::run_events_until([&] { return canvas().drops()._drop_preparer()->pending() == 0; }));
     }
 
     platform::ScopedProfile m_profile{platform::PlatformProfile::linux};
@@ -121,7 +121,7 @@ public:
     void dropped() { drop_files({m_candidate, m_root + QStringLiteral("/notes.txt")}); }
     void searched()
     {
-        canvas()._on_search_items_added({{QStringLiteral("Photos"), m_candidate, QStringLiteral("FOLDER")},
+        canvas().pickers()._on_search_items_added({{QStringLiteral("Photos"), m_candidate, QStringLiteral("FOLDER")},
                                          {QStringLiteral("notes.txt"), m_root + QStringLiteral("/notes.txt"),
                                           QStringLiteral("FILE")}});
     }

@@ -244,7 +244,7 @@ TEST_P(PromptRows, ToastOrNone)
     const QString saved = doc(QStringLiteral("notes.txt"));
     const auto [workspace, vf] = row.setup(*this, saved);
 
-    m_canvas->_prompt_new_file(saved, workspace, vf);
+    m_canvas->new_file_prompt()._prompt_new_file(saved, workspace, vf);
 
     EXPECT_EQ(toast(), row.toast(*this));
 }
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NewFilePrompt, TheToastIsAnInfoCardWithOneActionForTwelveSeconds)
 {
     const QString saved = doc(QStringLiteral("notes.txt"));
-    m_canvas->_prompt_new_file(saved, m_workspace, folder(QStringLiteral("Drafts")));
+    m_canvas->new_file_prompt()._prompt_new_file(saved, m_workspace, folder(QStringLiteral("Drafts")));
 
     EXPECT_EQ(m_canvas->_toast()->severity(), QStringLiteral("info"));
     QStringList shown;
@@ -402,7 +402,7 @@ TEST_F(NewFilePrompt, TheToastUnderTwoThemes)
         SCOPED_TRACE(theme.toStdString());
         ui::styles::set_active_theme(theme);
         for (const qint64 vf : {drafts, qint64(0)}) {
-            m_canvas->_prompt_new_file(saved, m_workspace, vf);
+            m_canvas->new_file_prompt()._prompt_new_file(saved, m_workspace, vf);
             ASSERT_FALSE(toast().isEmpty());
             const QImage card = m_canvas->_toast()->grab().toImage();
             EXPECT_FALSE(card.isNull());
@@ -434,7 +434,7 @@ TEST_F(NewFilePrompt, TheFolderActionLinksTheFileAndRefreshesOnlyThatFoldersView
     const int syncs = m_canvas->target_sync()->sync_count();
 
     const QString saved = doc(QStringLiteral("notes.txt"));
-    m_canvas->_prompt_new_file(saved, m_workspace, drafts);
+    m_canvas->new_file_prompt()._prompt_new_file(saved, m_workspace, drafts);
     QAbstractButton *add = toast_button(kAddToFolder);
     ASSERT_NE(add, nullptr);
     add->click();
@@ -455,7 +455,7 @@ TEST_F(NewFilePrompt, TheWorkspaceActionAddsTheFileToTheReportsWorkspace)
 {
     const qint64 other = *m_engine->create_workspace(QStringLiteral("Other")).id;
     const QString saved = doc(QStringLiteral("notes.txt"));
-    m_canvas->_prompt_new_file(saved, other, 0);
+    m_canvas->new_file_prompt()._prompt_new_file(saved, other, 0);
     QAbstractButton *add = toast_button(kAddToWorkspace);
     ASSERT_NE(add, nullptr);
 
@@ -490,7 +490,7 @@ TEST_P(AdoptRows, RefusedWithFalseAndNoChange)
     test::CategoryLog log("kestrune.ui.desktop.canvas");
     const int syncs = m_canvas->target_sync()->sync_count();
 
-    EXPECT_FALSE(m_canvas->add_external_item_to_virtual_folder(vf, path));
+    EXPECT_FALSE(m_canvas->new_file_prompt().add_external_item_to_virtual_folder(vf, path));
 
     EXPECT_EQ(m_engine->get_files_in_virtual_folder(vf).size(), 0);
     EXPECT_EQ(m_canvas->target_sync()->sync_count(), syncs);

@@ -165,7 +165,7 @@ TEST_P(SearchAddKey, RefusesWhatResolvesToAStoredTarget)
     test::PromptScript script;
     if (row.refused)
         script->expect(PromptKind::Information);
-    m_canvas->_on_search_items_added({{QStringLiteral("Offered"), offered, QStringLiteral("FILE")}});
+    m_canvas->pickers()._on_search_items_added({{QStringLiteral("Offered"), offered, QStringLiteral("FILE")}});
 
     EXPECT_EQ(item_named(items(), QStringLiteral("Offered")) == nullptr, row.refused);
     if (row.refused) {
@@ -181,7 +181,7 @@ TEST_F(CanvasSearchAdd, NamesPlayNoPartInTheRefusal)
 {
     store(QStringLiteral("Report"), make_file(QStringLiteral("one.txt")));
     test::PromptScript script;
-    m_canvas->_on_search_items_added(
+    m_canvas->pickers()._on_search_items_added(
         {{QStringLiteral("Report"), make_file(QStringLiteral("two.txt")), QStringLiteral("FILE")}});
     EXPECT_EQ(items().size(), 2);
 }
@@ -199,7 +199,7 @@ TEST_F(CanvasSearchAdd, SixRefusedShowFiveNamesAndTheRestCounted)
     }
     test::PromptScript script;
     script->expect(PromptKind::Information);
-    m_canvas->_on_search_items_added(results);
+    m_canvas->pickers()._on_search_items_added(results);
 
     EXPECT_EQ(items().size(), 6) << "nothing stored";
     EXPECT_EQ(test::shown_prompts(script),
@@ -219,7 +219,7 @@ TEST_F(CanvasSearchAdd, FiveRefusedNeedNoCount)
     }
     test::PromptScript script;
     script->expect(PromptKind::Information);
-    m_canvas->_on_search_items_added(results);
+    m_canvas->pickers()._on_search_items_added(results);
     const QStringList shown = test::shown_prompts(script);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_FALSE(shown[0].contains(QStringLiteral("more")));
@@ -231,7 +231,7 @@ TEST_F(CanvasSearchAdd, APathTwiceInOneListIsAddedOnceAndNamedOnce)
     const QString p = make_file(QStringLiteral("twice.txt"));
     test::PromptScript script;
     script->expect(PromptKind::Information);
-    m_canvas->_on_search_items_added(
+    m_canvas->pickers()._on_search_items_added(
         {{QStringLiteral("First"), p, QStringLiteral("FILE")}, {QStringLiteral("Second"), p, QStringLiteral("FILE")}});
 
     const QList<DesktopItem> stored = items();
@@ -251,8 +251,8 @@ TEST_F(CanvasSearchAdd, AcceptedResultsTakeConsecutiveFreeSlotsWithTheirKind)
     const QString folder_named_like_a_file = make_dir(QStringLiteral("notes.txt"));
     const QString file_given_as_app = make_file(QStringLiteral("tool.sh"));
     test::PromptScript script;
-    m_canvas->_on_search_items_added({{QStringLiteral("Notes"), folder_named_like_a_file, QStringLiteral("APP")},
-                                      {QStringLiteral("Tool"), file_given_as_app, QStringLiteral("FOLDER")}});
+    m_canvas->pickers()._on_search_items_added({{QStringLiteral("Notes"), folder_named_like_a_file, QStringLiteral("APP")},
+                                                {QStringLiteral("Tool"), file_given_as_app, QStringLiteral("FOLDER")}});
 
     const QList<DesktopItem> stored = items();
     ASSERT_EQ(stored.size(), 3);
@@ -269,7 +269,7 @@ TEST_F(CanvasSearchAdd, AnEmptyListChangesNothing)
     store(QStringLiteral("Hidden"), make_file(QStringLiteral("hidden.txt")));
     const auto icons = m_canvas->_icon_widgets();
     test::PromptScript script;
-    m_canvas->_on_search_items_added({});
+    m_canvas->pickers()._on_search_items_added({});
     EXPECT_EQ(m_canvas->_icon_widgets(), icons) << "no reload: the stored item stays unshown";
     EXPECT_EQ(items().size(), 1);
 }
@@ -278,9 +278,9 @@ TEST_F(CanvasSearchAdd, OneResultByItselfIsAOneElementList)
 {
     const QString p = make_file(QStringLiteral("single.txt"));
     test::PromptScript script;
-    m_canvas->_on_search_item_added(QStringLiteral("Single"), p, QStringLiteral("FILE"));
+    m_canvas->pickers()._on_search_item_added(QStringLiteral("Single"), p, QStringLiteral("FILE"));
     script->expect(PromptKind::Information);
-    m_canvas->_on_search_item_added(QStringLiteral("Again"), p, QStringLiteral("FILE"));
+    m_canvas->pickers()._on_search_item_added(QStringLiteral("Again"), p, QStringLiteral("FILE"));
 
     ASSERT_EQ(items().size(), 1);
     EXPECT_EQ(test::shown_prompts(script),
@@ -291,7 +291,7 @@ TEST_F(CanvasSearchAdd, APathOnAnotherMachineIsLeftOutUntouched)
 {
     const QString local = make_file(QStringLiteral("local.txt"));
     test::PromptScript script;
-    m_canvas->_on_search_items_added({{QStringLiteral("Remote"), QStringLiteral("//server/share/a.txt"),
+    m_canvas->pickers()._on_search_items_added({{QStringLiteral("Remote"), QStringLiteral("//server/share/a.txt"),
                                        QStringLiteral("FILE")},
                                       {QStringLiteral("Local"), local, QStringLiteral("FILE")}});
     const QList<DesktopItem> stored = items();
@@ -325,7 +325,7 @@ TEST_F(CanvasSearchAdd, TheDialogGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
                                            {QStringLiteral("Fresh"), fresh, QStringLiteral("FILE")}});
     }));
     test::PromptScript script;
-    m_canvas->_open_search_add_dialog();
+    m_canvas->pickers()._open_search_add_dialog();
 
     EXPECT_TRUE(seen_targets.contains(QString(dir + "/real.txt").toLower())) << "resolved form";
     EXPECT_TRUE(seen_targets.contains(QString(dir + "/link.txt").toLower())) << "plain form";
@@ -347,7 +347,7 @@ TEST_F(CanvasSearchAdd, AFailingInsertEndsTheCallWhereItFailed)
         {QStringLiteral("Third"), make_file(QStringLiteral("third.txt")), QStringLiteral("FILE")},
         {QStringLiteral("Copy of dup"), dup, QStringLiteral("FILE")}};
     test::PromptScript script; // no box expected
-    EXPECT_ANY_THROW(m_canvas->_on_search_items_added(results));
+    EXPECT_ANY_THROW(m_canvas->pickers()._on_search_items_added(results));
 
     QStringList names;
     for (const DesktopItem &item : items())
@@ -366,7 +366,7 @@ TEST_F(CanvasSearchAdd, AFailingAddActionLeavesTheDialogRunning)
             {{QStringLiteral("Broken"), make_file(QStringLiteral("broken.txt")), QStringLiteral("BOGUS")}});
         dialog_went_on = true;
     }));
-    m_canvas->_open_search_add_dialog();
+    m_canvas->pickers()._open_search_add_dialog();
     EXPECT_TRUE(dialog_went_on) << "the error ended at the canvas's slot";
 }
 
@@ -418,7 +418,7 @@ TEST_F(CanvasSearchAdd, Pictures)
             box.grab().save(QStringLiteral("%1/already_exists_%2.png").arg(shots, QString::fromLatin1(theme)));
             box.button(QMessageBox::Ok)->click();
         });
-        m_canvas->_on_search_items_added(results);
+        m_canvas->pickers()._on_search_items_added(results);
         EXPECT_TRUE(hand.seen());
     }
 }

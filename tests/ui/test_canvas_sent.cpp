@@ -52,7 +52,7 @@ TEST_F(CanvasSent, IntoTheShownWorkspaceTheRowComesFirstThenOneNewIcon)
 {
     const QString path = new_file(QStringLiteral("sent.txt"));
 
-    const KestruneCanvas::SentItem sent = m_canvas->add_sent_item(m_workspace, path);
+    const ui::desktop::OutsideItems::SentItem sent = m_canvas->outside_items().add_sent_item(m_workspace, path);
     ASSERT_TRUE(sent.item && sent.item->id);
     EXPECT_TRUE(sent.added);
     EXPECT_EQ(engine().get_desktop_items(m_workspace).size(), 21);
@@ -67,7 +67,8 @@ TEST_F(CanvasSent, IntoTheShownWorkspaceTheRowComesFirstThenOneNewIcon)
 
 TEST_F(CanvasSent, IntoAWorkspaceNotShownNothingOnTheCanvasChanges)
 {
-    const KestruneCanvas::SentItem sent = m_canvas->add_sent_item(m_other, new_file(QStringLiteral("away.txt")));
+    const ui::desktop::OutsideItems::SentItem sent =
+        m_canvas->outside_items().add_sent_item(m_other, new_file(QStringLiteral("away.txt")));
     ASSERT_TRUE(sent.item);
     EXPECT_TRUE(sent.added);
     QCoreApplication::processEvents();
@@ -82,10 +83,10 @@ TEST_F(CanvasSent, IntoAWorkspaceNotShownNothingOnTheCanvasChanges)
 TEST_F(CanvasSent, ATargetAlreadyThereIsNamedAndNotStoredAgain)
 {
     const QString path = new_file(QStringLiteral("twice.txt"));
-    const KestruneCanvas::SentItem first = m_canvas->add_sent_item(m_workspace, path);
+    const ui::desktop::OutsideItems::SentItem first = m_canvas->outside_items().add_sent_item(m_workspace, path);
     QCoreApplication::processEvents();
-    const KestruneCanvas::SentItem again =
-        m_canvas->add_sent_item(m_workspace, QDir(m_dir).filePath(QStringLiteral("./twice.txt")));
+    const ui::desktop::OutsideItems::SentItem again =
+        m_canvas->outside_items().add_sent_item(m_workspace, QDir(m_dir).filePath(QStringLiteral("./twice.txt")));
     QCoreApplication::processEvents();
 
     ASSERT_TRUE(first.item && again.item);
@@ -99,7 +100,8 @@ TEST_F(CanvasSent, ATargetAlreadyThereIsNamedAndNotStoredAgain)
 // gets no icon of it.
 TEST_F(CanvasSent, AnIconDueAfterASwitchIsNotMade)
 {
-    const KestruneCanvas::SentItem sent = m_canvas->add_sent_item(m_workspace, new_file(QStringLiteral("late.txt")));
+    const ui::desktop::OutsideItems::SentItem sent =
+        m_canvas->outside_items().add_sent_item(m_workspace, new_file(QStringLiteral("late.txt")));
     ASSERT_TRUE(sent.item && sent.item->id);
     m_canvas->switch_workspace(m_other);
     ASSERT_EQ(m_canvas->active_workspace().id, m_other);

@@ -197,7 +197,7 @@ TEST_P(ApplyWallpaper, StoresTheChoiceAndKeepsTheShownWorkspace)
         dialog.apply();
     });
 
-    m_canvas->_open_wallpaper_dialog();
+    m_canvas->pickers()._open_wallpaper_dialog();
 
     EXPECT_EQ(user.runs(), 1);
     for (const Workspace &workspace : before) {
@@ -256,7 +256,7 @@ TEST_P(PickerPreset, OpensOnTheShownWorkspacesBackground)
         dialog.reject();
     });
 
-    m_canvas->_open_wallpaper_dialog();
+    m_canvas->pickers()._open_wallpaper_dialog();
 
     EXPECT_EQ(user.runs(), 1);
     EXPECT_EQ(stored(m_shown).wallpaper_type, row.type.toString()) << "a closed picker stores nothing";
@@ -306,7 +306,7 @@ TEST_F(WallpaperRetry, AFailedPictureChosenAgainIsFetchedAtOnce)
         dialog.value_edit()->setText(value);
         dialog.apply();
     });
-    m_canvas->_open_wallpaper_dialog();
+    m_canvas->pickers()._open_wallpaper_dialog();
     paint();
 
     EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 2);
@@ -326,8 +326,8 @@ TEST_F(CanvasShortcuts, TheSameWebsiteTwiceGivesTwoLinks)
         dialog.accept();
     });
 
-    m_canvas->_open_add_web_folder_dialog(QPoint(500, 300));
-    m_canvas->_open_add_web_folder_dialog(QPoint(500, 300));
+    m_canvas->pickers()._open_add_web_folder_dialog(QPoint(500, 300));
+    m_canvas->pickers()._open_add_web_folder_dialog(QPoint(500, 300));
 
     const QList<DesktopItem> links = items();
     ASSERT_EQ(links.size(), 2);
@@ -374,7 +374,7 @@ TEST_P(FolderPlace, TheNewFolderLiesNearestTheClick)
         dialog.accept();
     });
 
-    m_canvas->_add_virtual_folder(QPoint(row.click.first, row.click.second));
+    m_canvas->pickers()._add_virtual_folder(QPoint(row.click.first, row.click.second));
 
     const QList<core::VirtualFolder> folders = engine().get_virtual_folders(m_shown);
     ASSERT_EQ(folders.size(), 1);
@@ -406,8 +406,8 @@ TEST_F(CanvasShortcuts, TwoFoldersOfOneNameAreTwoFolders)
         dialog.accept();
     });
 
-    m_canvas->_add_virtual_folder(QPoint(500, 300));
-    m_canvas->_add_virtual_folder(QPoint(500, 300));
+    m_canvas->pickers()._add_virtual_folder(QPoint(500, 300));
+    m_canvas->pickers()._add_virtual_folder(QPoint(500, 300));
 
     const QList<core::VirtualFolder> folders = engine().get_virtual_folders(m_shown);
     ASSERT_EQ(folders.size(), 2);
@@ -429,7 +429,7 @@ TEST_F(CanvasShortcuts, AutomaticSortingMovesTheNewFolderOffTheClick)
         dialog.accept();
     });
 
-    m_canvas->_add_virtual_folder(QPoint(500, 300));
+    m_canvas->pickers()._add_virtual_folder(QPoint(500, 300));
 
     const QList<DesktopItem> shortcuts = items();
     ASSERT_EQ(shortcuts.size(), 1);
@@ -480,37 +480,37 @@ const QPoint kClick(500, 300);
 INSTANTIATE_TEST_SUITE_P(
     Rows, NoAnswer,
     ::testing::Values(
-        NoAnswerRow{"website_cancelled", [](KestruneCanvas &c) { c._open_add_web_folder_dialog(kClick); },
+        NoAnswerRow{"website_cancelled", [](KestruneCanvas &c) { c.pickers()._open_add_web_folder_dialog(kClick); },
                     user_doing<AddWebFolderDialog>([](AddWebFolderDialog &d) {
                         d.address_edit()->setText(QStringLiteral("example.org"));
                         d.reject();
                     })},
-        NoAnswerRow{"website_without_address", [](KestruneCanvas &c) { c._open_add_web_folder_dialog(kClick); },
+        NoAnswerRow{"website_without_address", [](KestruneCanvas &c) { c.pickers()._open_add_web_folder_dialog(kClick); },
                     user_doing<AddWebFolderDialog>([](AddWebFolderDialog &d) {
                         d.name_edit()->setText(QStringLiteral("Docs"));
                         d.address_edit()->setText(QStringLiteral("   "));
                         d.accept();
                         EXPECT_TRUE(d.error_label()->isVisibleTo(&d));
                     })},
-        NoAnswerRow{"folder_cancelled", [](KestruneCanvas &c) { c._add_virtual_folder(kClick); },
+        NoAnswerRow{"folder_cancelled", [](KestruneCanvas &c) { c.pickers()._add_virtual_folder(kClick); },
                     user_doing<NewFolderDialog>([](NewFolderDialog &d) {
                         d.name_edit()->setText(QStringLiteral("Projects"));
                         d.reject();
                     })},
-        NoAnswerRow{"folder_without_name", [](KestruneCanvas &c) { c._add_virtual_folder(kClick); },
+        NoAnswerRow{"folder_without_name", [](KestruneCanvas &c) { c.pickers()._add_virtual_folder(kClick); },
                     user_doing<NewFolderDialog>([](NewFolderDialog &d) {
                         d.name_edit()->setText(QStringLiteral("  "));
                         d.accept();
                         EXPECT_TRUE(d.error_label()->isVisibleTo(&d));
                     })},
-        NoAnswerRow{"workspace_cancelled", [](KestruneCanvas &c) { c._add_virtual_workspace_shortcut(kClick); },
+        NoAnswerRow{"workspace_cancelled", [](KestruneCanvas &c) { c.pickers()._add_virtual_workspace_shortcut(kClick); },
                     user_doing<NewWorkspaceDialog>([](NewWorkspaceDialog &d) {
                         d.name_input()->setText(QStringLiteral("Fresh"));
                         d.reject();
                     })},
         // The canvas hands the dialog the names in use; it refuses one in
         // any letter case itself.
-        NoAnswerRow{"workspace_name_taken", [](KestruneCanvas &c) { c._add_virtual_workspace_shortcut(kClick); },
+        NoAnswerRow{"workspace_name_taken", [](KestruneCanvas &c) { c.pickers()._add_virtual_workspace_shortcut(kClick); },
                     user_doing<NewWorkspaceDialog>([](NewWorkspaceDialog &d) {
                         ui::ScriptedPrompts box([](const QString &failure) { ADD_FAILURE() << failure.toStdString(); });
                         box.expect(ui::PromptKind::Warning);
@@ -562,7 +562,7 @@ TEST_P(WorkspaceShortcut, MakesTheWorkspaceAndItsShortcutOnTheShownOne)
         dialog.accept();
     });
 
-    m_canvas->_add_virtual_workspace_shortcut(QPoint(500, 300));
+    m_canvas->pickers()._add_virtual_workspace_shortcut(QPoint(500, 300));
 
     const QList<Workspace> workspaces = engine().list_workspaces();
     ASSERT_EQ(workspaces.size(), before + 1);
@@ -612,7 +612,7 @@ TEST_F(CanvasShortcuts, ANameTakenWhileTheDialogWasOpenIsRefusedAsText)
     });
     m_prompts->expect(ui::PromptKind::Warning);
 
-    m_canvas->_add_virtual_workspace_shortcut(QPoint(500, 300));
+    m_canvas->pickers()._add_virtual_workspace_shortcut(QPoint(500, 300));
 
     EXPECT_EQ(test::shown_prompts(m_prompts),
               QStringList{QStringLiteral("Name in use|A workspace named '<b>x</b>' already exists.")});
@@ -631,14 +631,14 @@ TEST_F(CanvasShortcuts, AStorageErrorEndsTheStepAndKeepsWhatWasStored)
         dialog.accept();
     });
 
-    m_canvas->_add_virtual_folder(QPoint(500, 300)); // no error escapes, no message box
+    m_canvas->pickers()._add_virtual_folder(QPoint(500, 300)); // no error escapes, no message box
 
     EXPECT_EQ(engine().get_virtual_folders(m_shown).size(), 1) << "the folder made before the failure stays";
     EXPECT_TRUE(items().isEmpty());
 
     // The canvas goes on working.
     m_db->transaction([](core::Connection &conn) { return conn.execute(QStringLiteral("DROP TRIGGER refuse_items")); });
-    m_canvas->_add_virtual_folder(QPoint(500, 300));
+    m_canvas->pickers()._add_virtual_folder(QPoint(500, 300));
     EXPECT_EQ(items().size(), 1);
 }
 
@@ -656,7 +656,7 @@ TEST_F(CanvasShortcuts, OnlyANameClashShowsTheNameInUseBox)
         dialog.accept();
     });
 
-    m_canvas->_add_virtual_workspace_shortcut(QPoint(500, 300));
+    m_canvas->pickers()._add_virtual_workspace_shortcut(QPoint(500, 300));
 
     EXPECT_EQ(user.runs(), 1);
     EXPECT_TRUE(m_prompts.asked().isEmpty());

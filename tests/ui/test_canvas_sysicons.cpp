@@ -88,7 +88,7 @@ TEST_P(SysIconType, StoredAsFolderOnlyForAPlainFolder)
     SystemIconEntry added = entry("any", "Entry", row.target, row.icon_type);
     if (QString(row.icon_type).isEmpty())
         added.remove(QStringLiteral("icon_type"));
-    m_canvas->_add_system_icons_to_desktop({added});
+    m_canvas->pickers()._add_system_icons_to_desktop({added});
 
     const QList<DesktopItem> stored = items();
     ASSERT_EQ(stored.size(), 1);
@@ -108,7 +108,7 @@ TEST_F(CanvasSysIcons, NoChangeTouchesNothing)
     const auto icons = m_canvas->_icon_widgets();
     store("FILE", "Unshown", "/nowhere/unshown.txt");
 
-    m_canvas->_on_system_icons_updated({}, {});
+    m_canvas->pickers()._on_system_icons_updated({}, {});
 
     EXPECT_EQ(m_canvas->_icon_widgets(), icons) << "no reload";
     EXPECT_EQ(items().size(), 2);
@@ -117,7 +117,7 @@ TEST_F(CanvasSysIcons, NoChangeTouchesNothing)
 TEST_F(CanvasSysIcons, UntickingRemovesBeforeTickingAdds)
 {
     store("APP", "Computer", "mac:computer", 40, 80);
-    m_canvas->_on_system_icons_updated({documents()}, {computer()});
+    m_canvas->pickers()._on_system_icons_updated({documents()}, {computer()});
 
     const QList<DesktopItem> stored = items();
     ASSERT_EQ(stored.size(), 1);
@@ -133,7 +133,7 @@ TEST_F(CanvasSysIcons, UntickingComputerRemovesItsTargetAndItsNameOfAnyType)
     store("APP", "My Mac", " MAC:Computer ");
     store("FOLDER", "computer", "/Users/me/computer");
     const DesktopItem kept = store("FILE", "Computers.txt", "/Users/me/Computers.txt");
-    m_canvas->_on_system_icons_updated({}, {computer()});
+    m_canvas->pickers()._on_system_icons_updated({}, {computer()});
 
     const QList<DesktopItem> stored = items();
     ASSERT_EQ(stored.size(), 1);
@@ -144,7 +144,7 @@ TEST_F(CanvasSysIcons, UntickingAPersonalFolderNeverMatchesByName)
 {
     const DesktopItem by_name = store("VIRTUAL_FOLDER", "Documents", "virtual://7");
     store("FOLDER", "Papers", QDir::homePath() + "/Documents/");
-    m_canvas->_on_system_icons_updated({}, {documents()});
+    m_canvas->pickers()._on_system_icons_updated({}, {documents()});
 
     const QList<DesktopItem> stored = items();
     ASSERT_EQ(stored.size(), 1);
@@ -154,7 +154,7 @@ TEST_F(CanvasSysIcons, UntickingAPersonalFolderNeverMatchesByName)
 TEST_F(CanvasSysIcons, AddingSkipsWhatIsPresentAndRepeatsInOneList)
 {
     store("APP", "trash", "/somewhere/else");
-    m_canvas->_add_system_icons_to_desktop({trash(), computer(), entry("dup", "Computer", "/other/place"),
+    m_canvas->pickers()._add_system_icons_to_desktop({trash(), computer(), entry("dup", "Computer", "/other/place"),
                                             entry("calc", "Calculator", "/Apps/Calculator.app")});
 
     QStringList names;
@@ -166,9 +166,9 @@ TEST_F(CanvasSysIcons, AddingSkipsWhatIsPresentAndRepeatsInOneList)
 TEST_F(CanvasSysIcons, SelectedIconsAddAndReloadOnlyWhenThereAreAny)
 {
     const auto icons = m_canvas->_icon_widgets();
-    m_canvas->_on_system_icons_selected({});
+    m_canvas->pickers()._on_system_icons_selected({});
     EXPECT_EQ(m_canvas->_icon_widgets(), icons);
-    m_canvas->_on_system_icons_selected({computer()});
+    m_canvas->pickers()._on_system_icons_selected({computer()});
     EXPECT_EQ(m_canvas->_icon_widgets().size(), 1);
 }
 
@@ -193,7 +193,7 @@ TEST_F(CanvasSysIcons, TheDialogOpensWithPresentEntriesTickedAndAppliesTheChange
         picker->apply_changes();
         ran = true;
     }));
-    m_canvas->_open_system_icons_dialog();
+    m_canvas->pickers()._open_system_icons_dialog();
 
     ASSERT_TRUE(ran);
     const QList<DesktopItem> stored = items();

@@ -348,7 +348,7 @@ TEST_P(ApplyWallpaper, StoresTheChoiceAndForgetsWhatWasResolvedOrFailed)
     ASSERT_TRUE(m_canvas->wallpaper().failed_retry_after().contains(failed));
     const QString own = local_picture("chosen.png");
 
-    m_canvas->_apply_wallpaper("IMAGE", own, row.apply_to_all);
+    m_canvas->pickers()._apply_wallpaper("IMAGE", own, row.apply_to_all);
 
     EXPECT_TRUE(m_canvas->wallpaper().failed_retry_after().isEmpty());
     EXPECT_TRUE(m_canvas->wallpaper().resolved_paths().isEmpty());

@@ -146,7 +146,7 @@ protected:
         picture.fill(Qt::darkCyan);
         const QString path = m_dir + QStringLiteral("/wall.png");
         ASSERT_TRUE(picture.save(path));
-        canvas._apply_wallpaper(QStringLiteral("IMAGE"), path, false);
+        canvas.pickers()._apply_wallpaper(QStringLiteral("IMAGE"), path, false);
         ASSERT_TRUE(test::run_events_until([&] {
             canvas.repaint();
             return !canvas._cached_pixmap().isNull();

@@ -114,7 +114,7 @@ TEST_F(LinuxWordingEverywhere, MenusSpeakNeitherMacNorWindows)
     m_canvas->_record_rename_undo(file.id, QStringLiteral("report.txt"), QStringLiteral("summary.txt"));
 
     QStringList texts;
-    const std::unique_ptr<QMenu> canvas_menu(m_canvas->_build_canvas_context_menu(QPoint(300, 200)));
+    const std::unique_ptr<QMenu> canvas_menu(m_canvas->context_menu()._build_canvas_context_menu(QPoint(300, 200)));
     texts << shown_menu(canvas_menu.get(), QStringLiteral("canvas"));
     ASSERT_GT(texts.size(), 10);
     for (Icon *icon : m_canvas->_icon_widgets()) {

@@ -176,7 +176,7 @@ protected:
         windows.emplace_back(QStringLiteral("dock"), m_canvas->dock());
 
         // The canvas's own right-click menu, opened without its loop.
-        QMenu *menu = m_canvas->_build_canvas_context_menu(QPoint(120, 200));
+        QMenu *menu = m_canvas->context_menu()._build_canvas_context_menu(QPoint(120, 200));
         menu->popup(m_canvas->mapToGlobal(QPoint(120, 200)));
         windows.emplace_back(QStringLiteral("canvas_menu"), menu);
 

@@ -64,7 +64,7 @@ void KestruneCanvas::set_up_window()
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             core::guard_entry(lcCanvas(), "canvas context menu",
-                              [this](const QPoint &pos) { _show_canvas_context_menu(pos); }));
+                              [this](const QPoint &pos) { m_context_menu._show_canvas_context_menu(pos); }));
 
     m_virtual_desktop_active = true;
     m_is_minimized_to_tray = false;

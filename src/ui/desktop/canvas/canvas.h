@@ -30,10 +30,10 @@
 // folder window), canvas_paint.cpp (the wallpaper's paint; the rest of it is the
 // CanvasWallpaper part, canvas_wallpaper.h),
 // fence_coordinator.cpp and canvas_fences.cpp (the fences),
-// canvas_add.cpp, canvas_copy.cpp, canvas_drops.cpp, canvas_saveas.cpp,
-// canvas_import.cpp, canvas_menu.cpp, canvas_searchadd.cpp,
-// canvas_sysicons.cpp, canvas_apps.cpp and canvas_shortcuts.cpp (adding
-// items from outside), canvas_toasts.cpp, canvas_history.cpp,
+// the OutsideItems, CanvasDrops, NewFilePrompt, CanvasContextMenu and
+// ItemPickers parts (outside_items.h, canvas_drops.h, new_file_prompt.h,
+// canvas_context_menu.h, item_pickers.h: adding items from outside),
+// canvas_toasts.cpp, canvas_history.cpp,
 // canvas_relink.cpp and canvas_missing.cpp (toasts, the history popover,
 // the target watcher and relinking) and canvas_geometry.cpp (module
 // functions). Each public block below names its
@@ -45,6 +45,8 @@
 // dock through DockHost.
 
 #include "base/models.h"
+#include "ui/desktop/canvas/canvas_context_menu.h"
+#include "ui/desktop/canvas/canvas_drops.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/canvas/canvas_key_shortcuts.h"
 #include "ui/desktop/canvas/canvas_undo.h"
@@ -61,6 +63,9 @@
 #include "ui/desktop/canvas/workspace_navigator.h"
 #include "ui/desktop/canvas/workspace_sorter.h"
 #include "ui/desktop/canvas/workspace_undo.h"
+#include "ui/desktop/canvas/item_pickers.h"
+#include "ui/desktop/canvas/new_file_prompt.h"
+#include "ui/desktop/canvas/outside_items.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/icon/icon_actions.h"
@@ -100,8 +105,6 @@ class QFrame;
 class QDragMoveEvent;
 class QDropEvent;
 class QKeyEvent;
-class QMenu;
-class QMimeData;
 class QMouseEvent;
 class QPainter;
 class QRubberBand;
@@ -134,12 +137,8 @@ class CanvasScreens;
 class DesktopFenceWidget;
 class DesktopSession;
 class DraggableDesktopIcon;
-class DropPreparer;
-struct DesktopDropJob;
-struct DesktopDropPlan;
 class EngineIconRecords;
 struct IconPlaces;
-struct PreparedDrop;
 struct RelinkMatch;
 class FileChangeHistoryPopover;
 class FileChangeNotifier;
@@ -414,30 +413,28 @@ public:
                             const QString &extension);
     void _on_item_moved(qint64 item_id, int pos_x, int pos_y);
 
-    // ---- adding outside items (canvas_add.cpp) --------------------------------
+    // ---- adding outside items, sent paths, copies between workspaces and
+    // the native desktop import (outside_items.h) ------------------------------
+    kestrune::ui::desktop::OutsideItems &outside_items() { return m_outside_items; }
+    // The hosts' calls of it (file changes, the dock, the icons).
     std::optional<DesktopItem> add_external_item_to_workspace(qint64 workspace_id, const QString &target_path,
-                                                              bool skip_dna_check = false) override;
-    void _schedule_watcher_sync(int delay_ms = 60);
-    QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
-                                                       bool skip_dna_check = false) override;
-
-    // ---- paths sent by another launch (canvas_sent.cpp) ----------------------
-    // What add_sent_item did: the item that holds the path (nothing when
-    // the path is gone or was relinked to a missing item instead), and
-    // whether it was stored just now rather than found there already.
-    struct SentItem
+                                                              bool skip_dna_check = false) override
     {
-        std::optional<DesktopItem> item{};
-        bool added = false;
-    };
-    // Stores the path as a new item of the workspace before it returns; the
-    // canvas then shows that one icon once control is back in the event
-    // loop, without rebuilding the others, and only when the workspace is
-    // the one shown.
-    SentItem add_sent_item(qint64 workspace_id, const QString &target_path);
-    // Shows one stored item of the shown workspace as a new icon (a reload
-    // under automatic sorting, which may move every icon).
-    void show_sent_item(const DesktopItem &item);
+        return m_outside_items.add_external_item_to_workspace(workspace_id, target_path, skip_dna_check);
+    }
+    QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
+                                                       bool skip_dna_check = false) override
+    {
+        return m_outside_items.add_external_items_to_workspace(workspace_id, target_paths, skip_dna_check);
+    }
+    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id) override
+    {
+        return m_outside_items.copy_file_record_to_workspace(file_record, target_workspace_id);
+    }
+    int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override
+    {
+        return m_outside_items.copy_icons_to_workspace(icons, target_workspace_id);
+    }
     // Shows newly stored items of the shown workspace as new icons without
     // rebuilding the others: a slice now, the rest a slice per pass of the
     // event loop (a reload under automatic sorting, or past the bound of
@@ -445,69 +442,24 @@ public:
     // passed over.
     void show_added_items(const QList<DesktopItem> &items);
 
-    // ---- copies between workspaces (canvas_copy.cpp) ---------------------------
-    bool copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id) override;
-    int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override;
+    // ---- drops onto the canvas (canvas_drops.h) ---------------------------------
+    kestrune::ui::desktop::CanvasDrops &drops() { return m_drops; }
 
-    // ---- drops onto the canvas (canvas_drops.cpp) -------------------------------
-    std::optional<std::pair<qint64, qint64>> _parse_fence_tile_mime(const QMimeData *md) const;
-    // The object a drag event came from, read in place of the event's own
-    // source: tests stand in for a drag this program started. An empty
-    // function puts the event's source back.
-    using DragSourceProbe = std::function<QObject *(const QDropEvent *)>;
-    static void _set_drag_source_probe(DragSourceProbe probe);
-    // The worker that reads drops of files onto the desktop (made on first
-    // use), and the GUI-thread half of such a drop once it has been read:
-    // the relink questions; the places and the write block follow on the
-    // worker, then the new icons.
-    kestrune::ui::desktop::DropPreparer *_drop_preparer();
-    void _carry_out_desktop_drop(const kestrune::ui::desktop::DesktopDropJob &job,
-                                 const kestrune::ui::desktop::PreparedDrop &prepared);
-    // The end of such a drop once its records are written: the favicons,
-    // the new icons, the watcher hand-over and the duplicates' toast.
-    void finish_desktop_drop(qint64 workspace_id, const kestrune::ui::desktop::DesktopDropPlan &plan,
-                             const QList<DesktopItem> &created);
-    // A drop this long in reading shows that it is under way.
-    static constexpr int DROP_PROGRESS_DELAY_MS = 400;
-
-    // ---- the new-file prompt (canvas_saveas.cpp) --------------------------------
+    // ---- the new-file prompt (new_file_prompt.h) --------------------------------
+    kestrune::ui::desktop::NewFilePrompt &new_file_prompt() { return m_new_file_prompt; }
+    // The icons' call of it.
     void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,
-                                         std::optional<qint64> virtual_folder_id = std::nullopt) override;
-    void _on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
-    void _prompt_new_file(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id = 0);
-    bool add_external_item_to_virtual_folder(qint64 virtual_folder_id, const QString &target_path);
+                                         std::optional<qint64> virtual_folder_id = std::nullopt) override
+    {
+        m_new_file_prompt.watch_source_folder_for_save_as(folder, workspace_id, original_filename, virtual_folder_id);
+    }
 
-    // ---- native desktop import (canvas_import.cpp) ------------------------------
-    void import_native_desktop_icons();
+    // ---- the context menu (canvas_context_menu.h) ------------------------------
+    kestrune::ui::desktop::CanvasContextMenu &context_menu() { return m_context_menu; }
 
-    // ---- the context menu (canvas_menu.cpp) -------------------------------------
-    QMenu *_build_canvas_context_menu(const QPoint &pos);
-    void _apply_dock_theme(const QString &theme_key);
-    void _show_canvas_context_menu(const QPoint &pos);
-
-    // ---- search-and-add results (canvas_searchadd.cpp) --------------------------
-    void _open_search_add_dialog();
-    void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
-    void _on_search_item_added(const QString &name, const QString &path_str, const QString &itype);
-
-    // ---- system icons (canvas_sysicons.cpp) --------------------------------------
-    void _open_system_icons_dialog();
-    void _on_system_icons_updated(const QList<QHash<QString, QString>> &to_add,
-                                  const QList<QHash<QString, QString>> &to_remove);
-    void _on_system_icons_selected(const QList<QHash<QString, QString>> &selected_items);
-    void _add_system_icons_to_desktop(const QList<QHash<QString, QString>> &selected_items);
-
-    // ---- applications (canvas_apps.cpp) -------------------------------------------
-    void _open_installed_apps_dialog();
-    void _on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps);
-    void _add_app_shortcut(const QPoint &pos);
-
-    // ---- wallpaper, website, folder and workspace shortcuts (canvas_shortcuts.cpp)
-    void _open_wallpaper_dialog();
-    void _apply_wallpaper(const QString &wtype, const QString &wval, bool apply_to_all);
-    void _add_virtual_workspace_shortcut(const QPoint &pos);
-    void _open_add_web_folder_dialog(const QPoint &pos);
-    void _add_virtual_folder(const QPoint &pos);
+    // ---- search and add, system icons, applications, and the wallpaper,
+    // website, folder and workspace shortcuts (item_pickers.h) ----------------------
+    kestrune::ui::desktop::ItemPickers &pickers() { return m_pickers; }
 
     // ---- toasts (canvas_toasts.cpp) -------------------------------------------------
     void show_toast(const QString &title, const QString &message,
@@ -689,8 +641,6 @@ private:
     // into, so it goes first when the canvas is destroyed, also when the
     // constructor throws after making it.
     std::unique_ptr<kestrune::ui::KestruneDock> m_dock;
-    // A child of the canvas: joins its worker when the canvas goes.
-    kestrune::ui::desktop::DropPreparer *m_drop_preparer = nullptr;
     void *m_win_d_hook = nullptr;
     void *m_win_d_hook_proc = nullptr;
     std::set<int> m_registered_global_hotkeys;
@@ -768,40 +718,29 @@ private:
     int m_own_unmaps_pending = 0;
 
     // adding outside items
-    // (private helpers and fields of this concern)
-    // The workspace's name, or "Workspace <id>" when there is none.
-    QString workspace_label(qint64 workspace_id) const;
-    // Whether the canvas shows this workspace now.
-    bool shows_workspace(qint64 workspace_id) const;
-
-    // copies between workspaces
-    // (private helpers and fields of this concern)
+    kestrune::ui::desktop::OutsideItems m_outside_items{*this};
 
     // drops onto the canvas
-    // (private helpers and fields of this concern)
+    kestrune::ui::desktop::CanvasDrops m_drops{*this};
 
     // the new-file prompt
-    // (private helpers and fields of this concern)
-    // Reloads every fence and open folder window that shows the folder.
-    void _refresh_virtual_folder_views(qint64 virtual_folder_id);
-
-    // native desktop import
-    // (private helpers and fields of this concern)
+    kestrune::ui::desktop::NewFilePrompt m_new_file_prompt{
+        *this, [this](const char *what, int delay_ms, std::function<void()> call) {
+            run_later(what, delay_ms, std::move(call));
+        }};
 
     // the context menu
-    // (private helpers and fields of this concern)
+    kestrune::ui::desktop::CanvasContextMenu m_context_menu{*this};
 
-    // search-and-add results
-    // (private helpers and fields of this concern)
-
-    // system icons
-    // (private helpers and fields of this concern)
-
-    // applications
-    // (private helpers and fields of this concern)
-
-    // wallpaper, website, folder and workspace shortcuts
-    // (private helpers and fields of this concern)
+    // the item pickers and the wallpaper dialog
+    kestrune::ui::desktop::ItemPickers m_pickers{
+        *this, *this, m_active_workspace, m_grid, m_wallpaper,
+        kestrune::ui::desktop::ItemPickerCalls{
+            [this](const QString &path) { return _maybe_offer_dna_relink(path); },
+            [this] {
+                m_cached_pixmap = QPixmap();
+                update();
+            }}};
 
     // toasts
     // (private helpers and fields of this concern)

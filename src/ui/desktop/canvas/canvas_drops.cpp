@@ -3,6 +3,8 @@
 // drop planner (drop_plan.h); this file reads the event, asks the canvas
 // what lies under the pointer and carries the plan out.
 
+#include "ui/desktop/canvas/canvas_drops.h"
+
 #include "ui/desktop/canvas/canvas.h"
 
 #include "core/engine.h"
@@ -39,9 +41,9 @@ using DesktopFenceWidget = desktop::DesktopFenceWidget;
 using DraggableDesktopIcon = desktop::DraggableDesktopIcon;
 
 
-KestruneCanvas::DragSourceProbe &source_probe()
+desktop::CanvasDrops::DragSourceProbe &source_probe()
 {
-    static KestruneCanvas::DragSourceProbe probe;
+    static desktop::CanvasDrops::DragSourceProbe probe;
     return probe;
 }
 
@@ -51,7 +53,7 @@ KestruneCanvas::DragSourceProbe &source_probe()
 // source only for drags started in this process.
 bool comes_from_this_program(const QDropEvent *event)
 {
-    const KestruneCanvas::DragSourceProbe &probe = source_probe();
+    const desktop::CanvasDrops::DragSourceProbe &probe = source_probe();
     QObject *source = probe ? probe(event) : event->source();
     return qobject_cast<QWidget *>(source) != nullptr;
 }
@@ -73,14 +75,14 @@ QString quoted(const QString &name)
     return QLatin1Char('\'') + name + QLatin1Char('\'');
 }
 
-std::optional<std::pair<qint64, qint64>> own_fence_tile(const KestruneCanvas &canvas, const QDropEvent *event)
+std::optional<std::pair<qint64, qint64>> own_fence_tile(KestruneCanvas &canvas, const QDropEvent *event)
 {
     if (!comes_from_this_program(event))
         return std::nullopt;
-    return canvas._parse_fence_tile_mime(event->mimeData());
+    return canvas.drops()._parse_fence_tile_mime(event->mimeData());
 }
 
-void judge_drag(const KestruneCanvas &canvas, QDragMoveEvent *event)
+void judge_drag(KestruneCanvas &canvas, QDragMoveEvent *event)
 {
     // Enter and move decide alike, on every event; nothing is remembered.
     if (own_fence_tile(canvas, event)) {
@@ -256,7 +258,7 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
     // Every target is resolved, read and fingerprinted, and the links are
     // written in one write block, on the drop worker; the fence and the
     // toast follow when that answers.
-    desktop::DropPreparer *preparer = canvas._drop_preparer();
+    desktop::DropPreparer *preparer = canvas.drops()._drop_preparer();
     preparer->submit<FolderLinks>(
         [db = canvas.db(), folder = *folder, sources](const auto &stop) {
             return link_into_folder(core::VirtualEngine(db), folder, sources, stop);
@@ -270,7 +272,7 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
 
 // Only the drop's facts are taken here: the files are read on the drop
 // worker and the drop carried out when that is done
-// (KestruneCanvas::_carry_out_desktop_drop), so the event returns at once
+// (CanvasDrops::_carry_out_desktop_drop), so the event returns at once
 // however many files it brings.
 void drop_onto_desktop(KestruneCanvas &canvas, QDropEvent *event, const desktop::DropSources &sources)
 {
@@ -280,18 +282,18 @@ void drop_onto_desktop(KestruneCanvas &canvas, QDropEvent *event, const desktop:
     job.workspace_id = *canvas.active_workspace().id;
     job.sources = sources;
     job.drop = drop_point(event);
-    desktop::DropPreparer *preparer = canvas._drop_preparer();
+    desktop::DropPreparer *preparer = canvas.drops()._drop_preparer();
     const quint64 id = preparer->submit<desktop::PreparedDrop>(
         [db = canvas.db(), workspace = job.workspace_id, paths = sources.paths](const auto &stop) {
             return desktop::prepare_desktop_drop(core::VirtualEngine(db), workspace, paths, true, stop);
         },
         [&canvas, job](const desktop::PreparedDrop &prepared) {
-            core::guarded(lcCanvas(), "canvas drop", [&] { canvas._carry_out_desktop_drop(job, prepared); });
+            core::guarded(lcCanvas(), "canvas drop", [&] { canvas.drops()._carry_out_desktop_drop(job, prepared); });
         });
     const qsizetype count = sources.paths.size() + sources.addresses.size();
     // A long drop says it is under way; a quick one says nothing more than
     // its outcome.
-    QTimer::singleShot(KestruneCanvas::DROP_PROGRESS_DELAY_MS, preparer,
+    QTimer::singleShot(desktop::CanvasDrops::DROP_PROGRESS_DELAY_MS, preparer,
                        core::guard_entry(lcCanvas(), "drop progress", [&canvas, preparer, id, count] {
                            if (preparer->is_waiting(id))
                                canvas.show_toast(QStringLiteral("Adding Items"),
@@ -302,15 +304,17 @@ void drop_onto_desktop(KestruneCanvas &canvas, QDropEvent *event, const desktop:
 
 } // namespace
 
-desktop::DropPreparer *KestruneCanvas::_drop_preparer()
+namespace kestrune::ui::desktop {
+
+DropPreparer *CanvasDrops::_drop_preparer()
 {
     // A child: it joins its worker when the canvas goes.
     if (!m_drop_preparer)
-        m_drop_preparer = new desktop::DropPreparer(this);
+        m_drop_preparer = new DropPreparer(&m_canvas);
     return m_drop_preparer;
 }
 
-void KestruneCanvas::_carry_out_desktop_drop(const desktop::DesktopDropJob &job, const desktop::PreparedDrop &prepared)
+void CanvasDrops::_carry_out_desktop_drop(const DesktopDropJob &job, const PreparedDrop &prepared)
 {
     desktop::DesktopDropContext context;
     context.workspace_id = job.workspace_id;
@@ -336,24 +340,14 @@ void KestruneCanvas::_carry_out_desktop_drop(const desktop::DesktopDropJob &job,
     if (prepared.offer_relink) {
         context.offer_relink = [this, &by_stored, &relinked](const QString &stored) {
             const desktop::PreparedPath *entry = by_stored.value(stored);
-            if (!entry)
-                return false;
-            for (const desktop::RelinkMatch &match : entry->matches) {
-                if (relinked.contains(match.missing_target))
-                    continue;
-                const bool done = _offer_relink_match(stored, match);
-                if (done)
-                    relinked.insert(match.missing_target);
-                return done;
-            }
-            return false;
+            return entry && m_canvas.outside_items().offer_unclaimed_match(stored, entry->matches, relinked);
         };
     }
 
     // The relink question runs a nested loop; nothing held before it is
     // touched after it except the plan itself, and only while the canvas
     // is still there.
-    const QPointer<KestruneCanvas> alive(this);
+    const QPointer<KestruneCanvas> alive(&m_canvas);
     desktop::DesktopDropPlan plan = desktop::plan_desktop_drop(job.sources, job.drop, context);
     if (!alive)
         return;
@@ -364,14 +358,15 @@ void KestruneCanvas::_carry_out_desktop_drop(const desktop::DesktopDropJob &job,
     // Placing a thousand records among as many icons, and writing them,
     // runs on the drop worker: placed among the workspace's stored places,
     // around the fences shown now.
-    const desktop::IconPlaces places = m_grid.icon_places();
+    const desktop::IconPlaces places = m_canvas.grid().icon_places();
     _drop_preparer()->follow_up<QList<DesktopItem>>(
-        [db = m_db, workspace = job.workspace_id, drop = job.drop, places, records = plan.records](const auto &) mutable {
+        [db = m_canvas.db(), workspace = job.workspace_id, drop = job.drop, places,
+         records = plan.records](const auto &) mutable {
             const core::VirtualEngine engine(db);
-            Positions occupied;
+            IconPositions occupied;
             for (const DesktopItem &item : engine.get_desktop_items(workspace))
                 occupied.emplace(int(item.pos_x), int(item.pos_y));
-            desktop::place_drop_records(records, drop, occupied, [&places](int x, int y, const Positions &taken) {
+            desktop::place_drop_records(records, drop, occupied, [&places](int x, int y, const IconPositions &taken) {
                 return desktop::nearest_free_place(places, x, y, taken);
             });
             return engine.add_desktop_items_batch(records, true);
@@ -381,28 +376,28 @@ void KestruneCanvas::_carry_out_desktop_drop(const desktop::DesktopDropJob &job,
         });
 }
 
-void KestruneCanvas::finish_desktop_drop(qint64 workspace_id, const desktop::DesktopDropPlan &plan,
-                                         const QList<DesktopItem> &created)
+void CanvasDrops::finish_desktop_drop(qint64 workspace_id, const DesktopDropPlan &plan,
+                                      const QList<DesktopItem> &created)
 {
     for (const QString &address : plan.favicon_addresses)
         core::async_fetch_favicon(address);
     if (!created.isEmpty()) {
         // The new icons only, a slice at a time; the watcher hand-over is
         // coalesced with any other adds of the moment.
-        if (shows_workspace(workspace_id))
-            show_added_items(created);
-        _schedule_watcher_sync();
+        if (m_canvas.outside_items().shows_workspace(workspace_id))
+            m_canvas.show_added_items(created);
+        m_canvas.outside_items()._schedule_watcher_sync();
     }
     if (!plan.duplicates.isEmpty())
-        show_toast(QStringLiteral("Already Exists"), desktop::duplicates_message(plan.duplicates));
+        m_canvas.show_toast(QStringLiteral("Already Exists"), desktop::duplicates_message(plan.duplicates));
 }
 
-void KestruneCanvas::_set_drag_source_probe(DragSourceProbe probe)
+void CanvasDrops::_set_drag_source_probe(DragSourceProbe probe)
 {
     source_probe() = std::move(probe);
 }
 
-std::optional<std::pair<qint64, qint64>> KestruneCanvas::_parse_fence_tile_mime(const QMimeData *md) const
+std::optional<std::pair<qint64, qint64>> CanvasDrops::_parse_fence_tile_mime(const QMimeData *md) const
 {
     const QString format = QString::fromLatin1(desktop::FENCE_TILE_MIME);
     if (!md || !md->hasFormat(format))
@@ -410,23 +405,23 @@ std::optional<std::pair<qint64, qint64>> KestruneCanvas::_parse_fence_tile_mime(
     return desktop::parse_fence_tile_payload(md->data(format));
 }
 
-void KestruneCanvas::dragEnterEvent(QDragEnterEvent *event)
+void CanvasDrops::drag_enter(QDragEnterEvent *event)
 {
-    core::guarded(lcCanvas(), "canvas drag enter", [&] { judge_drag(*this, event); });
+    core::guarded(lcCanvas(), "canvas drag enter", [&] { judge_drag(m_canvas, event); });
 }
 
-void KestruneCanvas::dragMoveEvent(QDragMoveEvent *event)
+void CanvasDrops::drag_move(QDragMoveEvent *event)
 {
-    core::guarded(lcCanvas(), "canvas drag move", [&] { judge_drag(*this, event); });
+    core::guarded(lcCanvas(), "canvas drag move", [&] { judge_drag(m_canvas, event); });
 }
 
-void KestruneCanvas::dropEvent(QDropEvent *event)
+void CanvasDrops::drop(QDropEvent *event)
 {
     // An engine failure ends the drop at the failing step; what was stored
     // before stays, and the event is not accepted.
     core::guarded(lcCanvas(), "canvas drop", [&] {
-        if (const auto tile = own_fence_tile(*this, event)) {
-            drop_fence_tile(*this, event, tile->first, tile->second);
+        if (const auto tile = own_fence_tile(m_canvas, event)) {
+            drop_fence_tile(m_canvas, event, tile->first, tile->second);
             return;
         }
         const QMimeData *md = event->mimeData();
@@ -436,8 +431,26 @@ void KestruneCanvas::dropEvent(QDropEvent *event)
             md->hasUrls() ? md->urls() : QList<QUrl>(), md->hasText() ? md->text() : QString());
         if (sources.empty())
             return;
-        if (drop_into_virtual_folder(*this, event, sources))
+        if (drop_into_virtual_folder(m_canvas, event, sources))
             return;
-        drop_onto_desktop(*this, event, sources);
+        drop_onto_desktop(m_canvas, event, sources);
     });
+}
+
+} // namespace kestrune::ui::desktop
+
+// The canvas's own drag and drop events come here.
+void KestruneCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_drops.drag_enter(event);
+}
+
+void KestruneCanvas::dragMoveEvent(QDragMoveEvent *event)
+{
+    m_drops.drag_move(event);
+}
+
+void KestruneCanvas::dropEvent(QDropEvent *event)
+{
+    m_drops.drop(event);
 }

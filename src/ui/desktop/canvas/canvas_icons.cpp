@@ -67,7 +67,7 @@ void KestruneCanvas::show_next_added_items()
         const DesktopItem &item = m_added_items_to_show[taken++];
         // Stored on free slots, so they cover no icon; a new file, link or
         // program is never a folder reference, so it is an icon.
-        if (!item.id || !shows_workspace(item.workspace_id) || shown.contains(*item.id))
+        if (!item.id || !m_outside_items.shows_workspace(item.workspace_id) || shown.contains(*item.id))
             continue;
         shown.insert(*item.id);
         m_icon_widgets << m_icons.take(item, 0);

@@ -104,7 +104,7 @@ void DesktopSession::wire_services(::KestruneCanvas &canvas)
 
     QObject::connect(c, &::KestruneCanvas::sig_new_file_saved, c,
                      core::guard_entry(lcCanvas(), "new file saved", [c](const QString &path, qint64 ws, qint64 vf) {
-                         c->_on_new_file_saved(path, ws, vf);
+                         c->new_file_prompt()._on_new_file_saved(path, ws, vf);
                      }));
     // The journal guards each event itself: a failing one is logged there.
     QObject::connect(sync, &core::TargetSyncService::target_event, notifier->journal(),

@@ -2,7 +2,9 @@
 // the active workspace: the picker's programs at the next free grid slots,
 // files picked in a file dialog with the first one near the clicked point.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/item_pickers.h"
+
+#include "ui/desktop/canvas/icon_grid.h"
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
@@ -17,8 +19,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <QPointer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
 using namespace kestrune;
 
@@ -51,22 +56,24 @@ QString application_start_folder()
 
 } // namespace
 
-void KestruneCanvas::_open_installed_apps_dialog()
+namespace kestrune::ui::desktop {
+
+void ItemPickers::_open_installed_apps_dialog()
 {
     if (!m_active_workspace.id)
         return;
     const ui::desktop::PresentOnWorkspace present =
-        ui::desktop::present_on_workspace(m_engine->get_desktop_items(*m_active_workspace.id));
-    auto *dialog = new ui::dialogs::InstalledAppsDialog(this, present.targets, present.names);
-    dialog->set_applications(m_win->get_installed_applications());
-    connect(dialog, &ui::dialogs::InstalledAppsDialog::apps_selected, this,
+        ui::desktop::present_on_workspace(m_host.engine()->get_desktop_items(*m_active_workspace.id));
+    auto *dialog = new ui::dialogs::InstalledAppsDialog(&m_canvas, present.targets, present.names);
+    dialog->set_applications(m_host.win()->get_installed_applications());
+    QObject::connect(dialog, &ui::dialogs::InstalledAppsDialog::apps_selected, &m_canvas,
             core::guard_entry(lcCanvas(), "_on_installed_apps_selected",
                               [this](const QList<ui::dialogs::AppPick> &apps) { _on_installed_apps_selected(apps); }),
             Qt::DirectConnection);
     ui::desktop::run_picker(dialog);
 }
 
-void KestruneCanvas::_on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps)
+void ItemPickers::_on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps)
 {
     if (!m_active_workspace.id)
         return;
@@ -75,20 +82,20 @@ void KestruneCanvas::_on_installed_apps_selected(const QList<std::pair<QString, 
     for (const auto &[name, target] : selected_apps) {
         const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
-        const std::optional<QString> lnk = m_win->find_start_menu_lnk(target);
-        m_engine->add_desktop_item(workspace_id, QStringLiteral("APP"), name, target, x, y, std::nullopt, lnk);
+        const std::optional<QString> lnk = m_host.win()->find_start_menu_lnk(target);
+        m_host.engine()->add_desktop_item(workspace_id, QStringLiteral("APP"), name, target, x, y, std::nullopt, lnk);
     }
     // Also for an empty list: the picker's adds are shown at once.
     load_workspace_icons();
 }
 
-void KestruneCanvas::_add_app_shortcut(const QPoint &pos)
+void ItemPickers::_add_app_shortcut(const QPoint &pos)
 {
     if (!m_active_workspace.id)
         return;
-    const QPointer<KestruneCanvas> self(this);
+    const QPointer<QWidget> self(&m_canvas);
     const QStringList picked = ui::prompts().open_files(
-        this, QStringLiteral("Select Application(s) or Executable(s)"), application_start_folder(),
+        &m_canvas, QStringLiteral("Select Application(s) or Executable(s)"), application_start_folder(),
         QStringLiteral("Applications (*.app *.command);;All Files (*)"));
     // The dialog was a nested loop: the canvas or its workspace may have
     // changed under it.
@@ -97,7 +104,7 @@ void KestruneCanvas::_add_app_shortcut(const QPoint &pos)
     const qint64 workspace_id = *m_active_workspace.id;
 
     QList<QString> existing;
-    for (const DesktopItem &item : m_engine->get_desktop_items(workspace_id)) {
+    for (const DesktopItem &item : m_host.engine()->get_desktop_items(workspace_id)) {
         if (item.target_path.isEmpty())
             continue;
         if (const std::optional<QString> resolved = core::canonical_path_or_none(item.target_path))
@@ -124,9 +131,11 @@ void KestruneCanvas::_add_app_shortcut(const QPoint &pos)
         const auto [x, y] = i == 0 ? m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), occupied, workspace_id)
                                    : m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
-        m_engine->add_desktop_item(workspace_id, QStringLiteral("APP"), path_stem(*path), *path, x, y);
+        m_host.engine()->add_desktop_item(workspace_id, QStringLiteral("APP"), path_stem(*path), *path, x, y);
         ++added;
     }
     if (added > 0)
         load_workspace_icons();
 }
+
+} // namespace kestrune::ui::desktop

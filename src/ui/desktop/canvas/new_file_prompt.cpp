@@ -2,6 +2,8 @@
 // canvas or a virtual folder is offered for adding there; and linking a
 // path into a virtual folder.
 
+#include "ui/desktop/canvas/new_file_prompt.h"
+
 #include "ui/desktop/canvas/canvas.h"
 
 #include "core/canonical_path.h"
@@ -42,26 +44,29 @@ QString new_file_message(const QString &resolved, const QString &where, const QS
 
 } // namespace
 
-void KestruneCanvas::watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id,
-                                                     const QString &original_filename,
-                                                     std::optional<qint64> virtual_folder_id)
+namespace kestrune::ui::desktop {
+
+void NewFilePrompt::watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id,
+                                                    const QString &original_filename,
+                                                    std::optional<qint64> virtual_folder_id)
 {
-    if (!m_save_as_monitor)
+    core::SaveAsMonitorService *monitor = m_canvas.save_as_monitor();
+    if (!monitor)
         return;
     // The monitor refuses folders on another machine, on network file
     // systems and on removable disks before it touches them.
-    m_save_as_monitor->watch_folder(folder, workspace_id, original_filename, virtual_folder_id);
+    monitor->watch_folder(folder, workspace_id, original_filename, virtual_folder_id);
 }
 
-void KestruneCanvas::_on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id)
+void NewFilePrompt::_on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id)
 {
     // Every report waits on its own: an application that saves in steps
     // has finished (or removed its scratch file) by then.
-    run_later("new file prompt", kNewFilePromptDelayMs,
-              [=, this] { _prompt_new_file(file_path, workspace_id, virtual_folder_id); });
+    m_run_later("new file prompt", kNewFilePromptDelayMs,
+                [=, this] { _prompt_new_file(file_path, workspace_id, virtual_folder_id); });
 }
 
-void KestruneCanvas::_prompt_new_file(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id)
+void NewFilePrompt::_prompt_new_file(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id)
 {
     // An error here (resolving the path, reading the store) ends the
     // prompt through the caller's guard, with nothing shown or changed.
@@ -69,14 +74,15 @@ void KestruneCanvas::_prompt_new_file(const QString &file_path, qint64 workspace
     if (!resolved || !QFileInfo::exists(*resolved))
         return;
     const QString title = QStringLiteral("\U0001F4BE New File Detected");
-    const QPointer<KestruneCanvas> self(this);
+    const QPointer<KestruneCanvas> self(&m_canvas);
 
     if (virtual_folder_id > 0) {
         // A folder deleted since the watch was armed falls back to the
         // workspace of the watch.
-        if (const std::optional<VirtualFolder> folder = m_engine->get_virtual_folder(virtual_folder_id)) {
+        const std::optional<core::VirtualFolder> folder = m_canvas.engine()->get_virtual_folder(virtual_folder_id);
+        if (folder) {
             QStringList entries;
-            for (const FileRecord &entry : m_engine->get_files_in_virtual_folder(virtual_folder_id)) {
+            for (const core::FileRecord &entry : m_canvas.engine()->get_files_in_virtual_folder(virtual_folder_id)) {
                 if (!entry.original_path.isEmpty())
                     entries << entry.original_path;
             }
@@ -88,24 +94,25 @@ void KestruneCanvas::_prompt_new_file(const QString &file_path, qint64 workspace
             options.on_action = [self, virtual_folder_id, path = *resolved] {
                 core::guarded(lcCanvas(), "new file toast: add to folder", [&] {
                     if (self)
-                        self->add_external_item_to_virtual_folder(virtual_folder_id, path);
+                        self->new_file_prompt().add_external_item_to_virtual_folder(virtual_folder_id, path);
                 });
             };
-            show_toast(title, new_file_message(*resolved, QStringLiteral("virtual folder"), folder->name), options);
+            m_canvas.show_toast(title, new_file_message(*resolved, QStringLiteral("virtual folder"), folder->name),
+                                options);
             return;
         }
     }
 
     // The workspace of the watch, also when another one is shown by now.
     QStringList targets;
-    for (const DesktopItem &item : m_engine->get_desktop_items(workspace_id)) {
+    for (const core::DesktopItem &item : m_canvas.engine()->get_desktop_items(workspace_id)) {
         // A web link's target is an address, whatever its text looks like.
         if (!item.target_path.isEmpty() && item.item_type != QLatin1String("LINK"))
             targets << item.target_path;
     }
     if (holds_path(targets, *resolved))
         return;
-    const std::optional<Workspace> workspace = m_engine->get_workspace(workspace_id);
+    const std::optional<core::Workspace> workspace = m_canvas.engine()->get_workspace(workspace_id);
     const QString label = workspace ? workspace->name : QStringLiteral("Workspace #%1").arg(workspace_id);
     ui::desktop::ShowToastOptions options;
     options.action_text = QStringLiteral("\u2795 Add to Workspace");
@@ -116,23 +123,23 @@ void KestruneCanvas::_prompt_new_file(const QString &file_path, qint64 workspace
                 self->add_external_item_to_workspace(workspace_id, path, false);
         });
     };
-    show_toast(title, new_file_message(*resolved, QStringLiteral("workspace"), label), options);
+    m_canvas.show_toast(title, new_file_message(*resolved, QStringLiteral("workspace"), label), options);
 }
 
-bool KestruneCanvas::add_external_item_to_virtual_folder(qint64 virtual_folder_id, const QString &target_path)
+bool NewFilePrompt::add_external_item_to_virtual_folder(qint64 virtual_folder_id, const QString &target_path)
 {
     try {
-        if (!m_engine->get_virtual_folder(virtual_folder_id))
+        if (!m_canvas.engine()->get_virtual_folder(virtual_folder_id))
             return false;
         // No value for a path on another machine: it is refused untouched.
         const std::optional<QString> resolved = core::canonical_path(target_path);
         if (!resolved || !QFileInfo::exists(*resolved))
             return false;
-        if (!m_engine->link_path_to_virtual_folder(virtual_folder_id, *resolved))
+        if (!m_canvas.engine()->link_path_to_virtual_folder(virtual_folder_id, *resolved))
             return false;
         _refresh_virtual_folder_views(virtual_folder_id);
         // Target sync starts watching the new entry's folder.
-        _sync_target_watcher();
+        m_canvas._sync_target_watcher();
         return true;
     } catch (const std::exception &error) {
         qCWarning(lcCanvas).noquote() << QStringLiteral("Failed to adopt '%1' into virtual folder %2: %3")
@@ -143,13 +150,13 @@ bool KestruneCanvas::add_external_item_to_virtual_folder(qint64 virtual_folder_i
     return false;
 }
 
-void KestruneCanvas::_refresh_virtual_folder_views(qint64 virtual_folder_id)
+void NewFilePrompt::_refresh_virtual_folder_views(qint64 virtual_folder_id)
 {
     // A reload may change the lists walked here: each view is held by a
     // guarded pointer and one failing view does not keep the next from
     // its reload. Desktop icons stay: a folder entry is no desktop item.
     QList<QPointer<DesktopFenceWidget>> fences;
-    for (DesktopFenceWidget *fence : std::as_const(m_fences.widgets())) {
+    for (DesktopFenceWidget *fence : std::as_const(m_canvas.fences().widgets())) {
         if (fence->folder_id() == virtual_folder_id)
             fences << fence;
     }
@@ -168,3 +175,5 @@ void KestruneCanvas::_refresh_virtual_folder_views(qint64 virtual_folder_id)
             core::guarded(lcCanvas(), "new file: folder window reload", [&] { window->load_folder_items(); });
     }
 }
+
+} // namespace kestrune::ui::desktop

@@ -1,7 +1,10 @@
 // The wallpaper chosen from the canvas, and shortcuts to websites, new
 // virtual folders and workspaces placed where the canvas menu was opened.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/item_pickers.h"
+
+#include "ui/desktop/canvas/canvas_wallpaper.h"
+#include "ui/desktop/canvas/icon_grid.h"
 
 #include "core/engine.h"
 #include "base/entry_guard.h"
@@ -16,9 +19,12 @@
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 #include "ui/prompts.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <sqlite3.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
 using namespace kestrune;
 
@@ -26,7 +32,6 @@ namespace {
 
 const QString kDefaultWallpaperType = QStringLiteral("COLOR");
 const QString kDefaultWallpaperValue = QStringLiteral("#0D0F18");
-const QString kDefaultWorkspaceIcon = QStringLiteral("desktop_layers");
 
 // A dialog made for one question and parented to the canvas. Held through
 // a QPointer: should the canvas go away during the modal loop, it takes the
@@ -66,23 +71,27 @@ bool is_name_clash(const core::DatabaseError &error)
 
 } // namespace
 
-void KestruneCanvas::_open_wallpaper_dialog()
+namespace kestrune::ui::desktop {
+
+void ItemPickers::_open_wallpaper_dialog()
 {
     core::guarded(lcCanvas(), "wallpaper dialog", [&] {
         const QString type = m_active_workspace.wallpaper_type.isEmpty() ? kDefaultWallpaperType
                                                                            : m_active_workspace.wallpaper_type;
         const QString value = m_active_workspace.wallpaper_value.isEmpty() ? kDefaultWallpaperValue
                                                                              : m_active_workspace.wallpaper_value;
-        OneShotDialog<ui::dialogs::WallpaperSelectionDialog> dialog(type, value, m_active_workspace.name, this);
-        connect(dialog.get(), &ui::dialogs::WallpaperSelectionDialog::wallpaper_applied, this,
-                &KestruneCanvas::_apply_wallpaper);
+        OneShotDialog<ui::dialogs::WallpaperSelectionDialog> dialog(type, value, m_active_workspace.name, &m_canvas);
+        QObject::connect(dialog.get(), &ui::dialogs::WallpaperSelectionDialog::wallpaper_applied, &m_canvas,
+                         [this](const QString &wtype, const QString &wval, bool apply_to_all) {
+                             _apply_wallpaper(wtype, wval, apply_to_all);
+                         });
         // The choice arrives through the signal; how the dialog ended says
         // nothing more.
         dialog.accepted();
     });
 }
 
-void KestruneCanvas::_apply_wallpaper(const QString &wtype, const QString &wval, bool apply_to_all)
+void ItemPickers::_apply_wallpaper(const QString &wtype, const QString &wval, bool apply_to_all)
 {
     core::guarded(lcCanvas(), "apply wallpaper", [&] {
         // A new choice may name a picture whose fetch failed or was resolved
@@ -90,37 +99,36 @@ void KestruneCanvas::_apply_wallpaper(const QString &wtype, const QString &wval,
         // pictures stay, keyed by file.
         m_wallpaper.forget_resolutions();
         if (apply_to_all) {
-            for (const core::Workspace &workspace : m_engine->list_workspaces()) {
+            for (const core::Workspace &workspace : m_host.engine()->list_workspaces()) {
                 if (workspace.id)
-                    m_engine->update_workspace_wallpaper(*workspace.id, wtype, wval);
+                    m_host.engine()->update_workspace_wallpaper(*workspace.id, wtype, wval);
             }
         } else if (m_active_workspace.id) {
-            m_engine->update_workspace_wallpaper(*m_active_workspace.id, wtype, wval);
+            m_host.engine()->update_workspace_wallpaper(*m_active_workspace.id, wtype, wval);
         }
         // The shown workspace is read again by its id: the one the database
         // marks active may be another (a switch without the dock leaves the
         // mark alone), and taking that would send later adds elsewhere while
         // these icons stay on screen.
         if (m_active_workspace.id) {
-            if (std::optional<core::Workspace> workspace = m_engine->get_workspace(*m_active_workspace.id))
+            if (std::optional<core::Workspace> workspace = m_host.engine()->get_workspace(*m_active_workspace.id))
                 m_active_workspace = std::move(*workspace);
         }
-        m_cached_pixmap = QPixmap();
-        update();
+        m_calls.wallpaper_changed();
         // The dock's glass and capsule show the wallpaper: both repaint. The
         // bar stays as it is, and so does the backdrop taken before.
-        if (m_dock) {
-            m_dock->update();
-            if (QWidget *capsule = m_dock->capsule())
+        if (m_host.dock()) {
+            m_host.dock()->update();
+            if (QWidget *capsule = m_host.dock()->capsule())
                 capsule->update();
         }
     });
 }
 
-void KestruneCanvas::_open_add_web_folder_dialog(const QPoint &pos)
+void ItemPickers::_open_add_web_folder_dialog(const QPoint &pos)
 {
     core::guarded(lcCanvas(), "add website shortcut", [&] {
-        OneShotDialog<ui::dialogs::AddWebFolderDialog> dialog(this);
+        OneShotDialog<ui::dialogs::AddWebFolderDialog> dialog(&m_canvas);
         if (!dialog.accepted())
             return;
         const auto [name, address] = dialog.get()->get_data();
@@ -128,36 +136,36 @@ void KestruneCanvas::_open_add_web_folder_dialog(const QPoint &pos)
             return;
         // The same address again is a second shortcut, never a duplicate.
         const auto [x, y] = m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), m_grid.get_occupied_positions());
-        m_engine->add_desktop_item(*m_active_workspace.id, QStringLiteral("LINK"), name, address, x, y);
+        m_host.engine()->add_desktop_item(*m_active_workspace.id, QStringLiteral("LINK"), name, address, x, y);
         load_workspace_icons();
         // After the reload, so the new icon is there to take the favicon.
         core::async_fetch_favicon(address);
     });
 }
 
-void KestruneCanvas::_add_virtual_folder(const QPoint &pos)
+void ItemPickers::_add_virtual_folder(const QPoint &pos)
 {
     core::guarded(lcCanvas(), "new virtual folder", [&] {
-        OneShotDialog<ui::dialogs::NewFolderDialog> dialog(this);
+        OneShotDialog<ui::dialogs::NewFolderDialog> dialog(&m_canvas);
         if (!dialog.accepted())
             return;
         const QString name = dialog.get()->get_name();
         if (name.isEmpty() || !m_active_workspace.id)
             return;
         const qint64 workspace_id = *m_active_workspace.id;
-        const core::VirtualFolder folder = m_engine->create_virtual_folder(workspace_id, name);
+        const core::VirtualFolder folder = m_host.engine()->create_virtual_folder(workspace_id, name);
         const auto [x, y] = m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), m_grid.get_occupied_positions());
-        m_engine->add_desktop_item(workspace_id, QStringLiteral("VIRTUAL_FOLDER"), name,
+        m_host.engine()->add_desktop_item(workspace_id, QStringLiteral("VIRTUAL_FOLDER"), name,
                                    QStringLiteral("virtual://%1").arg(folder.id.value()), x, y);
         load_workspace_icons();
     });
 }
 
-void KestruneCanvas::_add_virtual_workspace_shortcut(const QPoint &pos)
+void ItemPickers::_add_virtual_workspace_shortcut(const QPoint &pos)
 {
     core::guarded(lcCanvas(), "new workspace shortcut", [&] {
-        OneShotDialog<ui::dialogs::NewWorkspaceDialog> dialog(this);
-        dialog.get()->taken_names = m_engine->workspace_names();
+        OneShotDialog<ui::dialogs::NewWorkspaceDialog> dialog(&m_canvas);
+        dialog.get()->taken_names = m_host.engine()->workspace_names();
         if (!dialog.accepted())
             return;
         const std::optional<ui::dialogs::NewWorkspaceResult> result = dialog.get()->get_result();
@@ -165,23 +173,25 @@ void KestruneCanvas::_add_virtual_workspace_shortcut(const QPoint &pos)
             return;
         core::Workspace workspace;
         try {
-            workspace = m_engine->create_workspace(result->name, QString(), result->icon, result->color,
+            workspace = m_host.engine()->create_workspace(result->name, QString(), result->icon, result->color,
                                                    result->wallpaper_type, result->wallpaper_value);
         } catch (const core::DatabaseError &error) {
             if (!is_name_clash(error))
                 throw;
             // The name is the user's own text: shown as typed, never as markup.
-            ui::prompts().warning(this, QStringLiteral("Name in use"),
+            ui::prompts().warning(&m_canvas, QStringLiteral("Name in use"),
                                   ui::plain_prompt_text(QStringLiteral("A workspace named '%1' already exists.")
                                                             .arg(result->name)));
             return;
         }
         // The shortcut goes to the shown workspace; the new one stays inactive.
         const auto [x, y] = m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), m_grid.get_occupied_positions());
-        m_engine->add_desktop_item(*m_active_workspace.id, QStringLiteral("VIRTUAL_WORKSPACE"), result->name,
+        m_host.engine()->add_desktop_item(*m_active_workspace.id, QStringLiteral("VIRTUAL_WORKSPACE"), result->name,
                                    QStringLiteral("workspace://%1").arg(workspace.id.value()), x, y);
-        if (m_dock)
-            m_dock->refresh_dock();
+        if (m_host.dock())
+            m_host.dock()->refresh_dock();
         load_workspace_icons();
     });
 }
+
+} // namespace kestrune::ui::desktop

@@ -1,6 +1,8 @@
 // Adding outside paths to a workspace as desktop items, one at a time or
 // in a batch, and the coalesced hand-over of targets to target sync.
 
+#include "ui/desktop/canvas/outside_items.h"
+
 #include "ui/desktop/canvas/canvas.h"
 
 #include "core/canonical_path.h"
@@ -59,16 +61,28 @@ QString added_item_name(const QString &canonical)
     return platform::desktop::launcher_name(canonical).value_or(final_component(canonical));
 }
 
-// Offers the missing item `candidate` looks most like, among those no
-// earlier path of the batch took over; true when the user relinked it. The
-// missing items are read once per batch, not once per path.
-bool offer_relink_once(KestruneCanvas &canvas, const QString &candidate,
-                       const QList<core::MissingTrackedItem> &missing, QSet<QString> &relinked)
+} // namespace
+
+namespace kestrune::ui::desktop {
+
+QString OutsideItems::workspace_label(qint64 workspace_id) const
 {
-    for (const ui::desktop::RelinkMatch &match : ui::desktop::relink_matches(missing, candidate)) {
+    const std::optional<Workspace> workspace = m_canvas.engine()->get_workspace(workspace_id);
+    return workspace ? workspace->name : QStringLiteral("Workspace %1").arg(workspace_id);
+}
+
+bool OutsideItems::shows_workspace(qint64 workspace_id) const
+{
+    return m_canvas.active_workspace().id && *m_canvas.active_workspace().id == workspace_id;
+}
+
+bool OutsideItems::offer_unclaimed_match(const QString &candidate, const QList<RelinkMatch> &matches,
+                                         QSet<QString> &relinked)
+{
+    for (const RelinkMatch &match : matches) {
         if (relinked.contains(match.missing_target))
             continue;
-        const bool done = canvas._offer_relink_match(candidate, match);
+        const bool done = m_canvas._offer_relink_match(candidate, match);
         if (done)
             relinked.insert(match.missing_target);
         return done;
@@ -76,21 +90,8 @@ bool offer_relink_once(KestruneCanvas &canvas, const QString &candidate,
     return false;
 }
 
-} // namespace
-
-QString KestruneCanvas::workspace_label(qint64 workspace_id) const
-{
-    const std::optional<Workspace> workspace = m_engine->get_workspace(workspace_id);
-    return workspace ? workspace->name : QStringLiteral("Workspace %1").arg(workspace_id);
-}
-
-bool KestruneCanvas::shows_workspace(qint64 workspace_id) const
-{
-    return m_active_workspace.id && *m_active_workspace.id == workspace_id;
-}
-
-std::optional<KestruneCanvas::DesktopItem>
-KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id, const QString &target_path, bool skip_dna_check)
+std::optional<core::DesktopItem>
+OutsideItems::add_external_item_to_workspace(qint64 workspace_id, const QString &target_path, bool skip_dna_check)
 {
     // A path on another machine has no canonical form: it is refused here,
     // untouched. A NUL character or a loop of links reaches the caller.
@@ -101,13 +102,13 @@ KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id, const QStrin
     // The offer comes before the duplicate test, so a path that is already
     // here can still take the place of a missing item.
     if (!skip_dna_check) {
-        const QPointer<KestruneCanvas> self(this);
-        const bool relinked = _maybe_offer_dna_relink(*canonical);
+        const QPointer<KestruneCanvas> self(&m_canvas);
+        const bool relinked = m_canvas._maybe_offer_dna_relink(*canonical);
         if (!self || relinked)
             return std::nullopt;
     }
 
-    const QList<DesktopItem> items = m_engine->get_desktop_items(workspace_id);
+    const QList<DesktopItem> items = m_canvas.engine()->get_desktop_items(workspace_id);
     for (const DesktopItem &item : items) {
         if (item.target_path.isEmpty() || is_web_link(item))
             continue;
@@ -116,20 +117,20 @@ KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id, const QStrin
             continue;
         qCInfo(lcCanvas).noquote()
             << QStringLiteral("Item '%1' already exists in workspace %2").arg(*canonical).arg(workspace_id);
-        show_toast(kAlreadyExists, QStringLiteral("'%1' is already on '%2'.")
-                                       .arg(final_component(*canonical), workspace_label(workspace_id)));
+        m_canvas.show_toast(kAlreadyExists, QStringLiteral("'%1' is already on '%2'.")
+                                                .arg(final_component(*canonical), workspace_label(workspace_id)));
         return item;
     }
 
     Positions occupied;
     for (const DesktopItem &item : items)
         occupied.emplace(int(item.pos_x), int(item.pos_y));
-    const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
+    const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied, workspace_id);
 
-    DesktopItem added = m_engine->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
-                                                   added_item_name(*canonical), *canonical, x, y);
+    DesktopItem added = m_canvas.engine()->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
+                                                            added_item_name(*canonical), *canonical, x, y);
     if (shows_workspace(workspace_id)) {
-        load_workspace_icons();
+        m_canvas.load_workspace_icons();
     } else {
         // Nothing reloads for a workspace that is not shown; the new target
         // is watched from the next hand-over all the same.
@@ -138,20 +139,21 @@ KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id, const QStrin
     return added;
 }
 
-void KestruneCanvas::_schedule_watcher_sync(int delay_ms)
+void OutsideItems::_schedule_watcher_sync(int delay_ms)
 {
     // Before the first start there is nothing to hand over: the start
     // itself synchronises.
-    if (!m_watcher_started || !m_watcher_sync_timer)
+    QTimer *timer = m_canvas._watcher_sync_timer();
+    if (!m_canvas._watcher_started() || !timer)
         return;
     // Restarting a running single shot moves its time-out, so a burst of
     // requests ends in one hand-over after the last of them.
-    m_watcher_sync_timer->start(std::max(0, delay_ms));
+    timer->start(std::max(0, delay_ms));
 }
 
-QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspace(qint64 workspace_id,
-                                                                                   const QStringList &target_paths,
-                                                                                   bool skip_dna_check)
+QList<core::DesktopItem> OutsideItems::add_external_items_to_workspace(qint64 workspace_id,
+                                                                       const QStringList &target_paths,
+                                                                       bool skip_dna_check)
 {
     if (target_paths.isEmpty())
         return {};
@@ -159,7 +161,7 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
     // The workspace is read and its targets made canonical once per call,
     // not once per path. A stored target is known both as written and as
     // its canonical form, so another spelling of it is still found.
-    const QList<DesktopItem> items = m_engine->get_desktop_items(workspace_id);
+    const QList<DesktopItem> items = m_canvas.engine()->get_desktop_items(workspace_id);
     QSet<QString> known_targets;
     Positions occupied;
     for (const DesktopItem &item : items) {
@@ -174,10 +176,10 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
     // Read once for the whole batch: without a missing fingerprinted item
     // no path is offered.
     const QList<core::MissingTrackedItem> missing =
-        skip_dna_check ? QList<core::MissingTrackedItem>() : m_engine->get_missing_items_with_dna();
+        skip_dna_check ? QList<core::MissingTrackedItem>() : m_canvas.engine()->get_missing_items_with_dna();
     QSet<QString> relinked;
 
-    const QPointer<KestruneCanvas> self(this);
+    const QPointer<KestruneCanvas> self(&m_canvas);
     QStringList duplicates;
     QList<core::DesktopItemSpec> records;
     for (const QString &path : target_paths) {
@@ -190,14 +192,16 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
             continue;
         }
         if (!missing.isEmpty()) {
-            const bool taken_over = offer_relink_once(*this, *canonical, missing, relinked);
+            // The missing items are read once per batch, not once per path.
+            const bool taken_over =
+                offer_unclaimed_match(*canonical, relink_matches(missing, *canonical), relinked);
             if (!self)
                 return {};
             if (taken_over)
                 continue;
         }
         // The set is read where it stands, not copied for every path.
-        const auto [x, y] = m_grid.find_next_free_slot(occupied);
+        const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied);
         occupied.emplace(x, y);
         known_targets.insert(key);
 
@@ -213,19 +217,22 @@ QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspa
 
     QList<DesktopItem> added;
     if (!records.isEmpty())
-        added = m_engine->add_desktop_items_batch(records, /*defer_metadata=*/true);
+        added = m_canvas.engine()->add_desktop_items_batch(records, /*defer_metadata=*/true);
 
     if (!added.isEmpty()) {
         // The new icons only, without rebuilding the others, and one
         // hand-over for the burst.
         if (shows_workspace(workspace_id))
-            show_added_items(added);
+            m_canvas.show_added_items(added);
         _schedule_watcher_sync();
     } else if (!duplicates.isEmpty()) {
         const QString workspace = workspace_label(workspace_id);
-        show_toast(kAlreadyExists, duplicates.size() == 1
-                                       ? QStringLiteral("'%1' is already on '%2'.").arg(duplicates.constFirst(), workspace)
-                                       : QStringLiteral("%1 items are already on '%2'.").arg(duplicates.size()).arg(workspace));
+        m_canvas.show_toast(kAlreadyExists,
+                            duplicates.size() == 1
+                                ? QStringLiteral("'%1' is already on '%2'.").arg(duplicates.constFirst(), workspace)
+                                : QStringLiteral("%1 items are already on '%2'.").arg(duplicates.size()).arg(workspace));
     }
     return added;
 }
+
+} // namespace kestrune::ui::desktop

@@ -4,6 +4,8 @@
 // has gone out, instead of rebuilding every icon of a large workspace for
 // each send of a burst.
 
+#include "ui/desktop/canvas/outside_items.h"
+
 #include "ui/desktop/canvas/canvas.h"
 
 #include "core/canonical_path.h"
@@ -35,7 +37,9 @@ std::optional<qint64> holding(const QList<core::DesktopItemPlace> &places, const
     return std::nullopt;
 }
 
-QString final_component(const QString &canonical)
+// The name a sent path is stored under: its final component; the root
+// names itself.
+QString sent_item_name(const QString &canonical)
 {
     const QString name = QFileInfo(canonical).fileName();
     return name.isEmpty() ? canonical : name;
@@ -43,37 +47,41 @@ QString final_component(const QString &canonical)
 
 } // namespace
 
-KestruneCanvas::SentItem KestruneCanvas::add_sent_item(qint64 workspace_id, const QString &target_path)
+namespace kestrune::ui::desktop {
+
+OutsideItems::SentItem OutsideItems::add_sent_item(qint64 workspace_id, const QString &target_path)
 {
     // A path on another machine has no canonical form and is refused here.
     const std::optional<QString> canonical = core::canonical_path(target_path);
     if (!canonical || !QFileInfo::exists(*canonical))
         return {};
     // As for any outside path: a missing item may take it over instead.
-    const QPointer<KestruneCanvas> self(this);
-    const bool relinked = _maybe_offer_dna_relink(*canonical);
+    const QPointer<KestruneCanvas> self(&m_canvas);
+    const bool relinked = m_canvas._maybe_offer_dna_relink(*canonical);
     if (!self || relinked)
         return {};
 
     // Only what the tests need of every item: a large workspace is not read
     // whole for one send.
-    const QList<core::DesktopItemPlace> places = m_engine->get_desktop_item_places(workspace_id);
+    const QList<core::DesktopItemPlace> places = m_canvas.engine()->get_desktop_item_places(workspace_id);
     if (const std::optional<qint64> there = holding(places, *canonical)) {
         qCInfo(lcCanvas).noquote()
             << QStringLiteral("Item '%1' already exists in workspace %2").arg(*canonical).arg(workspace_id);
-        show_toast(QStringLiteral("Already Exists"), QStringLiteral("'%1' is already on '%2'.")
-                                                         .arg(final_component(*canonical), workspace_label(workspace_id)));
-        return {m_engine->get_desktop_item_by_id(*there), false};
+        m_canvas.show_toast(QStringLiteral("Already Exists"),
+                            QStringLiteral("'%1' is already on '%2'.")
+                                .arg(sent_item_name(*canonical), workspace_label(workspace_id)));
+        return {m_canvas.engine()->get_desktop_item_by_id(*there), false};
     }
     Positions occupied;
     for (const core::DesktopItemPlace &place : places)
         occupied.emplace(int(place.pos_x), int(place.pos_y));
-    const auto [x, y] = m_grid.find_next_free_slot(occupied);
-    const DesktopItem added = m_engine->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
-                                                         final_component(*canonical), *canonical, x, y);
+    const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied);
+    const DesktopItem added =
+        m_canvas.engine()->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
+                                            sent_item_name(*canonical), *canonical, x, y);
 
     if (shows_workspace(workspace_id)) {
-        QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "showing a sent item", [this, added] {
+        QTimer::singleShot(0, &m_canvas, core::guard_entry(lcCanvas(), "showing a sent item", [this, added] {
                                show_sent_item(added);
                            }));
     }
@@ -83,21 +91,23 @@ KestruneCanvas::SentItem KestruneCanvas::add_sent_item(qint64 workspace_id, cons
     return {added, true};
 }
 
-void KestruneCanvas::show_sent_item(const DesktopItem &item)
+void OutsideItems::show_sent_item(const DesktopItem &item)
 {
     // The workspace may have been switched, or reloaded with the item in
     // it, since the item was stored.
     if (!item.id || !shows_workspace(item.workspace_id))
         return;
-    for (const DraggableDesktopIcon *icon : std::as_const(m_icon_widgets)) {
+    for (const DraggableDesktopIcon *icon : std::as_const(m_canvas._icon_widgets())) {
         if (icon->item().id == item.id)
             return;
     }
-    if (is_workspace_auto_sort_enabled(item.workspace_id)) {
-        load_workspace_icons(false);
+    if (m_canvas.is_workspace_auto_sort_enabled(item.workspace_id)) {
+        m_canvas.load_workspace_icons(false);
         return;
     }
     // Stored on a free slot, so it covers no icon; a sent path is never a
     // folder reference, so it is an icon and not a fence.
-    _create_icon_widget(item);
+    m_canvas._create_icon_widget(item);
 }
+
+} // namespace kestrune::ui::desktop

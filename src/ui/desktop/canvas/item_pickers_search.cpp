@@ -3,7 +3,9 @@
 // matches a missing item's fingerprint may relink that item instead, and
 // the rest take the first free grid slots, one insert each.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/item_pickers.h"
+
+#include "ui/desktop/canvas/icon_grid.h"
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
@@ -14,7 +16,10 @@
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/prompts.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
 using namespace kestrune;
 
@@ -59,11 +64,13 @@ QString already_exists_text(const QStringList &refused)
 
 } // namespace
 
-void KestruneCanvas::_open_search_add_dialog()
+namespace kestrune::ui::desktop {
+
+void ItemPickers::_open_search_add_dialog()
 {
     if (!m_active_workspace.id)
         return;
-    const QList<DesktopItem> items = m_engine->get_desktop_items(*m_active_workspace.id);
+    const QList<DesktopItem> items = m_host.engine()->get_desktop_items(*m_active_workspace.id);
     ui::desktop::PresentOnWorkspace present = ui::desktop::present_on_workspace(items);
     // A target also counts by its canonical key: the same file written
     // another way is present too.
@@ -71,22 +78,22 @@ void KestruneCanvas::_open_search_add_dialog()
         if (!item.target_path.isEmpty())
             present.targets.insert(search_add_key(item.target_path));
     }
-    auto *dialog = new ui::dialogs::SearchAndAddDialog(m_db, this, present.targets, present.names);
-    connect(dialog, &ui::dialogs::SearchAndAddDialog::items_added, this,
+    auto *dialog = new ui::dialogs::SearchAndAddDialog(m_host.db(), &m_canvas, present.targets, present.names);
+    QObject::connect(dialog, &ui::dialogs::SearchAndAddDialog::items_added, &m_canvas,
             core::guard_entry(lcCanvas(), "_on_search_items_added",
                               [this](const QList<ui::dialogs::SearchResult> &items) { _on_search_items_added(items); }),
             Qt::DirectConnection);
     ui::desktop::run_picker(dialog);
 }
 
-void KestruneCanvas::_on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list)
+void ItemPickers::_on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list)
 {
     if (!m_active_workspace.id)
         return;
     const qint64 workspace_id = *m_active_workspace.id;
 
     QSet<QString> existing_keys;
-    for (const DesktopItem &item : m_engine->get_desktop_items(workspace_id)) {
+    for (const DesktopItem &item : m_host.engine()->get_desktop_items(workspace_id)) {
         if (!item.target_path.isEmpty())
             existing_keys.insert(search_add_key(item.target_path));
     }
@@ -110,7 +117,7 @@ void KestruneCanvas::_on_search_items_added(const QList<std::tuple<QString, QStr
         accepted.append(result);
     }
 
-    const QPointer<KestruneCanvas> self(this);
+    const QPointer<QWidget> self(&m_canvas);
     Positions occupied = m_grid.get_occupied_positions(workspace_id);
     for (const auto &[name, path, kind] : accepted) {
         // The offer may ask the user: a nested loop.
@@ -121,17 +128,19 @@ void KestruneCanvas::_on_search_items_added(const QList<std::tuple<QString, QStr
             continue;
         const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
-        m_engine->add_desktop_item(workspace_id, kind, name, path, x, y);
+        m_host.engine()->add_desktop_item(workspace_id, kind, name, path, x, y);
     }
 
     if (!accepted.isEmpty())
         load_workspace_icons();
     if (!refused.isEmpty())
-        ui::prompts().information(this, QStringLiteral("Already Exists"),
+        ui::prompts().information(&m_canvas, QStringLiteral("Already Exists"),
                                   ui::plain_prompt_text(already_exists_text(refused)));
 }
 
-void KestruneCanvas::_on_search_item_added(const QString &name, const QString &path_str, const QString &itype)
+void ItemPickers::_on_search_item_added(const QString &name, const QString &path_str, const QString &itype)
 {
     _on_search_items_added({{name, path_str, itype}});
 }
+
+} // namespace kestrune::ui::desktop

@@ -1,5 +1,7 @@
 // Copying desktop items and fence entries onto another workspace.
 
+#include "ui/desktop/canvas/outside_items.h"
+
 #include "ui/desktop/canvas/canvas.h"
 
 #include "core/canonical_path.h"
@@ -44,7 +46,9 @@ QString entry_name_from_target(const QString &target)
 
 } // namespace
 
-bool KestruneCanvas::copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id)
+namespace kestrune::ui::desktop {
+
+bool OutsideItems::copy_file_record_to_workspace(const FileRecord &file_record, qint64 target_workspace_id)
 {
     if (target_workspace_id == 0)
         return false;
@@ -63,7 +67,7 @@ bool KestruneCanvas::copy_file_record_to_workspace(const FileRecord &file_record
                               : core::is_network_path(target) ? QStringLiteral("FILE")
                                                                : platform::paths::classify_path(target);
 
-    const QList<DesktopItem> items = m_engine->get_desktop_items(target_workspace_id);
+    const QList<DesktopItem> items = m_canvas.engine()->get_desktop_items(target_workspace_id);
     const std::optional<QString> canonical = web ? std::nullopt : core::canonical_path_or_none(target);
     for (const DesktopItem &item : items) {
         const QString stored = textnum::strip(item.target_path);
@@ -83,14 +87,14 @@ bool KestruneCanvas::copy_file_record_to_workspace(const FileRecord &file_record
     Positions occupied;
     for (const DesktopItem &item : items)
         occupied.emplace(int(item.pos_x), int(item.pos_y));
-    const auto [x, y] = m_grid.find_next_free_slot(occupied, target_workspace_id);
-    m_engine->add_desktop_item(target_workspace_id, item_type, name, target, x, y);
+    const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied, target_workspace_id);
+    m_canvas.engine()->add_desktop_item(target_workspace_id, item_type, name, target, x, y);
     if (shows_workspace(target_workspace_id))
-        load_workspace_icons();
+        m_canvas.load_workspace_icons();
     return true;
 }
 
-int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id)
+int OutsideItems::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id)
 {
     if (icons.isEmpty() || target_workspace_id == 0)
         return 0;
@@ -107,7 +111,7 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
     // What the workspace holds already: its places, and its targets both as
     // written and as their canonical form, so another spelling of a path is
     // still found.
-    const QList<DesktopItem> existing = m_engine->get_desktop_items(target_workspace_id);
+    const QList<DesktopItem> existing = m_canvas.engine()->get_desktop_items(target_workspace_id);
     Positions occupied;
     QSet<QString> known_targets;
     for (const DesktopItem &item : existing) {
@@ -139,19 +143,19 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
                 ui::desktop::parse_item_id(QString(target).remove(core::VIRTUAL_PREFIX));
             if (!source_id)
                 continue;
-            const std::optional<VirtualFolder> source = m_engine->get_virtual_folder(*source_id);
+            const std::optional<VirtualFolder> source = m_canvas.engine()->get_virtual_folder(*source_id);
             const VirtualFolder folder =
-                m_engine->create_virtual_folder(target_workspace_id, source ? source->name : item.name);
+                m_canvas.engine()->create_virtual_folder(target_workspace_id, source ? source->name : item.name);
             if (!folder.id)
                 continue;
-            for (const FileRecord &entry : m_engine->get_files_in_virtual_folder(*source_id)) {
+            for (const FileRecord &entry : m_canvas.engine()->get_files_in_virtual_folder(*source_id)) {
                 if (entry.id)
-                    m_engine->add_file_to_virtual_folder(*folder.id, *entry.id);
+                    m_canvas.engine()->add_file_to_virtual_folder(*folder.id, *entry.id);
             }
-            const auto [x, y] = m_grid.find_next_free_slot(occupied, target_workspace_id);
+            const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied, target_workspace_id);
             occupied.emplace(x, y);
-            m_engine->add_desktop_item(target_workspace_id, QStringLiteral("VIRTUAL_FOLDER"), folder.name,
-                                       core::VIRTUAL_PREFIX + QString::number(*folder.id), x, y);
+            m_canvas.engine()->add_desktop_item(target_workspace_id, QStringLiteral("VIRTUAL_FOLDER"), folder.name,
+                                                core::VIRTUAL_PREFIX + QString::number(*folder.id), x, y);
             copied_names << folder.name;
             continue;
         }
@@ -167,9 +171,10 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
             ++skipped;
             continue;
         }
-        const auto [x, y] = m_grid.find_next_free_slot(occupied, target_workspace_id);
+        const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied, target_workspace_id);
         occupied.emplace(x, y);
-        m_engine->add_desktop_item(target_workspace_id, item.item_type, item.name, target, x, y, item.icon_path);
+        m_canvas.engine()->add_desktop_item(target_workspace_id, item.item_type, item.name, target, x, y,
+                                            item.icon_path);
         known_targets.insert(key);
         known_targets.insert(resolved_key);
         copied_names << item.name;
@@ -177,13 +182,16 @@ int KestruneCanvas::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> 
 
     if (!copied_names.isEmpty()) {
         if (shows_workspace(target_workspace_id))
-            load_workspace_icons();
-        show_toast(QStringLiteral("Copied to Workspace"),
-                   copied_names.size() == 1
-                       ? QStringLiteral("Copied '%1' to '%2'.").arg(copied_names.constFirst(), ws_name)
-                       : QStringLiteral("Copied %1 items to '%2'.").arg(copied_names.size()).arg(ws_name));
+            m_canvas.load_workspace_icons();
+        m_canvas.show_toast(QStringLiteral("Copied to Workspace"),
+                            copied_names.size() == 1
+                                ? QStringLiteral("Copied '%1' to '%2'.").arg(copied_names.constFirst(), ws_name)
+                                : QStringLiteral("Copied %1 items to '%2'.").arg(copied_names.size()).arg(ws_name));
     } else if (skipped > 0) {
-        show_toast(QStringLiteral("Already Exists"), QStringLiteral("Item(s) already exist on '%1'.").arg(ws_name));
+        m_canvas.show_toast(QStringLiteral("Already Exists"),
+                            QStringLiteral("Item(s) already exist on '%1'.").arg(ws_name));
     }
     return int(copied_names.size());
 }
+
+} // namespace kestrune::ui::desktop

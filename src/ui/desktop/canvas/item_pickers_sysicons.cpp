@@ -2,7 +2,9 @@
 // ones leave the active workspace, the newly ticked ones join it at free
 // grid slots.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/item_pickers.h"
+
+#include "ui/desktop/canvas/icon_grid.h"
 
 #include "core/engine.h"
 #include "base/entry_guard.h"
@@ -11,7 +13,11 @@
 #include "ui/desktop/canvas/canvas_pickers.h"
 #include "ui/dialogs/system_icons_dialog.h"
 
+#include <QLoggingCategory>
+
 #include <array>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
 using namespace kestrune;
 using ui::dialogs::SystemIconEntry;
@@ -43,18 +49,20 @@ QString system_icon_item_type(const SystemIconEntry &entry)
 
 } // namespace
 
-void KestruneCanvas::_open_system_icons_dialog()
+namespace kestrune::ui::desktop {
+
+void ItemPickers::_open_system_icons_dialog()
 {
     if (!m_active_workspace.id)
         return;
     const ui::desktop::PresentOnWorkspace sets =
-        ui::desktop::present_on_workspace(m_engine->get_desktop_items(*m_active_workspace.id));
+        ui::desktop::present_on_workspace(m_host.engine()->get_desktop_items(*m_active_workspace.id));
     QList<SystemIconEntry> catalogue;
-    for (const platform::SystemIconDescriptor &descriptor : m_win->get_windows_system_icons())
+    for (const platform::SystemIconDescriptor &descriptor : m_host.win()->get_windows_system_icons())
         catalogue.append(ui::dialogs::system_icon_entry(descriptor));
 
-    auto *dialog = new ui::dialogs::WindowsSystemIconsDialog(this, sets.targets, sets.names, catalogue);
-    connect(dialog, &ui::dialogs::WindowsSystemIconsDialog::icons_updated, this,
+    auto *dialog = new ui::dialogs::WindowsSystemIconsDialog(&m_canvas, sets.targets, sets.names, catalogue);
+    QObject::connect(dialog, &ui::dialogs::WindowsSystemIconsDialog::icons_updated, &m_canvas,
             core::guard_entry(lcCanvas(), "_on_system_icons_updated",
                               [this](const QList<SystemIconEntry> &to_add, const QList<SystemIconEntry> &to_remove) {
                                   _on_system_icons_updated(to_add, to_remove);
@@ -63,19 +71,19 @@ void KestruneCanvas::_open_system_icons_dialog()
     ui::desktop::run_picker(dialog);
 }
 
-void KestruneCanvas::_on_system_icons_updated(const QList<QHash<QString, QString>> &to_add,
+void ItemPickers::_on_system_icons_updated(const QList<QHash<QString, QString>> &to_add,
                                               const QList<QHash<QString, QString>> &to_remove)
 {
     if (!m_active_workspace.id || (to_add.isEmpty() && to_remove.isEmpty()))
         return;
     if (!to_remove.isEmpty()) {
         // One entry removes every item it matches, judged item by item.
-        const QList<DesktopItem> items = m_engine->get_desktop_items(*m_active_workspace.id);
+        const QList<DesktopItem> items = m_host.engine()->get_desktop_items(*m_active_workspace.id);
         for (const SystemIconEntry &entry : to_remove) {
             for (const DesktopItem &item : items) {
                 if (ui::dialogs::is_system_item_present(entry, {text_form(item.target_path)}, {text_form(item.name)})
                     && item.id)
-                    m_engine->delete_desktop_item(*item.id);
+                    m_host.engine()->delete_desktop_item(*item.id);
             }
         }
     }
@@ -85,7 +93,7 @@ void KestruneCanvas::_on_system_icons_updated(const QList<QHash<QString, QString
     load_workspace_icons();
 }
 
-void KestruneCanvas::_on_system_icons_selected(const QList<QHash<QString, QString>> &selected_items)
+void ItemPickers::_on_system_icons_selected(const QList<QHash<QString, QString>> &selected_items)
 {
     if (selected_items.isEmpty())
         return;
@@ -93,12 +101,13 @@ void KestruneCanvas::_on_system_icons_selected(const QList<QHash<QString, QStrin
     load_workspace_icons();
 }
 
-void KestruneCanvas::_add_system_icons_to_desktop(const QList<QHash<QString, QString>> &selected_items)
+void ItemPickers::_add_system_icons_to_desktop(const QList<QHash<QString, QString>> &selected_items)
 {
     if (!m_active_workspace.id)
         return;
     const qint64 workspace_id = *m_active_workspace.id;
-    ui::desktop::PresentOnWorkspace sets = ui::desktop::present_on_workspace(m_engine->get_desktop_items(workspace_id));
+    ui::desktop::PresentOnWorkspace sets =
+        ui::desktop::present_on_workspace(m_host.engine()->get_desktop_items(workspace_id));
     QList<SystemIconEntry> to_store;
     for (const SystemIconEntry &entry : selected_items) {
         if (ui::dialogs::is_system_item_present(entry, sets.targets, sets.names))
@@ -114,7 +123,10 @@ void KestruneCanvas::_add_system_icons_to_desktop(const QList<QHash<QString, QSt
     for (const SystemIconEntry &entry : to_store) {
         const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
-        m_engine->add_desktop_item(workspace_id, system_icon_item_type(entry), entry.value(QStringLiteral("name")),
-                                   entry.value(QStringLiteral("target")), x, y);
+        m_host.engine()->add_desktop_item(workspace_id, system_icon_item_type(entry),
+                                          entry.value(QStringLiteral("name")), entry.value(QStringLiteral("target")), x,
+                                          y);
     }
 }
+
+} // namespace kestrune::ui::desktop

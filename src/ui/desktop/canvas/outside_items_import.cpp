@@ -3,6 +3,8 @@
 // file places each entry on the next free slot, stores it, rebuilds the
 // icons once and reports the count. Nothing on disk is moved or changed.
 
+#include "ui/desktop/canvas/outside_items.h"
+
 #include "ui/desktop/canvas/canvas.h"
 
 #include "core/engine.h"
@@ -12,17 +14,19 @@
 
 using namespace kestrune;
 
-void KestruneCanvas::import_native_desktop_icons()
+namespace kestrune::ui::desktop {
+
+void OutsideItems::import_native_desktop_icons()
 {
-    if (!m_active_workspace.id) {
+    if (!m_canvas.active_workspace().id) {
         qCWarning(lcCanvas) << "Native desktop import: no active workspace";
         return;
     }
-    const qint64 workspace_id = *m_active_workspace.id;
-    platform::WindowsIntegration *win = m_win.get();
-    core::NativeDesktopScanner scanner(m_engine->get_desktop_items(workspace_id),
+    const qint64 workspace_id = *m_canvas.active_workspace().id;
+    platform::WindowsIntegration *win = m_canvas.win();
+    core::NativeDesktopScanner scanner(m_canvas.engine()->get_desktop_items(workspace_id),
                                        [win](const QString &path) { return win->resolve_shortcut(path); });
-    Positions occupied = m_grid.get_occupied_positions(workspace_id);
+    Positions occupied = m_canvas.grid().get_occupied_positions(workspace_id);
     int count = 0;
 
     for (const QString &folder : core::native_desktop_folders()) {
@@ -30,22 +34,24 @@ void KestruneCanvas::import_native_desktop_icons()
         // before is imported and the next folder is still read.
         const core::NativeDesktopScanner::FolderScan scan = scanner.scan_folder(folder);
         for (const core::NativeDesktopEntry &entry : scan.entries) {
-            const auto slot = m_grid.find_next_free_slot(occupied);
+            const auto slot = m_canvas.grid().find_next_free_slot(occupied);
             occupied.insert(slot);
             // One write per item, so its file identity is captured now; a
             // failing store ends the whole import here.
-            m_engine->add_desktop_item(workspace_id, entry.item_type, entry.name, entry.target, slot.first,
-                                       slot.second);
+            m_canvas.engine()->add_desktop_item(workspace_id, entry.item_type, entry.name, entry.target, slot.first,
+                                                slot.second);
             ++count;
         }
     }
 
-    load_workspace_icons();
+    m_canvas.load_workspace_icons();
 
     const QString text = QStringLiteral("Successfully imported %1 native desktop icons into '%2'.\n\n"
                                         "All physical files and shortcuts remain safely in their original locations.")
                              .arg(count)
-                             .arg(m_active_workspace.name);
+                             .arg(m_canvas.active_workspace().name);
     // The workspace name is the user's own text: shown as written.
-    ui::prompts().information(this, QStringLiteral("Native Desktop Import"), ui::plain_prompt_text(text));
+    ui::prompts().information(&m_canvas, QStringLiteral("Native Desktop Import"), ui::plain_prompt_text(text));
 }
+
+} // namespace kestrune::ui::desktop

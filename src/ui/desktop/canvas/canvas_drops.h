@@ -1,0 +1,67 @@
+#pragma once
+
+// CanvasDrops: what is dropped onto the canvas: files and web addresses
+// from other programs, and fence tiles dragged out of a fence
+// (canvas_drops.cpp). The canvas hands its drag and drop events here.
+//
+// It answers to the canvas it drops onto: what lies under the pointer, the
+// relink offers, the icons and the toasts are the canvas's.
+
+#include "base/models.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class KestruneCanvas;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
+class QObject;
+
+namespace kestrune::ui::desktop {
+
+class DropPreparer;
+struct DesktopDropJob;
+struct DesktopDropPlan;
+struct PreparedDrop;
+
+class CanvasDrops
+{
+public:
+    explicit CanvasDrops(KestruneCanvas &canvas) : m_canvas(canvas) {}
+    CanvasDrops(const CanvasDrops &) = delete;
+    CanvasDrops &operator=(const CanvasDrops &) = delete;
+
+    void drag_enter(QDragEnterEvent *event);
+    void drag_move(QDragMoveEvent *event);
+    void drop(QDropEvent *event);
+
+    std::optional<std::pair<qint64, qint64>> _parse_fence_tile_mime(const QMimeData *md) const;
+    // The object a drag event came from, read in place of the event's own
+    // source: tests stand in for a drag this program started. An empty
+    // function puts the event's source back.
+    using DragSourceProbe = std::function<QObject *(const QDropEvent *)>;
+    static void _set_drag_source_probe(DragSourceProbe probe);
+    // The worker that reads drops of files onto the desktop (made on first
+    // use), and the GUI-thread half of such a drop once it has been read:
+    // the relink questions; the places and the write block follow on the
+    // worker, then the new icons.
+    DropPreparer *_drop_preparer();
+    void _carry_out_desktop_drop(const DesktopDropJob &job, const PreparedDrop &prepared);
+    // The end of such a drop once its records are written: the favicons,
+    // the new icons, the watcher hand-over and the duplicates' toast.
+    void finish_desktop_drop(qint64 workspace_id, const DesktopDropPlan &plan, const QList<core::DesktopItem> &created);
+    // A drop this long in reading shows that it is under way.
+    static constexpr int DROP_PROGRESS_DELAY_MS = 400;
+
+private:
+    KestruneCanvas &m_canvas;
+    // A child of the canvas: joins its worker when the canvas goes.
+    DropPreparer *m_drop_preparer = nullptr;
+};
+
+} // namespace kestrune::ui::desktop
