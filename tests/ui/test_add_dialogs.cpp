@@ -2,6 +2,7 @@
 // hands back, and how they look under two themes. With KESTRUNE_SHOTS_DIR
 // set the pictures are saved there as PNG files to be looked at.
 
+#include "support/prompt_script.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/new_folder_dialog.h"
@@ -69,15 +70,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, WebAddress,
                                            AddressRow{"ftp_kept", "ftp://files.example", "ftp://files.example"},
                                            AddressRow{"other_scheme_prefixed", "mailto:a@example.org",
                                                       "https://mailto:a@example.org"},
+                                           AddressRow{"upper_case_scheme_kept", "HTTPS://example.com",
+                                                      "HTTPS://example.com"},
+                                           AddressRow{"mixed_case_http_kept", "Http://example.com/a",
+                                                      "Http://example.com/a"},
                                            AddressRow{"empty_stays_empty", "   ", ""}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AddWebFolderDialog, AcceptsOnlyWithAnAddressAndNamesItFromTheAddress)
 {
+    test::PromptScript script;
+    script->expect(ui::PromptKind::Warning);
     AddWebFolderDialog dialog;
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(dialog.error_label()->isVisibleTo(&dialog));
+    ASSERT_EQ(script->asked().size(), 1);
+    EXPECT_EQ(script->asked().at(0).title, QStringLiteral("Web Address Required"));
 
     dialog.address_edit()->setText(QStringLiteral("github.com"));
     dialog.accept();
@@ -119,7 +127,7 @@ TEST(NewWorkspaceDialog, HandsBackAResultOnlyWhenAcceptedWithAFreeName)
     EXPECT_FALSE(result->wallpaper_value);
 }
 
-// The three ask-and-accept dialogs share their frame: OK runs the dialog's
+// The ask-and-accept dialogs that share their frame: OK runs the dialog's
 // own check, Cancel rejects, and the error line shows what was typed as text.
 struct FrameRow
 {
@@ -179,15 +187,9 @@ TEST_P(AddDialogFrame, OkRunsTheDialogsCheckAndCancelRejects)
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, AddDialogFrame,
     ::testing::Values(
-        FrameRow{"new_folder", [] { return std::make_unique<NewFolderDialog>(); },
-                 [](QDialog &d) { static_cast<NewFolderDialog &>(d).name_edit()->setText(QStringLiteral("Projects")); }},
         FrameRow{"new_workspace", [] { return std::make_unique<NewWorkspaceDialog>(); },
                  [](QDialog &d) {
                      static_cast<NewWorkspaceDialog &>(d).name_edit()->setText(QStringLiteral("Garden"));
-                 }},
-        FrameRow{"add_website", [] { return std::make_unique<AddWebFolderDialog>(); },
-                 [](QDialog &d) {
-                     static_cast<AddWebFolderDialog &>(d).address_edit()->setText(QStringLiteral("example.org"));
                  }}),
     [](const auto &info) { return std::string(info.param.name); });
 
