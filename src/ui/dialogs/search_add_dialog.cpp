@@ -254,10 +254,14 @@ void SearchAndAddDialog::_populate_table(const QList<core::SearchAddResult> &res
 {
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(int(results.size()));
+    // The view hears of the new cells once, not once per cell: a refill of
+    // thousands of rows stays within a frame.
+    QAbstractItemModel *model = m_table->model();
+    const QSignalBlocker quiet(model);
     for (int row = 0; row < int(results.size()); ++row) {
         const core::SearchAddResult &result = results.at(row);
         QTableWidgetItem *name = read_only_cell(result.name);
-        name->setIcon(m_win->get_icon_for_file(result.path));
+        name->setIcon(icon_for(result.path));
         name->setData(Qt::UserRole, QStringList{result.name, result.kind, result.path});
         QTableWidgetItem *kind = read_only_cell(result.kind);
         kind->setTextAlignment(Qt::AlignCenter);
@@ -274,7 +278,22 @@ void SearchAndAddDialog::_populate_table(const QList<core::SearchAddResult> &res
         m_table->setItem(row, 2, status);
         m_table->setItem(row, 3, path);
     }
+    model->blockSignals(false);
+    if (!results.isEmpty())
+        Q_EMIT model->dataChanged(model->index(0, 0), model->index(int(results.size()) - 1, 3));
     m_table->setUpdatesEnabled(true);
+}
+
+QIcon SearchAndAddDialog::icon_for(const QString &path)
+{
+    // The platform asks the disk for every target; a refill shows mostly
+    // the paths of the one before, so the dialog keeps their icons.
+    const auto found = m_icons.constFind(path);
+    if (found != m_icons.constEnd())
+        return *found;
+    const QIcon icon = m_win->get_icon_for_file(path);
+    m_icons.insert(path, icon);
+    return icon;
 }
 
 // ---- added state -------------------------------------------------------------------

@@ -12,6 +12,8 @@
 // disk or the database, and a newer query drops an older one's result.
 
 #include <QDialog>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -100,6 +102,7 @@ private:
     void remember(const QString &name, const QString &path, std::optional<int> row);
     std::optional<SearchResult> row_triple(int row) const;
     void deliver(quint64 generation, const QList<core::SearchAddResult> &results);
+    QIcon icon_for(const QString &path);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::shared_ptr<core::FileIndexManager> m_indexer;
@@ -107,6 +110,7 @@ private:
     QSet<QString> m_targets;
     QSet<QString> m_names;
     QStringList m_home_folders;
+    QHash<QString, QIcon> m_icons;
     QLineEdit *m_search = nullptr;
     QTableWidget *m_table = nullptr;
     QLabel *m_feedback = nullptr;
