@@ -6,6 +6,7 @@
 #include "base/textnum.h"
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/sqlite.h"
 #include "core/starter_items.h"
 #include "core/wallpaper_catalog.h"
 #include "platform/linux_desktop_catalogue.h"
@@ -186,8 +187,16 @@ bool _is_seeded_default_item(const QString &target_path, const QSet<QString> &se
 int _workspace_user_content_count(const VirtualEngine &engine, qint64 workspace_id, const QSet<QString> &seeded)
 {
     int count = int(engine.get_virtual_folders(workspace_id).size());
-    for (const DesktopItem &item : engine.get_desktop_items(workspace_id)) {
-        if (!_is_seeded_default_item(item.target_path, seeded))
+    // Only the targets decide, so only they are read: the whole records of
+    // a workspace of thousands of items cost ten times as much.
+    const QStringList targets = engine.db()->connection([&](Connection &conn) {
+        QStringList read;
+        conn.query_each(QStringLiteral("SELECT target_path FROM workspace_desktop_items WHERE workspace_id = ?"),
+                        {workspace_id}, [&](const RowReader &row) { read << row.text(0); });
+        return read;
+    });
+    for (const QString &target : targets) {
+        if (!_is_seeded_default_item(target, seeded))
             ++count;
     }
     return count;
