@@ -81,6 +81,7 @@ TEST_P(AddItemShots, AddWebsite)
     ASSERT_NE(github, nullptr);
     dialog.site_list()->setCurrentItem(github);
     dialog._on_site_clicked(github);
+    dialog.site_list()->scrollToItem(github);
     EXPECT_EQ(shot(dialog, QStringLiteral("add_website")).size(), QSize(540, 520));
 }
 
