@@ -6,11 +6,12 @@
 
 namespace kestrune::core {
 
-const std::array<LinuxTerm, 34> LINUX_TERMS = {{
+const std::array<LinuxTerm, 35> LINUX_TERMS = {{
     // Phrases whose plain word-for-word rewrite would read wrongly
     // ("Neutral Linux 11 dark grey", "Linux + D Shortcut Behavior").
     LinuxTerm{u"Neutral Windows 11 dark grey", u"Neutral dark grey"},
     LinuxTerm{u"your PC", u"your computer"},
+    LinuxTerm{u"Your PC", u"Your computer"},
     // "PC" alone is left as written (it may be part of a name); these are
     // the places where it means this machine.
     LinuxTerm{u"from PC", u"from computer"},

@@ -2,6 +2,7 @@
 // hands back, and how they look under two themes. With KESTRUNE_SHOTS_DIR
 // set the pictures are saved there as PNG files to be looked at.
 
+#include "support/prompt_script.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/new_folder_dialog.h"
@@ -71,15 +72,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, WebAddress,
                                            AddressRow{"ftp_kept", "ftp://files.example", "ftp://files.example"},
                                            AddressRow{"other_scheme_prefixed", "mailto:a@example.org",
                                                       "https://mailto:a@example.org"},
+                                           AddressRow{"upper_case_scheme_kept", "HTTPS://example.com",
+                                                      "HTTPS://example.com"},
+                                           AddressRow{"mixed_case_http_kept", "Http://example.com/a",
+                                                      "Http://example.com/a"},
                                            AddressRow{"empty_stays_empty", "   ", ""}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AddWebFolderDialog, AcceptsOnlyWithAnAddressAndNamesItFromTheAddress)
 {
+    test::PromptScript script;
+    script->expect(ui::PromptKind::Warning);
     AddWebFolderDialog dialog;
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(dialog.error_label()->isVisibleTo(&dialog));
+    ASSERT_EQ(script->asked().size(), 1);
+    EXPECT_EQ(script->asked().at(0).title, QStringLiteral("Web Address Required"));
 
     dialog.address_edit()->setText(QStringLiteral("github.com"));
     dialog.accept();
@@ -123,74 +131,6 @@ TEST(NewWorkspaceDialog, HandsBackAResultOnlyWhenAcceptedWithAFreeName)
                                                          QStringLiteral("#0D0F18")}))
         << "the starting choice when nothing else was chosen";
 }
-
-// The two ask-and-accept dialogs share their frame: OK runs the dialog's
-// own check, Cancel rejects, and the error line shows what was typed as text.
-struct FrameRow
-{
-    const char *name;
-    std::function<std::unique_ptr<QDialog>()> make;
-    // Makes the entries acceptable; the dialog arrives blank.
-    std::function<void(QDialog &)> fill;
-};
-
-void PrintTo(const FrameRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
-
-class AddDialogFrame : public ::testing::TestWithParam<FrameRow>
-{
-protected:
-    static QPushButton *button(QDialog &dialog, QDialogButtonBox::StandardButton which)
-    {
-        const QList<QDialogButtonBox *> boxes = dialog.findChildren<QDialogButtonBox *>();
-        if (boxes.size() != 1)
-            return nullptr;
-        return boxes[0]->button(which);
-    }
-};
-
-TEST_P(AddDialogFrame, OkRunsTheDialogsCheckAndCancelRejects)
-{
-    const FrameRow &row = GetParam();
-    const std::unique_ptr<QDialog> dialog = row.make();
-    EXPECT_TRUE(dialog->isModal());
-    QPushButton *ok = button(*dialog, QDialogButtonBox::Ok);
-    ASSERT_NE(ok, nullptr);
-    const QList<QLabel *> errors = dialog->findChildren<QLabel *>(QStringLiteral("addDialogError"));
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_FALSE(errors[0]->isVisibleTo(dialog.get())) << "no error before a try";
-    EXPECT_EQ(errors[0]->textFormat(), Qt::PlainText);
-
-    QSignalSpy finished(dialog.get(), &QDialog::finished);
-    ok->click();
-    EXPECT_EQ(finished.count(), 0) << "a blank entry keeps the dialog open";
-    EXPECT_TRUE(errors[0]->isVisibleTo(dialog.get()));
-
-    row.fill(*dialog);
-    ok->click();
-    ASSERT_EQ(finished.count(), 1);
-    EXPECT_EQ(finished[0][0].toInt(), QDialog::Accepted);
-
-    const std::unique_ptr<QDialog> other = row.make();
-    QSignalSpy rejected(other.get(), &QDialog::rejected);
-    QPushButton *cancel = button(*other, QDialogButtonBox::Cancel);
-    ASSERT_NE(cancel, nullptr);
-    cancel->click();
-    EXPECT_EQ(rejected.count(), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, AddDialogFrame,
-    ::testing::Values(
-        FrameRow{"new_folder", [] { return std::make_unique<NewFolderDialog>(); },
-                 [](QDialog &d) { static_cast<NewFolderDialog &>(d).name_edit()->setText(QStringLiteral("Projects")); }},
-        FrameRow{"add_website", [] { return std::make_unique<AddWebFolderDialog>(); },
-                 [](QDialog &d) {
-                     static_cast<AddWebFolderDialog &>(d).address_edit()->setText(QStringLiteral("example.org"));
-                 }}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WallpaperSelectionDialog, ApplyEmitsTheChoiceThenCloses)
 {

@@ -449,8 +449,8 @@ TEST(SearchAndAddDialog, ChosenFilesAndFoldersAreHandedOverWithTheirKind)
     script->expect(PromptKind::OpenFiles,
                    PromptAnswer::choose({dir + "/doc.txt", dir + "/Tool.app", "//server/share/remote.txt"}));
     script->expect(PromptKind::ExistingFolder, PromptAnswer::choose({dir + "/Folder"}));
-    QPushButton *files = button_of(dialog, QStringLiteral("Add Files..."));
-    QPushButton *folder = button_of(dialog, QStringLiteral("Add Folder..."));
+    QPushButton *files = button_of(dialog, QStringLiteral("📄 Browse File(s)..."));
+    QPushButton *folder = button_of(dialog, QStringLiteral("📁 Browse Folder..."));
     ASSERT_NE(files, nullptr);
     ASSERT_NE(folder, nullptr);
     files->click();

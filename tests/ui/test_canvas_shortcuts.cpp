@@ -487,10 +487,12 @@ INSTANTIATE_TEST_SUITE_P(
                     })},
         NoAnswerRow{"website_without_address", [](KestruneCanvas &c) { c.pickers()._open_add_web_folder_dialog(kClick); },
                     user_doing<AddWebFolderDialog>([](AddWebFolderDialog &d) {
+                        test::PromptScript script;
+                        script->expect(ui::PromptKind::Warning);
                         d.name_edit()->setText(QStringLiteral("Docs"));
                         d.address_edit()->setText(QStringLiteral("   "));
                         d.accept();
-                        EXPECT_TRUE(d.error_label()->isVisibleTo(&d));
+                        EXPECT_NE(d.result(), QDialog::Accepted);
                     })},
         NoAnswerRow{"folder_cancelled", [](KestruneCanvas &c) { c.pickers()._add_virtual_folder(kClick); },
                     user_doing<NewFolderDialog>([](NewFolderDialog &d) {
@@ -501,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
                     user_doing<NewFolderDialog>([](NewFolderDialog &d) {
                         d.name_edit()->setText(QStringLiteral("  "));
                         d.accept();
-                        EXPECT_TRUE(d.error_label()->isVisibleTo(&d));
+                        EXPECT_NE(d.result(), QDialog::Accepted);
                     })},
         NoAnswerRow{"workspace_cancelled", [](KestruneCanvas &c) { c.pickers()._add_virtual_workspace_shortcut(kClick); },
                     user_doing<NewWorkspaceDialog>([](NewWorkspaceDialog &d) {

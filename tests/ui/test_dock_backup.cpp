@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -414,7 +415,12 @@ TEST_F(DockBackup, AppliedPresetsForgetOnlyTheSavedXAndSwitchAfterTheChange)
     set(QStringLiteral("dock_pos_y"), QStringLiteral("120"));
     watchSignals();
     const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &dialog) {
-        dynamic_cast<ui::dialogs::WorkspacePresetsDialog &>(dialog).apply_presets();
+        auto &presets = dynamic_cast<ui::dialogs::WorkspacePresetsDialog &>(dialog);
+        for (const auto &[name, box] : presets.checkboxes()) {
+            if (name == QLatin1String("Gaming"))
+                box->setChecked(true);
+        }
+        presets._on_apply();
         m_engine->set_active_workspace(m_home);
     }));
 
@@ -432,7 +438,7 @@ TEST_F(DockBackup, KeepingTheCurrentWorkspacesLeavesTheDockUntouched)
     set(QStringLiteral("dock_pos_x"), QStringLiteral("300"));
     watchSignals();
     const ui::dialogs::ScopedModalRunner runner(test::driving([](QDialog &dialog) {
-        dynamic_cast<ui::dialogs::WorkspacePresetsDialog &>(dialog).keep_current();
+        dynamic_cast<ui::dialogs::WorkspacePresetsDialog &>(dialog)._on_skip();
     }));
 
     EXPECT_FALSE(dock()._open_workspace_presets_dialog());

@@ -2,8 +2,6 @@
 
 #include "core/backup.h"
 #include "core/database.h"
-#include "core/default_workspaces.h"
-#include "core/engine.h"
 #include "core/import_reader.h"
 #include "ui/common.h"
 #include "ui/dialogs/list_dialog_frame.h"
@@ -19,66 +17,6 @@
 #include <QVBoxLayout>
 
 namespace kestrune::ui::dialogs {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcBackupUi, "kestrune.ui.dialogs.backup")
-
-} // namespace
-
-WorkspacePresetsDialog::WorkspacePresetsDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent)
-    : QDialog(parent)
-    , m_db(std::move(db))
-{
-    QVBoxLayout *layout = frame_list_dialog(this, QStringLiteral("Choose Predefined Workspaces"),
-                                       QStringLiteral("Tick the workspaces to add:"));
-    m_list = new QListWidget(this);
-    for (const core::DefaultWorkspace &preset : core::default_workspaces()) {
-        auto *item = new QListWidgetItem(QString::fromUtf8(preset.name), m_list);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
-    layout->addWidget(m_list);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *apply = buttons->addButton(QStringLiteral("Apply Selected"), QDialogButtonBox::AcceptRole);
-    QPushButton *keep = buttons->addButton(QStringLiteral("Keep Current Workspaces"), QDialogButtonBox::RejectRole);
-    connect(apply, &QPushButton::clicked, this, &WorkspacePresetsDialog::apply_presets);
-    connect(keep, &QPushButton::clicked, this, &WorkspacePresetsDialog::keep_current);
-    layout->addWidget(buttons);
-    apply_window_theme(this);
-}
-
-void WorkspacePresetsDialog::apply_presets()
-{
-    try {
-        const core::VirtualEngine engine(m_db);
-        QSet<QString> taken = engine.workspace_names();
-        const QList<core::DefaultWorkspace> &presets = core::default_workspaces();
-        for (int row = 0; row < m_list->count() && row < presets.size(); ++row) {
-            const core::DefaultWorkspace &preset = presets.at(row);
-            if (m_list->item(row)->checkState() != Qt::Checked
-                || taken.contains(QString::fromUtf8(preset.name).toLower()))
-                continue;
-            engine.create_workspace(QString::fromUtf8(preset.name), QString::fromUtf8(preset.description),
-                                    QString::fromUtf8(preset.icon), QString::fromUtf8(preset.color));
-        }
-        m_db->set_setting(QStringLiteral("workspace_presets_configured"), QStringLiteral("true"));
-    } catch (const std::exception &error) {
-        qCWarning(lcBackupUi).noquote() << QStringLiteral("Applying presets failed: ") + QString::fromUtf8(error.what());
-        return;
-    }
-    accept();
-}
-
-void WorkspacePresetsDialog::keep_current()
-{
-    try {
-        m_db->set_setting(QStringLiteral("workspace_presets_configured"), QStringLiteral("true"));
-    } catch (const std::exception &) {
-        // The chooser comes back at the next start; nothing else is lost.
-    }
-    reject();
-}
 
 BackupManagerDialog::BackupManagerDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent,
                                          const std::optional<QString> &backups_dir)

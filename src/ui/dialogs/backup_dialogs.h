@@ -1,6 +1,8 @@
 #pragma once
 
-// The chooser of predefined workspaces and the backup manager window.
+// The backup manager window (and, for its callers, the presets chooser).
+
+#include "ui/dialogs/workspace_presets_dialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -17,26 +19,6 @@ class ImportFileReader;
 }
 
 namespace kestrune::ui::dialogs {
-
-// The default workspaces, each with a check box. Applying adds the ticked
-// ones that do not exist yet and is accepted only once it did; keeping the
-// current workspaces stores "workspace_presets_configured" and rejects.
-class WorkspacePresetsDialog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    WorkspacePresetsDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent = nullptr);
-    QListWidget *list() const { return m_list; }
-
-    // Adds the ticked presets; accepted when that worked.
-    void apply_presets();
-    void keep_current();
-
-private:
-    std::shared_ptr<core::DatabaseManager> m_db;
-    QListWidget *m_list = nullptr;
-};
 
 // The saved backups of a folder: restore one, or back up now.
 class BackupManagerDialog : public QDialog

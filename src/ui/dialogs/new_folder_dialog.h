@@ -1,12 +1,12 @@
 #pragma once
 
 // NewFolderDialog: asks for the name of a new virtual folder. It accepts
-// only a name that is not blank; the caller creates the folder.
+// only a name that is not blank, and refuses a blank one silently; the
+// caller creates the folder.
 
 #include <QDialog>
 #include <QString>
 
-class QLabel;
 class QLineEdit;
 
 namespace kestrune::ui::dialogs {
@@ -21,17 +21,18 @@ public:
     // The entered name, trimmed.
     QString get_name() const;
 
-    // The parts a test drives and reads.
     QLineEdit *name_edit() const { return m_name; }
-    QLabel *error_label() const { return m_error; }
 
 public Q_SLOTS:
-    // Closes as accepted only with a name; else says why and stays open.
-    void accept() override;
+    // Create Folder and Return: closes as accepted only with a name.
+    void _on_accept();
+    // The same check as the button, for callers that accept directly.
+    void accept() override { _on_accept(); }
 
 private:
+    void _init_ui();
+
     QLineEdit *m_name = nullptr;
-    QLabel *m_error = nullptr;
 };
 
 } // namespace kestrune::ui::dialogs

@@ -1,31 +1,92 @@
-// The search-and-add dialog's sets and add actions.
+// The search-and-add dialog: its window, the results table filled from the
+// worker's search, and the four ways of adding.
 
 #include "ui/dialogs/search_add_dialog.h"
 
-#include "core/canonical_path.h"
+#include "base/entry_guard.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
+#include "core/canonical_path.h"
+#include "core/file_index.h"
+#include "core/search_add_query.h"
 #include "platform/paths.h"
+#include "platform/windows.h"
+#include "ui/common.h"
+#include "ui/icons.h"
 #include "ui/prompts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace kestrune::ui::dialogs {
 
 namespace {
 
-// The resolved form of a local target, lower-cased; nothing for a path on
-// another machine (never resolved) or one that cannot be resolved.
-std::optional<QString> resolved_key(const QString &target)
+Q_LOGGING_CATEGORY(lcSearchAdd, "kestrune.ui.dialogs.search_add")
+
+const QString kAddedText = QStringLiteral("Added ✓");
+
+const char *const kSearchAddSheet =
+    "QDialog { background-color: #141622; color: #FFFFFF; }"
+    "QLabel { color: #E2E8F0; font-size: 13px; }"
+    "QLineEdit { background-color: #1E202E; color: #FFFFFF; border: 1px solid #374151; border-radius: 6px; "
+    "padding: 8px 12px; font-size: 13px; }"
+    "QLineEdit:focus { border: 2px solid #3B82F6; }"
+    "QPushButton { background-color: #2D3748; color: #FFFFFF; border-radius: 6px; padding: 6px 14px; "
+    "font-size: 13px; border: 1px solid rgba(255, 255, 255, 0.15); }"
+    "QPushButton:hover { background-color: #4A5568; }";
+
+QString outcome_sheet(const char *colour)
 {
-    if (const std::optional<QString> canonical = core::canonical_path_or_none(target))
-        return kestrune::textnum::lower(*canonical);
-    return std::nullopt;
+    return QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(QLatin1String(colour));
+}
+
+QColor kind_colour(const QString &kind)
+{
+    if (kind == QLatin1String("FOLDER"))
+        return QColor(0xFB, 0xBF, 0x24);
+    if (kind == QLatin1String("APP"))
+        return QColor(0x38, 0xBD, 0xF8);
+    return QColor(0x94, 0xA3, 0xB8);
+}
+
+QTableWidgetItem *read_only_cell(const QString &text)
+{
+    auto *cell = new QTableWidgetItem(text);
+    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    return cell;
+}
+
+void set_status(QTableWidgetItem *cell, bool added)
+{
+    cell->setText(added ? kAddedText : QStringLiteral("Available"));
+    cell->setForeground(added ? QColor(0x10, 0xB9, 0x81) : QColor(0x64, 0x74, 0x8B));
+    QFont font = cell->font();
+    font.setBold(added);
+    cell->setFont(font);
+}
+
+// A picked path in resolved form with its name; nothing for a path on
+// another machine, which is never resolved or classified here.
+std::optional<std::pair<QString, QString>> picked(const QString &chosen)
+{
+    if (chosen.isEmpty() || core::is_network_path(chosen))
+        return std::nullopt;
+    const std::optional<QString> path = core::canonical_path_or_none(chosen);
+    if (!path)
+        return std::nullopt;
+    const QString name = QFileInfo(*path).fileName();
+    return std::make_pair(name.isEmpty() ? *path : name, *path);
 }
 
 } // namespace
@@ -34,109 +95,412 @@ SearchAndAddDialog::SearchAndAddDialog(std::shared_ptr<core::DatabaseManager> db
                                        const QSet<QString> &existing_targets, const QSet<QString> &existing_names)
     : QDialog(parent)
     , m_db(std::move(db_manager))
+    , m_indexer(m_db ? std::make_shared<core::FileIndexManager>(m_db) : nullptr)
+    , m_win(platform::create_platform_integration())
+    , m_home_folders(core::search_add_home_folders())
 {
-    setWindowTitle(QStringLiteral("Search & Add from PC"));
+    m_pool.setMaxThreadCount(1);
     for (const QString &target : existing_targets) {
+        if (target.isEmpty())
+            continue;
         m_targets.insert(plain_key(target));
-        if (const std::optional<QString> resolved = resolved_key(target))
+        if (const std::optional<QString> resolved = core::search_add_resolved_key(target))
             m_targets.insert(*resolved);
     }
-    for (const QString &name : existing_names)
-        m_names.insert(plain_key(name));
-
-    auto *layout = new QVBoxLayout(this);
-    auto *hint = new QLabel(QStringLiteral("Choose files or a folder of this computer to add to the desktop."), this);
-    hint->setWordWrap(true);
-    layout->addWidget(hint);
-    m_feedback = new QLabel(this);
-    m_feedback->setTextFormat(Qt::PlainText);
-    m_feedback->setWordWrap(true);
-    layout->addWidget(m_feedback);
-    layout->addStretch();
-    auto *buttons = new QHBoxLayout;
-    auto *files = new QPushButton(QStringLiteral("Add Files..."), this);
-    auto *folder = new QPushButton(QStringLiteral("Add Folder..."), this);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addWidget(files);
-    buttons->addWidget(folder);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
-    connect(files, &QPushButton::clicked, this, [this] { add_chosen_files(); });
-    connect(folder, &QPushButton::clicked, this, [this] { add_chosen_folder(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    for (const QString &name : existing_names) {
+        if (!name.isEmpty())
+            m_names.insert(plain_key(name));
+    }
+    setWindowTitle(QStringLiteral("Search & Add from PC"));
+    resize(780, 540);
+    setStyleSheet(QString::fromLatin1(kSearchAddSheet) + GLOBAL_TABLE_STYLESHEET);
+    _init_ui();
+    _perform_search(QString());
+    apply_window_theme(this);
+    center_window_safely(this, parent, 140);
 }
 
-SearchAndAddDialog::~SearchAndAddDialog() = default;
+SearchAndAddDialog::~SearchAndAddDialog()
+{
+    // Tells a running search to stop; the pool joins it.
+    ++m_generation;
+}
+
+void SearchAndAddDialog::_init_ui()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(12);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    auto *title = new QLabel(QStringLiteral("🔍 <b>Search & Add Files or Folders from Your PC:</b>"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 14px; color: #FFFFFF;"));
+    auto *description = new QLabel(
+        QStringLiteral("Double-click any item or click 'Add Selected' to place it immediately on this workspace. "
+                       "This window stays open so you can add multiple files and folders."),
+        this);
+    description->setStyleSheet(QStringLiteral("font-size: 12px; color: #94A3B8;"));
+    description->setWordWrap(true);
+    header->addWidget(title);
+    header->addWidget(description);
+    layout->addLayout(header);
+
+    auto *search_row = new QHBoxLayout;
+    search_row->setSpacing(8);
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(
+        QStringLiteral("Type filename, folder name, or extension (e.g. report, tamrel, docx)..."));
+    auto *browse_folder = new QPushButton(QStringLiteral("📁 Browse Folder..."), this);
+    browse_folder->setToolTip(QStringLiteral("Browse and add any folder from your computer"));
+    auto *browse_files = new QPushButton(QStringLiteral("📄 Browse File(s)..."), this);
+    browse_files->setToolTip(QStringLiteral("Browse and add one or multiple files from your computer"));
+    search_row->addWidget(m_search, 1);
+    search_row->addWidget(browse_folder);
+    search_row->addWidget(browse_files);
+    layout->addLayout(search_row);
+
+    m_table = new QTableWidget(0, 4, this);
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Status"), QStringLiteral("Path")});
+    for (int column = 0; column < 3; ++column)
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->verticalScrollBar()->setStyleSheet(FLUENT_SCROLLBAR_STYLESHEET);
+    m_table->horizontalScrollBar()->setStyleSheet(FLUENT_SCROLLBAR_STYLESHEET);
+    m_table->setSortingEnabled(false);
+    layout->addWidget(m_table, 1);
+
+    m_feedback = new QLabel(this);
+    // Outcomes name files and folders: never read as markup.
+    m_feedback->setTextFormat(Qt::PlainText);
+    m_feedback->setStyleSheet(outcome_sheet("#10B981"));
+    layout->addWidget(m_feedback);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(
+        new QLabel(QStringLiteral("<small style='color: #94A3B8;'>Hold Ctrl or Shift to select multiple items</small>"),
+                   this));
+    buttons->addStretch();
+    m_done = new QPushButton(QStringLiteral("Done"), this);
+    m_done->setToolTip(QStringLiteral("Finish and close this dialog"));
+    m_add = new QPushButton(QStringLiteral(" Add Selected"), this);
+    m_add->setIcon(render_svg_icon(QStringLiteral("add"), QStringLiteral("#FFFFFF"), 16));
+    m_add->setIconSize(QSize(16, 16));
+    m_add->setStyleSheet(QStringLiteral("background-color: #2563EB; font-weight: 700; padding: 6px 18px;"));
+    buttons->addWidget(m_done);
+    buttons->addWidget(m_add);
+    layout->addLayout(buttons);
+
+    connect(m_search, &QLineEdit::textChanged, this,
+            core::guard_entry(lcSearchAdd(), "search", [this](const QString &text) { _perform_search(text); }));
+    connect(browse_folder, &QPushButton::clicked, this,
+            core::guard_entry(lcSearchAdd(), "browse folder", [this] { _browse_folder(); }));
+    connect(browse_files, &QPushButton::clicked, this,
+            core::guard_entry(lcSearchAdd(), "browse files", [this] { _browse_files(); }));
+    connect(m_table, &QTableWidget::doubleClicked, this,
+            core::guard_entry(lcSearchAdd(), "row double-clicked",
+                              [this](const QModelIndex &index) { _on_table_double_clicked(index); }));
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_add, &QPushButton::clicked, this,
+            core::guard_entry(lcSearchAdd(), "add selected", [this] { _on_add_selected(); }));
+}
 
 QString SearchAndAddDialog::plain_key(const QString &target)
 {
     return kestrune::textnum::lower(kestrune::textnum::strip(target));
 }
 
-bool SearchAndAddDialog::is_present(const SearchResult &result) const
+// ---- search ---------------------------------------------------------------------
+
+void SearchAndAddDialog::_perform_search(const QString &query)
 {
-    const auto &[name, path, kind] = result;
-    if (m_targets.contains(plain_key(path)) || m_names.contains(plain_key(name)))
+    const quint64 generation = ++m_generation;
+    const std::shared_ptr<core::FileIndexManager> index = m_indexer;
+    const QStringList folders = m_home_folders;
+    const QPointer<SearchAndAddDialog> self(this);
+    // The pool runs one search at a time; a newer query makes an older one
+    // stop at its next look and its result is never shown.
+    m_pool.start([this, self, generation, index, folders, query] {
+        core::guarded(lcSearchAdd(), "search worker", [&] {
+            const auto superseded = [this, generation] { return m_generation.load() != generation; };
+            if (superseded())
+                return;
+            QList<core::SearchAddResult> results = core::run_search_add_query(index.get(), query, folders, superseded);
+            if (superseded())
+                return;
+            QMetaObject::invokeMethod(
+                this, [self, generation, results = std::move(results)] {
+                    if (self)
+                        self->deliver(generation, results);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void SearchAndAddDialog::deliver(quint64 generation, const QList<core::SearchAddResult> &results)
+{
+    if (generation != m_generation.load())
+        return;
+    core::guarded(lcSearchAdd(), "fill results", [&] { _populate_table(results); });
+    Q_EMIT search_finished();
+}
+
+void SearchAndAddDialog::_populate_table(const QList<core::SearchAddResult> &results)
+{
+    m_table->setUpdatesEnabled(false);
+    m_table->setRowCount(int(results.size()));
+    // The view hears of the new cells once, not once per cell: a refill of
+    // thousands of rows stays within a frame.
+    QAbstractItemModel *model = m_table->model();
+    const QSignalBlocker quiet(model);
+    for (int row = 0; row < int(results.size()); ++row) {
+        const core::SearchAddResult &result = results.at(row);
+        QTableWidgetItem *name = read_only_cell(result.name);
+        name->setIcon(icon_for(result.path));
+        name->setData(Qt::UserRole, QStringList{result.name, result.kind, result.path});
+        QTableWidgetItem *kind = read_only_cell(result.kind);
+        kind->setTextAlignment(Qt::AlignCenter);
+        kind->setForeground(kind_colour(result.kind));
+        QTableWidgetItem *status = read_only_cell(QString());
+        status->setTextAlignment(Qt::AlignCenter);
+        const bool added = m_targets.contains(plain_key(result.path)) || m_names.contains(plain_key(result.name))
+                           || (result.resolved_key && m_targets.contains(*result.resolved_key));
+        set_status(status, added);
+        QTableWidgetItem *path = read_only_cell(result.path);
+        path->setForeground(QColor(0x94, 0xA3, 0xB8));
+        m_table->setItem(row, 0, name);
+        m_table->setItem(row, 1, kind);
+        m_table->setItem(row, 2, status);
+        m_table->setItem(row, 3, path);
+    }
+    model->blockSignals(false);
+    if (!results.isEmpty())
+        Q_EMIT model->dataChanged(model->index(0, 0), model->index(int(results.size()) - 1, 3));
+    m_table->setUpdatesEnabled(true);
+}
+
+QIcon SearchAndAddDialog::icon_for(const QString &path)
+{
+    // The platform asks the disk for every target; a refill shows mostly
+    // the paths of the one before, so the dialog keeps their icons.
+    const auto found = m_icons.constFind(path);
+    if (found != m_icons.constEnd())
+        return *found;
+    const QIcon icon = m_win->get_icon_for_file(path);
+    m_icons.insert(path, icon);
+    return icon;
+}
+
+// ---- added state -------------------------------------------------------------------
+
+bool SearchAndAddDialog::_is_item_added(const QString &name, const QString &path_str) const
+{
+    if (m_targets.contains(plain_key(path_str)) || m_names.contains(plain_key(name)))
         return true;
-    const std::optional<QString> resolved = resolved_key(path);
+    const std::optional<QString> resolved = core::search_add_resolved_key(path_str);
     return resolved && m_targets.contains(*resolved);
 }
 
-void SearchAndAddDialog::remember(const SearchResult &result)
+void SearchAndAddDialog::_mark_row_added(int row)
 {
-    const auto &[name, path, kind] = result;
+    if (QTableWidgetItem *status = m_table->item(row, 2))
+        set_status(status, true);
+}
+
+void SearchAndAddDialog::_update_matching_table_rows(const QString &path_str)
+{
+    const QString plain = plain_key(path_str);
+    const QString resolved = core::search_add_resolved_key(path_str).value_or(plain);
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const QTableWidgetItem *path = m_table->item(row, 3);
+        if (!path)
+            continue;
+        const QString key = plain_key(path->text());
+        if (key == plain || key == resolved)
+            _mark_row_added(row);
+    }
+}
+
+void SearchAndAddDialog::remember(const QString &name, const QString &path, std::optional<int> row)
+{
     m_targets.insert(plain_key(path));
-    if (const std::optional<QString> resolved = resolved_key(path))
-        m_targets.insert(*resolved);
+    if (row) {
+        if (const std::optional<QString> resolved = core::search_add_resolved_key(path))
+            m_targets.insert(*resolved);
+    }
     m_names.insert(plain_key(name));
+    if (row)
+        _mark_row_added(*row);
+    else
+        _update_matching_table_rows(path);
+}
+
+void SearchAndAddDialog::show_outcome(const QString &text, Outcome outcome)
+{
+    m_feedback->setText(text);
+    m_feedback->setStyleSheet(outcome == Outcome::Added     ? outcome_sheet("#34D399")
+                              : outcome == Outcome::Present ? outcome_sheet("#FBBF24")
+                                                            : outcome_sheet("#94A3B8"));
+}
+
+// ---- adding ------------------------------------------------------------------------
+
+void SearchAndAddDialog::_browse_folder()
+{
+    const QString chosen = prompts().existing_folder(this, QStringLiteral("Select Folder to Add"), QDir::homePath());
+    const auto folder = picked(chosen);
+    if (!folder)
+        return;
+    const auto &[name, path] = *folder;
+    if (_is_item_added(name, path)) {
+        show_outcome(QStringLiteral("ℹ Folder '%1' is already added to this workspace.").arg(name), Outcome::Present);
+        return;
+    }
+    remember(name, path, std::nullopt);
+    const QPointer<SearchAndAddDialog> self(this);
+    Q_EMIT item_added(name, path, QStringLiteral("FOLDER"));
+    Q_EMIT items_added({{name, path, QStringLiteral("FOLDER")}});
+    if (self)
+        show_outcome(QStringLiteral("✓ Added folder '%1' to workspace").arg(name), Outcome::Added);
+}
+
+void SearchAndAddDialog::_browse_files()
+{
+    const QStringList chosen =
+        prompts().open_files(this, QStringLiteral("Select File(s) to Add"), QDir::homePath(), all_files_filter());
+    if (chosen.isEmpty())
+        return;
+    QList<SearchResult> fresh;
+    int present = 0;
+    for (const QString &path_text : chosen) {
+        const auto file = picked(path_text);
+        if (!file)
+            continue;
+        const auto &[name, path] = *file;
+        if (_is_item_added(name, path)) {
+            ++present;
+            continue;
+        }
+        remember(name, path, std::nullopt);
+        fresh.append({name, path, platform::paths::classify_path(path)});
+    }
+    const QPointer<SearchAndAddDialog> self(this);
+    for (const auto &[name, path, kind] : fresh)
+        Q_EMIT item_added(name, path, kind);
+    if (!fresh.isEmpty())
+        Q_EMIT items_added(fresh);
+    if (!self)
+        return;
+    if (!fresh.isEmpty() && present == 0)
+        show_outcome(QStringLiteral("✓ Added %1 file(s) to workspace").arg(fresh.size()), Outcome::Added);
+    else if (!fresh.isEmpty())
+        show_outcome(QStringLiteral("✓ Added %1 file(s) (%2 already present)").arg(fresh.size()).arg(present),
+                     Outcome::Added);
+    else if (present > 0)
+        show_outcome(QStringLiteral("ℹ All %1 selected file(s) are already added.").arg(present), Outcome::Present);
+}
+
+std::optional<SearchResult> SearchAndAddDialog::row_triple(int row) const
+{
+    const QTableWidgetItem *name = m_table->item(row, 0);
+    if (!name)
+        return std::nullopt;
+    const QStringList triple = name->data(Qt::UserRole).toStringList();
+    if (triple.size() == 3)
+        return SearchResult{triple[0], triple[2], triple[1]};
+    const QTableWidgetItem *kind = m_table->item(row, 1);
+    const QTableWidgetItem *path = m_table->item(row, 3);
+    return SearchResult{name->text(), path ? path->text() : QString(), kind ? kind->text() : QStringLiteral("FILE")};
+}
+
+void SearchAndAddDialog::_on_table_double_clicked(const QModelIndex &index)
+{
+    const std::optional<SearchResult> triple = row_triple(index.row());
+    if (!triple)
+        return;
+    const auto &[name, path, kind] = *triple;
+    if (_is_item_added(name, path)) {
+        show_outcome(QStringLiteral("ℹ '%1' is already added to this workspace.").arg(name), Outcome::Present);
+        return;
+    }
+    remember(name, path, index.row());
+    const QPointer<SearchAndAddDialog> self(this);
+    Q_EMIT item_added(name, path, kind);
+    Q_EMIT items_added({*triple});
+    if (self)
+        show_outcome(QStringLiteral("✓ Added '%1' (%2) to workspace").arg(name, kind.toLower()), Outcome::Added);
+}
+
+void SearchAndAddDialog::_on_add_selected()
+{
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        show_outcome(QStringLiteral("Please select one or more items from the list first."), Outcome::Hint);
+        return;
+    }
+    // Read every triple first: the receivers may run nested loops.
+    QList<std::pair<int, SearchResult>> rows;
+    for (const QModelIndex &index : selected) {
+        if (const std::optional<SearchResult> triple = row_triple(index.row()))
+            rows.append({index.row(), *triple});
+    }
+    QList<SearchResult> fresh;
+    int present = 0;
+    for (const auto &[row, triple] : rows) {
+        const auto &[name, path, kind] = triple;
+        if (_is_item_added(name, path)) {
+            ++present;
+            continue;
+        }
+        remember(name, path, row);
+        fresh.append(triple);
+    }
+    const QPointer<SearchAndAddDialog> self(this);
+    for (const auto &[name, path, kind] : fresh)
+        Q_EMIT item_added(name, path, kind);
+    if (!fresh.isEmpty())
+        Q_EMIT items_added(fresh);
+    if (!self)
+        return;
+    if (!fresh.isEmpty() && present == 0)
+        show_outcome(QStringLiteral("✓ Added %1 item(s) to workspace").arg(fresh.size()), Outcome::Added);
+    else if (!fresh.isEmpty())
+        show_outcome(QStringLiteral("✓ Added %1 item(s) (%2 already present)").arg(fresh.size()).arg(present),
+                     Outcome::Added);
+    else if (present > 0)
+        show_outcome(QStringLiteral("ℹ All %1 selected item(s) are already added.").arg(present), Outcome::Present);
 }
 
 int SearchAndAddDialog::add_results(const QList<SearchResult> &results)
 {
     QList<SearchResult> fresh;
-    int already = 0;
+    int present = 0;
     for (const SearchResult &result : results) {
-        if (is_present(result)) {
-            ++already;
+        const auto &[name, path, kind] = result;
+        if (_is_item_added(name, path)) {
+            ++present;
             continue;
         }
-        remember(result);
+        remember(name, path, std::nullopt);
         fresh.append(result);
     }
-    if (already > 0)
-        m_feedback->setText(QStringLiteral("%1 item(s) already added.").arg(already));
-    if (fresh.isEmpty())
-        return 0;
-    if (already == 0)
-        m_feedback->setText(QStringLiteral("Added %1 item(s).").arg(fresh.size()));
+    const QPointer<SearchAndAddDialog> self(this);
     for (const auto &[name, path, kind] : fresh)
         Q_EMIT item_added(name, path, kind);
-    Q_EMIT items_added(fresh);
+    if (!fresh.isEmpty())
+        Q_EMIT items_added(fresh);
+    if (self && !fresh.isEmpty())
+        show_outcome(present == 0 ? QStringLiteral("✓ Added %1 item(s) to workspace").arg(fresh.size())
+                                  : QStringLiteral("✓ Added %1 item(s) (%2 already present)").arg(fresh.size()).arg(present),
+                     Outcome::Added);
+    else if (self && present > 0)
+        show_outcome(QStringLiteral("ℹ All %1 selected item(s) are already added.").arg(present), Outcome::Present);
     return int(fresh.size());
-}
-
-void SearchAndAddDialog::add_chosen_files()
-{
-    const QStringList paths = prompts().open_files(this, QStringLiteral("Select Files"), QDir::homePath());
-    QList<SearchResult> results;
-    for (const QString &path : paths) {
-        // A path on another machine is never classified (that would touch it).
-        if (core::is_network_path(path))
-            continue;
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        results.append({QFileInfo(absolute).fileName(), absolute, platform::paths::classify_path(absolute)});
-    }
-    add_results(results);
-}
-
-void SearchAndAddDialog::add_chosen_folder()
-{
-    const QString folder = prompts().existing_folder(this, QStringLiteral("Select Folder"), QDir::homePath());
-    if (folder.isEmpty() || core::is_network_path(folder))
-        return;
-    const QString absolute = QFileInfo(folder).absoluteFilePath();
-    add_results({{QFileInfo(absolute).fileName(), absolute, QStringLiteral("FOLDER")}});
 }
 
 } // namespace kestrune::ui::dialogs

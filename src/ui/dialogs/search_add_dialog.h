@@ -1,32 +1,48 @@
 #pragma once
 
-// SearchAndAddDialog: the dialog in which the user picks files and folders
-// of this computer to add to the desktop. It stays open across add actions;
-// each action hands over the results not yet present through items_added.
-// What counts as present: a path (trimmed and lower-cased, or in resolved
-// form) among the known targets, or a name among the known names; the
-// dialog starts from the caller's snapshot and adds whatever it hands over.
+// SearchAndAddDialog: the user finds files and folders in the file index
+// and the home folders, or picks them with the system pickers, and adds
+// them one batch after another while the window stays open. Each add
+// action hands over the items not yet present through items_added; the
+// opener stores them. What counts as present: a path (trimmed and
+// lower-cased, or in resolved form) among the known targets, or a name
+// among the known names.
 //
-// This form offers files and a folder through the pickers; the search over
-// the file index comes with the index.
+// The search runs on the dialog's own worker: typing never waits for the
+// disk or the database, and a newer query drops an older one's result.
 
 #include <QDialog>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QTableWidget;
 
 namespace kestrune::core {
 class DatabaseManager;
+class FileIndexManager;
+struct SearchAddResult;
 } // namespace kestrune::core
+
+namespace kestrune::platform {
+class WindowsIntegration;
+}
 
 namespace kestrune::ui::dialogs {
 
-// (name shown, absolute path, kind "FILE", "FOLDER" or "APP").
+// (name shown, absolute path, kind "FILE", "FOLDER", "APP" or "LINK").
 using SearchResult = std::tuple<QString, QString, QString>;
 
 class SearchAndAddDialog : public QDialog
@@ -34,37 +50,76 @@ class SearchAndAddDialog : public QDialog
     Q_OBJECT
 
 public:
+    // `db_manager` may be null: the search then lists the home folders only.
     SearchAndAddDialog(std::shared_ptr<core::DatabaseManager> db_manager, QWidget *parent,
                        const QSet<QString> &existing_targets, const QSet<QString> &existing_names);
     ~SearchAndAddDialog() override;
 
-    // One add action: the results not yet present are emitted (item_added
-    // for each, then items_added once, never with an empty list) and join
-    // the known sets; the others are reported in the feedback line.
-    // Returns how many were handed over.
+    // Starts a search for the text; the table is refilled when it is done.
+    void _perform_search(const QString &query);
+    // Writes the rows of one search (GUI thread).
+    void _populate_table(const QList<core::SearchAddResult> &results);
+
+    bool _is_item_added(const QString &name, const QString &path_str) const;
+    void _mark_row_added(int row);
+    void _update_matching_table_rows(const QString &path_str);
+
+    void _browse_folder();
+    void _browse_files();
+    void _on_table_double_clicked(const QModelIndex &index);
+    void _on_add_selected();
+
+    // One batch add of triples, as Add Selected reports it: the new ones
+    // are emitted (never an empty list) and remembered. Returns how many.
     int add_results(const QList<SearchResult> &results);
 
-    // The form in which this dialog remembers a target.
+    // The form in which this dialog remembers a text.
     static QString plain_key(const QString &target);
+
+    // The folders the search reads; tests point them elsewhere.
+    void set_home_folders(const QStringList &folders) { m_home_folders = folders; }
 
     const QSet<QString> &known_targets() const { return m_targets; }
     const QSet<QString> &known_names() const { return m_names; }
     QLabel *feedback_label() const { return m_feedback; }
+    QLineEdit *search_input() const { return m_search; }
+    QTableWidget *table() const { return m_table; }
+    // How many searches were started; a result is used only from the last.
+    quint64 search_generation() const { return m_generation.load(); }
+    // Waits until no search runs; false when the time ran out.
+    bool wait_for_search_idle(int msecs) { return m_pool.waitForDone(msecs); }
 
 Q_SIGNALS:
     void items_added(const QList<kestrune::ui::dialogs::SearchResult> &items);
     void item_added(const QString &name, const QString &path, const QString &kind);
+    // The table holds the rows of the latest search.
+    void search_finished();
 
 private:
-    bool is_present(const SearchResult &result) const;
-    void remember(const SearchResult &result);
-    void add_chosen_files();
-    void add_chosen_folder();
+    enum class Outcome { Added, Present, Hint };
+    void _init_ui();
+    void show_outcome(const QString &text, Outcome outcome);
+    void remember(const QString &name, const QString &path, std::optional<int> row);
+    std::optional<SearchResult> row_triple(int row) const;
+    void deliver(quint64 generation, const QList<core::SearchAddResult> &results);
+    QIcon icon_for(const QString &path);
 
     std::shared_ptr<core::DatabaseManager> m_db;
+    std::shared_ptr<core::FileIndexManager> m_indexer;
+    std::unique_ptr<platform::WindowsIntegration> m_win;
     QSet<QString> m_targets;
     QSet<QString> m_names;
+    QStringList m_home_folders;
+    QHash<QString, QIcon> m_icons;
+    QLineEdit *m_search = nullptr;
+    QTableWidget *m_table = nullptr;
     QLabel *m_feedback = nullptr;
+    QPushButton *m_done = nullptr;
+    QPushButton *m_add = nullptr;
+    std::atomic<quint64> m_generation{0};
+    // Last member: destroyed first, so it joins its search before anything
+    // the search reads goes.
+    QThreadPool m_pool;
 };
 
 } // namespace kestrune::ui::dialogs

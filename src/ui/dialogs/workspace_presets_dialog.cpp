@@ -1,0 +1,305 @@
+// The chooser of predefined workspaces: cards, ticks, badges and applying.
+
+#include "ui/dialogs/workspace_presets_dialog.h"
+
+#include "base/entry_guard.h"
+#include "base/textnum.h"
+#include "core/assets.h"
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/i18n.h"
+#include "core/workspace_presets.h"
+#include "ui/common.h"
+#include "ui/icons.h"
+#include "ui/prompts.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kestrune::ui::dialogs {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPresetsUi, "kestrune.ui.dialogs.presets")
+
+// A file path as the argument of a style sheet url(): quotes and
+// backslashes escaped, so an odd install folder cannot end the rule.
+QString presets_qss_url(const QString &path)
+{
+    QString escaped = path;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString presets_dialog_sheet()
+{
+    return QStringLiteral("QDialog { background-color: #12141F; color: #FFFFFF; border: 1px solid #2D3748; "
+                          "border-radius: 12px; }"
+                          "QLabel { color: #E2E8F0; }"
+                          "QCheckBox { color: #F8FAFC; font-size: 13px; font-weight: 600; spacing: 8px; }"
+                          "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px; "
+                          "border: 1px solid #4B5563; background-color: #1A1C2A; }"
+                          "QCheckBox::indicator:checked { background-color: #2563EB; border-color: #60A5FA; "
+                          "image: url(%1); }"
+                          "QPushButton { background-color: #1E293B; color: #F8FAFC; border: 1px solid #334155; "
+                          "border-radius: 7px; padding: 7px 14px; font-size: 12px; font-weight: 600; }"
+                          "QPushButton:hover { background-color: #334155; }")
+        .arg(presets_qss_url(core::get_checkmark_svg_path()));
+}
+
+const char *const kCardSheet = "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; "
+                               "border-radius: 9px; }"
+                               "QFrame#presetCard QLabel { background: transparent; border: none; }";
+
+const char *const kApplySheet = "QPushButton { background-color: #2563EB; color: #FFFFFF; border: 1px solid #60A5FA; "
+                                "border-radius: 7px; padding: 8px 20px; font-size: 13px; font-weight: 700; }"
+                                "QPushButton:hover { background-color: #1D4ED8; }";
+
+const char *const kContentBadgeSheet =
+    "font-size: 10.5px; font-weight: 700; color: #FBBF24; background: rgba(251, 191, 36, 0.14); "
+    "border: 1px solid rgba(251, 191, 36, 0.35); border-radius: 4px; padding: 1px 6px;";
+
+const char *const kOnDockBadgeSheet =
+    "font-size: 10.5px; font-weight: 600; color: #34D399; background: rgba(16, 185, 129, 0.14); "
+    "border: 1px solid rgba(16, 185, 129, 0.35); border-radius: 4px; padding: 1px 6px;";
+
+QPushButton *presets_button(QWidget *parent, const char *key, const char *english)
+{
+    return new QPushButton(core::t(QString::fromLatin1(key), QString::fromUtf8(english)), parent);
+}
+
+} // namespace
+
+WorkspacePresetsDialog::WorkspacePresetsDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(std::move(db))
+    , m_engine(std::make_unique<core::VirtualEngine>(m_db))
+{
+    setWindowTitle(core::t(QStringLiteral("presets.title"), QStringLiteral("Choose Your Workspaces — Kestrune")));
+    resize(620, 540);
+    setMinimumSize(520, 440);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setModal(true);
+    _init_ui();
+    apply_window_theme(this);
+    center_window_safely(this, parent, 80);
+}
+
+WorkspacePresetsDialog::~WorkspacePresetsDialog() = default;
+
+void WorkspacePresetsDialog::_init_ui()
+{
+    setStyleSheet(presets_dialog_sheet());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+
+    auto *title = new QLabel(QStringLiteral("<b>Tailor Your Kestrune Workspaces</b>"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; color: #FFFFFF;"));
+    layout->addWidget(title);
+    auto *description = new QLabel(
+        QStringLiteral("Select the workspaces that match how you use your PC (e.g. Gaming, Developer, Work, Study), "
+                       "or start with a single empty workspace. You can add, rename, or remove workspaces anytime."),
+        this);
+    description->setWordWrap(true);
+    description->setStyleSheet(QStringLiteral("font-size: 12.5px; color: #94A3B8;"));
+    layout->addWidget(description);
+
+    auto *selection = new QHBoxLayout;
+    selection->setSpacing(8);
+    QPushButton *standard = presets_button(this, "presets.standard_5", "Standard 5");
+    QPushButton *all = presets_button(this, "presets.select_all", "Select All");
+    QPushButton *none = presets_button(this, "presets.start_empty", "Start Empty (1 Blank Workspace)");
+    selection->addWidget(standard);
+    selection->addWidget(all);
+    selection->addWidget(none);
+    selection->addStretch();
+    layout->addLayout(selection);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }")
+                          + FLUENT_SCROLLBAR_STYLESHEET);
+    auto *content = new QWidget;
+    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(2, 4, 6, 4);
+    grid->setSpacing(10);
+
+    // The later of two names that differ only in case wins, as in the list.
+    QHash<QString, qint64> existing;
+    for (const core::Workspace &workspace : m_engine->list_workspaces())
+        existing.insert(kestrune::textnum::lower(workspace.name), workspace.id.value_or(-1));
+    const QSet<QString> seeded = core::_seeded_default_targets();
+    for (int i = 0; i < int(core::PREDEFINED_WORKSPACE_PRESETS.size()); ++i)
+        grid->addWidget(make_card(i, existing, seeded), i / 2, i % 2);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    auto *footer = new QHBoxLayout;
+    QPushButton *keep = presets_button(this, "presets.keep_current", "Keep Current");
+    QPushButton *apply = presets_button(this, "presets.apply", "Apply Workspaces");
+    apply->setStyleSheet(QString::fromLatin1(kApplySheet));
+    footer->addWidget(keep);
+    footer->addStretch();
+    footer->addWidget(apply);
+    layout->addLayout(footer);
+
+    connect(standard, &QPushButton::clicked, this, [this] { select_standard(); });
+    connect(all, &QPushButton::clicked, this, [this] { select_all(); });
+    connect(none, &QPushButton::clicked, this, [this] { select_none(); });
+    connect(keep, &QPushButton::clicked, this, core::guard_entry(lcPresetsUi(), "keep current", [this] { _on_skip(); }));
+    connect(apply, &QPushButton::clicked, this, core::guard_entry(lcPresetsUi(), "apply presets", [this] {
+                _on_apply();
+            }));
+}
+
+QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint64> &existing,
+                                           const QSet<QString> &seeded)
+{
+    const core::WorkspacePreset &preset = core::PREDEFINED_WORKSPACE_PRESETS.at(size_t(index));
+    const QString name(preset.name);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("presetCard"));
+    card->setStyleSheet(QString::fromLatin1(kCardSheet));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(4);
+    auto *top = new QHBoxLayout;
+
+    QString caption = name;
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto *box = new QCheckBox(caption, card);
+    box->setIcon(render_svg_icon(QString(preset.icon), QString(preset.color), 18));
+    const QString key = kestrune::textnum::lower(name);
+    const auto found = existing.constFind(key);
+    box->setChecked(existing.isEmpty() ? preset.standard : found != existing.constEnd());
+    m_checkboxes.append({name, box});
+    top->addWidget(box);
+    top->addStretch();
+
+    if (found != existing.constEnd() && *found >= 0) {
+        const int count = core::_workspace_user_content_count(*m_engine, *found, seeded);
+        QLabel *badge = nullptr;
+        if (count > 0) {
+            badge = new QLabel(QString::number(count) + QStringLiteral(" items"), card);
+            badge->setToolTip(
+                QStringLiteral("Contains user-added files or folders (real files on disk are never deleted)"));
+            badge->setStyleSheet(QString::fromLatin1(kContentBadgeSheet));
+        } else {
+            badge = new QLabel(QStringLiteral("On Dock"), card);
+            badge->setStyleSheet(QString::fromLatin1(kOnDockBadgeSheet));
+        }
+        badge->setObjectName(QStringLiteral("presetBadge"));
+        top->addWidget(badge);
+    }
+    layout->addLayout(top);
+    auto *description = new QLabel(QString(preset.description), card);
+    description->setWordWrap(true);
+    description->setStyleSheet(QStringLiteral("font-size: 11px; color: #94A3B8; border: none; background: transparent;"));
+    layout->addWidget(description);
+    return card;
+}
+
+QStringList WorkspacePresetsDialog::get_selected_names() const
+{
+    QStringList names;
+    for (const auto &[name, box] : m_checkboxes) {
+        if (box->isChecked())
+            names << name;
+    }
+    return names;
+}
+
+void WorkspacePresetsDialog::select_standard()
+{
+    QSet<QString> standard;
+    for (const core::WorkspacePreset &preset : core::PREDEFINED_WORKSPACE_PRESETS) {
+        if (preset.standard)
+            standard.insert(QString(preset.name));
+    }
+    for (const auto &[name, box] : m_checkboxes)
+        box->setChecked(standard.contains(name));
+}
+
+void WorkspacePresetsDialog::select_all()
+{
+    for (const auto &entry : m_checkboxes)
+        entry.second->setChecked(true);
+}
+
+void WorkspacePresetsDialog::select_none()
+{
+    for (const auto &entry : m_checkboxes)
+        entry.second->setChecked(false);
+}
+
+void WorkspacePresetsDialog::_on_skip()
+{
+    m_db->set_setting(QString::fromLatin1(core::WORKSPACE_PRESETS_CONFIGURED), QStringLiteral("true"));
+    reject();
+}
+
+QString WorkspacePresetsDialog::removal_question_text(const QList<QPair<QString, int>> &content)
+{
+    QStringList lines;
+    for (const auto &[name, count] : content) {
+        lines << QStringLiteral("• ") + name + QStringLiteral(" (") + QString::number(count)
+                     + QStringLiteral(" user item") + (count == 1 ? QString() : QStringLiteral("s"))
+                     + QLatin1Char(')');
+    }
+    return QStringLiteral("The following unchecked preset workspace(s) contain custom items or folders:\n\n")
+           + lines.join(QLatin1Char('\n'));
+}
+
+void WorkspacePresetsDialog::_on_apply()
+{
+    const QStringList selected = get_selected_names();
+    QSet<QString> kept;
+    for (const QString &name : selected)
+        kept.insert(kestrune::textnum::lower(name));
+    if (kept.isEmpty())
+        kept.insert(QStringLiteral("main desktop"));
+    const QSet<QString> presets = core::preset_workspace_names();
+    const QSet<QString> seeded = core::_seeded_default_targets();
+
+    QList<QPair<QString, int>> content;
+    for (const core::Workspace &workspace : m_engine->list_workspaces()) {
+        const QString lowered = kestrune::textnum::lower(workspace.name);
+        if (!workspace.id || !presets.contains(lowered) || kept.contains(lowered))
+            continue;
+        const int count = core::_workspace_user_content_count(*m_engine, *workspace.id, seeded);
+        if (count > 0)
+            content.append({workspace.name, count});
+    }
+
+    bool remove_non_empty = false;
+    if (!content.isEmpty()) {
+        // The names come from the user's (possibly imported) workspaces:
+        // the box shows its text as plain text.
+        const QString text = removal_question_text(content) + QStringLiteral("\n\n")
+                             + QStringLiteral("Removing them only removes their virtual workspace tabs from Kestrune. "
+                                              "Real files and folders on your disk are never deleted.");
+        const ChoiceAnswer answer = prompts().choice(
+            this, QMessageBox::Question, QStringLiteral("Remove Unchecked Workspaces?"), text,
+            {{QStringLiteral("Remove Them"), QMessageBox::DestructiveRole},
+             {QStringLiteral("Keep Non-Empty"), QMessageBox::AcceptRole},
+             {QStringLiteral("Cancel"), QMessageBox::RejectRole}});
+        if (!answer.choice || *answer.choice == 2)
+            return;
+        remove_non_empty = *answer.choice == 0;
+    }
+    core::apply_workspace_presets(m_db, selected, remove_non_empty);
+    accept();
+}
+
+} // namespace kestrune::ui::dialogs

@@ -1,0 +1,289 @@
+// The chooser of predefined workspaces over a real database: its cards,
+// ticks and badges, the selection buttons, the removal question (scripted
+// through the prompts) and how it ends.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/sqlite.h"
+#include "core/workspace_presets.h"
+#include "support/prompt_script.h"
+#include "support/test_env.h"
+#include "ui/dialogs/workspace_presets_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <ostream>
+
+namespace kestrune {
+namespace KESTRUNE_TEST_FILE {
+
+using ui::PromptAnswer;
+using ui::PromptKind;
+using ui::dialogs::WorkspacePresetsDialog;
+
+class PresetsDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = test::makeTempDir(QStringLiteral("presets_dialog"));
+        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+        m_engine = std::make_unique<core::VirtualEngine>(m_db);
+    }
+
+    qint64 id_of(const QString &name) const
+    {
+        for (const core::Workspace &workspace : m_engine->list_workspaces()) {
+            if (workspace.name == name)
+                return *workspace.id;
+        }
+        ADD_FAILURE() << "no workspace " << name.toStdString();
+        return -1;
+    }
+
+    void add_user_files(const QString &workspace, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_engine->add_desktop_item(id_of(workspace), QStringLiteral("FILE"), QStringLiteral("f%1").arg(i),
+                                       m_dir + QStringLiteral("/f%1.txt").arg(i));
+    }
+
+    void replace_workspaces(const QStringList &names)
+    {
+        for (const QString &name : names)
+            m_engine->create_workspace(name);
+        for (const char *standard : {"Work", "Project", "Media", "Personal", "AI & Tools"}) {
+            if (!names.contains(QString::fromUtf8(standard)))
+                m_engine->delete_workspace(id_of(QString::fromUtf8(standard)));
+        }
+    }
+
+    static QStringList ticked(const WorkspacePresetsDialog &dialog) { return dialog.get_selected_names(); }
+
+    static QCheckBox *box(const WorkspacePresetsDialog &dialog, const QString &name)
+    {
+        for (const auto &[key, check] : dialog.checkboxes()) {
+            if (key == name)
+                return check;
+        }
+        return nullptr;
+    }
+
+    // The badge text on a preset's card, empty without one.
+    static QString badge(const WorkspacePresetsDialog &dialog, const QString &name)
+    {
+        QWidget *card = box(dialog, name)->parentWidget();
+        const auto *label = card->findChild<QLabel *>(QStringLiteral("presetBadge"));
+        return label ? label->text() : QString();
+    }
+
+    QStringList names() const
+    {
+        QStringList out;
+        for (const core::Workspace &workspace : m_engine->list_workspaces())
+            out << workspace.name;
+        return out;
+    }
+
+    std::optional<QString> configured() const
+    {
+        return m_db->get_setting(QString::fromLatin1(core::WORKSPACE_PRESETS_CONFIGURED));
+    }
+
+    const QStringList kStandard{QStringLiteral("Work"), QStringLiteral("Project"), QStringLiteral("Media"),
+                                QStringLiteral("Personal"), QStringLiteral("AI & Tools")};
+
+    QString m_dir;
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<core::VirtualEngine> m_engine;
+};
+
+TEST_F(PresetsDialog, TheDefaultWorkspacesAreTickedByNameAndShownOnTheDock)
+{
+    const WorkspacePresetsDialog dialog(m_db);
+    EXPECT_EQ(dialog.size(), QSize(620, 540));
+    EXPECT_EQ(dialog.minimumSize(), QSize(520, 440));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_EQ(dialog.checkboxes().size(), 12);
+    EXPECT_EQ(ticked(dialog), kStandard);
+    for (const auto &[name, check] : dialog.checkboxes())
+        EXPECT_EQ(badge(dialog, name), kStandard.contains(name) ? QStringLiteral("On Dock") : QString()) << name.toStdString();
+    EXPECT_EQ(box(dialog, QStringLiteral("AI & Tools"))->text(), QStringLiteral("AI && Tools"));
+}
+
+TEST_F(PresetsDialog, WithoutAnyWorkspaceTheStandardFlagsTick)
+{
+    m_db->transaction([](core::Connection &conn) { return conn.execute(QStringLiteral("DELETE FROM workspaces")); });
+    const WorkspacePresetsDialog dialog(m_db);
+    EXPECT_EQ(ticked(dialog), kStandard);
+    for (const auto &[name, check] : dialog.checkboxes())
+        EXPECT_EQ(badge(dialog, name), QString());
+}
+
+TEST_F(PresetsDialog, OnlyOtherNamesLeaveEveryBoxUnticked)
+{
+    replace_workspaces({QStringLiteral("Clients"), QStringLiteral("Workshop")});
+    const WorkspacePresetsDialog dialog(m_db);
+    EXPECT_EQ(ticked(dialog), QStringList());
+}
+
+TEST_F(PresetsDialog, BadgesCountTheUsersItemsWithoutASingularForm)
+{
+    m_engine->rename_workspace(id_of(QStringLiteral("Work")), QStringLiteral("WORK"));
+    add_user_files(QStringLiteral("WORK"), 1);
+    add_user_files(QStringLiteral("Media"), 12);
+    const WorkspacePresetsDialog dialog(m_db);
+    EXPECT_TRUE(box(dialog, QStringLiteral("Work"))->isChecked());
+    EXPECT_EQ(badge(dialog, QStringLiteral("Work")), QStringLiteral("1 items"));
+    EXPECT_EQ(badge(dialog, QStringLiteral("Media")), QStringLiteral("12 items"));
+}
+
+TEST_F(PresetsDialog, TheCardsFillTwoColumnsInTableOrder)
+{
+    const WorkspacePresetsDialog dialog(m_db);
+    const auto *grid = qobject_cast<QGridLayout *>(box(dialog, QStringLiteral("Work"))->parentWidget()->parentWidget()->layout());
+    ASSERT_NE(grid, nullptr);
+    const auto place = [&](int index) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(dialog.checkboxes().at(index).second->parentWidget()), &row, &column, &rows,
+                              &columns);
+        return std::make_pair(row, column);
+    };
+    EXPECT_EQ(place(2), std::make_pair(1, 0));
+    EXPECT_EQ(place(10), std::make_pair(5, 0));
+    EXPECT_EQ(place(11), std::make_pair(5, 1));
+}
+
+TEST_F(PresetsDialog, TheSelectionButtonsChangeOnlyTheTicks)
+{
+    WorkspacePresetsDialog dialog(m_db);
+    dialog.select_all();
+    EXPECT_EQ(ticked(dialog).size(), 12);
+    EXPECT_EQ(ticked(dialog).first(), QStringLiteral("Work"));
+    dialog.select_standard();
+    EXPECT_EQ(ticked(dialog), kStandard);
+    dialog.select_none();
+    EXPECT_EQ(ticked(dialog), QStringList());
+    box(dialog, QStringLiteral("Focus"))->setChecked(true);
+    box(dialog, QStringLiteral("Work"))->setChecked(true);
+    EXPECT_EQ(ticked(dialog), (QStringList{QStringLiteral("Work"), QStringLiteral("Focus")}));
+    EXPECT_EQ(configured(), std::nullopt) << "nothing stored";
+}
+
+TEST(PresetsQuestion, NamesEachWorkspaceWithItsCount)
+{
+    EXPECT_EQ(WorkspacePresetsDialog::removal_question_text(
+                  {{QStringLiteral("Gaming"), 1}, {QStringLiteral("main desktop"), 2}}),
+              QString::fromUtf8("The following unchecked preset workspace(s) contain custom items or folders:\n\n"
+                                "• Gaming (1 user item)\n• main desktop (2 user items)"));
+}
+
+TEST_F(PresetsDialog, ApplyWithoutUserContentAsksNothingAndAccepts)
+{
+    WorkspacePresetsDialog dialog(m_db);
+    dialog.select_none();
+    box(dialog, QStringLiteral("Gaming"))->setChecked(true);
+    test::PromptScript script; // no question expected
+    dialog._on_apply();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Gaming")});
+}
+
+struct AnswerRow
+{
+    const char *name;
+    std::optional<int> pressed; // the button's index; nothing for Esc
+    bool accepted;
+    QStringList remaining;
+};
+
+void PrintTo(const AnswerRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class RemovalAnswer : public PresetsDialog, public ::testing::WithParamInterface<AnswerRow>
+{
+};
+
+TEST_P(RemovalAnswer, DecidesWhatApplyDoes)
+{
+    const AnswerRow &row = GetParam();
+    add_user_files(QStringLiteral("Media"), 1);
+    WorkspacePresetsDialog dialog(m_db);
+    dialog.select_none();
+    box(dialog, QStringLiteral("Work"))->setChecked(true);
+    test::PromptScript script;
+    script->expect(PromptKind::Choice, row.pressed ? PromptAnswer::pick(*row.pressed) : PromptAnswer{});
+    QSignalSpy finished(&dialog, &QDialog::finished);
+
+    dialog._on_apply();
+
+    ASSERT_EQ(script->asked().size(), 1);
+    const ui::AskedPrompt &asked = script->asked()[0];
+    EXPECT_EQ(asked.title, QStringLiteral("Remove Unchecked Workspaces?"));
+    EXPECT_TRUE(asked.text.contains(QString::fromUtf8("• Media (1 user item)")));
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("Real files and folders on your disk are never deleted.")));
+    EXPECT_EQ(asked.choices.size(), 3);
+    EXPECT_EQ(finished.count(), row.accepted ? 1 : 0);
+    EXPECT_EQ(names(), row.remaining);
+    EXPECT_EQ(configured(), row.accepted ? std::optional<QString>(QStringLiteral("true")) : std::nullopt);
+    EXPECT_EQ(ticked(dialog), QStringList{QStringLiteral("Work")}) << "the ticks stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RemovalAnswer,
+    ::testing::Values(AnswerRow{"remove_them", 0, true, {QStringLiteral("Work")}},
+                      AnswerRow{"keep_non_empty", 1, true, {QStringLiteral("Work"), QStringLiteral("Media")}},
+                      AnswerRow{"cancel_keeps_it_open", 2, false,
+                                {QStringLiteral("Work"), QStringLiteral("Project"), QStringLiteral("Media"),
+                                 QStringLiteral("Personal"), QStringLiteral("AI & Tools")}},
+                      AnswerRow{"escape_keeps_it_open", std::nullopt, false,
+                                {QStringLiteral("Work"), QStringLiteral("Project"), QStringLiteral("Media"),
+                                 QStringLiteral("Personal"), QStringLiteral("AI & Tools")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PresetsDialog, TheQuestionsDefaultButtonIsKeepNonEmpty)
+{
+    add_user_files(QStringLiteral("Media"), 1);
+    WorkspacePresetsDialog dialog(m_db);
+    dialog.select_none();
+    test::PromptScript script;
+    script->expect(PromptKind::Choice, PromptAnswer::pick(1));
+    dialog._on_apply();
+    ASSERT_EQ(script->asked().size(), 1);
+    // Only "Keep Non-Empty" accepts: the box's automatic default button.
+    int accepting = 0;
+    for (const QString &choice : script->asked()[0].choices)
+        accepting += choice.endsWith(QStringLiteral("|%1").arg(int(QMessageBox::AcceptRole))) ? 1 : 0;
+    EXPECT_EQ(accepting, 1);
+    EXPECT_TRUE(script->asked()[0].choices.value(1).startsWith(QStringLiteral("Keep Non-Empty|")));
+}
+
+TEST_F(PresetsDialog, KeepCurrentRecordsTheChoiceAndEscapeRecordsNothing)
+{
+    {
+        WorkspacePresetsDialog dialog(m_db);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(configured(), std::nullopt);
+    }
+    WorkspacePresetsDialog dialog(m_db);
+    const QStringList before = names();
+    dialog._on_skip();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(configured(), QStringLiteral("true"));
+    EXPECT_EQ(names(), before);
+}
+
+} // namespace KESTRUNE_TEST_FILE
+} // namespace kestrune
