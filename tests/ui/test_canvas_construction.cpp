@@ -9,6 +9,7 @@
 #include "support/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/glass_backdrop.h"
@@ -450,10 +451,10 @@ TEST_F(CanvasConstruction, ToggleDesktopIsOneOperationUnderBothNames)
 {
     KestruneCanvas &canvas = build();
     canvas.show();
-    canvas.toggle_desktop();
+    canvas.desktop_states().toggle_desktop();
     EXPECT_FALSE(canvas.isVisible());
     EXPECT_FALSE(canvas.dock()->is_virtual_desktop_visible());
-    canvas._toggle_desktop();
+    canvas.desktop_states().toggle_desktop();
     EXPECT_TRUE(canvas.isVisible());
     EXPECT_TRUE(canvas.dock()->is_virtual_desktop_visible());
 }
@@ -463,7 +464,7 @@ TEST_F(CanvasConstruction, TrayHidesCanvasDockAndToastTogether)
     KestruneCanvas &canvas = build();
     canvas.show();
     canvas.show_toast(QStringLiteral("Hello"), QStringLiteral("there"));
-    canvas.minimize_to_tray();
+    canvas.desktop_states().minimize_to_tray();
     EXPECT_FALSE(canvas.isVisible());
     EXPECT_FALSE(canvas.dock()->isVisible());
     EXPECT_TRUE(canvas._toast()->isHidden());

@@ -10,13 +10,15 @@
 #include "core/engine.h"
 #include "base/entry_guard.h"
 #include "core/watcher.h"
-#include "platform/mac_hotkeys.h"
 #include "platform/windows.h"
+#include "ui/desktop/canvas/canvas_hotkeys.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
+#include "ui/desktop/canvas/canvas_relays.h"
 #include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
-#include "ui/desktop/canvas/restart_watchdog.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <QKeySequence>
@@ -40,7 +42,79 @@ KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWid
 {
     // Nothing here is guarded: an error ends construction and goes to the
     // creator, and what was made goes with the members (the dock included).
+    make_window_parts();
     ui::desktop::DesktopSession::assemble(*this, std::move(db_manager));
+}
+
+void KestruneCanvas::make_window_parts()
+{
+    m_hotkeys = std::make_unique<ui::desktop::CanvasHotkeys>(ui::desktop::CanvasHotkeys::Actions{
+        .switch_to_workspace_by_index = [this](int index) { _switch_to_workspace_by_index(index); },
+        .previous_workspace = [this] { _cycle_workspace_prev(); },
+        .next_workspace = [this] { _cycle_workspace_next(); },
+        .toggle_dock_always_on_top = [this] { m_states->toggle_dock_always_on_top(); },
+        .toggle_dock = [this] { m_states->toggle_dock_hotkey(); },
+        .restart = [this] { restart_application(); },
+    });
+    m_states = std::make_unique<ui::desktop::DesktopStates>(
+        *this, m_db, m_dock,
+        ui::desktop::DesktopStates::Hooks{
+            .show_workspace =
+                [this](qint64 workspace_id) {
+                    if (std::optional<Workspace> workspace = m_engine->get_workspace(workspace_id)) {
+                        m_active_workspace = *workspace;
+                        m_cached_pixmap = QPixmap();
+                        load_workspace_icons(false);
+                        update();
+                    }
+                },
+            .fit_to_screen = [this] { m_window_fit->fit_to_screen(); },
+            .hide_popups =
+                [this] {
+                    if (m_toast->isVisible())
+                        m_toast->hide();
+                    if (m_history_popover && m_history_popover->isVisible())
+                        m_history_popover->hide();
+                },
+            .clear_selection =
+                [this] {
+                    if (get_selected_icons().isEmpty())
+                        return false;
+                    deselect_all_icons();
+                    return true;
+                },
+            .visibility_changed = [this](bool visible) { Q_EMIT desktop_visibility_changed(visible); },
+            .show_toast = [this](const QString &title, const QString &message,
+                                 const ui::desktop::ShowToastOptions &options) { show_toast(title, message, options); },
+            .run_later = [this](const char *what, int delay_ms,
+                                std::function<void()> call) { run_later(what, delay_ms, std::move(call)); },
+            .leaving = [this] { return m_lifecycle->restarting() || m_lifecycle->services_stopped(); },
+        });
+    m_relays = std::make_unique<ui::desktop::CanvasRelays>(
+        m_db, m_engine,
+        ui::desktop::CanvasRelays::Hooks{
+            .switch_workspace = [this](qint64 workspace_id) { switch_workspace(workspace_id); },
+            .reload = [this] { load_workspace_icons(); },
+            .apply_fence_opacity = [this](int percent) { m_fences.apply_opacity(percent); },
+            .refresh_dock =
+                [this] {
+                    if (m_dock)
+                        m_dock->refresh_dock();
+                },
+            .platform_explorer_menu_sync = [this](const QList<Workspace> &workspaces) {
+                return m_win->sync_explorer_context_menu(workspaces);
+            },
+        });
+    m_window_fit = std::make_unique<ui::desktop::WindowFit>(
+        *this, ui::desktop::WindowFit::Hooks{
+                   .create_native_window = [this] { create(); },
+                   .pin_to_desktop_layer = [this] { m_states->pin_to_desktop_layer(); },
+               });
+    m_lifecycle = std::make_unique<ui::desktop::CanvasLifecycle>(ui::desktop::CanvasLifecycle::Hooks{
+        .stop = [this] { ui::desktop::DesktopSession::stop(*this); },
+        .close = [this] { close(); },
+        .show_toast = [this](const QString &title, const QString &message) { show_toast(title, message); },
+    });
 }
 
 void KestruneCanvas::set_up_window()
@@ -56,7 +130,7 @@ void KestruneCanvas::set_up_window()
                                   m_wallpaper.on_resolved(ws_id, fname, path);
                               }));
 
-    _configure_window();
+    m_window_fit->configure_window();
     // Sized now: the picture decodes on a worker while the rest is made.
     start_first_wallpaper_decode();
 
@@ -67,8 +141,7 @@ void KestruneCanvas::set_up_window()
             core::guard_entry(lcCanvas(), "canvas context menu",
                               [this](const QPoint &pos) { _show_canvas_context_menu(pos); }));
 
-    m_virtual_desktop_active = true;
-    m_is_minimized_to_tray = false;
+    m_states->reset();
 
     make_shortcuts();
 
@@ -81,8 +154,8 @@ KestruneCanvas::~KestruneCanvas()
     // Whatever closing did not stop is stopped now, threads first, so no
     // worker outlives the state it reports to.
     m_wallpaper.stop_threads();
-    if (!m_services_stopped)
-        _stop_background_services();
+    if (!m_lifecycle->services_stopped())
+        m_lifecycle->stop_background_services();
     clear_icon_widgets();
     delete_retired_widgets();
     // The dock goes before the services it may still reach through us.
@@ -91,7 +164,7 @@ KestruneCanvas::~KestruneCanvas()
 
 void KestruneCanvas::make_shortcuts()
 {
-    m_shortcut_esc = make_shortcut(QKeySequence(QStringLiteral("Esc")), false, [this] { _on_esc_pressed(); }, "Esc");
+    m_shortcut_esc = make_shortcut(QKeySequence(QStringLiteral("Esc")), false, [this] { m_states->on_esc_pressed(); }, "Esc");
     m_shortcut_delete =
         make_shortcut(QKeySequence(Qt::Key_Delete), true, [this] { delete_selected_icons(); }, "Delete");
     m_shortcut_backspace =
@@ -117,7 +190,7 @@ void KestruneCanvas::make_shortcuts()
     m_workspace_shortcuts << make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Right")), false,
                                            [this] { _cycle_workspace_next(); }, "next workspace");
     m_shortcut_on_top = make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")), false,
-                                      [this] { toggle_dock_always_on_top(); }, "dock on top");
+                                      [this] { m_states->toggle_dock_always_on_top(); }, "dock on top");
     m_workspace_shortcuts << m_shortcut_on_top;
     m_shortcut_restart = make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F5")), false,
                                        [this] { restart_application(); }, "restart");
@@ -160,15 +233,4 @@ std::function<void(const QString &, qint64, std::optional<qint64>)> KestruneCanv
 const core::Workspace *KestruneCanvas::glass_active_workspace() const
 {
     return m_active_workspace.id ? &m_active_workspace : nullptr;
-}
-
-void KestruneCanvas::_set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end)
-{
-    m_restart_delay = delay;
-    m_restart_hard_end = std::move(hard_end);
-}
-
-bool KestruneCanvas::restart_watchdog_armed() const
-{
-    return m_restart_watchdog && m_restart_watchdog->isRunning();
 }
