@@ -12,6 +12,7 @@
 #include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/session/desktop_session.h"
 #include "ui/glass_backdrop.h"
 #include "ui/glass_sheet.h"
 
@@ -479,12 +480,12 @@ TEST_F(CanvasConstruction, TrayHidesCanvasDockAndToastTogether)
 TEST_F(CanvasConstruction, AConstructorThatFailsAfterTheDockTakesTheDockWithIt)
 {
     QPointer<QWidget> dock;
-    KestruneCanvas::_set_after_dock_hook([&](KestruneCanvas &canvas) {
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook([&](KestruneCanvas &canvas) {
         dock = canvas.dock();
         throw std::runtime_error("the first load failed");
     });
     EXPECT_THROW(build(), std::runtime_error);
-    KestruneCanvas::_set_after_dock_hook(nullptr);
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook(nullptr);
     EXPECT_TRUE(dock.isNull()) << "the dock of a failed canvas stays on screen";
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();

@@ -32,89 +32,12 @@ Q_LOGGING_CATEGORY(lcCanvas, "kestrune.ui.desktop.canvas")
 
 using namespace kestrune;
 
-void KestruneCanvas::_set_after_dock_hook(std::function<void(KestruneCanvas &)> hook)
-{
-    ui::desktop::DesktopSession::set_after_dock_hook(std::move(hook));
-}
-
 KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent)
     : QWidget(parent)
 {
     // Nothing here is guarded: an error ends construction and goes to the
     // creator, and what was made goes with the members (the dock included).
-    make_window_parts();
     ui::desktop::DesktopSession::assemble(*this, std::move(db_manager));
-}
-
-void KestruneCanvas::make_window_parts()
-{
-    m_hotkeys = std::make_unique<ui::desktop::CanvasHotkeys>(ui::desktop::CanvasHotkeys::Actions{
-        .switch_to_workspace_by_index = [this](int index) { _switch_to_workspace_by_index(index); },
-        .previous_workspace = [this] { _cycle_workspace_prev(); },
-        .next_workspace = [this] { _cycle_workspace_next(); },
-        .toggle_dock_always_on_top = [this] { m_states->toggle_dock_always_on_top(); },
-        .toggle_dock = [this] { m_states->toggle_dock_hotkey(); },
-        .restart = [this] { restart_application(); },
-    });
-    m_states = std::make_unique<ui::desktop::DesktopStates>(
-        *this, m_db, m_dock,
-        ui::desktop::DesktopStates::Hooks{
-            .show_workspace =
-                [this](qint64 workspace_id) {
-                    if (std::optional<Workspace> workspace = m_engine->get_workspace(workspace_id)) {
-                        m_active_workspace = *workspace;
-                        m_cached_pixmap = QPixmap();
-                        load_workspace_icons(false);
-                        update();
-                    }
-                },
-            .fit_to_screen = [this] { m_window_fit->fit_to_screen(); },
-            .hide_popups =
-                [this] {
-                    if (m_toast->isVisible())
-                        m_toast->hide();
-                    if (m_history_popover && m_history_popover->isVisible())
-                        m_history_popover->hide();
-                },
-            .clear_selection =
-                [this] {
-                    if (get_selected_icons().isEmpty())
-                        return false;
-                    deselect_all_icons();
-                    return true;
-                },
-            .visibility_changed = [this](bool visible) { Q_EMIT desktop_visibility_changed(visible); },
-            .show_toast = [this](const QString &title, const QString &message,
-                                 const ui::desktop::ShowToastOptions &options) { show_toast(title, message, options); },
-            .run_later = [this](const char *what, int delay_ms,
-                                std::function<void()> call) { run_later(what, delay_ms, std::move(call)); },
-            .leaving = [this] { return m_lifecycle->restarting() || m_lifecycle->services_stopped(); },
-        });
-    m_relays = std::make_unique<ui::desktop::CanvasRelays>(
-        m_db, m_engine,
-        ui::desktop::CanvasRelays::Hooks{
-            .switch_workspace = [this](qint64 workspace_id) { switch_workspace(workspace_id); },
-            .reload = [this] { load_workspace_icons(); },
-            .apply_fence_opacity = [this](int percent) { m_fences.apply_opacity(percent); },
-            .refresh_dock =
-                [this] {
-                    if (m_dock)
-                        m_dock->refresh_dock();
-                },
-            .platform_explorer_menu_sync = [this](const QList<Workspace> &workspaces) {
-                return m_win->sync_explorer_context_menu(workspaces);
-            },
-        });
-    m_window_fit = std::make_unique<ui::desktop::WindowFit>(
-        *this, ui::desktop::WindowFit::Hooks{
-                   .create_native_window = [this] { create(); },
-                   .pin_to_desktop_layer = [this] { m_states->pin_to_desktop_layer(); },
-               });
-    m_lifecycle = std::make_unique<ui::desktop::CanvasLifecycle>(ui::desktop::CanvasLifecycle::Hooks{
-        .stop = [this] { ui::desktop::DesktopSession::stop(*this); },
-        .close = [this] { close(); },
-        .show_toast = [this](const QString &title, const QString &message) { show_toast(title, message); },
-    });
 }
 
 void KestruneCanvas::set_up_window()

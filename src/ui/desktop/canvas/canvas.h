@@ -521,8 +521,6 @@ public:
     // How many times the icons and fences were brought in line with the
     // database (a widget kept through a reload no longer tells).
     int _rebuild_count() const { return m_rebuild_count; }
-    // A test seam: runs inside construction right after the dock is made.
-    static void _set_after_dock_hook(std::function<void(KestruneCanvas &)> hook);
 
 public Q_SLOTS:
     void on_tray_notification_clicked();
@@ -561,9 +559,6 @@ private:
     friend class kestrune::ui::desktop::DesktopSession;
     // The canvas's own part of construction (canvas.cpp).
     void set_up_window();
-    // The window's parts (hot keys, desktop states, relays, lifecycle, fit)
-    // and the canvas calls they are handed.
-    void make_window_parts();
     void make_shortcuts();
     QShortcut *make_shortcut(const QKeySequence &key, bool widget_with_children, std::function<void()> handler,
                              const char *where);

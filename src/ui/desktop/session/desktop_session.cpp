@@ -54,6 +54,7 @@ void DesktopSession::set_after_dock_hook(std::function<void(::KestruneCanvas &)>
 
 void DesktopSession::assemble(::KestruneCanvas &canvas, std::shared_ptr<core::DatabaseManager> db_manager)
 {
+    build_window_parts(canvas);
     build_core(canvas, std::move(db_manager));
     // The window and its first picture: the picture decodes on a worker
     // while the rest is made.
