@@ -104,7 +104,7 @@ TEST_P(ByIndex, SelectsThatPlaceOrNothing)
     const core::Workspace before = canvas.active_workspace();
     const QList<ui::desktop::DraggableDesktopIcon *> icons_before = canvas._icon_widgets();
 
-    canvas._switch_to_workspace_by_index(row.index);
+    canvas.navigator()._switch_to_workspace_by_index(row.index);
     if (row.selected.has_value()) {
         EXPECT_EQ(canvas.active_workspace().id, id_at(*row.selected));
         EXPECT_EQ(engine().get_active_workspace().id, id_at(*row.selected)) << "made active by the dock";
@@ -160,9 +160,9 @@ TEST_P(Cycle, WrapsAtBothEnds)
         canvas._icon_widgets().isEmpty() ? nullptr : canvas._icon_widgets()[0];
 
     if (row.step < 0)
-        canvas._cycle_workspace_prev();
+        canvas.navigator()._cycle_workspace_prev();
     else
-        canvas._cycle_workspace_next();
+        canvas.navigator()._cycle_workspace_next();
     EXPECT_EQ(canvas.active_workspace().id, id_at(row.selected));
     EXPECT_EQ(engine().get_active_workspace().id, id_at(row.selected));
     if (any_old_icon) {
@@ -191,7 +191,7 @@ TEST_F(CanvasNav, ASingleWorkspaceIsShownAgainWithFreshIcons)
     // Shown again from the database: a change stored meanwhile shows.
     const qint64 item_id = *canvas._icon_widgets()[0]->item().id;
     engine().update_desktop_item(item_id, QStringLiteral("b.txt"));
-    canvas._cycle_workspace_next();
+    canvas.navigator()._cycle_workspace_next();
     ASSERT_EQ(canvas._icon_widgets().size(), 1);
     EXPECT_EQ(canvas._icon_widgets()[0]->caption_text(), QStringLiteral("b.txt"));
 }
@@ -204,9 +204,9 @@ TEST_F(CanvasNav, WithoutADockTheCanvasSwitchesAndTheStoredActiveWorkspaceStays)
     canvas._drop_dock();
     ASSERT_EQ(canvas.dock(), nullptr);
 
-    canvas._cycle_workspace_next();
+    canvas.navigator()._cycle_workspace_next();
     EXPECT_EQ(canvas.active_workspace().id, id_at(1));
-    canvas._switch_to_workspace_by_index(2);
+    canvas.navigator()._switch_to_workspace_by_index(2);
     EXPECT_EQ(canvas.active_workspace().id, id_at(2));
     EXPECT_EQ(engine().get_active_workspace().id, id_at(0));
 }
@@ -220,7 +220,7 @@ TEST_F(CanvasNav, TheDockStoresTheChoiceBeforeTheCanvasSwitches)
     // The canvas's own connection runs first; the dock stored before either.
     QObject::connect(canvas.dock(), &ui::KestruneDock::workspace_switched, &canvas,
                      [&] { stored_when_switched = engine().get_active_workspace().id; });
-    canvas._switch_to_workspace(*id_at(2));
+    canvas.navigator()._switch_to_workspace(*id_at(2));
     EXPECT_EQ(stored_when_switched, id_at(2));
     EXPECT_EQ(canvas.active_workspace().id, id_at(2));
 }
@@ -230,7 +230,7 @@ TEST_F(CanvasNav, AShortcutToAWorkspaceThatIsGoneChangesNothing)
     KestruneCanvas &canvas = build();
     const core::Workspace before = canvas.active_workspace();
     const auto icons = canvas._icon_widgets();
-    canvas._switch_to_workspace(424242);
+    canvas.navigator()._switch_to_workspace(424242);
     EXPECT_EQ(canvas.active_workspace(), before);
     EXPECT_EQ(canvas._icon_widgets(), icons);
     EXPECT_EQ(engine().get_active_workspace().id, before.id);
@@ -245,11 +245,11 @@ TEST_F(CanvasNav, AWorkspaceKeyOnTheNativeDesktopBringsTheCanvasBack)
              [&] { canvas.switch_to_native_desktop(); }, [&] { canvas.desktop_states().minimize_to_tray(); }}) {
         leave();
         ASSERT_FALSE(canvas.isVisible());
-        canvas._switch_to_workspace_by_index(2);
+        canvas.navigator()._switch_to_workspace_by_index(2);
         EXPECT_TRUE(canvas.isVisible());
         EXPECT_TRUE(canvas._virtual_desktop_active());
         EXPECT_EQ(canvas.active_workspace().id, id_at(2));
-        canvas._switch_to_workspace_by_index(0);
+        canvas.navigator()._switch_to_workspace_by_index(0);
     }
 }
 

@@ -58,7 +58,7 @@ void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &item)
     case Remove:
         if (item.id) {
             m_engine->resolve_file_change_events_for_path(target);
-            _on_item_deleted(*item.id);
+            m_removal._on_item_deleted(*item.id);
         }
         break;
     case Locate:

@@ -81,7 +81,7 @@ void KestruneCanvas::switch_and_flash_item(const QString &target_path, const QSt
     }
 
     if (found && m_active_workspace.id != found)
-        _switch_to_workspace(*found);
+        m_navigator._switch_to_workspace(*found);
 
     // The switch rebuilt the icons: only the list as it is now is read.
     const QString folder = textnum::lower(vf_name);

@@ -24,9 +24,9 @@ void DesktopSession::build_window_parts(::KestruneCanvas &canvas)
 {
     ::KestruneCanvas *c = &canvas;
     canvas.m_hotkeys = std::make_unique<CanvasHotkeys>(CanvasHotkeys::Actions{
-        .switch_to_workspace_by_index = [c](int index) { c->_switch_to_workspace_by_index(index); },
-        .previous_workspace = [c] { c->_cycle_workspace_prev(); },
-        .next_workspace = [c] { c->_cycle_workspace_next(); },
+        .switch_to_workspace_by_index = [c](int index) { c->m_navigator._switch_to_workspace_by_index(index); },
+        .previous_workspace = [c] { c->m_navigator._cycle_workspace_prev(); },
+        .next_workspace = [c] { c->m_navigator._cycle_workspace_next(); },
         .toggle_dock_always_on_top = [c] { c->m_states->toggle_dock_always_on_top(); },
         .toggle_dock = [c] { c->m_states->toggle_dock_hotkey(); },
         .restart = [c] { c->restart_application(); },
