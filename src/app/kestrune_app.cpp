@@ -11,6 +11,7 @@
 #include "base/profile.h"
 #include "ui/tray_presence.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
 #include "ui/smooth_menu.h"
@@ -126,7 +127,7 @@ void KestruneApp::show()
         dock->show();
         dock->raise();
     }
-    canvas->_pin_canvas_and_dock();
+    canvas->desktop_states().pin_canvas_and_dock();
     // macOS brings the whole application forward; on the Linux desktop the
     // same call asks the window manager to focus the shown windows.
     if (platform::takes_mac_branch())
@@ -135,7 +136,7 @@ void KestruneApp::show()
 
 void KestruneApp::_toggle_desktop()
 {
-    canvas()->toggle_desktop();
+    canvas()->desktop_states().toggle_desktop();
 }
 
 void KestruneApp::_on_tray_activated(QSystemTrayIcon::ActivationReason reason)

@@ -9,6 +9,7 @@
 #include "ui/about_dialog.h"
 #include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/smooth_menu.h"
 #include "ui/tray_presence.h"
 
@@ -65,7 +66,7 @@ void KestruneApp::_setup_tray_icon()
             canvas, core::guard_entry(lcTray(), "Switch to native desktop", [canvas] { canvas->switch_to_native_desktop(); }));
     connect(menu->addAction(QStringLiteral("\U0001F4CC Toggle Dock Always On Top (Ctrl+Shift+T)")),
             &QAction::triggered, canvas,
-            core::guard_entry(lcTray(), "Toggle dock always on top", [canvas] { canvas->toggle_dock_always_on_top(); }));
+            core::guard_entry(lcTray(), "Toggle dock always on top", [canvas] { canvas->desktop_states().toggle_dock_always_on_top(); }));
     connect(menu->addAction(QStringLiteral("\U0001F504 Restart Kestrune (Ctrl+Shift+F5)")), &QAction::triggered,
             canvas, core::guard_entry(lcTray(), "Restart", [canvas] { canvas->restart_application(); }));
     menu->addSeparator();

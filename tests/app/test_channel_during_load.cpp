@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        KestruneCanvas::_set_after_dock_hook(nullptr);
+        kestrune::ui::desktop::DesktopSession::set_after_dock_hook(nullptr);
         if (m_launch) {
             m_launch->wait();
             m_launch.reset();
@@ -92,7 +93,7 @@ TEST_F(ChannelDuringLoad, ALaunchDuringTheFirstLoadIsAnsweredByTheInstance)
     std::atomic_bool answered = false;
     app::ChannelAnswer answer;
     const QByteArray line = "ADD_ITEM|" + QByteArray::number(m_workspace) + "|" + m_file.toUtf8() + "\n";
-    KestruneCanvas::_set_after_dock_hook([&](KestruneCanvas &) {
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook([&](KestruneCanvas &) {
         lock_held_during_load = app::channel_lock_held(kChannel);
         m_launch.reset(QThread::create([&] {
             // The launch's own timings: what a real second start allows.
@@ -103,7 +104,7 @@ TEST_F(ChannelDuringLoad, ALaunchDuringTheFirstLoadIsAnsweredByTheInstance)
     });
 
     app::KestruneApp kestrune(m_db, options());
-    KestruneCanvas::_set_after_dock_hook(nullptr);
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook(nullptr);
     ASSERT_TRUE(lock_held_during_load.has_value());
     EXPECT_TRUE(*lock_held_during_load);
     EXPECT_TRUE(kestrune.ipc_server()->is_listening());
@@ -128,7 +129,7 @@ TEST_F(ChannelDuringLoad, ASecondStartDuringTheFirstLoadFindsTheInstance)
     // runs, never be left to start a second one on the same database.
     std::atomic_bool answered = false;
     std::atomic_bool found = false;
-    KestruneCanvas::_set_after_dock_hook([&](KestruneCanvas &) {
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook([&](KestruneCanvas &) {
         m_launch.reset(QThread::create([&] {
             found = app::check_already_running(kChannel, true);
             answered = true;
@@ -137,7 +138,7 @@ TEST_F(ChannelDuringLoad, ASecondStartDuringTheFirstLoadFindsTheInstance)
     });
 
     app::KestruneApp kestrune(m_db, options());
-    KestruneCanvas::_set_after_dock_hook(nullptr);
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook(nullptr);
     ASSERT_TRUE(test::pump_until([&] { return answered.load(); }, 60000));
     EXPECT_TRUE(found.load());
 }

@@ -7,6 +7,7 @@
 #include "base/profile.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/smooth_menu.h"
 
@@ -404,7 +405,7 @@ TEST_P(KestruneAppToggle, MovesBetweenVirtualAndNativeDesktop)
     state.enter(app.canvas());
 
     source.toggle(app);
-    EXPECT_EQ(app.canvas()->virtual_desktop_shown(), state.virtual_after);
+    EXPECT_EQ(app.canvas()->desktop_states().virtual_desktop_active(), state.virtual_after);
     EXPECT_EQ(app.canvas()->isVisible(), state.virtual_after);
 }
 
@@ -414,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             ToggleState{"virtual_shown", [](auto *) {}, false},
             ToggleState{"native", [](auto *canvas) { canvas->switch_to_native_desktop(); }, true},
-            ToggleState{"in_tray", [](auto *canvas) { canvas->minimize_to_tray(); }, true}),
+            ToggleState{"in_tray", [](auto *canvas) { canvas->desktop_states().minimize_to_tray(); }, true}),
         ::testing::Values(
             ToggleSource{"click", [](KestruneApp &app) { Q_EMIT app.tray()->activated(QSystemTrayIcon::Trigger); }},
             ToggleSource{"double_click",
@@ -432,11 +433,11 @@ TEST_F(KestruneAppTest, MenuEntriesReachTheCanvas)
 
     actions.at(1)->trigger(); // native desktop
     EXPECT_FALSE(app.canvas()->isVisible());
-    EXPECT_FALSE(app.canvas()->virtual_desktop_shown());
+    EXPECT_FALSE(app.canvas()->desktop_states().virtual_desktop_active());
 
     actions.at(0)->trigger(); // show / toggle
     EXPECT_TRUE(app.canvas()->isVisible());
-    EXPECT_TRUE(app.canvas()->virtual_desktop_shown());
+    EXPECT_TRUE(app.canvas()->desktop_states().virtual_desktop_active());
 
     actions.at(2)->trigger(); // no dock: nothing to flip, nothing breaks
     EXPECT_TRUE(app.canvas()->isVisible());
@@ -449,7 +450,7 @@ TEST_F(KestruneAppTest, TrayMessageClickBringsTheVirtualDesktopBack)
     app.canvas()->switch_to_native_desktop();
     Q_EMIT app.tray()->messageClicked();
     EXPECT_TRUE(app.canvas()->isVisible());
-    EXPECT_TRUE(app.canvas()->virtual_desktop_shown());
+    EXPECT_TRUE(app.canvas()->desktop_states().virtual_desktop_active());
 }
 
 // Sends bytes over the channel the way a later launch does and lets the
@@ -489,7 +490,7 @@ TEST_F(KestruneAppTest, ActivateBringsTheVirtualDesktopBack)
     app.canvas()->switch_to_native_desktop();
     ASSERT_FALSE(app.canvas()->isVisible());
     EXPECT_TRUE(sendAndWait(app, "ACTIVATE\n", [&] { return app.canvas()->isVisible(); }));
-    EXPECT_TRUE(app.canvas()->virtual_desktop_shown());
+    EXPECT_TRUE(app.canvas()->desktop_states().virtual_desktop_active());
 }
 
 TEST_F(KestruneAppTest, AddItemPutsTheFileOnThatWorkspace)

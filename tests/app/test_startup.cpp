@@ -15,6 +15,7 @@
 #include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/session/desktop_session.h"
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
 
@@ -937,7 +938,7 @@ TEST(StartupSequence, AFailureAfterTheDatabaseShowsTheStartupBoxAndEndsWithAFail
 TEST(StartupSequence, ACanvasThatFailsAfterMakingItsDockTakesTheDockAlongAndEndsWithTheStartupBox)
 {
     remove_database(config::get_default_db_path());
-    KestruneCanvas::_set_after_dock_hook([](KestruneCanvas &) { throw std::runtime_error("the first load failed"); });
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook([](KestruneCanvas &) { throw std::runtime_error("the first load failed"); });
     Recorder recorder;
     recorder.prompts->expect(ui::PromptKind::Critical);
     int argc = 1;
@@ -947,7 +948,7 @@ TEST(StartupSequence, ACanvasThatFailsAfterMakingItsDockTakesTheDockAlongAndEnds
 
     int status = -1;
     const QByteArray out = capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
-    KestruneCanvas::_set_after_dock_hook(nullptr);
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook(nullptr);
 
     EXPECT_EQ(status, app::STARTUP_FAILURE_STATUS);
     EXPECT_NE(status, 0);

@@ -6,6 +6,8 @@
 #include "support/test_env.h"
 #include "support/seeded_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/canvas/restart_watchdog.h"
 
@@ -162,10 +164,10 @@ TEST_F(CanvasTest, ToggleMovesBetweenVirtualAndNativeDesktop)
 
     m_canvas->show(); // as the application starts it: the virtual desktop
     EXPECT_TRUE(m_canvas->isVisible());
-    m_canvas->toggle_desktop();
+    m_canvas->desktop_states().toggle_desktop();
     EXPECT_FALSE(m_canvas->isVisible());
-    EXPECT_FALSE(m_canvas->virtual_desktop_shown());
-    m_canvas->toggle_desktop();
+    EXPECT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
+    m_canvas->desktop_states().toggle_desktop();
     EXPECT_TRUE(m_canvas->isVisible());
     EXPECT_TRUE(changes.contains(false));
     ASSERT_FALSE(changes.isEmpty());
@@ -247,7 +249,7 @@ protected:
 
 TEST_F(CanvasRestart, AStalledQuitEndsTheProcessAfterTheDelay)
 {
-    m_canvas->_set_restart_hard_end(20ms, m_probe.recorder());
+    m_canvas->lifecycle().set_restart_hard_end(20ms, m_probe.recorder());
     m_canvas->restart_application();
 
     ASSERT_EQ(m_launcher->spawns().size(), 1);
@@ -262,9 +264,9 @@ TEST_F(CanvasRestart, AStalledQuitEndsTheProcessAfterTheDelay)
 
 TEST_F(CanvasRestart, ANormalQuitCancelsTheHardEnd)
 {
-    m_canvas->_set_restart_hard_end(1h, m_probe.recorder());
+    m_canvas->lifecycle().set_restart_hard_end(1h, m_probe.recorder());
     m_canvas->restart_application();
-    EXPECT_TRUE(m_canvas->restart_watchdog_armed());
+    EXPECT_TRUE(m_canvas->lifecycle().restart_watchdog_armed());
     m_canvas.reset(); // the application object lets go of the canvas at exit
     EXPECT_FALSE(m_probe.fired.tryAcquire(1, 50));
 }
@@ -272,9 +274,9 @@ TEST_F(CanvasRestart, ANormalQuitCancelsTheHardEnd)
 TEST_F(CanvasRestart, ANewInstanceThatDoesNotStartArmsNothing)
 {
     m_launcher->set_failure(QStringLiteral("no such program"));
-    m_canvas->_set_restart_hard_end(20ms, m_probe.recorder());
+    m_canvas->lifecycle().set_restart_hard_end(20ms, m_probe.recorder());
     m_canvas->restart_application();
-    EXPECT_FALSE(m_canvas->restart_watchdog_armed());
+    EXPECT_FALSE(m_canvas->lifecycle().restart_watchdog_armed());
     EXPECT_EQ(m_canvas->toast_text(),
               QStringLiteral("Restart Error\nCould not restart Kestrune automatically: no such program"));
     EXPECT_FALSE(m_probe.fired.tryAcquire(1, 100));

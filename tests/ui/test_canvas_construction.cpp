@@ -9,8 +9,10 @@
 #include "support/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/session/desktop_session.h"
 #include "ui/glass_backdrop.h"
 #include "ui/glass_sheet.h"
 
@@ -450,10 +452,10 @@ TEST_F(CanvasConstruction, ToggleDesktopIsOneOperationUnderBothNames)
 {
     KestruneCanvas &canvas = build();
     canvas.show();
-    canvas.toggle_desktop();
+    canvas.desktop_states().toggle_desktop();
     EXPECT_FALSE(canvas.isVisible());
     EXPECT_FALSE(canvas.dock()->is_virtual_desktop_visible());
-    canvas._toggle_desktop();
+    canvas.desktop_states().toggle_desktop();
     EXPECT_TRUE(canvas.isVisible());
     EXPECT_TRUE(canvas.dock()->is_virtual_desktop_visible());
 }
@@ -463,7 +465,7 @@ TEST_F(CanvasConstruction, TrayHidesCanvasDockAndToastTogether)
     KestruneCanvas &canvas = build();
     canvas.show();
     canvas.show_toast(QStringLiteral("Hello"), QStringLiteral("there"));
-    canvas.minimize_to_tray();
+    canvas.desktop_states().minimize_to_tray();
     EXPECT_FALSE(canvas.isVisible());
     EXPECT_FALSE(canvas.dock()->isVisible());
     EXPECT_TRUE(canvas._toast()->isHidden());
@@ -478,12 +480,12 @@ TEST_F(CanvasConstruction, TrayHidesCanvasDockAndToastTogether)
 TEST_F(CanvasConstruction, AConstructorThatFailsAfterTheDockTakesTheDockWithIt)
 {
     QPointer<QWidget> dock;
-    KestruneCanvas::_set_after_dock_hook([&](KestruneCanvas &canvas) {
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook([&](KestruneCanvas &canvas) {
         dock = canvas.dock();
         throw std::runtime_error("the first load failed");
     });
     EXPECT_THROW(build(), std::runtime_error);
-    KestruneCanvas::_set_after_dock_hook(nullptr);
+    kestrune::ui::desktop::DesktopSession::set_after_dock_hook(nullptr);
     EXPECT_TRUE(dock.isNull()) << "the dock of a failed canvas stays on screen";
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();

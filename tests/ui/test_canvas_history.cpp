@@ -10,6 +10,7 @@
 #include "support/flight_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/smooth_button.h"
@@ -341,15 +342,15 @@ TEST_F(CanvasHistory, TheTrayIconReachesTheNotifier)
 TEST_F(CanvasHistory, ATrayMessageClickBringsTheDesktopAndTogglesTheHistory)
 {
     m_canvas->switch_to_native_desktop();
-    ASSERT_FALSE(m_canvas->virtual_desktop_shown());
+    ASSERT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
     m_now += 1.0;
 
     m_canvas->on_tray_notification_clicked();
-    EXPECT_TRUE(m_canvas->virtual_desktop_shown());
+    EXPECT_TRUE(m_canvas->desktop_states().virtual_desktop_active());
     EXPECT_TRUE(shown());
 
     m_canvas->on_tray_notification_clicked();
-    EXPECT_TRUE(m_canvas->virtual_desktop_shown());
+    EXPECT_TRUE(m_canvas->desktop_states().virtual_desktop_active());
     EXPECT_FALSE(shown()) << "a click while open toggles it closed";
 }
 

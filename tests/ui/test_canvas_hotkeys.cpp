@@ -15,6 +15,9 @@
 #include "support/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_hotkeys.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
 
@@ -149,8 +152,8 @@ TEST_F(CanvasHotkeys, ThirteenControlShiftKeysInTableOrder)
 {
     build();
     EXPECT_EQ(logged(QStringLiteral("EVENT")), QStringList{QStringLiteral("macOS global hotkeys registered: 13/13")});
-    EXPECT_EQ(m_canvas->_registered_global_hotkeys(), kAllIds);
-    ASSERT_NE(m_canvas->_mac_hotkeys(), nullptr);
+    EXPECT_EQ(m_canvas->hotkeys().registered_global_hotkeys(), kAllIds);
+    ASSERT_NE(m_canvas->hotkeys().mac_hotkeys(), nullptr);
     const auto keys = m_carbon->inner->registered();
     ASSERT_EQ(keys.size(), 13);
     const std::uint32_t codes[] = {18, 19, 20, 21, 23, 22, 26, 28, 25, 123, 124, 17, 96};
@@ -190,7 +193,7 @@ TEST_P(CanvasHotkeyRefusals, SummaryNamesTheRefusedIdsInTableOrder)
     std::set<int> expected = kAllIds;
     for (const int id : row.missing)
         expected.erase(id);
-    EXPECT_EQ(m_canvas->_registered_global_hotkeys(), expected);
+    EXPECT_EQ(m_canvas->hotkeys().registered_global_hotkeys(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,7 +213,7 @@ TEST_F(CanvasHotkeys, AnErrorMidRegistrationIsLoggedAndConstructionCompletes)
     EXPECT_EQ(logged(QStringLiteral("ERROR")),
               QStringList{QStringLiteral("Failed to register macOS global hotkeys: the event manager went away")});
     EXPECT_TRUE(logged(QStringLiteral("EVENT")).isEmpty()) << "no summary after the error";
-    EXPECT_EQ(m_canvas->_registered_global_hotkeys(), (std::set<int>{0x301, 0x302, 0x303}));
+    EXPECT_EQ(m_canvas->hotkeys().registered_global_hotkeys(), (std::set<int>{0x301, 0x302, 0x303}));
     EXPECT_EQ(m_carbon->inner->registered().size(), 3) << "keys taken before the error stay registered";
     ASSERT_NE(m_canvas->dock(), nullptr);
     EXPECT_TRUE(m_canvas->dock()->isVisible());
@@ -219,16 +222,16 @@ TEST_F(CanvasHotkeys, AnErrorMidRegistrationIsLoggedAndConstructionCompletes)
 TEST_F(CanvasHotkeys, UnregisteringTwiceIsHarmless)
 {
     build();
-    platform::MacHotkeys *service = m_canvas->_mac_hotkeys();
-    m_canvas->_unregister_global_hotkeys();
-    EXPECT_TRUE(m_canvas->_registered_global_hotkeys().empty());
+    platform::MacHotkeys *service = m_canvas->hotkeys().mac_hotkeys();
+    m_canvas->hotkeys().unregister_global_hotkeys();
+    EXPECT_TRUE(m_canvas->hotkeys().registered_global_hotkeys().empty());
     EXPECT_TRUE(m_carbon->inner->registered().isEmpty());
     EXPECT_FALSE(m_carbon->inner->handler_installed());
     const int given_back = m_carbon->inner->unregister_count();
-    m_canvas->_unregister_global_hotkeys();
-    EXPECT_TRUE(m_canvas->_registered_global_hotkeys().empty());
+    m_canvas->hotkeys().unregister_global_hotkeys();
+    EXPECT_TRUE(m_canvas->hotkeys().registered_global_hotkeys().empty());
     EXPECT_EQ(m_carbon->inner->unregister_count(), given_back);
-    EXPECT_EQ(m_canvas->_mac_hotkeys(), service) << "kept for the canvas's life";
+    EXPECT_EQ(m_canvas->hotkeys().mac_hotkeys(), service) << "kept for the canvas's life";
 }
 
 TEST_F(CanvasHotkeys, APressReachesTheDispatcherOnTheEventLoop)
@@ -283,11 +286,11 @@ TEST(CanvasHotkeysOffscreen, OneUnavailableLineAndNothingRegistered)
     for (const Record &record : records_since(start))
         lines << record.category + QLatin1Char('|') + record.text;
     EXPECT_EQ(lines, QStringList{QStringLiteral("EVENT|macOS global hotkeys unavailable (not running on the Cocoa platform)")});
-    EXPECT_TRUE(canvas._registered_global_hotkeys().empty());
-    EXPECT_EQ(canvas._mac_hotkeys(), nullptr);
-    canvas._unregister_global_hotkeys();
-    canvas._unregister_global_hotkeys();
-    EXPECT_TRUE(canvas._registered_global_hotkeys().empty());
+    EXPECT_TRUE(canvas.hotkeys().registered_global_hotkeys().empty());
+    EXPECT_EQ(canvas.hotkeys().mac_hotkeys(), nullptr);
+    canvas.hotkeys().unregister_global_hotkeys();
+    canvas.hotkeys().unregister_global_hotkeys();
+    EXPECT_TRUE(canvas.hotkeys().registered_global_hotkeys().empty());
 }
 
 // ---- the dispatcher and the show-desktop reaction --------------------------
@@ -301,8 +304,8 @@ protected:
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         platform::native::set_process_spawn_api(m_launcher);
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->_set_restart_hard_end(std::chrono::hours(1), [] {});
-        m_canvas->_set_restart_arguments(QStringList{QStringLiteral("kestrune")});
+        m_canvas->lifecycle().set_restart_hard_end(std::chrono::hours(1), [] {});
+        m_canvas->lifecycle().set_restart_arguments(QStringList{QStringLiteral("kestrune")});
         m_workspaces = VirtualEngine(m_db).list_workspaces();
         ASSERT_GE(m_workspaces.size(), 5);
         m_canvas->show();
@@ -358,7 +361,7 @@ TEST_P(CanvasDispatchRows, LogsTheIdThenActs)
     if (row.arrange)
         row.arrange(*m_canvas);
     m_log_start = test::readFile(flight_log_path()).size();
-    m_canvas->_handle_global_hotkey(row.id);
+    m_canvas->hotkeys().handle_global_hotkey(row.id);
     const QStringList log = logged();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.first(), QStringLiteral("EVENT|Global hotkey received: 0x%1").arg(row.id, 4, 16, QLatin1Char('0')));
@@ -387,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("Dock Always On Top\nKestrune Top Dock is now in Always On Top "
                                                  "(Pinned)."));
                     }},
-        DispatchRow{"tray_restore", 0x325, [](KestruneCanvas &canvas) { canvas.minimize_to_tray(); },
+        DispatchRow{"tray_restore", 0x325, [](KestruneCanvas &canvas) { canvas.desktop_states().minimize_to_tray(); },
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &log) {
                         EXPECT_TRUE(log.contains(QStringLiteral("EVENT|Restored from tray via Ctrl+Alt+D")));
                         EXPECT_TRUE(canvas.isVisible());
@@ -415,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         DispatchRow{"tray_restore_with_the_dock_hidden", 0x325,
                     [](KestruneCanvas &canvas) {
-                        canvas.minimize_to_tray();
+                        canvas.desktop_states().minimize_to_tray();
                         canvas.dock()->setAttribute(Qt::WA_ShowWithoutActivating, false);
                     },
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &log) {
@@ -440,7 +443,7 @@ TEST_F(CanvasDispatch, TwoOnTopPressesShowTwoToastsAndPutTheSettingBack)
     const QString pinned = prefix + QStringLiteral("Always On Top (Pinned).");
     const QString standard = prefix + QStringLiteral("Standard Desktop Layer.");
 
-    EXPECT_EQ(m_canvas->toggle_dock_always_on_top(), !first);
+    EXPECT_EQ(m_canvas->desktop_states().toggle_dock_always_on_top(), !first);
     EXPECT_EQ(m_canvas->toast_text(), first ? standard : pinned);
     EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")),
               first ? QStringLiteral("false") : QStringLiteral("true"));
@@ -454,7 +457,7 @@ TEST_F(CanvasDispatch, TwoOnTopPressesShowTwoToastsAndPutTheSettingBack)
 
 TEST_F(CanvasDispatch, TheOnTopToastStaysThreeSecondsAndOffersNoAction)
 {
-    m_canvas->toggle_dock_always_on_top();
+    m_canvas->desktop_states().toggle_dock_always_on_top();
     ui::desktop::KestruneToast *toast = m_canvas->_toast();
     ASSERT_TRUE(toast->isVisible());
     QList<int> running;
@@ -475,11 +478,11 @@ TEST_F(CanvasDispatch, TheOnTopToastStaysThreeSecondsAndOffersNoAction)
 
 TEST_F(CanvasDispatch, RestartIdStartsTheNewInstanceOnce)
 {
-    m_canvas->_handle_global_hotkey(0x330);
-    m_canvas->_handle_global_hotkey(0x330); // a restart under way ignores the second
+    m_canvas->hotkeys().handle_global_hotkey(0x330);
+    m_canvas->hotkeys().handle_global_hotkey(0x330); // a restart under way ignores the second
     ASSERT_EQ(m_launcher->spawns().size(), 1);
     EXPECT_EQ(m_launcher->spawns()[0].arguments, QStringList{QStringLiteral("--restart")});
-    EXPECT_TRUE(m_canvas->_restarting());
+    EXPECT_TRUE(m_canvas->lifecycle().restarting());
 }
 
 struct WindRow
@@ -532,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {QStringLiteral("WIN_D|_on_wind_hotkey_detected (mode=Sw1tch <odd>)"), kRestoring, kShown}, true},
         WindRow{"native_desktop_shown", std::nullopt,
                 [](KestruneCanvas &canvas) { canvas.switch_to_native_desktop(); }, {}, false},
-        WindRow{"in_tray", std::nullopt, [](KestruneCanvas &canvas) { canvas.minimize_to_tray(); }, {}, false}),
+        WindRow{"in_tray", std::nullopt, [](KestruneCanvas &canvas) { canvas.desktop_states().minimize_to_tray(); }, {}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CanvasDispatch, SwitchToNativeTellsTheDock)

@@ -4,6 +4,7 @@
 
 #include "support/prompt_script.h"
 #include "ui/canvas_stage.h"
+#include "ui/desktop/canvas/desktop_states.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -131,7 +132,7 @@ TEST_P(KeyHandler, ActsOnTheKeysNoShortcutTook)
     names.sort();
     expected_names.sort();
     EXPECT_EQ(names, expected_names);
-    EXPECT_TRUE(canvas().virtual_desktop_shown());
+    EXPECT_TRUE(canvas().desktop_states().virtual_desktop_active());
 }
 
 const QStringList kAll{"Site", "Docs", "notes.txt"};
@@ -160,11 +161,11 @@ TEST_F(Keys, EscapeTwiceClearsTheSelectionThenLeavesForTheNativeDesktop)
     select({QStringLiteral("Site")});
     EXPECT_TRUE(handler_takes(Qt::Key_Escape));
     EXPECT_TRUE(selected().isEmpty());
-    EXPECT_TRUE(canvas().virtual_desktop_shown());
+    EXPECT_TRUE(canvas().desktop_states().virtual_desktop_active());
     EXPECT_TRUE(canvas().isVisible());
 
     EXPECT_TRUE(handler_takes(Qt::Key_Escape));
-    EXPECT_FALSE(canvas().virtual_desktop_shown());
+    EXPECT_FALSE(canvas().desktop_states().virtual_desktop_active());
     EXPECT_FALSE(canvas().isVisible());
 }
 

@@ -14,6 +14,7 @@
 #include "support/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/canvas/restart_watchdog.h"
@@ -103,8 +104,8 @@ protected:
         platform::native::set_process_spawn_api(m_spawner);
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         // A restart in a test must never end the test process.
-        m_canvas->_set_restart_hard_end(1h, [] {});
-        m_canvas->_set_restart_arguments(QStringList{QStringLiteral("kestrune")});
+        m_canvas->lifecycle().set_restart_hard_end(1h, [] {});
+        m_canvas->lifecycle().set_restart_arguments(QStringList{QStringLiteral("kestrune")});
         m_log_start = test::readFile(flight_log_path()).size();
     }
     void TearDown() override
@@ -142,8 +143,8 @@ TEST_F(CanvasLifecycle, TwoRequestsStartOneNewInstance)
     m_canvas->restart_application();
 
     EXPECT_EQ(m_spawner->spawns().size(), 1);
-    EXPECT_TRUE(m_canvas->_restarting());
-    EXPECT_TRUE(m_canvas->restart_watchdog_armed());
+    EXPECT_TRUE(m_canvas->lifecycle().restarting());
+    EXPECT_TRUE(m_canvas->lifecycle().restart_watchdog_armed());
     EXPECT_EQ(flight_lines_since(m_log_start, QStringLiteral("EVENT")), QStringList{kRestartLine})
         << "one line for the request that ran, none for the ignored one";
     EXPECT_TRUE(m_canvas->save_as_monitor()->stopped()) << "the canvas was closed";
@@ -157,8 +158,8 @@ TEST_F(CanvasLifecycle, ANewInstanceThatCannotStartLeavesTheCanvasRunningAndMayB
 
     m_canvas->restart_application();
 
-    EXPECT_FALSE(m_canvas->_restarting());
-    EXPECT_FALSE(m_canvas->restart_watchdog_armed());
+    EXPECT_FALSE(m_canvas->lifecycle().restarting());
+    EXPECT_FALSE(m_canvas->lifecycle().restart_watchdog_armed());
     EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Restart Error\nCould not restart Kestrune automatically: "
                                                      "cannot start /opt/kestrune: spawn (No such file or directory)"));
     EXPECT_EQ(problems(log), QStringList{QStringLiteral("critical: Failed to restart Kestrune: cannot start "
@@ -171,13 +172,13 @@ TEST_F(CanvasLifecycle, ANewInstanceThatCannotStartLeavesTheCanvasRunningAndMayB
     m_canvas->restart_application();
 
     EXPECT_EQ(m_spawner->spawns().size(), 2);
-    EXPECT_TRUE(m_canvas->_restarting());
-    EXPECT_TRUE(m_canvas->restart_watchdog_armed());
+    EXPECT_TRUE(m_canvas->lifecycle().restarting());
+    EXPECT_TRUE(m_canvas->lifecycle().restart_watchdog_armed());
 }
 
 TEST_F(CanvasLifecycle, ACommandThatCannotBeBuiltIsReportedLikeAFailedStart)
 {
-    m_canvas->_set_lifecycle_fault([](const char *step) {
+    m_canvas->lifecycle().set_lifecycle_fault([](const char *step) {
         if (QLatin1String(step) == QLatin1String("restart: command"))
             throw std::runtime_error("no executable path");
     });
@@ -186,7 +187,7 @@ TEST_F(CanvasLifecycle, ACommandThatCannotBeBuiltIsReportedLikeAFailedStart)
     m_canvas->restart_application();
 
     EXPECT_TRUE(m_spawner->spawns().isEmpty());
-    EXPECT_FALSE(m_canvas->_restarting());
+    EXPECT_FALSE(m_canvas->lifecycle().restarting());
     EXPECT_EQ(m_canvas->toast_text(),
               QStringLiteral("Restart Error\nCould not restart Kestrune automatically: no executable path"));
     EXPECT_EQ(problems(log), QStringList{QStringLiteral("critical: Failed to restart Kestrune: no executable path")});
@@ -196,7 +197,7 @@ TEST_F(CanvasLifecycle, OnceTheNewInstanceRunsAFailingHardEndDoesNotKeepThisOneU
 {
     // The new instance waits for this one to go; staying up with the canvas
     // closed would leave a window-less process it gives up waiting for.
-    m_canvas->_set_lifecycle_fault([](const char *step) {
+    m_canvas->lifecycle().set_lifecycle_fault([](const char *step) {
         if (QLatin1String(step) == QLatin1String("restart: hard end"))
             throw std::runtime_error("no thread");
     });
@@ -205,7 +206,7 @@ TEST_F(CanvasLifecycle, OnceTheNewInstanceRunsAFailingHardEndDoesNotKeepThisOneU
     m_canvas->restart_application();
 
     EXPECT_EQ(m_spawner->spawns().size(), 1);
-    EXPECT_TRUE(m_canvas->_restarting()) << "still on the way out";
+    EXPECT_TRUE(m_canvas->lifecycle().restarting()) << "still on the way out";
     EXPECT_EQ(m_canvas->toast_text(), QString()) << "no Restart Error: the restart went ahead";
     EXPECT_TRUE(m_canvas->target_sync()->stopped());
     const QStringList found = problems(log);
@@ -243,7 +244,7 @@ TEST_P(RestartCommand, StartsTheExpectedCommandLine)
     const QString exe = folder + QStringLiteral("/Kestrune");
     ASSERT_TRUE(test::writeFile(exe, "#!/bin/sh\n"));
     const ScopedRunningBuild build(RunningBuild{row.packaged, exe});
-    m_canvas->_set_restart_arguments(row.current);
+    m_canvas->lifecycle().set_restart_arguments(row.current);
 
     m_canvas->restart_application();
 
@@ -325,8 +326,8 @@ TEST_F(CanvasLifecycle, StoppingTwiceChangesNothingAndReportsNothing)
     m_canvas->show();
     test::CategoryLog log(kCanvasCategory);
 
-    m_canvas->_stop_background_services();
-    m_canvas->_stop_background_services();
+    m_canvas->lifecycle().stop_background_services();
+    m_canvas->lifecycle().stop_background_services();
     EXPECT_TRUE(m_canvas->close());
     EXPECT_TRUE(m_canvas->close());
 
@@ -400,13 +401,13 @@ TEST_P(StopSequenceFault, LaterStepsStillRun)
     ui::desktop::DesktopFenceWidget *fence = add_fence(QStringLiteral("Inbox"));
     m_canvas->show();
     const QString failing = QLatin1String(row.step);
-    m_canvas->_set_lifecycle_fault([failing](const char *step) {
+    m_canvas->lifecycle().set_lifecycle_fault([failing](const char *step) {
         if (QLatin1String(step) == failing)
             throw std::runtime_error("step failed");
     });
     test::CategoryLog log(kCanvasCategory);
 
-    m_canvas->_stop_background_services();
+    m_canvas->lifecycle().stop_background_services();
 
     const QStringList found = problems(log);
     ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
@@ -420,8 +421,8 @@ TEST_P(StopSequenceFault, LaterStepsStillRun)
     EXPECT_TRUE(m_canvas->target_sync()->stopped()) << "target sync is the last service and always stops";
 
     // With the fault gone a second pass finishes what the first left.
-    m_canvas->_set_lifecycle_fault({});
-    m_canvas->_stop_background_services();
+    m_canvas->lifecycle().set_lifecycle_fault({});
+    m_canvas->lifecycle().stop_background_services();
     EXPECT_TRUE(fence->disposed());
     EXPECT_FALSE(m_canvas->dock()->isVisible());
     EXPECT_TRUE(m_canvas->save_as_monitor()->stopped());
@@ -565,7 +566,7 @@ protected:
         auto spawner = std::make_shared<ReapingSpawner>();
         platform::native::set_process_spawn_api(spawner);
         const ScopedRunningBuild build(RunningBuild{true, QStringLiteral(KESTRUNE_RESTART_CHILD_PATH)});
-        m_canvas->_set_restart_arguments(arguments);
+        m_canvas->lifecycle().set_restart_arguments(arguments);
 
         m_canvas->restart_application();
         m_canvas->restart_application();
@@ -682,7 +683,7 @@ TEST(HardEndChild, Scenario)
     platform::native::set_process_spawn_api(spawner);
     const QString dir = test::makeTempDir(QStringLiteral("hard-end"));
     auto canvas = std::make_unique<KestruneCanvas>(std::make_shared<DatabaseManager>(dir + QStringLiteral("/k.db")));
-    canvas->_set_restart_hard_end(delay, &ui::desktop::RestartWatchdog::end_process_now);
+    canvas->lifecycle().set_restart_hard_end(delay, &ui::desktop::RestartWatchdog::end_process_now);
     QTimer::singleShot(0, canvas.get(), [&canvas, scenario, delay] {
         canvas->restart_application();
         if (scenario == "stall")

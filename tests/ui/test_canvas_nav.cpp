@@ -9,6 +9,7 @@
 #include "support/test_env.h"
 #include "support/seeded_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
@@ -241,7 +242,7 @@ TEST_F(CanvasNav, AWorkspaceKeyOnTheNativeDesktopBringsTheCanvasBack)
     engine().set_active_workspace(*id_at(0));
     KestruneCanvas &canvas = build();
     for (const auto &leave : std::initializer_list<std::function<void()>>{
-             [&] { canvas.switch_to_native_desktop(); }, [&] { canvas.minimize_to_tray(); }}) {
+             [&] { canvas.switch_to_native_desktop(); }, [&] { canvas.desktop_states().minimize_to_tray(); }}) {
         leave();
         ASSERT_FALSE(canvas.isVisible());
         canvas.navigator()._switch_to_workspace_by_index(2);

@@ -12,6 +12,7 @@
 #include "support/test_pictures.h"
 #include "ui/canvas_render.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
 #include "ui/desktop/canvas/canvas_wallpaper.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/canvas/wallpaper_image_loader.h"
@@ -780,7 +781,7 @@ TEST_F(CanvasPaint, AfterTheServicesStopAPaintAsksForItsPictureAgain)
     ASSERT_TRUE(probe->entered.tryAcquire(1, 20000));
 
     // Stopped while the decode runs.
-    m_canvas->_stop_background_services();
+    m_canvas->lifecycle().stop_background_services();
     EXPECT_FALSE(m_canvas->wallpaper().decode_pending());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

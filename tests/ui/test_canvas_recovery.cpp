@@ -9,6 +9,8 @@
 #include "support/flight_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +184,7 @@ TEST_F(CanvasRecovery, AMinimiseOutsideTheVirtualDesktopIsLeftAlone)
     test::DeferredCalls later;
     m_canvas->_set_deferred_runner(later.runner());
     for (const auto &enter : std::initializer_list<std::function<void()>>{
-             [&] { m_canvas->switch_to_native_desktop(); }, [&] { m_canvas->minimize_to_tray(); }}) {
+             [&] { m_canvas->switch_to_native_desktop(); }, [&] { m_canvas->desktop_states().minimize_to_tray(); }}) {
         enter();
         m_log.reset();
         minimise();
@@ -262,7 +264,7 @@ TEST_P(CanvasExpectedHide, OnlyReportsTheHide)
 INSTANTIATE_TEST_SUITE_P(
     Rows, CanvasExpectedHide,
     ::testing::Values(ExpectedHideRow{"native_desktop", [](KestruneCanvas &c) { c.switch_to_native_desktop(); }, "False"},
-                      ExpectedHideRow{"tray", [](KestruneCanvas &c) { c.minimize_to_tray(); }, "False"},
+                      ExpectedHideRow{"tray", [](KestruneCanvas &c) { c.desktop_states().minimize_to_tray(); }, "False"},
                       // A closed canvas has stopped its services and stays
                       // closed, restart or not.
                       ExpectedHideRow{"close", [](KestruneCanvas &c) { c.close(); }, "True"}),
@@ -272,13 +274,13 @@ TEST_F(CanvasRecovery, AHideDuringARestartOnlyReportsIt)
 {
     auto spawner = std::make_shared<platform::native::StandInProcessSpawner>();
     platform::native::set_process_spawn_api(spawner);
-    m_canvas->_set_restart_hard_end(std::chrono::hours(1), [] {});
+    m_canvas->lifecycle().set_restart_hard_end(std::chrono::hours(1), [] {});
 
     m_canvas->restart_application();
     platform::native::set_process_spawn_api(nullptr);
     ASSERT_EQ(spawner->spawns().size(), 1);
 
-    ASSERT_TRUE(m_canvas->_restarting());
+    ASSERT_TRUE(m_canvas->lifecycle().restarting());
     EXPECT_FALSE(log().contains(kRestoring));
     test::run_events_for(50);
     EXPECT_FALSE(m_canvas->isVisible());
@@ -344,13 +346,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, CanvasReactivate,
 TEST_F(CanvasRecovery, TheSecondFormRestoresWithoutCheckingAndWithoutALogLine)
 {
     m_canvas->dock()->showMinimized();
-    m_canvas->_restore_canvas_from_minimize();
+    m_canvas->desktop_states().restore_canvas_from_minimize();
     EXPECT_TRUE(m_canvas->isVisible());
     EXPECT_FALSE(m_canvas->dock()->isMinimized());
     EXPECT_TRUE(log().isEmpty());
 
-    m_canvas->minimize_to_tray();
-    m_canvas->_restore_canvas_from_minimize();
+    m_canvas->desktop_states().minimize_to_tray();
+    m_canvas->desktop_states().restore_canvas_from_minimize();
     EXPECT_FALSE(m_canvas->isVisible()) << "not from the tray";
 }
 

@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "support/seeded_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_relays.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/desktop/fence/fence.h"
@@ -88,7 +89,7 @@ protected:
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         test::mark_workspaces_seeded(m_db);
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->_set_explorer_menu_sync([this](const QList<Workspace> &workspaces) {
+        m_canvas->relays().set_explorer_menu_sync([this](const QList<Workspace> &workspaces) {
             m_synced << workspaces;
             if (m_sync_failure)
                 throw std::runtime_error(m_sync_failure);

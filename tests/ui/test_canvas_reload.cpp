@@ -814,7 +814,7 @@ TEST_F(CanvasReload, InAHugeWorkspaceItemsOffTheCanvasGetNoWidgetUntilTheCanvasG
 
     // A bigger screen: the canvas follows it and shows what now fits.
     screen->set_size(QSize(1920, 1080));
-    canvas._fit_to_screen();
+    canvas.window_fit().fit_to_screen();
     EXPECT_TRUE(test::run_events_until([&] { return canvas._icon_widgets().size() == 17 * 8; }));
     EXPECT_EQ(canvas.icon_pool().off_screen(), 2000 - 17 * 8);
 }

@@ -6,6 +6,7 @@
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/tray_presence.h"
@@ -88,7 +89,7 @@ TEST_P(CanvasToggle, GoesNativeOnlyFromTheVirtualDesktop)
     const ToggleRow &row = GetParam();
     row.enter(*m_canvas);
 
-    m_canvas->_toggle_desktop();
+    m_canvas->desktop_states().toggle_desktop();
 
     EXPECT_EQ(flags(), std::pair(row.virtual_after, false));
     EXPECT_EQ(m_canvas->isVisible(), row.virtual_after);
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, CanvasToggle,
     ::testing::Values(ToggleRow{"virtual_desktop", [](KestruneCanvas &) {}, false},
                       ToggleRow{"native_desktop", [](KestruneCanvas &c) { c.switch_to_native_desktop(); }, true},
-                      ToggleRow{"tray", [](KestruneCanvas &c) { c.minimize_to_tray(); }, true}),
+                      ToggleRow{"tray", [](KestruneCanvas &c) { c.desktop_states().minimize_to_tray(); }, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the signal, emitted by the switch and by the show or hide -------------
@@ -148,13 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](KestruneCanvas &c) { c.switch_to_native_desktop(); }, {false}},
         EmissionRow{"virtual_from_native", [](KestruneCanvas &c) { c.switch_to_native_desktop(); },
                     [](KestruneCanvas &c) { c.switch_to_virtual_desktop(); }, {true, true}},
-        EmissionRow{"virtual_from_tray", [](KestruneCanvas &c) { c.minimize_to_tray(); },
+        EmissionRow{"virtual_from_tray", [](KestruneCanvas &c) { c.desktop_states().minimize_to_tray(); },
                     [](KestruneCanvas &c) { c.switch_to_virtual_desktop(); }, {true, true}},
         // Already shown: no show, only the switch.
         EmissionRow{"virtual_again", nullptr, [](KestruneCanvas &c) { c.switch_to_virtual_desktop(); }, {true}},
         // The tray has no emission of its own; the hide handler's reaches
         // the hidden dock.
-        EmissionRow{"tray_from_shown", nullptr, [](KestruneCanvas &c) { c.minimize_to_tray(); }, {false}}),
+        EmissionRow{"tray_from_shown", nullptr, [](KestruneCanvas &c) { c.desktop_states().minimize_to_tray(); }, {false}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Esc ----------------------------------------------------------------------
@@ -183,7 +184,7 @@ TEST_F(CanvasStates, AMinimisedDockComesBackWithoutTakingTheFocus)
 {
     // Out of the tray the dock undoes a minimise at once; only the tray
     // leaves it minimised, and the restore must not be refused for it.
-    m_canvas->minimize_to_tray();
+    m_canvas->desktop_states().minimize_to_tray();
     dock().showMinimized();
     ASSERT_TRUE(dock().isMinimized());
     dock().setAttribute(Qt::WA_ShowWithoutActivating, false);
@@ -221,7 +222,7 @@ TEST_F(CanvasStates, TheTrayHidesCanvasDockAndToastAndKeepsTheDockHidden)
     m_canvas->show_toast(QStringLiteral("Title"), QStringLiteral("Text"));
     ASSERT_TRUE(m_canvas->_toast()->isVisible());
 
-    m_canvas->minimize_to_tray();
+    m_canvas->desktop_states().minimize_to_tray();
 
     EXPECT_EQ(flags(), std::pair(false, true));
     EXPECT_FALSE(m_canvas->isVisible());
@@ -254,19 +255,19 @@ TEST_F(CanvasStates, WithoutATrayHidingIntoItShowsTheNativeDesktopWithTheDockAnd
     QToolTip::hideText();
     m_canvas->switch_to_virtual_desktop();
     ASSERT_TRUE(m_canvas->isVisible());
-    m_canvas->minimize_to_tray();
+    m_canvas->desktop_states().minimize_to_tray();
     EXPECT_FALSE(m_canvas->isVisible());
     EXPECT_TRUE(dock().isVisible());
     test::run_events_for(600);
     EXPECT_FALSE(QToolTip::isVisible()) << "said once a run";
 
-    m_canvas->_toggle_desktop();
+    m_canvas->desktop_states().toggle_desktop();
     EXPECT_TRUE(m_canvas->isVisible()) << "the way back is the dock's";
 }
 
 TEST_F(CanvasStates, TheNativeDesktopAskedForFromTheTrayBringsTheDockBack)
 {
-    m_canvas->minimize_to_tray();
+    m_canvas->desktop_states().minimize_to_tray();
 
     m_canvas->switch_to_native_desktop();
 
@@ -274,7 +275,7 @@ TEST_F(CanvasStates, TheNativeDesktopAskedForFromTheTrayBringsTheDockBack)
     EXPECT_FALSE(m_canvas->isVisible());
     EXPECT_TRUE(dock().isVisible());
     EXPECT_FALSE(dock()._is_minimized_to_tray());
-    m_canvas->_toggle_desktop();
+    m_canvas->desktop_states().toggle_desktop();
     EXPECT_TRUE(m_canvas->isVisible());
 }
 
@@ -307,7 +308,7 @@ TEST_F(CanvasStates, AKnownWorkspaceIsShownWithItsIcons)
     const QString path = QDir(m_dir).filePath(QStringLiteral("second.txt"));
     ASSERT_TRUE(test::writeFile(path, "x"));
     ASSERT_TRUE(m_canvas->add_external_item_to_workspace(*target.id, path).has_value());
-    m_canvas->minimize_to_tray();
+    m_canvas->desktop_states().minimize_to_tray();
 
     m_canvas->switch_to_virtual_desktop(*target.id);
 
@@ -345,7 +346,7 @@ TEST_F(CanvasStates, TheOcclusionCheckLeavesAQuickReturnAlone)
     EXPECT_TRUE(m_canvas->isVisible());
 
     m_canvas->switch_to_native_desktop();
-    m_canvas->minimize_to_tray();
+    m_canvas->desktop_states().minimize_to_tray();
     test::run_events_for(120);
     EXPECT_EQ(flags(), std::pair(false, true));
     EXPECT_FALSE(dock().isVisible());

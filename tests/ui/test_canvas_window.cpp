@@ -7,6 +7,7 @@
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/canvas/canvas_screens.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
@@ -225,19 +226,19 @@ TEST_F(CanvasWindow, AChangeOfTheAvailableAreaAloneResizesNothing)
 TEST_F(CanvasWindow, ASecondSetUpConnectsNothingTwice)
 {
     KestruneCanvas &canvas = build();
-    ASSERT_TRUE(canvas._screen_signals_connected());
+    ASSERT_TRUE(canvas.window_fit().screen_signals_connected());
     const int primary = m_screens->primary_listeners();
     const int geometry = m_screen.geometry_listeners();
     const int available = m_screen.available_listeners();
     EXPECT_GE(geometry, 1);
     EXPECT_GE(available, 1);
 
-    canvas._configure_window();
+    canvas.window_fit().configure_window();
 
     EXPECT_EQ(m_screens->primary_listeners(), primary);
     EXPECT_EQ(m_screen.geometry_listeners(), geometry);
     EXPECT_EQ(m_screen.available_listeners(), available);
-    EXPECT_EQ(canvas._watched_screens().size(), 1);
+    EXPECT_EQ(canvas.window_fit().watched_screens().size(), 1);
 }
 
 TEST_F(CanvasWindow, ANewPrimaryScreenIsWatchedOnceAndTakenOver)
@@ -255,7 +256,7 @@ TEST_F(CanvasWindow, ANewPrimaryScreenIsWatchedOnceAndTakenOver)
     test::run_events_for(10);
 
     EXPECT_EQ(canvas.geometry(), second.full());
-    EXPECT_EQ(canvas._watched_screens().size(), 2);
+    EXPECT_EQ(canvas.window_fit().watched_screens().size(), 2);
     EXPECT_EQ(second.geometry_listeners(), listeners);
 
     // The former primary stays watched; its changes cause fits that take
@@ -287,8 +288,8 @@ TEST_F(CanvasWindow, WithoutAnApplicationTheCanvasIsFittedOnceAndWatchesNothing)
     m_screens->application = false;
     KestruneCanvas &canvas = build();
     EXPECT_EQ(canvas.geometry(), kLaptop);
-    EXPECT_FALSE(canvas._screen_signals_connected());
-    EXPECT_TRUE(canvas._watched_screens().isEmpty());
+    EXPECT_FALSE(canvas.window_fit().screen_signals_connected());
+    EXPECT_TRUE(canvas.window_fit().watched_screens().isEmpty());
     EXPECT_EQ(m_screens->primary_listeners(), 0);
 }
 
@@ -297,10 +298,10 @@ TEST_F(CanvasWindow, ARemovedScreenIsForgotten)
     KestruneCanvas &canvas = build();
     auto second = std::make_unique<FakeScreen>(QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080));
     m_screens->make_primary(second.get());
-    ASSERT_EQ(canvas._watched_screens().size(), 2);
+    ASSERT_EQ(canvas.window_fit().watched_screens().size(), 2);
     m_screens->primary_screen = &m_screen;
     second.reset();
-    EXPECT_EQ(canvas._watched_screens().size(), 1);
+    EXPECT_EQ(canvas.window_fit().watched_screens().size(), 1);
     test::run_events_for(10);
     EXPECT_EQ(canvas.geometry(), kLaptop) << "fitted to the primary screen left";
 }
@@ -337,7 +338,7 @@ TEST_F(CanvasWindow, AShowPinsAgainAfterTheWindowManagerHasSettled)
 TEST_F(CanvasWindow, TheSwitchToTheVirtualDesktopFitsBeforeItShows)
 {
     KestruneCanvas &canvas = build();
-    canvas.minimize_to_tray();
+    canvas.desktop_states().minimize_to_tray();
     const QRect second(0, 0, 1440, 900);
     m_screen.change_silently(second);
     QRect shown_at;

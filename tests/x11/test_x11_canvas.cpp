@@ -11,6 +11,7 @@
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_hotkeys.h"
 #include "ui/desktop/dock/dock.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST(X11Canvas, GrabsThirteenHotKeysAndDispatchesAPressOnTheGuiThread)
     KestruneCanvas canvas(db);
     EXPECT_TRUE(flight_log_since(start).contains(QStringLiteral("EVENT|macOS global hotkeys registered: 13/13")))
         << flight_log_since(start).join('\n').toStdString();
-    EXPECT_EQ(canvas._registered_global_hotkeys().size(), 13u);
+    EXPECT_EQ(canvas.hotkeys().registered_global_hotkeys().size(), 13u);
     canvas.show();
 
     test::OtherClient keyboard(test::x11_session()->display());
@@ -90,7 +91,7 @@ TEST(X11Canvas, GrabsThirteenHotKeysAndDispatchesAPressOnTheGuiThread)
 
     // Given back on close: the combination is free again.
     canvas.close();
-    EXPECT_TRUE(canvas._registered_global_hotkeys().empty());
+    EXPECT_TRUE(canvas.hotkeys().registered_global_hotkeys().empty());
 }
 
 

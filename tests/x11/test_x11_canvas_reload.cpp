@@ -12,6 +12,7 @@
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST(X11CanvasReload, StaysBelowItsDockAfterReloadsAndSwitches)
         {"previous", [](KestruneCanvas &c, const auto &) { c.navigator()._cycle_workspace_prev(); }},
         {"key_from_the_tray",
          [](KestruneCanvas &c, const auto &) {
-             c.minimize_to_tray();
+             c.desktop_states().minimize_to_tray();
              wait_withdrawn(c);
              c.navigator()._switch_to_workspace_by_index(1);
          }},

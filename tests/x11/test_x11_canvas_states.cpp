@@ -13,6 +13,7 @@
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 
@@ -157,7 +158,7 @@ TEST_F(X11CanvasStates, TheCanvasLiesBelowAnOrdinaryWindowAndTheDockAboveTheCanv
     EXPECT_FALSE(canvas.dock()->is_always_on_top());
     EXPECT_TRUE(below(order, dock_id(), window)) << "a dock not on top stays in the desktop's layers";
 
-    canvas.toggle_dock_always_on_top();
+    canvas.desktop_states().toggle_dock_always_on_top();
     ASSERT_TRUE(wait_until([&] { return below(stacking(), window, dock_id()); }));
     EXPECT_TRUE(below(stacking(), canvas_id(), window));
     EXPECT_EQ(active_window(), window) << "pinning takes no focus";
@@ -286,7 +287,7 @@ TEST_F(X11CanvasStates, AnIconifiedDockComesBackWithoutTheFocus)
 TEST_F(X11CanvasStates, TheTrayKeepsBothWindowsWithdrawn)
 {
     KestruneCanvas &canvas = start();
-    canvas.minimize_to_tray();
+    canvas.desktop_states().minimize_to_tray();
     ASSERT_TRUE(wait_until([&] { return !contains(stacking(), canvas_id()) && !contains(stacking(), dock_id()); }));
     settle(600);
     EXPECT_FALSE(contains(stacking(), canvas_id()));

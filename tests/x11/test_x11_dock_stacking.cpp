@@ -12,6 +12,7 @@
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, X11DockComeback,
 TEST_F(X11Dock, InTheTrayAndAfterItsCloseTheDockStaysWithdrawn)
 {
     ui::KestruneDock &dock = start(false);
-    m_canvas->minimize_to_tray();
+    m_canvas->desktop_states().minimize_to_tray();
     ASSERT_TRUE(wait_until([&] { return !listed(dock_id()); }));
     settle(600);
     EXPECT_FALSE(listed(dock_id()));

@@ -10,13 +10,15 @@
 #include "core/engine.h"
 #include "base/entry_guard.h"
 #include "core/watcher.h"
-#include "platform/mac_hotkeys.h"
 #include "platform/windows.h"
+#include "ui/desktop/canvas/canvas_hotkeys.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
+#include "ui/desktop/canvas/canvas_relays.h"
 #include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
-#include "ui/desktop/canvas/restart_watchdog.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <QPointer>
@@ -28,11 +30,6 @@ Q_LOGGING_CATEGORY(lcCanvas, "kestrune.ui.desktop.canvas")
 
 using namespace kestrune;
 using ui::desktop::CanvasShortcuts;
-
-void KestruneCanvas::_set_after_dock_hook(std::function<void(KestruneCanvas &)> hook)
-{
-    ui::desktop::DesktopSession::set_after_dock_hook(std::move(hook));
-}
 
 KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent)
     : QWidget(parent)
@@ -55,7 +52,7 @@ void KestruneCanvas::set_up_window()
                                   m_wallpaper.on_resolved(ws_id, fname, path);
                               }));
 
-    _configure_window();
+    m_window_fit->configure_window();
     // Sized now: the picture decodes on a worker while the rest is made.
     start_first_wallpaper_decode();
 
@@ -66,10 +63,9 @@ void KestruneCanvas::set_up_window()
             core::guard_entry(lcCanvas(), "canvas context menu",
                               [this](const QPoint &pos) { m_context_menu._show_canvas_context_menu(pos); }));
 
-    m_virtual_desktop_active = true;
-    m_is_minimized_to_tray = false;
+    m_states->reset();
 
-    m_shortcuts.make(*this, {.escape = [this] { _on_esc_pressed(); },
+    m_shortcuts.make(*this, {.escape = [this] { m_states->on_esc_pressed(); },
                              .remove = [this] { m_removal.delete_selected_icons(); },
                              .rename =
                                  [this] {
@@ -80,7 +76,7 @@ void KestruneCanvas::set_up_window()
                              .workspace_at = [this](int index) { m_navigator._switch_to_workspace_by_index(index); },
                              .previous_workspace = [this] { m_navigator._cycle_workspace_prev(); },
                              .next_workspace = [this] { m_navigator._cycle_workspace_next(); },
-                             .dock_on_top = [this] { toggle_dock_always_on_top(); },
+                             .dock_on_top = [this] { m_states->toggle_dock_always_on_top(); },
                              .restart = [this] { restart_application(); }});
 
     m_toast = new ui::desktop::KestruneToast(this);
@@ -92,8 +88,8 @@ KestruneCanvas::~KestruneCanvas()
     // Whatever closing did not stop is stopped now, threads first, so no
     // worker outlives the state it reports to.
     m_wallpaper.stop_threads();
-    if (!m_services_stopped)
-        _stop_background_services();
+    if (!m_lifecycle->services_stopped())
+        m_lifecycle->stop_background_services();
     clear_icon_widgets();
     delete_retired_widgets();
     // The dock goes before the services it may still reach through us.
@@ -126,15 +122,4 @@ std::function<void(const QString &, qint64, std::optional<qint64>)> KestruneCanv
 const core::Workspace *KestruneCanvas::glass_active_workspace() const
 {
     return m_active_workspace.id ? &m_active_workspace : nullptr;
-}
-
-void KestruneCanvas::_set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end)
-{
-    m_restart_delay = delay;
-    m_restart_hard_end = std::move(hard_end);
-}
-
-bool KestruneCanvas::restart_watchdog_armed() const
-{
-    return m_restart_watchdog && m_restart_watchdog->isRunning();
 }

@@ -14,10 +14,11 @@
 //
 // The implementation is split by concern: canvas.cpp (its own part of
 // construction),
-// canvas_hotkeys.cpp (global hot keys and their dispatch), canvas_states.cpp
-// (desktop states), canvas_recovery.cpp (minimise and hide recovery),
-// canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
-// (restart and shut-down), canvas_relays.cpp (after dock changes),
+// canvas_window.cpp (the window's events, handed to the parts: the global
+// hot keys, canvas_hotkeys.h; the desktop states and their recovery,
+// desktop_states.h; the window set-up and screen fitting, window_fit.h;
+// restart and shut-down, canvas_lifecycle.h; after dock changes,
+// canvas_relays.h),
 // icon_drop_targets.cpp (dragged icons: their drop targets and the repair
 // of an icon dropped onto another; the grid is icon_grid.h),
 // canvas_icons.cpp (icons after adds; which
@@ -57,6 +58,7 @@
 #include "ui/desktop/canvas/icon_grid.h"
 #include "ui/desktop/canvas/icon_layer.h"
 #include "ui/desktop/canvas/icon_pool.h"
+#include "ui/desktop/canvas/window_fit.h"
 #include "ui/desktop/canvas/editing_canvas.h"
 #include "ui/desktop/canvas/icon_drop_targets.h"
 #include "ui/desktop/canvas/item_removal.h"
@@ -124,7 +126,6 @@ class VirtualEngine;
 } // namespace kestrune::core
 
 namespace kestrune::platform {
-class MacHotkeys;
 class WindowsIntegration;
 } // namespace kestrune::platform
 
@@ -133,8 +134,11 @@ class KestruneDock;
 } // namespace kestrune::ui
 
 namespace kestrune::ui::desktop {
-class CanvasScreens;
+class CanvasHotkeys;
+class CanvasLifecycle;
+class CanvasRelays;
 class DesktopFenceWidget;
+class DesktopStates;
 class DesktopSession;
 class DraggableDesktopIcon;
 class EngineIconRecords;
@@ -143,21 +147,11 @@ struct RelinkMatch;
 class FileChangeHistoryPopover;
 class FileChangeNotifier;
 class KestruneToast;
-class RestartWatchdog;
 
 // The characters refused in a new file or folder name, in this order:
 // backslash, slash, colon, asterisk, question mark, double quote, less-than,
 // greater-than, vertical bar.
 inline constexpr QStringView INVALID_NAME_CHARS{u"\\/:*?\"<>|"};
-
-// The edge (0 left, 1 top, 2 right, 3 bottom) of an auto-hidden Windows
-// taskbar; nothing when there is none or it cannot be found. Only the
-// windows profile asks, and there the stand-in knows of no taskbar.
-std::optional<int> win32_get_taskbar_autohide_edge();
-
-// The canvas rectangle on Windows: `avail` with one pixel trimmed at the
-// edge of an auto-hidden taskbar, so the taskbar can still be revealed.
-QRect compute_win32_canvas_geometry(const QRect &avail, const QRect &full, std::optional<int> autohide_edge);
 
 // Whether the pixmap's device-independent size, each side rounded half to
 // even, differs from `size`.
@@ -205,15 +199,6 @@ public:
     // Item ids with their grid position.
     using Positions = std::set<std::pair<int, int>>;
 
-    // The hot keys' ids as the dispatcher receives them.
-    static constexpr int HOTKEY_DIGIT_FIRST = 0x301;
-    static constexpr int HOTKEY_DIGIT_LAST = 0x309;
-    static constexpr int HOTKEY_PREV = 0x310;
-    static constexpr int HOTKEY_NEXT = 0x311;
-    static constexpr int HOTKEY_ON_TOP = 0x320;
-    static constexpr int HOTKEY_DOCK_TOGGLE = 0x325;
-    static constexpr int HOTKEY_RESTART = 0x330;
-
     explicit KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent = nullptr);
     ~KestruneCanvas() override;
 
@@ -236,8 +221,8 @@ public:
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
     // The hidden spare icon widgets and the items left without one.
     const kestrune::ui::desktop::IconPool &icon_pool() const { return m_icons; }
-    bool _virtual_desktop_active() const override { return m_virtual_desktop_active; }
-    bool _is_minimized_to_tray() const override { return m_is_minimized_to_tray; }
+    bool _virtual_desktop_active() const override;
+    bool _is_minimized_to_tray() const override;
     const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
     kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
     // The icons' stored facts and the dock's drop target (canvas_icon_records.cpp).
@@ -245,10 +230,6 @@ public:
     std::optional<qint64> dock_drop_target_at(const QPoint &global) override;
     void clear_dock_drop_target() override;
     const QString &_cached_pixmap_path() const { return m_cached_pixmap_path; }
-    const std::set<int> &_registered_global_hotkeys() const { return m_registered_global_hotkeys; }
-    kestrune::platform::MacHotkeys *_mac_hotkeys() const { return m_mac_hotkeys.get(); }
-    void *_win_d_hook() const { return m_win_d_hook; }
-    void *_win_d_hook_proc() const { return m_win_d_hook_proc; }
     kestrune::core::SaveAsMonitorService *save_as_monitor() const { return m_save_as_monitor.get(); }
     kestrune::core::TargetSyncService *target_sync() const { return m_target_sync; }
     kestrune::ui::desktop::FileChangeNotifier *file_notifier() const { return m_file_notifier; }
@@ -259,54 +240,32 @@ public:
     // The in-window shortcuts (canvas_key_shortcuts.h).
     const kestrune::ui::desktop::CanvasShortcuts &shortcuts() const { return m_shortcuts; }
     QRubberBand *_rubber_band() const { return m_icon_layer.band(); }
-    bool _restarting() const { return m_restarting; }
-    bool _screen_signals_connected() const { return m_screen_signals_connected; }
-    const QSet<const QObject *> &_watched_screens() const { return m_watched_screens; }
 
     // ---- CanvasGlassSource ---------------------------------------------
     const Workspace *glass_active_workspace() const override;
     QPixmap glass_cached_pixmap() const override { return m_cached_pixmap; }
     QString glass_cached_pixmap_path() const override { return m_cached_pixmap_path; }
 
-    // ---- construction and global hot keys -------------------------------
-    void _setup_win_d_hook();
-    void _cleanup_win_d_hook();
-    void _register_global_hotkeys();
-    void _register_mac_global_hotkeys();
-    void _unregister_global_hotkeys();
+    // ---- construction and global hot keys (canvas_hotkeys.h) -------------
+    kestrune::ui::desktop::CanvasHotkeys &hotkeys() const { return *m_hotkeys; }
     void _on_wind_hotkey_detected() override;
 
     // ---- desktop layer, desktop states, window --------------------------
-    void _pin_to_desktop_layer();
-    void _pin_canvas_and_dock();
-    void _preserve_virtual_desktop_after_wind();
-    void _link_dock_owner(bool linked);
+    // The virtual desktop, the native one and the tray, the desktop layer
+    // and the recovery from the system's minimise and hide (desktop_states.h).
+    kestrune::ui::desktop::DesktopStates &desktop_states() const { return *m_states; }
+    // After the dock changed the workspaces or restored a backup (canvas_relays.h).
+    kestrune::ui::desktop::CanvasRelays &relays() const { return *m_relays; }
+    // Restart and shut-down (canvas_lifecycle.h).
+    kestrune::ui::desktop::CanvasLifecycle &lifecycle() const { return *m_lifecycle; }
+    // The window's set-up and its fitting to the screen (window_fit.h).
+    kestrune::ui::desktop::WindowFit &window_fit() const { return *m_window_fit; }
+    // The dock's calls, answered by the parts above (canvas_window.cpp).
     void switch_to_native_desktop() override;
-    void _check_native_desktop_occlusion();
     void switch_to_virtual_desktop(std::optional<qint64> target_workspace_id = std::nullopt) override;
-    void _on_esc_pressed();
-    void _toggle_desktop();
-    void toggle_desktop() { _toggle_desktop(); }
-    void minimize_to_tray();
-    // With no tray to hide into: the native desktop with the dock on screen,
-    // and once a run a word on why (canvas_tray.cpp).
-    void _stay_in_dock_without_tray();
-    void _restore_canvas_from_minimize();
-    void _on_backup_restored();
-    void _on_workspaces_changed_sync();
-    void _sync_explorer_menu();
-    void _handle_global_hotkey(int hotkey_id);
-    bool toggle_dock_always_on_top();
     void restart_application() override;
-    void _stop_background_services();
     bool close();
-    void _configure_window();
     int _icon_area_height() const override;
-    void _fit_to_screen();
-    // A screen is a QScreen, or a test's stand-in (see canvas_screens.h).
-    void _watch_screen(QObject *screen);
-    void _schedule_fit_to_screen();
-    void _on_primary_screen_changed(QObject *screen);
 
     // ---- the icon grid (icon_grid.h; the repair of a drop, icon_drop_targets.h)
     // Occupied places and the free-slot searches over the canvas as it is.
@@ -494,24 +453,6 @@ public:
     QSystemTrayIcon *tray_icon() const;
     // The text of the toast on show, empty when none is showing.
     QString toast_text() const;
-    bool virtual_desktop_shown() const { return m_virtual_desktop_active; }
-    bool in_tray() const { return m_is_minimized_to_tray; }
-    // True while a restart's hard end counts down.
-    bool restart_watchdog_armed() const;
-    // Replaces the 2.5 s delay and the process end of a restart (tests).
-    void _set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end);
-    // The command line a restart reads instead of the process's own, the
-    // program name first (tests); nothing goes back to the real one.
-    void _set_restart_arguments(std::optional<QStringList> arguments) { m_restart_arguments = std::move(arguments); }
-    // Runs at the start of each named step of a restart and of the stop
-    // sequence, and may throw there (tests).
-    void _set_lifecycle_fault(std::function<void(const char *step)> fault) { m_lifecycle_fault = std::move(fault); }
-    // Takes the platform's explorer-menu sync in place of the platform
-    // object (tests); nothing goes back to the platform.
-    void _set_explorer_menu_sync(std::function<bool(const QList<Workspace> &)> sync)
-    {
-        m_explorer_menu_sync = std::move(sync);
-    }
     // The Save-As callback the monitor was given (tests call it from a
     // thread of their own, as the watcher would).
     std::function<void(const QString &, qint64, std::optional<qint64>)> _save_as_callback() const;
@@ -528,8 +469,6 @@ public:
     // How many times the icons and fences were brought in line with the
     // database (a widget kept through a reload no longer tells).
     int _rebuild_count() const { return m_rebuild_count; }
-    // A test seam: runs inside construction right after the dock is made.
-    static void _set_after_dock_hook(std::function<void(KestruneCanvas &)> hook);
 
 public Q_SLOTS:
     void on_tray_notification_clicked();
@@ -617,10 +556,6 @@ private:
     // Fills m_icon_widgets on a reload and keeps the hidden spares.
     kestrune::ui::desktop::IconPool m_icons{*this, *this, m_icon_widgets};
     kestrune::ui::desktop::IconGrid m_grid{*this, *this};
-    bool m_virtual_desktop_active = true;
-    bool m_is_minimized_to_tray = false;
-    bool m_told_no_tray = false;
-    QHash<QString, double> m_occlusion_warn_cooldowns;
     kestrune::ui::desktop::WorkspaceUndo m_undo{*this};
     kestrune::ui::desktop::ItemRemoval m_removal{*this, *this, m_undo};
     kestrune::ui::desktop::WorkspaceSorter m_sorter{*this};
@@ -641,47 +576,21 @@ private:
     // into, so it goes first when the canvas is destroyed, also when the
     // constructor throws after making it.
     std::unique_ptr<kestrune::ui::KestruneDock> m_dock;
-    void *m_win_d_hook = nullptr;
-    void *m_win_d_hook_proc = nullptr;
-    std::set<int> m_registered_global_hotkeys;
-    std::unique_ptr<kestrune::platform::MacHotkeys> m_mac_hotkeys;
-
-    // Created on first use by the window set-up and the restart.
-    bool m_screen_signals_connected = false;
-    bool m_restarting = false;
+    std::unique_ptr<kestrune::ui::desktop::CanvasHotkeys> m_hotkeys;
 
     // window states and recovery
-    // The screens the canvas fits itself to, taken at construction.
-    std::shared_ptr<kestrune::ui::desktop::CanvasScreens> m_screens;
-    // Screens whose geometry signals reach this canvas, by identity.
-    QSet<const QObject *> m_watched_screens;
-private Q_SLOTS:
-    // Receives a watched screen's geometry signals, which are connected by
-    // name because a stand-in screen is no QScreen.
-    void _on_screen_geometry_signal();
+    std::unique_ptr<kestrune::ui::desktop::DesktopStates> m_states;
+    std::unique_ptr<kestrune::ui::desktop::CanvasRelays> m_relays;
+    std::unique_ptr<kestrune::ui::desktop::WindowFit> m_window_fit;
 
-private:
-
-    bool m_services_stopped = false;
     QPointer<QSystemTrayIcon> m_tray;
     std::map<QString, int> m_scheduled_single_shots;
     DeferredRunner m_deferred_runner;
     int m_paint_count = 0;
     int m_rebuild_count = 0;
 
-    std::chrono::milliseconds m_restart_delay{2500}; // then quitting has stalled
     // restart and shut-down
-    QStringList restart_command() const;
-    // The error text when the new instance could not be started.
-    std::optional<QString> start_new_instance();
-    void report_restart_failure(const QString &error);
-    void arm_restart_watchdog();
-    std::optional<QStringList> m_restart_arguments;
-    std::function<void(const char *step)> m_lifecycle_fault;
-    std::function<bool(const QList<Workspace> &)> m_explorer_menu_sync;
-    std::function<void()> m_restart_hard_end;
-    // Owned so that destroying the canvas on a normal quit cancels it.
-    std::unique_ptr<kestrune::ui::desktop::RestartWatchdog> m_restart_watchdog;
+    std::unique_ptr<kestrune::ui::desktop::CanvasLifecycle> m_lifecycle;
 
     // switching and reload
     // The rebuild itself: everything a reload does with repainting off.
@@ -714,8 +623,6 @@ private:
     // The background key changed while its picture was still decoding: the
     // dock takes its backdrop again once the picture is painted.
     bool m_backdrop_waits_for_picture = false;
-    // Unmap notices still to come from the canvas's own hides (X11).
-    int m_own_unmaps_pending = 0;
 
     // adding outside items
     kestrune::ui::desktop::OutsideItems m_outside_items{*this};

@@ -2,6 +2,7 @@
 // and the hand-over of tracked targets to target sync.
 
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
 
 #include "base/blackbox.h"
 #include "core/engine.h"
@@ -166,7 +167,7 @@ void KestruneCanvas::_start_target_watcher()
 void KestruneCanvas::_sync_target_watcher()
 {
     // A sync re-arms a stopped service: a closed canvas watches nothing.
-    if (!m_target_sync || m_services_stopped)
+    if (!m_target_sync || m_lifecycle->services_stopped())
         return;
     try {
         // Read and looked up on the service's pool: with thousands of

@@ -7,6 +7,7 @@
 // icon that has the focus when nothing is selected.
 
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 
 #include "base/entry_guard.h"
 #include "ui/desktop/icon/desktop_icon.h"
@@ -42,7 +43,7 @@ void KestruneCanvas::keyPressEvent(QKeyEvent *event)
         }
         if (key == Qt::Key_Escape) {
             handled = true;
-            _on_esc_pressed();
+            m_states->on_esc_pressed();
         }
     });
     if (handled)

@@ -5,7 +5,7 @@
 // runs the desktop session's stop sequence (twice on a restart: once from
 // close(), once from the close event).
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
 
 #include "base/blackbox.h"
 #include "base/entry_guard.h"
@@ -14,15 +14,16 @@
 #include "platform/native/process_spawn.h"
 #include "base/profile.h"
 #include "ui/desktop/canvas/restart_watchdog.h"
-#include "ui/desktop/session/desktop_session.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <exception>
 
-using namespace kestrune;
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
+
+namespace kestrune::ui::desktop {
 
 namespace {
 
@@ -51,7 +52,25 @@ QStringList started_command_line()
 
 } // namespace
 
-QStringList KestruneCanvas::restart_command() const
+CanvasLifecycle::CanvasLifecycle(Hooks hooks)
+    : m_hooks(std::move(hooks))
+{
+}
+
+CanvasLifecycle::~CanvasLifecycle() = default;
+
+void CanvasLifecycle::set_restart_hard_end(std::chrono::milliseconds delay, std::function<void()> hard_end)
+{
+    m_restart_delay = delay;
+    m_restart_hard_end = std::move(hard_end);
+}
+
+bool CanvasLifecycle::restart_watchdog_armed() const
+{
+    return m_restart_watchdog && m_restart_watchdog->isRunning();
+}
+
+QStringList CanvasLifecycle::restart_command() const
 {
     const platform::macos::RunningBuild build = platform::macos::running_build();
     // A macOS application bundle is started again through the system's
@@ -75,7 +94,7 @@ QStringList KestruneCanvas::restart_command() const
     return command;
 }
 
-std::optional<QString> KestruneCanvas::start_new_instance()
+std::optional<QString> CanvasLifecycle::start_new_instance()
 {
     try {
         if (m_lifecycle_fault)
@@ -95,27 +114,27 @@ std::optional<QString> KestruneCanvas::start_new_instance()
     }
 }
 
-void KestruneCanvas::report_restart_failure(const QString &error)
+void CanvasLifecycle::report_restart_failure(const QString &error)
 {
     m_restarting = false;
     qCCritical(lcCanvas).noquote() << "Failed to restart Kestrune:" << core::escape_line_breaks(error);
-    show_toast(QStringLiteral("Restart Error"), QStringLiteral("Could not restart Kestrune automatically: ") + error);
+    m_hooks.show_toast(QStringLiteral("Restart Error"), QStringLiteral("Could not restart Kestrune automatically: ") + error);
 }
 
-void KestruneCanvas::arm_restart_watchdog()
+void CanvasLifecycle::arm_restart_watchdog()
 {
     if (m_lifecycle_fault)
         m_lifecycle_fault("restart: hard end");
     if (m_restart_watchdog)
         return;
-    m_restart_watchdog = std::make_unique<ui::desktop::RestartWatchdog>(
+    m_restart_watchdog = std::make_unique<RestartWatchdog>(
         m_restart_delay, m_restart_hard_end
                              ? m_restart_hard_end
-                             : ui::desktop::RestartWatchdog::HardEnd(&ui::desktop::RestartWatchdog::end_process_now));
+                             : RestartWatchdog::HardEnd(&RestartWatchdog::end_process_now));
     m_restart_watchdog->arm();
 }
 
-void KestruneCanvas::restart_application()
+void CanvasLifecycle::restart_application()
 {
     if (m_restarting)
         return;
@@ -131,7 +150,7 @@ void KestruneCanvas::restart_application()
     // on this process ends whatever fails: staying up with the canvas
     // closed and every service stopped would leave a window-less process
     // that the new instance gives up waiting for.
-    core::guarded(lcCanvas(), "restart: close", [this] { close(); });
+    core::guarded(lcCanvas(), "restart: close", [this] { m_hooks.close(); });
     // Counted from the end of the stop sequence, which may block for a
     // few seconds while it joins the watcher threads.
     core::guarded(lcCanvas(), "restart: hard end", [this] { arm_restart_watchdog(); });
@@ -139,22 +158,9 @@ void KestruneCanvas::restart_application()
         QCoreApplication::quit();
 }
 
-void KestruneCanvas::_stop_background_services()
+void CanvasLifecycle::stop_background_services()
 {
-    ui::desktop::DesktopSession::stop(*this);
+    m_hooks.stop();
 }
 
-bool KestruneCanvas::close()
-{
-    // The close event runs the sequence a second time; that one finds
-    // everything stopped already.
-    _stop_background_services();
-    return QWidget::close();
-}
-
-void KestruneCanvas::closeEvent(QCloseEvent *event)
-{
-    _stop_background_services();
-    QWidget::closeEvent(event);
-    event->accept();
-}
+} // namespace kestrune::ui::desktop

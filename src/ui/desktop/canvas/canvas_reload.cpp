@@ -12,6 +12,7 @@
 // reused.
 
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 
 #include "ui/desktop/canvas/canvas_screens.h"
 #include "ui/desktop/canvas/workspace_seeder.h"
@@ -89,7 +90,7 @@ void KestruneCanvas::switch_workspace(qint64 workspace_id)
 {
     // From the native desktop or the tray the canvas first comes back; that
     // return shows the workspace itself.
-    if (!m_virtual_desktop_active || !isVisible()) {
+    if (!m_states->virtual_desktop_active() || !isVisible()) {
         switch_to_virtual_desktop(workspace_id);
         return;
     }
@@ -104,7 +105,7 @@ void KestruneCanvas::switch_workspace(qint64 workspace_id)
         load_workspace_icons(false);
         update();
     }
-    _pin_canvas_and_dock();
+    m_states->pin_canvas_and_dock();
 }
 
 // ---- the rebuild -----------------------------------------------------------
@@ -135,7 +136,7 @@ void KestruneCanvas::load_workspace_icons(bool sync_watcher)
     // when it is mapped again; the way back pins both windows once the
     // canvas is shown.
     if (m_dock && !m_dock->is_always_on_top() && isVisible())
-        _link_dock_owner(true);
+        m_states->link_dock_owner(true);
 }
 
 void KestruneCanvas::rebuild_workspace_widgets()
@@ -189,7 +190,7 @@ void KestruneCanvas::rebuild_workspace_widgets()
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     }
     const QList<DesktopItem> shown =
-        m_icons.on_screen(std::move(icon_items), m_screens ? m_screens : ui::desktop::canvas_screens());
+        m_icons.on_screen(std::move(icon_items), m_window_fit->screens() ? m_window_fit->screens() : ui::desktop::canvas_screens());
     // Counting a folder's missing entries tests each on the disk; a folder
     // open as a fence shows its entries itself and no count.
     QSet<qint64> folders_shown_as_icons;

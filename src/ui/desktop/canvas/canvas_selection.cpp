@@ -3,6 +3,7 @@
 // auto-hiding dock at the top edge and put it away on a press elsewhere.
 
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock.h"
@@ -51,7 +52,7 @@ void KestruneCanvas::mousePressEvent(QMouseEvent *event)
         // The dock may have lost its level above the canvas to the click
         // that raised the canvas.
         if (m_dock && !m_dock->is_always_on_top())
-            _link_dock_owner(true);
+            m_states->link_dock_owner(true);
         setFocus(Qt::MouseFocusReason);
         const QPoint p = event->position().toPoint();
 

@@ -1,20 +1,20 @@
-// The canvas window's set-up and its fitting to the primary screen.
+// The canvas window's own events, each handed to the part that answers it
+// (desktop_states.h, window_fit.h, canvas_lifecycle.h), and the dock's
+// calls about the desktop's state.
 
 #include "ui/desktop/canvas/canvas.h"
 
 #include "base/entry_guard.h"
-#include "platform/native/x11_window_layer.h"
-#include "base/profile.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
 #include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 
-#include <QCoreApplication>
-#include <QMetaMethod>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHideEvent>
 #include <QResizeEvent>
-#include <QTimer>
-
-#include <algorithm>
+#include <QShowEvent>
 
 using namespace kestrune;
 
@@ -34,96 +34,78 @@ void KestruneCanvas::resizeEvent(QResizeEvent *event)
     });
 }
 
-void KestruneCanvas::_configure_window()
+void KestruneCanvas::changeEvent(QEvent *event)
 {
-    if (!m_screens)
-        m_screens = ui::desktop::canvas_screens();
-    // Only before the first show: on a shown window new flags unmap it.
-    if (!isVisible())
-        setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setWindowTitle(QStringLiteral("Kestrune"));
-    QObject *primary = m_screens->primary();
-    _fit_to_screen();
-    // The desktop layer's hints go on before the first show, while the
-    // window manager still reads them as the window's type.
-    if (!isVisible() && platform::native::x11::window_layer_available()) {
-        create();
-        _pin_to_desktop_layer();
-    }
-    if (!m_screens->has_application() || m_screen_signals_connected)
-        return;
-    m_screen_signals_connected = true;
-    connect(m_screens.get(), &ui::desktop::CanvasScreens::primary_changed, this,
-            core::guard_entry(lcCanvas(), "primary screen change",
-                              [this](QObject *screen) { _on_primary_screen_changed(screen); }));
-    if (primary)
-        _watch_screen(primary);
+    if (event->type() == QEvent::WindowStateChange)
+        m_states->on_window_state_change();
+    QWidget::changeEvent(event);
+}
+
+void KestruneCanvas::hideEvent(QHideEvent *event)
+{
+    m_states->on_hide(*event);
+    QWidget::hideEvent(event);
+}
+
+void KestruneCanvas::showEvent(QShowEvent *event)
+{
+    m_states->on_show();
+    QWidget::showEvent(event);
+    m_states->after_show();
+}
+
+bool KestruneCanvas::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    m_states->on_native_event(eventType, message);
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+bool KestruneCanvas::close()
+{
+    // The close event runs the sequence a second time; that one finds
+    // everything stopped already.
+    m_lifecycle->stop_background_services();
+    return QWidget::close();
+}
+
+void KestruneCanvas::closeEvent(QCloseEvent *event)
+{
+    m_lifecycle->stop_background_services();
+    QWidget::closeEvent(event);
+    event->accept();
+}
+
+bool KestruneCanvas::_virtual_desktop_active() const
+{
+    return m_states->virtual_desktop_active();
+}
+
+bool KestruneCanvas::_is_minimized_to_tray() const
+{
+    return m_states->minimized_to_tray();
+}
+
+void KestruneCanvas::switch_to_virtual_desktop(std::optional<qint64> target_workspace_id)
+{
+    m_states->switch_to_virtual_desktop(target_workspace_id);
+}
+
+void KestruneCanvas::switch_to_native_desktop()
+{
+    m_states->switch_to_native_desktop();
+}
+
+void KestruneCanvas::_on_wind_hotkey_detected()
+{
+    m_states->on_wind_hotkey_detected();
+}
+
+void KestruneCanvas::restart_application()
+{
+    m_lifecycle->restart_application();
 }
 
 int KestruneCanvas::_icon_area_height() const
 {
-    QObject *screen = m_screens ? m_screens->primary() : nullptr;
-    if (!screen)
-        return height();
-    // The first row below the available area: the icon area ends above a
-    // system dock or panel at the bottom of the screen.
-    const QRect available = m_screens->available_geometry(screen);
-    const int lower_edge = available.y() + available.height();
-    return std::clamp(lower_edge - geometry().y(), 0, std::max(0, height()));
-}
-
-void KestruneCanvas::_fit_to_screen()
-{
-    // While the program or a display goes away there is nothing to fit to.
-    if (QCoreApplication::closingDown() || !m_screens)
-        return;
-    QObject *screen = m_screens->primary();
-    if (!screen)
-        return;
-    QRect target = m_screens->geometry(screen);
-    if (platform::current_profile() == platform::PlatformProfile::windows)
-        target = ui::desktop::compute_win32_canvas_geometry(m_screens->available_geometry(screen), target,
-                                                            ui::desktop::win32_get_taskbar_autohide_edge());
-    // Comparing first keeps the many repeated fits free: no resize, no
-    // repaint, no dropped wallpaper unless the geometry really changed.
-    if (target.width() > 0 && target.height() > 0 && geometry() != target)
-        setGeometry(target);
-}
-
-void KestruneCanvas::_watch_screen(QObject *screen)
-{
-    if (!screen || m_watched_screens.contains(screen))
-        return;
-    m_watched_screens.insert(screen);
-    // A screen the system removes takes its identity with it, so a new
-    // screen that reuses the address is watched again.
-    connect(screen, &QObject::destroyed, this, [this, screen] { m_watched_screens.remove(screen); });
-    const QMetaObject *meta = screen->metaObject();
-    for (const char *signal : {"geometryChanged(QRect)", "availableGeometryChanged(QRect)"}) {
-        const int index = meta->indexOfSignal(signal);
-        if (index < 0)
-            continue;
-        const int slot = metaObject()->indexOfSlot("_on_screen_geometry_signal()");
-        QObject::connect(screen, meta->method(index), this, metaObject()->method(slot));
-    }
-}
-
-void KestruneCanvas::_on_screen_geometry_signal()
-{
-    core::guarded(lcCanvas(), "screen geometry change", [this] { _schedule_fit_to_screen(); });
-}
-
-void KestruneCanvas::_schedule_fit_to_screen()
-{
-    // Not merged: every signal queues its own fit, and a fit that finds the
-    // geometry right does nothing.
-    QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "screen fit", [this] { _fit_to_screen(); }));
-}
-
-void KestruneCanvas::_on_primary_screen_changed(QObject *screen)
-{
-    if (screen)
-        _watch_screen(screen);
-    QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "screen fit", [this] { _fit_to_screen(); }));
+    return m_window_fit->icon_area_height();
 }

@@ -13,9 +13,11 @@
 #include "core/file_change_journal.h"
 #include "core/target_sync.h"
 #include "core/watcher.h"
-#include "platform/mac_hotkeys.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_hotkeys.h"
+#include "ui/desktop/canvas/canvas_relays.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/desktop/dock/dock.h"
 
@@ -52,6 +54,7 @@ void DesktopSession::set_after_dock_hook(std::function<void(::KestruneCanvas &)>
 
 void DesktopSession::assemble(::KestruneCanvas &canvas, std::shared_ptr<core::DatabaseManager> db_manager)
 {
+    build_window_parts(canvas);
     build_core(canvas, std::move(db_manager));
     // The window and its first picture: the picture decodes on a worker
     // while the rest is made.
@@ -134,13 +137,13 @@ void DesktopSession::wire_dock(::KestruneCanvas &canvas)
     QObject::connect(dock, &KestruneDock::workspace_switched, c,
                      core::guard_entry(lcCanvas(), "dock workspace switch", [c](qint64 id) { c->switch_workspace(id); }));
     QObject::connect(dock, &KestruneDock::toggle_virtual_desktop, c,
-                     core::guard_entry(lcCanvas(), "dock desktop toggle", [c] { c->_toggle_desktop(); }));
+                     core::guard_entry(lcCanvas(), "dock desktop toggle", [c] { c->m_states->toggle_desktop(); }));
     QObject::connect(dock, &KestruneDock::workspaces_changed, c,
-                     core::guard_entry(lcCanvas(), "dock workspaces changed", [c] { c->_on_workspaces_changed_sync(); }));
+                     core::guard_entry(lcCanvas(), "dock workspaces changed", [c] { c->m_relays->on_workspaces_changed_sync(); }));
     QObject::connect(dock, &KestruneDock::backup_restored, c,
-                     core::guard_entry(lcCanvas(), "dock backup restored", [c] { c->_on_backup_restored(); }));
+                     core::guard_entry(lcCanvas(), "dock backup restored", [c] { c->m_relays->on_backup_restored(); }));
     QObject::connect(dock, &KestruneDock::close_requested, c,
-                     core::guard_entry(lcCanvas(), "dock close", [c] { c->minimize_to_tray(); }));
+                     core::guard_entry(lcCanvas(), "dock close", [c] { c->m_states->minimize_to_tray(); }));
     QObject::connect(dock, &KestruneDock::changes_bell_clicked, c,
                      core::guard_entry(lcCanvas(), "dock bell", [c] { c->open_file_changes_popover(); }));
     QObject::connect(dock, &KestruneDock::fence_opacity_changed, c,
@@ -171,16 +174,12 @@ void DesktopSession::start(::KestruneCanvas &canvas)
 
     ::KestruneCanvas *c = &canvas;
     canvas.schedule_single_shot(QStringLiteral("_sync_explorer_menu"), kExplorerMenuMs,
-                                [c] { c->_sync_explorer_menu(); });
+                                [c] { c->m_relays->sync_explorer_menu(); });
     if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))
         canvas.schedule_single_shot(QStringLiteral("_prewarm_workspace_wallpapers_async"), kPrewarmMs,
                                     [c] { c->wallpaper().prewarm(); });
 
-    canvas.m_win_d_hook = nullptr;
-    canvas.m_win_d_hook_proc = nullptr;
-    canvas.m_registered_global_hotkeys.clear();
-    canvas.m_mac_hotkeys.reset();
-    canvas._register_global_hotkeys();
+    canvas.m_hotkeys->register_afresh();
 }
 
 } // namespace kestrune::ui::desktop

@@ -51,6 +51,7 @@ public:
     static void set_after_dock_hook(std::function<void(::KestruneCanvas &)> hook);
 
 private:
+    static void build_window_parts(::KestruneCanvas &canvas);
     static void build_core(::KestruneCanvas &canvas, std::shared_ptr<kestrune::core::DatabaseManager> db_manager);
     static void build_services(::KestruneCanvas &canvas);
     static void wire_services(::KestruneCanvas &canvas);

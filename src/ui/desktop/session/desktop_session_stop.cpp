@@ -8,6 +8,8 @@
 #include "core/target_sync.h"
 #include "core/watcher.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_hotkeys.h"
+#include "ui/desktop/canvas/canvas_lifecycle.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
@@ -40,9 +42,9 @@ void DesktopSession::stop(::KestruneCanvas &canvas)
     // target sync are always stopped and their threads joined (a running
     // thread destroyed at exit would end the process).
     ::KestruneCanvas *c = &canvas;
-    const std::function<void(const char *)> &fault = canvas.m_lifecycle_fault;
-    canvas.m_services_stopped = true;
-    run_session_stop_step(fault, "stop: global hot keys", [c] { c->_cleanup_win_d_hook(); });
+    const std::function<void(const char *)> &fault = canvas.m_lifecycle->lifecycle_fault();
+    canvas.m_lifecycle->mark_services_stopped();
+    run_session_stop_step(fault, "stop: global hot keys", [c] { c->m_hotkeys->cleanup_win_d_hook(); });
     run_session_stop_step(fault, "stop: fences", [c] {
         // One fence that fails does not keep the next from being cleaned up.
         for (DesktopFenceWidget *fence : std::as_const(c->m_fences.widgets()))

@@ -1,14 +1,15 @@
 // A desktop without a system tray: what hiding into it becomes.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 
 #include "ui/desktop/dock/dock.h"
 
 #include <QPoint>
 #include <QTimer>
 #include <QToolTip>
+#include <QWidget>
 
-using namespace kestrune;
+namespace kestrune::ui::desktop {
 
 namespace {
 
@@ -24,7 +25,7 @@ const QString kNoTrayNote = QStringLiteral(
 
 } // namespace
 
-void KestruneCanvas::_stay_in_dock_without_tray()
+void DesktopStates::stay_in_dock_without_tray()
 {
     // The state the desktop toggle gives: the native desktop, the dock on
     // screen, every way back at hand.
@@ -39,3 +40,5 @@ void KestruneCanvas::_stay_in_dock_without_tray()
         QToolTip::showText(below_dock, kNoTrayNote, dock, QRect(), kNoteMs);
     });
 }
+
+} // namespace kestrune::ui::desktop
