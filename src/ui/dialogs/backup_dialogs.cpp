@@ -1,6 +1,7 @@
 #include "ui/dialogs/backup_dialogs.h"
 
 #include "core/backup.h"
+#include "core/backup_folder.h"
 #include "core/database.h"
 #include "core/default_workspaces.h"
 #include "core/engine.h"
@@ -115,9 +116,13 @@ void BackupManagerDialog::reload()
 
 void BackupManagerDialog::back_up_now()
 {
-    const QString name = QStringLiteral("kestrune_backup_%1.json")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    if (!m_backup_mgr->export_backup_json(m_backups_dir + QLatin1Char('/') + name))
+    bool written = false;
+    try {
+        written = core::create_auto_backup(m_db, QStringLiteral("kestrune_backup"), m_backups_dir).has_value();
+    } catch (const std::exception &) {
+        // Told below; the export throws what went wrong.
+    }
+    if (!written)
         prompts().critical(this, QStringLiteral("Backup Failed"), QStringLiteral("Failed to export backup file."));
     reload();
 }

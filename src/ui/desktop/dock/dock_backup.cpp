@@ -75,6 +75,18 @@ int run_and_delete(Dialog *created, Read &&read)
     return result;
 }
 
+// A writer throws what went wrong; the user is told it failed.
+template<class Write>
+bool export_reported(const QLoggingCategory &category, Write &&write)
+{
+    try {
+        return write();
+    } catch (const std::exception &error) {
+        qCWarning(category).noquote() << "Export failed:" << error.what();
+        return false;
+    }
+}
+
 } // namespace
 
 QMenu *KestruneDock::_build_backup_menu()
@@ -145,7 +157,7 @@ void KestruneDock::_export_workspaces_kestrune(std::optional<QList<qint64>> pres
         return;
     if (!path.endsWith(kWorkspaceSuffix, Qt::CaseInsensitive))
         path += kWorkspaceSuffix;
-    if (m_backup_mgr->export_workspaces_kestrune(path, ids))
+    if (export_reported(lcDock(), [&] { return m_backup_mgr->export_workspaces_kestrune(path, ids); }))
         prompts().information(this, QStringLiteral("Workspaces Exported"),
                               plain_prompt_text(QStringLiteral("Exported ") + QString::number(ids.size())
                                                 + QStringLiteral(" workspace(s) to:\n") + path));
@@ -173,6 +185,8 @@ void KestruneDock::open_import_workspace_dialog(const QString &file_path)
 bool KestruneDock::_review_import(const QString &file_path, const core::ImportRead &read)
 {
     const QPointer<KestruneDock> self(this);
+    if (!read.document)
+        core::log_import_read_failure(read, file_path, core::ImportFileKind::Workspace);
     const std::optional<QList<core::WorkspaceDiff>> diffs =
         read.document ? m_backup_mgr->analyze_kestrune_document(*read.document, file_path) : std::nullopt;
     if (!diffs || diffs->isEmpty()) {
@@ -227,7 +241,7 @@ void KestruneDock::_export_backup()
                                              QStringLiteral("JSON Backup (*.json)"));
     if (!self || path.isEmpty())
         return;
-    if (m_backup_mgr->export_backup_json(path))
+    if (export_reported(lcDock(), [&] { return m_backup_mgr->export_backup_json(path); }))
         prompts().information(this, QStringLiteral("Backup Successful"),
                               plain_prompt_text(QStringLiteral("Backup exported to:\n") + path));
     else
@@ -256,7 +270,10 @@ void KestruneDock::_import_backup()
 bool KestruneDock::_restore_backup(const QString &path, const core::ImportRead &read)
 {
     const QPointer<KestruneDock> self(this);
-    if (!read.document || !m_backup_mgr->import_backup_document(*read.document, path)) {
+    if (!read.document)
+        core::log_import_read_failure(read, path, core::ImportFileKind::Backup);
+    // A file picked from anywhere is someone else's until shown otherwise.
+    if (!read.document || !m_backup_mgr->import_backup_document(*read.document, path, {.from_outside = true})) {
         // Our own sentences only: no markup to guard against.
         prompts().critical(this, QStringLiteral("Restore Failed"),
                            QStringLiteral("Could not restore backup from this file.") + refusal_suffix(read));
