@@ -180,7 +180,8 @@ void ImportWorkspaceDialog::_init_ui()
     m_view->setModel(m_model);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setFocusPolicy(Qt::NoFocus);
-    m_view->setUniformItemSizes(false);
+    // One row height for all: the view never measures rows off screen.
+    m_view->setUniformItemSizes(true);
     m_view->setWordWrap(false);
     m_view->setTextElideMode(Qt::ElideRight);
     m_view->setStyleSheet(QString::fromLatin1(kReviewListStyle) + FLUENT_SCROLLBAR_STYLESHEET);
