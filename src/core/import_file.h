@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <any>
 #include <atomic>
 #include <optional>
 
@@ -34,6 +35,9 @@ struct ImportRead
     Failure failure = Failure::None;
     // The reader's own error text, for the log line.
     QString error{};
+    // What the caller's next step made of the document on the same worker
+    // (an analysis, a restore's outcome); empty when no step ran.
+    std::any prepared{};
 };
 
 enum class ImportFileKind { Workspace, Backup };

@@ -138,14 +138,19 @@ void BackupManagerDialog::restore_selected()
         != QMessageBox::Yes)
         return;
     // Read and parsed on a worker; the restore itself follows here.
+    // Read, parsed and restored on a worker with a connection of its own.
     m_import_reader->read(path, this, [this](const QString &read_path, const core::ImportRead &read) {
-        if (!read.document || !m_backup_mgr->import_backup_document(*read.document, read_path)) {
+        if (!read.document)
+            core::log_import_read_failure(read, read_path, core::ImportFileKind::Backup);
+        if (!read.document || !read.prepared.has_value() || !std::any_cast<bool>(read.prepared)) {
             const QString why = read.refusal.isEmpty() ? QString() : QStringLiteral("\n\n") + read.refusal;
             prompts().critical(this, QStringLiteral("Restore Failed"),
                                QStringLiteral("Could not restore backup from this file.") + why);
             return;
         }
         Q_EMIT backup_restored();
+    }, [db = m_db](const QString &read_path, core::ImportRead &read) {
+        read.prepared = core::BackupManager(db).import_backup_document(*read.document, read_path);
     });
 }
 

@@ -177,9 +177,13 @@ void KestruneDock::_import_workspaces_kestrune()
 
 void KestruneDock::open_import_workspace_dialog(const QString &file_path)
 {
-    m_import_reader->read(file_path, this, [this](const QString &path, const core::ImportRead &read) {
-        Q_EMIT import_file_handled(_review_import(path, read));
-    });
+    // Read and analysed on the reader's worker, with a connection of its own.
+    m_import_reader->read(
+        file_path, this,
+        [this](const QString &path, const core::ImportRead &read) { Q_EMIT import_file_handled(_review_import(path, read)); },
+        [db = m_db](const QString &path, core::ImportRead &read) {
+            read.prepared = core::BackupManager(db).analyze_kestrune_document(*read.document, path);
+        });
 }
 
 bool KestruneDock::_review_import(const QString &file_path, const core::ImportRead &read)
@@ -187,8 +191,10 @@ bool KestruneDock::_review_import(const QString &file_path, const core::ImportRe
     const QPointer<KestruneDock> self(this);
     if (!read.document)
         core::log_import_read_failure(read, file_path, core::ImportFileKind::Workspace);
-    const std::optional<QList<core::WorkspaceDiff>> diffs =
-        read.document ? m_backup_mgr->analyze_kestrune_document(*read.document, file_path) : std::nullopt;
+    using Diffs = std::optional<QList<core::WorkspaceDiff>>;
+    const Diffs diffs = read.prepared.has_value()  ? std::any_cast<Diffs>(read.prepared)
+                        : read.document ? m_backup_mgr->analyze_kestrune_document(*read.document, file_path)
+                                        : std::nullopt;
     if (!diffs || diffs->isEmpty()) {
         prompts().critical(this, QStringLiteral("Import Failed"),
                            plain_prompt_text(QStringLiteral("Could not read any valid workspaces from:\n") + file_path
@@ -262,9 +268,17 @@ void KestruneDock::_import_backup()
         QMessageBox::Yes | QMessageBox::No);
     if (!self || answer != QMessageBox::Yes)
         return;
-    m_import_reader->read(path, this, [this](const QString &read_path, const core::ImportRead &read) {
-        Q_EMIT import_file_handled(_restore_backup(read_path, read));
-    });
+    // Read and restored on the reader's worker; the outcome comes back here.
+    m_import_reader->read(
+        path, this,
+        [this](const QString &read_path, const core::ImportRead &read) {
+            Q_EMIT import_file_handled(_restore_backup(read_path, read));
+        },
+        [db = m_db](const QString &read_path, core::ImportRead &read) {
+            // A file picked from anywhere is someone else's until shown otherwise.
+            read.prepared = core::BackupManager(db).import_backup_document(*read.document, read_path,
+                                                                           {.from_outside = true});
+        });
 }
 
 bool KestruneDock::_restore_backup(const QString &path, const core::ImportRead &read)
@@ -272,8 +286,11 @@ bool KestruneDock::_restore_backup(const QString &path, const core::ImportRead &
     const QPointer<KestruneDock> self(this);
     if (!read.document)
         core::log_import_read_failure(read, path, core::ImportFileKind::Backup);
-    // A file picked from anywhere is someone else's until shown otherwise.
-    if (!read.document || !m_backup_mgr->import_backup_document(*read.document, path, {.from_outside = true})) {
+    const bool restored = read.prepared.has_value()
+                              ? std::any_cast<bool>(read.prepared)
+                              : read.document && m_backup_mgr->import_backup_document(*read.document, path,
+                                                                                      {.from_outside = true});
+    if (!restored) {
         // Our own sentences only: no markup to guard against.
         prompts().critical(this, QStringLiteral("Restore Failed"),
                            QStringLiteral("Could not restore backup from this file.") + refusal_suffix(read));
