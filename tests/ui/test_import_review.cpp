@@ -9,6 +9,7 @@
 #include "ui/dialogs/import_review_model.h"
 #include "ui/dialogs/sharing_dialogs.h"
 #include "ui/import_trust.h"
+#include "ui/styles/palette.h"
 
 #include "support/prompt_script.h"
 #include "support/test_env.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -194,6 +197,31 @@ TEST(ImportReview, AnImportedScriptAsksBeforeItsFirstLaunch)
     EXPECT_TRUE(ui::confirm_imported_target_launch(nullptr, db, QStringLiteral("/x/go.sh")));
     EXPECT_EQ(script->asked().size(), 2);
     EXPECT_TRUE(script->asked().at(0).text.contains(QStringLiteral(" /x/go.sh "))) << "shown as launched, untrimmed";
+}
+
+// Pictures of the review under two themes, written when KESTRUNE_SHOT_DIR
+// names a folder. The review's colours are its own, so both themes show
+// the same colours.
+TEST(ImportReviewShots, TheReviewUnderTwoThemes)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("KESTRUNE_SHOT_DIR"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KESTRUNE_SHOT_DIR is not set";
+    QDir().mkpath(folder);
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    QList<QImage> shots;
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        ui::styles::set_active_theme(QLatin1String(theme));
+        ui::dialogs::ImportWorkspaceDialog dialog(diffs, QStringLiteral("shared.kestrune"));
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.size(), QSize(580, 520));
+        const QImage shot = dialog.grab().toImage();
+        shot.save(folder + QStringLiteral("/import_review_%1.png").arg(QLatin1String(theme)));
+        shots << shot;
+    }
+    EXPECT_EQ(shots.at(0), shots.at(1)) << "the review keeps its own colours under every theme";
 }
 
 } // namespace

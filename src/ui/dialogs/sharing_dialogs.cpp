@@ -3,12 +3,15 @@
 #include "ui/common.h"
 #include "ui/dialogs/import_review_model.h"
 #include "ui/icons.h"
+#include "ui/styles/palette.h"
 #include "ui/dialogs/list_dialog_frame.h"
 #include "ui/prompts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -123,6 +126,42 @@ constexpr auto kApplyStyle = "QPushButton { background-color: #2563EB; color: #F
 constexpr auto kReviewListStyle = "QListView { background-color: #161926; border: 1px solid #2D3748;"
                                   " border-radius: 8px; padding: 10px 12px; }";
 
+// The review's colours are its own under every theme.
+QString kept_colours(const char *sheet)
+{
+    static const QRegularExpression colour(QStringLiteral("(#[0-9A-Fa-f]{6}|rgba\\([^)]*\\))\\s*;"));
+    return QString::fromLatin1(sheet).replace(colour, QStringLiteral("\\1 ") + styles::KEEP_COLOR + QLatin1Char(';'));
+}
+
+// Indents each row by its own depth; the rest is the standard painting.
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(indent_of(index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(indent_of(index), 0, 0, 0);
+        return QStyledItemDelegate::editorEvent(event, model, shifted, index);
+    }
+
+private:
+    static int indent_of(const QModelIndex &index)
+    {
+        const auto *model = qobject_cast<const ImportReviewModel *>(index.model());
+        return model && index.row() < model->review_rows().size() ? model->review_rows().at(index.row()).indent : 0;
+    }
+};
+
 } // namespace
 
 ImportWorkspaceDialog::ImportWorkspaceDialog(const QList<core::WorkspaceDiff> &diffs, const QString &source_filename,
@@ -144,7 +183,7 @@ ImportWorkspaceDialog::~ImportWorkspaceDialog() = default;
 
 void ImportWorkspaceDialog::_init_ui()
 {
-    setStyleSheet(QString::fromLatin1(kImportStyle));
+    setStyleSheet(kept_colours(kImportStyle));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 18);
     layout->setSpacing(10);
@@ -161,7 +200,7 @@ void ImportWorkspaceDialog::_init_ui()
     auto *title_label = new QLabel(title, this);
     title_label->setTextFormat(Qt::RichText);
     title_label->setObjectName(QStringLiteral("importTitle"));
-    title_label->setStyleSheet(QStringLiteral("font-size: 15px; color: #FFFFFF;"));
+    title_label->setStyleSheet(kept_colours("font-size: 15px; color: #FFFFFF;"));
     title_row->addWidget(title_label);
     title_row->addStretch();
     layout->addLayout(title_row);
@@ -171,7 +210,7 @@ void ImportWorkspaceDialog::_init_ui()
                        "<b>unticked</b> so your personal items are kept unless you choose to remove them."),
         this);
     description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px;"));
+    description->setStyleSheet(kept_colours("color: #94A3B8; font-size: 12px;"));
     layout->addWidget(description);
 
     m_model = new ImportReviewModel(m_diffs, this);
@@ -184,7 +223,8 @@ void ImportWorkspaceDialog::_init_ui()
     m_view->setUniformItemSizes(true);
     m_view->setWordWrap(false);
     m_view->setTextElideMode(Qt::ElideRight);
-    m_view->setStyleSheet(QString::fromLatin1(kReviewListStyle) + FLUENT_SCROLLBAR_STYLESHEET);
+    m_view->setItemDelegate(new IndentDelegate(m_view));
+    m_view->setStyleSheet(kept_colours(kReviewListStyle) + FLUENT_SCROLLBAR_STYLESHEET);
     layout->addWidget(m_view, 1);
 
     auto *buttons = new QHBoxLayout();
@@ -193,7 +233,7 @@ void ImportWorkspaceDialog::_init_ui()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     m_btn_apply = new QPushButton(QStringLiteral("Apply Import"), this);
-    m_btn_apply->setStyleSheet(QString::fromLatin1(kApplyStyle));
+    m_btn_apply->setStyleSheet(kept_colours(kApplyStyle));
     connect(m_btn_apply, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(m_btn_apply);
     layout->addLayout(buttons);
