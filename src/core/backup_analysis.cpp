@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <unordered_map>
 
 namespace kestrune::core {
@@ -144,33 +146,72 @@ IncomingKeys keys_of(const json &item)
     return keys;
 }
 
-bool first_pass_match(const LocalItem &local, const IncomingKeys &in)
+// The local items by the keys the two passes compare, each list in
+// ascending id order. Matching through them gives exactly the item a scan
+// in id order would: the lowest unmatched one that qualifies.
+class LocalIndex
 {
-    if (in.target.startsWith(kVirtualScheme) && local.target.startsWith(kVirtualScheme)) {
-        const QString local_name = local.folder_name.isEmpty() ? text_of(local.row["name"]) : local.folder_name;
-        return text_lower(local_name) == text_lower(in.folder_name);
+public:
+    explicit LocalIndex(std::vector<LocalItem> &locals)
+        : m_locals(locals)
+    {
+        for (int i = 0; i < int(locals.size()); ++i) {
+            const LocalItem &local = locals[size_t(i)];
+            const bool folder_link = local.target.startsWith(kVirtualScheme);
+            (folder_link ? m_folder_targets : m_plain_targets)[text_lower(local.target)].ids.push_back(i);
+            if (folder_link) {
+                const QString name = local.folder_name.isEmpty() ? text_of(local.row["name"]) : local.folder_name;
+                m_folders[text_lower(name)].ids.push_back(i);
+            }
+            QString type = text_of(local.row["item_type"]);
+            if (type.isEmpty())
+                type = QStringLiteral("FILE");
+            m_names[type + QChar(0x1f) + text_lower(textnum::strip(text_of(local.row["name"])))].ids.push_back(i);
+        }
     }
-    return !in.target.isEmpty() && text_lower(local.target) == text_lower(in.target);
-}
 
-bool second_pass_match(const LocalItem &local, const IncomingKeys &in)
-{
-    QString type = text_of(local.row["item_type"]);
-    if (type.isEmpty())
-        type = QStringLiteral("FILE");
-    return type == in.type && text_lower(textnum::strip(text_of(local.row["name"]))) == text_lower(in.name);
-}
+    LocalItem *match(const IncomingKeys &in)
+    {
+        int found = -1;
+        if (in.target.startsWith(kVirtualScheme)) {
+            found = lowest(first_free(m_folders, text_lower(in.folder_name)),
+                           first_free(m_plain_targets, text_lower(in.target)));
+        } else if (!in.target.isEmpty()) {
+            const QString target = text_lower(in.target);
+            found = lowest(first_free(m_plain_targets, target), first_free(m_folder_targets, target));
+        }
+        if (found < 0)
+            found = first_free(m_names, in.type + QChar(0x1f) + text_lower(in.name));
+        return found < 0 ? nullptr : &m_locals[size_t(found)];
+    }
 
-LocalItem *match_of(std::vector<LocalItem> &locals, const IncomingKeys &in)
-{
-    for (LocalItem &local : locals)
-        if (!local.matched && first_pass_match(local, in))
-            return &local;
-    for (LocalItem &local : locals)
-        if (!local.matched && second_pass_match(local, in))
-            return &local;
-    return nullptr;
-}
+private:
+    struct Bucket
+    {
+        std::vector<int> ids;
+        size_t cursor = 0; // every id before it is matched
+    };
+    using Buckets = QHash<QString, Bucket>;
+
+    int first_free(Buckets &buckets, const QString &key)
+    {
+        const auto found = buckets.find(key);
+        if (found == buckets.end())
+            return -1;
+        Bucket &bucket = *found;
+        while (bucket.cursor < bucket.ids.size() && m_locals[size_t(bucket.ids[bucket.cursor])].matched)
+            ++bucket.cursor;
+        return bucket.cursor < bucket.ids.size() ? bucket.ids[bucket.cursor] : -1;
+    }
+
+    static int lowest(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+    std::vector<LocalItem> &m_locals;
+    Buckets m_plain_targets;
+    Buckets m_folder_targets;
+    Buckets m_folders;
+    Buckets m_names;
+};
 
 bool changed(const LocalItem &local, const json &incoming, const IncomingKeys &in)
 {
@@ -187,9 +228,10 @@ bool changed(const LocalItem &local, const json &incoming, const IncomingKeys &i
 void compare_with_local(WorkspaceDiff &diff, Connection &conn, const std::vector<json> &incoming_items)
 {
     std::vector<LocalItem> locals = local_items_of(conn, *diff.local_ws_id);
+    LocalIndex index(locals);
     for (const json &item : incoming_items) {
         const IncomingKeys in = keys_of(item);
-        LocalItem *local = match_of(locals, in);
+        LocalItem *local = index.match(in);
         if (!local) {
             diff.to_add.push_back(item);
             continue;
