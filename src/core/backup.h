@@ -1,21 +1,26 @@
 #pragma once
 
-// Backups and shared workspace files. A full backup holds every workspace,
-// its desktop items and the settings; a workspace file (".kestrune") holds
-// chosen workspaces with their desktop items, to be reviewed and merged
-// into another installation. Files are JSON, written to a temporary name
-// and renamed into place. Every operation reports failure by its result
-// and logs why; nothing is thrown to the caller.
+// Backups and shared workspace files. A full backup holds every workspace
+// with its virtual folders, folder entries, desktop items, smart rules and
+// the settings; a workspace file (".kestrune") holds chosen workspaces with
+// the same rows, to be reviewed and merged into another installation.
 //
-// Carried so far: workspaces and their desktop items (and the settings in
-// a full backup). Virtual folders, their entries and smart rules are not
-// written or read yet.
+// The two writers throw every failure to their caller; the readers and the
+// appliers report an expected failure by their result, log one line on
+// "kestrune.core.backup" and leave the database as it was. Every write runs
+// in one transaction: it lands whole or not at all.
+//
+// Rows read from files stay JSON objects (insertion-ordered) all the way to
+// the statement that stores them: what a file holds decides which defaults
+// apply (a missing key) and which errors stop the work (a value of the
+// wrong type), so no field is converted before a step asks for it.
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <optional>
@@ -24,20 +29,10 @@ namespace kestrune::core {
 
 class DatabaseManager;
 
-// One desktop item as a file carries it.
-struct IncomingItem
-{
-    QString item_type = QStringLiteral("FILE");
-    QString name = QStringLiteral("Item");
-    QString target_path{};
-    qint64 pos_x = 40;
-    qint64 pos_y = 40;
-    std::optional<QString> icon_path{};
-};
-
-// The analysis of one incoming workspace: whether it is new here or the
-// same (by uuid) as a local one, the name it would get, and the items that
-// the local workspace lacks.
+// The review of one incoming workspace: new here or the same (by uuid) as
+// a local one, the name it gets, and which desktop items an import would
+// add, update and remove. Built by the analysis, read unchanged by the
+// import dialog and the apply step.
 struct WorkspaceDiff
 {
     QString ws_uuid{};
@@ -45,23 +40,37 @@ struct WorkspaceDiff
     QString resolved_name{};
     QString status{}; // "NEW" or "EXISTING"
     std::optional<qint64> local_ws_id{};
-    QString description{};
-    QString icon = QStringLiteral("workspace_default");
-    QString color = QStringLiteral("#4A90E2");
-    QString wallpaper_type = QStringLiteral("COLOR");
-    QString wallpaper_value = QStringLiteral("#0D0F18");
-    QList<IncomingItem> to_add{};
+    nlohmann::ordered_json ws_metadata = nlohmann::ordered_json::object();
+    nlohmann::ordered_json to_add = nlohmann::ordered_json::array();
+    nlohmann::ordered_json to_update = nlohmann::ordered_json::array();
+    nlohmann::ordered_json to_remove = nlohmann::ordered_json::array();
+    nlohmann::ordered_json virtual_folders = nlohmann::ordered_json::array();
+    nlohmann::ordered_json virtual_folder_items = nlohmann::ordered_json::array();
+    nlohmann::ordered_json smart_rules = nlohmann::ordered_json::array();
+    std::optional<QString> wallpaper_warning{};
 };
 
-// The user's choice for one incoming workspace; absent from the map means
-// everything of it.
+// What the user ticked for one incoming workspace. A missing set means
+// "the default": every addition, every update, no removal.
 struct WorkspaceImportSelection
 {
     bool import_workspace = true;
-    // Indices into `to_add`; nothing means all.
-    std::optional<QList<int>> add_indices{};
+    std::optional<QSet<int>> add_indices{};
+    std::optional<QSet<int>> update_indices{};
+    std::optional<QSet<qint64>> remove_ids{};
 };
+// Keyed by `WorkspaceDiff::ws_uuid`; a workspace missing from the map is
+// imported with the defaults.
 using ImportSelections = QHash<QString, WorkspaceImportSelection>;
+
+// How far a restored file is trusted.
+struct RestoreOptions
+{
+    // A file picked from anywhere (not one of our saved backups): its risky
+    // targets are recorded for a question before their first launch and its
+    // folder entries on other machines are skipped, as an import does.
+    bool from_outside = false;
+};
 
 class BackupManager
 {
@@ -69,28 +78,36 @@ public:
     explicit BackupManager(std::shared_ptr<DatabaseManager> db_manager);
     DatabaseManager *db_manager() const { return m_db_manager.get(); }
 
-    // Writes the given workspaces (in display order) with their desktop
-    // items; false when none of the ids is a workspace or writing failed.
-    bool export_workspaces_kestrune(const QString &export_path, const QList<qint64> &workspace_ids);
+    // Writes the workspaces (all when `workspace_ids` is absent) with their
+    // folders, entries, rules and items. False, writing nothing, when no
+    // workspace matched. Database and file errors are thrown.
+    bool export_workspaces_kestrune(const QString &export_path,
+                                    const std::optional<QList<qint64>> &workspace_ids = std::nullopt);
     // One diff per incoming workspace of a workspace file or a full backup;
-    // nothing when the file cannot be read or is of another kind.
+    // nothing (logged) when the file cannot be read or its content is bad.
     std::optional<QList<WorkspaceDiff>> analyze_kestrune_file(const QString &import_path);
-    // The same for a document read_import_file gave (on a worker); `source`
-    // names it in the log.
+    // The same for a document that was already read (on a worker).
     std::optional<QList<WorkspaceDiff>> analyze_kestrune_document(const nlohmann::ordered_json &document,
-                                                                  const QString &source);
-    // Adds what the selections keep, in one transaction: all or nothing.
-    bool apply_kestrune_import(const QList<WorkspaceDiff> &diffs, const ImportSelections &selections);
+                                                                  const QString &import_path);
+    // Writes what the selections keep, in one transaction; false (logged)
+    // when it was rolled back.
+    bool apply_kestrune_import(const QList<WorkspaceDiff> &diffs, const ImportSelections &selections = {});
 
-    // Writes a full backup, creating missing folders.
+    // Writes a full backup, creating missing folders; throws on failure.
     bool export_backup_json(const QString &export_path);
-    // Restores a full backup in one transaction: its workspaces replace the
-    // local ones of the same uuid (items included) or are added, its
-    // settings are stored; workspaces it does not name stay.
-    bool import_backup_json(const QString &import_path);
-    bool import_backup_document(const nlohmann::ordered_json &document, const QString &source);
+    // Checks and merges a full backup in one transaction; nothing is ever
+    // deleted. False (logged) when nothing was changed.
+    bool import_backup_json(const QString &import_path, const RestoreOptions &options = {});
+    bool import_backup_document(const nlohmann::ordered_json &document, const QString &import_path,
+                                const RestoreOptions &options = {});
+
+    // A name whose lower-cased form is not in `taken_lower_names`.
+    static QString _disambiguate_name(const QString &desired_name, const QSet<QString> &taken_lower_names);
 
 private:
+    std::optional<QList<WorkspaceDiff>> _analyze_kestrune_file_unchecked(const nlohmann::ordered_json &document);
+    void _restore(const nlohmann::ordered_json &data, const RestoreOptions &options);
+
     std::shared_ptr<DatabaseManager> m_db_manager;
 };
 

@@ -1,6 +1,11 @@
 #include "core/factory_reset.h"
 
+#include "base/atomic_file.h"
 #include "base/config.h"
+#include "core/backup.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -8,7 +13,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include <ctime>
+#include <stdexcept>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcFactoryReset, "kestrune.core.factory_reset")
 
@@ -144,6 +153,40 @@ bool apply_pending_factory_reset(const QString &data_dir)
     else
         qCInfo(lcFactoryReset) << "Factory reset applied: Kestrune data folder restored to first-install state";
     return true;
+}
+
+QString request_factory_reset(const QString &data_dir)
+{
+    const QString marker = reset_marker_path(data_dir);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QString error;
+    if (!write_file_atomically(marker, QByteArrayLiteral("{\"requested_at\": ") + QByteArray::number(now) + '}', &error))
+        throw std::runtime_error(("Cannot write " + marker + ": " + error).toStdString());
+    return marker;
+}
+
+bool is_factory_reset_pending(const QString &data_dir)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(reset_marker_path(data_dir)).constData(), &info) == 0;
+}
+
+void cancel_factory_reset(const QString &data_dir)
+{
+    const QByteArray marker = QFile::encodeName(reset_marker_path(data_dir));
+    if (::unlink(marker.constData()) != 0 && errno != ENOENT)
+        throw std::system_error(last_errno(), "Cannot remove the factory reset marker");
+}
+
+QString default_backup_path()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return get_backups_dir(true) + QStringLiteral("/kestrune_backup_before_reset_") + QString::fromLatin1(stamp)
+           + QStringLiteral(".json");
 }
 
 } // namespace kestrune::core

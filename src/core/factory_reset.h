@@ -25,4 +25,14 @@ QString reset_marker_path(const QString &data_dir = QString());
 // marker is thrown after the wipe.
 bool apply_pending_factory_reset(const QString &data_dir = QString());
 
+// Writes the marker ({"requested_at": N}, N whole seconds), replacing one
+// that is there; returns its path. A write error is thrown.
+QString request_factory_reset(const QString &data_dir = QString());
+bool is_factory_reset_pending(const QString &data_dir = QString());
+// Removes the marker; a missing one is no error, any other error is thrown.
+void cancel_factory_reset(const QString &data_dir = QString());
+// "kestrune_backup_before_reset_YYYYMMDD-HHMMSS.json" in the backups folder,
+// which is created; the caller writes the file.
+QString default_backup_path();
+
 } // namespace kestrune::core

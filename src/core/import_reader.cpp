@@ -31,12 +31,16 @@ ImportFileReader::~ImportFileReader()
     m_pool->waitForDone();
 }
 
-void ImportFileReader::read(const QString &path, QObject *context, Done done)
+void ImportFileReader::read(const QString &path, QObject *context, Done done, Prepare prepare)
 {
     const quint64 ticket = m_next_ticket++;
     m_waiting.insert(ticket, Waiting{context, std::move(done)});
-    m_pool->start(guard_entry(lcBackup(), "reading an import file", [this, ticket, path, stop = m_stop] {
-        auto result = std::make_shared<const ImportRead>(read_import_file(path, stop.get()));
+    m_pool->start(guard_entry(lcBackup(), "reading an import file", [this, ticket, path, stop = m_stop,
+                                                                     prepare = std::move(prepare)] {
+        ImportRead read = read_import_file(path, stop.get());
+        if (read.document && prepare && !stop->load())
+            prepare(path, read);
+        auto result = std::make_shared<const ImportRead>(std::move(read));
         // The reader waits for this task before it goes, so it is there.
         if (!stop->load())
             Q_EMIT read_done(ticket, path, std::move(result));

@@ -29,13 +29,16 @@ class ImportFileReader : public QObject
     Q_OBJECT
 public:
     using Done = std::function<void(const QString &path, const ImportRead &read)>;
+    // Runs on the worker after a successful read; it must touch no widget
+    // and use a database connection of its own.
+    using Prepare = std::function<void(const QString &path, ImportRead &read)>;
 
     explicit ImportFileReader(QObject *parent = nullptr);
     ~ImportFileReader() override;
 
     // Starts reading `path` and returns at once; `done` runs later on this
     // object's thread, if `context` is still there then.
-    void read(const QString &path, QObject *context, Done done);
+    void read(const QString &path, QObject *context, Done done, Prepare prepare = {});
 
 Q_SIGNALS:
     // Emitted on the worker; taken on this object's thread through a

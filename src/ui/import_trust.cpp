@@ -1,7 +1,6 @@
 #include "ui/import_trust.h"
 
 #include "core/database.h"
-#include "core/json_text.h"
 #include "base/textnum.h"
 #include "core/tracked_path_match.h"
 #include "base/profile.h"
@@ -42,11 +41,8 @@ std::optional<QStringList> read_untrusted(core::DatabaseManager &db)
 
 void store_untrusted(core::DatabaseManager &db, const QStringList &targets)
 {
-    Json list = Json::array();
-    for (const QString &target : targets)
-        list.push_back(target.toStdString());
-    // Written as the import writes it, ", " between the entries.
-    db.set_setting(QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY), core::spaced_json_text(list));
+    // Written as the import writes it: ", " between the entries, \\u escapes.
+    db.set_setting(QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY), core::untrusted_targets_text(targets));
 }
 
 // The folder path without trailing separators, then `separator`.
@@ -68,31 +64,13 @@ QString confirmation_text(const QString &target)
     return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
 }
 
-// The Linux desktop starts the program a desktop entry names when it is
-// opened, so a shared one is as much a program as a script.
-bool is_linux_launcher(const QString &target)
-{
-    return platform::current_profile() == platform::PlatformProfile::linux
-        && target.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
-}
-
 } // namespace
-
-std::optional<ImportTargetRisk> classify_import_target_risk(const QString &target)
-{
-    const QString text = textnum::strip(target);
-    if (text.isEmpty())
-        return std::nullopt;
-    if (platform::paths::is_program_path(text) || is_linux_launcher(text))
-        return ImportTargetRisk::Program;
-    return std::nullopt;
-}
 
 bool confirm_imported_target_launch(QWidget *parent, const std::shared_ptr<core::DatabaseManager> &db,
                                     const QString &target)
 {
     if (!db)
-        return !classify_import_target_risk(target).has_value();
+        return classify_import_target_risk(target).isEmpty();
     try {
         const std::optional<QStringList> untrusted = read_untrusted(*db);
         if (!untrusted)
@@ -101,7 +79,7 @@ bool confirm_imported_target_launch(QWidget *parent, const std::shared_ptr<core:
         if (!untrusted->contains(key))
             return true;
         const Prompts::Button answer = prompts().warning(parent, QStringLiteral("Confirm Imported Program / Script"),
-                                                         confirmation_text(key),
+                                                         confirmation_text(target),
                                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return false;

@@ -5,6 +5,8 @@
 // (a JSON list of target texts) until the user agrees to run one; a target
 // in the list is launched only after a warning box answered Yes.
 
+#include "core/import_risk.h"
+
 #include <QString>
 
 #include <memory>
@@ -18,16 +20,9 @@ class DatabaseManager;
 
 namespace kestrune::ui {
 
-inline constexpr auto IMPORTED_UNTRUSTED_TARGETS_KEY = "imported_untrusted_targets";
-
-// The kind of harm launching a target can do, when it can do any.
-enum class ImportTargetRisk {
-    Program,  // a program or script of either platform
-};
-
-// The risk class of a target text; nothing for a target that only opens a
-// document, a folder or a location.
-std::optional<ImportTargetRisk> classify_import_target_risk(const QString &target);
+using core::IMPORTED_UNTRUSTED_TARGETS_KEY;
+// "network", "program" or "" (see core/import_risk.h).
+using core::classify_import_target_risk;
 
 // Whether `target` may be launched. Without a database nothing is asked and
 // only targets of a risk class are refused. With one, a target in the

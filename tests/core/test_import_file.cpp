@@ -180,7 +180,7 @@ TEST_F(ImportFile, AFilePastTheSizeCapIsRefusedUnread)
 
     const core::ImportRead read = core::read_import_file(name);
     EXPECT_FALSE(read.document.has_value());
-    EXPECT_EQ(read.refusal, QStringLiteral("The file is larger than 256 MB."));
+    EXPECT_EQ(read.refusal, QStringLiteral("The file is larger than 64 MB."));
 }
 
 TEST_F(ImportFile, AMissingOrForeignFileIsNoRefusalToExplain)

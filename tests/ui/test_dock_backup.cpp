@@ -57,7 +57,7 @@ protected:
     {
         const QString path = m_dir + QLatin1Char('/') + name;
         core::BackupManager source(m_db);
-        EXPECT_TRUE(source.export_workspaces_kestrune(path, {m_home}));
+        EXPECT_TRUE(source.export_workspaces_kestrune(path, QList<qint64>{m_home}));
         // Imported here, the same uuid would merge into "Home": a file
         // from another installation carries uuids of its own.
         QFile file(path);
@@ -270,7 +270,9 @@ TEST_F(DockBackup, ExportReportsTheCountAndThePathAsPlainText)
 
 TEST_F(DockBackup, AFailedWriteShowsExportFailedAndNoSignal)
 {
-    m_script->expect(PromptKind::SaveFile, PromptAnswer::choose({m_dir + QStringLiteral("/missing/folder/x")}));
+    // A folder stands where the file would go: the write cannot replace it.
+    ASSERT_TRUE(QDir().mkpath(m_dir + QStringLiteral("/taken.kestrune")));
+    m_script->expect(PromptKind::SaveFile, PromptAnswer::choose({m_dir + QStringLiteral("/taken")}));
     m_script->expect(PromptKind::Critical);
     const ui::dialogs::ScopedModalRunner runner(test::driving([](QDialog &dialog) { dialog.accept(); }));
     watchSignals();
@@ -395,7 +397,7 @@ TEST_F(DockBackup, TheImportEntryPicksAFileAndReviewsIt)
     m_script->expect(PromptKind::OpenFile, PromptAnswer::choose({path}));
     QString reviewed;
     const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &dialog) {
-        reviewed = dialog.findChild<QLabel *>()->text();
+        reviewed = dialog.findChild<QLabel *>(QStringLiteral("importTitle"))->text();
         dialog.reject();
     }));
     EXPECT_FALSE(handled([&] { dock()._import_workspaces_kestrune(); }));
@@ -404,7 +406,8 @@ TEST_F(DockBackup, TheImportEntryPicksAFileAndReviewsIt)
     EXPECT_EQ(m_script->asked().at(0).initial, documents());
     EXPECT_EQ(m_script->asked().at(0).filter,
               QStringLiteral("Kestrune Workspace (*.kestrune);;JSON Backup (*.json);;All Files (*.*)"));
-    EXPECT_EQ(reviewed, QStringLiteral("Workspaces in shared.kestrune:"));
+    EXPECT_EQ(reviewed, QStringLiteral("<b>Import Workspaces</b> <span style='color:#94A3B8; font-size:12px;'>"
+                                       "(shared.kestrune)</span>"));
 }
 
 // ---- presets ---------------------------------------------------------------------

@@ -123,7 +123,7 @@ TEST(ImportTrust, ALauncherIsAProgramWhereOpeningItRunsIt)
     };
     for (const auto &row : rows) {
         const platform::ScopedProfile profile(row.profile);
-        EXPECT_EQ(ui::classify_import_target_risk(QString::fromUtf8(row.target)).has_value(), row.program)
+        EXPECT_EQ(ui::classify_import_target_risk(QString::fromUtf8(row.target)) == QLatin1String("program"), row.program)
             << row.target;
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/dialogs/backup_dialogs.h"
 
 #include "core/backup.h"
+#include "core/backup_folder.h"
 #include "core/database.h"
 #include "core/import_reader.h"
 #include "ui/common.h"
@@ -53,9 +54,13 @@ void BackupManagerDialog::reload()
 
 void BackupManagerDialog::back_up_now()
 {
-    const QString name = QStringLiteral("kestrune_backup_%1.json")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    if (!m_backup_mgr->export_backup_json(m_backups_dir + QLatin1Char('/') + name))
+    bool written = false;
+    try {
+        written = core::create_auto_backup(m_db, QStringLiteral("kestrune_backup"), m_backups_dir).has_value();
+    } catch (const std::exception &) {
+        // Told below; the export throws what went wrong.
+    }
+    if (!written)
         prompts().critical(this, QStringLiteral("Backup Failed"), QStringLiteral("Failed to export backup file."));
     reload();
 }
@@ -71,14 +76,19 @@ void BackupManagerDialog::restore_selected()
         != QMessageBox::Yes)
         return;
     // Read and parsed on a worker; the restore itself follows here.
+    // Read, parsed and restored on a worker with a connection of its own.
     m_import_reader->read(path, this, [this](const QString &read_path, const core::ImportRead &read) {
-        if (!read.document || !m_backup_mgr->import_backup_document(*read.document, read_path)) {
+        if (!read.document)
+            core::log_import_read_failure(read, read_path, core::ImportFileKind::Backup);
+        if (!read.document || !read.prepared.has_value() || !std::any_cast<bool>(read.prepared)) {
             const QString why = read.refusal.isEmpty() ? QString() : QStringLiteral("\n\n") + read.refusal;
             prompts().critical(this, QStringLiteral("Restore Failed"),
                                QStringLiteral("Could not restore backup from this file.") + why);
             return;
         }
         Q_EMIT backup_restored();
+    }, [db = m_db](const QString &read_path, core::ImportRead &read) {
+        read.prepared = core::BackupManager(db).import_backup_document(*read.document, read_path);
     });
 }
 

@@ -1,11 +1,18 @@
 #include "ui/dialogs/sharing_dialogs.h"
 
 #include "ui/common.h"
+#include "ui/dialogs/import_review_model.h"
+#include "ui/icons.h"
+#include "ui/styles/palette.h"
 #include "ui/dialogs/list_dialog_frame.h"
 #include "ui/prompts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -33,6 +40,29 @@ QListWidgetItem *add_check(QListWidget *list, const QString &text, bool checked)
     return item;
 }
 
+// Letters, numbers, blanks, "-" and "_" stay; every other code point
+// becomes one "_".
+QString suggested_file_stem(const QString &name)
+{
+    QString kept;
+    for (const char32_t code : name.toUcs4()) {
+        const QChar::Category category = QChar::category(code);
+        const bool letter = category == QChar::Letter_Uppercase || category == QChar::Letter_Lowercase
+                            || category == QChar::Letter_Titlecase || category == QChar::Letter_Modifier
+                            || category == QChar::Letter_Other;
+        const bool number = category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
+                            || category == QChar::Number_Other;
+        if (letter || number || code == U' ' || code == U'-' || code == U'_')
+            kept += QString::fromUcs4(&code, 1);
+        else
+            kept += QLatin1Char('_');
+    }
+    kept = kept.trimmed();
+    while (kept.startsWith(QLatin1Char(' ')))
+        kept.remove(0, 1);
+    return kept.isEmpty() ? QStringLiteral("Workspace") : kept;
+}
+
 } // namespace
 
 ExportWorkspacesDialog::ExportWorkspacesDialog(const QList<core::Workspace> &workspaces,
@@ -45,7 +75,7 @@ ExportWorkspacesDialog::ExportWorkspacesDialog(const QList<core::Workspace> &wor
     m_list = new QListWidget(this);
     for (const core::Workspace &workspace : m_workspaces)
         add_check(m_list, workspace.name,
-                  preselected_ids && workspace.id && preselected_ids->contains(*workspace.id));
+                  workspace.id && (!preselected_ids || preselected_ids->contains(*workspace.id)));
     layout->addWidget(m_list);
     add_buttons(layout, this, QStringLiteral("Export"));
 }
@@ -67,8 +97,7 @@ QString ExportWorkspacesDialog::suggested_filename() const
     for (const core::Workspace &workspace : m_workspaces) {
         if (workspace.id != ids.first())
             continue;
-        static const QRegularExpression unsafe(QStringLiteral("[<>:\"/\\\\|?*\\x00-\\x1F]"));
-        return QString(workspace.name).replace(unsafe, QStringLiteral("_")) + QStringLiteral(".kestrune");
+        return suggested_file_stem(workspace.name) + QStringLiteral(".kestrune");
     }
     return QStringLiteral("Kestrune_Workspaces.kestrune");
 }
@@ -83,32 +112,136 @@ void ExportWorkspacesDialog::accept()
     QDialog::accept();
 }
 
+namespace {
+
+constexpr auto kImportStyle =
+    "QDialog { background-color: #12141F; color: #FFFFFF; border: 1px solid #2D3748; border-radius: 12px; }"
+    " QLabel { color: #E2E8F0; font-size: 12px; }"
+    " QPushButton { background-color: #2D3748; color: #FFFFFF; border-radius: 7px; padding: 7px 16px;"
+    " font-size: 12px; font-weight: 600; border: 1px solid rgba(255, 255, 255, 0.12); }"
+    " QPushButton:hover { background-color: #374151; }";
+constexpr auto kApplyStyle = "QPushButton { background-color: #2563EB; color: #FFFFFF; font-weight: 700;"
+                             " border: 1px solid #60A5FA; padding: 8px 22px; }"
+                             " QPushButton:hover { background-color: #1D4ED8; }";
+constexpr auto kReviewListStyle = "QListView { background-color: #161926; border: 1px solid #2D3748;"
+                                  " border-radius: 8px; padding: 10px 12px; }";
+
+// The review's colours are its own under every theme.
+QString kept_colours(const char *sheet)
+{
+    static const QRegularExpression colour(QStringLiteral("(#[0-9A-Fa-f]{6}|rgba\\([^)]*\\))\\s*;"));
+    return QString::fromLatin1(sheet).replace(colour, QStringLiteral("\\1 ") + styles::KEEP_COLOR + QLatin1Char(';'));
+}
+
+// Indents each row by its own depth; the rest is the standard painting.
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(indent_of(index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(indent_of(index), 0, 0, 0);
+        return QStyledItemDelegate::editorEvent(event, model, shifted, index);
+    }
+
+private:
+    static int indent_of(const QModelIndex &index)
+    {
+        const auto *model = qobject_cast<const ImportReviewModel *>(index.model());
+        return model && index.row() < model->review_rows().size() ? model->review_rows().at(index.row()).indent : 0;
+    }
+};
+
+} // namespace
+
 ImportWorkspaceDialog::ImportWorkspaceDialog(const QList<core::WorkspaceDiff> &diffs, const QString &source_filename,
                                              QWidget *parent)
     : QDialog(parent)
     , m_diffs(diffs)
+    , m_source_filename(source_filename)
 {
-    QVBoxLayout *layout = frame_list_dialog(this, QStringLiteral("Import Workspaces"),
-                                       QStringLiteral("Workspaces in ") + source_filename + QLatin1Char(':'));
-    m_list = new QListWidget(this);
-    for (const core::WorkspaceDiff &diff : m_diffs) {
-        const QString what = diff.status == QStringLiteral("NEW") ? QStringLiteral("new") : QStringLiteral("merge");
-        // Joined, not filled in: a name may hold "%1".
-        add_check(m_list,
-                  diff.resolved_name + QStringLiteral(" (") + what + QStringLiteral(", ")
-                      + QString::number(diff.to_add.size()) + QStringLiteral(" item(s) to add)"),
-                  true);
-    }
-    layout->addWidget(m_list);
-    add_buttons(layout, this, QStringLiteral("Import"));
+    setWindowTitle(QStringLiteral("Import Workspaces (.kestrune)"));
+    setFixedSize(580, 520);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setModal(true);
+    _init_ui();
+    apply_window_theme(this);
+    center_window_safely(this, parent, 100);
+}
+
+ImportWorkspaceDialog::~ImportWorkspaceDialog() = default;
+
+void ImportWorkspaceDialog::_init_ui()
+{
+    setStyleSheet(kept_colours(kImportStyle));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 18, 22, 18);
+    layout->setSpacing(10);
+
+    auto *title_row = new QHBoxLayout();
+    auto *glyph = new QLabel(this);
+    glyph->setPixmap(render_svg_pixmap(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 22));
+    title_row->addWidget(glyph);
+    // The file's name is someone else's text: escaped into the markup.
+    QString title = QStringLiteral("<b>Import Workspaces</b>");
+    if (!m_source_filename.isEmpty())
+        title += QStringLiteral(" <span style='color:#94A3B8; font-size:12px;'>(") + m_source_filename.toHtmlEscaped()
+                 + QStringLiteral(")</span>");
+    auto *title_label = new QLabel(title, this);
+    title_label->setTextFormat(Qt::RichText);
+    title_label->setObjectName(QStringLiteral("importTitle"));
+    title_label->setStyleSheet(kept_colours("font-size: 15px; color: #FFFFFF;"));
+    title_row->addWidget(title_label);
+    title_row->addStretch();
+    layout->addLayout(title_row);
+
+    auto *description = new QLabel(
+        QStringLiteral("Review what will be added, updated, or removed. Items missing from the file start "
+                       "<b>unticked</b> so your personal items are kept unless you choose to remove them."),
+        this);
+    description->setWordWrap(true);
+    description->setStyleSheet(kept_colours("color: #94A3B8; font-size: 12px;"));
+    layout->addWidget(description);
+
+    m_model = new ImportReviewModel(m_diffs, this);
+    m_view = new QListView(this);
+    m_view->setObjectName(QStringLiteral("importReview"));
+    m_view->setModel(m_model);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    // One row height for all: the view never measures rows off screen.
+    m_view->setUniformItemSizes(true);
+    m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
+    m_view->setItemDelegate(new IndentDelegate(m_view));
+    m_view->setStyleSheet(kept_colours(kReviewListStyle) + FLUENT_SCROLLBAR_STYLESHEET);
+    layout->addWidget(m_view, 1);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    m_btn_apply = new QPushButton(QStringLiteral("Apply Import"), this);
+    m_btn_apply->setStyleSheet(kept_colours(kApplyStyle));
+    connect(m_btn_apply, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(m_btn_apply);
+    layout->addLayout(buttons);
 }
 
 core::ImportSelections ImportWorkspaceDialog::get_selections() const
 {
-    core::ImportSelections selections;
-    for (int row = 0; row < m_list->count() && row < m_diffs.size(); ++row)
-        selections.insert(m_diffs.at(row).ws_uuid, {m_list->item(row)->checkState() == Qt::Checked, std::nullopt});
-    return selections;
+    return m_model->selections();
 }
 
 } // namespace kestrune::ui::dialogs

@@ -11,7 +11,9 @@
 
 #include <optional>
 
+class QListView;
 class QListWidget;
+class QPushButton;
 
 namespace kestrune::ui::dialogs {
 
@@ -38,23 +40,41 @@ private:
     QListWidget *m_list = nullptr;
 };
 
-// The incoming workspaces of a file, each with a check box; accepted when
-// the user confirms the import.
+} // namespace kestrune::ui::dialogs
+
+namespace kestrune::ui::dialogs {
+class ImportReviewModel;
+}
+
+namespace kestrune::ui::dialogs {
+
+// The review of an incoming file: one block per workspace (new or
+// existing, its name after any renaming, a wallpaper note) with a check
+// box per desktop item to add, update or remove; risky targets are tagged
+// and those on other machines start unticked. Accepted by "Apply Import".
 class ImportWorkspaceDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    ImportWorkspaceDialog(const QList<core::WorkspaceDiff> &diffs, const QString &source_filename,
+    ImportWorkspaceDialog(const QList<core::WorkspaceDiff> &diffs, const QString &source_filename = QString(),
                           QWidget *parent = nullptr);
+    ~ImportWorkspaceDialog() override;
 
-    // Per incoming uuid: whether to import it, with all its new items.
+    // Every workspace with all four keys, from the boxes as they are now.
     core::ImportSelections get_selections() const;
-    QListWidget *list() const { return m_list; }
+    ImportReviewModel *review_model() const { return m_model; }
+    QListView *review_view() const { return m_view; }
+    QPushButton *btn_apply() const { return m_btn_apply; }
 
 private:
+    void _init_ui();
+
     QList<core::WorkspaceDiff> m_diffs;
-    QListWidget *m_list = nullptr;
+    QString m_source_filename;
+    ImportReviewModel *m_model = nullptr;
+    QListView *m_view = nullptr;
+    QPushButton *m_btn_apply = nullptr;
 };
 
 } // namespace kestrune::ui::dialogs

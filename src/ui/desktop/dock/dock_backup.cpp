@@ -75,6 +75,18 @@ int run_and_delete(Dialog *created, Read &&read)
     return result;
 }
 
+// A writer throws what went wrong; the user is told it failed.
+template<class Write>
+bool export_reported(const QLoggingCategory &category, Write &&write)
+{
+    try {
+        return write();
+    } catch (const std::exception &error) {
+        qCWarning(category).noquote() << "Export failed:" << error.what();
+        return false;
+    }
+}
+
 } // namespace
 
 QMenu *KestruneDock::_build_backup_menu()
@@ -145,7 +157,7 @@ void KestruneDock::_export_workspaces_kestrune(std::optional<QList<qint64>> pres
         return;
     if (!path.endsWith(kWorkspaceSuffix, Qt::CaseInsensitive))
         path += kWorkspaceSuffix;
-    if (m_backup_mgr->export_workspaces_kestrune(path, ids))
+    if (export_reported(lcDock(), [&] { return m_backup_mgr->export_workspaces_kestrune(path, ids); }))
         prompts().information(this, QStringLiteral("Workspaces Exported"),
                               plain_prompt_text(QStringLiteral("Exported ") + QString::number(ids.size())
                                                 + QStringLiteral(" workspace(s) to:\n") + path));
@@ -165,16 +177,24 @@ void KestruneDock::_import_workspaces_kestrune()
 
 void KestruneDock::open_import_workspace_dialog(const QString &file_path)
 {
-    m_import_reader->read(file_path, this, [this](const QString &path, const core::ImportRead &read) {
-        Q_EMIT import_file_handled(_review_import(path, read));
-    });
+    // Read and analysed on the reader's worker, with a connection of its own.
+    m_import_reader->read(
+        file_path, this,
+        [this](const QString &path, const core::ImportRead &read) { Q_EMIT import_file_handled(_review_import(path, read)); },
+        [db = m_db](const QString &path, core::ImportRead &read) {
+            read.prepared = core::BackupManager(db).analyze_kestrune_document(*read.document, path);
+        });
 }
 
 bool KestruneDock::_review_import(const QString &file_path, const core::ImportRead &read)
 {
     const QPointer<KestruneDock> self(this);
-    const std::optional<QList<core::WorkspaceDiff>> diffs =
-        read.document ? m_backup_mgr->analyze_kestrune_document(*read.document, file_path) : std::nullopt;
+    if (!read.document)
+        core::log_import_read_failure(read, file_path, core::ImportFileKind::Workspace);
+    using Diffs = std::optional<QList<core::WorkspaceDiff>>;
+    const Diffs diffs = read.prepared.has_value()  ? std::any_cast<Diffs>(read.prepared)
+                        : read.document ? m_backup_mgr->analyze_kestrune_document(*read.document, file_path)
+                                        : std::nullopt;
     if (!diffs || diffs->isEmpty()) {
         prompts().critical(this, QStringLiteral("Import Failed"),
                            plain_prompt_text(QStringLiteral("Could not read any valid workspaces from:\n") + file_path
@@ -227,7 +247,7 @@ void KestruneDock::_export_backup()
                                              QStringLiteral("JSON Backup (*.json)"));
     if (!self || path.isEmpty())
         return;
-    if (m_backup_mgr->export_backup_json(path))
+    if (export_reported(lcDock(), [&] { return m_backup_mgr->export_backup_json(path); }))
         prompts().information(this, QStringLiteral("Backup Successful"),
                               plain_prompt_text(QStringLiteral("Backup exported to:\n") + path));
     else
@@ -248,15 +268,29 @@ void KestruneDock::_import_backup()
         QMessageBox::Yes | QMessageBox::No);
     if (!self || answer != QMessageBox::Yes)
         return;
-    m_import_reader->read(path, this, [this](const QString &read_path, const core::ImportRead &read) {
-        Q_EMIT import_file_handled(_restore_backup(read_path, read));
-    });
+    // Read and restored on the reader's worker; the outcome comes back here.
+    m_import_reader->read(
+        path, this,
+        [this](const QString &read_path, const core::ImportRead &read) {
+            Q_EMIT import_file_handled(_restore_backup(read_path, read));
+        },
+        [db = m_db](const QString &read_path, core::ImportRead &read) {
+            // A file picked from anywhere is someone else's until shown otherwise.
+            read.prepared = core::BackupManager(db).import_backup_document(*read.document, read_path,
+                                                                           {.from_outside = true});
+        });
 }
 
 bool KestruneDock::_restore_backup(const QString &path, const core::ImportRead &read)
 {
     const QPointer<KestruneDock> self(this);
-    if (!read.document || !m_backup_mgr->import_backup_document(*read.document, path)) {
+    if (!read.document)
+        core::log_import_read_failure(read, path, core::ImportFileKind::Backup);
+    const bool restored = read.prepared.has_value()
+                              ? std::any_cast<bool>(read.prepared)
+                              : read.document && m_backup_mgr->import_backup_document(*read.document, path,
+                                                                                      {.from_outside = true});
+    if (!restored) {
         // Our own sentences only: no markup to guard against.
         prompts().critical(this, QStringLiteral("Restore Failed"),
                            QStringLiteral("Could not restore backup from this file.") + refusal_suffix(read));
