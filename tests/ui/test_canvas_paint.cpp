@@ -381,7 +381,7 @@ protected:
             while (probe->hold && !probe->proceed.tryAcquire(1, 5) && !deadline.hasExpired()
                    && !QThread::currentThread()->isInterruptionRequested()) {
             }
-            std::optional<QImage> image = KestruneCanvas::_load_scaled_wallpaper_image(path, w, h);
+            std::optional<QImage> image = kestrune::ui::desktop::WallpaperPainter::_load_scaled_wallpaper_image(path, w, h);
             ++probe->finished;
             return image;
         });
@@ -475,7 +475,7 @@ TEST_P(CanvasBackground, FillsWithTheColourOrTheFallback)
         EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 0);
         EXPECT_FALSE(m_canvas->wallpaper().resolved_paths().contains(row.value));
     }
-    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -505,8 +505,8 @@ TEST_F(CanvasPaint, PaintsThePictureCanvasSizedAndDecodesItOnce)
 
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
     EXPECT_EQ(m_canvas->wallpaper().decodes_requested(), 1);
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), path);
-    EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1440, 900));
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), path);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap().size(), QSize(1440, 900));
     // Row 0 of the canvas is row 90 of the picture scaled to 1440 x 1080.
     EXPECT_NEAR(qRed(first.pixel(720, 0)), 90 * 255.0 / 1079, 5.0);
     EXPECT_EQ(first, second);
@@ -571,7 +571,7 @@ TEST_F(CanvasPaint, AnUnreadablePictureIsPaintedAsTheFallbackColour)
         const QImage image = render_decoded();
 
         EXPECT_EQ(QColor(image.pixel(5, 5)), kFallback);
-        EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+        EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
         EXPECT_TRUE(m_canvas->wallpaper().cache_keys().isEmpty());
     }
 }
@@ -615,7 +615,7 @@ TEST_P(PaintMiss, PaintsTheColourAtOnceAndDecodesOnTheWorker)
     const QImage first = render();
 
     EXPECT_EQ(QColor(first.pixel(5, 5)), kFallback);
-    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
     EXPECT_TRUE(m_canvas->wallpaper().decode_pending());
     ASSERT_TRUE(probe->entered.tryAcquire(1, 20000)) << "no decode was started on the worker";
     const QList<QThread *> threads = probe->decode_threads();
@@ -627,8 +627,8 @@ TEST_P(PaintMiss, PaintsTheColourAtOnceAndDecodesOnTheWorker)
     const QImage shown = render();
 
     EXPECT_NE(QColor(shown.pixel(5, 5)), kFallback);
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), path);
-    EXPECT_EQ(m_canvas->_cached_pixmap().size(), row.canvas);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), path);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap().size(), row.canvas);
     EXPECT_EQ(probe->decode_threads().size(), 1) << "the result was decoded once and taken by the paint";
     EXPECT_TRUE(m_canvas->wallpaper().prewarmed_keys().isEmpty());
 }
@@ -684,7 +684,7 @@ TEST_P(LateDecode, IsKeptAmongThePrewarmedButPaintsNoWrongPicture)
     EXPECT_EQ(QSize(std::get<2>(warm[0]), std::get<3>(warm[0])), QSize(1440, 900));
     if (row.meanwhile == Meanwhile::another_workspace) {
         EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(0x11, 0x22, 0x33));
-        EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+        EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
         // Going back finds it at once.
         m_canvas->_switch_to_workspace(m_workspace);
         EXPECT_NE(QColor(render().pixel(5, 5)), kFallback);
@@ -692,7 +692,7 @@ TEST_P(LateDecode, IsKeptAmongThePrewarmedButPaintsNoWrongPicture)
         EXPECT_EQ(m_canvas->wallpaper().decodes_requested(), 1);
         EXPECT_TRUE(m_canvas->wallpaper().prewarmed_keys().isEmpty());
     } else {
-        EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1280, 800));
+        EXPECT_EQ(m_canvas->painter().cached_pixmap().size(), QSize(1280, 800));
         EXPECT_EQ(probe->decode_threads().size(), 2);
     }
 }
@@ -722,13 +722,13 @@ TEST_F(CanvasPaint, ANewerPictureTakesThePlaceOfOneStillWaiting)
     render();
 
     EXPECT_EQ(probe->decoded_paths(), (QStringList{a, c}));
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), c);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), c);
 
     // The one passed over is asked for again when it is chosen again.
     show_wallpaper("IMAGE", b);
     probe->proceed.release();
     EXPECT_NE(QColor(render_decoded().pixel(5, 5)), kFallback);
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), b);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), b);
     EXPECT_EQ(probe->decoded_paths(), (QStringList{a, c, b}));
 }
 
@@ -809,9 +809,9 @@ TEST_F(CanvasPaint, APictureDecodedBeforeTheFirstPaintIsHeldAtOnce)
     const std::optional<QImage> picture = ui::desktop::load_cover_image(path, 1440, 900);
     ASSERT_TRUE(picture.has_value());
 
-    m_canvas->_on_wallpaper_decoded(*other_size, *ui::desktop::load_cover_image(path, 1280, 800));
+    m_canvas->painter()._on_wallpaper_decoded(*other_size, *ui::desktop::load_cover_image(path, 1280, 800));
     EXPECT_TRUE(m_canvas->glass_cached_pixmap().isNull()) << "not the size the canvas paints";
-    m_canvas->_on_wallpaper_decoded(*shown_key, *picture);
+    m_canvas->painter()._on_wallpaper_decoded(*shown_key, *picture);
     EXPECT_EQ(m_canvas->glass_cached_pixmap_path(), path);
     EXPECT_EQ(m_canvas->glass_cached_pixmap().size(), QSize(1440, 900));
     EXPECT_EQ(m_canvas->wallpaper().prewarmed_keys(), QList<PictureKey>{*other_size});
@@ -822,7 +822,7 @@ TEST_F(CanvasPaint, APictureDecodedBeforeTheFirstPaintIsHeldAtOnce)
 
     // From then on a decoded picture waits for the paint that takes it.
     const qint64 held = m_canvas->glass_cached_pixmap().cacheKey();
-    m_canvas->_on_wallpaper_decoded(*shown_key, *picture);
+    m_canvas->painter()._on_wallpaper_decoded(*shown_key, *picture);
     EXPECT_EQ(m_canvas->glass_cached_pixmap().cacheKey(), held);
     EXPECT_EQ(m_canvas->wallpaper().prewarmed_keys().size(), 2);
 }
@@ -852,10 +852,10 @@ TEST_F(CanvasPaint, AsksTheDockForANewBackdropOnlyWhenTheBackgroundChanges)
     for (const Step &step : steps) {
         step.change();
         render();
-        EXPECT_EQ(m_canvas->_backdrop_refresh_requests(), step.requests) << step.name;
+        EXPECT_EQ(m_canvas->painter()._backdrop_refresh_requests(), step.requests) << step.name;
     }
-    ASSERT_TRUE(m_canvas->_last_bg_key().has_value());
-    EXPECT_EQ(*m_canvas->_last_bg_key(), KestruneCanvas::BackgroundKey(m_workspace, "COLOR", path));
+    ASSERT_TRUE(m_canvas->painter()._last_bg_key().has_value());
+    EXPECT_EQ(*m_canvas->painter()._last_bg_key(), kestrune::ui::desktop::WallpaperPainter::BackgroundKey(m_workspace, "COLOR", path));
 }
 
 TEST_F(CanvasPaint, DrawsTheWatermarkAtItsBaseline)

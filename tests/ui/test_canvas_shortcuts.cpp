@@ -210,7 +210,7 @@ TEST_P(ApplyWallpaper, StoresTheChoiceAndKeepsTheShownWorkspace)
     EXPECT_EQ(m_canvas->active_workspace().id, m_shown);
     EXPECT_EQ(m_canvas->active_workspace().wallpaper_value, QStringLiteral("#224466"));
     EXPECT_EQ(engine().get_active_workspace().id, m_db_active);
-    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
     EXPECT_EQ(paint(), QColor::fromString("#224466"));
 }
 
@@ -313,7 +313,7 @@ TEST_F(WallpaperRetry, AFailedPictureChosenAgainIsFetchedAtOnce)
     paint();
     settle();
     EXPECT_NE(paint(), QColor::fromString("#0D0F18"));
-    EXPECT_FALSE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_FALSE(m_canvas->painter().cached_pixmap().isNull());
 }
 
 // ---- website shortcuts ----------------------------------------------------------

@@ -215,7 +215,7 @@ TEST_P(Resolution, ResolvesOrFetchesAndStoresTheNormalForm)
         EXPECT_EQ(stored(m_workspace), before);
     }
     EXPECT_TRUE(m_canvas->wallpaper().pending_fetches().isEmpty());
-    EXPECT_EQ(QFileInfo(m_canvas->_cached_pixmap_path()).fileName(), name);
+    EXPECT_EQ(QFileInfo(m_canvas->painter().cached_pixmap_path()).fileName(), name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -352,12 +352,12 @@ TEST_P(ApplyWallpaper, StoresTheChoiceAndForgetsWhatWasResolvedOrFailed)
 
     EXPECT_TRUE(m_canvas->wallpaper().failed_retry_after().isEmpty());
     EXPECT_TRUE(m_canvas->wallpaper().resolved_paths().isEmpty());
-    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
     EXPECT_EQ(m_canvas->active_workspace().wallpaper_value, own);
     EXPECT_EQ(stored(m_workspace).wallpaper_value, own);
     EXPECT_EQ(stored(other).wallpaper_value, row.apply_to_all ? own : QStringLiteral("#123456"));
     EXPECT_NE(paint_decoded(), kFallback);
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), own);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ApplyWallpaper,
@@ -384,13 +384,13 @@ TEST_F(CanvasWallpaper, ALateResultForAnotherWorkspaceIsStoredButNotPainted)
 
     EXPECT_EQ(stored(fetched).wallpaper_value, "builtin://" + name);
     EXPECT_EQ(m_canvas->active_workspace(), shown);
-    EXPECT_FALSE(m_canvas->_cached_pixmap().isNull());
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), own);
+    EXPECT_FALSE(m_canvas->painter().cached_pixmap().isNull());
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), own);
 
     // Its first paints find the picture without fetching again.
     m_canvas->_switch_to_workspace(fetched);
     EXPECT_NE(paint_decoded(), kFallback);
-    EXPECT_EQ(QFileInfo(m_canvas->_cached_pixmap_path()).fileName(), name);
+    EXPECT_EQ(QFileInfo(m_canvas->painter().cached_pixmap_path()).fileName(), name);
     EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 1);
 }
 
@@ -574,7 +574,7 @@ TEST_F(CanvasWallpaper, ImagesPrewarmedForAnotherSizeAreNotUsed)
     const QList<KestruneCanvas::WallpaperKey> warm = m_canvas->wallpaper().prewarmed_keys();
     ASSERT_EQ(warm.size(), 1);
     EXPECT_EQ(std::get<2>(warm[0]), 1280);
-    EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1440, 900));
+    EXPECT_EQ(m_canvas->painter().cached_pixmap().size(), QSize(1440, 900));
 }
 
 struct NoPrewarmRow

@@ -68,7 +68,7 @@ bool offer_relink_once(KestruneCanvas &canvas, const QString &candidate,
     for (const ui::desktop::RelinkMatch &match : ui::desktop::relink_matches(missing, candidate)) {
         if (relinked.contains(match.missing_target))
             continue;
-        const bool done = canvas._offer_relink_match(candidate, match);
+        const bool done = canvas.changes()._offer_relink_match(candidate, match);
         if (done)
             relinked.insert(match.missing_target);
         return done;
@@ -102,7 +102,7 @@ KestruneCanvas::add_external_item_to_workspace(qint64 workspace_id, const QStrin
     // here can still take the place of a missing item.
     if (!skip_dna_check) {
         const QPointer<KestruneCanvas> self(this);
-        const bool relinked = _maybe_offer_dna_relink(*canonical);
+        const bool relinked = m_changes._maybe_offer_dna_relink(*canonical);
         if (!self || relinked)
             return std::nullopt;
     }
@@ -142,11 +142,11 @@ void KestruneCanvas::_schedule_watcher_sync(int delay_ms)
 {
     // Before the first start there is nothing to hand over: the start
     // itself synchronises.
-    if (!m_watcher_started || !m_watcher_sync_timer)
+    if (!m_changes._watcher_started() || !m_changes._watcher_sync_timer())
         return;
     // Restarting a running single shot moves its time-out, so a burst of
     // requests ends in one hand-over after the last of them.
-    m_watcher_sync_timer->start(std::max(0, delay_ms));
+    m_changes._watcher_sync_timer()->start(std::max(0, delay_ms));
 }
 
 QList<KestruneCanvas::DesktopItem> KestruneCanvas::add_external_items_to_workspace(qint64 workspace_id,

@@ -341,7 +341,7 @@ void KestruneCanvas::_carry_out_desktop_drop(const desktop::DesktopDropJob &job,
             for (const desktop::RelinkMatch &match : entry->matches) {
                 if (relinked.contains(match.missing_target))
                     continue;
-                const bool done = _offer_relink_match(stored, match);
+                const bool done = m_changes._offer_relink_match(stored, match);
                 if (done)
                     relinked.insert(match.missing_target);
                 return done;

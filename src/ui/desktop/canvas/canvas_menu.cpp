@@ -171,7 +171,7 @@ QMenu *KestruneCanvas::_build_canvas_context_menu(const QPoint &pos)
                                    core::t(QStringLiteral("canvas.remove_missing_shortcuts"),
                                            QStringLiteral("Remove Missing Shortcuts ({count})"),
                                            {{QStringLiteral("count"), static_cast<int>(missing)}})),
-                   "menu missing clean-up", [this] { _cleanup_missing_items_in_workspace(); });
+                   "menu missing clean-up", [this] { m_changes._cleanup_missing_items_in_workspace(); });
     }
 
     menu->addSeparator();

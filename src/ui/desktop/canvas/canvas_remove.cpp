@@ -74,16 +74,16 @@ void KestruneCanvas::delete_selected_icons()
     if (!removed.isEmpty())
         _push_undo_entry(m_active_workspace.id, UndoEntry::delete_items(removed, snapshots));
     load_workspace_icons();
-    if (m_file_notifier)
-        m_file_notifier->emit_badge_count();
+    if (ui::desktop::FileChangeNotifier *notifier = m_changes.file_notifier())
+        notifier->emit_badge_count();
 }
 
 void KestruneCanvas::_tidy_after_removal(const QString &target)
 {
     m_engine->resolve_file_change_events_for_path(target);
     _cleanup_orphaned_virtual_folder_if_unused(target);
-    if (m_file_notifier)
-        m_file_notifier->dismiss_event_toast(0, target, QStringLiteral("desktop_delete"));
+    if (ui::desktop::FileChangeNotifier *notifier = m_changes.file_notifier())
+        notifier->dismiss_event_toast(0, target, QStringLiteral("desktop_delete"));
 }
 
 bool KestruneCanvas::_cleanup_orphaned_virtual_folder_if_unused(const QString &target_path)
@@ -133,7 +133,7 @@ bool KestruneCanvas::delete_virtual_folder_with_confirm(qint64 folder_id, const 
     m_engine->delete_virtual_folder(folder_id);
     _close_folder_windows(folder_id);
     load_workspace_icons();
-    _sync_target_watcher();
+    m_changes._sync_target_watcher();
     return true;
 }
 
@@ -187,6 +187,6 @@ void KestruneCanvas::_on_item_deleted(qint64 item_id)
     if (!target.isEmpty())
         _tidy_after_removal(target);
     load_workspace_icons();
-    if (m_file_notifier)
-        m_file_notifier->emit_badge_count();
+    if (ui::desktop::FileChangeNotifier *notifier = m_changes.file_notifier())
+        notifier->emit_badge_count();
 }

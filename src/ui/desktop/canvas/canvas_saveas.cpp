@@ -46,11 +46,11 @@ void KestruneCanvas::watch_source_folder_for_save_as(const QString &folder, qint
                                                      const QString &original_filename,
                                                      std::optional<qint64> virtual_folder_id)
 {
-    if (!m_save_as_monitor)
+    if (!m_changes.save_as_monitor())
         return;
     // The monitor refuses folders on another machine, on network file
     // systems and on removable disks before it touches them.
-    m_save_as_monitor->watch_folder(folder, workspace_id, original_filename, virtual_folder_id);
+    m_changes.save_as_monitor()->watch_folder(folder, workspace_id, original_filename, virtual_folder_id);
 }
 
 void KestruneCanvas::_on_new_file_saved(const QString &file_path, qint64 workspace_id, qint64 virtual_folder_id)
@@ -132,7 +132,7 @@ bool KestruneCanvas::add_external_item_to_virtual_folder(qint64 virtual_folder_i
             return false;
         _refresh_virtual_folder_views(virtual_folder_id);
         // Target sync starts watching the new entry's folder.
-        _sync_target_watcher();
+        m_changes._sync_target_watcher();
         return true;
     } catch (const std::exception &error) {
         qCWarning(lcCanvas).noquote() << QStringLiteral("Failed to adopt '%1' into virtual folder %2: %3")

@@ -114,7 +114,7 @@ void KestruneCanvas::_on_search_items_added(const QList<std::tuple<QString, QStr
     Positions occupied = m_grid.get_occupied_positions(workspace_id);
     for (const auto &[name, path, kind] : accepted) {
         // The offer may ask the user: a nested loop.
-        const bool relinked = _maybe_offer_dna_relink(path);
+        const bool relinked = m_changes._maybe_offer_dna_relink(path);
         if (!self)
             return;
         if (relinked)

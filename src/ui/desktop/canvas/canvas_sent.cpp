@@ -51,7 +51,7 @@ KestruneCanvas::SentItem KestruneCanvas::add_sent_item(qint64 workspace_id, cons
         return {};
     // As for any outside path: a missing item may take it over instead.
     const QPointer<KestruneCanvas> self(this);
-    const bool relinked = _maybe_offer_dna_relink(*canonical);
+    const bool relinked = m_changes._maybe_offer_dna_relink(*canonical);
     if (!self || relinked)
         return {};
 

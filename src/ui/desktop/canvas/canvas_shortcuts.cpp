@@ -88,7 +88,7 @@ void KestruneCanvas::_apply_wallpaper(const QString &wtype, const QString &wval,
         // A new choice may name a picture whose fetch failed or was resolved
         // before: both are asked again, the failed one at once. Decoded
         // pictures stay, keyed by file.
-        m_wallpaper.forget_resolutions();
+        m_painter.wallpaper().forget_resolutions();
         if (apply_to_all) {
             for (const core::Workspace &workspace : m_engine->list_workspaces()) {
                 if (workspace.id)
@@ -105,7 +105,7 @@ void KestruneCanvas::_apply_wallpaper(const QString &wtype, const QString &wval,
             if (std::optional<core::Workspace> workspace = m_engine->get_workspace(*m_active_workspace.id))
                 m_active_workspace = std::move(*workspace);
         }
-        m_cached_pixmap = QPixmap();
+        m_painter.forget_picture();
         update();
         // The dock's glass and capsule show the wallpaper: both repaint. The
         // bar stays as it is, and so does the backdrop taken before.

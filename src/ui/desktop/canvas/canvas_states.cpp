@@ -37,7 +37,7 @@ void KestruneCanvas::switch_to_virtual_desktop(std::optional<qint64> target_work
         // An unknown workspace leaves the shown one in place.
         if (std::optional<Workspace> workspace = m_engine->get_workspace(*target_workspace_id)) {
             m_active_workspace = *workspace;
-            m_cached_pixmap = QPixmap();
+            m_painter.forget_picture();
             load_workspace_icons(false);
             update();
         }
@@ -80,8 +80,7 @@ void KestruneCanvas::switch_to_native_desktop()
     }
     if (m_toast->isVisible())
         m_toast->hide();
-    if (m_history_popover && m_history_popover->isVisible())
-        m_history_popover->hide();
+    m_changes.hide_history_popover();
     hide();
     Q_EMIT desktop_visibility_changed(false);
     QTimer::singleShot(kOcclusionCheckMs, this,
@@ -105,8 +104,7 @@ void KestruneCanvas::minimize_to_tray()
     }
     if (m_toast->isVisible())
         m_toast->hide();
-    if (m_history_popover && m_history_popover->isVisible())
-        m_history_popover->hide();
+    m_changes.hide_history_popover();
     hide();
 }
 

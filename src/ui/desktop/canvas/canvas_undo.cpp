@@ -232,9 +232,9 @@ QString KestruneCanvas::_undo_delete_items(const UndoEntry &entry)
     if (restored == 0)
         return QString();
     load_workspace_icons();
-    _sync_target_watcher();
-    if (m_file_notifier)
-        m_file_notifier->emit_badge_count();
+    m_changes._sync_target_watcher();
+    if (ui::desktop::FileChangeNotifier *notifier = m_changes.file_notifier())
+        notifier->emit_badge_count();
     return restored == 1 ? QStringLiteral("Restored '%1'.").arg(last_name)
                          : QStringLiteral("Restored %1 items.").arg(restored);
 }
