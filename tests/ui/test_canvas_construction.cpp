@@ -124,7 +124,7 @@ TEST_F(CanvasConstruction, LeavesTheStateTheProgramStartsFrom)
     EXPECT_TRUE(canvas.changes()._watcher_sync_timer()->isSingleShot());
     EXPECT_TRUE(canvas.painter().cached_pixmap().isNull());
     EXPECT_TRUE(canvas.painter().cached_pixmap_path().isEmpty());
-    EXPECT_EQ(canvas.wallpaper().retry_cooldown_sec(), 30.0);
+    EXPECT_EQ(canvas.painter().wallpaper().retry_cooldown_sec(), 30.0);
     EXPECT_FALSE(canvas.changes().save_as_monitor()->watching());
     EXPECT_EQ(canvas.changes().target_sync()->sync_count(), 0);
     EXPECT_EQ(canvas.changes().target_sync()->reload_debounce_ms(), 300);
@@ -404,15 +404,15 @@ TEST_F(CanvasConstruction, AFetchedWallpaperArrivesQueuedAndAFailedOneWaitsForTh
     }));
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
-    EXPECT_TRUE(canvas.wallpaper().failed_retry_after().isEmpty()) << "delivered through the event loop";
+    EXPECT_TRUE(canvas.painter().wallpaper().failed_retry_after().isEmpty()) << "delivered through the event loop";
 
     ASSERT_TRUE(wait_until([&] { return canvas.active_workspace().wallpaper_value == path; }));
     EXPECT_EQ(canvas.active_workspace().wallpaper_type, QStringLiteral("IMAGE"));
     EXPECT_EQ(VirtualEngine(m_db).get_workspace(ws)->wallpaper_value, path);
-    EXPECT_EQ(canvas.wallpaper().resolved_paths().value(path), path);
-    ASSERT_TRUE(canvas.wallpaper().failed_retry_after().contains(QStringLiteral("missing.jpg")));
-    EXPECT_FALSE(canvas.wallpaper().failed_retry_after().contains(QStringLiteral("kestrune_fetched.png")));
-    EXPECT_GE(canvas.wallpaper().failed_retry_after().value(QStringLiteral("missing.jpg")), 30.0)
+    EXPECT_EQ(canvas.painter().wallpaper().resolved_paths().value(path), path);
+    ASSERT_TRUE(canvas.painter().wallpaper().failed_retry_after().contains(QStringLiteral("missing.jpg")));
+    EXPECT_FALSE(canvas.painter().wallpaper().failed_retry_after().contains(QStringLiteral("kestrune_fetched.png")));
+    EXPECT_GE(canvas.painter().wallpaper().failed_retry_after().value(QStringLiteral("missing.jpg")), 30.0)
         << "now plus the 30 s cooldown on a monotonic clock";
 }
 

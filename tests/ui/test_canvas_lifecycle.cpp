@@ -124,7 +124,7 @@ protected:
         item.name = name;
         item.item_type = QStringLiteral("VIRTUAL_FOLDER");
         item.target_path = QStringLiteral("virtual://%1").arg(*folder.id);
-        return m_canvas->_create_fence_widget(item, folder);
+        return m_canvas->fences().create(item, folder);
     }
 
     QString m_dir;

@@ -115,7 +115,7 @@ public:
         const core::DesktopItem item =
             m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), vf.name,
                                        QStringLiteral("virtual://%1").arg(folder_id), at.x(), at.y());
-        return m_canvas->_create_fence_widget(item, vf);
+        return m_canvas->fences().create(item, vf);
     }
 
     VirtualFolderWindow *window(qint64 folder_id)

@@ -225,10 +225,6 @@ public:
     // The fences on show, their making, columns and opacity.
     kestrune::ui::desktop::FenceCoordinator &fences() { return m_fences; }
     const kestrune::ui::desktop::FenceCoordinator &fences() const { return m_fences; }
-    // The wallpaper behind the paint: resolution, fetches, decoded pictures
-    // and their threads.
-    kestrune::ui::desktop::CanvasWallpaper &wallpaper() { return m_painter.wallpaper(); }
-    const kestrune::ui::desktop::CanvasWallpaper &wallpaper() const { return m_painter.wallpaper(); }
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
     // The hidden spare icon widgets and the items left without one.
     const kestrune::ui::desktop::IconPool &icon_pool() const { return m_icons; }
@@ -374,10 +370,6 @@ public:
     void load_workspace_icons(bool sync_watcher = true) override;
     void _restack_canvas_layers() override;
     DraggableDesktopIcon *_create_icon_widget(const DesktopItem &item, int missing_child_count = 0);
-    DesktopFenceWidget *_create_fence_widget(const DesktopItem &item, const VirtualFolder &vf)
-    {
-        return m_fences.create(item, vf);
-    }
 
     // ---- navigation and the folder window (canvas_nav.cpp) ---------------------
     void _switch_to_workspace(qint64 ws_id);
@@ -390,7 +382,8 @@ public:
     void _drop_dock();
 
     // ---- wallpaper painting (wallpaper_painter.h) ------------------------------
-    // The background's paint, its held picture and the wallpaper it owns.
+    // The background's paint, its held picture and the wallpaper it owns
+    // (resolution, fetches, decoded pictures and their threads).
     kestrune::ui::desktop::WallpaperPainter &painter() { return m_painter; }
 
     // ---- fence events (canvas_fences.cpp) ----------------------------------------

@@ -18,12 +18,8 @@
 #include <optional>
 #include <tuple>
 
+// QWidget and core::VirtualEngine are declared by canvas_wallpaper.h.
 class QPainter;
-class QWidget;
-
-namespace kestrune::core {
-class VirtualEngine;
-} // namespace kestrune::core
 
 namespace kestrune::ui {
 class KestruneDock;

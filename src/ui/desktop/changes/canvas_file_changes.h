@@ -13,6 +13,7 @@
 #include "ui/desktop/icon/relink_options.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -20,11 +21,9 @@
 #include <memory>
 #include <optional>
 
-class QFrame;
-class QPoint;
+// QFrame comes with the toast's header, QWidget with FileChangeHost's.
 class QSystemTrayIcon;
 class QTimer;
-class QWidget;
 
 namespace kestrune::core {
 class DatabaseManager;
@@ -43,11 +42,9 @@ class KestruneDock;
 
 namespace kestrune::ui::desktop {
 
-class DesktopSession;
 class DraggableDesktopIcon;
 class FileChangeHistoryPopover;
 class FileChangeNotifier;
-class KestruneToast;
 struct RelinkMatch;
 
 // What the canvas holds that file changes read. Each is read when used, so

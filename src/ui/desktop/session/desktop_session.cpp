@@ -176,7 +176,7 @@ void DesktopSession::start(::KestruneCanvas &canvas)
                                 [c] { c->_sync_explorer_menu(); });
     if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))
         canvas.schedule_single_shot(QStringLiteral("_prewarm_workspace_wallpapers_async"), kPrewarmMs,
-                                    [c] { c->wallpaper().prewarm(); });
+                                    [c] { c->m_painter.wallpaper().prewarm(); });
 
     canvas.m_win_d_hook = nullptr;
     canvas.m_win_d_hook_proc = nullptr;

@@ -75,7 +75,7 @@ void DesktopSession::stop(::KestruneCanvas &canvas)
         if (c->m_changes.m_target_sync)
             c->m_changes.m_target_sync->stop();
     });
-    run_session_stop_step(fault, "stop: wallpaper threads", [c] { c->wallpaper().stop_threads(); });
+    run_session_stop_step(fault, "stop: wallpaper threads", [c] { c->m_painter.wallpaper().stop_threads(); });
 }
 
 } // namespace kestrune::ui::desktop
