@@ -105,7 +105,7 @@ void BM_CanvasPaintOfAnUndecodedPicture(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         file.setFileTime(start.addSecs(++frame), QFileDevice::FileModificationTime);
-        canvas->_switch_to_workspace(workspace);
+        canvas->navigator()._switch_to_workspace(workspace);
         state.ResumeTiming();
         canvas->render(&frame_image);
     }

@@ -69,7 +69,7 @@ void BM_ArrangeAllMoving(benchmark::State &state)
         // Name order and its reverse swap every pair of slots, so each
         // pass writes all 1 000 positions.
         benchmark::DoNotOptimize(
-            world.canvas->_compute_and_persist_sorted_positions(world.workspace, QStringLiteral("NAME"), reverse));
+            world.canvas->sorter()._compute_and_persist_sorted_positions(world.workspace, QStringLiteral("NAME"), reverse));
         reverse = !reverse;
     }
     state.counters["written"] = kItems;
@@ -79,9 +79,9 @@ BENCHMARK(BM_ArrangeAllMoving)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ArrangeNoOpRerun(benchmark::State &state)
 {
     SortWorld world;
-    world.canvas->_compute_and_persist_sorted_positions(world.workspace);
+    world.canvas->sorter()._compute_and_persist_sorted_positions(world.workspace);
     for (auto _ : state) {
-        const bool changed = world.canvas->_compute_and_persist_sorted_positions(world.workspace);
+        const bool changed = world.canvas->sorter()._compute_and_persist_sorted_positions(world.workspace);
         if (changed)
             state.SkipWithError("the rerun wrote positions");
         benchmark::DoNotOptimize(changed);

@@ -74,7 +74,7 @@ void BM_RemoveSelectedIcons(benchmark::State &state)
         world.remove_all();
 
         state.PauseTiming();
-        world.canvas->undo_last_workspace_action();
+        world.canvas->undo().undo_last_workspace_action();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
@@ -90,7 +90,7 @@ void BM_UndoRemovalOfAllIcons(benchmark::State &state)
         world.remove_all();
         state.ResumeTiming();
 
-        const bool undone = world.canvas->undo_last_workspace_action();
+        const bool undone = world.canvas->undo().undo_last_workspace_action();
         benchmark::DoNotOptimize(undone);
         if (!undone)
             state.SkipWithError("nothing was undone");

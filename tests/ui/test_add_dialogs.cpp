@@ -9,6 +9,8 @@
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 #include "ui/styles/palette.h"
 
+#include "support/prompt_script.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -102,24 +104,27 @@ TEST(NewWorkspaceDialog, HandsBackAResultOnlyWhenAcceptedWithAFreeName)
 {
     NewWorkspaceDialog dialog;
     dialog.taken_names = {QStringLiteral("studio")};
-    dialog.name_edit()->setText(QStringLiteral("Garden"));
+    dialog.name_input()->setText(QStringLiteral("Garden"));
     EXPECT_FALSE(dialog.get_result()) << "not accepted yet";
 
-    dialog.name_edit()->setText(QStringLiteral(" STUDIO "));
+    test::PromptScript script;
+    script->expect(ui::PromptKind::Warning, ui::PromptAnswer::press(QMessageBox::Ok));
+    dialog.name_input()->setText(QStringLiteral(" STUDIO "));
     dialog.accept();
     EXPECT_FALSE(dialog.get_result());
-    EXPECT_TRUE(dialog.error_label()->isVisibleTo(&dialog));
+    EXPECT_EQ(script.asked().size(), 1);
 
-    dialog.name_edit()->setText(QStringLiteral(" Garden "));
+    dialog.name_input()->setText(QStringLiteral(" Garden "));
     dialog.accept();
     const auto result = dialog.get_result();
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->name, QStringLiteral("Garden"));
-    EXPECT_FALSE(result->wallpaper_type) << "no background chosen";
-    EXPECT_FALSE(result->wallpaper_value);
+    EXPECT_EQ(*result, (ui::dialogs::NewWorkspaceResult{QStringLiteral("Garden"), QStringLiteral("desktop_layers"),
+                                                         QStringLiteral("#3B82F6"), QStringLiteral("COLOR"),
+                                                         QStringLiteral("#0D0F18")}))
+        << "the starting choice when nothing else was chosen";
 }
 
-// The three ask-and-accept dialogs share their frame: OK runs the dialog's
+// The two ask-and-accept dialogs share their frame: OK runs the dialog's
 // own check, Cancel rejects, and the error line shows what was typed as text.
 struct FrameRow
 {
@@ -181,10 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrameRow{"new_folder", [] { return std::make_unique<NewFolderDialog>(); },
                  [](QDialog &d) { static_cast<NewFolderDialog &>(d).name_edit()->setText(QStringLiteral("Projects")); }},
-        FrameRow{"new_workspace", [] { return std::make_unique<NewWorkspaceDialog>(); },
-                 [](QDialog &d) {
-                     static_cast<NewWorkspaceDialog &>(d).name_edit()->setText(QStringLiteral("Garden"));
-                 }},
         FrameRow{"add_website", [] { return std::make_unique<AddWebFolderDialog>(); },
                  [](QDialog &d) {
                      static_cast<AddWebFolderDialog &>(d).address_edit()->setText(QStringLiteral("example.org"));
@@ -253,8 +254,7 @@ TEST_F(AddDialogShots, EachDialogDrawsUnderTwoThemes)
          [] {
              auto dialog = std::make_unique<NewWorkspaceDialog>();
              dialog->taken_names = {QStringLiteral("home")};
-             dialog->name_edit()->setText(QStringLiteral("Home"));
-             dialog->accept(); // shows its error
+             dialog->name_input()->setText(QStringLiteral("Home")); // shows the taken name as typed
              return dialog;
          }},
         {"add_website",

@@ -154,13 +154,13 @@ TEST_F(CanvasConstruction, EditingShortcutsWorkOnlyWithTheFocusInside)
         Qt::ShortcutContext context;
     };
     const Row rows[] = {
-        {"esc", canvas.shortcut_esc(), QKeySequence(Qt::Key_Escape), Qt::WindowShortcut},
-        {"delete", canvas.shortcut_delete(), QKeySequence(Qt::Key_Delete), Qt::WidgetWithChildrenShortcut},
-        {"backspace", canvas.shortcut_backspace(), QKeySequence(Qt::Key_Backspace), Qt::WidgetWithChildrenShortcut},
-        {"f2", canvas.shortcut_f2(), QKeySequence(Qt::Key_F2), Qt::WidgetWithChildrenShortcut},
-        {"select_all", canvas.shortcut_select_all(), QKeySequence(QStringLiteral("Ctrl+A")),
+        {"esc", canvas.shortcuts().shortcut_esc(), QKeySequence(Qt::Key_Escape), Qt::WindowShortcut},
+        {"delete", canvas.shortcuts().shortcut_delete(), QKeySequence(Qt::Key_Delete), Qt::WidgetWithChildrenShortcut},
+        {"backspace", canvas.shortcuts().shortcut_backspace(), QKeySequence(Qt::Key_Backspace), Qt::WidgetWithChildrenShortcut},
+        {"f2", canvas.shortcuts().shortcut_f2(), QKeySequence(Qt::Key_F2), Qt::WidgetWithChildrenShortcut},
+        {"select_all", canvas.shortcuts().shortcut_select_all(), QKeySequence(QStringLiteral("Ctrl+A")),
          Qt::WidgetWithChildrenShortcut},
-        {"undo", canvas.shortcut_undo(), QKeySequence(QKeySequence::Undo), Qt::WidgetWithChildrenShortcut},
+        {"undo", canvas.shortcuts().shortcut_undo(), QKeySequence(QKeySequence::Undo), Qt::WidgetWithChildrenShortcut},
     };
     for (const Row &row : rows) {
         ASSERT_NE(row.shortcut, nullptr) << row.name;
@@ -179,7 +179,7 @@ TEST_F(CanvasConstruction, TwentyTwoNavigationShortcutsDigitByDigit)
     expected << QStringLiteral("Ctrl+Shift+Left") << QStringLiteral("Ctrl+Shift+Right")
              << QStringLiteral("Ctrl+Shift+T") << QStringLiteral("Ctrl+Shift+F5");
 
-    const QList<QShortcut *> &shortcuts = canvas._workspace_shortcuts();
+    const QList<QShortcut *> &shortcuts = canvas.shortcuts()._workspace_shortcuts();
     ASSERT_EQ(shortcuts.size(), 22);
     QStringList keys;
     for (QShortcut *shortcut : shortcuts) {
@@ -187,8 +187,8 @@ TEST_F(CanvasConstruction, TwentyTwoNavigationShortcutsDigitByDigit)
         EXPECT_EQ(shortcut->context(), Qt::WindowShortcut);
     }
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(shortcuts[20], canvas.shortcut_on_top());
-    EXPECT_EQ(shortcuts[21], canvas.shortcut_restart());
+    EXPECT_EQ(shortcuts[20], canvas.shortcuts().shortcut_on_top());
+    EXPECT_EQ(shortcuts[21], canvas.shortcuts().shortcut_restart());
 }
 
 TEST_F(CanvasConstruction, ControlTwoAndControlShiftTwoBothSelectTheSecondWorkspace)
@@ -196,10 +196,10 @@ TEST_F(CanvasConstruction, ControlTwoAndControlShiftTwoBothSelectTheSecondWorksp
     KestruneCanvas &canvas = build();
     const QList<core::Workspace> workspaces = VirtualEngine(m_db).list_workspaces();
     ASSERT_GE(workspaces.size(), 2);
-    const QList<QShortcut *> &shortcuts = canvas._workspace_shortcuts();
+    const QList<QShortcut *> &shortcuts = canvas.shortcuts()._workspace_shortcuts();
     ASSERT_EQ(shortcuts.size(), 22);
     for (const int position : {2, 3}) { // Ctrl+Shift+2, then Ctrl+2
-        canvas._switch_to_workspace(*workspaces[0].id);
+        canvas.navigator()._switch_to_workspace(*workspaces[0].id);
         Q_EMIT shortcuts[position]->activated();
         EXPECT_EQ(canvas.active_workspace().id, workspaces[1].id)
             << shortcuts[position]->key().toString().toStdString();
@@ -214,7 +214,7 @@ TEST_F(CanvasConstruction, DigitShortcutsDoNothingBeyondTheWorkspaceList)
         VirtualEngine(m_db).delete_workspace(*workspaces[index].id);
     KestruneCanvas &canvas = build();
     const auto before = canvas.active_workspace();
-    Q_EMIT canvas._workspace_shortcuts()[3]->activated();
+    Q_EMIT canvas.shortcuts()._workspace_shortcuts()[3]->activated();
     EXPECT_EQ(canvas.active_workspace(), before);
     EXPECT_FALSE(canvas.isVisible());
 }
@@ -282,7 +282,7 @@ TEST_F(CanvasConstruction, AReloadSynchronisesTheWatcherOnlyOnceItHasStarted)
     // A workspace switch reloads without it.
     const QList<core::Workspace> workspaces = VirtualEngine(m_db).list_workspaces();
     ASSERT_GE(workspaces.size(), 2);
-    canvas._switch_to_workspace(*workspaces[1].id);
+    canvas.navigator()._switch_to_workspace(*workspaces[1].id);
     EXPECT_EQ(canvas.changes().target_sync()->sync_count(), 2);
 }
 

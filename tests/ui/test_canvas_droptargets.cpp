@@ -148,7 +148,7 @@ TEST_P(DropOnFolder, TheGrabbedIconsCentreDecidesAndTheToastCountsWhatMoved)
         EXPECT_EQ(entries, it.key() == row.into ? row.moved : QStringList()) << it.key().toStdString();
     }
     // A move into a folder is not undone by the canvas's undo.
-    EXPECT_FALSE(canvas().can_undo_workspace_action());
+    EXPECT_FALSE(canvas().undo().can_undo_workspace_action());
 }
 
 const QString kFile = QStringLiteral("a.txt");
@@ -292,10 +292,10 @@ TEST_F(DropDetails, AHiddenFolderIconIsNoTarget)
     ASSERT_NE(inbox, nullptr);
     ASSERT_NE(icon, nullptr);
     centre_on(icon, inbox->geometry().center());
-    EXPECT_EQ(canvas()._find_virtual_folder_at(inbox->geometry().center()), inbox);
+    EXPECT_EQ(canvas().drop_targets()._find_virtual_folder_at(inbox->geometry().center()), inbox);
 
     inbox->hide();
-    EXPECT_EQ(canvas()._find_virtual_folder_at(inbox->geometry().center()), nullptr);
+    EXPECT_EQ(canvas().drop_targets()._find_virtual_folder_at(inbox->geometry().center()), nullptr);
     EXPECT_FALSE(canvas().try_drop_icons_into_virtual_folder({icon}, icon));
 }
 

@@ -306,7 +306,7 @@ protected:
         m_workspaces = VirtualEngine(m_db).list_workspaces();
         ASSERT_GE(m_workspaces.size(), 5);
         m_canvas->show();
-        m_canvas->_switch_to_workspace(*m_workspaces[2].id);
+        m_canvas->navigator()._switch_to_workspace(*m_workspaces[2].id);
         m_log_start = test::readFile(flight_log_path()).size();
     }
     void TearDown() override
@@ -445,7 +445,7 @@ TEST_F(CanvasDispatch, TwoOnTopPressesShowTwoToastsAndPutTheSettingBack)
     EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")),
               first ? QStringLiteral("false") : QStringLiteral("true"));
 
-    Q_EMIT m_canvas->shortcut_on_top()->activated();
+    Q_EMIT m_canvas->shortcuts().shortcut_on_top()->activated();
     EXPECT_EQ(m_canvas->dock()->is_always_on_top(), first);
     EXPECT_EQ(m_canvas->toast_text(), first ? pinned : standard);
     const std::optional<QString> setting = m_db->get_setting(QStringLiteral("dock_always_on_top"));

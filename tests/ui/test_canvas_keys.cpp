@@ -181,12 +181,12 @@ TEST_F(Keys, TheShortcutsAreBoundAsTheRestOfTheCanvasExpects)
         Qt::ShortcutContext context;
     };
     const QList<Binding> bindings{
-        {canvas().shortcut_esc(), QKeySequence(Qt::Key_Escape), Qt::WindowShortcut},
-        {canvas().shortcut_delete(), QKeySequence(Qt::Key_Delete), Qt::WidgetWithChildrenShortcut},
-        {canvas().shortcut_backspace(), QKeySequence(Qt::Key_Backspace), Qt::WidgetWithChildrenShortcut},
-        {canvas().shortcut_f2(), QKeySequence(Qt::Key_F2), Qt::WidgetWithChildrenShortcut},
-        {canvas().shortcut_select_all(), QKeySequence(Qt::CTRL | Qt::Key_A), Qt::WidgetWithChildrenShortcut},
-        {canvas().shortcut_undo(), QKeySequence(QKeySequence::Undo), Qt::WidgetWithChildrenShortcut},
+        {canvas().shortcuts().shortcut_esc(), QKeySequence(Qt::Key_Escape), Qt::WindowShortcut},
+        {canvas().shortcuts().shortcut_delete(), QKeySequence(Qt::Key_Delete), Qt::WidgetWithChildrenShortcut},
+        {canvas().shortcuts().shortcut_backspace(), QKeySequence(Qt::Key_Backspace), Qt::WidgetWithChildrenShortcut},
+        {canvas().shortcuts().shortcut_f2(), QKeySequence(Qt::Key_F2), Qt::WidgetWithChildrenShortcut},
+        {canvas().shortcuts().shortcut_select_all(), QKeySequence(Qt::CTRL | Qt::Key_A), Qt::WidgetWithChildrenShortcut},
+        {canvas().shortcuts().shortcut_undo(), QKeySequence(QKeySequence::Undo), Qt::WidgetWithChildrenShortcut},
     };
     for (const Binding &binding : bindings) {
         ASSERT_NE(binding.shortcut, nullptr);

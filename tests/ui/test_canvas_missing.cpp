@@ -198,7 +198,7 @@ TEST_F(Uninstalled, RemoveIconIsUndoneByTheCanvasUndo)
     m_canvas->handle_uninstalled_app_click(item);
     ASSERT_TRUE(item_names().isEmpty());
     EXPECT_FALSE(engine().has_unresolved_missing_event(item.target_path));
-    ASSERT_TRUE(m_canvas->undo_last_workspace_action());
+    ASSERT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("Tool")});
     EXPECT_EQ(shown_names(), QStringList{QStringLiteral("Tool")});

@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QTableWidget>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -103,7 +103,7 @@ TEST_P(ByIndex, SelectsThatPlaceOrNothing)
     const core::Workspace before = canvas.active_workspace();
     const QList<ui::desktop::DraggableDesktopIcon *> icons_before = canvas._icon_widgets();
 
-    canvas._switch_to_workspace_by_index(row.index);
+    canvas.navigator()._switch_to_workspace_by_index(row.index);
     if (row.selected.has_value()) {
         EXPECT_EQ(canvas.active_workspace().id, id_at(*row.selected));
         EXPECT_EQ(engine().get_active_workspace().id, id_at(*row.selected)) << "made active by the dock";
@@ -159,9 +159,9 @@ TEST_P(Cycle, WrapsAtBothEnds)
         canvas._icon_widgets().isEmpty() ? nullptr : canvas._icon_widgets()[0];
 
     if (row.step < 0)
-        canvas._cycle_workspace_prev();
+        canvas.navigator()._cycle_workspace_prev();
     else
-        canvas._cycle_workspace_next();
+        canvas.navigator()._cycle_workspace_next();
     EXPECT_EQ(canvas.active_workspace().id, id_at(row.selected));
     EXPECT_EQ(engine().get_active_workspace().id, id_at(row.selected));
     if (any_old_icon) {
@@ -190,7 +190,7 @@ TEST_F(CanvasNav, ASingleWorkspaceIsShownAgainWithFreshIcons)
     // Shown again from the database: a change stored meanwhile shows.
     const qint64 item_id = *canvas._icon_widgets()[0]->item().id;
     engine().update_desktop_item(item_id, QStringLiteral("b.txt"));
-    canvas._cycle_workspace_next();
+    canvas.navigator()._cycle_workspace_next();
     ASSERT_EQ(canvas._icon_widgets().size(), 1);
     EXPECT_EQ(canvas._icon_widgets()[0]->caption_text(), QStringLiteral("b.txt"));
 }
@@ -203,9 +203,9 @@ TEST_F(CanvasNav, WithoutADockTheCanvasSwitchesAndTheStoredActiveWorkspaceStays)
     canvas._drop_dock();
     ASSERT_EQ(canvas.dock(), nullptr);
 
-    canvas._cycle_workspace_next();
+    canvas.navigator()._cycle_workspace_next();
     EXPECT_EQ(canvas.active_workspace().id, id_at(1));
-    canvas._switch_to_workspace_by_index(2);
+    canvas.navigator()._switch_to_workspace_by_index(2);
     EXPECT_EQ(canvas.active_workspace().id, id_at(2));
     EXPECT_EQ(engine().get_active_workspace().id, id_at(0));
 }
@@ -219,7 +219,7 @@ TEST_F(CanvasNav, TheDockStoresTheChoiceBeforeTheCanvasSwitches)
     // The canvas's own connection runs first; the dock stored before either.
     QObject::connect(canvas.dock(), &ui::KestruneDock::workspace_switched, &canvas,
                      [&] { stored_when_switched = engine().get_active_workspace().id; });
-    canvas._switch_to_workspace(*id_at(2));
+    canvas.navigator()._switch_to_workspace(*id_at(2));
     EXPECT_EQ(stored_when_switched, id_at(2));
     EXPECT_EQ(canvas.active_workspace().id, id_at(2));
 }
@@ -229,7 +229,7 @@ TEST_F(CanvasNav, AShortcutToAWorkspaceThatIsGoneChangesNothing)
     KestruneCanvas &canvas = build();
     const core::Workspace before = canvas.active_workspace();
     const auto icons = canvas._icon_widgets();
-    canvas._switch_to_workspace(424242);
+    canvas.navigator()._switch_to_workspace(424242);
     EXPECT_EQ(canvas.active_workspace(), before);
     EXPECT_EQ(canvas._icon_widgets(), icons);
     EXPECT_EQ(engine().get_active_workspace().id, before.id);
@@ -244,11 +244,11 @@ TEST_F(CanvasNav, AWorkspaceKeyOnTheNativeDesktopBringsTheCanvasBack)
              [&] { canvas.switch_to_native_desktop(); }, [&] { canvas.minimize_to_tray(); }}) {
         leave();
         ASSERT_FALSE(canvas.isVisible());
-        canvas._switch_to_workspace_by_index(2);
+        canvas.navigator()._switch_to_workspace_by_index(2);
         EXPECT_TRUE(canvas.isVisible());
         EXPECT_TRUE(canvas._virtual_desktop_active());
         EXPECT_EQ(canvas.active_workspace().id, id_at(2));
-        canvas._switch_to_workspace_by_index(0);
+        canvas.navigator()._switch_to_workspace_by_index(0);
     }
 }
 
@@ -309,33 +309,32 @@ TEST_F(FolderWindow, ShowsTheFolderAndItsEntries)
     add_entry(QStringLiteral("a-plan.txt"));
     VirtualFolderWindow window(m_db, m_folder, QStringLiteral("<b>Reading</b>"));
     EXPECT_EQ(window.folder_id(), m_folder);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("<b>Reading</b>"));
-    EXPECT_EQ(window.title_label()->text(), QStringLiteral("<b>Reading</b>"));
-    EXPECT_EQ(window.title_label()->textFormat(), Qt::PlainText);
-    ASSERT_EQ(window.entry_list()->count(), 2);
-    EXPECT_EQ(window.entry_list()->item(0)->text(), QStringLiteral("b-notes.txt")) << "in the folder's order";
-    EXPECT_EQ(window.entry_list()->item(1)->text(), QStringLiteral("a-plan.txt"));
-    EXPECT_FALSE(window.fence_switch()->isChecked());
-    EXPECT_TRUE(window.isModal());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("\U0001F4C1 <b>Reading</b> \u2014 Virtual Folder"));
+    EXPECT_TRUE(window.header_label()->text().contains(QStringLiteral("&lt;b&gt;Reading&lt;/b&gt;")))
+        << "the name is escaped inside the header's markup";
+    QTableWidget *table = window.details_table();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("b-notes.txt")) << "in the folder's order";
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("a-plan.txt"));
+    EXPECT_EQ(window.btn_toggle_fence()->text(), QStringLiteral(" Expand as Fence"));
 
     // Re-read on request, the fence state too.
     add_entry(QStringLiteral("c.txt"));
-    engine().set_virtual_folder_fence_state(m_folder, true);
     window.load_folder_items();
-    EXPECT_EQ(window.entry_list()->count(), 3);
-    EXPECT_TRUE(window.fence_switch()->isChecked());
+    EXPECT_EQ(table->rowCount(), 3);
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    EXPECT_EQ(window.cards().size(), 3);
 }
 
 TEST_F(FolderWindow, AFolderThatIsGoneShowsNothingAndCannotBeFlipped)
 {
     VirtualFolderWindow window(m_db, 987654, QStringLiteral("Gone"));
     EXPECT_EQ(window.folder_id(), 987654);
-    EXPECT_EQ(window.entry_list()->count(), 0);
-    EXPECT_FALSE(window.fence_switch()->isEnabled());
+    EXPECT_EQ(window.details_table()->rowCount(), 0);
     QSignalSpy toggled(&window, &VirtualFolderWindow::fence_toggled);
-    window.fence_switch()->setChecked(true);
+    window.btn_toggle_fence()->click();
     EXPECT_TRUE(toggled.isEmpty());
-    EXPECT_FALSE(window.fence_switch()->isChecked());
+    EXPECT_EQ(window.btn_toggle_fence()->text(), QStringLiteral(" Expand as Fence"));
 }
 
 TEST_F(FolderWindow, SwitchingTheFenceOffStoresItAndKeepsTheWindowOpen)
@@ -343,14 +342,15 @@ TEST_F(FolderWindow, SwitchingTheFenceOffStoresItAndKeepsTheWindowOpen)
     engine().set_virtual_folder_fence_state(m_folder, true);
     VirtualFolderWindow window(m_db, m_folder, QStringLiteral("Reading"));
     window.show();
-    ASSERT_TRUE(window.fence_switch()->isChecked());
+    ASSERT_EQ(window.btn_toggle_fence()->text(), QStringLiteral(" Collapse to Folder"));
     QSignalSpy toggled(&window, &VirtualFolderWindow::fence_toggled);
-    window.fence_switch()->click();
+    window.btn_toggle_fence()->click();
     ASSERT_EQ(toggled.size(), 1);
     EXPECT_EQ(toggled[0][0].toLongLong(), m_folder);
     EXPECT_FALSE(toggled[0][1].toBool());
     EXPECT_FALSE(engine().get_virtual_folder(m_folder)->is_expanded);
     EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.btn_toggle_fence()->text(), QStringLiteral(" Expand as Fence"));
 }
 
 TEST_F(FolderWindow, ChangesInTheOpenWindowRebuildTheCanvasAndTheFenceSwitchClosesIt)
@@ -368,7 +368,7 @@ TEST_F(FolderWindow, ChangesInTheOpenWindowRebuildTheCanvasAndTheFenceSwitchClos
         Q_EMIT window.folder_updated();
         rebuilt_while_open = icon_before && icon_before->window() != &canvas && window.isVisible();
         shown_as_fence_while_open = !canvas._fence_widgets().isEmpty();
-        window.fence_switch()->click();
+        window.btn_toggle_fence()->click();
     });
 
     EXPECT_TRUE(rebuilt_while_open);
@@ -424,9 +424,12 @@ TEST_F(FolderWindow, LooksTheSameUnderTheGlassAndAPlainTheme)
         SCOPED_TRACE(theme.data());
         ui::styles::set_active_theme(QString(theme));
         VirtualFolderWindow window(m_db, m_folder, QStringLiteral("Reading"));
+        // The offscreen screen is smaller than the window, which is fitted
+        // into it; shown here at its own size.
+        window.resize(860, 580);
         window.show();
         const QImage picture = window.grab().toImage();
-        EXPECT_EQ(picture.size(), QSize(440, 380));
+        EXPECT_EQ(picture.size(), QSize(860, 580));
         if (!shots.isEmpty())
             picture.save(QDir(shots).filePath(QStringLiteral("folder_window_%1.png").arg(theme)));
         pictures << picture;
@@ -439,11 +442,11 @@ TEST_F(FolderWindow, LooksTheSameUnderTheGlassAndAPlainTheme)
     EXPECT_NE(glass_base, plain_base);
     EXPECT_LT(plain_base.lightness(), glass_base.lightness());
     for (const QImage &picture : std::as_const(pictures)) {
-        // Light title text in the top band, over the dark base.
+        // The light blue folder name in the top band, over the dark base.
         int light = 0;
         for (int y = 15; y < 40; ++y) {
             for (int x = 20; x < 120; ++x)
-                light += picture.pixelColor(x, y).lightness() > 200;
+                light += picture.pixelColor(x, y).lightness() > 140;
         }
         EXPECT_GT(light, 50);
         EXPECT_LT(picture.pixelColor(5, 5).lightness(), 60);

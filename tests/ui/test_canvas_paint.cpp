@@ -398,7 +398,7 @@ protected:
                 QStringLiteral("UPDATE workspaces SET wallpaper_type = ?, wallpaper_value = ? WHERE id = ?"),
                 {type, value, id});
         });
-        m_canvas->_switch_to_workspace(id);
+        m_canvas->navigator()._switch_to_workspace(id);
     }
 
     QImage render() const { return test::rendered(*m_canvas); }
@@ -524,9 +524,9 @@ TEST_F(CanvasPaint, ReturningToAPictureTakesItFromTheCache)
     show_wallpaper("IMAGE", a);
 
     const QImage shown = render_decoded();
-    m_canvas->_switch_to_workspace(other);
+    m_canvas->navigator()._switch_to_workspace(other);
     render_decoded();
-    m_canvas->_switch_to_workspace(m_workspace);
+    m_canvas->navigator()._switch_to_workspace(m_workspace);
     // At once, with no decode asked for.
     EXPECT_EQ(render(), shown);
     EXPECT_FALSE(m_canvas->painter().wallpaper().decode_pending());
@@ -556,7 +556,7 @@ TEST_F(CanvasPaint, AReplacedFileShowsOnlyOnceThePictureIsChosenAgain)
     file.close();
 
     EXPECT_NE(QColor(render().pixel(5, 5)), QColor(Qt::red));
-    m_canvas->_switch_to_workspace(m_workspace);
+    m_canvas->navigator()._switch_to_workspace(m_workspace);
     EXPECT_EQ(QColor(render_decoded().pixel(5, 5)), QColor(Qt::red));
     EXPECT_EQ(m_canvas->painter().wallpaper().cache_keys().size(), 2);
 }
@@ -605,7 +605,7 @@ TEST_P(PaintMiss, PaintsTheColourAtOnceAndDecodesOnTheWorker)
         render_decoded();
     if (row.miss == Miss::changed_file)
         touch_later(path, 60);
-    m_canvas->_switch_to_workspace(m_workspace);
+    m_canvas->navigator()._switch_to_workspace(m_workspace);
     // After the switch, which fits the canvas to its screen again.
     if (row.miss == Miss::another_size)
         m_canvas->resize(row.canvas);
@@ -669,7 +669,7 @@ TEST_P(LateDecode, IsKeptAmongThePrewarmedButPaintsNoWrongPicture)
 
     // Chosen while the picture decodes for 1440 x 900.
     if (row.meanwhile == Meanwhile::another_workspace) {
-        m_canvas->_switch_to_workspace(other);
+        m_canvas->navigator()._switch_to_workspace(other);
     } else {
         m_canvas->resize(1280, 800);
     }
@@ -686,7 +686,7 @@ TEST_P(LateDecode, IsKeptAmongThePrewarmedButPaintsNoWrongPicture)
         EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(0x11, 0x22, 0x33));
         EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
         // Going back finds it at once.
-        m_canvas->_switch_to_workspace(m_workspace);
+        m_canvas->navigator()._switch_to_workspace(m_workspace);
         EXPECT_NE(QColor(render().pixel(5, 5)), kFallback);
         EXPECT_FALSE(m_canvas->painter().wallpaper().decode_pending());
         EXPECT_EQ(m_canvas->painter().wallpaper().decodes_requested(), 1);
@@ -841,8 +841,8 @@ TEST_F(CanvasPaint, AsksTheDockForANewBackdropOnlyWhenTheBackgroundChanges)
         {"first paint", [] {}, 1},
         {"same again", [] {}, 1},
         {"another size", [&] { m_canvas->resize(1280, 800); }, 1},
-        {"another workspace", [&] { m_canvas->_switch_to_workspace(other); }, 2},
-        {"back again", [&] { m_canvas->_switch_to_workspace(m_workspace); }, 3},
+        {"another workspace", [&] { m_canvas->navigator()._switch_to_workspace(other); }, 2},
+        {"back again", [&] { m_canvas->navigator()._switch_to_workspace(m_workspace); }, 3},
         {"picture chosen, colour until decoded", [&] { show_wallpaper("IMAGE", path); }, 4},
         // The backdrop taken at the last step shows the colour, not the picture.
         {"picture decoded", [&] { wait_for_decode(); }, 5},

@@ -138,7 +138,7 @@ TEST_P(UninstalledRows, DoWhatTheUserOrTheSettingChose)
         if (row.auto_remove)
             EXPECT_EQ(engine().list_file_change_events(1).value(0).kind, QStringLiteral("app_auto_removed"));
         else
-            EXPECT_TRUE(m_canvas->can_undo_workspace_action());
+            EXPECT_TRUE(m_canvas->undo().can_undo_workspace_action());
         return;
     }
     EXPECT_EQ(stored->missing_silenced_path.has_value(), row.silenced);

@@ -523,7 +523,7 @@ TEST_F(SwitchAndFlash, WithoutADockTheCanvasSwitchesByItself)
 
 TEST_F(SwitchAndFlash, AnItemOnTheShownWorkspaceFlashesWithoutASwitch)
 {
-    m_canvas->_switch_to_workspace(m_projects);
+    m_canvas->navigator()._switch_to_workspace(m_projects);
     const QPointer<ui::desktop::DraggableDesktopIcon> before = m_canvas->_icon_widgets().value(1);
     ASSERT_TRUE(before);
 
@@ -594,7 +594,7 @@ TEST_F(SwitchAndFlash, UnderWindowsTheTargetMatchesInAnyLetterCase)
 // A folder shown expanded as a fence has no icon: nothing flashes.
 TEST_F(SwitchAndFlash, AFolderShownAsAFenceHasNoIconToFlash)
 {
-    m_canvas->_switch_to_workspace(m_projects);
+    m_canvas->navigator()._switch_to_workspace(m_projects);
     m_canvas->_on_toggle_virtual_folder_fence(m_folder);
     ASSERT_EQ(m_canvas->_fence_widgets().size(), 1);
 

@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QPaintEvent>
@@ -926,7 +926,7 @@ TEST_F(CanvasReload, AReloadInsideTheFolderWindowOfAnIconLeavesTheIconAliveUntil
             // Long enough for the retired icons' deletion to be tried.
             test::run_events_for(120);
             alive_in_nested_loop = !folder_icon.isNull();
-            window->fence_switch()->click();
+            window->btn_toggle_fence()->click();
         });
         QTest::mouseDClick(folder_icon.data(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
         main_loop.quit();

@@ -142,7 +142,7 @@ TEST_P(CanvasRemoveQuestion, AsksOnceForTheFoldersLeftWithoutAShortcut)
     if (!row.asked_names.isEmpty())
         script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
 
-    EXPECT_TRUE(m_canvas->_confirm_removing_last_virtual_folders(removed));
+    EXPECT_TRUE(m_canvas->removal()._confirm_removing_last_virtual_folders(removed));
 
     if (row.asked_names.isEmpty()) {
         EXPECT_TRUE(script.asked().isEmpty());
@@ -173,7 +173,7 @@ TEST_F(CanvasRemove, ARefusedQuestionSaysNo)
 {
     test::PromptScript script;
     script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::No));
-    EXPECT_FALSE(m_canvas->_confirm_removing_last_virtual_folders({item("unnamed")}));
+    EXPECT_FALSE(m_canvas->removal()._confirm_removing_last_virtual_folders({item("unnamed")}));
     EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(item("unnamed").target_path)});
 }
 
@@ -183,7 +183,7 @@ TEST_F(CanvasRemove, NamesInTheQuestionShowAsPlainText)
     test::PromptScript script;
     script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::No));
 
-    m_canvas->_on_item_deleted(*item("clients").id);
+    m_canvas->removal()._on_item_deleted(*item("clients").id);
 
     EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(QStringLiteral("<b>x</b>"))});
     EXPECT_TRUE(folder_exists("clients"));
@@ -218,12 +218,12 @@ TEST_P(CanvasRemoveRefused, ChangesNothing)
         select({"notes", "clients"});
         m_canvas->delete_selected_icons();
     } else {
-        m_canvas->_on_item_deleted(*item("clients").id);
+        m_canvas->removal()._on_item_deleted(*item("clients").id);
     }
 
     EXPECT_EQ(engine().get_desktop_items(m_workspace), items_before);
     EXPECT_EQ(folder_count(), folders_before);
-    EXPECT_TRUE(m_canvas->_undo_stacks().empty());
+    EXPECT_TRUE(m_canvas->undo()._undo_stacks().empty());
     EXPECT_TRUE(same_icons(icons)) << "the canvas was reloaded";
     EXPECT_EQ(m_badge->count(), 0);
 }
@@ -245,8 +245,8 @@ TEST_F(CanvasRemove, WithoutASelectionTheFocusedIconGoes)
 
     EXPECT_FALSE(engine().get_desktop_item_by_id(*item("notes").id).has_value());
     EXPECT_EQ(icon_of(*item("notes").id), nullptr);
-    ASSERT_EQ(m_canvas->_undo_stacks().at(m_workspace).size(), 1);
-    EXPECT_EQ(m_canvas->get_undo_action_label(), QStringLiteral("Undo Remove 'notes.txt'"));
+    ASSERT_EQ(m_canvas->undo()._undo_stacks().at(m_workspace).size(), 1);
+    EXPECT_EQ(m_canvas->undo().get_undo_action_label(), QStringLiteral("Undo Remove 'notes.txt'"));
 }
 
 TEST_F(CanvasRemove, WithNeitherSelectionNorFocusNothingHappens)
@@ -255,7 +255,7 @@ TEST_F(CanvasRemove, WithNeitherSelectionNorFocusNothingHappens)
     m_canvas->delete_selected_icons();
     EXPECT_TRUE(same_icons(icons));
     EXPECT_EQ(m_badge->count(), 0);
-    EXPECT_TRUE(m_canvas->_undo_stacks().empty());
+    EXPECT_TRUE(m_canvas->undo()._undo_stacks().empty());
 }
 
 TEST_F(CanvasRemove, TwoOfAFoldersShortcutsWithAThirdElsewhereGoWithoutAQuestion)
@@ -267,8 +267,8 @@ TEST_F(CanvasRemove, TwoOfAFoldersShortcutsWithAThirdElsewhereGoWithoutAQuestion
     m_canvas->delete_selected_icons();
 
     EXPECT_TRUE(folder_exists("projects_1"));
-    ASSERT_EQ(m_canvas->_undo_stacks().at(m_workspace).size(), 1);
-    const KestruneCanvas::UndoEntry &entry = m_canvas->_undo_stacks().at(m_workspace).constFirst();
+    ASSERT_EQ(m_canvas->undo()._undo_stacks().at(m_workspace).size(), 1);
+    const KestruneCanvas::UndoEntry &entry = m_canvas->undo()._undo_stacks().at(m_workspace).constFirst();
     EXPECT_EQ(entry.items.size(), 2);
     EXPECT_TRUE(entry.vf_snapshots.isEmpty());
 }
@@ -282,14 +282,14 @@ TEST_F(CanvasRemove, ASelectionIsOneUndoEntryAndTheCanvasFollows)
     m_canvas->delete_selected_icons();
 
     EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(QStringLiteral("Projects, Clients"))});
-    ASSERT_EQ(m_canvas->_undo_stacks().at(m_workspace).size(), 1);
-    const KestruneCanvas::UndoEntry &entry = m_canvas->_undo_stacks().at(m_workspace).constFirst();
+    ASSERT_EQ(m_canvas->undo()._undo_stacks().at(m_workspace).size(), 1);
+    const KestruneCanvas::UndoEntry &entry = m_canvas->undo()._undo_stacks().at(m_workspace).constFirst();
     EXPECT_EQ(entry.kind, QStringLiteral("delete_items"));
     EXPECT_EQ(entry.items.size(), 5);
     ASSERT_EQ(entry.vf_snapshots.size(), 2);
     EXPECT_EQ(entry.vf_snapshots.at(0).first, item("projects_1").target_path);
     EXPECT_EQ(entry.vf_snapshots.at(1).first, item("clients").target_path);
-    EXPECT_EQ(m_canvas->get_undo_action_label(), QStringLiteral("Undo Remove 5 Items"));
+    EXPECT_EQ(m_canvas->undo().get_undo_action_label(), QStringLiteral("Undo Remove 5 Items"));
     EXPECT_FALSE(folder_exists("projects_1"));
     EXPECT_FALSE(folder_exists("clients"));
     EXPECT_TRUE(folder_exists("shared")); // still shown in the other workspace
@@ -341,8 +341,8 @@ TEST_F(CanvasRemove, AReloadWhileTheQuestionIsOpenStillRemovesWhatWasSelected)
     EXPECT_FALSE(engine().get_desktop_item_by_id(*item("notes").id).has_value());
     EXPECT_FALSE(engine().get_desktop_item_by_id(*item("clients").id).has_value());
     EXPECT_FALSE(folder_exists("clients"));
-    ASSERT_EQ(m_canvas->_undo_stacks().at(m_workspace).size(), 1);
-    EXPECT_EQ(m_canvas->_undo_stacks().at(m_workspace).constFirst().items.size(), 2);
+    ASSERT_EQ(m_canvas->undo()._undo_stacks().at(m_workspace).size(), 1);
+    EXPECT_EQ(m_canvas->undo()._undo_stacks().at(m_workspace).constFirst().items.size(), 2);
 }
 
 // ---- removing one item -----------------------------------------------------
@@ -361,7 +361,7 @@ TEST_F(CanvasRemove, TheLastShortcutTakesItsFolderSubFoldersAndOpenWindowWithIt)
     test::PromptScript script;
     script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
 
-    m_canvas->_on_item_deleted(*item("clients").id);
+    m_canvas->removal()._on_item_deleted(*item("clients").id);
 
     EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(QStringLiteral("Clients"))});
     EXPECT_FALSE(engine().get_virtual_folder(clients).has_value());
@@ -371,8 +371,8 @@ TEST_F(CanvasRemove, TheLastShortcutTakesItsFolderSubFoldersAndOpenWindowWithIt)
     EXPECT_TRUE(window.isNull() || !window->isVisible());
     ASSERT_FALSE(other.isNull());
     EXPECT_TRUE(other->isVisible());
-    ASSERT_EQ(m_canvas->_undo_stacks().at(m_workspace).size(), 1);
-    const KestruneCanvas::UndoEntry &entry = m_canvas->_undo_stacks().at(m_workspace).constFirst();
+    ASSERT_EQ(m_canvas->undo()._undo_stacks().at(m_workspace).size(), 1);
+    const KestruneCanvas::UndoEntry &entry = m_canvas->undo()._undo_stacks().at(m_workspace).constFirst();
     ASSERT_EQ(entry.items.size(), 1);
     EXPECT_EQ(entry.items.constFirst(), stored); // every field, the old id included
     ASSERT_EQ(entry.vf_snapshots.size(), 1);
@@ -385,10 +385,10 @@ TEST_F(CanvasRemove, TheLastShortcutTakesItsFolderSubFoldersAndOpenWindowWithIt)
 TEST_F(CanvasRemove, AnItemOfAnotherWorkspaceGoesOntoThatWorkspacesStack)
 {
     const DesktopItem elsewhere = add_file(QStringLiteral("far.txt"), other_workspace());
-    m_canvas->_on_item_deleted(*elsewhere.id);
-    EXPECT_EQ(m_canvas->_undo_stacks().count(m_workspace), 0u);
-    ASSERT_EQ(m_canvas->_undo_stacks().count(other_workspace()), 1u);
-    EXPECT_EQ(m_canvas->_undo_stacks().at(other_workspace()).size(), 1);
+    m_canvas->removal()._on_item_deleted(*elsewhere.id);
+    EXPECT_EQ(m_canvas->undo()._undo_stacks().count(m_workspace), 0u);
+    ASSERT_EQ(m_canvas->undo()._undo_stacks().count(other_workspace()), 1u);
+    EXPECT_EQ(m_canvas->undo()._undo_stacks().at(other_workspace()).size(), 1);
 }
 
 // A row that is already gone: nothing to undo, yet the canvas and the bell
@@ -418,10 +418,10 @@ TEST_P(CanvasRemoveMissing, PushesNothingButReloadsAndRefreshesTheBell)
         select({"notes"});
         m_canvas->delete_selected_icons();
     } else {
-        m_canvas->_on_item_deleted(id);
+        m_canvas->removal()._on_item_deleted(id);
     }
 
-    EXPECT_TRUE(m_canvas->_undo_stacks().empty());
+    EXPECT_TRUE(m_canvas->undo()._undo_stacks().empty());
     EXPECT_FALSE(same_icons(icons)) << "the canvas was not reloaded";
     EXPECT_EQ(icon_of(id), nullptr);
     EXPECT_EQ(m_badge->count(), 1);
@@ -437,8 +437,8 @@ TEST_F(CanvasRemove, AnUnknownIdAsksNothingAndStillReloads)
     const qint64 renamed = *item("notes").id;
     engine().update_desktop_item(renamed, QStringLiteral("renamed.txt"));
     test::PromptScript script; // no prompt expected
-    m_canvas->_on_item_deleted(999999);
-    EXPECT_TRUE(m_canvas->_undo_stacks().empty());
+    m_canvas->removal()._on_item_deleted(999999);
+    EXPECT_TRUE(m_canvas->undo()._undo_stacks().empty());
     ASSERT_NE(icon_of(renamed), nullptr);
     EXPECT_EQ(icon_of(renamed)->caption_text(), QStringLiteral("renamed.txt"));
     EXPECT_EQ(m_badge->count(), 1);
@@ -462,7 +462,7 @@ TEST_P(CanvasRemoveHistory, ResolvesTheTargetsEntriesBeforeTheBell)
         select({"notes"});
         m_canvas->delete_selected_icons();
     } else {
-        m_canvas->_on_item_deleted(*notes.id);
+        m_canvas->removal()._on_item_deleted(*notes.id);
     }
 
     ASSERT_EQ(m_badge->count(), 1);
@@ -506,7 +506,7 @@ TEST_P(CanvasRemoveCleanup, DeletesAFolderOnlyWhenNothingShowsIt)
                                ? row.target.arg(folder_of(item("clients")))
                                : row.target;
 
-    EXPECT_EQ(m_canvas->_cleanup_orphaned_virtual_folder_if_unused(target), row.deleted);
+    EXPECT_EQ(m_canvas->removal()._cleanup_orphaned_virtual_folder_if_unused(target), row.deleted);
     EXPECT_EQ(folder_exists("clients"), !row.deleted);
 }
 
@@ -541,7 +541,7 @@ TEST_F(CanvasRemove, DeletingAFolderTakesEveryShortcutOfItsTreeAndIsNotUndoable)
     EXPECT_FALSE(item_names().contains(QStringLiteral("Projects")));
     EXPECT_EQ(item_names(other_workspace()), QStringList{QStringLiteral("Shared")});
     EXPECT_TRUE(window.isNull() || !window->isVisible());
-    EXPECT_TRUE(m_canvas->_undo_stacks().empty());
+    EXPECT_TRUE(m_canvas->undo()._undo_stacks().empty());
     delete window.data();
 }
 
@@ -561,7 +561,7 @@ TEST_F(CanvasRemove, Pictures)
             box.grab().save(QStringLiteral("%1/delete_question_%2.png").arg(shots, QString::fromLatin1(theme)));
             box.button(QMessageBox::No)->click();
         });
-        EXPECT_FALSE(m_canvas->_confirm_removing_last_virtual_folders({item("projects_1"), item("projects_2"),
+        EXPECT_FALSE(m_canvas->removal()._confirm_removing_last_virtual_folders({item("projects_1"), item("projects_2"),
                                                                         *engine().get_desktop_item_by_id(
                                                                             *item("clients").id)}));
         EXPECT_TRUE(hand.seen());

@@ -28,7 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QListWidget>
+#include <QTableWidget>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -429,8 +429,8 @@ TEST_F(NewFilePrompt, TheFolderActionLinksTheFileAndRefreshesOnlyThatFoldersView
     // A change behind the other folder's views, which a reload would show.
     m_engine->link_path_to_virtual_folder(other, doc(QStringLiteral("behind.txt")));
     const QStringList other_fence_before = other_fence->entry_names();
-    const int other_window_before = other_window->entry_list()->count();
-    const int drafts_window_before = drafts_window->entry_list()->count();
+    const int other_window_before = other_window->details_table()->rowCount();
+    const int drafts_window_before = drafts_window->details_table()->rowCount();
     const int syncs = m_canvas->changes().target_sync()->sync_count();
 
     const QString saved = doc(QStringLiteral("notes.txt"));
@@ -444,9 +444,9 @@ TEST_F(NewFilePrompt, TheFolderActionLinksTheFileAndRefreshesOnlyThatFoldersView
         linked << entry.original_path;
     EXPECT_EQ(linked, QStringList{saved});
     EXPECT_EQ(drafts_fence->entry_names(), QStringList{QStringLiteral("notes.txt")});
-    EXPECT_EQ(drafts_window->entry_list()->count(), drafts_window_before + 1);
+    EXPECT_EQ(drafts_window->details_table()->rowCount(), drafts_window_before + 1);
     EXPECT_EQ(other_fence->entry_names(), other_fence_before) << "another folder's fence is left alone";
-    EXPECT_EQ(other_window->entry_list()->count(), other_window_before) << "and so is its window";
+    EXPECT_EQ(other_window->details_table()->rowCount(), other_window_before) << "and so is its window";
     EXPECT_EQ(m_canvas->changes().target_sync()->sync_count(), syncs + 1);
     EXPECT_EQ(toast(), QString()) << "the click took the toast down";
 }

@@ -23,6 +23,7 @@
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/new_folder_dialog.h"
 #include "ui/dialogs/new_workspace_dialog.h"
+#include "ui/dialogs/workspace_catalog.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 #include "ui/smooth_button.h"
 
@@ -504,16 +505,19 @@ INSTANTIATE_TEST_SUITE_P(
                     })},
         NoAnswerRow{"workspace_cancelled", [](KestruneCanvas &c) { c._add_virtual_workspace_shortcut(kClick); },
                     user_doing<NewWorkspaceDialog>([](NewWorkspaceDialog &d) {
-                        d.name_edit()->setText(QStringLiteral("Fresh"));
+                        d.name_input()->setText(QStringLiteral("Fresh"));
                         d.reject();
                     })},
         // The canvas hands the dialog the names in use; it refuses one in
         // any letter case itself.
         NoAnswerRow{"workspace_name_taken", [](KestruneCanvas &c) { c._add_virtual_workspace_shortcut(kClick); },
                     user_doing<NewWorkspaceDialog>([](NewWorkspaceDialog &d) {
-                        d.name_edit()->setText(QStringLiteral(" THIRD "));
+                        ui::ScriptedPrompts box([](const QString &failure) { ADD_FAILURE() << failure.toStdString(); });
+                        box.expect(ui::PromptKind::Warning);
+                        const ui::ScopedPrompts scope(box);
+                        d.name_input()->setText(QStringLiteral(" THIRD "));
                         d.accept();
-                        EXPECT_TRUE(d.error_label()->isVisibleTo(&d));
+                        EXPECT_EQ(box.asked().size(), 1) << "Name in use";
                     })}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -547,11 +551,14 @@ TEST_P(WorkspaceShortcut, MakesTheWorkspaceAndItsShortcutOnTheShownOne)
     const qsizetype before = engine().list_workspaces().size();
     UserAt<NewWorkspaceDialog> user([&](NewWorkspaceDialog &dialog) {
         EXPECT_EQ(dialog.taken_names, engine().workspace_names());
-        dialog.name_edit()->setText(QStringLiteral(" Studio "));
-        dialog.icon_edit()->setText(row.icon);
-        dialog.color_edit()->setText(QStringLiteral("#AA3355"));
-        dialog.wallpaper_type_box()->setCurrentText(row.wallpaper_type);
-        dialog.wallpaper_value_edit()->setText(row.wallpaper_value);
+        dialog.name_input()->setText(QStringLiteral(" Studio "));
+        for (std::size_t i = 0; i < ui::dialogs::WORKSPACE_ICONS.size(); ++i) {
+            if (!row.icon.isEmpty() && ui::dialogs::WORKSPACE_ICONS[i].icon_name == row.icon)
+                dialog._on_icon_selected(static_cast<int>(i));
+        }
+        dialog._select_color(QStringLiteral("#AA3355"));
+        if (!row.wallpaper_type.isEmpty())
+            dialog._select_bg_color(row.wallpaper_value, QStringLiteral("Chosen"));
         dialog.accept();
     });
 
@@ -586,8 +593,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WorkspaceRow{"no_icon_no_background", QString(), QString(), QString(),
                                    QStringLiteral("desktop_layers"), QStringLiteral("COLOR"),
                                    QStringLiteral("#0D0F18")},
-                      WorkspaceRow{"own_icon_and_background", QStringLiteral("star"), QStringLiteral("COLOR"),
-                                   QStringLiteral("#335577"), QStringLiteral("star"), QStringLiteral("COLOR"),
+                      WorkspaceRow{"own_icon_and_background", QStringLiteral("briefcase"), QStringLiteral("COLOR"),
+                                   QStringLiteral("#335577"), QStringLiteral("briefcase"), QStringLiteral("COLOR"),
                                    QStringLiteral("#335577")}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -598,7 +605,7 @@ TEST_F(CanvasShortcuts, ANameTakenWhileTheDialogWasOpenIsRefusedAsText)
     const qsizetype before = engine().list_workspaces().size();
     const QString name = QStringLiteral("<b>x</b>");
     UserAt<NewWorkspaceDialog> user([&](NewWorkspaceDialog &dialog) {
-        dialog.name_edit()->setText(name);
+        dialog.name_input()->setText(name);
         // Another window of the program takes the name meanwhile.
         core::VirtualEngine(m_db).create_workspace(name);
         dialog.accept();
@@ -645,7 +652,7 @@ TEST_F(CanvasShortcuts, OnlyANameClashShowsTheNameInUseBox)
     });
     const qsizetype before = engine().list_workspaces().size();
     UserAt<NewWorkspaceDialog> user([](NewWorkspaceDialog &dialog) {
-        dialog.name_edit()->setText(QStringLiteral("Studio"));
+        dialog.name_input()->setText(QStringLiteral("Studio"));
         dialog.accept();
     });
 

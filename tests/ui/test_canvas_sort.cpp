@@ -12,6 +12,7 @@
 #include "support/xdg_applications.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/canvas/workspace_seeder.h"
 #include "ui/desktop/icon/desktop_icon.h"
 
 #include <gtest/gtest.h>
@@ -197,8 +198,8 @@ TEST_F(CanvasSort, SettingsReadingRules)
     };
     for (const auto &row : sort_rows) {
         set_or_clear(QStringLiteral("ws_sort_by_%1").arg(m_ws), row.stored);
-        EXPECT_EQ(m_canvas->get_workspace_sort_by(), QLatin1String(row.sort_by)) << row.name;
-        EXPECT_EQ(m_canvas->get_workspace_sort_by(m_ws), QLatin1String(row.sort_by)) << row.name;
+        EXPECT_EQ(m_canvas->sorter().get_workspace_sort_by(), QLatin1String(row.sort_by)) << row.name;
+        EXPECT_EQ(m_canvas->sorter().get_workspace_sort_by(m_ws), QLatin1String(row.sort_by)) << row.name;
     }
 
     const struct { const char *name; std::optional<QString> stored; bool on; } switch_rows[] = {
@@ -218,9 +219,9 @@ TEST_F(CanvasSort, SettingsReadingRules)
     const qint64 other = *engine().create_workspace(QStringLiteral("Other")).id;
     m_db->set_setting(QStringLiteral("ws_sort_by_%1").arg(other), QStringLiteral("DATE"));
     m_db->set_setting(QStringLiteral("ws_auto_sort_%1").arg(other), QStringLiteral("true"));
-    EXPECT_EQ(m_canvas->get_workspace_sort_by(other), QStringLiteral("DATE"));
+    EXPECT_EQ(m_canvas->sorter().get_workspace_sort_by(other), QStringLiteral("DATE"));
     EXPECT_TRUE(m_canvas->is_workspace_auto_sort_enabled(other));
-    EXPECT_EQ(m_canvas->get_workspace_sort_by(), QStringLiteral("NAME"));
+    EXPECT_EQ(m_canvas->sorter().get_workspace_sort_by(), QStringLiteral("NAME"));
     EXPECT_FALSE(m_canvas->is_workspace_auto_sort_enabled());
 }
 
@@ -240,14 +241,14 @@ TEST_F(CanvasSort, ArrangesAroundAFenceAndASecondRunWritesNothing)
     add("c", missing("c"), 0, 0);
 
     PositionWrites writes(m_db->db_path());
-    EXPECT_TRUE(m_canvas->_compute_and_persist_sorted_positions(m_ws));
+    EXPECT_TRUE(m_canvas->sorter()._compute_and_persist_sorted_positions(m_ws));
     const QHash<QString, QPoint> expected{{"Fenced", {40, 80}}, {"a", {40, 428}}, {"b", {40, 544}},
                                           {"c", {40, 660}}, {"d", {152, 428}}};
     EXPECT_EQ(stored(), expected);
     // "a" already stood in its slot.
     EXPECT_EQ(writes.count(), 3);
 
-    EXPECT_FALSE(m_canvas->_compute_and_persist_sorted_positions(m_ws));
+    EXPECT_FALSE(m_canvas->sorter()._compute_and_persist_sorted_positions(m_ws));
     EXPECT_EQ(writes.count(), 3);
     EXPECT_EQ(stored(), expected);
 }
@@ -255,11 +256,11 @@ TEST_F(CanvasSort, ArrangesAroundAFenceAndASecondRunWritesNothing)
 TEST_F(CanvasSort, EmptyWorkspaceOrFencesOnlyWriteNothing)
 {
     make_canvas();
-    EXPECT_FALSE(m_canvas->_compute_and_persist_sorted_positions(m_ws));
+    EXPECT_FALSE(m_canvas->sorter()._compute_and_persist_sorted_positions(m_ws));
     const core::VirtualFolder vf = engine().create_virtual_folder(m_ws, QStringLiteral("Only"));
     engine().set_virtual_folder_fence_state(*vf.id, true);
     add("Only", QStringLiteral("virtual://%1").arg(*vf.id), 700, 300, "VIRTUAL_FOLDER");
-    EXPECT_FALSE(m_canvas->_compute_and_persist_sorted_positions(m_ws));
+    EXPECT_FALSE(m_canvas->sorter()._compute_and_persist_sorted_positions(m_ws));
     EXPECT_EQ(stored().value(QStringLiteral("Only")), QPoint(700, 300));
 }
 
@@ -277,7 +278,7 @@ TEST_F(CanvasSort, SizeOrderFromRealFiles)
     add("empty", file("empty.bin", 0), 0, 0);
     add("folder", dir, 0, 0, "FOLDER");
     add("two", file("two.bin", 2), 0, 0);
-    EXPECT_TRUE(m_canvas->_compute_and_persist_sorted_positions(m_ws, QStringLiteral("SIZE")));
+    EXPECT_TRUE(m_canvas->sorter()._compute_and_persist_sorted_positions(m_ws, QStringLiteral("SIZE")));
     const QHash<QString, QPoint> positions = stored();
     EXPECT_EQ(positions.value("three"), QPoint(40, 80));
     EXPECT_EQ(positions.value("two"), QPoint(40, 196));
@@ -297,7 +298,7 @@ TEST_F(CanvasSort, StandardFoldersComeFromThePlatformObject)
     add("Dokumente", QDir::homePath() + QStringLiteral("/Dokumente/"), 0, 0, "FOLDER");
     add("Bin", QStringLiteral("mac:trash"), 0, 0, "APP");
     add("Computer", QStringLiteral("MAC:COMPUTER"), 0, 0, "APP");
-    EXPECT_TRUE(m_canvas->_compute_and_persist_sorted_positions(m_ws, QStringLiteral("NAME"), true));
+    EXPECT_TRUE(m_canvas->sorter()._compute_and_persist_sorted_positions(m_ws, QStringLiteral("NAME"), true));
     const QHash<QString, QPoint> expected{
         {"Computer", {40, 80}}, {"Bin", {40, 196}}, {"Dokumente", {40, 312}}, {"aaa", {40, 428}}};
     EXPECT_EQ(stored(), expected);
@@ -334,19 +335,19 @@ TEST_P(AlignCommand, StoresOnlyKnownKeysAndArranges)
     make_canvas();
     TimedFacts facts;
     facts.times = {{missing("older"), 10.0}, {missing("newer"), 20.0}};
-    m_canvas->_set_sort_file_facts(&facts);
+    m_canvas->sorter()._set_sort_file_facts(&facts);
     add("older", missing("older"), 900, 600);
     add("newer", missing("newer"), 700, 600);
     set_or_clear(QStringLiteral("ws_sort_by_%1").arg(m_ws), row.stored_before);
 
-    m_canvas->_align_icons_to_grid(QLatin1String(row.given));
+    m_canvas->sorter()._align_icons_to_grid(QLatin1String(row.given));
 
     EXPECT_EQ(m_db->get_setting(QStringLiteral("ws_sort_by_%1").arg(m_ws)), row.stored_after);
     const QHash<QString, QPoint> expected{{row.order.value(0), {40, 80}}, {row.order.value(1), {40, 196}}};
     EXPECT_EQ(stored(), expected);
     // The canvas was reloaded: its icons stand where the rows say.
     EXPECT_EQ(shown(), expected);
-    m_canvas->_set_sort_file_facts(nullptr);
+    m_canvas->sorter()._set_sort_file_facts(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -364,16 +365,16 @@ TEST_F(CanvasSort, DateOrderDiffersFromNameOrder)
     make_canvas();
     TimedFacts facts;
     facts.times = {{missing("a-old"), 10.0}, {missing("b-new"), 20.0}};
-    m_canvas->_set_sort_file_facts(&facts);
+    m_canvas->sorter()._set_sort_file_facts(&facts);
     add("a-old", missing("a-old"), 900, 600);
     add("b-new", missing("b-new"), 700, 600);
-    m_canvas->_align_icons_to_grid(QStringLiteral("DATE"));
+    m_canvas->sorter()._align_icons_to_grid(QStringLiteral("DATE"));
     EXPECT_EQ(stored().value("b-new"), QPoint(40, 80));
     // An unknown key keeps DATE stored but arranges by name.
-    m_canvas->_align_icons_to_grid(QStringLiteral("colour"));
-    EXPECT_EQ(m_canvas->get_workspace_sort_by(), QStringLiteral("DATE"));
+    m_canvas->sorter()._align_icons_to_grid(QStringLiteral("colour"));
+    EXPECT_EQ(m_canvas->sorter().get_workspace_sort_by(), QStringLiteral("DATE"));
     EXPECT_EQ(stored().value("a-old"), QPoint(40, 80));
-    m_canvas->_set_sort_file_facts(nullptr);
+    m_canvas->sorter()._set_sort_file_facts(nullptr);
 }
 
 TEST_F(CanvasSort, ToggleAutoSortRules)
@@ -388,7 +389,7 @@ TEST_F(CanvasSort, ToggleAutoSortRules)
     };
     for (const auto &row : rows) {
         set_or_clear(key, row.before);
-        EXPECT_EQ(m_canvas->toggle_workspace_auto_sort(), row.result) << row.name;
+        EXPECT_EQ(m_canvas->sorter().toggle_workspace_auto_sort(), row.result) << row.name;
         EXPECT_EQ(m_db->get_setting(key), QLatin1String(row.after)) << row.name;
     }
 }
@@ -402,20 +403,20 @@ TEST_F(CanvasSort, SwitchingOnArrangesTheActiveWorkspaceOnly)
     add("a", missing("a"), 500, 500);
 
     // Another workspace: only the switch is stored.
-    EXPECT_TRUE(m_canvas->toggle_workspace_auto_sort(other));
+    EXPECT_TRUE(m_canvas->sorter().toggle_workspace_auto_sort(other));
     EXPECT_EQ(m_db->get_setting(QStringLiteral("ws_auto_sort_%1").arg(other)), QStringLiteral("true"));
     EXPECT_EQ(stored(other).value("x"), QPoint(800, 500));
     EXPECT_EQ(stored().value("a"), QPoint(500, 500));
 
     // Off moves nothing either.
     m_db->set_setting(QStringLiteral("ws_auto_sort_%1").arg(m_ws), QStringLiteral("true"));
-    EXPECT_FALSE(m_canvas->toggle_workspace_auto_sort());
+    EXPECT_FALSE(m_canvas->sorter().toggle_workspace_auto_sort());
     EXPECT_EQ(stored().value("a"), QPoint(500, 500));
 
     // On for the active workspace: arranged at once with its stored key,
     // and the canvas shows it.
     m_db->set_setting(QStringLiteral("ws_sort_by_%1").arg(m_ws), QStringLiteral(" name "));
-    EXPECT_TRUE(m_canvas->toggle_workspace_auto_sort());
+    EXPECT_TRUE(m_canvas->sorter().toggle_workspace_auto_sort());
     const QHash<QString, QPoint> expected{{"a", {40, 80}}, {"b", {40, 196}}};
     EXPECT_EQ(stored(), expected);
     EXPECT_EQ(shown(), expected);
@@ -455,7 +456,7 @@ TEST_P(FirstLoad, SeedsOnlyAnEmptyNeverShownWorkspace)
         add("mine", missing("mine"), 40, 80);
         items = engine().get_desktop_items(m_ws);
     }
-    const QList<DesktopItem> shown_items = m_canvas->_seed_on_first_load(items);
+    const QList<DesktopItem> shown_items = ui::desktop::WorkspaceSeeder(*m_canvas)._seed_on_first_load(items);
     const QList<DesktopItem> stored_items = engine().get_desktop_items(m_ws);
     EXPECT_EQ(ids(shown_items), ids(stored_items));
     if (row.gets_starter_items) {
@@ -469,7 +470,7 @@ TEST_P(FirstLoad, SeedsOnlyAnEmptyNeverShownWorkspace)
     // The workspace emptied later stays empty.
     for (const DesktopItem &item : stored_items)
         engine().delete_desktop_item(*item.id);
-    EXPECT_TRUE(m_canvas->_seed_on_first_load({}).isEmpty());
+    EXPECT_TRUE(ui::desktop::WorkspaceSeeder(*m_canvas)._seed_on_first_load({}).isEmpty());
     EXPECT_TRUE(engine().get_desktop_items(m_ws).isEmpty());
 }
 
@@ -500,10 +501,10 @@ protected:
     {
         const qint64 ws = *engine().create_workspace(QLatin1String(name)).id;
         m_db->set_setting(seeded_key(ws), QStringLiteral("true"));
-        m_canvas->_switch_to_workspace(ws);
+        m_canvas->navigator()._switch_to_workspace(ws);
         EXPECT_EQ(m_canvas->active_workspace().id, ws);
         Seeded out;
-        out.items = m_canvas->_seed_initial_workspace_items();
+        out.items = ui::desktop::WorkspaceSeeder(*m_canvas)._seed_initial_workspace_items();
         EXPECT_EQ(ids(out.items), ids(engine().get_desktop_items(ws)));
         for (const DesktopItem &item : std::as_const(out.items))
             out.names << item.name;

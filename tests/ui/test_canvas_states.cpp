@@ -166,12 +166,12 @@ TEST_F(CanvasStates, EscClearsASelectionFirstAndThenShowsTheNativeDesktop)
     m_canvas->_icon_widgets()[1]->set_selected(true);
     ASSERT_EQ(m_canvas->get_selected_icons().size(), 2);
 
-    Q_EMIT m_canvas->shortcut_esc()->activated();
+    Q_EMIT m_canvas->shortcuts().shortcut_esc()->activated();
     EXPECT_TRUE(m_canvas->get_selected_icons().isEmpty());
     EXPECT_TRUE(m_canvas->isVisible());
     EXPECT_EQ(flags(), std::pair(true, false));
 
-    Q_EMIT m_canvas->shortcut_esc()->activated();
+    Q_EMIT m_canvas->shortcuts().shortcut_esc()->activated();
     EXPECT_FALSE(m_canvas->isVisible());
     EXPECT_EQ(flags(), std::pair(false, false));
     EXPECT_TRUE(dock().isVisible());

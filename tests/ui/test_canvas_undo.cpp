@@ -33,7 +33,7 @@ protected:
     const QList<UndoEntry> &stack(std::optional<qint64> workspace = std::nullopt) const
     {
         static const QList<UndoEntry> none;
-        const auto &stacks = m_canvas->_undo_stacks();
+        const auto &stacks = m_canvas->undo()._undo_stacks();
         const auto found = stacks.find(workspace.value_or(m_workspace));
         return found == stacks.end() ? none : found->second;
     }
@@ -61,7 +61,7 @@ protected:
         test::PromptScript script;
         if (asks)
             script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
-        m_canvas->_on_item_deleted(*item.id);
+        m_canvas->removal()._on_item_deleted(*item.id);
     }
 };
 
@@ -74,12 +74,12 @@ TEST_F(CanvasUndo, ThirtyOnePushesKeepTheNewestThirtyAndEachUndoTakesOne)
     EXPECT_EQ(stack().constFirst().moves, QList<UndoEntry::Move>{UndoEntry::Move(*item.id, 1, 1)});
 
     for (int index = 0; index < 30; ++index)
-        ASSERT_TRUE(m_canvas->undo_last_workspace_action()) << "undo " << index;
+        ASSERT_TRUE(m_canvas->undo().undo_last_workspace_action()) << "undo " << index;
     // The oldest kept entry was the last undone: the first push is gone.
     const DesktopItem after = *engine().get_desktop_item_by_id(*item.id);
     EXPECT_EQ(QPoint(int(after.pos_x), int(after.pos_y)), QPoint(1, 1));
-    EXPECT_FALSE(m_canvas->can_undo_workspace_action());
-    EXPECT_FALSE(m_canvas->undo_last_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().undo_last_workspace_action());
 }
 
 TEST_F(CanvasUndo, EachWorkspaceHasItsOwnStack)
@@ -91,11 +91,11 @@ TEST_F(CanvasUndo, EachWorkspaceHasItsOwnStack)
 
     m_canvas->switch_workspace(other);
     ASSERT_EQ(m_canvas->active_workspace().id, other);
-    EXPECT_FALSE(m_canvas->can_undo_workspace_action());
-    EXPECT_EQ(m_canvas->get_undo_action_label(), QStringLiteral("Undo"));
-    EXPECT_TRUE(m_canvas->can_undo_workspace_action(m_workspace));
-    EXPECT_EQ(m_canvas->get_undo_action_label(m_workspace), QStringLiteral("Undo Move"));
-    EXPECT_FALSE(m_canvas->undo_last_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
+    EXPECT_EQ(m_canvas->undo().get_undo_action_label(), QStringLiteral("Undo"));
+    EXPECT_TRUE(m_canvas->undo().can_undo_workspace_action(m_workspace));
+    EXPECT_EQ(m_canvas->undo().get_undo_action_label(m_workspace), QStringLiteral("Undo Move"));
+    EXPECT_FALSE(m_canvas->undo().undo_last_workspace_action());
     EXPECT_EQ(stack(m_workspace).size(), 1);
 
     // Pushed while the other workspace is active: that one's stack.
@@ -104,7 +104,7 @@ TEST_F(CanvasUndo, EachWorkspaceHasItsOwnStack)
 
     m_canvas->switch_workspace(m_workspace);
     ASSERT_EQ(m_canvas->active_workspace().id, m_workspace);
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
     const DesktopItem after = *engine().get_desktop_item_by_id(*item.id);
     EXPECT_EQ(QPoint(int(after.pos_x), int(after.pos_y)), QPoint(300, 300));
     EXPECT_EQ(stack(other).size(), 1);
@@ -112,10 +112,10 @@ TEST_F(CanvasUndo, EachWorkspaceHasItsOwnStack)
 
 TEST_F(CanvasUndo, AnEntryWithoutAWorkspaceIsDropped)
 {
-    m_canvas->_push_undo_entry(std::nullopt, UndoEntry::move_items({{1, 2, 3}}));
-    EXPECT_TRUE(m_canvas->_undo_stacks().empty());
-    EXPECT_FALSE(m_canvas->can_undo_workspace_action());
-    EXPECT_FALSE(m_canvas->undo_last_workspace_action());
+    m_canvas->undo()._push_undo_entry(std::nullopt, UndoEntry::move_items({{1, 2, 3}}));
+    EXPECT_TRUE(m_canvas->undo()._undo_stacks().empty());
+    EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().undo_last_workspace_action());
     EXPECT_EQ(m_canvas->toast_text(), QString());
 }
 
@@ -138,10 +138,10 @@ class CanvasUndoLabel : public CanvasUndo, public ::testing::WithParamInterface<
 TEST_P(CanvasUndoLabel, NamesTheNewestEntry)
 {
     if (const std::optional<UndoEntry> entry = GetParam().entry()) {
-        m_canvas->_push_undo_entry(m_workspace, UndoEntry::move_items({{1, 2, 3}}));
-        m_canvas->_push_undo_entry(m_workspace, *entry);
+        m_canvas->undo()._push_undo_entry(m_workspace, UndoEntry::move_items({{1, 2, 3}}));
+        m_canvas->undo()._push_undo_entry(m_workspace, *entry);
     }
-    EXPECT_EQ(m_canvas->get_undo_action_label(), GetParam().label);
+    EXPECT_EQ(m_canvas->undo().get_undo_action_label(), GetParam().label);
 }
 
 DesktopItem named(const QString &name)
@@ -182,7 +182,7 @@ TEST_F(CanvasUndo, ARemovalWithOneItemThatCannotComeBackNamesTheOneThatDid)
     const DesktopItem kept = add_file(QStringLiteral("Kept.txt"));
     const DesktopItem lost = add_file(QStringLiteral("Lost.txt"));
     for (const DesktopItem &item : {kept, lost})
-        m_canvas->_on_item_deleted(*item.id);
+        m_canvas->removal()._on_item_deleted(*item.id);
     ASSERT_EQ(stack().size(), 2);
     // The database takes the row and drops it again at once: the restore
     // reads nothing back.
@@ -192,9 +192,9 @@ TEST_F(CanvasUndo, ARemovalWithOneItemThatCannotComeBackNamesTheOneThatDid)
                                     "DELETE FROM workspace_desktop_items WHERE id = NEW.id; END"));
     });
     UndoEntry both = UndoEntry::delete_items({kept, lost}, {});
-    m_canvas->_push_undo_entry(m_workspace, both);
+    m_canvas->undo()._push_undo_entry(m_workspace, both);
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 'Kept.txt'."));
     EXPECT_EQ(toast_timeout(), 2500);
@@ -213,7 +213,7 @@ TEST_F(CanvasUndo, ARemovalOfSeveralItemsComesBackWithTheirFields)
     m_canvas->delete_selected_icons();
     ASSERT_TRUE(item_names().isEmpty());
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 2 items."));
     const QList<DesktopItem> back = engine().get_desktop_items(m_workspace);
@@ -240,7 +240,7 @@ TEST_F(CanvasUndo, AFolderWhoseOldIdWasTakenComesBackUnderANewOne)
                      {old_id, m_workspace});
     });
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     const std::optional<qint64> back = folder_named(QStringLiteral("Projects"));
     ASSERT_TRUE(back.has_value());
@@ -315,7 +315,7 @@ TEST_F(CanvasUndoSubtree, UndoingTheFoldersRemovalBringsBackItsSubFoldersAndThei
     ASSERT_TRUE(engine().get_virtual_folders(m_workspace).isEmpty());
     ASSERT_TRUE(item_names(other_workspace()).isEmpty());
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     expect_tree_back();
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("Projects")});
@@ -333,7 +333,7 @@ TEST_F(CanvasUndoSubtree, AFolderAndItsSubFolderRemovedTogetherComeBackOnceInThe
     m_canvas->delete_selected_icons();
     ASSERT_TRUE(engine().get_virtual_folders(m_workspace).isEmpty());
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     expect_tree_back();
     EXPECT_EQ(engine().get_virtual_folders(m_workspace).size(), 3);
@@ -360,7 +360,7 @@ TEST_F(CanvasUndoSubtree, ASubFolderShortcutRemovedBeforeItsParentComesBackOnce)
     ASSERT_EQ(stack().size(), 1);
     ASSERT_EQ(stack().constFirst().items.size(), 2);
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     expect_tree_back();
     EXPECT_EQ(shortcut_targets(), targets_of({QStringLiteral("Archive"), QStringLiteral("Projects")}));
@@ -392,12 +392,12 @@ TEST_P(CanvasUndoNothing, IsConsumedWithoutReloadOrToast)
     add_file(QStringLiteral("stays.txt"));
     remove_item(gone, true);
     const qsizetype below = stack().size();
-    m_canvas->_push_undo_entry(m_workspace, GetParam().entry(*gone.id, gone_folder));
+    m_canvas->undo()._push_undo_entry(m_workspace, GetParam().entry(*gone.id, gone_folder));
     ASSERT_EQ(m_canvas->_icon_widgets().size(), 1);
     QPointer<test::CanvasItemsFixture::Icon> icon = m_canvas->_icon_widgets().constFirst();
     m_canvas->_toast()->hide();
 
-    EXPECT_FALSE(m_canvas->undo_last_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(stack().size(), below);
     EXPECT_EQ(m_canvas->toast_text(), QString());
@@ -445,7 +445,7 @@ TEST_F(CanvasUndo, AMoveCountsOnlyTheIconsThatMovedBack)
     m_canvas->_record_move_undo({{*a.id, 500, 300}, {*b.id, 612, 300}, {*c.id, 724, 300}});
     engine().delete_desktop_item(*b.id);
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 2 icon positions."));
     EXPECT_EQ(engine().get_desktop_item_by_id(*a.id)->pos_x, 500);
@@ -458,7 +458,7 @@ TEST_F(CanvasUndo, AMoveOfOneIconSaysSo)
 {
     const DesktopItem a = add_file(QStringLiteral("a.txt"));
     m_canvas->_record_move_undo({{*a.id, 500, 300}});
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
     EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored icon position."));
 }
 
@@ -468,7 +468,7 @@ TEST_F(CanvasUndo, ARenameOfAGoneFolderGivesTheShortcutItsNameBack)
     const DesktopItem item = add_file(QStringLiteral("Work"));
     m_canvas->_record_rename_undo(item.id, QStringLiteral("Projects"), QStringLiteral("Work"), 9999);
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(engine().get_desktop_item_by_id(*item.id)->name, QStringLiteral("Projects"));
     EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored name 'Projects'."));
@@ -478,9 +478,9 @@ TEST_F(CanvasUndo, NamesInTheToastShowAsPlainText)
 {
     const DesktopItem file = add_file(QStringLiteral("x.txt"));
     engine().update_desktop_item(*file.id, QStringLiteral("<b>x</b>"));
-    m_canvas->_on_item_deleted(*file.id);
+    m_canvas->removal()._on_item_deleted(*file.id);
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     auto *message = m_canvas->_toast()->findChild<QLabel *>(QStringLiteral("ToastMessage"));
     ASSERT_NE(message, nullptr);
@@ -491,8 +491,8 @@ TEST_F(CanvasUndo, NamesInTheToastShowAsPlainText)
 TEST_F(CanvasUndo, AnEmptyStackUndoesNothing)
 {
     add_file(QStringLiteral("a.txt"));
-    EXPECT_FALSE(m_canvas->can_undo_workspace_action());
-    EXPECT_FALSE(m_canvas->undo_last_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().undo_last_workspace_action());
     EXPECT_EQ(m_canvas->toast_text(), QString());
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("a.txt")});
 }
@@ -512,8 +512,8 @@ TEST_F(CanvasUndo, Pictures)
         engine().update_desktop_item(*a.id, QStringLiteral("Quarterly <b>report</b>.pdf"));
         add_file(QStringLiteral("Budget 2027.xlsx"));
         m_canvas->load_workspace_icons();
-        m_canvas->_on_item_deleted(*a.id);
-        ASSERT_TRUE(m_canvas->undo_last_workspace_action());
+        m_canvas->removal()._on_item_deleted(*a.id);
+        ASSERT_TRUE(m_canvas->undo().undo_last_workspace_action());
         m_canvas->_toast()->grab().save(
             QStringLiteral("%1/undone_toast_%2.png").arg(shots, QString::fromLatin1(theme)));
         m_canvas->grab().save(QStringLiteral("%1/undone_canvas_%2.png").arg(shots, QString::fromLatin1(theme)));

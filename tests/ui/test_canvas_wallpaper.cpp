@@ -88,7 +88,7 @@ protected:
     void show(qint64 workspace, const QString &type, const QString &value)
     {
         store(workspace, type, value);
-        m_canvas->_switch_to_workspace(workspace);
+        m_canvas->navigator()._switch_to_workspace(workspace);
     }
 
     core::Workspace stored(qint64 workspace) const { return engine().get_workspace(workspace).value(); }
@@ -191,7 +191,7 @@ TEST_P(Resolution, ResolvesOrFetchesAndStoresTheNormalForm)
         serve(name);
     store(m_workspace, "IMAGE", value);
     const core::Workspace before = stored(m_workspace);
-    m_canvas->_switch_to_workspace(m_workspace);
+    m_canvas->navigator()._switch_to_workspace(m_workspace);
 
     const QColor first = paint();
 
@@ -277,7 +277,7 @@ TEST_F(CanvasWallpaper, RepeatedPaintsStartOneThreadPerName)
     EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
     EXPECT_EQ(m_canvas->painter().wallpaper().pending_fetches(), QSet<QString>{first});
 
-    m_canvas->_switch_to_workspace(other);
+    m_canvas->navigator()._switch_to_workspace(other);
     paint();
     paint();
     EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 2);
@@ -305,7 +305,7 @@ TEST_F(CanvasWallpaper, AFailedFetchWaitsOutItsCoolDown)
         {"just before the end", [&] { m_now = 1029.9; }, 1},
         {"at the end", [&] { m_now = 1030.0; }, 2},
         {"cooling down again", [&] { m_now = 1031.0; }, 2},
-        {"after a workspace switch", [&] { m_canvas->_switch_to_workspace(m_workspace); }, 3},
+        {"after a workspace switch", [&] { m_canvas->navigator()._switch_to_workspace(m_workspace); }, 3},
     };
     for (const Step &step : steps) {
         step.before();
@@ -376,7 +376,7 @@ TEST_F(CanvasWallpaper, ALateResultForAnotherWorkspaceIsStoredButNotPainted)
     ASSERT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
 
     // The user goes back before the download ends.
-    m_canvas->_switch_to_workspace(m_workspace);
+    m_canvas->navigator()._switch_to_workspace(m_workspace);
     paint();
     const core::Workspace shown = m_canvas->active_workspace();
     settle();
@@ -388,7 +388,7 @@ TEST_F(CanvasWallpaper, ALateResultForAnotherWorkspaceIsStoredButNotPainted)
     EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), own);
 
     // Its first paints find the picture without fetching again.
-    m_canvas->_switch_to_workspace(fetched);
+    m_canvas->navigator()._switch_to_workspace(fetched);
     EXPECT_NE(paint_decoded(), kFallback);
     EXPECT_EQ(QFileInfo(m_canvas->painter().cached_pixmap_path()).fileName(), name);
     EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
@@ -507,7 +507,7 @@ TEST_F(CanvasWallpaper, APictureSharedByTwoWorkspacesIsDecodedOnce)
 
     // Both workspaces' first paints use it: taken once, then cached.
     for (const qint64 workspace : {m_workspace, other}) {
-        m_canvas->_switch_to_workspace(workspace);
+        m_canvas->navigator()._switch_to_workspace(workspace);
         EXPECT_NE(paint(), kFallback);
     }
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
@@ -542,7 +542,7 @@ TEST_F(CanvasWallpaper, APictureWarmedForAnotherWorkspaceWaitsOnDisk)
     ASSERT_EQ(folders.size(), 1);
     EXPECT_EQ(QDir(folders[0]).entryList(QDir::Files).size(), 1);
 
-    m_canvas->_switch_to_workspace(other);
+    m_canvas->navigator()._switch_to_workspace(other);
     EXPECT_NE(paint(), kFallback);
     const QImage from_disk = test::rendered(*m_canvas);
     EXPECT_EQ(cover_decodes_started(), decodes + 1) << "taken from its file, not decoded again";
@@ -550,7 +550,7 @@ TEST_F(CanvasWallpaper, APictureWarmedForAnotherWorkspaceWaitsOnDisk)
 
     make_canvas();
     EXPECT_TRUE(spill_folders().isEmpty());
-    m_canvas->_switch_to_workspace(other);
+    m_canvas->navigator()._switch_to_workspace(other);
     paint_decoded();
     EXPECT_EQ(test::rendered(*m_canvas), from_disk) << "every pixel as the decode shows it";
 }
@@ -566,7 +566,7 @@ TEST_F(CanvasWallpaper, ImagesPrewarmedForAnotherSizeAreNotUsed)
     ASSERT_EQ(m_canvas->painter().wallpaper().prewarmed_keys().size(), 1);
     const int decodes = cover_decodes_started();
 
-    m_canvas->_switch_to_workspace(m_workspace);
+    m_canvas->navigator()._switch_to_workspace(m_workspace);
     ASSERT_EQ(m_canvas->size(), QSize(1440, 900));
     EXPECT_NE(paint_decoded(), kFallback);
 
@@ -632,7 +632,7 @@ TEST_F(CanvasWallpaper, ACanvasGoesWhileItsWorkersRun)
               local_picture(QStringLiteral("big%1.jpg").arg(index), 3000, 2000));
     m_canvas->painter().wallpaper().prewarm();
     // The paint's decode worker at a size the pre-warm does not make.
-    m_canvas->_switch_to_workspace(m_workspace);
+    m_canvas->navigator()._switch_to_workspace(m_workspace);
     m_canvas->resize(1280, 800);
     paint();
     ASSERT_TRUE(m_canvas->painter().wallpaper().decode_pending());

@@ -838,7 +838,7 @@ TEST_F(IconInputOnCanvas, AGroupDropIsStoredAndUndoPutsItBack)
 
     EXPECT_EQ(pos_of(*stored(a)), QPoint(300, 260)); // exactly where dropped: no grid snap
     EXPECT_EQ(pos_of(*stored(b)), QPoint(300, 380));
-    const auto &stacks = canvas()._undo_stacks();
+    const auto &stacks = canvas().undo()._undo_stacks();
     ASSERT_EQ(stacks.count(m_workspace), 1u);
     const auto &stack = stacks.at(m_workspace);
     ASSERT_EQ(stack.size(), 1);
@@ -846,7 +846,7 @@ TEST_F(IconInputOnCanvas, AGroupDropIsStoredAndUndoPutsItBack)
     using Move = KestruneCanvas::UndoEntry::Move;
     EXPECT_EQ(stack.constFirst().moves, (QList<Move>{Move{*a.id, 100, 200}, Move{*b.id, 100, 320}}));
 
-    EXPECT_TRUE(canvas().undo_last_workspace_action());
+    EXPECT_TRUE(canvas().undo().undo_last_workspace_action());
     EXPECT_EQ(pos_of(*stored(a)), QPoint(100, 200));
     EXPECT_EQ(pos_of(*stored(b)), QPoint(100, 320));
     ASSERT_NE(icon_of(QStringLiteral("a.txt")), nullptr);
@@ -886,7 +886,7 @@ TEST_F(IconInputOnCanvas, ADropWithTheCentreInAFenceMovesTheItemIntoItsFolder)
     EXPECT_EQ(canvas().toast_text(), QStringLiteral("Moved to Virtual Folder\nMoved 1 item(s) into 'Docs'."));
     ASSERT_FALSE(fence.isNull());
     EXPECT_FALSE(fence->drop_hovered());
-    EXPECT_FALSE(canvas().can_undo_workspace_action());
+    EXPECT_FALSE(canvas().undo().can_undo_workspace_action());
 }
 
 TEST_F(IconInputOnCanvas, AGroupWithAFolderIconShowsTheBorderAndItsFilesDrop)
@@ -968,7 +968,7 @@ TEST_F(IconInputOnCanvas, ADropOnAnotherWorkspacesDockButtonCopiesThere)
     const auto copied = m_engine->get_desktop_items(m_other);
     ASSERT_EQ(copied.size(), 1);
     EXPECT_EQ(copied.constFirst().target_path, a.target_path);
-    EXPECT_FALSE(canvas().can_undo_workspace_action());
+    EXPECT_FALSE(canvas().undo().can_undo_workspace_action());
     EXPECT_EQ(canvas().toast_text(), QStringLiteral("Copied to Workspace\nCopied 'a.txt' to 'Home'."));
 }
 
@@ -1010,7 +1010,7 @@ TEST_F(IconInputOnCanvas, AReloadFromTheMovedSlotLetsTheReleaseFinish)
     EXPECT_EQ(pos_of(*stored(a)), QPoint(300, 210));
     EXPECT_EQ(pos_of(*stored(b)), QPoint(300, 330));
     EXPECT_EQ(pos_of(*stored(c)), QPoint(300, 450));
-    const auto &stack = canvas()._undo_stacks().at(m_workspace);
+    const auto &stack = canvas().undo()._undo_stacks().at(m_workspace);
     ASSERT_EQ(stack.size(), 1);
     EXPECT_EQ(stack.constFirst().moves.size(), 3);
     // The old icons go once control is back in the event loop.
@@ -1359,7 +1359,7 @@ TEST_F(IconInputOnCanvas, AMoveUndoStackKeepsTheThirtyNewestEntries)
     for (int index = 0; index < 31; ++index)
         m_canvas->_record_move_undo({{qint64(index + 1), index, index}});
     m_canvas->_record_move_undo({});
-    const auto &stack = m_canvas->_undo_stacks().at(m_workspace);
+    const auto &stack = m_canvas->undo()._undo_stacks().at(m_workspace);
     ASSERT_EQ(stack.size(), 30);
     using Move = KestruneCanvas::UndoEntry::Move;
     EXPECT_EQ(stack.constFirst().moves, QList<Move>{Move(2, 1, 1)});

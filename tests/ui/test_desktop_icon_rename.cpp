@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -776,8 +777,8 @@ TEST_F(CanvasRenameTest, ARenameIsRecordedAndUndone)
 
     icon_of(*item.id)->_rename_item();
 
-    ASSERT_EQ(m_canvas->_undo_stacks().count(m_workspace), 1u);
-    const QList<KestruneCanvas::UndoEntry> &stack = m_canvas->_undo_stacks().at(m_workspace);
+    ASSERT_EQ(m_canvas->undo()._undo_stacks().count(m_workspace), 1u);
+    const QList<KestruneCanvas::UndoEntry> &stack = m_canvas->undo()._undo_stacks().at(m_workspace);
     ASSERT_EQ(stack.size(), 1);
     const KestruneCanvas::UndoEntry &entry = stack.constLast();
     EXPECT_EQ(entry.kind, QStringLiteral("rename_item"));
@@ -785,18 +786,18 @@ TEST_F(CanvasRenameTest, ARenameIsRecordedAndUndone)
     EXPECT_EQ(entry.vf_id, folder_of(item));
     EXPECT_EQ(entry.old_name, QStringLiteral("Projects"));
     EXPECT_EQ(entry.new_name, QStringLiteral("Work"));
-    EXPECT_EQ(m_canvas->get_undo_action_label(), QStringLiteral("Undo Rename 'Work'"));
+    EXPECT_EQ(m_canvas->undo().get_undo_action_label(), QStringLiteral("Undo Rename 'Work'"));
     ASSERT_NE(icon_of(*item.id), nullptr);
     EXPECT_EQ(icon_of(*item.id)->item().name, QStringLiteral("Work"));
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(engine().get_virtual_folder(folder_of(item))->name, QStringLiteral("Projects"));
     EXPECT_EQ(engine().get_desktop_item_by_id(*item.id)->name, QStringLiteral("Projects"));
     ASSERT_NE(icon_of(*item.id), nullptr);
     EXPECT_EQ(icon_of(*item.id)->item().name, QStringLiteral("Projects"));
     EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored name 'Projects'."));
-    EXPECT_FALSE(m_canvas->can_undo_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
 }
 
 struct UndoRow
@@ -827,7 +828,7 @@ TEST_P(CanvasRenameUndo, GivesTheOldNameBack)
     m_canvas->_record_rename_undo(item.id, QStringLiteral("  Projects "), QStringLiteral("Work"),
                                   row.with_folder ? std::optional<qint64>(folder_of(item)) : std::nullopt);
 
-    EXPECT_TRUE(m_canvas->undo_last_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(engine().get_virtual_folder(folder_of(item))->name, row.folder_after);
     EXPECT_EQ(engine().get_desktop_item_by_id(*item.id)->name, row.item_after);
@@ -873,16 +874,16 @@ TEST_F(CanvasRenameTest, AReloadWhileTheBoxIsOpenLeavesTheNameAlone)
     EXPECT_TRUE(alive_after_reload);
     EXPECT_EQ(watched, nullptr) << "the retired icon was never deleted";
     EXPECT_EQ(engine().get_desktop_item_by_id(*item.id)->name, QStringLiteral("Projects"));
-    EXPECT_FALSE(m_canvas->can_undo_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
 }
 
 TEST_F(CanvasRenameTest, NothingIsRecordedForAnUnchangedName)
 {
     m_canvas->_record_rename_undo(1, QStringLiteral("Same"), QStringLiteral("Same"), std::nullopt);
-    EXPECT_FALSE(m_canvas->can_undo_workspace_action());
+    EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
     // Names are compared as they are: a change of spacing is a change.
     m_canvas->_record_rename_undo(1, QStringLiteral("Same "), QStringLiteral("Same"), std::nullopt);
-    EXPECT_TRUE(m_canvas->can_undo_workspace_action());
+    EXPECT_TRUE(m_canvas->undo().can_undo_workspace_action());
 }
 
 TEST_F(CanvasRenameTest, F2RenamesTheOneSelectedIconOnly)
@@ -895,21 +896,21 @@ TEST_F(CanvasRenameTest, F2RenamesTheOneSelectedIconOnly)
         test::PromptScript script; // two selected: nothing is asked
         icon_of(*first.id)->set_selected(true);
         icon_of(*second.id)->set_selected(true);
-        m_canvas->_rename_selected_icon();
+        Q_EMIT m_canvas->shortcuts().shortcut_f2()->activated();
         EXPECT_TRUE(script->asked().isEmpty());
     }
     {
         test::PromptScript script;
         script->expect(PromptKind::Text, PromptAnswer::cancel());
         icon_of(*first.id)->set_selected(false);
-        m_canvas->_rename_selected_icon();
+        Q_EMIT m_canvas->shortcuts().shortcut_f2()->activated();
         EXPECT_EQ(test::shown_prompts(script),
                   QStringList{QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder 'Second':")});
     }
     {
         test::PromptScript script; // none selected, none focused
         icon_of(*second.id)->set_selected(false);
-        m_canvas->_rename_selected_icon();
+        Q_EMIT m_canvas->shortcuts().shortcut_f2()->activated();
         EXPECT_TRUE(script->asked().isEmpty());
     }
 }
@@ -926,7 +927,7 @@ TEST_F(CanvasRenameTest, F2WithoutASelectionRenamesTheFocusedIcon)
     test::PromptScript script;
     script->expect(PromptKind::Text, PromptAnswer::cancel());
 
-    m_canvas->_rename_selected_icon();
+    Q_EMIT m_canvas->shortcuts().shortcut_f2()->activated();
 
     EXPECT_EQ(test::shown_prompts(script),
               QStringList{QStringLiteral("Rename Virtual Folder|Enter new name for virtual folder 'First':")});

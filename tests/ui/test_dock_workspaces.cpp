@@ -7,12 +7,20 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/sqlite.h"
+#include "core/wallpaper_resolve.h"
+#include "core/wallpaper_tiers.h"
 #include "support/prompt_script.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/new_workspace_dialog.h"
 #include "ui/dialogs/rename_workspace_dialog.h"
+#include "ui/dialogs/workspace_catalog.h"
 #include "ui/dock_stage.h"
+#include "ui/wallpaper_thumbs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 
 #include <QComboBox>
 #include <QLabel>
@@ -65,17 +73,17 @@ private:
     int fill(QDialog &dialog, const Typed &typed)
     {
         ++runs;
-        auto *form = qobject_cast<NewWorkspaceDialog *>(&dialog);
+        auto *form = qobject_cast<ui::dialogs::WorkspaceEditorBase *>(&dialog);
         if (!form) {
             ADD_FAILURE() << "unexpected dialog " << dialog.metaObject()->className();
             return QDialog::Rejected;
         }
         class_name = QString::fromLatin1(dialog.metaObject()->className());
-        shown_name = form->name_edit()->text();
-        shown_icon = form->icon_edit()->text();
-        shown_color = form->color_edit()->text();
-        shown_type = form->wallpaper_type_box()->currentText();
-        shown_value = form->wallpaper_value_edit()->text();
+        shown_name = form->name_input()->text();
+        shown_icon = form->selected_icon();
+        shown_color = form->selected_color();
+        shown_type = form->selected_wallpaper_type();
+        shown_value = form->selected_wallpaper_value();
         taken = form->taken_names;
         if (typed.cancel) {
             form->reject();
@@ -84,17 +92,28 @@ private:
         if (typed.bypass_taken_check)
             form->taken_names.clear();
         if (typed.name)
-            form->name_edit()->setText(*typed.name);
-        if (typed.icon)
-            form->icon_edit()->setText(*typed.icon);
+            form->name_input()->setText(*typed.name);
+        if (typed.icon && !typed.icon->isEmpty())
+            form->_on_icon_selected(icon_id(*typed.icon));
         if (typed.color)
-            form->color_edit()->setText(*typed.color);
-        if (typed.wallpaper_type)
-            form->wallpaper_type_box()->setCurrentText(*typed.wallpaper_type);
-        if (typed.wallpaper_value)
-            form->wallpaper_value_edit()->setText(*typed.wallpaper_value);
+            form->_select_color(*typed.color);
+        if (typed.wallpaper_type == QStringLiteral("COLOR"))
+            form->_select_bg_color(typed.wallpaper_value.value_or(QString()), QStringLiteral("Chosen"));
+        else if (typed.wallpaper_type)
+            form->_select_wallpaper_card(typed.wallpaper_value.value_or(QString()), QStringLiteral("Chosen"));
         form->accept();
         return form->result();
+    }
+
+    // The button the user clicks for an icon of the catalogue.
+    static int icon_id(const QString &key)
+    {
+        for (std::size_t i = 0; i < ui::dialogs::WORKSPACE_ICONS.size(); ++i) {
+            if (ui::dialogs::WORKSPACE_ICONS[i].icon_name == key)
+                return static_cast<int>(i);
+        }
+        ADD_FAILURE() << "no icon button for " << key.toStdString();
+        return -1;
     }
 
     ui::dialogs::ScopedModalRunner m_scope;
@@ -253,13 +272,43 @@ TEST_F(DockWorkspaces, ANewNameTakenInTheDatabaseIsRefused)
     EXPECT_EQ(m_engine->list_workspaces().size(), 3);
 }
 
+// A catalogue picture is listed at its cached thumbnail; the dialog hands
+// that path back and the engine stores it as the program picture's name, so
+// the workspace shows the full picture once it is here, never the thumbnail.
+TEST_F(DockWorkspaces, ACatalogueCardIsStoredAsItsPictureNotItsThumbnail)
+{
+    const QString cache = core::get_user_wallpapers_cache_dir();
+    const QString thumb = cache + QStringLiteral("/thumbs/kestrune_aurora.jpg");
+    const QString full = cache + QStringLiteral("/big/kestrune_aurora.jpg");
+    for (const auto &[path, size] : {std::pair{thumb, QSize(64, 36)}, std::pair{full, QSize(1600, 900)}}) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor("#336699"));
+        ASSERT_TRUE(picture.save(path));
+    }
+    const ui::BuiltInWallpaperSource previous = ui::_set_built_in_wallpaper_source(
+        [&] { return QList<ui::BuiltInWallpaper>{{QStringLiteral("Aurora"), thumb}}; });
+    WorkspaceUser user(Typed{.name = QStringLiteral("Sky"), .wallpaper_type = QStringLiteral("IMAGE"),
+                             .wallpaper_value = thumb});
+
+    dock()._on_add_workspace();
+    ui::_set_built_in_wallpaper_source(previous);
+
+    const core::Workspace &made = m_engine->list_workspaces().back();
+    EXPECT_EQ(made.name, QStringLiteral("Sky"));
+    EXPECT_EQ(made.wallpaper_type, QStringLiteral("IMAGE"));
+    EXPECT_EQ(made.wallpaper_value, QStringLiteral("builtin://kestrune_aurora.jpg"));
+    EXPECT_EQ(QFileInfo(core::resolve_wallpaper_file(made.wallpaper_value, QStringLiteral("big"))).canonicalFilePath(),
+              QFileInfo(full).canonicalFilePath());
+}
+
 // ---- editing --------------------------------------------------------------
 
 TEST_F(DockWorkspaces, TheEditDialogShowsTheWorkspaceAndLeavesItsOwnNameFree)
 {
     m_engine->update_workspace_wallpaper(m_home, QStringLiteral("COLOR"), QStringLiteral("#202020"));
     m_db->transaction([&](core::Connection &conn) {
-        conn.execute(QStringLiteral("UPDATE workspaces SET icon = 'star', color = '#ABCDEF' WHERE id = ?"), {m_home});
+        conn.execute(QStringLiteral("UPDATE workspaces SET icon = 'chart', color = '#ABCDEF' WHERE id = ?"), {m_home});
     });
     WorkspaceUser user(Typed{.cancel = true});
 
@@ -267,7 +316,7 @@ TEST_F(DockWorkspaces, TheEditDialogShowsTheWorkspaceAndLeavesItsOwnNameFree)
 
     EXPECT_EQ(user.class_name, QStringLiteral("kestrune::ui::dialogs::RenameWorkspaceDialog"));
     EXPECT_EQ(user.shown_name, QStringLiteral("Home"));
-    EXPECT_EQ(user.shown_icon, QStringLiteral("star"));
+    EXPECT_EQ(user.shown_icon, QStringLiteral("chart")) << "a glyph outside the catalogue is kept";
     EXPECT_EQ(user.shown_color, QStringLiteral("#ABCDEF"));
     EXPECT_EQ(user.shown_type, QStringLiteral("COLOR"));
     EXPECT_EQ(user.shown_value, stored(m_home).wallpaper_value);
@@ -296,7 +345,7 @@ TEST_P(DockEdit, WritesEverythingRebuildsAndAnnounces)
     const EditRow &row = GetParam();
     const qint64 id = row.edit_active ? m_work : m_home;
     WorkspaceUser user(Typed{.name = QStringLiteral("Studio"),
-                             .icon = QStringLiteral("star"),
+                             .icon = QStringLiteral("briefcase"),
                              .color = QStringLiteral("#FF8800"),
                              .wallpaper_type = QStringLiteral("COLOR"),
                              .wallpaper_value = QStringLiteral("#112233")});
@@ -305,7 +354,7 @@ TEST_P(DockEdit, WritesEverythingRebuildsAndAnnounces)
 
     const core::Workspace ws = stored(id);
     EXPECT_EQ(ws.name, QStringLiteral("Studio"));
-    EXPECT_EQ(ws.icon, QStringLiteral("star"));
+    EXPECT_EQ(ws.icon, QStringLiteral("briefcase"));
     EXPECT_EQ(ws.color, QStringLiteral("#FF8800"));
     EXPECT_EQ(ws.wallpaper_type, QStringLiteral("COLOR"));
     EXPECT_EQ(ws.wallpaper_value.toUpper(), QStringLiteral("#112233"));
@@ -338,7 +387,7 @@ TEST_F(DockWorkspaces, AnEditedNameTakenInTheDatabaseWritesNothing)
     test::PromptScript script;
     script->expect(PromptKind::Warning, PromptAnswer::press(QMessageBox::Ok));
     WorkspaceUser user(Typed{.name = QStringLiteral("Work"),
-                             .icon = QStringLiteral("star"),
+                             .icon = QStringLiteral("briefcase"),
                              .color = QStringLiteral("#FF8800"),
                              .wallpaper_type = QStringLiteral("COLOR"),
                              .wallpaper_value = QStringLiteral("#112233"),
@@ -365,7 +414,7 @@ TEST_F(DockWorkspaces, AnEditThatFailsAfterTheRenameStillRebuildsTheBar)
         conn.execute(QStringLiteral("CREATE TRIGGER no_icons BEFORE UPDATE OF icon ON workspaces "
                                     "BEGIN SELECT RAISE(ABORT, 'icons are read-only'); END"));
     });
-    WorkspaceUser user(Typed{.name = QStringLiteral("Studio"), .icon = QStringLiteral("star")});
+    WorkspaceUser user(Typed{.name = QStringLiteral("Studio"), .icon = QStringLiteral("briefcase")});
 
     dock()._on_rename_workspace(m_home);
 
@@ -476,23 +525,25 @@ TEST_F(DockWorkspaces, DeletingFromTheButtonsOwnMenuKeepsTheButtonAlive)
 
 TEST(RenameWorkspaceDialogTest, RefusesAnotherWorkspacesNameAndGivesTheSameResult)
 {
-    RenameWorkspaceDialog dialog(QStringLiteral("Home"), QStringLiteral("star"), QStringLiteral("#ABCDEF"), nullptr,
+    RenameWorkspaceDialog dialog(QStringLiteral("Home"), QStringLiteral("briefcase"), QStringLiteral("#ABCDEF"), nullptr,
                                  QStringLiteral("IMAGE"), QStringLiteral("/pictures/sea.png"));
     dialog.taken_names = {QStringLiteral("work")};
     EXPECT_FALSE(dialog.get_result().has_value()) << "not accepted yet";
 
-    dialog.name_edit()->setText(QStringLiteral(" WORK "));
+    test::PromptScript script;
+    script->expect(PromptKind::Warning, PromptAnswer::press(QMessageBox::Ok));
+    dialog.name_input()->setText(QStringLiteral(" WORK "));
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_FALSE(dialog.error_label()->isHidden());
+    EXPECT_EQ(dialog.name_feedback_lbl()->text(), QStringLiteral("\u26A0 A workspace named 'WORK' already exists."));
 
-    dialog.name_edit()->setText(QStringLiteral(" Garden "));
+    dialog.name_input()->setText(QStringLiteral(" Garden "));
     dialog.accept();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     const std::optional<ui::dialogs::NewWorkspaceResult> result = dialog.get_result();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->name, QStringLiteral("Garden"));
-    EXPECT_EQ(result->icon, QStringLiteral("star"));
+    EXPECT_EQ(result->icon, QStringLiteral("briefcase"));
     EXPECT_EQ(result->color, QStringLiteral("#ABCDEF"));
     EXPECT_EQ(result->wallpaper_type, QStringLiteral("IMAGE"));
     EXPECT_EQ(result->wallpaper_value, QStringLiteral("/pictures/sea.png"));

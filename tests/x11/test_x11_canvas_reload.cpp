@@ -93,14 +93,14 @@ TEST(X11CanvasReload, StaysBelowItsDockAfterReloadsAndSwitches)
     const std::vector<Step> steps{
         {"reload", [](KestruneCanvas &c, const auto &) { c.load_workspace_icons(); }},
         {"dock_button", [](KestruneCanvas &c, const auto &w) { c.dock()->select_workspace_by_id(*w[1].id); }},
-        {"workspace_key", [](KestruneCanvas &c, const auto &) { c._switch_to_workspace_by_index(2); }},
-        {"next", [](KestruneCanvas &c, const auto &) { c._cycle_workspace_next(); }},
-        {"previous", [](KestruneCanvas &c, const auto &) { c._cycle_workspace_prev(); }},
+        {"workspace_key", [](KestruneCanvas &c, const auto &) { c.navigator()._switch_to_workspace_by_index(2); }},
+        {"next", [](KestruneCanvas &c, const auto &) { c.navigator()._cycle_workspace_next(); }},
+        {"previous", [](KestruneCanvas &c, const auto &) { c.navigator()._cycle_workspace_prev(); }},
         {"key_from_the_tray",
          [](KestruneCanvas &c, const auto &) {
              c.minimize_to_tray();
              wait_withdrawn(c);
-             c._switch_to_workspace_by_index(1);
+             c.navigator()._switch_to_workspace_by_index(1);
          }},
         {"back_from_native_desktop",
          [](KestruneCanvas &c, const auto &w) {

@@ -1,20 +1,26 @@
 #include "ui/dialogs/folder_window.h"
 
+#include "base/entry_guard.h"
 #include "core/database.h"
 #include "core/engine.h"
-#include "base/entry_guard.h"
-#include "core/i18n.h"
+#include "core/platform_wording.h"
+#include "core/web_favicon_worker.h"
+#include "platform/windows.h"
 #include "ui/common.h"
-#include "ui/styles/palette.h"
+#include "ui/dialogs/folder_item_card.h"
+#include "ui/icons.h"
 
-#include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
-#include <QListWidget>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace kestrune::ui::dialogs {
@@ -23,139 +29,301 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFolderWindow, "kestrune.ui.dialogs.folder_window")
 
-constexpr int kWindowWidth = 440;
-constexpr int kWindowHeight = 380;
+constexpr int kWindowWidth = 860;
+constexpr int kWindowHeight = 580;
+constexpr int kMinTopMargin = 140;
 
-// Written for the dark base look; the active theme recolours it when the
-// window is made.
 const QString kWindowSheet = QStringLiteral(
-    "QDialog { background-color: #161A24; }"
-    " QLabel { color: #F3F4F6; background: transparent; }"
-    " QLabel#folderTitle { font-size: 17px; font-weight: 600; }"
-    " QLabel#folderCount, QLabel#folderEmpty { color: #9CA3AF; font-size: 12px; }"
-    " QListWidget { background-color: #1F2430; color: #E5E7EB; border: 1px solid #2D3340;"
-    " border-radius: 8px; padding: 4px; font-size: 13px; outline: none; }"
-    " QListWidget::item { padding: 6px 8px; border-radius: 5px; }"
-    " QListWidget::item:selected { background-color: #2563EB; color: #FFFFFF; }"
-    " QCheckBox { color: #E5E7EB; font-size: 13px; spacing: 8px; }"
-    " QPushButton { background-color: #2A3040; color: #F3F4F6; border: 1px solid #3B4252;"
-    " border-radius: 6px; padding: 6px 18px; font-size: 13px; }"
-    " QPushButton:hover { background-color: #343B4D; }");
+    "QDialog { background-color: #141622; color: #FFFFFF; }"
+    " QLabel { color: #E2E8F0; }"
+    " QPushButton { background-color: #2D3748; color: #FFFFFF; border-radius: 6px; padding: 6px 14px;"
+    " font-size: 13px; border: 1px solid rgba(255, 255, 255, 0.15); }"
+    " QPushButton:hover { background-color: #4A5568; }\n");
 
-QString count_text(qsizetype count)
+const QString kActiveViewButton = QStringLiteral(
+    "background-color: #2563EB; color: #FFFFFF; font-weight: 700; border: 1px solid #60A5FA;");
+const QString kInactiveViewButton = QStringLiteral(
+    "background-color: #2D3748; color: #D1D5DB; font-weight: normal; border: 1px solid rgba(255, 255, 255, 0.15);");
+
+const QString kIconsMode = QStringLiteral("ICONS");
+const QString kListMode = QStringLiteral("LIST");
+const QString kDetailsMode = QStringLiteral("DETAILS");
+
+QPushButton *make_button(const QString &text, const QString &tip, QWidget *parent)
 {
-    if (count == 1)
-        return core::t(QStringLiteral("vf_window.count_one"), QStringLiteral("1 item"));
-    return core::t(QStringLiteral("vf_window.count_many"), QStringLiteral("{count} items"),
-                   {{QStringLiteral("count"), qlonglong(count)}});
+    auto *button = new QPushButton(text, parent);
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+    return button;
 }
 
-// An entry as the user named it; its path when it has no name.
-QString entry_text(const core::FileRecord &record)
+void set_up_table(QTableWidget *table, const QStringList &headers)
 {
-    return record.filename.isEmpty() ? record.original_path : record.filename;
+    table->setColumnCount(int(headers.size()));
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->setVisible(false);
+    table->setShowGrid(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // An edited cell would never be stored, and a double-click opens the
+    // entry: the cells are read-only.
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSortingEnabled(true);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 } // namespace
 
 VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> db_manager, qint64 folder_id,
                                          const QString &folder_name, QWidget *parent)
+    : VirtualFolderWindow(std::move(db_manager), folder_id, folder_name, parent, nullptr)
+{
+}
+
+VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> db_manager, qint64 folder_id,
+                                         const QString &folder_name, QWidget *parent,
+                                         std::unique_ptr<platform::WindowsIntegration> win)
     : QDialog(parent)
     , m_db(std::move(db_manager))
     , m_engine(std::make_unique<core::VirtualEngine>(m_db))
+    , m_win(win ? std::move(win) : platform::create_platform_integration())
     , m_folder_id(folder_id)
     , m_folder_name(folder_name)
+    , m_current_view_mode(m_db->get_setting(QStringLiteral("vf_view_mode"), kDetailsMode).value_or(kDetailsMode))
+    , m_fetch_favicon([](const QString &url) { core::async_fetch_favicon(url); })
 {
     // A title bar shows its text as it stands; no markup is read there.
-    setWindowTitle(folder_name);
-    setModal(true);
+    setWindowTitle(QStringLiteral("\U0001F4C1 ") + m_folder_name + QStringLiteral(" \u2014 Virtual Folder"));
     resize(kWindowWidth, kWindowHeight);
-    build_ui();
-    setStyleSheet(styles::theme_qss(kWindowSheet));
-    apply_window_theme(this);
+    setAcceptDrops(true);
+    setStyleSheet(kWindowSheet + GLOBAL_TABLE_STYLESHEET);
+    m_favicon_connection =
+        connect(core::get_web_icon_events(), &core::WebIconEvents::favicon_ready, this,
+                core::guard_entry(lcFolderWindow(), "favicon ready",
+                                  [this](const QString &domain) { _on_favicon_ready(domain); }),
+                Qt::QueuedConnection);
+    connect(this, &QDialog::finished, this, [this] { _cleanup_signals(); });
+    _init_ui();
+    _setup_shortcuts();
     load_folder_items();
+    apply_window_theme(this);
+    center_window_safely(this, parent, kMinTopMargin);
 }
 
-VirtualFolderWindow::~VirtualFolderWindow() = default;
+VirtualFolderWindow::~VirtualFolderWindow()
+{
+    _cleanup_signals();
+}
 
-void VirtualFolderWindow::build_ui()
+void VirtualFolderWindow::_cleanup_signals()
+{
+    // A finished window hears of no more favicons; a second call finds the
+    // connection gone and does nothing.
+    if (m_favicon_connection)
+        disconnect(m_favicon_connection);
+    m_favicon_connection = {};
+}
+
+void VirtualFolderWindow::_init_ui()
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 16);
-    layout->setSpacing(8);
+    layout->setContentsMargins(18, 16, 18, 16);
+    layout->setSpacing(10);
+    layout->addWidget(build_header());
+    layout->addLayout(build_action_bar());
 
-    // Folder and file names come from users and other programs: plain text.
-    m_title = new QLabel(m_folder_name, this);
-    m_title->setObjectName(QStringLiteral("folderTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_title);
+    auto *info_bar = new QLabel(this);
+    info_bar->setTextFormat(Qt::RichText);
+    info_bar->setText(core::platform_wording(QStringLiteral(
+        "\U0001F4A1 <i>Tip: Add files, folders, apps, or website links above \u2014 or drag &amp; drop from "
+        "Finder or your browser address bar.</i>")));
+    info_bar->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px;"));
+    layout->addWidget(info_bar);
 
-    m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("folderCount"));
-    m_count->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_count);
-
-    m_entries = new QListWidget(this);
-    m_entries->setObjectName(QStringLiteral("folderEntries"));
-    m_entries->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(m_entries, 1);
-
-    m_empty = new QLabel(core::t(QStringLiteral("vf_window.empty"), QStringLiteral("This folder is empty.")), this);
-    m_empty->setObjectName(QStringLiteral("folderEmpty"));
-    m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_empty, 1);
-
-    auto *bottom = new QHBoxLayout();
-    m_fence_switch =
-        new QCheckBox(core::t(QStringLiteral("vf_window.show_as_fence"), QStringLiteral("Show as Fence")), this);
-    m_fence_switch->setObjectName(QStringLiteral("fenceSwitch"));
-    connect(m_fence_switch, &QCheckBox::toggled, this,
-            core::guard_entry(lcFolderWindow(), "fence switch", [this](bool on) { on_fence_switch(on); }));
-    bottom->addWidget(m_fence_switch);
-    bottom->addStretch(1);
-    auto *close_button = new QPushButton(core::t(QStringLiteral("common.close"), QStringLiteral("Close")), this);
-    close_button->setObjectName(QStringLiteral("closeButton"));
-    connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(close_button);
-    layout->addLayout(bottom);
+    build_views();
+    layout->addWidget(m_view_stack);
+    layout->addLayout(build_footer());
+    switch_view_mode(m_current_view_mode, false);
 }
 
-void VirtualFolderWindow::load_folder_items()
+QWidget *VirtualFolderWindow::build_header()
 {
-    const QList<core::FileRecord> records = m_engine->get_files_in_virtual_folder(m_folder_id);
-    m_entries->clear();
-    for (const core::FileRecord &record : records) {
-        auto *row = new QListWidgetItem(entry_text(record), m_entries);
-        row->setData(Qt::UserRole, record.id.value_or(0));
-    }
-    m_count->setText(count_text(records.size()));
-    m_entries->setVisible(!records.isEmpty());
-    m_empty->setVisible(records.isEmpty());
+    auto *bar = new QWidget(this);
+    auto *header_bar = new QHBoxLayout(bar);
+    header_bar->setContentsMargins(0, 0, 0, 0);
+    header_bar->setSpacing(0);
 
-    // The switch shows the stored state; setting it is no user's flip.
-    const std::optional<core::VirtualFolder> folder = m_engine->get_virtual_folder(m_folder_id);
-    const QSignalBlocker quiet(m_fence_switch);
-    m_fence_switch->setChecked(folder && folder->is_expanded);
-    m_fence_switch->setEnabled(folder.has_value());
+    m_header = new QLabel(bar);
+    m_header->setTextFormat(Qt::RichText);
+    // The name is the user's (or an imported file's): escaped, never markup.
+    m_header->setText(QStringLiteral("\U0001F4C1 <b>") + m_folder_name.toHtmlEscaped() +
+                      QStringLiteral("</b> <small style='color: #94A3B8;'>(Virtual Folder)</small>"));
+    m_header->setStyleSheet(QStringLiteral("font-size: 16px; color: #60A5FA;"));
+    header_bar->addWidget(m_header);
+    header_bar->addStretch();
+
+    m_btn_toggle_fence = make_button(
+        QString(), QStringLiteral("Expand this folder into a live Desktop Fence widget or collapse it back to an icon"),
+        bar);
+    connect(m_btn_toggle_fence, &QPushButton::clicked, this,
+            core::guard_entry(lcFolderWindow(), "fence toggle", [this] { _on_toggle_fence_clicked(); }));
+    _sync_fence_toggle_button();
+    header_bar->addWidget(m_btn_toggle_fence);
+
+    m_btn_view_icons = make_button(QStringLiteral("\U0001F5C2\uFE0F Icons"), QStringLiteral("Large Icons View (Grid)"), bar);
+    m_btn_view_list = make_button(QStringLiteral("\U0001F4CB List"), QStringLiteral("Compact List View"), bar);
+    m_btn_view_details = make_button(QStringLiteral("\U0001F4C4 Details"),
+                                     QStringLiteral("Detailed Table View with Size, Date, Location"), bar);
+    const QList<std::pair<QPushButton *, QString>> views{
+        {m_btn_view_icons, kIconsMode}, {m_btn_view_list, kListMode}, {m_btn_view_details, kDetailsMode}};
+    for (const auto &[button, mode] : views) {
+        connect(button, &QPushButton::clicked, this,
+                core::guard_entry(lcFolderWindow(), "view mode", [this, mode = mode] { switch_view_mode(mode); }));
+        header_bar->addWidget(button);
+    }
+    return bar;
 }
 
-void VirtualFolderWindow::on_fence_switch(bool expanded)
+QLayout *VirtualFolderWindow::build_action_bar()
 {
-    if (!m_engine->set_virtual_folder_fence_state(m_folder_id, expanded)) {
-        // The folder is gone: nothing was flipped, so the switch goes back.
-        const QSignalBlocker quiet(m_fence_switch);
-        m_fence_switch->setChecked(!expanded);
-        return;
+    auto *action_bar = new QHBoxLayout();
+    action_bar->setSpacing(8);
+    auto *btn_add_files = make_button(QStringLiteral(" File(s)..."),
+                                      QStringLiteral("Select files or shortcuts from your computer to add virtually"), this);
+    btn_add_files->setIcon(render_svg_icon(QStringLiteral("add"), QStringLiteral("#FFFFFF"), 16));
+    btn_add_files->setIconSize(QSize(16, 16));
+    btn_add_files->setStyleSheet(QStringLiteral("background-color: #2563EB; font-weight: 600;"));
+    auto *btn_add_folder = make_button(QStringLiteral(" Folder..."),
+                                       QStringLiteral("Select a folder from your computer to add virtually"), this);
+    btn_add_folder->setIcon(render_svg_icon(QStringLiteral("folder"), QStringLiteral("#FFFFFF"), 16));
+    btn_add_folder->setIconSize(QSize(16, 16));
+    auto *btn_add_app =
+        make_button(QStringLiteral("\U0001F680 App / Shortcut..."),
+                    QStringLiteral("Pick installed applications or shortcuts to add to this virtual folder"), this);
+    auto *btn_add_website = make_button(QStringLiteral("\U0001F310 Website..."),
+                                        QStringLiteral("Add a website link or web bookmark with live icon preview"), this);
+    auto *btn_search_add = make_button(QStringLiteral("\U0001F50D Search PC..."),
+                                       QStringLiteral("Search your computer and select multiple files/folders to add"), this);
+    const QList<std::pair<QPushButton *, void (VirtualFolderWindow::*)()>> adders{
+        {btn_add_files, &VirtualFolderWindow::_add_file_dialog},
+        {btn_add_folder, &VirtualFolderWindow::_add_folder_dialog},
+        {btn_add_app, &VirtualFolderWindow::_add_app_dialog},
+        {btn_add_website, &VirtualFolderWindow::_add_website_dialog},
+        {btn_search_add, &VirtualFolderWindow::_search_add_dialog}};
+    for (const auto &[button, adder] : adders) {
+        button->setObjectName(QStringLiteral("addButton"));
+        connect(button, &QPushButton::clicked, this,
+                core::guard_entry(lcFolderWindow(), "add entries", [this, adder = adder] { (this->*adder)(); }));
+        action_bar->addWidget(button);
     }
-    // The canvas rebuilds itself in answer; this window may be gone then.
-    const QPointer<VirtualFolderWindow> self(this);
-    Q_EMIT fence_toggled(m_folder_id, expanded);
-    if (!self)
-        return;
-    // Shown as a fence, the folder has its place on the desktop now.
-    if (expanded)
-        accept();
+    action_bar->addStretch();
+    return action_bar;
+}
+
+void VirtualFolderWindow::build_views()
+{
+    m_view_stack = new QStackedWidget(this);
+
+    m_icons_scroll = new QScrollArea(m_view_stack);
+    m_icons_scroll->setWidgetResizable(true);
+    m_icons_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background-color: #1A1C2A; border: 1px solid #2D3748; border-radius: 8px; }"));
+    m_grid_container = new QWidget();
+    m_grid_container->setStyleSheet(QStringLiteral("* { background: transparent; } ") +
+                                    VirtualFolderItemCard::grid_style_sheet());
+    m_grid_layout = new QGridLayout(m_grid_container);
+    m_grid_layout->setContentsMargins(14, 14, 14, 14);
+    m_grid_layout->setSpacing(14);
+    m_grid_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_icons_scroll->setWidget(m_grid_container);
+    m_view_stack->addWidget(m_icons_scroll);
+
+    m_list_table = new QTableWidget(m_view_stack);
+    set_up_table(m_list_table, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")});
+    m_list_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+
+    m_details_table = new QTableWidget(m_view_stack);
+    set_up_table(m_details_table, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size"),
+                                   QStringLiteral("Date Modified"), QStringLiteral("Location / URL")});
+    QHeaderView *details_header = m_details_table->horizontalHeader();
+    details_header->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_details_table->setColumnWidth(0, 220);
+    for (int column = 1; column <= 3; ++column)
+        details_header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    details_header->setSectionResizeMode(4, QHeaderView::Stretch);
+
+    for (QTableWidget *table : {m_list_table, m_details_table}) {
+        connect(table, &QWidget::customContextMenuRequested, this,
+                core::guard_entry(lcFolderWindow(), "table menu",
+                                  [this, table](const QPoint &pos) { _show_table_context_menu(pos, table); }));
+        connect(table, &QAbstractItemView::doubleClicked, this,
+                core::guard_entry(lcFolderWindow(), "table open", [this, table](const QModelIndex &index) {
+                    _on_table_double_clicked(index, table);
+                }));
+        connect(table, &QTableWidget::itemSelectionChanged, this,
+                core::guard_entry(lcFolderWindow(), "table selection",
+                                  [this, table] { _on_table_selection_changed(table); }));
+        m_view_stack->addWidget(table);
+    }
+}
+
+QLayout *VirtualFolderWindow::build_footer()
+{
+    auto *bottom_box = new QHBoxLayout();
+    bottom_box->setContentsMargins(0, 0, 0, 0);
+    bottom_box->setSpacing(0);
+    m_status_label = new QLabel(QStringLiteral("0 item(s) in this virtual folder"), this);
+    m_status_label->setTextFormat(Qt::PlainText);
+    m_status_label->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px;"));
+    bottom_box->addWidget(m_status_label);
+    bottom_box->addStretch();
+
+    m_btn_select_all = make_button(QStringLiteral("Select All"), QString(), this);
+    connect(m_btn_select_all, &QPushButton::clicked, this,
+            core::guard_entry(lcFolderWindow(), "select all", [this] { _select_all(); }));
+    bottom_box->addWidget(m_btn_select_all);
+
+    m_btn_remove_selected = make_button(QStringLiteral("\U0001F5D1\uFE0F Remove Selected"), QString(), this);
+    m_btn_remove_selected->setEnabled(false);
+    m_btn_remove_selected->setStyleSheet(QStringLiteral(
+        "QPushButton:enabled { background-color: #DC2626; color: #FFFFFF; font-weight: 600; }"
+        " QPushButton:disabled { background-color: #374151; color: #6B7280; }"));
+    connect(m_btn_remove_selected, &QPushButton::clicked, this,
+            core::guard_entry(lcFolderWindow(), "remove selected", [this] { _remove_selected(); }));
+    bottom_box->addWidget(m_btn_remove_selected);
+
+    auto *btn_close = make_button(QStringLiteral("Close"), QString(), this);
+    btn_close->setObjectName(QStringLiteral("closeButton"));
+    connect(btn_close, &QPushButton::clicked, this, &QDialog::accept);
+    bottom_box->addWidget(btn_close);
+    return bottom_box;
+}
+
+void VirtualFolderWindow::_setup_shortcuts()
+{
+    auto *shortcut_select_all = new QShortcut(QKeySequence(QStringLiteral("Ctrl+A")), this);
+    connect(shortcut_select_all, &QShortcut::activated, this,
+            core::guard_entry(lcFolderWindow(), "select all key", [this] { _select_all(); }));
+    auto *shortcut_delete = new QShortcut(QKeySequence(QStringLiteral("Delete")), this);
+    connect(shortcut_delete, &QShortcut::activated, this,
+            core::guard_entry(lcFolderWindow(), "delete key", [this] { _remove_selected(); }));
+}
+
+void VirtualFolderWindow::switch_view_mode(const QString &mode, bool save)
+{
+    m_current_view_mode = mode;
+    // A failed write ends the switch here: the mode is taken, the look not.
+    if (save)
+        m_db->set_setting(QStringLiteral("vf_view_mode"), mode);
+    if (mode == kIconsMode && m_cards_stale)
+        build_cards();
+    m_btn_view_icons->setStyleSheet(mode == kIconsMode ? kActiveViewButton : kInactiveViewButton);
+    m_btn_view_list->setStyleSheet(mode == kListMode ? kActiveViewButton : kInactiveViewButton);
+    m_btn_view_details->setStyleSheet(mode == kDetailsMode ? kActiveViewButton : kInactiveViewButton);
+    m_view_stack->setCurrentIndex(mode == kIconsMode ? 0 : mode == kListMode ? 1 : 2);
+    _update_selection_ui();
 }
 
 } // namespace kestrune::ui::dialogs

@@ -1,24 +1,43 @@
 #pragma once
 
-// VirtualFolderWindow: the dialog that shows one virtual folder, its name
-// and its entries, with a switch that shows the folder as a fence on the
-// desktop instead. The canvas runs it modally and follows its changes while
-// it is open.
+// VirtualFolderWindow: the dialog in which one virtual folder opens, its
+// entries shown as large icons, a list or a sortable details table. The
+// user opens and relinks entries, renames web links, removes links (never
+// files), adds entries by picker, dialog or drop, and turns the folder into
+// a fence. Every change goes through the engine and is announced to the
+// canvas, which runs the window modally and follows it while it is open.
 
 #include <QDialog>
 #include <QIcon>
 #include <QList>
+#include <QMetaObject>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
+
+#include "base/models.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
-class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QGridLayout;
 class QLabel;
-class QListWidget;
+class QLayout;
+class QModelIndex;
+class QMouseEvent;
+class QPoint;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTableWidget;
+class QTableWidgetItem;
+class QVariant;
+class VirtualFolderItemCard;
 
 namespace kestrune::core {
 class DatabaseManager;
@@ -105,6 +124,14 @@ bool launch_virtual_folder_item(QWidget *parent, platform::WindowsIntegration *w
                                 const LaunchItemOptions &options = {});
 
 
+struct EntryCells;
+
+// The Name cell of a folder window's table row carries its entry as the
+// pair (entry id, target); these write and read it, the only link from a
+// row to its entry whatever the sort order.
+QVariant entry_row_data(qint64 id, const QString &target);
+std::optional<std::pair<qint64, QString>> read_entry_row_data(const QTableWidgetItem *item);
+
 class VirtualFolderWindow : public QDialog
 {
     Q_OBJECT
@@ -112,36 +139,133 @@ class VirtualFolderWindow : public QDialog
 public:
     VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> db_manager, qint64 folder_id,
                         const QString &folder_name, QWidget *parent = nullptr);
+    // With `win` as the platform object the window and its cards use.
+    VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> db_manager, qint64 folder_id,
+                        const QString &folder_name, QWidget *parent,
+                        std::unique_ptr<platform::WindowsIntegration> win);
     ~VirtualFolderWindow() override;
 
     qint64 folder_id() const { return m_folder_id; }
-    // Re-reads the folder's entries and fence state into the window.
-    void load_folder_items();
+    const QString &folder_name() const { return m_folder_name; }
+    const QString &current_view_mode() const { return m_current_view_mode; }
+    const QList<core::FileRecord> &cached_files() const { return m_cached_files; }
+    // The icon page's cards, made when that page is shown.
+    const QList<VirtualFolderItemCard *> &cards() const { return m_cards; }
+    const QSet<VirtualFolderItemCard *> &selected_cards() const { return m_selected_cards; }
+    platform::WindowsIntegration *win() const { return m_win.get(); }
 
-    // The parts a test drives and reads.
-    QCheckBox *fence_switch() const { return m_fence_switch; }
-    QListWidget *entry_list() const { return m_entries; }
-    QLabel *title_label() const { return m_title; }
+    // Re-reads the folder's entries and rebuilds the three views. A failed
+    // read is logged and leaves the views as they were.
+    void load_folder_items();
+    void switch_view_mode(const QString &mode, bool save = true);
+
+    // What the views, menus and buttons ask of the window.
+    void _on_card_clicked(VirtualFolderItemCard *card, QMouseEvent *event = nullptr);
+    void _on_table_selection_changed(QTableWidget *table);
+    void _select_all();
+    void _clear_selection();
+    QList<qint64> get_selected_file_ids() const;
+    void _update_selection_ui();
+    void _prompt_relink(const QString &old_path, bool is_folder_hint = false);
+    void _launch_item(const QString &path);
+    void _sync_fence_toggle_button(std::optional<bool> is_expanded = std::nullopt);
+    void _on_toggle_fence_clicked();
+    void _rename_item(qint64 file_id, const QString &current_name);
+    void _remove_item(qint64 file_id);
+    void _remove_selected();
+    void _on_table_double_clicked(const QModelIndex &index, QTableWidget *table);
+    void _show_table_context_menu(const QPoint &pos, QTableWidget *table);
+    std::pair<QSet<QString>, QSet<QString>> _collect_existing_targets_and_names() const;
+    void _add_file_dialog();
+    void _add_folder_dialog();
+    void _add_app_dialog();
+    void _on_apps_selected(const QList<std::pair<QString, QString>> &apps);
+    void _add_website_dialog();
+    void _search_add_dialog();
+    void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
+    bool _link_file_to_folder(const QString &file_path_str, const std::optional<QString> &display_name = std::nullopt,
+                              bool reload_ui = true);
+    void _on_favicon_ready(const QString &domain);
+
+    // Starts a favicon fetch for a web link the window just added; tests
+    // put a recorder in its place.
+    using FaviconFetcher = std::function<void(const QString &url)>;
+    void set_favicon_fetcher(FaviconFetcher fetcher) { m_fetch_favicon = std::move(fetcher); }
+
+    // The widgets a test drives and reads.
+    QLabel *header_label() const { return m_header; }
+    QLabel *status_label() const { return m_status_label; }
+    QStackedWidget *view_stack() const { return m_view_stack; }
+    QScrollArea *icons_scroll() const { return m_icons_scroll; }
+    QWidget *grid_container() const { return m_grid_container; }
+    QGridLayout *grid_layout() const { return m_grid_layout; }
+    QTableWidget *list_table() const { return m_list_table; }
+    QTableWidget *details_table() const { return m_details_table; }
+    QPushButton *btn_toggle_fence() const { return m_btn_toggle_fence; }
+    QPushButton *btn_view_icons() const { return m_btn_view_icons; }
+    QPushButton *btn_view_list() const { return m_btn_view_list; }
+    QPushButton *btn_view_details() const { return m_btn_view_details; }
+    QPushButton *btn_select_all() const { return m_btn_select_all; }
+    QPushButton *btn_remove_selected() const { return m_btn_remove_selected; }
 
 Q_SIGNALS:
     // After the window added, removed, relinked or renamed entries.
     void folder_updated();
-    // After its show-as-fence switch flipped the folder's fence state.
+    // After the fence button flipped the folder's fence state.
     void fence_toggled(qint64 folder_id, bool expanded);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
-    void build_ui();
-    void on_fence_switch(bool expanded);
+    void _cleanup_signals();
+    void _init_ui();
+    void _setup_shortcuts();
+    QWidget *build_header();
+    QLayout *build_action_bar();
+    void build_views();
+    QLayout *build_footer();
+    void take_down_cards();
+    void build_cards();
+    QList<EntryCells> entry_cells() const;
+    void fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells);
+    void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
+    void _after_relink(const QString &old_path, const QString &new_path);
+    const core::FileRecord *find_record(const QString &target) const;
+    void handle_drop(QDropEvent *event);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
+    std::unique_ptr<platform::WindowsIntegration> m_win;
     qint64 m_folder_id = 0;
     QString m_folder_name;
-    QLabel *m_title = nullptr;
-    QLabel *m_count = nullptr;
-    QListWidget *m_entries = nullptr;
-    QLabel *m_empty = nullptr;
-    QCheckBox *m_fence_switch = nullptr;
+    QList<VirtualFolderItemCard *> m_cards;
+    QSet<VirtualFolderItemCard *> m_selected_cards;
+    QList<core::FileRecord> m_cached_files;
+    QString m_current_view_mode;
+    // The cards are made when the icon page shows: a reload under another
+    // page only marks them stale, and a Select All meanwhile is applied to
+    // them once they are made.
+    bool m_cards_stale = false;
+    bool m_cards_all_selected = false;
+    QMetaObject::Connection m_favicon_connection;
+    FaviconFetcher m_fetch_favicon;
+
+    QLabel *m_header = nullptr;
+    QPushButton *m_btn_toggle_fence = nullptr;
+    QPushButton *m_btn_view_icons = nullptr;
+    QPushButton *m_btn_view_list = nullptr;
+    QPushButton *m_btn_view_details = nullptr;
+    QStackedWidget *m_view_stack = nullptr;
+    QScrollArea *m_icons_scroll = nullptr;
+    QWidget *m_grid_container = nullptr;
+    QGridLayout *m_grid_layout = nullptr;
+    QTableWidget *m_list_table = nullptr;
+    QTableWidget *m_details_table = nullptr;
+    QLabel *m_status_label = nullptr;
+    QPushButton *m_btn_select_all = nullptr;
+    QPushButton *m_btn_remove_selected = nullptr;
 };
 
 } // namespace kestrune::ui::dialogs

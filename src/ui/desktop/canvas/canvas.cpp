@@ -19,16 +19,15 @@
 #include "ui/desktop/canvas/restart_watchdog.h"
 #include "ui/desktop/session/desktop_session.h"
 
-#include <QKeySequence>
 #include <QPointer>
 #include <QRubberBand>
-#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcCanvas, "kestrune.ui.desktop.canvas")
 
 using namespace kestrune;
+using ui::desktop::CanvasShortcuts;
 
 void KestruneCanvas::_set_after_dock_hook(std::function<void(KestruneCanvas &)> hook)
 {
@@ -69,7 +68,19 @@ void KestruneCanvas::set_up_window()
     m_virtual_desktop_active = true;
     m_is_minimized_to_tray = false;
 
-    make_shortcuts();
+    m_shortcuts.make(*this, {.escape = [this] { _on_esc_pressed(); },
+                             .remove = [this] { m_removal.delete_selected_icons(); },
+                             .rename =
+                                 [this] {
+                                     CanvasShortcuts::rename_selected_icon(get_selected_icons(), m_icon_widgets);
+                                 },
+                             .select_all = [this] { select_all_icons(); },
+                             .undo = [this] { m_undo.undo_last_workspace_action(); },
+                             .workspace_at = [this](int index) { m_navigator._switch_to_workspace_by_index(index); },
+                             .previous_workspace = [this] { m_navigator._cycle_workspace_prev(); },
+                             .next_workspace = [this] { m_navigator._cycle_workspace_next(); },
+                             .dock_on_top = [this] { toggle_dock_always_on_top(); },
+                             .restart = [this] { restart_application(); }});
 
     m_toast = new ui::desktop::KestruneToast(this);
     m_toast->hide();
@@ -86,51 +97,6 @@ KestruneCanvas::~KestruneCanvas()
     m_retired.delete_all();
     // The dock goes before the services it may still reach through us.
     m_dock.reset();
-}
-
-void KestruneCanvas::make_shortcuts()
-{
-    m_shortcut_esc = make_shortcut(QKeySequence(QStringLiteral("Esc")), false, [this] { _on_esc_pressed(); }, "Esc");
-    m_shortcut_delete =
-        make_shortcut(QKeySequence(Qt::Key_Delete), true, [this] { delete_selected_icons(); }, "Delete");
-    m_shortcut_backspace =
-        make_shortcut(QKeySequence(Qt::Key_Backspace), true, [this] { delete_selected_icons(); }, "Backspace");
-    m_shortcut_f2 = make_shortcut(QKeySequence(Qt::Key_F2), true, [this] { _rename_selected_icon(); }, "F2");
-    m_shortcut_select_all =
-        make_shortcut(QKeySequence(QStringLiteral("Ctrl+A")), true, [this] { select_all_icons(); }, "Ctrl+A");
-    m_shortcut_undo =
-        make_shortcut(QKeySequence(QKeySequence::Undo), true, [this] { undo_last_workspace_action(); }, "Undo");
-
-    // The two shortcuts of one digit sit next to each other: Ctrl+Shift
-    // first, then Ctrl.
-    for (int digit = 1; digit <= 9; ++digit) {
-        const int index = digit - 1;
-        for (const char *prefix : {"Ctrl+Shift+", "Ctrl+"}) {
-            m_workspace_shortcuts << make_shortcut(
-                QKeySequence(QLatin1String(prefix) + QString::number(digit)), false,
-                [this, index] { _switch_to_workspace_by_index(index); }, "workspace digit");
-        }
-    }
-    m_workspace_shortcuts << make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Left")), false,
-                                           [this] { _cycle_workspace_prev(); }, "previous workspace");
-    m_workspace_shortcuts << make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Right")), false,
-                                           [this] { _cycle_workspace_next(); }, "next workspace");
-    m_shortcut_on_top = make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")), false,
-                                      [this] { toggle_dock_always_on_top(); }, "dock on top");
-    m_workspace_shortcuts << m_shortcut_on_top;
-    m_shortcut_restart = make_shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F5")), false,
-                                       [this] { restart_application(); }, "restart");
-    m_workspace_shortcuts << m_shortcut_restart;
-}
-
-QShortcut *KestruneCanvas::make_shortcut(const QKeySequence &key, bool widget_with_children,
-                                         std::function<void()> handler, const char *where)
-{
-    auto *shortcut = new QShortcut(key, this);
-    if (widget_with_children)
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, core::guard_entry(lcCanvas(), where, std::move(handler)));
-    return shortcut;
 }
 
 void KestruneCanvas::schedule_single_shot(const QString &name, int delay_ms, std::function<void()> handler)

@@ -18,15 +18,16 @@
 // (desktop states), canvas_recovery.cpp (minimise and hide recovery),
 // canvas_window.cpp (window set-up and screen fitting), canvas_lifecycle.cpp
 // (restart and shut-down), canvas_relays.cpp (after dock changes),
-// canvas_grid.cpp (an icon dropped onto another; the grid is icon_grid.h),
+// icon_drop_targets.cpp (dragged icons: their drop targets and the repair
+// of an icon dropped onto another; the grid is icon_grid.h),
 // canvas_icons.cpp (icons after adds; which
-// widget each item gets is the icon pool's, icon_pool.h), canvas_droptargets.cpp (drop targets of
-// dragged icons), canvas_selection.cpp (the mouse handlers; the selection
+// widget each item gets is the icon pool's, icon_pool.h), canvas_selection.cpp (the mouse handlers; the selection
 // and the rubber band are the icon layer's, icon_layer.h),
-// canvas_keys.cpp, canvas_undo.cpp, canvas_remove.cpp (removals),
-// canvas_sort.cpp, canvas_seed.cpp (starter items), canvas_reload.cpp
-// (switching and rebuilding), canvas_nav.cpp (navigation and the folder
-// window), canvas_paint.cpp (the paint; the wallpaper under it is the
+// canvas_keys.cpp, canvas_key_shortcuts.cpp (the in-window shortcuts),
+// workspace_undo.cpp, item_removal.cpp (removals), workspace_sorter.cpp,
+// workspace_seeder.cpp (starter items), canvas_reload.cpp (switching and
+// rebuilding), workspace_navigator.cpp (navigation), canvas_nav.cpp (the
+// folder window), canvas_paint.cpp (the paint; the wallpaper under it is the
 // WallpaperPainter part, wallpaper_painter.h),
 // fence_coordinator.cpp and canvas_fences.cpp (the fences),
 // canvas_add.cpp, canvas_copy.cpp, canvas_drops.cpp, canvas_saveas.cpp,
@@ -45,6 +46,7 @@
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/canvas/canvas_key_shortcuts.h"
 #include "ui/desktop/canvas/canvas_undo.h"
 #include "ui/desktop/canvas/canvas_wallpaper.h"
 #include "ui/desktop/canvas/wallpaper_painter.h"
@@ -55,6 +57,12 @@
 #include "ui/desktop/canvas/icon_layer.h"
 #include "ui/desktop/canvas/icon_pool.h"
 #include "ui/desktop/canvas/retired_widgets.h"
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/icon_drop_targets.h"
+#include "ui/desktop/canvas/item_removal.h"
+#include "ui/desktop/canvas/workspace_navigator.h"
+#include "ui/desktop/canvas/workspace_sorter.h"
+#include "ui/desktop/canvas/workspace_undo.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/canvas_file_changes.h"
 #include "ui/desktop/icon/icon_actions.h"
@@ -181,6 +189,7 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::desktop::FenceCanvas,
                        public kestrune::ui::desktop::IconPoolHost,
                        public kestrune::ui::desktop::IconGridHost,
+                       public kestrune::ui::desktop::EditingCanvas,
                        public kestrune::ui::DockHost
 {
     Q_OBJECT
@@ -242,17 +251,12 @@ public:
     // The file-change services, the history popover, the tray link and
     // relinking (canvas_file_changes.h).
     kestrune::ui::desktop::CanvasFileChanges &changes() { return m_changes; }
-    const QList<QShortcut *> &_workspace_shortcuts() const { return m_workspace_shortcuts; }
-    QShortcut *shortcut_esc() const { return m_shortcut_esc; }
-    QShortcut *shortcut_delete() const { return m_shortcut_delete; }
-    QShortcut *shortcut_backspace() const { return m_shortcut_backspace; }
-    QShortcut *shortcut_f2() const { return m_shortcut_f2; }
-    QShortcut *shortcut_select_all() const { return m_shortcut_select_all; }
-    QShortcut *shortcut_undo() const { return m_shortcut_undo; }
-    QShortcut *shortcut_on_top() const { return m_shortcut_on_top; }
-    QShortcut *shortcut_restart() const { return m_shortcut_restart; }
+    // What the editing parts ask of the file changes.
+    kestrune::ui::desktop::FileChangeNotifier *file_notifier() const override { return m_changes.file_notifier(); }
+    void _sync_target_watcher() override { m_changes._sync_target_watcher(); }
+    // The in-window shortcuts (canvas_key_shortcuts.h).
+    const kestrune::ui::desktop::CanvasShortcuts &shortcuts() const { return m_shortcuts; }
     QRubberBand *_rubber_band() const { return m_icon_layer.band(); }
-    const std::map<qint64, QList<UndoEntry>> &_undo_stacks() const { return m_undo_stacks; }
     bool _restarting() const { return m_restarting; }
     bool _screen_signals_connected() const { return m_screen_signals_connected; }
     const QSet<const QObject *> &_watched_screens() const { return m_watched_screens; }
@@ -302,20 +306,27 @@ public:
     void _schedule_fit_to_screen();
     void _on_primary_screen_changed(QObject *screen);
 
-    // ---- the icon grid (icon_grid.h; the repair of a drop, canvas_grid.cpp) ----
+    // ---- the icon grid (icon_grid.h; the repair of a drop, icon_drop_targets.h)
     // Occupied places and the free-slot searches over the canvas as it is.
     const kestrune::ui::desktop::IconGrid &grid() const { return m_grid; }
-    void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override;
+    void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override
+    {
+        m_drop_targets.adjust_icon_if_overlapping(moved_icon);
+    }
 
-    // ---- drop targets of dragged icons (canvas_droptargets.cpp) -----------
-    void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons) override;
-    void clear_fence_drop_highlights() override;
-    DraggableDesktopIcon *_find_virtual_folder_at(const QPoint &pos,
-                                                  const QSet<DraggableDesktopIcon *> *exclude_icons = nullptr) const;
-    bool _move_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons, qint64 vf_id,
-                                         const QString &folder_name);
+    // ---- drop targets of dragged icons (icon_drop_targets.h) ---------------
+    // The fence or folder icon under a dragged icon, and the drop into it.
+    kestrune::ui::desktop::IconDropTargets &drop_targets() { return m_drop_targets; }
+    void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons) override
+    {
+        m_drop_targets.highlight_fence_drop_target(pos, dragged_icons);
+    }
+    void clear_fence_drop_highlights() override { m_drop_targets.clear_fence_drop_highlights(); }
     bool try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons,
-                                            DraggableDesktopIcon *primary_icon) override;
+                                            DraggableDesktopIcon *primary_icon) override
+    {
+        return m_drop_targets.try_drop_icons_into_virtual_folder(dragged_icons, primary_icon);
+    }
 
     // ---- selection and the rubber band (canvas_selection.cpp) -------------
     QList<DraggableDesktopIcon *> get_selected_icons() const override;
@@ -324,46 +335,37 @@ public:
     void _cancel_rubber_band() override;
     void raise_toast_if_visible() override;
 
-    // ---- canvas keys (canvas_keys.cpp) ---------------------------------------
-    void _rename_selected_icon();
+    // The canvas's keys are canvas_keys.cpp (keyPressEvent).
 
-    // ---- undo (canvas_undo.cpp) ----------------------------------------------
-    UndoEntry::FolderSnapshots _capture_orphaning_vf_snapshots(const QList<DesktopItem> &items) const;
-    void _push_undo_entry(std::optional<qint64> workspace_id, const UndoEntry &entry);
-    void _record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries) override;
+    // ---- undo (workspace_undo.h) ----------------------------------------------
+    kestrune::ui::desktop::WorkspaceUndo &undo() { return m_undo; }
+    void _record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries) override
+    {
+        m_undo._record_move_undo(moved_entries);
+    }
     void _record_rename_undo(std::optional<qint64> item_id, const QString &old_name, const QString &new_name,
-                             std::optional<qint64> vf_id = std::nullopt) override;
-    bool can_undo_workspace_action(std::optional<qint64> workspace_id = std::nullopt) const;
-    QString get_undo_action_label(std::optional<qint64> workspace_id = std::nullopt) const;
-    bool undo_last_workspace_action();
+                             std::optional<qint64> vf_id = std::nullopt) override
+    {
+        m_undo._record_rename_undo(item_id, old_name, new_name, vf_id);
+    }
 
-    // ---- removals (canvas_remove.cpp) ----------------------------------------
-    void delete_selected_icons() override;
-    bool _cleanup_orphaned_virtual_folder_if_unused(const QString &target_path);
-    bool delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name = QString()) override;
-    bool _confirm_removing_last_virtual_folders(const QList<DesktopItem> &items_to_remove);
-    void _on_item_deleted(qint64 item_id);
+    // ---- removals (item_removal.h) ---------------------------------------------
+    kestrune::ui::desktop::ItemRemoval &removal() { return m_removal; }
+    void delete_selected_icons() override { m_removal.delete_selected_icons(); }
+    bool delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name = QString()) override
+    {
+        return m_removal.delete_virtual_folder_with_confirm(folder_id, folder_name);
+    }
 
-    // ---- sorting and the sort commands (canvas_sort.cpp) ----------------------
-    bool is_workspace_auto_sort_enabled(std::optional<qint64> workspace_id = std::nullopt) const;
-    QString get_workspace_sort_by(std::optional<qint64> workspace_id = std::nullopt) const;
-    bool toggle_workspace_auto_sort(std::optional<qint64> workspace_id = std::nullopt);
-    bool _compute_and_persist_sorted_positions(qint64 workspace_id, const QString &sort_by = QStringLiteral("NAME"),
-                                               bool reverse = false);
-    void _align_icons_to_grid(const QString &sort_by = QStringLiteral("NAME"), bool reverse = false);
-    // Where arranging learns a target's size, time and folder state: the
-    // disk unless a test gives its own (null puts the disk back). The
-    // object must outlive its use.
-    void _set_sort_file_facts(const kestrune::core::FileFacts *facts) { m_sort_file_facts = facts; }
+    // ---- sorting and the sort commands (workspace_sorter.h) --------------------
+    kestrune::ui::desktop::WorkspaceSorter &sorter() { return m_sorter; }
+    // Asked by many of the canvas's files.
+    bool is_workspace_auto_sort_enabled(std::optional<qint64> workspace_id = std::nullopt) const
+    {
+        return m_sorter.is_workspace_auto_sort_enabled(workspace_id);
+    }
 
-    // ---- starter items (canvas_seed.cpp) ---------------------------------------
-    QList<DesktopItem> _seed_initial_workspace_items();
-    // The first-load rule around it, for the reload: `items` are the active
-    // workspace's items as read; when there are none and the workspace was
-    // never shown (ws_seeded_<id> is not exactly "true"), the starter items
-    // are added and returned instead. A workspace not shown before is then
-    // marked as shown, whether or not it got starter items.
-    QList<DesktopItem> _seed_on_first_load(const QList<DesktopItem> &items);
+    // The starter items of a first load are the seeder's (workspace_seeder.h).
 
     // ---- switching and reload (canvas_reload.cpp) ------------------------------
     void switch_workspace(qint64 workspace_id);
@@ -371,11 +373,8 @@ public:
     void _restack_canvas_layers() override;
     DraggableDesktopIcon *_create_icon_widget(const DesktopItem &item, int missing_child_count = 0);
 
-    // ---- navigation and the folder window (canvas_nav.cpp) ---------------------
-    void _switch_to_workspace(qint64 ws_id);
-    void _switch_to_workspace_by_index(int index);
-    void _cycle_workspace_prev();
-    void _cycle_workspace_next();
+    // ---- navigation (workspace_navigator.h) and the folder window (canvas_nav.cpp)
+    kestrune::ui::desktop::WorkspaceNavigator &navigator() { return m_navigator; }
     void _open_virtual_folder_window(qint64 folder_id, const QString &folder_name);
     // Lets the canvas run on without its dock, as before the dock is made
     // (tests of the road that switches without one).
@@ -565,9 +564,6 @@ private:
     friend class kestrune::ui::desktop::DesktopSession;
     // The canvas's own part of construction (canvas.cpp).
     void set_up_window();
-    void make_shortcuts();
-    QShortcut *make_shortcut(const QKeySequence &key, bool widget_with_children, std::function<void()> handler,
-                             const char *where);
     void schedule_single_shot(const QString &name, int delay_ms, std::function<void()> handler);
     // `call` once after `delay_ms` under the entry guard named `what`,
     // bound to the canvas; through the deferred runner when one is set.
@@ -618,16 +614,12 @@ private:
     bool m_is_minimized_to_tray = false;
     bool m_told_no_tray = false;
     QHash<QString, double> m_occlusion_warn_cooldowns;
-    std::map<qint64, QList<UndoEntry>> m_undo_stacks;
-    QShortcut *m_shortcut_esc = nullptr;
-    QShortcut *m_shortcut_delete = nullptr;
-    QShortcut *m_shortcut_backspace = nullptr;
-    QShortcut *m_shortcut_f2 = nullptr;
-    QShortcut *m_shortcut_select_all = nullptr;
-    QShortcut *m_shortcut_undo = nullptr;
-    QList<QShortcut *> m_workspace_shortcuts;
-    QShortcut *m_shortcut_on_top = nullptr;
-    QShortcut *m_shortcut_restart = nullptr;
+    kestrune::ui::desktop::WorkspaceUndo m_undo{*this};
+    kestrune::ui::desktop::ItemRemoval m_removal{*this, *this, m_undo};
+    kestrune::ui::desktop::WorkspaceSorter m_sorter{*this};
+    kestrune::ui::desktop::IconDropTargets m_drop_targets{*this, *this, m_fences, m_grid};
+    kestrune::ui::desktop::WorkspaceNavigator m_navigator{*this};
+    kestrune::ui::desktop::CanvasShortcuts m_shortcuts;
     kestrune::ui::desktop::KestruneToast *m_toast = nullptr;
     kestrune::ui::desktop::CanvasFileChanges m_changes{
         {*this, m_engine, m_db, m_active_workspace, m_icon_widgets, m_dock, m_win, m_toast, m_services_stopped},
@@ -679,26 +671,6 @@ private:
     // Owned so that destroying the canvas on a normal quit cancels it.
     std::unique_ptr<kestrune::ui::desktop::RestartWatchdog> m_restart_watchdog;
 
-    // undo
-    // Undoing one entry of each kind; each gives the confirming message,
-    // empty when nothing was undone.
-    QString _undo_delete_items(const UndoEntry &entry);
-    QString _undo_move_items(const UndoEntry &entry);
-    QString _undo_rename_item(const UndoEntry &entry);
-
-    // removals
-    // Resolves the target's history entries, deletes its virtual folder when
-    // nothing shows it any more and closes a toast about it.
-    void _tidy_after_removal(const QString &target);
-    // Closes the open windows of the folder; a failing one is skipped.
-    static void _close_folder_windows(qint64 folder_id);
-
-    // sorting
-    // The given id, else the active workspace's; nothing without either.
-    std::optional<qint64> sort_workspace_id(std::optional<qint64> workspace_id) const;
-    const kestrune::core::FileFacts &sort_file_facts() const;
-    const kestrune::core::FileFacts *m_sort_file_facts = nullptr;
-
     // switching and reload
     // The rebuild itself: everything a reload does with repainting off.
     void rebuild_workspace_widgets();
@@ -706,12 +678,6 @@ private:
     // and stores that place.
     void place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied);
     void connect_fence(DesktopFenceWidget *fence) override;
-
-    // navigation and the folder window
-    // Through the dock when there is one, as a click on its button.
-    void select_workspace(qint64 workspace_id);
-    // The workspace `step` places from the active one, wrapping at both ends.
-    void cycle_workspace(int step);
 
     // wallpaper painting
     // Unmap notices still to come from the canvas's own hides (X11).

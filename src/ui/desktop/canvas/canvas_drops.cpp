@@ -134,7 +134,7 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
     // Only folder icons take a tile here; a fence takes drops on itself.
     qint64 target_folder = 0;
     QString target_name;
-    if (const DraggableDesktopIcon *icon = canvas._find_virtual_folder_at(point)) {
+    if (const DraggableDesktopIcon *icon = canvas.drop_targets()._find_virtual_folder_at(point)) {
         target_folder = folder_of_icon(icon->item()).value_or(0);
         target_name = icon->item().name;
     }
@@ -246,7 +246,7 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
         folder = under->folder_id();
         folder_name = under->folder_name();
         fence = under;
-    } else if (const DraggableDesktopIcon *icon = canvas._find_virtual_folder_at(point)) {
+    } else if (const DraggableDesktopIcon *icon = canvas.drop_targets()._find_virtual_folder_at(point)) {
         folder = folder_of_icon(icon->item());
         folder_name = icon->item().name;
     }

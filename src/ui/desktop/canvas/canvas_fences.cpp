@@ -94,7 +94,7 @@ void KestruneCanvas::connect_fence(DesktopFenceWidget *fence)
             core::guard_entry(log, "fence resized",
                               [this](qint64 id, int w, int h) { m_fences.store_size(id, w, h); }));
     connect(fence, &Fence::deleted, this,
-            core::guard_entry(log, "fence deleted", [this](qint64 id) { _on_item_deleted(id); }));
+            core::guard_entry(log, "fence deleted", [this](qint64 id) { m_removal._on_item_deleted(id); }));
     connect(fence, &Fence::delete_folder_requested, this,
             core::guard_entry(log, "fence delete folder", [this](qint64 id, const QString &name) {
                 delete_virtual_folder_with_confirm(id, name);

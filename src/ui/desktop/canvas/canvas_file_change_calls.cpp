@@ -15,8 +15,8 @@ CanvasFileChangeCalls canvas_file_change_calls(KestruneCanvas &canvas)
         c->show_toast(title, message, options);
     };
     calls.load_workspace_icons = [c](bool sync_watcher) { c->load_workspace_icons(sync_watcher); };
-    calls.switch_to_workspace = [c](qint64 workspace_id) { c->_switch_to_workspace(workspace_id); };
-    calls.remove_item = [c](qint64 item_id) { c->_on_item_deleted(item_id); };
+    calls.switch_to_workspace = [c](qint64 workspace_id) { c->navigator()._switch_to_workspace(workspace_id); };
+    calls.remove_item = [c](qint64 item_id) { c->removal()._on_item_deleted(item_id); };
     calls.add_external_item = [c](qint64 workspace_id, const QString &target_path, bool skip_dna_check) {
         return c->add_external_item_to_workspace(workspace_id, target_path, skip_dna_check);
     };

@@ -124,11 +124,11 @@ void KestruneCanvas::_handle_global_hotkey(int hotkey_id)
 {
     core::bb_log(core::BB_EVENT, QStringLiteral("Global hotkey received: ") + hex_id(hotkey_id));
     if (hotkey_id >= HOTKEY_DIGIT_FIRST && hotkey_id <= HOTKEY_DIGIT_LAST) {
-        _switch_to_workspace_by_index(hotkey_id - HOTKEY_DIGIT_FIRST);
+        m_navigator._switch_to_workspace_by_index(hotkey_id - HOTKEY_DIGIT_FIRST);
     } else if (hotkey_id == HOTKEY_PREV) {
-        _cycle_workspace_prev();
+        m_navigator._cycle_workspace_prev();
     } else if (hotkey_id == HOTKEY_NEXT) {
-        _cycle_workspace_next();
+        m_navigator._cycle_workspace_next();
     } else if (hotkey_id == HOTKEY_ON_TOP) {
         toggle_dock_always_on_top();
     } else if (hotkey_id == HOTKEY_DOCK_TOGGLE) {

@@ -1,5 +1,5 @@
-// The canvas's own keys: rename of the selected icon (the F2 shortcut) and
-// the key presses that no shortcut took, such as a key an icon passed on.
+// The canvas's own keys: the key presses that no shortcut took, such as a
+// key an icon passed on (the shortcuts are canvas_key_shortcuts.h).
 //
 // Most of these keys reach the canvas twice over: as shortcuts made with
 // the canvas, and here for presses the shortcuts did not see. The two paths
@@ -13,23 +13,7 @@
 
 #include <QKeyEvent>
 
-#include <algorithm>
-
 using namespace kestrune;
-
-void KestruneCanvas::_rename_selected_icon()
-{
-    QList<DraggableDesktopIcon *> icons = get_selected_icons();
-    if (icons.isEmpty()) {
-        const auto focused = std::find_if(m_icon_widgets.cbegin(), m_icon_widgets.cend(),
-                                          [](const DraggableDesktopIcon *icon) { return icon->hasFocus(); });
-        if (focused != m_icon_widgets.cend())
-            icons << *focused;
-    }
-    // Renaming several icons at once is not offered.
-    if (icons.size() == 1)
-        icons.constFirst()->_rename_item();
-}
 
 void KestruneCanvas::keyPressEvent(QKeyEvent *event)
 {

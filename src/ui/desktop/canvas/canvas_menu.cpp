@@ -77,11 +77,11 @@ QMenu *KestruneCanvas::_build_canvas_context_menu(const QPoint &pos)
 
     ui::SmoothMenu *add_menu = add_submenu(menu, menu_icon("add", "#60A5FA"), text_of("canvas.add_submenu", "Add"));
 
-    if (can_undo_workspace_action()) {
+    if (m_undo.can_undo_workspace_action()) {
         // The label carries an item name, whose ampersands must show as such.
-        const QString label = ui::escape_mnemonic(get_undo_action_label()) + QString::fromUtf8(kUndoSuffix);
+        const QString label = ui::escape_mnemonic(m_undo.get_undo_action_label()) + QString::fromUtf8(kUndoSuffix);
         on_trigger(menu->addAction(menu_icon("refresh", "#38BDF8"), label), "menu undo",
-                   [this] { undo_last_workspace_action(); });
+                   [this] { m_undo.undo_last_workspace_action(); });
         menu->addSeparator();
     }
 
@@ -109,8 +109,8 @@ QMenu *KestruneCanvas::_build_canvas_context_menu(const QPoint &pos)
         add_submenu(menu, menu_icon("grid_align", "#9CA3AF"), text_of("canvas.sort_by", "Sort by"));
 
     const qint64 workspace_id = m_active_workspace.id.value_or(kFallbackWorkspaceId);
-    const bool auto_sort = is_workspace_auto_sort_enabled(workspace_id);
-    const QString sort_key = get_workspace_sort_by(workspace_id);
+    const bool auto_sort = m_sorter.is_workspace_auto_sort_enabled(workspace_id);
+    const QString sort_key = m_sorter.get_workspace_sort_by(workspace_id);
     const auto sort_label = [&](const QString &text, QLatin1StringView key) {
         return auto_sort && key == sort_key ? QString::fromUtf8(kCheckPrefix) + text : text;
     };
@@ -128,12 +128,12 @@ QMenu *KestruneCanvas::_build_canvas_context_menu(const QPoint &pos)
     for (const auto &entry : sort_entries) {
         // The sort acts on the workspace shown when it is chosen.
         on_trigger(sort_menu->addAction(sort_label(text_of(entry.text_key, entry.default_text), entry.sort_by)),
-                   "menu sort", [this, sort_by = QString(entry.sort_by)] { _align_icons_to_grid(sort_by); });
+                   "menu sort", [this, sort_by = QString(entry.sort_by)] { m_sorter._align_icons_to_grid(sort_by); });
     }
     sort_menu->addSeparator();
     const QString auto_text = text_of("canvas.auto_sort", "Auto-sort");
     on_trigger(sort_menu->addAction(auto_sort ? QString::fromUtf8(kCheckPrefix) + auto_text : auto_text),
-               "menu auto-sort", [this, workspace_id] { toggle_workspace_auto_sort(workspace_id); });
+               "menu auto-sort", [this, workspace_id] { m_sorter.toggle_workspace_auto_sort(workspace_id); });
 
     menu->addSeparator();
     ui::SmoothMenu *theme_menu =

@@ -14,6 +14,7 @@
 #include "ui/desktop/canvas/canvas.h"
 
 #include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/canvas/workspace_seeder.h"
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -148,8 +149,9 @@ void KestruneCanvas::rebuild_workspace_widgets()
     QList<DesktopFenceWidget *> previous_fences = m_fences.take_all();
     const qint64 ws = *m_active_workspace.id;
     QList<DesktopItem> items = m_engine->get_desktop_items(ws);
-    items = _seed_on_first_load(items);
-    if (is_workspace_auto_sort_enabled(ws) && _compute_and_persist_sorted_positions(ws, get_workspace_sort_by(ws)))
+    items = ui::desktop::WorkspaceSeeder(*this)._seed_on_first_load(items);
+    if (is_workspace_auto_sort_enabled(ws)
+        && m_sorter._compute_and_persist_sorted_positions(ws, m_sorter.get_workspace_sort_by(ws)))
         items = m_engine->get_desktop_items(ws);
 
     QHash<qint64, VirtualFolder> folders;
@@ -288,12 +290,12 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const Des
             core::guard_entry(lcCanvas(), "icon moved",
                               [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));
     connect(icon, &DraggableDesktopIcon::deleted, this,
-            core::guard_entry(lcCanvas(), "icon deleted", [this](qint64 id) { _on_item_deleted(id); }));
+            core::guard_entry(lcCanvas(), "icon deleted", [this](qint64 id) { m_removal._on_item_deleted(id); }));
     connect(icon, &DraggableDesktopIcon::open_virtual_folder, this,
             core::guard_entry(lcCanvas(), "icon folder window",
                               [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
     connect(icon, &DraggableDesktopIcon::open_workspace, this,
-            core::guard_entry(lcCanvas(), "icon workspace", [this](qint64 id) { _switch_to_workspace(id); }));
+            core::guard_entry(lcCanvas(), "icon workspace", [this](qint64 id) { m_navigator._switch_to_workspace(id); }));
     connect(icon, &DraggableDesktopIcon::toggle_fence, this,
             core::guard_entry(lcCanvas(), "icon fence toggle",
                               [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));

@@ -163,12 +163,10 @@ void KestruneCanvas::_add_virtual_workspace_shortcut(const QPoint &pos)
         const std::optional<ui::dialogs::NewWorkspaceResult> result = dialog.get()->get_result();
         if (!result || !m_active_workspace.id)
             return;
-        const QString icon = result->icon.isEmpty() ? kDefaultWorkspaceIcon : result->icon;
         core::Workspace workspace;
         try {
-            workspace = m_engine->create_workspace(result->name, QString(), icon, result->color,
-                                                   result->wallpaper_type.value_or(kDefaultWallpaperType),
-                                                   result->wallpaper_value.value_or(kDefaultWallpaperValue));
+            workspace = m_engine->create_workspace(result->name, QString(), result->icon, result->color,
+                                                   result->wallpaper_type, result->wallpaper_value);
         } catch (const core::DatabaseError &error) {
             if (!is_name_clash(error))
                 throw;

@@ -3,7 +3,7 @@
 // The free-place searches of the icon grid over a still picture of the
 // canvas (its size, the icon area's height and where its fences stand), so
 // they can run away from the canvas: a drop of many files is placed on the
-// drop worker. The canvas's own searches (canvas_grid.cpp) answer through
+// drop worker. The canvas's own searches (icon_grid.h) answer through
 // these with a picture taken at the moment.
 
 #include <QList>

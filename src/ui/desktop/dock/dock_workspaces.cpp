@@ -22,10 +22,6 @@ namespace kestrune::ui {
 
 namespace {
 
-const QString kNewWorkspaceIcon = QStringLiteral("desktop_layers");
-const QString kDefaultWallpaperType = QStringLiteral("COLOR");
-const QString kDefaultWallpaperValue = QStringLiteral("#0D0F18");
-
 // The workspaces table refusing a name another workspace has; any other
 // storage error is not ours to absorb.
 bool is_name_clash(const core::DatabaseError &error)
@@ -83,9 +79,8 @@ void KestruneDock::_on_add_workspace()
         return;
     core::Workspace created;
     try {
-        created = m_engine->create_workspace(result->name, QString(), result->icon.isEmpty() ? kNewWorkspaceIcon : result->icon,
-                                             result->color, result->wallpaper_type.value_or(kDefaultWallpaperType),
-                                             result->wallpaper_value.value_or(kDefaultWallpaperValue));
+        created = m_engine->create_workspace(result->name, QString(), result->icon, result->color,
+                                             result->wallpaper_type, result->wallpaper_value);
     } catch (const core::DatabaseError &error) {
         if (!is_name_clash(error))
             throw;
@@ -121,8 +116,7 @@ void KestruneDock::_on_rename_workspace(qint64 ws_id)
     // what the database holds rather than the old name.
     try {
         m_engine->update_workspace_icon_and_color(ws_id, result->icon, result->color);
-        m_engine->update_workspace_wallpaper(ws_id, result->wallpaper_type.value_or(ws->wallpaper_type),
-                                             result->wallpaper_value.value_or(ws->wallpaper_value));
+        m_engine->update_workspace_wallpaper(ws_id, result->wallpaper_type, result->wallpaper_value);
     } catch (const std::exception &error) {
         qCWarning(lcDock) << "Editing workspace" << ws_id << "stopped after its name was stored:" << error.what();
         refresh_dock();

@@ -1,7 +1,10 @@
 // Removing desktop items and virtual folders, with the question before the
 // last shortcut of a virtual folder goes.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/item_removal.h"
+
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/workspace_undo.h"
 
 #include "core/engine.h"
 #include "base/entry_guard.h"
@@ -36,11 +39,11 @@ bool ask_delete_virtual_folder(QWidget *parent, const QString &names)
 
 } // namespace
 
-void KestruneCanvas::delete_selected_icons()
+void ui::desktop::ItemRemoval::delete_selected_icons()
 {
-    QList<DraggableDesktopIcon *> icons = get_selected_icons();
+    QList<ui::desktop::DraggableDesktopIcon *> icons = m_canvas.get_selected_icons();
     if (icons.isEmpty()) {
-        for (DraggableDesktopIcon *icon : std::as_const(m_icon_widgets)) {
+        for (ui::desktop::DraggableDesktopIcon *icon : m_canvas._icon_widgets()) {
             if (icon->hasFocus()) {
                 icons << icon;
                 break;
@@ -52,19 +55,19 @@ void KestruneCanvas::delete_selected_icons()
 
     // Copies of the records, taken now: the question below runs a nested
     // event loop in which a reload may retire every icon of this list.
-    QList<DesktopItem> candidates;
-    for (DraggableDesktopIcon *icon : std::as_const(icons)) {
-        const DesktopItem &item = icon->item();
+    QList<core::DesktopItem> candidates;
+    for (ui::desktop::DraggableDesktopIcon *icon : std::as_const(icons)) {
+        const core::DesktopItem &item = icon->item();
         if (item.id && *item.id != 0)
             candidates << item;
     }
     if (!_confirm_removing_last_virtual_folders(candidates))
         return;
-    const UndoEntry::FolderSnapshots snapshots = _capture_orphaning_vf_snapshots(candidates);
+    const ui::desktop::UndoEntry::FolderSnapshots snapshots = m_undo._capture_orphaning_vf_snapshots(candidates);
 
-    QList<DesktopItem> removed;
-    for (const DesktopItem &item : std::as_const(candidates)) {
-        if (m_engine->delete_desktop_item(*item.id))
+    QList<core::DesktopItem> removed;
+    for (const core::DesktopItem &item : std::as_const(candidates)) {
+        if (m_canvas.engine()->delete_desktop_item(*item.id))
             removed << item;
         // Also when the row was already gone: its history and its folder
         // still need tidying.
@@ -72,21 +75,19 @@ void KestruneCanvas::delete_selected_icons()
             _tidy_after_removal(item.target_path);
     }
     if (!removed.isEmpty())
-        _push_undo_entry(m_active_workspace.id, UndoEntry::delete_items(removed, snapshots));
-    load_workspace_icons();
-    if (ui::desktop::FileChangeNotifier *notifier = m_changes.file_notifier())
-        notifier->emit_badge_count();
+        m_undo._push_undo_entry(m_canvas.active_workspace().id, ui::desktop::UndoEntry::delete_items(removed, snapshots));
+    after_removal();
 }
 
-void KestruneCanvas::_tidy_after_removal(const QString &target)
+void ui::desktop::ItemRemoval::_tidy_after_removal(const QString &target)
 {
-    m_engine->resolve_file_change_events_for_path(target);
+    m_canvas.engine()->resolve_file_change_events_for_path(target);
     _cleanup_orphaned_virtual_folder_if_unused(target);
-    if (ui::desktop::FileChangeNotifier *notifier = m_changes.file_notifier())
+    if (ui::desktop::FileChangeNotifier *notifier = m_canvas.file_notifier())
         notifier->dismiss_event_toast(0, target, QStringLiteral("desktop_delete"));
 }
 
-bool KestruneCanvas::_cleanup_orphaned_virtual_folder_if_unused(const QString &target_path)
+bool ui::desktop::ItemRemoval::_cleanup_orphaned_virtual_folder_if_unused(const QString &target_path)
 {
     const QString target = ui::desktop::virtual_folder_target(target_path);
     if (target.isEmpty())
@@ -94,14 +95,14 @@ bool KestruneCanvas::_cleanup_orphaned_virtual_folder_if_unused(const QString &t
     const std::optional<qint64> folder_id = ui::desktop::virtual_folder_id_of(target);
     if (!folder_id)
         return false;
-    if (m_engine->count_desktop_items_for_target(target) != 0)
+    if (m_canvas.engine()->count_desktop_items_for_target(target) != 0)
         return false;
-    m_engine->delete_virtual_folder(*folder_id);
+    m_canvas.engine()->delete_virtual_folder(*folder_id);
     _close_folder_windows(*folder_id);
     return true;
 }
 
-void KestruneCanvas::_close_folder_windows(qint64 folder_id)
+void ui::desktop::ItemRemoval::_close_folder_windows(qint64 folder_id)
 {
     // Collected first: closing one window may destroy it and change the
     // list of top-level widgets.
@@ -119,25 +120,25 @@ void KestruneCanvas::_close_folder_windows(qint64 folder_id)
     }
 }
 
-bool KestruneCanvas::delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name)
+bool ui::desktop::ItemRemoval::delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name)
 {
     QString name = folder_name;
     if (name.isEmpty()) {
-        const std::optional<core::VirtualFolder> folder = m_engine->get_virtual_folder(folder_id);
+        const std::optional<core::VirtualFolder> folder = m_canvas.engine()->get_virtual_folder(folder_id);
         name = folder ? folder->name : QStringLiteral("Virtual Folder #%1").arg(folder_id);
     }
-    QPointer<KestruneCanvas> self(this);
-    const bool yes = ask_delete_virtual_folder(this, name);
+    const QPointer<QWidget> self(&m_window);
+    const bool yes = ask_delete_virtual_folder(&m_window, name);
     if (!self || !yes)
         return false;
-    m_engine->delete_virtual_folder(folder_id);
+    m_canvas.engine()->delete_virtual_folder(folder_id);
     _close_folder_windows(folder_id);
-    load_workspace_icons();
-    m_changes._sync_target_watcher();
+    m_canvas.load_workspace_icons();
+    m_canvas._sync_target_watcher();
     return true;
 }
 
-bool KestruneCanvas::_confirm_removing_last_virtual_folders(const QList<DesktopItem> &items_to_remove)
+bool ui::desktop::ItemRemoval::_confirm_removing_last_virtual_folders(const QList<core::DesktopItem> &items_to_remove)
 {
     // Per target, in order of first appearance: how many of the items carry
     // it, and the name of the first one (its target when the name is empty).
@@ -148,7 +149,7 @@ bool KestruneCanvas::_confirm_removing_last_virtual_folders(const QList<DesktopI
         qint64 count = 0;
     };
     QList<Counted> counted;
-    for (const DesktopItem &item : items_to_remove) {
+    for (const core::DesktopItem &item : items_to_remove) {
         const QString target = ui::desktop::virtual_folder_target(item.target_path);
         if (target.isEmpty())
             continue;
@@ -162,31 +163,36 @@ bool KestruneCanvas::_confirm_removing_last_virtual_folders(const QList<DesktopI
 
     QStringList last_names;
     for (const Counted &entry : std::as_const(counted)) {
-        const qint64 references = m_engine->count_desktop_items_for_target(entry.target);
+        const qint64 references = m_canvas.engine()->count_desktop_items_for_target(entry.target);
         if (references > 0 && references <= entry.count)
             last_names << entry.name;
     }
     if (last_names.isEmpty())
         return true;
-    QPointer<KestruneCanvas> self(this);
-    const bool yes = ask_delete_virtual_folder(this, last_names.join(QStringLiteral(", ")));
+    const QPointer<QWidget> self(&m_window);
+    const bool yes = ask_delete_virtual_folder(&m_window, last_names.join(QStringLiteral(", ")));
     return self && yes;
 }
 
-void KestruneCanvas::_on_item_deleted(qint64 item_id)
+void ui::desktop::ItemRemoval::_on_item_deleted(qint64 item_id)
 {
-    const std::optional<DesktopItem> item = m_engine->get_desktop_item_by_id(item_id);
+    const std::optional<core::DesktopItem> item = m_canvas.engine()->get_desktop_item_by_id(item_id);
     if (item && !_confirm_removing_last_virtual_folders({*item}))
         return;
-    const UndoEntry::FolderSnapshots snapshots =
-        item ? _capture_orphaning_vf_snapshots({*item}) : UndoEntry::FolderSnapshots{};
+    const ui::desktop::UndoEntry::FolderSnapshots snapshots =
+        item ? m_undo._capture_orphaning_vf_snapshots({*item}) : ui::desktop::UndoEntry::FolderSnapshots{};
     const QString target = item ? item->target_path : QString();
 
-    if (m_engine->delete_desktop_item(item_id) && item)
-        _push_undo_entry(item->workspace_id, UndoEntry::delete_items({*item}, snapshots));
+    if (m_canvas.engine()->delete_desktop_item(item_id) && item)
+        m_undo._push_undo_entry(item->workspace_id, ui::desktop::UndoEntry::delete_items({*item}, snapshots));
     if (!target.isEmpty())
         _tidy_after_removal(target);
-    load_workspace_icons();
-    if (ui::desktop::FileChangeNotifier *notifier = m_changes.file_notifier())
+    after_removal();
+}
+
+void ui::desktop::ItemRemoval::after_removal()
+{
+    m_canvas.load_workspace_icons();
+    if (ui::desktop::FileChangeNotifier *notifier = m_canvas.file_notifier())
         notifier->emit_badge_count();
 }

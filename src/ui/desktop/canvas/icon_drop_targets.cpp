@@ -1,7 +1,12 @@
 // Drop targets of dragged desktop icons: the fence or virtual-folder icon
-// under the grabbed icon, its drop border and the move into the folder.
+// under the grabbed icon, its drop border and the move into the folder; and
+// the repair of an icon dropped onto another.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/icon_drop_targets.h"
+
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/fence_coordinator.h"
+#include "ui/desktop/canvas/icon_grid.h"
 
 #include "core/engine.h"
 #include "ui/desktop/icon/desktop_icon.h"
@@ -43,7 +48,7 @@ bool is_virtual_folder_icon(const core::DesktopItem &item)
 
 } // namespace
 
-void KestruneCanvas::highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons)
+void ui::desktop::IconDropTargets::highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons)
 {
     // The border promises a drop as soon as any dragged item could go in;
     // whether the drop happens is decided by the grabbed icon alone.
@@ -53,15 +58,15 @@ void KestruneCanvas::highlight_fence_drop_target(const QPoint &pos, const QList<
     m_fences.show_drop_target(any_droppable ? m_fences.fence_at(pos) : nullptr);
 }
 
-void KestruneCanvas::clear_fence_drop_highlights()
+void ui::desktop::IconDropTargets::clear_fence_drop_highlights()
 {
     m_fences.show_drop_target(nullptr);
 }
 
-KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_find_virtual_folder_at(
+ui::desktop::DraggableDesktopIcon *ui::desktop::IconDropTargets::_find_virtual_folder_at(
     const QPoint &pos, const QSet<DraggableDesktopIcon *> *exclude_icons) const
 {
-    for (DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
+    for (DraggableDesktopIcon *icon : m_widget.findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
         if (exclude_icons && exclude_icons->contains(icon))
             continue;
         if (icon->isVisible() && is_virtual_folder_icon(icon->item()) && icon->geometry().contains(pos))
@@ -70,7 +75,7 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_find_virtual_folder_at(
     return nullptr;
 }
 
-bool KestruneCanvas::_move_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons, qint64 vf_id,
+bool ui::desktop::IconDropTargets::_move_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons, qint64 vf_id,
                                                      const QString &folder_name)
 {
     // The name may belong to a widget that the reload below retires.
@@ -85,27 +90,27 @@ bool KestruneCanvas::_move_icons_into_virtual_folder(const QList<DraggableDeskto
         // The target goes to the engine as stored, untrimmed; the engine
         // refuses what it cannot link (a missing path, another machine).
         const std::optional<qint64> entry =
-            is_web_item(item) ? m_engine->link_url_to_virtual_folder(vf_id, item.target_path, item.name)
-                              : m_engine->link_path_to_virtual_folder(vf_id, item.target_path, item.name);
+            is_web_item(item) ? m_canvas.engine()->link_url_to_virtual_folder(vf_id, item.target_path, item.name)
+                              : m_canvas.engine()->link_path_to_virtual_folder(vf_id, item.target_path, item.name);
         // A refused link, or an item with no row to take off the desktop,
         // stays where it is and is not counted.
         if (!entry || !item.id || *item.id == 0)
             continue;
-        m_engine->delete_desktop_item(*item.id);
+        m_canvas.engine()->delete_desktop_item(*item.id);
         ++moved;
     }
     if (moved == 0)
         return false;
     // The reload retires every icon, the callers' among them: nothing of
     // `dragged_icons` is touched after it.
-    load_workspace_icons();
-    show_toast(QStringLiteral("Moved to Virtual Folder"),
+    m_canvas.load_workspace_icons();
+    m_canvas.show_toast(QStringLiteral("Moved to Virtual Folder"),
                QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" item(s) into '") + name
                    + QStringLiteral("'."));
     return true;
 }
 
-bool KestruneCanvas::try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons,
+bool ui::desktop::IconDropTargets::try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons,
                                                         DraggableDesktopIcon *primary_icon)
 {
     // A grabbed folder or workspace shortcut makes the drop an ordinary
@@ -132,4 +137,25 @@ bool KestruneCanvas::try_drop_icons_into_virtual_folder(const QList<DraggableDes
         return false;
     const QString name = folder_icon->item().name;
     return _move_icons_into_virtual_folder(dragged_icons, *folder_id, name);
+}
+
+void ui::desktop::IconDropTargets::adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon)
+{
+    if (!moved_icon)
+        return;
+    // The icons as they stand now, not their stored places: the other
+    // icons of a group drag have moved but are not stored yet.
+    IconGrid::Positions occupied;
+    for (const DraggableDesktopIcon *icon : m_widget.findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
+        if (icon != moved_icon && icon->isVisible())
+            occupied.emplace(icon->x(), icon->y());
+    }
+    const int x = moved_icon->x();
+    const int y = moved_icon->y();
+    if (!m_grid.is_slot_occupied(x, y, occupied) && !m_grid.overlaps_any_fence(x, y))
+        return;
+    // Only the widget moves; the caller stores the places of the group.
+    const auto [free_x, free_y] = m_grid.find_nearest_non_overlapping_pos(x, y, occupied);
+    moved_icon->move(free_x, free_y);
+    m_widget.update();
 }

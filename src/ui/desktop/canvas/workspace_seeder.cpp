@@ -4,7 +4,9 @@
 // gives it the platform's answers (home, known folders, system
 // applications, the path rule) and stores the items.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/workspace_seeder.h"
+
+#include "ui/desktop/canvas/editing_canvas.h"
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -69,15 +71,15 @@ std::function<std::optional<QString>(const QString &)> linux_system_app()
 
 } // namespace
 
-QList<core::DesktopItem> KestruneCanvas::_seed_initial_workspace_items()
+QList<core::DesktopItem> ui::desktop::WorkspaceSeeder::_seed_initial_workspace_items()
 {
-    if (!m_active_workspace.id)
+    if (!m_canvas.active_workspace().id)
         return {};
-    const qint64 workspace_id = *m_active_workspace.id;
+    const qint64 workspace_id = *m_canvas.active_workspace().id;
     core::StarterSources sources;
     sources.table = starter_table();
     sources.home = QDir::homePath();
-    sources.known_folder = [this](const QString &key) { return m_win->get_known_folder_path(key); };
+    sources.known_folder = [this](const QString &key) { return m_canvas.win()->get_known_folder_path(key); };
     if (sources.table == core::StarterTable::linux_desktop)
         sources.system_app = linux_system_app();
     else
@@ -88,25 +90,25 @@ QList<core::DesktopItem> KestruneCanvas::_seed_initial_workspace_items()
 
     QList<core::DesktopItem> added;
     for (const core::StarterItem &item :
-        core::plan_starter_items(m_active_workspace.name, _icon_area_height(), sources))
-        added.append(m_engine->add_desktop_item(workspace_id, item.item_type, item.name, item.target, item.x, item.y));
+        core::plan_starter_items(m_canvas.active_workspace().name, m_canvas._icon_area_height(), sources))
+        added.append(m_canvas.engine()->add_desktop_item(workspace_id, item.item_type, item.name, item.target, item.x, item.y));
     return added;
 }
 
-QList<core::DesktopItem> KestruneCanvas::_seed_on_first_load(const QList<DesktopItem> &items)
+QList<core::DesktopItem> ui::desktop::WorkspaceSeeder::_seed_on_first_load(const QList<core::DesktopItem> &items)
 {
-    if (!m_active_workspace.id)
+    if (!m_canvas.active_workspace().id)
         return items;
-    const QString key = QStringLiteral("ws_seeded_") + QString::number(*m_active_workspace.id);
+    const QString key = QStringLiteral("ws_seeded_") + QString::number(*m_canvas.active_workspace().id);
     // Only the exact text counts, so a hand-edited "True" seeds again.
-    const bool seeded = m_db->get_setting(key) == QStringLiteral("true");
+    const bool seeded = m_canvas.db()->get_setting(key) == QStringLiteral("true");
     if (seeded)
         return items;
-    QList<DesktopItem> shown = items;
+    QList<core::DesktopItem> shown = items;
     if (items.isEmpty())
         shown = _seed_initial_workspace_items();
     // Set only after the items are stored: a failure above leaves the
     // workspace to be seeded again at its next load.
-    m_db->set_setting(key, QStringLiteral("true"));
+    m_canvas.db()->set_setting(key, QStringLiteral("true"));
     return shown;
 }

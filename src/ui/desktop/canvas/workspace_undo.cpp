@@ -1,6 +1,8 @@
 // The per-workspace undo stacks of removals, moves and renames.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/workspace_undo.h"
+
+#include "ui/desktop/canvas/editing_canvas.h"
 
 #include "core/engine.h"
 #include "core/i18n.h"
@@ -95,26 +97,26 @@ std::optional<qint64> virtual_folder_id_of(QStringView target)
 
 } // namespace kestrune::ui::desktop
 
-KestruneCanvas::UndoEntry::FolderSnapshots
-KestruneCanvas::_capture_orphaning_vf_snapshots(const QList<DesktopItem> &items) const
+ui::desktop::UndoEntry::FolderSnapshots
+ui::desktop::WorkspaceUndo::_capture_orphaning_vf_snapshots(const QList<core::DesktopItem> &items) const
 {
     UndoEntry::FolderSnapshots snapshots;
     for (const auto &[target, count] : count_folder_targets(items)) {
         // Counted before anything is removed: a folder shown by any item
         // outside the list keeps its shortcut and is not deleted.
-        if (m_engine->count_desktop_items_for_target(target) > count)
+        if (m_canvas.engine()->count_desktop_items_for_target(target) > count)
             continue;
         const std::optional<qint64> folder_id = ui::desktop::virtual_folder_id_of(target);
         if (!folder_id)
             continue;
-        if (std::optional<core::VirtualFolderSubtree> subtree = m_engine->capture_virtual_folder_subtree(*folder_id))
+        if (std::optional<core::VirtualFolderSubtree> subtree = m_canvas.engine()->capture_virtual_folder_subtree(*folder_id))
             snapshots.append({target, std::move(*subtree)});
     }
     drop_nested_folders(snapshots);
     return snapshots;
 }
 
-void KestruneCanvas::_push_undo_entry(std::optional<qint64> workspace_id, const UndoEntry &entry)
+void ui::desktop::WorkspaceUndo::_push_undo_entry(std::optional<qint64> workspace_id, const UndoEntry &entry)
 {
     if (!workspace_id)
         return;
@@ -124,38 +126,38 @@ void KestruneCanvas::_push_undo_entry(std::optional<qint64> workspace_id, const 
         stack.remove(0, stack.size() - kUndoDepth);
 }
 
-void KestruneCanvas::_record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries)
+void ui::desktop::WorkspaceUndo::_record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries)
 {
-    if (!m_active_workspace.id || moved_entries.isEmpty())
+    if (!m_canvas.active_workspace().id || moved_entries.isEmpty())
         return;
     QList<UndoEntry::Move> moves;
     moves.reserve(moved_entries.size());
     for (const auto &[item_id, x, y] : moved_entries)
         moves.append({item_id, x, y});
-    _push_undo_entry(m_active_workspace.id, UndoEntry::move_items(std::move(moves)));
+    _push_undo_entry(m_canvas.active_workspace().id, UndoEntry::move_items(std::move(moves)));
 }
 
-void KestruneCanvas::_record_rename_undo(std::optional<qint64> item_id, const QString &old_name,
+void ui::desktop::WorkspaceUndo::_record_rename_undo(std::optional<qint64> item_id, const QString &old_name,
                                         const QString &new_name, std::optional<qint64> vf_id)
 {
-    if (!m_active_workspace.id || old_name == new_name)
+    if (!m_canvas.active_workspace().id || old_name == new_name)
         return;
-    _push_undo_entry(m_active_workspace.id, UndoEntry::rename_item(item_id, vf_id, old_name, new_name));
+    _push_undo_entry(m_canvas.active_workspace().id, UndoEntry::rename_item(item_id, vf_id, old_name, new_name));
 }
 
-bool KestruneCanvas::can_undo_workspace_action(std::optional<qint64> workspace_id) const
+bool ui::desktop::WorkspaceUndo::can_undo_workspace_action(std::optional<qint64> workspace_id) const
 {
-    const std::optional<qint64> ws = workspace_id ? workspace_id : m_active_workspace.id;
+    const std::optional<qint64> ws = workspace_id ? workspace_id : m_canvas.active_workspace().id;
     if (!ws)
         return false;
     const auto found = m_undo_stacks.find(*ws);
     return found != m_undo_stacks.end() && !found->second.isEmpty();
 }
 
-QString KestruneCanvas::get_undo_action_label(std::optional<qint64> workspace_id) const
+QString ui::desktop::WorkspaceUndo::get_undo_action_label(std::optional<qint64> workspace_id) const
 {
     const QString plain = core::t(QStringLiteral("canvas.undo_action"), QStringLiteral("Undo"));
-    const std::optional<qint64> ws = workspace_id ? workspace_id : m_active_workspace.id;
+    const std::optional<qint64> ws = workspace_id ? workspace_id : m_canvas.active_workspace().id;
     if (!ws || !can_undo_workspace_action(ws))
         return plain;
     const UndoEntry &entry = m_undo_stacks.at(*ws).constLast();
@@ -174,13 +176,13 @@ QString KestruneCanvas::get_undo_action_label(std::optional<qint64> workspace_id
     return plain;
 }
 
-bool KestruneCanvas::undo_last_workspace_action()
+bool ui::desktop::WorkspaceUndo::undo_last_workspace_action()
 {
-    if (!m_active_workspace.id || !can_undo_workspace_action())
+    if (!m_canvas.active_workspace().id || !can_undo_workspace_action())
         return false;
     // Taken off for good: an entry that undoes nothing (or fails halfway)
     // must not block the older ones behind it.
-    const UndoEntry entry = m_undo_stacks[*m_active_workspace.id].takeLast();
+    const UndoEntry entry = m_undo_stacks[*m_canvas.active_workspace().id].takeLast();
     QString message;
     if (entry.kind == UndoEntry::DELETE_ITEMS)
         message = _undo_delete_items(entry);
@@ -192,11 +194,11 @@ bool KestruneCanvas::undo_last_workspace_action()
         return false;
     ui::desktop::ShowToastOptions options;
     options.timeout_ms = kUndoneToastMs;
-    show_toast(core::t(QStringLiteral("canvas.undone_title"), QStringLiteral("Undone")), message, options);
+    m_canvas.show_toast(core::t(QStringLiteral("canvas.undone_title"), QStringLiteral("Undone")), message, options);
     return true;
 }
 
-QString KestruneCanvas::_undo_delete_items(const UndoEntry &entry)
+QString ui::desktop::WorkspaceUndo::_undo_delete_items(const UndoEntry &entry)
 {
     // Folders first, parents before children, so the items can point at
     // them; a folder whose old id was taken meanwhile comes back under a
@@ -204,7 +206,7 @@ QString KestruneCanvas::_undo_delete_items(const UndoEntry &entry)
     QHash<QString, QString> retarget;
     for (const auto &[old_target, subtree] : entry.vf_snapshots) {
         const QHash<qint64, qint64> ids =
-            m_engine->restore_virtual_folder_subtree(without_removed_items(subtree, entry.items));
+            m_canvas.engine()->restore_virtual_folder_subtree(without_removed_items(subtree, entry.items));
         for (auto it = ids.constBegin(); it != ids.constEnd(); ++it)
             retarget.insert(folder_target(it.key()), folder_target(it.value()));
         if (!subtree.folders.isEmpty()) {
@@ -216,13 +218,13 @@ QString KestruneCanvas::_undo_delete_items(const UndoEntry &entry)
 
     int restored = 0;
     QString last_name;
-    for (const DesktopItem &item : entry.items) {
-        DesktopItem copy = item;
+    for (const core::DesktopItem &item : entry.items) {
+        core::DesktopItem copy = item;
         copy.id.reset();
         const auto mapped = retarget.constFind(textnum::strip(copy.target_path));
         if (mapped != retarget.constEnd())
             copy.target_path = *mapped;
-        if (const std::optional<DesktopItem> back = m_engine->restore_desktop_item(copy)) {
+        if (const std::optional<core::DesktopItem> back = m_canvas.engine()->restore_desktop_item(copy)) {
             ++restored;
             last_name = back->name;
         }
@@ -231,34 +233,34 @@ QString KestruneCanvas::_undo_delete_items(const UndoEntry &entry)
     // the user's links, and nothing else would bring them back.
     if (restored == 0)
         return QString();
-    load_workspace_icons();
-    m_changes._sync_target_watcher();
-    if (ui::desktop::FileChangeNotifier *notifier = m_changes.file_notifier())
+    m_canvas.load_workspace_icons();
+    m_canvas._sync_target_watcher();
+    if (ui::desktop::FileChangeNotifier *notifier = m_canvas.file_notifier())
         notifier->emit_badge_count();
     return restored == 1 ? QStringLiteral("Restored '%1'.").arg(last_name)
                          : QStringLiteral("Restored %1 items.").arg(restored);
 }
 
-QString KestruneCanvas::_undo_move_items(const UndoEntry &entry)
+QString ui::desktop::WorkspaceUndo::_undo_move_items(const UndoEntry &entry)
 {
     // Only rows the database really changed count: an item removed since
     // (or restored under a new id) has no row to move back, and claiming
     // its position was restored would be false.
     int changed = 0;
     for (const auto &[item_id, x, y] : entry.moves) {
-        if (m_engine->update_desktop_item_pos(item_id, x, y))
+        if (m_canvas.engine()->update_desktop_item_pos(item_id, x, y))
             ++changed;
     }
     // Nothing written, nothing to show: no reload either, as for any entry
     // that undoes nothing.
     if (changed == 0)
         return QString();
-    load_workspace_icons();
+    m_canvas.load_workspace_icons();
     return changed == 1 ? QStringLiteral("Restored icon position.")
                         : QStringLiteral("Restored %1 icon positions.").arg(changed);
 }
 
-QString KestruneCanvas::_undo_rename_item(const UndoEntry &entry)
+QString ui::desktop::WorkspaceUndo::_undo_rename_item(const UndoEntry &entry)
 {
     const QString name = textnum::strip(entry.old_name);
     if (name.isEmpty())
@@ -267,7 +269,7 @@ QString KestruneCanvas::_undo_rename_item(const UndoEntry &entry)
     bool item_pending = entry.item_id.has_value();
     if (entry.vf_id && *entry.vf_id != 0) {
         try {
-            changed = m_engine->rename_virtual_folder(*entry.vf_id, name);
+            changed = m_canvas.engine()->rename_virtual_folder(*entry.vf_id, name);
             // The folder rename names its shortcuts too; only a folder that
             // is gone leaves the item to be named alone.
             item_pending = item_pending && !changed;
@@ -278,11 +280,11 @@ QString KestruneCanvas::_undo_rename_item(const UndoEntry &entry)
         }
     }
     if (item_pending)
-        changed = m_engine->update_desktop_item(*entry.item_id, name) || changed;
+        changed = m_canvas.engine()->update_desktop_item(*entry.item_id, name) || changed;
     // As for moves: a rename that reached no row restored nothing, so the
     // canvas is left as it is and says nothing.
     if (!changed)
         return QString();
-    load_workspace_icons();
+    m_canvas.load_workspace_icons();
     return QStringLiteral("Restored name '%1'.").arg(name);
 }

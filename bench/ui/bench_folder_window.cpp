@@ -1,0 +1,180 @@
+// The virtual folder window over a real database file: a reload of 500 and
+// 2 000 entries (200 web links, 100 missing targets, the rest real files),
+// a favicon notice over 2 000 rows of 22 domains, and a drop of 1 000 files.
+
+#include "core/database.h"
+#include "core/engine.h"
+#include "ui/dialogs/folder_window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+
+using namespace kestrune;
+
+namespace {
+
+constexpr int kWebLinks = 200;
+constexpr int kMissing = 100;
+constexpr int kDomains = 22;
+
+struct FilledFolder
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    std::shared_ptr<core::DatabaseManager> db;
+    qint64 folder = 0;
+};
+
+void write_file(const QString &path)
+{
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly))
+        out.write("x");
+}
+
+// One folder per size, made once: linking thousands of entries is set-up.
+FilledFolder &filled(int entries)
+{
+    static std::map<int, FilledFolder> made;
+    FilledFolder &folder = made[entries];
+    if (folder.db)
+        return folder;
+    folder.dir = std::make_unique<QTemporaryDir>();
+    folder.db = std::make_shared<core::DatabaseManager>(folder.dir->filePath(QStringLiteral("kestrune.db")));
+    core::VirtualEngine engine(folder.db);
+    const qint64 workspace = *engine.create_workspace(QStringLiteral("Bench")).id;
+    folder.folder = *engine.create_virtual_folder(workspace, QStringLiteral("Many")).id;
+    QStringList gone;
+    for (int index = 0; index < entries; ++index) {
+        if (index < kWebLinks) {
+            engine.link_url_to_virtual_folder(
+                folder.folder, QStringLiteral("https://site%1.example.com/page%2").arg(index % kDomains).arg(index));
+            continue;
+        }
+        const QString path = folder.dir->filePath(QStringLiteral("doc%1.txt").arg(index));
+        write_file(path);
+        engine.link_path_to_virtual_folder(folder.folder, path);
+        if (index < kWebLinks + kMissing)
+            gone << path;
+    }
+    for (const QString &path : std::as_const(gone))
+        QFile::remove(path);
+    return folder;
+}
+
+void BM_FolderWindowReload(benchmark::State &state)
+{
+    FilledFolder &folder = filled(int(state.range(0)));
+    ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    for (auto _ : state) {
+        window.load_folder_items();
+        // The retired cards go as the event loop would take them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["entries"] = double(window.cached_files().size());
+}
+BENCHMARK(BM_FolderWindowReload)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_FolderWindowFaviconNotice(benchmark::State &state)
+{
+    FilledFolder &folder = filled(2000);
+    ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    int domain = 0;
+    for (auto _ : state)
+        window._on_favicon_ready(QStringLiteral("site%1.example.com").arg(domain++ % kDomains));
+}
+BENCHMARK(BM_FolderWindowFaviconNotice)->Unit(benchmark::kMillisecond);
+
+void BM_FolderWindowDropOfFiles(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    for (int index = 0; index < 1000; ++index) {
+        const QString path = dir.filePath(QStringLiteral("dropped%1.txt").arg(index));
+        write_file(path);
+        urls << QUrl::fromLocalFile(path);
+    }
+    auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
+    core::VirtualEngine engine(db);
+    const qint64 workspace = *engine.create_workspace(QStringLiteral("Bench")).id;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Drop %1").arg(state.iterations())).id;
+        auto window = std::make_unique<ui::dialogs::VirtualFolderWindow>(db, folder, QStringLiteral("Drop"));
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        state.ResumeTiming();
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+        state.PauseTiming();
+        state.counters["linked"] = double(window->cached_files().size());
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FolderWindowDropOfFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory in MiB, from the kernel's own count.
+double resident_mib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0.0;
+}
+
+// 200 windows opened and closed over 1 000 entries, as the canvas does
+// (exec, then delete): the memory left after them.
+void BM_FolderWindowOpenCloseCycles(benchmark::State &state)
+{
+    FilledFolder &folder = filled(1000);
+    const double before = resident_mib();
+    for (auto _ : state) {
+        for (int cycle = 0; cycle < 200; ++cycle) {
+            auto window = std::make_unique<ui::dialogs::VirtualFolderWindow>(folder.db, folder.folder, QStringLiteral("Many"));
+            window->show();
+            window->accept();
+            window.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    state.counters["rss_mib"] = resident_mib();
+    state.counters["rss_growth_mib"] = resident_mib() - before;
+}
+BENCHMARK(BM_FolderWindowOpenCloseCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 20 reloads in a row: the memory they leave behind.
+void BM_FolderWindowTwentyReloads(benchmark::State &state)
+{
+    FilledFolder &folder = filled(2000);
+    ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    window.load_folder_items();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double before = resident_mib();
+    for (auto _ : state) {
+        for (int round = 0; round < 20; ++round) {
+            window.load_folder_items();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    state.counters["rss_growth_mib"] = resident_mib() - before;
+}
+BENCHMARK(BM_FolderWindowTwentyReloads)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

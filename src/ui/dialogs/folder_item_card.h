@@ -1,0 +1,79 @@
+#pragma once
+
+// The tile of one virtual-folder entry in the folder window's icon view:
+// its icon (dimmed with a badge when the target is missing), a two-line
+// caption, a rest, hover and selected look, and its context menu. The card
+// changes no stored data; what the user asks of it leaves as signals.
+//
+// The class stays outside the program's namespaces: the window's style
+// sheet selects it by its meta-object name, which a namespace would change.
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QMouseEvent;
+
+namespace kestrune::platform {
+class WindowsIntegration;
+} // namespace kestrune::platform
+
+class VirtualFolderItemCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int CARD_WIDTH = 108;
+    static constexpr int CARD_HEIGHT = 114;
+    static constexpr int ICON_SIZE = 44;
+
+    // `win` is the window's platform object, shared by every card.
+    VirtualFolderItemCard(const QString &target_path, const QString &name, qint64 file_id,
+                          kestrune::platform::WindowsIntegration *win, QWidget *parent = nullptr);
+    ~VirtualFolderItemCard() override;
+
+    const QString &target_path() const { return m_target_path; }
+    const QString &name() const { return m_name; }
+    qint64 file_id() const { return m_file_id; }
+    bool is_web() const { return m_is_web; }
+    bool is_missing() const { return m_is_missing; }
+    bool is_selected() const { return m_is_selected; }
+    QLabel *icon_label() const { return m_icon_label; }
+    QLabel *name_label() const { return m_name_label; }
+
+    // The look of every card, for the widget that holds them.
+    static const QString &grid_style_sheet();
+
+    // Reloads the icon: the favicon of a web entry once it is cached.
+    void refresh_icon();
+    void set_selected(bool selected);
+    void update_style();
+
+Q_SIGNALS:
+    // Left press; the event is valid only during delivery.
+    void clicked(VirtualFolderItemCard *card, QMouseEvent *event);
+    void double_clicked(const QString &target_path);
+    void remove_requested(const QString &target_path);
+    void rename_requested(qint64 file_id, const QString &name);
+    void relink_requested(const QString &target_path);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void build_ui();
+    void show_context_menu(const QPoint &pos);
+    void copy_path() const;
+
+    QString m_target_path;
+    QString m_name;
+    qint64 m_file_id = 0;
+    kestrune::platform::WindowsIntegration *m_win = nullptr;
+    bool m_is_web = false;
+    bool m_is_missing = false;
+    bool m_is_selected = false;
+    QLabel *m_icon_label = nullptr;
+    QLabel *m_name_label = nullptr;
+};

@@ -1,0 +1,216 @@
+// Filling the folder window's three views from the engine, and late
+// favicons.
+
+#include "ui/dialogs/folder_window.h"
+
+#include "base/entry_guard.h"
+#include "core/engine.h"
+#include "core/platform_wording.h"
+#include "core/web_icons.h"
+#include "ui/dialogs/folder_format.h"
+#include "ui/dialogs/folder_item_card.h"
+#include "ui/web_tiles.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QTableWidget>
+
+namespace kestrune::ui::dialogs {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcFolderLoad, "kestrune.ui.dialogs.folder_window")
+
+constexpr int kGridColumns = 5;
+constexpr int kRowIconSize = 24;
+
+const QString kEmptyFolderText = QStringLiteral(
+    "This virtual folder is empty.\n\n"
+    "\u2022 Use File(s), Folder, App / Shortcut, or Website above to add items\n"
+    "\u2022 Or drag and drop files, apps, folders, or website URLs here from Finder or your browser");
+
+bool is_folder_or_web(const core::FileRecord &record)
+{
+    static const QStringList kinds{QStringLiteral("folder"), QStringLiteral("url"), QStringLiteral("webloc"),
+                                   QStringLiteral("app")};
+    return _is_web_url(record.original_path) || kinds.contains(record.extension.toLower());
+}
+
+} // namespace
+
+QVariant entry_row_data(qint64 id, const QString &target)
+{
+    return QVariantList{id, target};
+}
+
+std::optional<std::pair<qint64, QString>> read_entry_row_data(const QTableWidgetItem *item)
+{
+    if (!item)
+        return std::nullopt;
+    const QVariantList pair = item->data(Qt::UserRole).toList();
+    if (pair.size() != 2)
+        return std::nullopt;
+    return std::pair{pair.at(0).toLongLong(), pair.at(1).toString()};
+}
+
+void VirtualFolderWindow::load_folder_items()
+{
+    // Read first: a failed read leaves every view as it was.
+    QList<core::FileRecord> records;
+    const bool read = core::guarded(lcFolderLoad(), "load folder entries",
+                                    [&] { records = m_engine->get_files_in_virtual_folder(m_folder_id); });
+    if (!read)
+        return;
+    take_down_cards();
+    m_cached_files = std::move(records);
+    m_cards_all_selected = false;
+    // Cards cost a widget tree each: made only for the page that shows them.
+    if (m_current_view_mode == QLatin1String("ICONS"))
+        build_cards();
+    else
+        m_cards_stale = true;
+    // Both tables show the same moment of the entries: each is asked of the
+    // system once.
+    const QList<EntryCells> cells = entry_cells();
+    fill_table(m_list_table, false, cells);
+    fill_table(m_details_table, true, cells);
+    _update_selection_ui();
+}
+
+void VirtualFolderWindow::take_down_cards()
+{
+    m_cards.clear();
+    m_selected_cards.clear();
+    while (QLayoutItem *item = m_grid_layout->takeAt(0)) {
+        // A card's own menu may still be running: deleted once its loop ends.
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+void VirtualFolderWindow::build_cards()
+{
+    m_cards_stale = false;
+    for (qsizetype idx = 0; idx < m_cached_files.size(); ++idx) {
+        const core::FileRecord &record = m_cached_files.at(idx);
+        auto *card = new VirtualFolderItemCard(record.original_path, record.filename, record.id.value_or(0), m_win.get(),
+                                               m_grid_container);
+        connect_card(card, record);
+        m_cards.append(card);
+        m_grid_layout->addWidget(card, int(idx / kGridColumns), int(idx % kGridColumns));
+    }
+    if (m_cards_all_selected) {
+        for (VirtualFolderItemCard *card : std::as_const(m_cards))
+            card->set_selected(true);
+        m_selected_cards = QSet<VirtualFolderItemCard *>(m_cards.cbegin(), m_cards.cend());
+    }
+    if (m_cached_files.isEmpty()) {
+        auto *empty_lbl = new QLabel(m_grid_container);
+        empty_lbl->setObjectName(QStringLiteral("emptyFolderLabel"));
+        empty_lbl->setTextFormat(Qt::PlainText);
+        empty_lbl->setText(core::platform_wording(kEmptyFolderText));
+        empty_lbl->setStyleSheet(QStringLiteral("color: #64748B; font-style: italic; font-size: 13px; padding: 24px;"));
+        m_grid_layout->addWidget(empty_lbl, 0, 0);
+    }
+}
+
+void VirtualFolderWindow::connect_card(VirtualFolderItemCard *card, const core::FileRecord &record)
+{
+    // Direct connections: the click's event lives only while it is sent.
+    connect(card, &VirtualFolderItemCard::clicked, this,
+            core::guard_entry(lcFolderLoad(), "card click", [this](VirtualFolderItemCard *clicked, QMouseEvent *event) {
+                _on_card_clicked(clicked, event);
+            }));
+    connect(card, &VirtualFolderItemCard::double_clicked, this,
+            core::guard_entry(lcFolderLoad(), "card open", [this](const QString &target) { _launch_item(target); }));
+    connect(card, &VirtualFolderItemCard::rename_requested, this,
+            core::guard_entry(lcFolderLoad(), "card rename", [this](qint64 id, const QString &name) {
+                _rename_item(id, name);
+            }));
+    const bool is_folder_hint = record.extension == QLatin1String("folder");
+    connect(card, &VirtualFolderItemCard::relink_requested, this,
+            core::guard_entry(lcFolderLoad(), "card relink", [this, is_folder_hint](const QString &target) {
+                _prompt_relink(target, is_folder_hint);
+            }));
+    const qint64 id = record.id.value_or(0);
+    connect(card, &VirtualFolderItemCard::remove_requested, this,
+            core::guard_entry(lcFolderLoad(), "card remove", [this, id] { _remove_item(id); }));
+}
+
+// What both tables show of one entry, asked of the system once per load.
+struct EntryCells
+{
+    QIcon icon;
+    QString type_text;
+    bool missing = false;
+    bool folder_or_web = false;
+};
+
+QList<EntryCells> VirtualFolderWindow::entry_cells() const
+{
+    QList<EntryCells> cells;
+    cells.reserve(m_cached_files.size());
+    for (const core::FileRecord &record : m_cached_files) {
+        EntryCells cell;
+        cell.folder_or_web = is_folder_or_web(record);
+        cell.icon = _get_item_icon(m_win.get(), record.original_path, kRowIconSize);
+        cell.missing = !_is_web_url(record.original_path) && _is_entry_missing(record.original_path);
+        cell.type_text = cell.missing ? QStringLiteral("\u26A0 Missing")
+                                      : format_file_type(record.extension, record.original_path);
+        cells.append(std::move(cell));
+    }
+    return cells;
+}
+
+void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells)
+{
+    table->setSortingEnabled(false);
+    table->clearSelection();
+    table->setRowCount(int(m_cached_files.size()));
+    const QColor missing_colour(QStringLiteral("#FBBF24"));
+    const QColor path_colour(QStringLiteral("#94A3B8"));
+    for (int row = 0; row < m_cached_files.size(); ++row) {
+        const core::FileRecord &record = m_cached_files.at(row);
+        const EntryCells &cell = cells.at(row);
+        auto *name_item = new QTableWidgetItem(cell.icon, record.filename);
+        name_item->setData(Qt::UserRole, entry_row_data(record.id.value_or(0), record.original_path));
+        auto *type_item = new QTableWidgetItem(cell.type_text);
+        if (cell.missing)
+            type_item->setForeground(missing_colour);
+        const double size_val = cell.folder_or_web ? 0.0 : double(record.size_bytes);
+        auto *size_item = new NumericTableWidgetItem(format_file_size(record.size_bytes, cell.folder_or_web), size_val);
+        table->setItem(row, 0, name_item);
+        table->setItem(row, 1, type_item);
+        table->setItem(row, 2, size_item);
+        if (!include_details)
+            continue;
+        table->setItem(row, 3, new NumericTableWidgetItem(format_mtime(record.mtime), record.mtime));
+        auto *path_item = new QTableWidgetItem(record.original_path);
+        path_item->setForeground(path_colour);
+        table->setItem(row, 4, path_item);
+    }
+    table->setSortingEnabled(true);
+}
+
+void VirtualFolderWindow::_on_favicon_ready(const QString &domain)
+{
+    for (VirtualFolderItemCard *card : std::as_const(m_cards)) {
+        if (card->is_web() && core::extract_domain(card->target_path()) == domain)
+            card->refresh_icon();
+    }
+    for (QTableWidget *table : {m_list_table, m_details_table}) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QTableWidgetItem *item = table->item(row, 0);
+            const auto data = read_entry_row_data(item);
+            if (!data || !_is_web_url(data->second) || core::extract_domain(data->second) != domain)
+                continue;
+            const std::optional<QPixmap> pm = get_web_icon_pixmap(data->second, kRowIconSize);
+            if (pm && !pm->isNull())
+                item->setIcon(QIcon(*pm));
+        }
+    }
+}
+
+} // namespace kestrune::ui::dialogs

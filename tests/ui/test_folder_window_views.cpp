@@ -1,0 +1,427 @@
+// The virtual folder window's frame and views: the view-mode setting, the
+// placement, the column formatters, what a load puts into the icon grid and
+// the two tables, and the selection of each view. A real database file,
+// real files in a temporary folder, a platform object that records.
+
+#include "support/folder_window_world.h"
+#include "ui/common.h"
+#include "ui/dialogs/folder_format.h"
+#include "ui/dialogs/folder_item_card.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace kestrune::test {
+namespace KESTRUNE_TEST_FILE {
+
+using ui::dialogs::VirtualFolderWindow;
+
+class FolderWindowViews : public FolderWindowWorld
+{
+protected:
+    std::optional<QString> stored_mode() { return db->get_setting(QStringLiteral("vf_view_mode")); }
+
+    // The view buttons in the active look, by mode name.
+    static QStringList active_buttons(const VirtualFolderWindow &window)
+    {
+        QStringList active;
+        const QList<std::pair<QPushButton *, QString>> buttons{{window.btn_view_icons(), QStringLiteral("ICONS")},
+                                                               {window.btn_view_list(), QStringLiteral("LIST")},
+                                                               {window.btn_view_details(), QStringLiteral("DETAILS")}};
+        for (const auto &[button, mode] : buttons) {
+            if (button->styleSheet().contains(QStringLiteral("#2563EB")))
+                active << mode;
+        }
+        return active;
+    }
+
+    static QStringList column(const QTableWidget *table, int col)
+    {
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row)
+            texts << table->item(row, col)->text();
+        return texts;
+    }
+};
+
+// ---- view modes ---------------------------------------------------------------
+
+TEST_F(FolderWindowViews, OpensOnTheStoredViewAndNeverWritesTheSetting)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<QString> stored;
+        int page;
+        QStringList active;
+    };
+    const Row rows[] = {
+        {"no row", std::nullopt, 2, {QStringLiteral("DETAILS")}},
+        {"icons", QStringLiteral("ICONS"), 0, {QStringLiteral("ICONS")}},
+        {"list", QStringLiteral("LIST"), 1, {QStringLiteral("LIST")}},
+        {"lower case", QStringLiteral("icons"), 2, {}},
+        {"unknown", QStringLiteral("TILES"), 2, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        sql(QStringLiteral("DELETE FROM user_settings WHERE key = 'vf_view_mode'"));
+        if (row.stored)
+            db->set_setting(QStringLiteral("vf_view_mode"), *row.stored);
+        VirtualFolderWindow &window = open();
+        EXPECT_EQ(window.current_view_mode(), row.stored.value_or(QStringLiteral("DETAILS")));
+        EXPECT_EQ(window.view_stack()->currentIndex(), row.page);
+        EXPECT_EQ(active_buttons(window), row.active);
+        EXPECT_EQ(stored_mode(), row.stored) << "opening writes nothing";
+    }
+}
+
+TEST_F(FolderWindowViews, EveryClickOnAViewButtonWritesTheMode)
+{
+    VirtualFolderWindow &window = open();
+    window.btn_view_list()->click();
+    EXPECT_EQ(stored_mode(), QStringLiteral("LIST"));
+    EXPECT_EQ(window.view_stack()->currentIndex(), 1);
+    EXPECT_EQ(active_buttons(window), QStringList{QStringLiteral("LIST")});
+    // The same mode again is written again.
+    sql(QStringLiteral("DELETE FROM user_settings WHERE key = 'vf_view_mode'"));
+    window.btn_view_list()->click();
+    EXPECT_EQ(stored_mode(), QStringLiteral("LIST"));
+    window.btn_view_icons()->click();
+    EXPECT_EQ(stored_mode(), QStringLiteral("ICONS"));
+    EXPECT_EQ(window.view_stack()->currentIndex(), 0);
+}
+
+TEST_F(FolderWindowViews, AFailedSettingsWriteTakesTheModeButNotTheLook)
+{
+    VirtualFolderWindow &window = open();
+    sql(QStringLiteral("CREATE TRIGGER no_settings BEFORE INSERT ON user_settings BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    sql(QStringLiteral("CREATE TRIGGER no_settings_u BEFORE UPDATE ON user_settings BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    window.btn_view_list()->click();
+    EXPECT_EQ(window.current_view_mode(), QStringLiteral("LIST"));
+    EXPECT_EQ(window.view_stack()->currentIndex(), 2) << "the page stays";
+    EXPECT_EQ(active_buttons(window), QStringList{QStringLiteral("DETAILS")});
+    EXPECT_EQ(stored_mode(), std::nullopt);
+}
+
+TEST_F(FolderWindowViews, TheFrameHasItsTitleSizeAndFooter)
+{
+    VirtualFolderWindow &window = open(QString());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("\U0001F4C1  \u2014 Virtual Folder")) << "two blanks for no name";
+    EXPECT_TRUE(window.acceptDrops());
+    EXPECT_FALSE(window.btn_remove_selected()->isEnabled());
+    EXPECT_EQ(window.btn_remove_selected()->text(), QStringLiteral("\U0001F5D1\uFE0F Remove Selected"));
+    EXPECT_EQ(window.status_label()->text(),
+              QStringLiteral("0 item(s) in this virtual folder. Original files remain in their disk locations."));
+    for (QTableWidget *table : {window.list_table(), window.details_table()})
+        EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(FolderWindowViews, IsPlacedWithItsTopMarginWhereItFits)
+{
+    struct Row
+    {
+        QRect area;
+        QRect placed;
+    };
+    const Row rows[] = {
+        {QRect(0, 0, 1440, 875), QRect(290, 147, 860, 580)},
+        {QRect(0, 0, 1280, 720), QRect(210, 70, 860, 580)},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ui::_safe_window_geometry(QSize(860, 580), row.area, 140), row.placed) << row.area.width();
+}
+
+// ---- formatters ---------------------------------------------------------------
+
+TEST(FolderFormat, SizesKeepTheirBandsAndRounding)
+{
+    struct Row
+    {
+        qint64 bytes;
+        bool folder_or_web;
+        const char *text;
+    };
+    const Row rows[] = {
+        {0, false, "0 B"},
+        {1023, false, "1023 B"},
+        {1024, false, "1.0 KB"},
+        {1280, false, "1.2 KB"}, // 1.25 rounds half to even
+        {1536, false, "1.5 KB"},
+        {1048575, false, "1024.0 KB"},
+        {1048576, false, "1.0 MB"},
+        {1073741823, false, "1024.0 MB"},
+        {1073741824, false, "1.00 GB"},
+        {1099511627776LL, false, "1024.00 GB"},
+        {5000, true, "\u2014"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ui::dialogs::format_file_size(row.bytes, row.folder_or_web), QString::fromUtf8(row.text)) << row.bytes;
+}
+
+TEST_F(FolderWindowViews, TypesFollowTheirRuleOrder)
+{
+    const QString plain = file(QStringLiteral("plain"));
+    const QString folder_dir = subfolder(QStringLiteral("Projects"));
+    struct Row
+    {
+        const char *name;
+        QString extension;
+        QString target;
+        QString type;
+    };
+    const Row rows[] = {
+        {"upper-case extension", QStringLiteral("PDF"), dir + QStringLiteral("/a.pdf"), QStringLiteral("PDF Document")},
+        {"dotted extension", QStringLiteral(".pdf"), dir + QStringLiteral("/a.pdf"), QStringLiteral("PDF Document")},
+        {"unknown extension", QStringLiteral("xyz"), dir + QStringLiteral("/a.xyz"), QStringLiteral("XYZ File")},
+        {"no extension", QString(), plain, QStringLiteral("File")},
+        {"web address", QStringLiteral("pdf"), QStringLiteral("https://example.com/a.pdf"),
+         QStringLiteral("Website Shortcut")},
+        {"webloc kind", QStringLiteral("webloc"), dir + QStringLiteral("/a.webloc"), QStringLiteral("Website Shortcut")},
+        {"shell target", QString(), QStringLiteral("shell:Downloads"), QStringLiteral("Application")},
+        {"bundle suffix", QString(), QStringLiteral("/Applications/Tool.App"), QStringLiteral("Application")},
+        {"existing folder", QString(), folder_dir, QStringLiteral("Folder")},
+        {"folder kind now a file", QStringLiteral("folder"), plain, QStringLiteral("FOLDER File")},
+        {"known name", QStringLiteral("py"), dir + QStringLiteral("/a.py"), QStringLiteral("Python Script")},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ui::dialogs::format_file_type(row.extension, row.target), row.type) << row.name;
+}
+
+TEST(FolderFormat, DatesShowAHyphenForWhatTheCalendarCannotHold)
+{
+    const double local_noon = double(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 59)).toSecsSinceEpoch());
+    struct Row
+    {
+        double mtime;
+        const char *text;
+    };
+    const Row rows[] = {
+        {0.0, "-"},
+        {-1.0, "-"},
+        {std::numeric_limits<double>::quiet_NaN(), "-"},
+        {std::numeric_limits<double>::infinity(), "-"},
+        {1e18, "-"},
+        {local_noon + 0.5, "2024-03-05 09:07"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ui::dialogs::format_mtime(row.mtime), QString::fromLatin1(row.text)) << row.mtime;
+}
+
+TEST(FolderFormat, NumericCellsSortByTheirNumber)
+{
+    ui::dialogs::NumericTableWidgetItem small(QStringLiteral("900 B"), 900);
+    ui::dialogs::NumericTableWidgetItem large(QStringLiteral("1.5 KB"), 1536);
+    EXPECT_TRUE(small < large);
+    EXPECT_FALSE(large < small);
+    QTableWidgetItem text(QStringLiteral("1.5 KB"));
+    EXPECT_TRUE(large < QTableWidgetItem(QStringLiteral("9"))) << "against plain text: text order";
+    EXPECT_FALSE(large < text);
+}
+
+// ---- loading ------------------------------------------------------------------
+
+TEST_F(FolderWindowViews, SevenEntriesFillTheGridAndBothTables)
+{
+    const QString doc = file(QStringLiteral("report.pdf"), QByteArray(1536, 'x'));
+    const QString notes = file(QStringLiteral("notes.txt"), QByteArray(900, 'x'));
+    const QString projects = subfolder(QStringLiteral("Projects"));
+    link(doc);
+    link(notes);
+    link(projects);
+    link(QStringLiteral("https://www.example.com/page"), QStringLiteral("Example"));
+    link_missing(QStringLiteral("gone.txt"));
+    link(file(QStringLiteral("script.sh"), "#!"));
+    link(file(QStringLiteral("data.csv"), "a,b"));
+
+    VirtualFolderWindow &window = open();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    ASSERT_EQ(window.cards().size(), 7);
+    for (int idx = 0; idx < 7; ++idx) {
+        const int at = window.grid_layout()->indexOf(window.cards().at(idx));
+        int row = -1, col = -1, row_span = 0, col_span = 0;
+        window.grid_layout()->getItemPosition(at, &row, &col, &row_span, &col_span);
+        EXPECT_EQ(std::pair(row, col), std::pair(idx / 5, idx % 5)) << idx;
+        EXPECT_EQ(window.cards().at(idx)->target_path(), window.cached_files().at(idx).original_path);
+    }
+
+    QTableWidget *details = window.details_table();
+    ASSERT_EQ(details->rowCount(), 7);
+    EXPECT_EQ(window.list_table()->rowCount(), 7);
+    EXPECT_EQ(window.list_table()->columnCount(), 3);
+    EXPECT_EQ(column(details, 0),
+              (QStringList{QStringLiteral("report.pdf"), QStringLiteral("notes.txt"), QStringLiteral("Projects"),
+                           QStringLiteral("Example"), QStringLiteral("gone.txt"), QStringLiteral("script.sh"),
+                           QStringLiteral("data.csv")}));
+    EXPECT_EQ(column(details, 1),
+              (QStringList{QStringLiteral("PDF Document"), QStringLiteral("Text Document"), QStringLiteral("Folder"),
+                           QStringLiteral("Website Shortcut"), QStringLiteral("\u26A0 Missing"), QStringLiteral("SH File"),
+                           QStringLiteral("CSV Data File")}));
+    EXPECT_EQ(column(details, 2),
+              (QStringList{QStringLiteral("1.5 KB"), QStringLiteral("900 B"), QStringLiteral("\u2014"),
+                           QStringLiteral("\u2014"), QStringLiteral("1 B"), QStringLiteral("2 B"), QStringLiteral("3 B")}));
+    EXPECT_EQ(details->item(4, 1)->foreground().color(), QColor(QStringLiteral("#FBBF24")));
+    EXPECT_EQ(details->item(0, 4)->text(), doc);
+    EXPECT_EQ(details->item(0, 4)->foreground().color(), QColor(QStringLiteral("#94A3B8")));
+    EXPECT_NE(details->item(0, 3)->text(), QStringLiteral("-"));
+    const auto data = ui::dialogs::read_entry_row_data(details->item(2, 0));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->first, *window.cached_files().at(2).id);
+    EXPECT_EQ(data->second, projects);
+    for (int col = 1; col < 5; ++col)
+        EXPECT_FALSE(details->item(0, col)->data(Qt::UserRole).isValid()) << "only the Name cell carries the entry";
+    EXPECT_TRUE(window.cards().at(4)->is_missing());
+    EXPECT_FALSE(window.cards().at(3)->is_missing()) << "a web link is never missing";
+    EXPECT_EQ(window.status_label()->text(),
+              QStringLiteral("7 item(s) in this virtual folder. Original files remain in their disk locations."));
+}
+
+TEST_F(FolderWindowViews, AFolderThatEmptiesShowsOneLabelAfterTwoReloads)
+{
+    const qint64 id = link(file(QStringLiteral("a.txt")));
+    db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
+    VirtualFolderWindow &window = open();
+    ASSERT_EQ(window.cards().size(), 1);
+    const QPointer<VirtualFolderItemCard> old_card = window.cards().first();
+    engine->remove_file_from_virtual_folder(folder, id);
+    window.load_folder_items();
+    window.load_folder_items();
+    EXPECT_TRUE(window.cards().isEmpty());
+    ASSERT_EQ(window.grid_layout()->count(), 1);
+    auto *label = qobject_cast<QLabel *>(window.grid_layout()->itemAt(0)->widget());
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("This virtual folder is empty.\n\n\u2022 Use File(s)")));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("from File Manager or your browser"))) << "Linux wording";
+    EXPECT_EQ(window.details_table()->rowCount(), 0);
+    EXPECT_TRUE(old_card) << "deleted only once the loop runs";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old_card.isNull());
+    EXPECT_EQ(window.grid_container()->findChildren<QLabel *>(QStringLiteral("emptyFolderLabel"),
+                                                              Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+TEST_F(FolderWindowViews, AHeaderSortSurvivesReloadsAndRowsKeepTheirEntries)
+{
+    link(file(QStringLiteral("b.txt"), QByteArray(300, 'x')));
+    link(file(QStringLiteral("a.txt"), QByteArray(100, 'x')));
+    link(file(QStringLiteral("c.txt"), QByteArray(200, 'x')));
+    VirtualFolderWindow &window = open();
+    QTableWidget *details = window.details_table();
+    details->horizontalHeader()->setSortIndicator(2, Qt::AscendingOrder);
+    EXPECT_EQ(column(details, 0), (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("b.txt")}));
+    link(file(QStringLiteral("d.txt"), QByteArray(150, 'x')));
+    window.load_folder_items();
+    EXPECT_EQ(column(details, 0), (QStringList{QStringLiteral("a.txt"), QStringLiteral("d.txt"), QStringLiteral("c.txt"),
+                                               QStringLiteral("b.txt")}));
+    for (int row = 0; row < details->rowCount(); ++row) {
+        const auto data = ui::dialogs::read_entry_row_data(details->item(row, 0));
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->second.endsWith(details->item(row, 0)->text())) << row;
+    }
+
+    // Opening by double click, on any column, opens that row's entry.
+    window.btn_view_details()->click();
+    window._on_table_double_clicked(details->model()->index(1, 3), details);
+    EXPECT_EQ(log, QStringList{QStringLiteral("open:") + dir + QStringLiteral("/d.txt")});
+
+    // Removing the clicked row removes its entry.
+    details->selectRow(2);
+    window._remove_item(ui::dialogs::read_entry_row_data(details->item(2, 0))->first);
+    EXPECT_EQ(column(details, 0), (QStringList{QStringLiteral("a.txt"), QStringLiteral("d.txt"), QStringLiteral("b.txt")}));
+}
+
+// ---- selection ----------------------------------------------------------------
+
+TEST_F(FolderWindowViews, SelectionIsKeptPerViewAndCountedForTheShownOne)
+{
+    for (int index = 0; index < 7; ++index)
+        link(file(QStringLiteral("f%1.txt").arg(index)));
+    VirtualFolderWindow &window = open();
+    window.show();
+    const QString seven = QStringLiteral("7 item(s) in this virtual folder (7 selected). Original files remain in their disk locations.");
+
+    window._select_all();
+    EXPECT_EQ(window.status_label()->text(), seven);
+    EXPECT_EQ(window.btn_remove_selected()->text(), QStringLiteral("\U0001F5D1\uFE0F Remove Selected (7)"));
+    window.btn_view_icons()->click();
+    EXPECT_EQ(window.get_selected_file_ids().size(), 7) << "the cards were selected too";
+
+    // Ctrl-click takes one card out; a plain click keeps only that one.
+    VirtualFolderItemCard *third = window.cards().at(2);
+    QTest::mouseClick(third, Qt::LeftButton, Qt::ControlModifier, QPoint(10, 10));
+    EXPECT_EQ(window.get_selected_file_ids().size(), 6);
+    EXPECT_FALSE(third->is_selected());
+    QTest::mouseClick(window.cards().at(4), Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 10));
+    EXPECT_EQ(window.get_selected_file_ids(), QList<qint64>{window.cards().at(4)->file_id()}) << "Shift acts as plain";
+    QTest::mouseClick(window.cards().at(4), Qt::LeftButton, Qt::ControlModifier, QPoint(10, 10));
+    EXPECT_TRUE(window.get_selected_file_ids().isEmpty());
+    EXPECT_FALSE(window.btn_remove_selected()->isEnabled());
+
+    // Rows picked in the list do not count in the details view.
+    window.btn_view_list()->click();
+    window.list_table()->clearSelection();
+    window.list_table()->selectRow(1);
+    EXPECT_EQ(window.get_selected_file_ids().size(), 1);
+    window.details_table()->clearSelection();
+    window.btn_view_details()->click();
+    EXPECT_TRUE(window.get_selected_file_ids().isEmpty());
+    EXPECT_EQ(window.status_label()->text(),
+              QStringLiteral("7 item(s) in this virtual folder. Original files remain in their disk locations."));
+
+    // A reload clears every view.
+    window._select_all();
+    window.load_folder_items();
+    for (const char *mode : {"ICONS", "LIST", "DETAILS"}) {
+        window.switch_view_mode(QString::fromLatin1(mode), false);
+        EXPECT_TRUE(window.get_selected_file_ids().isEmpty()) << mode;
+    }
+}
+
+TEST_F(FolderWindowViews, CardsAreMadeWhenTheIconPageShows)
+{
+    for (int index = 0; index < 3; ++index)
+        link(file(QStringLiteral("f%1.txt").arg(index)));
+    VirtualFolderWindow &window = open();
+    EXPECT_TRUE(window.cards().isEmpty()) << "the details page shows no cards";
+    EXPECT_EQ(window.grid_layout()->count(), 0);
+    window._select_all();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    ASSERT_EQ(window.cards().size(), 3);
+    for (const VirtualFolderItemCard *card : window.cards())
+        EXPECT_TRUE(card->is_selected()) << "a Select All before they were made";
+    EXPECT_EQ(window.get_selected_file_ids().size(), 3);
+
+    // A reload under the icon page makes fresh cards at once.
+    window.load_folder_items();
+    EXPECT_EQ(window.cards().size(), 3);
+    EXPECT_TRUE(window.get_selected_file_ids().isEmpty());
+    // Under another page it leaves them to the next visit.
+    window.switch_view_mode(QStringLiteral("LIST"), false);
+    window.load_folder_items();
+    EXPECT_TRUE(window.cards().isEmpty());
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    EXPECT_EQ(window.cards().size(), 3);
+    EXPECT_TRUE(window.get_selected_file_ids().isEmpty()) << "a reload cleared the Select All";
+}
+
+TEST_F(FolderWindowViews, SelectAllOnAnEmptyFolderChangesNothing)
+{
+    VirtualFolderWindow &window = open();
+    window._select_all();
+    EXPECT_FALSE(window.btn_remove_selected()->isEnabled());
+    EXPECT_EQ(window.status_label()->text(),
+              QStringLiteral("0 item(s) in this virtual folder. Original files remain in their disk locations."));
+}
+
+} // namespace KESTRUNE_TEST_FILE
+} // namespace kestrune::test

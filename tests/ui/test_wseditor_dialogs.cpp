@@ -1,0 +1,432 @@
+// The create and edit dialogs of the workspace editor, driven as the user
+// drives them: their opening state, the name check with its warning box,
+// the accent, icon and background choices, Browse, the results, and the
+// dock storing a chosen picture through the engine.
+
+#include "core/engine.h"
+#include "support/prompt_script.h"
+#include "ui/color_swatch_button.h"
+#include "ui/dialogs/compact_wallpaper_card.h"
+#include "ui/dialogs/desktop_preview_stage.h"
+#include "ui/dialogs/new_workspace_dialog.h"
+#include "ui/dialogs/rename_workspace_dialog.h"
+#include "ui/dialogs/wallpaper_grid.h"
+#include "ui/dialogs/workspace_catalog.h"
+#include "wseditor_world.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include <sys/stat.h>
+
+namespace kestrune::test {
+namespace KESTRUNE_TEST_FILE {
+
+using ui::PromptAnswer;
+using ui::PromptKind;
+using ui::dialogs::NewWorkspaceDialog;
+using ui::dialogs::RenameWorkspaceDialog;
+using ui::dialogs::WorkspaceEditorBase;
+using ui::dialogs::WorkspaceEditorResult;
+
+int checked_count(const QList<ui::ColorSwatchButton *> &swatches)
+{
+    return static_cast<int>(std::count_if(swatches.begin(), swatches.end(), [](auto *s) { return s->isChecked(); }));
+}
+
+int bordered_swatch(const WorkspaceEditorBase &dialog)
+{
+    int found = -1;
+    for (int i = 0; i < dialog.bg_swatch_buttons().size(); ++i) {
+        if (dialog.bg_swatch_buttons().at(i)->styleSheet().contains(QStringLiteral("2px solid #3B82F6"))) {
+            EXPECT_EQ(found, -1) << "only one swatch is bordered";
+            found = i;
+        }
+    }
+    return found;
+}
+
+bool browse_is_active(const WorkspaceEditorBase &dialog)
+{
+    return dialog.btn_browse_bg()->styleSheet().contains(QStringLiteral("#2563EB"));
+}
+
+class WsEditorDialogs : public WsEditorWorld
+{
+protected:
+    void SetUp() override
+    {
+        WsEditorWorld::SetUp();
+        list_pictures(6);
+    }
+};
+
+// ---- the create dialog ---------------------------------------------------------
+
+TEST_F(WsEditorDialogs, TheCreateDialogOpensOnTheFirstRowOfEachCatalogue)
+{
+    NewWorkspaceDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Virtual Workspace"));
+    EXPECT_EQ(dialog.minimumSize(), QSize(580, 540));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(dialog.isModal());
+    EXPECT_EQ(dialog.icon_group()->checkedId(), 0);
+    EXPECT_EQ(dialog.icon_buttons().size(), 26);
+    EXPECT_EQ(checked_count(dialog.color_buttons()), 1);
+    EXPECT_TRUE(dialog.color_buttons().front()->isChecked());
+    EXPECT_EQ(bordered_swatch(dialog), 0);
+    EXPECT_EQ(dialog.bg_swatch_buttons().at(0)->toolTip(), QStringLiteral("Obsidian Midnight (#0D0F18)"));
+    EXPECT_EQ(dialog.bg_status_lbl()->text(), QStringLiteral("Obsidian Midnight"));
+    EXPECT_EQ(dialog.wallpaper_cards().size(), 6);
+    for (auto *card : dialog.wallpaper_cards())
+        EXPECT_FALSE(card->is_active());
+    EXPECT_EQ(dialog.preview_text()->text(), QStringLiteral("Workspace Preview"));
+    EXPECT_EQ(dialog.name_feedback_lbl()->text(), QStringLiteral("Enter a name for your workspace"));
+    EXPECT_TRUE(dialog.name_input()->hasFocus());
+    EXPECT_FALSE(dialog.btn_win_wp()->isVisible());
+    EXPECT_EQ(dialog.get_result(), std::nullopt) << "never run";
+}
+
+TEST_F(WsEditorDialogs, ReturnAcceptsAFreeNameWithTheStartingChoice)
+{
+    NewWorkspaceDialog dialog;
+    dialog.show();
+    QTest::keyClicks(dialog.name_input(), QStringLiteral("  Work "));
+    EXPECT_EQ(dialog.preview_text()->text(), QStringLiteral("Work"));
+    QTest::keyClick(dialog.name_input(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.get_result(),
+              (WorkspaceEditorResult{QStringLiteral("Work"), QStringLiteral("desktop_layers"), QStringLiteral("#3B82F6"),
+                                     QStringLiteral("COLOR"), QStringLiteral("#0D0F18")}));
+}
+
+TEST_F(WsEditorDialogs, ATakenNameIsRefusedWithTheWarningBoxAsPlainTextAndFocusReturns)
+{
+    NewWorkspaceDialog dialog;
+    dialog.taken_names = {QStringLiteral("<b>work</b>")};
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    PromptScript script;
+    script->expect(PromptKind::Warning, PromptAnswer::press(QMessageBox::Ok));
+    QTest::keyClicks(dialog.name_input(), QStringLiteral(" <b>WORK</b>"));
+    EXPECT_EQ(dialog.name_feedback_lbl()->text(), QStringLiteral("\u26A0 A workspace named '<b>WORK</b>' already exists."));
+    dialog.btn_create()->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(script->asked().size(), 1);
+    EXPECT_EQ(script->asked().front().title, QStringLiteral("Name in use"));
+    EXPECT_EQ(script->asked().front().text, ui::plain_prompt_text(QStringLiteral(
+                                                "A workspace named '<b>WORK</b>' already exists.\nPlease choose another name.")));
+    EXPECT_TRUE(dialog.name_input()->hasFocus());
+}
+
+TEST_F(WsEditorDialogs, AnEmptyNameErrorLastsUntilTheNextKeyAndShowsNoBox)
+{
+    NewWorkspaceDialog dialog;
+    dialog.show();
+    PromptScript script; // any box would be a failure
+    QTest::keyClicks(dialog.name_input(), QStringLiteral("   "));
+    dialog.btn_create()->click();
+    EXPECT_EQ(dialog.name_feedback_lbl()->text(), QStringLiteral("\u26A0 Please type a workspace name first."));
+    EXPECT_TRUE(dialog.name_input()->styleSheet().contains(QStringLiteral("#F59E0B")));
+    QTest::keyClick(dialog.name_input(), Qt::Key_A);
+    QTest::keyClick(dialog.name_input(), Qt::Key_Backspace);
+    EXPECT_EQ(dialog.name_feedback_lbl()->text(), QStringLiteral("Enter a name for your workspace"));
+    EXPECT_TRUE(script->asked().isEmpty());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(WsEditorDialogs, AReclickedAccentStaysCheckedAndColoursTheChosenIconAndPill)
+{
+    NewWorkspaceDialog dialog;
+    dialog.color_buttons().at(2)->click();
+    EXPECT_EQ(dialog.selected_color(), QStringLiteral("#10B981"));
+    dialog.color_buttons().at(2)->click(); // Qt unchecks it first
+    EXPECT_TRUE(dialog.color_buttons().at(2)->isChecked());
+    EXPECT_EQ(checked_count(dialog.color_buttons()), 1);
+    EXPECT_TRUE(dialog.icon_buttons().front()->styleSheet().contains(QStringLiteral("2px solid #10B981")));
+    EXPECT_TRUE(dialog.preview_card()->styleSheet().contains(QStringLiteral("border-bottom: 3px solid #10B981")));
+    EXPECT_EQ(dialog.selected_wallpaper_type(), QStringLiteral("COLOR")) << "the accent leaves the background";
+}
+
+TEST_F(WsEditorDialogs, IconIdsOutsideTheCatalogueChangeNothing)
+{
+    NewWorkspaceDialog dialog;
+    dialog.icon_buttons().at(25)->click();
+    EXPECT_EQ(dialog.selected_icon(), QStringLiteral("growth"));
+    const QString sheet = dialog.icon_buttons().at(25)->styleSheet();
+    for (const int id : {-1, 26}) {
+        dialog._on_icon_selected(id);
+        EXPECT_EQ(dialog.selected_icon(), QStringLiteral("growth"));
+        EXPECT_EQ(dialog.icon_buttons().at(25)->styleSheet(), sheet);
+    }
+}
+
+TEST_F(WsEditorDialogs, APictureTakesTheFocusToTheGridAColourDoesNot)
+{
+    NewWorkspaceDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *card = dialog.wallpaper_cards().at(2);
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(dialog.selected_wallpaper_type(), QStringLiteral("IMAGE"));
+    EXPECT_EQ(dialog.selected_wallpaper_value(), QFileInfo(card->file_path()).canonicalFilePath());
+    EXPECT_TRUE(card->is_active());
+    EXPECT_EQ(bordered_swatch(dialog), -1);
+    EXPECT_TRUE(browse_is_active(dialog));
+    EXPECT_EQ(dialog.bg_status_lbl()->text(), card->label_text());
+    EXPECT_TRUE(dialog.wp_scroll()->hasFocus());
+
+    QTest::keyClick(dialog.wp_scroll(), Qt::Key_Right);
+    EXPECT_TRUE(dialog.wallpaper_cards().at(3)->is_active()) << "the arrow goes on from the clicked card";
+
+    dialog.name_input()->setFocus();
+    dialog.bg_swatch_buttons().at(1)->click();
+    EXPECT_EQ(dialog.get_wallpaper(), std::make_pair(QStringLiteral("COLOR"), QStringLiteral("#1E293B")));
+    EXPECT_EQ(bordered_swatch(dialog), 1);
+    EXPECT_FALSE(browse_is_active(dialog));
+    for (auto *each : dialog.wallpaper_cards())
+        EXPECT_FALSE(each->is_active());
+    EXPECT_TRUE(dialog.name_input()->hasFocus());
+}
+
+TEST_F(WsEditorDialogs, CancelGivesNoResultButKeepsTheLastBackground)
+{
+    NewWorkspaceDialog dialog;
+    dialog.name_input()->setText(QStringLiteral("Studio"));
+    dialog.bg_swatch_buttons().at(4)->click();
+    dialog.reject();
+    EXPECT_EQ(dialog.get_result(), std::nullopt);
+    EXPECT_EQ(dialog.get_wallpaper(), std::make_pair(QStringLiteral("COLOR"), QStringLiteral("#064E3B")));
+}
+
+TEST_F(WsEditorDialogs, TheSystemWallpaperCountsByItsNameOrItsLabelNotAsAnOwnPicture)
+{
+    NewWorkspaceDialog dialog;
+    dialog._select_wallpaper_card(picture(QStringLiteral("IMG31.jpg")), QStringLiteral("Glow (img31)"));
+    EXPECT_TRUE(dialog.btn_win_wp()->styleSheet().contains(QStringLiteral("#2563EB")));
+    EXPECT_FALSE(browse_is_active(dialog));
+
+    dialog._select_wallpaper_card(picture(QStringLiteral("beach.jpg")), QStringLiteral("Beach"));
+    EXPECT_FALSE(dialog.btn_win_wp()->styleSheet().contains(QStringLiteral("#2563EB")));
+    EXPECT_TRUE(browse_is_active(dialog));
+
+    // The system's picture, or the shipped one when the system names none.
+    dialog._select_windows_wallpaper();
+    EXPECT_EQ(dialog.selected_wallpaper_type(), QStringLiteral("IMAGE"));
+    EXPECT_FALSE(dialog.selected_wallpaper_value().isEmpty());
+    EXPECT_EQ(dialog.selected_bg_label(), QStringLiteral("Windows Desktop Wallpaper"));
+    EXPECT_TRUE(dialog.btn_win_wp()->styleSheet().contains(QStringLiteral("#2563EB")));
+    EXPECT_FALSE(browse_is_active(dialog));
+    EXPECT_TRUE(dialog.btn_win_wp()->isHidden()) << "the button itself is never shown";
+}
+
+// ---- Browse -----------------------------------------------------------------------
+
+TEST_F(WsEditorDialogs, BrowseTakesARegularFileWithLinksResolvedAndCutsItsCaption)
+{
+    const QString real = picture(QStringLiteral("real/holiday_photo_2024.png"));
+    ASSERT_TRUE(QFile::link(QFileInfo(real).absolutePath(), QDir(dir()).filePath(QStringLiteral("linked"))));
+    const QString through_link = QDir(dir()).filePath(QStringLiteral("linked/holiday_photo_2024.png"));
+    NewWorkspaceDialog dialog;
+    PromptScript script;
+    script->expect(PromptKind::OpenFile, PromptAnswer::choose({through_link}));
+    dialog.btn_browse_bg()->click();
+    ASSERT_EQ(script->asked().size(), 1);
+    EXPECT_EQ(script->asked().front().title, QStringLiteral("Select Background Wallpaper Image"));
+    EXPECT_EQ(dialog.selected_wallpaper_value(), QFileInfo(real).canonicalFilePath());
+    EXPECT_EQ(dialog.selected_bg_label(), QStringLiteral("holiday_photo_...")) << "14 characters and three dots";
+    EXPECT_TRUE(browse_is_active(dialog));
+}
+
+struct RefusedPick
+{
+    const char *name;
+    std::function<QString(const QString &dir)> make;
+};
+
+void PrintTo(const RefusedPick &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class BrowseRefuses : public WsEditorWorld, public ::testing::WithParamInterface<RefusedPick>
+{
+};
+
+TEST_P(BrowseRefuses, ChangesNothingAsACancelledChoice)
+{
+    const QString picked = GetParam().make(dir());
+    NewWorkspaceDialog dialog;
+    dialog.bg_swatch_buttons().at(3)->click();
+    const auto before = dialog.get_wallpaper();
+    const QString label = dialog.bg_status_lbl()->text();
+    PromptScript script;
+    script->expect(PromptKind::OpenFile, picked.isEmpty() ? PromptAnswer::cancel() : PromptAnswer::choose({picked}));
+    dialog._browse_custom_bg();
+    EXPECT_EQ(dialog.get_wallpaper(), before);
+    EXPECT_EQ(dialog.bg_status_lbl()->text(), label);
+    EXPECT_EQ(bordered_swatch(dialog), 3);
+    EXPECT_EQ(dialog.preview_stage()->load_requests(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BrowseRefuses,
+    ::testing::Values(RefusedPick{"cancelled", [](const QString &) { return QString(); }},
+                      RefusedPick{"missing", [](const QString &d) { return QDir(d).filePath(QStringLiteral("gone.png")); }},
+                      RefusedPick{"folder", [](const QString &d) { return d; }},
+                      RefusedPick{"named_pipe",
+                                  [](const QString &d) {
+                                      const QString pipe = QDir(d).filePath(QStringLiteral("wallpaper.png"));
+                                      EXPECT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+                                      return pipe;
+                                  }},
+                      RefusedPick{"device", [](const QString &) { return QStringLiteral("/dev/zero"); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WsEditorDialogs, ATextFileNamedPngIsTakenButPreviewedAsThePlainColour)
+{
+    const QString fake = QDir(dir()).filePath(QStringLiteral("notes.png"));
+    QFile file(fake);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture\n");
+    file.close();
+    NewWorkspaceDialog dialog;
+    PromptScript script;
+    script->expect(PromptKind::OpenFile, PromptAnswer::choose({fake}));
+    dialog._browse_custom_bg();
+    EXPECT_EQ(dialog.selected_wallpaper_type(), QStringLiteral("IMAGE"));
+    ASSERT_TRUE(wait_for([&] { return dialog.preview_stage()->pending_path().isEmpty(); }));
+    EXPECT_FALSE(dialog.preview_stage()->pixmap().has_value());
+}
+
+// ---- the edit dialog ---------------------------------------------------------------
+
+struct EditRow
+{
+    const char *name;
+    ui::dialogs::WorkspaceEditValues stored;
+    QString icon, color, type, value;
+    int icon_button;   // -1: none checked
+    int accent_swatch; // -1: none checked
+    int solid_swatch;  // -1: none bordered
+};
+
+void PrintTo(const EditRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class EditOpening : public WsEditorWorld, public ::testing::WithParamInterface<EditRow>
+{
+};
+
+TEST_P(EditOpening, NormalisesTheStoredRecordAndSavesItUnchanged)
+{
+    const EditRow &row = GetParam();
+    RenameWorkspaceDialog dialog(row.stored);
+    EXPECT_EQ(dialog.icon_group()->checkedId(), row.icon_button);
+    int accent = -1;
+    for (int i = 0; i < dialog.color_buttons().size(); ++i)
+        if (dialog.color_buttons().at(i)->isChecked())
+            accent = i;
+    EXPECT_EQ(accent, row.accent_swatch);
+    EXPECT_EQ(bordered_swatch(dialog), row.solid_swatch);
+    EXPECT_EQ(dialog.bg_status_lbl()->text(), QStringLiteral("Current Background"));
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.get_result(),
+              (WorkspaceEditorResult{QStringLiteral("Work"), row.icon, row.color, row.type, row.value}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditOpening,
+    ::testing::Values(
+        EditRow{"defaults", {QStringLiteral(" Work ")}, "desktop_layers", "#3B82F6", "COLOR", "#0D0F18", 0, 0, 0},
+        EditRow{"colour_without_hash",
+                {QStringLiteral("Work"), QStringLiteral("briefcase"), QStringLiteral("10B981")},
+                "briefcase", "#3B82F6", "COLOR", "#0D0F18", 1, 0, 0},
+        EditRow{"icon_word_with_blanks",
+                {QStringLiteral("Work"), QStringLiteral(" Briefcase "), QStringLiteral("#10B981")},
+                "briefcase", "#10B981", "COLOR", "#0D0F18", 1, 2, 0},
+        EditRow{"empty_type_keeps_the_value",
+                {QStringLiteral("Work"), QString(), QStringLiteral("#4A90E2"), QString(), QStringLiteral("#1E293B")},
+                "desktop_layers", "#4A90E2", "COLOR", "#1E293B", 0, -1, 1},
+        EditRow{"lower_case_default_blue",
+                {QStringLiteral("Work"), QStringLiteral("chart"), QStringLiteral("#3b82f6"), QStringLiteral("COLOR"),
+                 QStringLiteral("#1e293b")},
+                "chart", "#3b82f6", "COLOR", "#1e293b", -1, -1, -1},
+        EditRow{"picture_with_empty_value",
+                {QStringLiteral("Work"), QStringLiteral("music"), QStringLiteral("#EC4899"), QStringLiteral("IMAGE"),
+                 QString()},
+                "music", "#EC4899", "IMAGE", "#0D0F18", 21, 5, -1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WsEditorDialogs, TheEditDialogOpensWithTheNameSelectedAndItsCheckAgainstNoNames)
+{
+    RenameWorkspaceDialog dialog(QStringLiteral(" Work "));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Workspace -  Work "));
+    EXPECT_EQ(dialog.name_input()->selectedText(), QStringLiteral(" Work "));
+    EXPECT_TRUE(dialog.btn_save()->styleSheet().contains(QStringLiteral("#2563EB"))) << "checked before any set";
+    EXPECT_EQ(dialog.btn_save()->text(), QStringLiteral("Save Changes"));
+
+    dialog.taken_names = {QStringLiteral("home")};
+    QTest::keyClick(dialog.name_input(), Qt::Key_H);
+    EXPECT_EQ(dialog.name_input()->text(), QStringLiteral("h")) << "the first key replaces the selection";
+    QTest::keyClicks(dialog.name_input(), QStringLiteral("OME"));
+    EXPECT_EQ(dialog.name_feedback_lbl()->text(), QStringLiteral("\u26A0 A workspace named 'hOME' already exists."));
+    dialog.name_input()->setText(QStringLiteral("WORK"));
+    EXPECT_TRUE(dialog.name_feedback_lbl()->text().isEmpty()) << "its own name in another case";
+}
+
+TEST_F(WsEditorDialogs, AStoredProgramPictureMarksItsCardWhereverItLies)
+{
+    RenameWorkspaceDialog dialog(QStringLiteral("Work"), QStringLiteral("folder"), QStringLiteral("#3B82F6"), nullptr,
+                                 QStringLiteral("IMAGE"), QStringLiteral("builtin://KESTRUNE_PIC_4.png"));
+    EXPECT_TRUE(dialog.wallpaper_cards().at(4)->is_active());
+    EXPECT_EQ(dialog.wallpaper_grid()->first_active(), 4);
+    EXPECT_TRUE(browse_is_active(dialog));
+    EXPECT_EQ(dialog.wp_scroll()->verticalScrollBar()->value(), 0) << "the grid opens at its top";
+    QTest::keyClick(dialog.wp_scroll()->viewport(), Qt::Key_Left);
+    EXPECT_TRUE(dialog.wallpaper_cards().at(3)->is_active());
+}
+
+// ---- names and colours as text ----------------------------------------------------
+
+TEST_F(WsEditorDialogs, NamesStayTextAndStoredColoursCannotAddStyleRules)
+{
+    const QString name = QStringLiteral("<img src=x>Boss & co");
+    const QString hostile = QStringLiteral("#FFF; } QFrame { background: url(/etc/passwd)");
+    RenameWorkspaceDialog dialog(name, QStringLiteral("folder"), hostile);
+    EXPECT_EQ(dialog.header_lbl()->text(),
+              QStringLiteral("<b>Edit Workspace - &lt;img src=x&gt;Boss &amp; co</b>"));
+    EXPECT_EQ(dialog.preview_text()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.name_feedback_lbl()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.bg_status_lbl()->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(dialog.preview_card()->styleSheet().contains(QStringLiteral("passwd")));
+    EXPECT_TRUE(dialog.preview_card()->styleSheet().contains(QStringLiteral("border-bottom: 3px solid #3B82F6;")));
+    EXPECT_FALSE(dialog.icon_buttons().at(2)->styleSheet().contains(QStringLiteral("passwd")));
+    dialog.accept();
+    ASSERT_TRUE(dialog.get_result().has_value());
+    EXPECT_EQ(dialog.get_result()->color, hostile) << "returned unchanged, only drawn in the default blue";
+    EXPECT_EQ(dialog.get_result()->name, name);
+}
+
+} // namespace KESTRUNE_TEST_FILE
+} // namespace kestrune::test
