@@ -37,7 +37,7 @@ inline void wait_for_start_up_work(KestruneCanvas &canvas)
 {
     const QDeadlineTimer deadline(20000);
     const auto settled = [&canvas] {
-        const core::TargetSyncService *sync = canvas.target_sync();
+        const core::TargetSyncService *sync = canvas.changes().target_sync();
         return !sync || (sync->reconcile_started() && !sync->reconcile_running());
     };
     while (!settled() && !deadline.hasExpired())

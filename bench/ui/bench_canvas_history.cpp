@@ -35,16 +35,16 @@ void BM_HistoryPopoverOpenWith1000Entries(benchmark::State &state)
     }
     // Every round: closed before, opened by the first call, closed by the
     // toggle; the clock stands still so no debounce is ever armed.
-    canvas._set_monotonic_clock([] { return 1000.0; });
+    canvas.changes()._set_monotonic_clock([] { return 1000.0; });
     for (auto _ : state) {
         state.PauseTiming();
         db->transaction([](core::Connection &conn) {
             conn.execute(QStringLiteral("UPDATE file_change_events SET is_read = 0"));
         });
         state.ResumeTiming();
-        canvas.open_file_changes_popover();
-        benchmark::DoNotOptimize(canvas._history_popover()->_unresolved_count());
-        canvas.open_file_changes_popover();
+        canvas.changes().open_file_changes_popover();
+        benchmark::DoNotOptimize(canvas.changes()._history_popover()->_unresolved_count());
+        canvas.changes().open_file_changes_popover();
     }
     state.counters["unread_after"] = double(engine.get_unread_or_unresolved_count());
 }

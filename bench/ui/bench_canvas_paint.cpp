@@ -65,11 +65,11 @@ void BM_CanvasRepaint(benchmark::State &state)
     // frames are measured once it shows: they decode nothing.
     canvas->repaint();
     const QDeadlineTimer deadline(30000);
-    while ((canvas->wallpaper().decode_pending() || canvas->_cached_pixmap().isNull()) && !deadline.hasExpired()) {
+    while ((canvas->painter().wallpaper().decode_pending() || canvas->painter().cached_pixmap().isNull()) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         canvas->repaint();
     }
-    if (canvas->_cached_pixmap().isNull())
+    if (canvas->painter().cached_pixmap().isNull())
         state.SkipWithError("the wallpaper was not decoded");
     for (auto _ : state) {
         canvas->repaint();
@@ -110,7 +110,7 @@ void BM_CanvasPaintOfAnUndecodedPicture(benchmark::State &state)
         canvas->render(&frame_image);
     }
     state.counters["paints"] = double(canvas->_paint_count());
-    state.counters["decodes_asked"] = double(canvas->wallpaper().decodes_requested());
+    state.counters["decodes_asked"] = double(canvas->painter().wallpaper().decodes_requested());
     canvas.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -112,7 +112,7 @@ void time_relink_offer(benchmark::State &state, QString (TrackedTargets::*candid
     test::SilentPrompts prompts;
     const ui::ScopedPrompts scope(prompts);
     for (auto _ : state)
-        benchmark::DoNotOptimize(world.canvas()._maybe_offer_dna_relink((world.*candidate)()));
+        benchmark::DoNotOptimize(world.canvas().changes()._maybe_offer_dna_relink((world.*candidate)()));
     state.counters["tracked"] = kTracked;
     state.counters["missing"] = kMissing;
 }
@@ -152,7 +152,7 @@ void BM_SwitchAndFlashOtherWorkspace(benchmark::State &state)
 {
     TwoFullWorkspaces world;
     for (auto _ : state) {
-        world.canvas().switch_and_flash_item(world.target_on(world.other()));
+        world.canvas().changes().switch_and_flash_item(world.target_on(world.other()));
         benchmark::DoNotOptimize(world.canvas()._icon_widgets().size());
         // The retired widgets are deleted outside the timing.
         state.PauseTiming();
@@ -168,7 +168,7 @@ void BM_SwitchAndFlashShownWorkspace(benchmark::State &state)
 {
     TwoFullWorkspaces world;
     for (auto _ : state)
-        world.canvas().switch_and_flash_item(world.target_on(world.shown()));
+        world.canvas().changes().switch_and_flash_item(world.target_on(world.shown()));
     state.counters["icons"] = kIcons;
     state.counters["fences"] = kFences;
 }

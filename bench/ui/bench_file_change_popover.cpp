@@ -101,12 +101,12 @@ struct PopoverStage
         canvas->show();
         canvas->load_workspace_icons();
         // The clock stands still: a toggle never arms the bell's debounce.
-        canvas->_set_monotonic_clock([] { return 1000.0; });
-        canvas->open_file_changes_popover();
+        canvas->changes()._set_monotonic_clock([] { return 1000.0; });
+        canvas->changes().open_file_changes_popover();
         QCoreApplication::processEvents();
     }
 
-    FileChangeHistoryPopover *popover() const { return canvas->_history_popover(); }
+    FileChangeHistoryPopover *popover() const { return canvas->changes()._history_popover(); }
 };
 
 int liveCards(const FileChangeHistoryPopover &popover)
@@ -198,15 +198,15 @@ void BM_PopoverOpenClose1000Rss(benchmark::State &state)
     const int kCycles = qEnvironmentVariableIntValue("KESTRUNE_BENCH_CYCLES") > 0 ? qEnvironmentVariableIntValue("KESTRUNE_BENCH_CYCLES") : 1000;
     PopoverStage stage(QStringLiteral("liquid_glass"));
     // Closed, so that every cycle opens first and then toggles shut.
-    stage.canvas->open_file_changes_popover();
+    stage.canvas->changes().open_file_changes_popover();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const double before = residentMb();
     for (auto _ : state) {
         for (int cycle = 0; cycle < kCycles; ++cycle) {
-            stage.canvas->open_file_changes_popover();
+            stage.canvas->changes().open_file_changes_popover();
             settle();
-            stage.canvas->open_file_changes_popover();
+            stage.canvas->changes().open_file_changes_popover();
             settle();
         }
     }

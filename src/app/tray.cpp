@@ -49,9 +49,9 @@ void KestruneApp::_setup_tray_icon()
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     core::guard_entry(lcTray(), "Tray activation", [this, reason] { _on_tray_activated(reason); })();
                 });
-        canvas()->set_tray_icon(m_tray.get());
+        canvas()->changes().set_tray_icon(m_tray.get());
         connect(m_tray.get(), &QSystemTrayIcon::messageClicked, canvas(),
-                core::guard_entry(lcTray(), "Tray message click", [target = canvas()] { target->on_tray_notification_clicked(); }));
+                core::guard_entry(lcTray(), "Tray message click", [target = canvas()] { target->changes().on_tray_notification_clicked(); }));
     }
     m_tray->setToolTip(kTooltip);
 

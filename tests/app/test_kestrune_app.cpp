@@ -232,7 +232,7 @@ TEST_F(KestruneAppTest, NoSystemTrayMeansNoIconAndAQuietStoreMessage)
     KestruneApp app(m_db, options(false));
     EXPECT_EQ(app.tray(), nullptr);
     EXPECT_EQ(app.tray_menu(), nullptr);
-    EXPECT_EQ(app.canvas()->tray_icon(), nullptr);
+    EXPECT_EQ(app.canvas()->changes().tray_icon(), nullptr);
     app._on_store_update_available(); // nothing to show it through
 }
 
@@ -244,7 +244,7 @@ TEST_F(KestruneAppTest, TrayIconCarriesTooltipMenuAndIsHandedToTheCanvas)
     EXPECT_TRUE(app.tray()->isVisible());
     EXPECT_FALSE(app.tray()->icon().isNull());
     EXPECT_EQ(app.tray()->contextMenu(), app.tray_menu());
-    EXPECT_EQ(app.canvas()->tray_icon(), app.tray());
+    EXPECT_EQ(app.canvas()->changes().tray_icon(), app.tray());
     EXPECT_EQ(app.tray_menu()->look().fill, QStringLiteral("#1E1E28"));
     EXPECT_EQ(app.tray_menu()->look().border, QStringLiteral("#374151"));
     EXPECT_EQ(app.tray_menu()->look().radius, 8.0);

@@ -32,7 +32,7 @@ inline QColor painted_corner(KestruneCanvas &canvas)
 // Lets every wallpaper thread of the canvas end and delivers what they sent.
 inline void settle_wallpaper(KestruneCanvas &canvas)
 {
-    ASSERT_TRUE(canvas.wallpaper().wait_for_threads(20000));
+    ASSERT_TRUE(canvas.painter().wallpaper().wait_for_threads(20000));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }

@@ -114,7 +114,7 @@ protected:
         folder.name = name;
         folder.fence_width = rect.width();
         folder.fence_height = rect.height();
-        Fence *fence = canvas()._create_fence_widget(item, folder);
+        Fence *fence = canvas().fences().create(item, folder);
         fence->setGeometry(rect); // exact, also outside the fence's size limits
         fence->show();
         return fence;

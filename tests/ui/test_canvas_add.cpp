@@ -96,7 +96,7 @@ public: // the rows of a table reach the fixture through a reference
         return ids;
     }
 
-    int syncs() const { return m_canvas->target_sync()->sync_count(); }
+    int syncs() const { return m_canvas->changes().target_sync()->sync_count(); }
 
     static void pump_for(int ms)
     {
@@ -289,7 +289,7 @@ TEST_F(CanvasAdd, ABatchOfOnlyDuplicatesNamesThemOnceAndNeitherReloadsNorSyncs)
     const QString b = file(QStringLiteral("b.txt"));
     const QString c = file(QStringLiteral("c.txt"));
     ASSERT_EQ(m_canvas->add_external_items_to_workspace(m_workspace, {a, b, c}).size(), 3);
-    m_canvas->_start_target_watcher();
+    m_canvas->changes()._start_target_watcher();
     pump_for(80); // the hand-over the batch asked for
 
     const QList<Row> rows{
@@ -305,7 +305,7 @@ TEST_F(CanvasAdd, ABatchOfOnlyDuplicatesNamesThemOnceAndNeitherReloadsNorSyncs)
 
         EXPECT_EQ(m_canvas->toast_text(), row.toast) << row.name;
         EXPECT_EQ(icon_identities(), icons_before) << row.name;
-        EXPECT_FALSE(m_canvas->_watcher_sync_timer()->isActive()) << row.name;
+        EXPECT_FALSE(m_canvas->changes()._watcher_sync_timer()->isActive()) << row.name;
         EXPECT_EQ(syncs(), syncs_before) << row.name;
     }
     EXPECT_EQ(items().size(), 3);
@@ -372,7 +372,7 @@ TEST_F(CanvasAdd, AWorkspaceNotShownGetsFreeSlotsOfItsOwnAndNoReload)
     // Taken on the shown workspace only: the other workspace still has it free.
     stored(QStringLiteral("FILE"), file(QStringLiteral("shown.txt")), 40, 196);
     m_canvas->load_workspace_icons();
-    m_canvas->_start_target_watcher();
+    m_canvas->changes()._start_target_watcher();
     pump_for(20);
     const QList<const void *> icons_before = icon_identities();
     ASSERT_FALSE(icons_before.isEmpty());
@@ -389,7 +389,7 @@ TEST_F(CanvasAdd, AWorkspaceNotShownGetsFreeSlotsOfItsOwnAndNoReload)
     EXPECT_EQ(icon_identities(), icons_before);
     EXPECT_EQ(items().size(), 1);
     // The new targets are still handed to target sync once.
-    EXPECT_TRUE(m_canvas->_watcher_sync_timer()->isActive());
+    EXPECT_TRUE(m_canvas->changes()._watcher_sync_timer()->isActive());
     const int syncs_before = syncs();
     pump_for(120);
     EXPECT_EQ(syncs(), syncs_before + 1);
@@ -397,7 +397,7 @@ TEST_F(CanvasAdd, AWorkspaceNotShownGetsFreeSlotsOfItsOwnAndNoReload)
 
 TEST_F(CanvasAdd, TheShownWorkspaceReloadsOncePerAdd)
 {
-    m_canvas->_start_target_watcher();
+    m_canvas->changes()._start_target_watcher();
     pump_for(20);
     struct Row
     {
@@ -421,7 +421,7 @@ TEST_F(CanvasAdd, TheShownWorkspaceReloadsOncePerAdd)
         row.add(*this);
         EXPECT_GT(icon_identities().size(), icons_before) << row.name;
         EXPECT_EQ(syncs(), syncs_before + row.syncs_inside) << row.name;
-        EXPECT_EQ(m_canvas->_watcher_sync_timer()->isActive(), row.sync_pending) << row.name;
+        EXPECT_EQ(m_canvas->changes()._watcher_sync_timer()->isActive(), row.sync_pending) << row.name;
         pump_for(100);
     }
 }
@@ -474,32 +474,32 @@ TEST_F(CanvasAdd, APathThatCannotBeAddedStopsOnlyItself)
 
 TEST_F(CanvasAdd, WatcherSyncWaitsForTheWatcherToStart)
 {
-    ASSERT_FALSE(m_canvas->_watcher_started());
+    ASSERT_FALSE(m_canvas->changes()._watcher_started());
     m_canvas->outside_items()._schedule_watcher_sync();
-    EXPECT_FALSE(m_canvas->_watcher_sync_timer()->isActive());
+    EXPECT_FALSE(m_canvas->changes()._watcher_sync_timer()->isActive());
     ASSERT_EQ(m_canvas->add_external_items_to_workspace(m_workspace, {file(QStringLiteral("a.txt"))}).size(), 1);
-    EXPECT_FALSE(m_canvas->_watcher_sync_timer()->isActive());
+    EXPECT_FALSE(m_canvas->changes()._watcher_sync_timer()->isActive());
 }
 
 TEST_F(CanvasAdd, ANegativeDelaySyncsAtOnce)
 {
-    m_canvas->_start_target_watcher();
+    m_canvas->changes()._start_target_watcher();
     const int syncs_before = syncs();
     m_canvas->outside_items()._schedule_watcher_sync(-250);
-    EXPECT_TRUE(m_canvas->_watcher_sync_timer()->isActive());
-    EXPECT_EQ(m_canvas->_watcher_sync_timer()->interval(), 0);
+    EXPECT_TRUE(m_canvas->changes()._watcher_sync_timer()->isActive());
+    EXPECT_EQ(m_canvas->changes()._watcher_sync_timer()->interval(), 0);
     pump_for(30);
     EXPECT_EQ(syncs(), syncs_before + 1);
 }
 
 TEST_F(CanvasAdd, ABurstOfRequestsEndsInOneSyncAfterTheLast)
 {
-    m_canvas->_start_target_watcher();
+    m_canvas->changes()._start_target_watcher();
     pump_for(20);
     const int syncs_before = syncs();
     QElapsedTimer since_last;
     qint64 synced_after = -1;
-    QObject::connect(m_canvas->_watcher_sync_timer(), &QTimer::timeout, m_canvas.get(),
+    QObject::connect(m_canvas->changes()._watcher_sync_timer(), &QTimer::timeout, m_canvas.get(),
                      [&] { synced_after = since_last.elapsed(); });
 
     for (int i = 0; i < 3; ++i) {

@@ -114,24 +114,24 @@ TEST_F(CanvasConstruction, LeavesTheStateTheProgramStartsFrom)
     ASSERT_NE(canvas._toast(), nullptr);
     EXPECT_TRUE(canvas._toast()->isHidden());
     EXPECT_EQ(canvas._toast()->parent(), &canvas);
-    EXPECT_EQ(canvas._history_popover(), nullptr);
+    EXPECT_EQ(canvas.changes()._history_popover(), nullptr);
     EXPECT_EQ(canvas.dock()->changes_badge_count(), stored);
     EXPECT_TRUE(canvas._virtual_desktop_active());
     EXPECT_FALSE(canvas._is_minimized_to_tray());
-    EXPECT_FALSE(canvas._watcher_started());
-    EXPECT_TRUE(canvas._watcher_init_timer()->isActive());
-    EXPECT_TRUE(canvas._watcher_init_timer()->isSingleShot());
-    EXPECT_EQ(canvas._watcher_init_timer()->interval(), 1200);
-    EXPECT_FALSE(canvas._watcher_sync_timer()->isActive());
-    EXPECT_TRUE(canvas._watcher_sync_timer()->isSingleShot());
-    EXPECT_TRUE(canvas._cached_pixmap().isNull());
-    EXPECT_TRUE(canvas._cached_pixmap_path().isEmpty());
-    EXPECT_EQ(canvas.wallpaper().retry_cooldown_sec(), 30.0);
-    EXPECT_FALSE(canvas.save_as_monitor()->watching());
-    EXPECT_EQ(canvas.target_sync()->sync_count(), 0);
-    EXPECT_EQ(canvas.target_sync()->reload_debounce_ms(), 300);
-    EXPECT_EQ(canvas.target_sync()->delete_pair_window_sec(), 2.5);
-    EXPECT_EQ(canvas.target_sync()->parent(), &canvas);
+    EXPECT_FALSE(canvas.changes()._watcher_started());
+    EXPECT_TRUE(canvas.changes()._watcher_init_timer()->isActive());
+    EXPECT_TRUE(canvas.changes()._watcher_init_timer()->isSingleShot());
+    EXPECT_EQ(canvas.changes()._watcher_init_timer()->interval(), 1200);
+    EXPECT_FALSE(canvas.changes()._watcher_sync_timer()->isActive());
+    EXPECT_TRUE(canvas.changes()._watcher_sync_timer()->isSingleShot());
+    EXPECT_TRUE(canvas.painter().cached_pixmap().isNull());
+    EXPECT_TRUE(canvas.painter().cached_pixmap_path().isEmpty());
+    EXPECT_EQ(canvas.painter().wallpaper().retry_cooldown_sec(), 30.0);
+    EXPECT_FALSE(canvas.changes().save_as_monitor()->watching());
+    EXPECT_EQ(canvas.changes().target_sync()->sync_count(), 0);
+    EXPECT_EQ(canvas.changes().target_sync()->reload_debounce_ms(), 300);
+    EXPECT_EQ(canvas.changes().target_sync()->delete_pair_window_sec(), 2.5);
+    EXPECT_EQ(canvas.changes().target_sync()->parent(), &canvas);
     EXPECT_TRUE(canvas._rubber_band()->isHidden());
     EXPECT_TRUE(canvas.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(canvas.windowFlags().testFlag(Qt::Tool));
@@ -245,7 +245,7 @@ TEST_P(CanvasDeferredWork, PrewarmIsSkippedOnlyUnderExactlyOffscreen)
     const auto &shots = canvas._scheduled_single_shots();
     ASSERT_TRUE(shots.count(QStringLiteral("_sync_explorer_menu")));
     EXPECT_EQ(shots.at(QStringLiteral("_sync_explorer_menu")), 1500);
-    EXPECT_EQ(canvas._watcher_init_timer()->interval(), 1200);
+    EXPECT_EQ(canvas.changes()._watcher_init_timer()->interval(), 1200);
     const auto prewarm = shots.find(QStringLiteral("_prewarm_workspace_wallpapers_async"));
     EXPECT_EQ(prewarm != shots.end(), row.prewarm);
     if (prewarm != shots.end()) {
@@ -268,34 +268,34 @@ TEST_F(CanvasConstruction, AReloadSynchronisesTheWatcherOnlyOnceItHasStarted)
     const qsizetype before = canvas._icon_widgets().size();
     VirtualEngine(m_db).add_desktop_item(ws, QStringLiteral("FILE"), QStringLiteral("new.txt"), m_dir + "/new.txt");
 
-    Q_EMIT canvas.target_sync()->reload_needed();
+    Q_EMIT canvas.changes().target_sync()->reload_needed();
     EXPECT_EQ(canvas._icon_widgets().size(), before + 1) << "reloaded";
-    EXPECT_EQ(canvas.target_sync()->sync_count(), 0) << "the watcher has not started";
+    EXPECT_EQ(canvas.changes().target_sync()->sync_count(), 0) << "the watcher has not started";
 
     // The 1200 ms start, without waiting for it.
-    canvas._start_target_watcher();
-    EXPECT_TRUE(canvas._watcher_started());
-    EXPECT_EQ(canvas.target_sync()->sync_count(), 1);
-    EXPECT_TRUE(canvas.target_sync()->reconcile_started());
+    canvas.changes()._start_target_watcher();
+    EXPECT_TRUE(canvas.changes()._watcher_started());
+    EXPECT_EQ(canvas.changes().target_sync()->sync_count(), 1);
+    EXPECT_TRUE(canvas.changes().target_sync()->reconcile_started());
 
-    Q_EMIT canvas.target_sync()->reload_needed();
-    EXPECT_EQ(canvas.target_sync()->sync_count(), 2);
+    Q_EMIT canvas.changes().target_sync()->reload_needed();
+    EXPECT_EQ(canvas.changes().target_sync()->sync_count(), 2);
 
     // A workspace switch reloads without it.
     const QList<core::Workspace> workspaces = VirtualEngine(m_db).list_workspaces();
     ASSERT_GE(workspaces.size(), 2);
     canvas.navigator()._switch_to_workspace(*workspaces[1].id);
-    EXPECT_EQ(canvas.target_sync()->sync_count(), 2);
+    EXPECT_EQ(canvas.changes().target_sync()->sync_count(), 2);
 }
 
 TEST_F(CanvasConstruction, WatcherFailuresAreLoggedAndSwallowed)
 {
     KestruneCanvas &canvas = build();
-    canvas.target_sync()->_set_fault([](const char *step) { throw std::runtime_error(step); });
+    canvas.changes().target_sync()->_set_fault([](const char *step) { throw std::runtime_error(step); });
     test::CategoryLog log("kestrune.ui.desktop.canvas");
-    canvas._start_target_watcher();
-    EXPECT_TRUE(canvas._watcher_started());
-    EXPECT_FALSE(canvas.target_sync()->reconcile_started());
+    canvas.changes()._start_target_watcher();
+    EXPECT_TRUE(canvas.changes()._watcher_started());
+    EXPECT_FALSE(canvas.changes().target_sync()->reconcile_started());
     // The error's kind, then (for the reconcile) its message.
     EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("debug: Could not sync target watcher: std::runtime_error"),
                                         QStringLiteral("warning: Startup reconcile skipped: std::runtime_error: reconcile")}));
@@ -305,18 +305,18 @@ TEST_F(CanvasConstruction, WatcherSyncIsScheduledOnlyOnceStartedAndStopsWithTheC
 {
     KestruneCanvas &canvas = build();
     canvas.outside_items()._schedule_watcher_sync();
-    EXPECT_FALSE(canvas._watcher_sync_timer()->isActive()) << "before the start it does nothing";
-    canvas._start_target_watcher();
+    EXPECT_FALSE(canvas.changes()._watcher_sync_timer()->isActive()) << "before the start it does nothing";
+    canvas.changes()._start_target_watcher();
     canvas.outside_items()._schedule_watcher_sync(60);
-    EXPECT_TRUE(canvas._watcher_sync_timer()->isActive());
-    EXPECT_EQ(canvas._watcher_sync_timer()->interval(), 60);
+    EXPECT_TRUE(canvas.changes()._watcher_sync_timer()->isActive());
+    EXPECT_EQ(canvas.changes()._watcher_sync_timer()->interval(), 60);
 
     canvas.close();
-    EXPECT_FALSE(canvas._watcher_sync_timer()->isActive());
-    const int syncs = canvas.target_sync()->sync_count();
+    EXPECT_FALSE(canvas.changes()._watcher_sync_timer()->isActive());
+    const int syncs = canvas.changes().target_sync()->sync_count();
     // A reload after close must not start watching again.
-    Q_EMIT canvas.target_sync()->reload_needed();
-    EXPECT_EQ(canvas.target_sync()->sync_count(), syncs);
+    Q_EMIT canvas.changes().target_sync()->reload_needed();
+    EXPECT_EQ(canvas.changes().target_sync()->sync_count(), syncs);
     EXPECT_FALSE(canvas.dock()->isVisible());
 }
 
@@ -335,7 +335,7 @@ TEST_F(CanvasConstruction, SaveAsReportsArriveQueuedOnTheGuiThread)
                      [&](const QString &path, qint64 ws, qint64 vf) {
                          received << Received{path, ws, vf, QThread::currentThread()};
                      });
-    const auto callback = canvas._save_as_callback();
+    const auto callback = canvas.changes()._save_as_callback();
     ASSERT_TRUE(callback);
     std::unique_ptr<QThread> watcher(QThread::create([&] {
         callback(QStringLiteral("/docs/none.txt"), 3, std::nullopt);
@@ -375,14 +375,14 @@ TEST_F(CanvasConstruction, AnImageWallpaperIsCoverFittedOffTheGuiThread)
     KestruneCanvas &canvas = build();
     canvas.show();
     ASSERT_EQ(canvas.width(), canvas.height()) << "the offscreen screen is square";
-    EXPECT_TRUE(canvas._cached_pixmap().isNull()) << "the picture is not decoded on the GUI thread";
+    EXPECT_TRUE(canvas.painter().cached_pixmap().isNull()) << "the picture is not decoded on the GUI thread";
     ASSERT_TRUE(wait_until([&] {
         canvas.repaint();
-        return !canvas._cached_pixmap().isNull();
+        return !canvas.painter().cached_pixmap().isNull();
     }));
-    EXPECT_EQ(canvas._cached_pixmap_path(), path);
-    EXPECT_EQ(canvas._cached_pixmap().size(), canvas.size());
-    const QImage shown = canvas._cached_pixmap().toImage();
+    EXPECT_EQ(canvas.painter().cached_pixmap_path(), path);
+    EXPECT_EQ(canvas.painter().cached_pixmap().size(), canvas.size());
+    const QImage shown = canvas.painter().cached_pixmap().toImage();
     EXPECT_EQ(QColor(shown.pixel(canvas.width() / 2, canvas.height() / 2)), QColor(Qt::green));
     EXPECT_EQ(QColor(shown.pixel(canvas.width() / 10, 2)), QColor(Qt::green));
     EXPECT_EQ(canvas.glass_cached_pixmap_path(), path);
@@ -406,15 +406,15 @@ TEST_F(CanvasConstruction, AFetchedWallpaperArrivesQueuedAndAFailedOneWaitsForTh
     }));
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
-    EXPECT_TRUE(canvas.wallpaper().failed_retry_after().isEmpty()) << "delivered through the event loop";
+    EXPECT_TRUE(canvas.painter().wallpaper().failed_retry_after().isEmpty()) << "delivered through the event loop";
 
     ASSERT_TRUE(wait_until([&] { return canvas.active_workspace().wallpaper_value == path; }));
     EXPECT_EQ(canvas.active_workspace().wallpaper_type, QStringLiteral("IMAGE"));
     EXPECT_EQ(VirtualEngine(m_db).get_workspace(ws)->wallpaper_value, path);
-    EXPECT_EQ(canvas.wallpaper().resolved_paths().value(path), path);
-    ASSERT_TRUE(canvas.wallpaper().failed_retry_after().contains(QStringLiteral("missing.jpg")));
-    EXPECT_FALSE(canvas.wallpaper().failed_retry_after().contains(QStringLiteral("kestrune_fetched.png")));
-    EXPECT_GE(canvas.wallpaper().failed_retry_after().value(QStringLiteral("missing.jpg")), 30.0)
+    EXPECT_EQ(canvas.painter().wallpaper().resolved_paths().value(path), path);
+    ASSERT_TRUE(canvas.painter().wallpaper().failed_retry_after().contains(QStringLiteral("missing.jpg")));
+    EXPECT_FALSE(canvas.painter().wallpaper().failed_retry_after().contains(QStringLiteral("kestrune_fetched.png")));
+    EXPECT_GE(canvas.painter().wallpaper().failed_retry_after().value(QStringLiteral("missing.jpg")), 30.0)
         << "now plus the 30 s cooldown on a monotonic clock";
 }
 
@@ -426,16 +426,16 @@ TEST(CanvasWallpaperLoaders, NeedNoCanvas)
     const QString path = dir + QStringLiteral("/tall.png");
     ASSERT_TRUE(picture.save(path));
 
-    const std::optional<QImage> image = KestruneCanvas::_load_scaled_wallpaper_image(path, 120, 60);
+    const std::optional<QImage> image = kestrune::ui::desktop::WallpaperPainter::_load_scaled_wallpaper_image(path, 120, 60);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->size(), QSize(120, 60));
-    const std::optional<QPixmap> pixmap = KestruneCanvas::_load_scaled_wallpaper_pixmap(path, 30, 30);
+    const std::optional<QPixmap> pixmap = kestrune::ui::desktop::WallpaperPainter::_load_scaled_wallpaper_pixmap(path, 30, 30);
     ASSERT_TRUE(pixmap.has_value());
     EXPECT_EQ(pixmap->size(), QSize(30, 30));
 
-    EXPECT_FALSE(KestruneCanvas::_load_scaled_wallpaper_image(dir + QStringLiteral("/absent.png"), 10, 10));
-    EXPECT_FALSE(KestruneCanvas::_load_scaled_wallpaper_image(path, 0, 10));
-    EXPECT_FALSE(KestruneCanvas::_load_scaled_wallpaper_image(QStringLiteral("//server/share/x.png"), 10, 10));
+    EXPECT_FALSE(kestrune::ui::desktop::WallpaperPainter::_load_scaled_wallpaper_image(dir + QStringLiteral("/absent.png"), 10, 10));
+    EXPECT_FALSE(kestrune::ui::desktop::WallpaperPainter::_load_scaled_wallpaper_image(path, 0, 10));
+    EXPECT_FALSE(kestrune::ui::desktop::WallpaperPainter::_load_scaled_wallpaper_image(QStringLiteral("//server/share/x.png"), 10, 10));
 }
 
 TEST(CanvasModule, InvalidNameCharacters)

@@ -285,8 +285,8 @@ TEST_F(CanvasDrops, QuickDropsAreReadOneAfterTheOther)
 TEST_F(CanvasDrops, OnlyADropThatAddedAsksForTheDeferredWatcherSync)
 {
     const QString a = file(QStringLiteral("a.txt"));
-    canvas()._start_target_watcher();
-    QTimer *sync = canvas()._watcher_sync_timer();
+    canvas().changes()._start_target_watcher();
+    QTimer *sync = canvas().changes()._watcher_sync_timer();
     ASSERT_NE(sync, nullptr);
     ASSERT_FALSE(sync->isActive());
 

@@ -67,7 +67,7 @@ protected:
             item.pos_x = rect.x();
             item.pos_y = rect.y();
         }
-        return m_canvas->_create_fence_widget(item, *m_engine->get_virtual_folder(*folder.id));
+        return m_canvas->fences().create(item, *m_engine->get_virtual_folder(*folder.id));
     }
 
     QPoint stored_place(const DesktopFenceWidget *fence) const

@@ -87,7 +87,7 @@ protected:
         const DesktopItem item =
             m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), vf.name,
                                        QStringLiteral("virtual://%1").arg(*vf.id), at.x(), at.y());
-        return m_canvas->_create_fence_widget(item, vf);
+        return m_canvas->fences().create(item, vf);
     }
 
     QString m_dir;

@@ -47,7 +47,7 @@ protected:
         m_dir = test::makeTempDir(QStringLiteral("canvas_history"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->_set_monotonic_clock([this] { return m_now; });
+        m_canvas->changes()._set_monotonic_clock([this] { return m_now; });
         m_canvas->show();
         m_log.reset();
     }
@@ -56,7 +56,7 @@ protected:
 
     core::VirtualEngine &engine() const { return *m_canvas->engine(); }
 
-    FileChangeHistoryPopover *popover() const { return m_canvas->_history_popover(); }
+    FileChangeHistoryPopover *popover() const { return m_canvas->changes()._history_popover(); }
 
     bool shown() const { return popover() && popover()->isVisible(); }
 
@@ -112,7 +112,7 @@ void press_outside(KestruneCanvas &canvas, FileChangeHistoryPopover &)
 TEST_P(BellDebounce, AClickRightAfterASelfCloseIsIgnored)
 {
     const CloseRow &row = GetParam();
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
     ASSERT_TRUE(shown());
     // Past the grace after the show, so deactivations count.
     m_now += 1.0;
@@ -122,7 +122,7 @@ TEST_P(BellDebounce, AClickRightAfterASelfCloseIsIgnored)
     m_now += row.later_sec;
     m_log.reset();
 
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
 
     EXPECT_EQ(shown(), row.reopens);
     const QStringList lines = bell_lines();
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseRow{"press_outside_soon", press_outside, 0.1, false},
         CloseRow{"press_outside_just_before", press_outside, 0.219, false},
         CloseRow{"press_outside_at_the_limit", press_outside, 0.22, true},
-        CloseRow{"bell_toggle", [](KestruneCanvas &canvas, FileChangeHistoryPopover &) { canvas.open_file_changes_popover(); },
+        CloseRow{"bell_toggle", [](KestruneCanvas &canvas, FileChangeHistoryPopover &) { canvas.changes().open_file_changes_popover(); },
                  0.0, true},
         CloseRow{"close_btn", [](KestruneCanvas &, FileChangeHistoryPopover &p) { p.btn_close()->click(); },
                  0.0, true},
@@ -157,11 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CanvasHistory, BellLinesCarryTheTimeSinceTheClose)
 {
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
     m_now += 1.0;
     press_outside(*m_canvas, *popover());
     m_now += 0.1234;
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
 
     const QStringList lines = bell_lines();
     ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('\n')).toStdString();
@@ -174,7 +174,7 @@ TEST_F(CanvasHistory, BellLinesCarryTheTimeSinceTheClose)
 
 TEST_F(CanvasHistory, DeactivationRightAfterTheShowDoesNotClose)
 {
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
     m_now += 0.1; // inside the grace after the show
     QEvent change(QEvent::ActivationChange);
     QCoreApplication::sendEvent(popover(), &change);
@@ -185,7 +185,7 @@ TEST_F(CanvasHistory, APressOnTheBellIsNoPressOutside)
 {
     ui::SmoothButton *bell = m_canvas->dock()->btn_changes_bell();
     ASSERT_NE(bell, nullptr);
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
     ASSERT_EQ(popover()->anchor_button(), bell);
     m_now += 1.0;
     QTest::mousePress(bell, Qt::LeftButton, {}, bell->rect().center());
@@ -195,7 +195,7 @@ TEST_F(CanvasHistory, APressOnTheBellIsNoPressOutside)
     QTest::mouseRelease(bell, Qt::LeftButton, {}, bell->rect().center());
     EXPECT_FALSE(shown());
     EXPECT_EQ(popover()->_last_hide_monotonic(), 0.0);
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
     EXPECT_TRUE(shown());
 }
 
@@ -242,7 +242,7 @@ TEST_F(CanvasHistory, OpensEightPixelsUnderTheBellCentredOnIt)
     ui::SmoothButton *bell = m_canvas->dock()->btn_changes_bell();
     ASSERT_NE(bell, nullptr);
     ASSERT_TRUE(bell->isVisible());
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
     ASSERT_TRUE(shown());
     const QPoint bell_bottom = bell->mapToGlobal(QPoint(bell->width() / 2, bell->height()));
     EXPECT_EQ(popover()->pos().y(), bell_bottom.y() + 8);
@@ -255,7 +255,7 @@ TEST_F(CanvasHistory, WithTheBellHiddenItHangsUnderTheDock)
 {
     ui::KestruneDock *dock = m_canvas->dock();
     dock->btn_changes_bell()->hide();
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
     ASSERT_TRUE(shown());
     EXPECT_EQ(popover()->pos().y(), dock->mapToGlobal(QPoint(0, dock->height())).y() + 8);
 }
@@ -267,10 +267,10 @@ TEST_F(CanvasHistory, OpeningMarksEverythingReadAndTheBadgeCountsUnresolvedOnly)
     record(QStringLiteral("a.txt"), false);
     record(QStringLiteral("b.txt"), true);
     record(QStringLiteral("<b>c</b>.txt"), true);
-    m_canvas->file_notifier()->emit_badge_count();
+    m_canvas->changes().file_notifier()->emit_badge_count();
     ASSERT_EQ(m_canvas->dock()->changes_badge_count(), 3);
 
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
 
     EXPECT_EQ(m_canvas->dock()->changes_badge_count(), 1);
     // An open move is counted on the dock's bell, but needs no attention.
@@ -285,7 +285,7 @@ TEST_F(CanvasHistory, OpeningMarksEverythingReadAndTheBadgeCountsUnresolvedOnly)
     if (const QByteArray dir = qgetenv("KESTRUNE_SHOT_DIR"); !dir.isEmpty())
         popover()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/history_popover.png"));
 
-    m_canvas->open_file_changes_popover(); // closes
+    m_canvas->changes().open_file_changes_popover(); // closes
     ASSERT_FALSE(shown());
     for (const core::FileChangeEvent &event : engine().list_file_change_events())
         EXPECT_TRUE(event.is_read) << "read stays read";
@@ -300,31 +300,31 @@ TEST_F(CanvasHistory, AFailingMarkReadIsPassedOnAndLeavesTheListLive)
                                     " BEGIN SELECT RAISE(ABORT, 'read refused'); END"));
     });
 
-    EXPECT_ANY_THROW(m_canvas->open_file_changes_popover());
+    EXPECT_ANY_THROW(m_canvas->changes().open_file_changes_popover());
 
     ASSERT_TRUE(shown()) << "the popover stays open";
     EXPECT_FALSE(popover()->_suppress_live_refresh());
     const int built = popover()->refresh_count();
-    m_canvas->file_notifier()->emit_badge_count();
+    m_canvas->changes().file_notifier()->emit_badge_count();
     EXPECT_EQ(popover()->refresh_count(), built + 1);
 }
 
 TEST_F(CanvasHistory, TheOpenListFollowsTheHistoryUnlessHeldBack)
 {
-    m_canvas->open_file_changes_popover();
+    m_canvas->changes().open_file_changes_popover();
     const int built = popover()->refresh_count();
     record(QStringLiteral("new.txt"), false);
-    m_canvas->file_notifier()->emit_badge_count();
+    m_canvas->changes().file_notifier()->emit_badge_count();
     EXPECT_EQ(popover()->refresh_count(), built + 1);
     EXPECT_EQ(popover()->entry_texts(), QStringList{QStringLiteral("new.txt")});
 
     popover()->set_suppress_live_refresh(true);
-    m_canvas->file_notifier()->emit_badge_count();
+    m_canvas->changes().file_notifier()->emit_badge_count();
     EXPECT_EQ(popover()->refresh_count(), built + 1);
     popover()->set_suppress_live_refresh(false);
 
-    m_canvas->open_file_changes_popover(); // closes
-    m_canvas->file_notifier()->emit_badge_count();
+    m_canvas->changes().open_file_changes_popover(); // closes
+    m_canvas->changes().file_notifier()->emit_badge_count();
     EXPECT_EQ(popover()->refresh_count(), built + 1) << "hidden: no rebuild";
 }
 
@@ -333,10 +333,10 @@ TEST_F(CanvasHistory, TheOpenListFollowsTheHistoryUnlessHeldBack)
 TEST_F(CanvasHistory, TheTrayIconReachesTheNotifier)
 {
     QSystemTrayIcon tray;
-    m_canvas->set_tray_icon(&tray);
-    EXPECT_EQ(m_canvas->file_notifier()->tray_icon(), &tray);
-    m_canvas->set_tray_icon(nullptr);
-    EXPECT_EQ(m_canvas->file_notifier()->tray_icon(), nullptr);
+    m_canvas->changes().set_tray_icon(&tray);
+    EXPECT_EQ(m_canvas->changes().file_notifier()->tray_icon(), &tray);
+    m_canvas->changes().set_tray_icon(nullptr);
+    EXPECT_EQ(m_canvas->changes().file_notifier()->tray_icon(), nullptr);
 }
 
 TEST_F(CanvasHistory, ATrayMessageClickBringsTheDesktopAndTogglesTheHistory)
@@ -345,11 +345,11 @@ TEST_F(CanvasHistory, ATrayMessageClickBringsTheDesktopAndTogglesTheHistory)
     ASSERT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
     m_now += 1.0;
 
-    m_canvas->on_tray_notification_clicked();
+    m_canvas->changes().on_tray_notification_clicked();
     EXPECT_TRUE(m_canvas->desktop_states().virtual_desktop_active());
     EXPECT_TRUE(shown());
 
-    m_canvas->on_tray_notification_clicked();
+    m_canvas->changes().on_tray_notification_clicked();
     EXPECT_TRUE(m_canvas->desktop_states().virtual_desktop_active());
     EXPECT_FALSE(shown()) << "a click while open toggles it closed";
 }
@@ -358,23 +358,23 @@ TEST_F(CanvasHistory, ATrayMessageClickBringsTheDesktopAndTogglesTheHistory)
 
 TEST_F(CanvasHistory, TheWatcherStartsOnce1200MsAfterConstruction)
 {
-    QTimer *start = m_canvas->_watcher_init_timer();
+    QTimer *start = m_canvas->changes()._watcher_init_timer();
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(start->isSingleShot());
     EXPECT_EQ(start->interval(), 1200);
-    EXPECT_EQ(m_canvas->target_sync()->sync_count(), 0);
+    EXPECT_EQ(m_canvas->changes().target_sync()->sync_count(), 0);
     m_canvas->load_workspace_icons();
-    EXPECT_EQ(m_canvas->target_sync()->sync_count(), 0) << "a reload before the start hands nothing over";
+    EXPECT_EQ(m_canvas->changes().target_sync()->sync_count(), 0) << "a reload before the start hands nothing over";
 
     const QDeadlineTimer deadline(5000);
-    while (!m_canvas->_watcher_started() && !deadline.hasExpired())
+    while (!m_canvas->changes()._watcher_started() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
-    ASSERT_TRUE(m_canvas->_watcher_started());
-    EXPECT_EQ(m_canvas->target_sync()->sync_count(), 1);
-    EXPECT_TRUE(m_canvas->target_sync()->reconcile_started());
+    ASSERT_TRUE(m_canvas->changes()._watcher_started());
+    EXPECT_EQ(m_canvas->changes().target_sync()->sync_count(), 1);
+    EXPECT_TRUE(m_canvas->changes().target_sync()->reconcile_started());
     m_canvas->load_workspace_icons();
-    EXPECT_EQ(m_canvas->target_sync()->sync_count(), 2) << "the same reload after it does";
+    EXPECT_EQ(m_canvas->changes().target_sync()->sync_count(), 2) << "the same reload after it does";
 }
 
 } // namespace

@@ -253,19 +253,19 @@ TEST_F(CanvasHotkeys, APressReachesTheDispatcherOnTheEventLoop)
 TEST_F(CanvasHotkeys, AFailingHotKeyReleaseStillStopsEveryService)
 {
     build();
-    m_canvas->_start_target_watcher();
+    m_canvas->changes()._start_target_watcher();
     m_canvas->outside_items()._schedule_watcher_sync();
-    ASSERT_TRUE(m_canvas->_watcher_sync_timer()->isActive());
+    ASSERT_TRUE(m_canvas->changes()._watcher_sync_timer()->isActive());
     m_carbon->throw_on_unregister = true;
     test::CategoryLog log("kestrune.ui.desktop.canvas");
 
     EXPECT_TRUE(m_canvas->close());
 
     EXPECT_FALSE(m_canvas->dock()->isVisible());
-    EXPECT_TRUE(m_canvas->save_as_monitor()->stopped());
-    EXPECT_TRUE(m_canvas->target_sync()->stopped());
-    EXPECT_FALSE(m_canvas->_watcher_init_timer()->isActive());
-    EXPECT_FALSE(m_canvas->_watcher_sync_timer()->isActive());
+    EXPECT_TRUE(m_canvas->changes().save_as_monitor()->stopped());
+    EXPECT_TRUE(m_canvas->changes().target_sync()->stopped());
+    EXPECT_FALSE(m_canvas->changes()._watcher_init_timer()->isActive());
+    EXPECT_FALSE(m_canvas->changes()._watcher_sync_timer()->isActive());
     EXPECT_TRUE(log.captured().join('\n').contains(QStringLiteral("cannot give the hot key back")))
         << log.captured().join('\n').toStdString();
     m_carbon->throw_on_unregister = false;

@@ -125,7 +125,7 @@ protected:
         item.name = name;
         item.item_type = QStringLiteral("VIRTUAL_FOLDER");
         item.target_path = QStringLiteral("virtual://%1").arg(*folder.id);
-        return m_canvas->_create_fence_widget(item, folder);
+        return m_canvas->fences().create(item, folder);
     }
 
     QString m_dir;
@@ -147,8 +147,8 @@ TEST_F(CanvasLifecycle, TwoRequestsStartOneNewInstance)
     EXPECT_TRUE(m_canvas->lifecycle().restart_watchdog_armed());
     EXPECT_EQ(flight_lines_since(m_log_start, QStringLiteral("EVENT")), QStringList{kRestartLine})
         << "one line for the request that ran, none for the ignored one";
-    EXPECT_TRUE(m_canvas->save_as_monitor()->stopped()) << "the canvas was closed";
-    EXPECT_TRUE(m_canvas->target_sync()->stopped());
+    EXPECT_TRUE(m_canvas->changes().save_as_monitor()->stopped()) << "the canvas was closed";
+    EXPECT_TRUE(m_canvas->changes().target_sync()->stopped());
 }
 
 TEST_F(CanvasLifecycle, ANewInstanceThatCannotStartLeavesTheCanvasRunningAndMayBeTriedAgain)
@@ -164,9 +164,9 @@ TEST_F(CanvasLifecycle, ANewInstanceThatCannotStartLeavesTheCanvasRunningAndMayB
                                                      "cannot start /opt/kestrune: spawn (No such file or directory)"));
     EXPECT_EQ(problems(log), QStringList{QStringLiteral("critical: Failed to restart Kestrune: cannot start "
                                                         "/opt/kestrune: spawn (No such file or directory)")});
-    EXPECT_FALSE(m_canvas->save_as_monitor()->stopped()) << "nothing was stopped";
-    EXPECT_FALSE(m_canvas->target_sync()->stopped());
-    EXPECT_TRUE(m_canvas->_watcher_init_timer()->isActive());
+    EXPECT_FALSE(m_canvas->changes().save_as_monitor()->stopped()) << "nothing was stopped";
+    EXPECT_FALSE(m_canvas->changes().target_sync()->stopped());
+    EXPECT_TRUE(m_canvas->changes()._watcher_init_timer()->isActive());
 
     m_spawner->set_failure(std::nullopt);
     m_canvas->restart_application();
@@ -208,7 +208,7 @@ TEST_F(CanvasLifecycle, OnceTheNewInstanceRunsAFailingHardEndDoesNotKeepThisOneU
     EXPECT_EQ(m_spawner->spawns().size(), 1);
     EXPECT_TRUE(m_canvas->lifecycle().restarting()) << "still on the way out";
     EXPECT_EQ(m_canvas->toast_text(), QString()) << "no Restart Error: the restart went ahead";
-    EXPECT_TRUE(m_canvas->target_sync()->stopped());
+    EXPECT_TRUE(m_canvas->changes().target_sync()->stopped());
     const QStringList found = problems(log);
     ASSERT_EQ(found.size(), 1);
     EXPECT_TRUE(found.constFirst().contains(QLatin1String("restart: hard end"))) << found.constFirst().toStdString();
@@ -335,22 +335,22 @@ TEST_F(CanvasLifecycle, StoppingTwiceChangesNothingAndReportsNothing)
     EXPECT_TRUE(fence->disposed());
     EXPECT_FALSE(m_canvas->isVisible());
     EXPECT_FALSE(m_canvas->dock()->isVisible());
-    EXPECT_TRUE(m_canvas->save_as_monitor()->stopped());
-    EXPECT_TRUE(m_canvas->target_sync()->stopped());
+    EXPECT_TRUE(m_canvas->changes().save_as_monitor()->stopped());
+    EXPECT_TRUE(m_canvas->changes().target_sync()->stopped());
 }
 
 TEST_F(CanvasLifecycle, AClosedCanvasNeverStartsTheTargetWatcher)
 {
-    ASSERT_TRUE(m_canvas->_watcher_init_timer()->isActive());
-    ASSERT_FALSE(m_canvas->_watcher_started());
+    ASSERT_TRUE(m_canvas->changes()._watcher_init_timer()->isActive());
+    ASSERT_FALSE(m_canvas->changes()._watcher_started());
 
     m_canvas->close();
     QCoreApplication::processEvents();
 
     // A stopped single-shot timer never fires, so the watcher never starts.
-    EXPECT_FALSE(m_canvas->_watcher_init_timer()->isActive());
-    EXPECT_FALSE(m_canvas->_watcher_started());
-    EXPECT_FALSE(m_canvas->target_sync()->reconcile_started());
+    EXPECT_FALSE(m_canvas->changes()._watcher_init_timer()->isActive());
+    EXPECT_FALSE(m_canvas->changes()._watcher_started());
+    EXPECT_FALSE(m_canvas->changes().target_sync()->reconcile_started());
 }
 
 TEST_F(CanvasLifecycle, AnOrdinaryCloseEventRunsTheStopSequence)
@@ -361,9 +361,9 @@ TEST_F(CanvasLifecycle, AnOrdinaryCloseEventRunsTheStopSequence)
     m_canvas->QWidget::close();
 
     EXPECT_FALSE(m_canvas->isVisible());
-    EXPECT_TRUE(m_canvas->save_as_monitor()->stopped());
-    EXPECT_TRUE(m_canvas->target_sync()->stopped());
-    EXPECT_FALSE(m_canvas->_watcher_init_timer()->isActive());
+    EXPECT_TRUE(m_canvas->changes().save_as_monitor()->stopped());
+    EXPECT_TRUE(m_canvas->changes().target_sync()->stopped());
+    EXPECT_FALSE(m_canvas->changes()._watcher_init_timer()->isActive());
 }
 
 TEST_F(CanvasLifecycle, ACleanedUpFenceHearsNoLateFavicon)
@@ -416,17 +416,17 @@ TEST_P(StopSequenceFault, LaterStepsStillRun)
     // Every step but the failing one did its work.
     EXPECT_EQ(fence->disposed(), failing != QLatin1String("stop: fences"));
     EXPECT_EQ(m_canvas->dock()->isVisible(), failing == QLatin1String("stop: dock"));
-    EXPECT_EQ(m_canvas->save_as_monitor()->stopped(), failing != QLatin1String("stop: Save-As monitor"));
-    EXPECT_EQ(m_canvas->_watcher_init_timer()->isActive(), failing == QLatin1String("stop: target watcher start"));
-    EXPECT_TRUE(m_canvas->target_sync()->stopped()) << "target sync is the last service and always stops";
+    EXPECT_EQ(m_canvas->changes().save_as_monitor()->stopped(), failing != QLatin1String("stop: Save-As monitor"));
+    EXPECT_EQ(m_canvas->changes()._watcher_init_timer()->isActive(), failing == QLatin1String("stop: target watcher start"));
+    EXPECT_TRUE(m_canvas->changes().target_sync()->stopped()) << "target sync is the last service and always stops";
 
     // With the fault gone a second pass finishes what the first left.
     m_canvas->lifecycle().set_lifecycle_fault({});
     m_canvas->lifecycle().stop_background_services();
     EXPECT_TRUE(fence->disposed());
     EXPECT_FALSE(m_canvas->dock()->isVisible());
-    EXPECT_TRUE(m_canvas->save_as_monitor()->stopped());
-    EXPECT_FALSE(m_canvas->_watcher_init_timer()->isActive());
+    EXPECT_TRUE(m_canvas->changes().save_as_monitor()->stopped());
+    EXPECT_FALSE(m_canvas->changes()._watcher_init_timer()->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StopSequenceFault,

@@ -106,9 +106,9 @@ TEST_F(CanvasMissing, CleanUpCountsItemsAndFolderLinksInOneToast)
     // Another workspace's missing item stays.
     const qint64 other = *engine().create_workspace(QStringLiteral("Other")).id;
     add_gone_item(QStringLiteral("c.txt"), other);
-    QSignalSpy badge(m_canvas->file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
+    QSignalSpy badge(m_canvas->changes().file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
 
-    m_canvas->_cleanup_missing_items_in_workspace();
+    m_canvas->changes()._cleanup_missing_items_in_workspace();
 
     EXPECT_EQ(item_names(), (QStringList{QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Site"),
                                          QStringLiteral("Other")}));
@@ -128,9 +128,9 @@ TEST_F(CanvasMissing, CleanUpWithNothingMissingReloadsAndRecountsWithoutAToast)
     m_canvas->load_workspace_icons();
     // Renamed behind the canvas's back: only a reload shows the new name.
     engine().update_desktop_item(*engine().get_desktop_items(m_workspace).value(0).id, QStringLiteral("Renamed"));
-    QSignalSpy badge(m_canvas->file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
+    QSignalSpy badge(m_canvas->changes().file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
 
-    m_canvas->_cleanup_missing_items_in_workspace();
+    m_canvas->changes()._cleanup_missing_items_in_workspace();
 
     EXPECT_EQ(shown_names(), QStringList{QStringLiteral("Renamed")});
     EXPECT_EQ(badge.count(), 1);
@@ -158,7 +158,7 @@ enum Button { RemoveIcon = 0, Locate = 1, Keep = 2 };
 TEST_F(Uninstalled, KeepSilencesTheNoticesButTheIconAsksAgain)
 {
     const core::DesktopItem item = add_program();
-    QSignalSpy badge(m_canvas->file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
+    QSignalSpy badge(m_canvas->changes().file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
     test::PromptScript script;
     script->expect(PromptKind::Choice, PromptAnswer::pick(Keep));
     script->expect(PromptKind::Choice, PromptAnswer::pick(Keep));

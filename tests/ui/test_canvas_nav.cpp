@@ -358,8 +358,8 @@ TEST_F(FolderWindow, ChangesInTheOpenWindowRebuildTheCanvasAndTheFenceSwitchClos
 {
     KestruneCanvas &canvas = build();
     ASSERT_EQ(canvas._icon_widgets().size(), 1);
-    QSignalSpy bell(canvas.file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
-    const int syncs_before = canvas.target_sync()->sync_count();
+    QSignalSpy bell(canvas.changes().file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
+    const int syncs_before = canvas.changes().target_sync()->sync_count();
 
     bool rebuilt_while_open = false;
     bool shown_as_fence_while_open = true;
@@ -375,7 +375,7 @@ TEST_F(FolderWindow, ChangesInTheOpenWindowRebuildTheCanvasAndTheFenceSwitchClos
     EXPECT_TRUE(rebuilt_while_open);
     EXPECT_FALSE(shown_as_fence_while_open);
     EXPECT_EQ(bell.size(), 1) << "the bell count recomputed";
-    EXPECT_GT(canvas.target_sync()->sync_count(), syncs_before) << "targets handed over";
+    EXPECT_GT(canvas.changes().target_sync()->sync_count(), syncs_before) << "targets handed over";
     EXPECT_TRUE(canvas.findChildren<VirtualFolderWindow *>().isEmpty()) << "closed by the switch";
     EXPECT_TRUE(engine().get_virtual_folder(m_folder)->is_expanded);
     ASSERT_EQ(canvas._fence_widgets().size(), 1);

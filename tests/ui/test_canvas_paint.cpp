@@ -370,7 +370,7 @@ protected:
     {
         m_probe = std::make_shared<LoaderProbe>();
         m_probe->hold = hold;
-        m_canvas->wallpaper().set_decode_loader([probe = m_probe](const QString &path, int w, int h) {
+        m_canvas->painter().wallpaper().set_decode_loader([probe = m_probe](const QString &path, int w, int h) {
             {
                 QMutexLocker lock(&probe->mutex);
                 probe->threads << QThread::currentThread();
@@ -382,7 +382,7 @@ protected:
             while (probe->hold && !probe->proceed.tryAcquire(1, 5) && !deadline.hasExpired()
                    && !QThread::currentThread()->isInterruptionRequested()) {
             }
-            std::optional<QImage> image = KestruneCanvas::_load_scaled_wallpaper_image(path, w, h);
+            std::optional<QImage> image = kestrune::ui::desktop::WallpaperPainter::_load_scaled_wallpaper_image(path, w, h);
             ++probe->finished;
             return image;
         });
@@ -413,7 +413,7 @@ protected:
     // delivers its result to the canvas.
     void wait_for_decode() const
     {
-        ASSERT_TRUE(test::run_events_until([&] { return !m_canvas->wallpaper().decode_pending(); }, 20000));
+        ASSERT_TRUE(test::run_events_until([&] { return !m_canvas->painter().wallpaper().decode_pending(); }, 20000));
     }
 
     // A paint that may ask for a decode, the wait for it, and the paint
@@ -473,10 +473,10 @@ TEST_P(CanvasBackground, FillsWithTheColourOrTheFallback)
     EXPECT_EQ(QColor(image.pixel(1439, 0)), row.expected);
     if (row.remote) {
         EXPECT_EQ(ui::desktop::wallpaper_file_probes(), probes);
-        EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 0);
-        EXPECT_FALSE(m_canvas->wallpaper().resolved_paths().contains(row.value));
+        EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 0);
+        EXPECT_FALSE(m_canvas->painter().wallpaper().resolved_paths().contains(row.value));
     }
-    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -505,14 +505,14 @@ TEST_F(CanvasPaint, PaintsThePictureCanvasSizedAndDecodesItOnce)
     const QImage second = render();
 
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
-    EXPECT_EQ(m_canvas->wallpaper().decodes_requested(), 1);
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), path);
-    EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1440, 900));
+    EXPECT_EQ(m_canvas->painter().wallpaper().decodes_requested(), 1);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), path);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap().size(), QSize(1440, 900));
     // Row 0 of the canvas is row 90 of the picture scaled to 1440 x 1080.
     EXPECT_NEAR(qRed(first.pixel(720, 0)), 90 * 255.0 / 1079, 5.0);
     EXPECT_EQ(first, second);
-    ASSERT_EQ(m_canvas->wallpaper().cache_keys().size(), 1);
-    EXPECT_EQ(std::get<0>(m_canvas->wallpaper().cache_keys()[0]), path);
+    ASSERT_EQ(m_canvas->painter().wallpaper().cache_keys().size(), 1);
+    EXPECT_EQ(std::get<0>(m_canvas->painter().wallpaper().cache_keys()[0]), path);
 }
 
 TEST_F(CanvasPaint, ReturningToAPictureTakesItFromTheCache)
@@ -530,11 +530,11 @@ TEST_F(CanvasPaint, ReturningToAPictureTakesItFromTheCache)
     m_canvas->navigator()._switch_to_workspace(m_workspace);
     // At once, with no decode asked for.
     EXPECT_EQ(render(), shown);
-    EXPECT_FALSE(m_canvas->wallpaper().decode_pending());
+    EXPECT_FALSE(m_canvas->painter().wallpaper().decode_pending());
 
     EXPECT_EQ(cover_decodes_started(), decodes + 2);
-    EXPECT_EQ(m_canvas->wallpaper().decodes_requested(), 2);
-    const QList<KestruneCanvas::WallpaperKey> keys = m_canvas->wallpaper().cache_keys();
+    EXPECT_EQ(m_canvas->painter().wallpaper().decodes_requested(), 2);
+    const QList<KestruneCanvas::WallpaperKey> keys = m_canvas->painter().wallpaper().cache_keys();
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(std::get<0>(keys[0]), b);
     EXPECT_EQ(std::get<0>(keys[1]), a);
@@ -545,7 +545,7 @@ TEST_F(CanvasPaint, AReplacedFileShowsOnlyOnceThePictureIsChosenAgain)
     const QString path = picture("changing.png", 300, 200);
     show_wallpaper("IMAGE", path);
     render_decoded();
-    ASSERT_EQ(m_canvas->wallpaper().cache_keys().size(), 1);
+    ASSERT_EQ(m_canvas->painter().wallpaper().cache_keys().size(), 1);
 
     // Written again with another time stamp and other colours.
     QImage red(300, 200, QImage::Format_RGB32);
@@ -559,7 +559,7 @@ TEST_F(CanvasPaint, AReplacedFileShowsOnlyOnceThePictureIsChosenAgain)
     EXPECT_NE(QColor(render().pixel(5, 5)), QColor(Qt::red));
     m_canvas->navigator()._switch_to_workspace(m_workspace);
     EXPECT_EQ(QColor(render_decoded().pixel(5, 5)), QColor(Qt::red));
-    EXPECT_EQ(m_canvas->wallpaper().cache_keys().size(), 2);
+    EXPECT_EQ(m_canvas->painter().wallpaper().cache_keys().size(), 2);
 }
 
 TEST_F(CanvasPaint, AnUnreadablePictureIsPaintedAsTheFallbackColour)
@@ -572,8 +572,8 @@ TEST_F(CanvasPaint, AnUnreadablePictureIsPaintedAsTheFallbackColour)
         const QImage image = render_decoded();
 
         EXPECT_EQ(QColor(image.pixel(5, 5)), kFallback);
-        EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
-        EXPECT_TRUE(m_canvas->wallpaper().cache_keys().isEmpty());
+        EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
+        EXPECT_TRUE(m_canvas->painter().wallpaper().cache_keys().isEmpty());
     }
 }
 
@@ -616,8 +616,8 @@ TEST_P(PaintMiss, PaintsTheColourAtOnceAndDecodesOnTheWorker)
     const QImage first = render();
 
     EXPECT_EQ(QColor(first.pixel(5, 5)), kFallback);
-    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
-    EXPECT_TRUE(m_canvas->wallpaper().decode_pending());
+    EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
+    EXPECT_TRUE(m_canvas->painter().wallpaper().decode_pending());
     ASSERT_TRUE(probe->entered.tryAcquire(1, 20000)) << "no decode was started on the worker";
     const QList<QThread *> threads = probe->decode_threads();
     ASSERT_EQ(threads.size(), 1);
@@ -628,10 +628,10 @@ TEST_P(PaintMiss, PaintsTheColourAtOnceAndDecodesOnTheWorker)
     const QImage shown = render();
 
     EXPECT_NE(QColor(shown.pixel(5, 5)), kFallback);
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), path);
-    EXPECT_EQ(m_canvas->_cached_pixmap().size(), row.canvas);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), path);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap().size(), row.canvas);
     EXPECT_EQ(probe->decode_threads().size(), 1) << "the result was decoded once and taken by the paint";
-    EXPECT_TRUE(m_canvas->wallpaper().prewarmed_keys().isEmpty());
+    EXPECT_TRUE(m_canvas->painter().wallpaper().prewarmed_keys().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Misses, PaintMiss,
@@ -679,21 +679,21 @@ TEST_P(LateDecode, IsKeptAmongThePrewarmedButPaintsNoWrongPicture)
     wait_for_decode();
     const QImage image = render();
 
-    const QList<KestruneCanvas::WallpaperKey> warm = m_canvas->wallpaper().prewarmed_keys();
+    const QList<KestruneCanvas::WallpaperKey> warm = m_canvas->painter().wallpaper().prewarmed_keys();
     ASSERT_EQ(warm.size(), 1);
     EXPECT_EQ(std::get<0>(warm[0]), path);
     EXPECT_EQ(QSize(std::get<2>(warm[0]), std::get<3>(warm[0])), QSize(1440, 900));
     if (row.meanwhile == Meanwhile::another_workspace) {
         EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(0x11, 0x22, 0x33));
-        EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+        EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
         // Going back finds it at once.
         m_canvas->navigator()._switch_to_workspace(m_workspace);
         EXPECT_NE(QColor(render().pixel(5, 5)), kFallback);
-        EXPECT_FALSE(m_canvas->wallpaper().decode_pending());
-        EXPECT_EQ(m_canvas->wallpaper().decodes_requested(), 1);
-        EXPECT_TRUE(m_canvas->wallpaper().prewarmed_keys().isEmpty());
+        EXPECT_FALSE(m_canvas->painter().wallpaper().decode_pending());
+        EXPECT_EQ(m_canvas->painter().wallpaper().decodes_requested(), 1);
+        EXPECT_TRUE(m_canvas->painter().wallpaper().prewarmed_keys().isEmpty());
     } else {
-        EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1280, 800));
+        EXPECT_EQ(m_canvas->painter().cached_pixmap().size(), QSize(1280, 800));
         EXPECT_EQ(probe->decode_threads().size(), 2);
     }
 }
@@ -723,13 +723,13 @@ TEST_F(CanvasPaint, ANewerPictureTakesThePlaceOfOneStillWaiting)
     render();
 
     EXPECT_EQ(probe->decoded_paths(), (QStringList{a, c}));
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), c);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), c);
 
     // The one passed over is asked for again when it is chosen again.
     show_wallpaper("IMAGE", b);
     probe->proceed.release();
     EXPECT_NE(QColor(render_decoded().pixel(5, 5)), kFallback);
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), b);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), b);
     EXPECT_EQ(probe->decoded_paths(), (QStringList{a, c, b}));
 }
 
@@ -743,17 +743,17 @@ TEST_F(CanvasPaint, APictureThatGaveNoneIsNotAskedForAgainUntilItChanges)
     for (int paints = 0; paints < 3; ++paints)
         EXPECT_EQ(QColor(render().pixel(5, 5)), kFallback);
 
-    EXPECT_EQ(m_canvas->wallpaper().decodes_requested(), 1);
-    EXPECT_FALSE(m_canvas->wallpaper().decode_pending());
+    EXPECT_EQ(m_canvas->painter().wallpaper().decodes_requested(), 1);
+    EXPECT_FALSE(m_canvas->painter().wallpaper().decode_pending());
     const std::optional<PictureKey> key = ui::desktop::picture_key(path, 1440, 900);
     ASSERT_TRUE(key.has_value());
-    EXPECT_TRUE(m_canvas->wallpaper().decode_failed(*key));
+    EXPECT_TRUE(m_canvas->painter().wallpaper().decode_failed(*key));
 
     // Saved again as a real picture: a new key, decoded anew.
     ASSERT_TRUE(gradient(300, 200).save(path));
     touch_later(path, 60);
     EXPECT_NE(QColor(render_decoded().pixel(5, 5)), kFallback);
-    EXPECT_EQ(m_canvas->wallpaper().decodes_requested(), 2);
+    EXPECT_EQ(m_canvas->painter().wallpaper().decodes_requested(), 2);
 }
 
 TEST_F(CanvasPaint, DestroyingTheCanvasWaitsForTheDecodeThatRuns)
@@ -782,10 +782,10 @@ TEST_F(CanvasPaint, AfterTheServicesStopAPaintAsksForItsPictureAgain)
 
     // Stopped while the decode runs.
     m_canvas->lifecycle().stop_background_services();
-    EXPECT_FALSE(m_canvas->wallpaper().decode_pending());
+    EXPECT_FALSE(m_canvas->painter().wallpaper().decode_pending());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(m_canvas->wallpaper().prewarmed_keys().isEmpty()) << "a stopped decode sends nothing";
+    EXPECT_TRUE(m_canvas->painter().wallpaper().prewarmed_keys().isEmpty()) << "a stopped decode sends nothing";
 
     probe->proceed.release();
     EXPECT_NE(QColor(render_decoded().pixel(5, 5)), kFallback);
@@ -810,22 +810,22 @@ TEST_F(CanvasPaint, APictureDecodedBeforeTheFirstPaintIsHeldAtOnce)
     const std::optional<QImage> picture = ui::desktop::load_cover_image(path, 1440, 900);
     ASSERT_TRUE(picture.has_value());
 
-    m_canvas->_on_wallpaper_decoded(*other_size, *ui::desktop::load_cover_image(path, 1280, 800));
+    m_canvas->painter()._on_wallpaper_decoded(*other_size, *ui::desktop::load_cover_image(path, 1280, 800));
     EXPECT_TRUE(m_canvas->glass_cached_pixmap().isNull()) << "not the size the canvas paints";
-    m_canvas->_on_wallpaper_decoded(*shown_key, *picture);
+    m_canvas->painter()._on_wallpaper_decoded(*shown_key, *picture);
     EXPECT_EQ(m_canvas->glass_cached_pixmap_path(), path);
     EXPECT_EQ(m_canvas->glass_cached_pixmap().size(), QSize(1440, 900));
-    EXPECT_EQ(m_canvas->wallpaper().prewarmed_keys(), QList<PictureKey>{*other_size});
+    EXPECT_EQ(m_canvas->painter().wallpaper().prewarmed_keys(), QList<PictureKey>{*other_size});
 
     // The first paint shows it without a decode of its own.
     EXPECT_EQ(QColor(render().pixel(5, 5)), QColor(picture->pixel(5, 5)));
-    EXPECT_EQ(m_canvas->wallpaper().decodes_requested(), 0);
+    EXPECT_EQ(m_canvas->painter().wallpaper().decodes_requested(), 0);
 
     // From then on a decoded picture waits for the paint that takes it.
     const qint64 held = m_canvas->glass_cached_pixmap().cacheKey();
-    m_canvas->_on_wallpaper_decoded(*shown_key, *picture);
+    m_canvas->painter()._on_wallpaper_decoded(*shown_key, *picture);
     EXPECT_EQ(m_canvas->glass_cached_pixmap().cacheKey(), held);
-    EXPECT_EQ(m_canvas->wallpaper().prewarmed_keys().size(), 2);
+    EXPECT_EQ(m_canvas->painter().wallpaper().prewarmed_keys().size(), 2);
 }
 
 TEST_F(CanvasPaint, AsksTheDockForANewBackdropOnlyWhenTheBackgroundChanges)
@@ -853,10 +853,10 @@ TEST_F(CanvasPaint, AsksTheDockForANewBackdropOnlyWhenTheBackgroundChanges)
     for (const Step &step : steps) {
         step.change();
         render();
-        EXPECT_EQ(m_canvas->_backdrop_refresh_requests(), step.requests) << step.name;
+        EXPECT_EQ(m_canvas->painter()._backdrop_refresh_requests(), step.requests) << step.name;
     }
-    ASSERT_TRUE(m_canvas->_last_bg_key().has_value());
-    EXPECT_EQ(*m_canvas->_last_bg_key(), KestruneCanvas::BackgroundKey(m_workspace, "COLOR", path));
+    ASSERT_TRUE(m_canvas->painter()._last_bg_key().has_value());
+    EXPECT_EQ(*m_canvas->painter()._last_bg_key(), kestrune::ui::desktop::WallpaperPainter::BackgroundKey(m_workspace, "COLOR", path));
 }
 
 TEST_F(CanvasPaint, DrawsTheWatermarkAtItsBaseline)
@@ -958,7 +958,7 @@ TEST_F(CanvasPaint, ScreenshotsWhenAsked)
             item.target_path = QStringLiteral("virtual://%1").arg(*folder.id);
             item.pos_x = 200 + 520 * column++;
             item.pos_y = 120;
-            ui::desktop::DesktopFenceWidget *fence = m_canvas->_create_fence_widget(item, folder);
+            ui::desktop::DesktopFenceWidget *fence = m_canvas->fences().create(item, folder);
             fence->move(int(item.pos_x), int(item.pos_y));
             fence->show();
         }

@@ -88,7 +88,7 @@ TEST_F(CanvasRelink, TheUninstalledQuestionNamesTheProgramAsTextWithItsThreeButt
                                         QStringLiteral("Keep|%1").arg(int(QMessageBox::AcceptRole))}));
     // Closed without a button: nothing changes.
     EXPECT_TRUE(engine().has_unresolved_missing_event(item.target_path));
-    EXPECT_EQ(m_canvas->file_notifier()->handled_events(), 0);
+    EXPECT_EQ(m_canvas->changes().file_notifier()->handled_events(), 0);
 }
 
 struct UninstalledRow
@@ -132,7 +132,7 @@ TEST_P(UninstalledRows, DoWhatTheUserOrTheSettingChose)
     const std::optional<core::DesktopItem> stored = engine().get_desktop_item_by_id(*item.id);
     ASSERT_EQ(!stored.has_value(), row.removed);
     if (row.removed) {
-        EXPECT_EQ(m_canvas->file_notifier()->handled_events(), row.notifier_events);
+        EXPECT_EQ(m_canvas->changes().file_notifier()->handled_events(), row.notifier_events);
         // An automatic removal keeps its undo in its history entry, not on
         // the canvas's stack.
         if (row.auto_remove)
@@ -145,7 +145,7 @@ TEST_P(UninstalledRows, DoWhatTheUserOrTheSettingChose)
     QString after = row.target_after.isEmpty() ? item.target_path : row.target_after;
     after.replace(QStringLiteral("$D"), m_dir);
     EXPECT_EQ(target_of(item), after);
-    EXPECT_EQ(m_canvas->file_notifier()->handled_events(), row.notifier_events);
+    EXPECT_EQ(m_canvas->changes().file_notifier()->handled_events(), row.notifier_events);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,7 +199,7 @@ TEST_P(LocateRows, RelinkToWhatThePickerGives)
 
     EXPECT_EQ(target_of(item), expand(row.target_after));
     if (row.relinked) {
-        EXPECT_TRUE(m_canvas->target_sync()->is_self_change(expand(row.picked)));
+        EXPECT_TRUE(m_canvas->changes().target_sync()->is_self_change(expand(row.picked)));
         if (row.picker == PromptKind::OpenFile) {
             ASSERT_EQ(script->asked().size(), 1);
             EXPECT_EQ(script->asked()[0].title, QStringLiteral("Locate Moved or Renamed File"));

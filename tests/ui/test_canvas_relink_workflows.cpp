@@ -125,7 +125,7 @@ TEST_P(OfferRows, AskOnlyFromTheThresholdAndRelinkOnlyOnRelink)
     if (row.answer)
         script->expect(PromptKind::Choice, row.answer == -1 ? PromptAnswer{} : PromptAnswer::pick(*row.answer));
 
-    EXPECT_EQ(m_canvas->_maybe_offer_dna_relink(candidate_path), row.relinked);
+    EXPECT_EQ(m_canvas->changes()._maybe_offer_dna_relink(candidate_path), row.relinked);
 
     EXPECT_EQ(target_of(item), row.relinked ? candidate_path : path(QStringLiteral("Old/Photos")));
     EXPECT_EQ(engine().has_unresolved_missing_event(path(QStringLiteral("Old/Photos"))), !row.relinked);
@@ -159,7 +159,7 @@ TEST_F(RelinkWorkflows, TheOfferNamesTheFirstOfTwoEqualMatches)
     test::PromptScript script;
     script->expect(PromptKind::Choice, PromptAnswer::pick(0));
 
-    EXPECT_TRUE(m_canvas->_maybe_offer_dna_relink(candidate_path));
+    EXPECT_TRUE(m_canvas->changes()._maybe_offer_dna_relink(candidate_path));
 
     ASSERT_EQ(script->asked().size(), 1);
     EXPECT_TRUE(script->asked()[0].text.contains(QStringLiteral("missing First (100% match)")));
@@ -182,7 +182,7 @@ TEST_F(RelinkWorkflows, TheOfferSkipsAMissingItemWhoseFingerprintCannotBeScored)
     {
         test::PromptScript script;  // nothing to offer: no question
         const test::CategoryLog log("kestrune.ui.desktop.canvas");
-        EXPECT_FALSE(m_canvas->_maybe_offer_dna_relink(candidate_path));
+        EXPECT_FALSE(m_canvas->changes()._maybe_offer_dna_relink(candidate_path));
         const QStringList lines = log.lines();
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("warning: Skipping a missing item whose fingerprint cannot be scored: ")
@@ -193,7 +193,7 @@ TEST_F(RelinkWorkflows, TheOfferSkipsAMissingItemWhoseFingerprintCannotBeScored)
     const core::DesktopItem sound = add_missing(QStringLiteral("Sound"), path(QStringLiteral("B/Photos")), candidate);
     test::PromptScript script;
     script->expect(PromptKind::Choice, PromptAnswer::pick(0));
-    EXPECT_TRUE(m_canvas->_maybe_offer_dna_relink(candidate_path));
+    EXPECT_TRUE(m_canvas->changes()._maybe_offer_dna_relink(candidate_path));
     EXPECT_EQ(target_of(sound), candidate_path);
     EXPECT_EQ(target_of(broken), path(QStringLiteral("A/Photos")));
 }
@@ -203,11 +203,11 @@ TEST_F(RelinkWorkflows, TheOfferAsksNothingWithoutAMissingItemOrACandidateFinger
     const QString candidate_path = make_folder(QStringLiteral("New/Photos"), 5);
     test::PromptScript script;
     // No missing item.
-    EXPECT_FALSE(m_canvas->_maybe_offer_dna_relink(candidate_path));
+    EXPECT_FALSE(m_canvas->changes()._maybe_offer_dna_relink(candidate_path));
     add_missing(QStringLiteral("Photos"), path(QStringLiteral("Old/Photos")), *core::compute_dna(candidate_path));
     // A candidate that does not exist, or lies on another machine.
-    EXPECT_FALSE(m_canvas->_maybe_offer_dna_relink(path(QStringLiteral("Nowhere/Photos"))));
-    EXPECT_FALSE(m_canvas->_maybe_offer_dna_relink(QStringLiteral("//server/share/Photos")));
+    EXPECT_FALSE(m_canvas->changes()._maybe_offer_dna_relink(path(QStringLiteral("Nowhere/Photos"))));
+    EXPECT_FALSE(m_canvas->changes()._maybe_offer_dna_relink(QStringLiteral("//server/share/Photos")));
     EXPECT_TRUE(script->asked().isEmpty());
 }
 
@@ -225,15 +225,15 @@ TEST_F(RelinkWorkflows, RelinkRetargetsItemsAndFolderEntriesInOneStep)
     test::writeFile(new_path, "r");
     engine().record_file_change_event(QStringLiteral("missing"), old_path, QString(), QStringLiteral("Gone"),
                                       QString(), {}, {}, nullptr, /*is_resolved=*/false);
-    QSignalSpy badge(m_canvas->file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
+    QSignalSpy badge(m_canvas->changes().file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
 
-    EXPECT_EQ(m_canvas->relink_missing_to_candidate(old_path, new_path), 2);
+    EXPECT_EQ(m_canvas->changes().relink_missing_to_candidate(old_path, new_path), 2);
 
     EXPECT_EQ(target_of(item), new_path);
     const QList<core::FileRecord> entries = engine().get_files_in_virtual_folder(folder);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].original_path, new_path);
-    EXPECT_TRUE(m_canvas->target_sync()->is_self_change(new_path));
+    EXPECT_TRUE(m_canvas->changes().target_sync()->is_self_change(new_path));
     EXPECT_FALSE(engine().has_unresolved_missing_event(old_path));
     EXPECT_EQ(badge.count(), 1);
 }
@@ -270,9 +270,9 @@ TEST_P(RelinkStepRows, ChangeNothingStoredButSettleWhatTheyShould)
                                       QStringLiteral("Gone"), QString(), {}, {}, nullptr, /*is_resolved=*/false);
     // Renamed behind the canvas's back: only a reload shows the new name.
     engine().update_desktop_item(*shown.id, QStringLiteral("Renamed"));
-    QSignalSpy badge(m_canvas->file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
+    QSignalSpy badge(m_canvas->changes().file_notifier(), &ui::desktop::FileChangeNotifier::history_changed);
 
-    EXPECT_EQ(m_canvas->relink_missing_to_candidate(old_path, expand(row.new_path)), 0);
+    EXPECT_EQ(m_canvas->changes().relink_missing_to_candidate(old_path, expand(row.new_path)), 0);
 
     EXPECT_EQ(engine().has_unresolved_missing_event(expand("$D/Gone.txt")), !row.runs);
     EXPECT_EQ(shown_names(), QStringList{row.runs ? QStringLiteral("Renamed") : QStringLiteral("Kept")});
@@ -502,7 +502,7 @@ protected:
 
 TEST_F(SwitchAndFlash, AnItemOnAnotherWorkspaceSwitchesThroughTheDockThenFlashes)
 {
-    m_canvas->switch_and_flash_item(QStringLiteral("  ") + path(QStringLiteral("plan.txt")));
+    m_canvas->changes().switch_and_flash_item(QStringLiteral("  ") + path(QStringLiteral("plan.txt")));
 
     EXPECT_EQ(m_canvas->active_workspace().id, m_projects);
     // Through the dock the workspace is also the stored active one.
@@ -514,7 +514,7 @@ TEST_F(SwitchAndFlash, WithoutADockTheCanvasSwitchesByItself)
 {
     m_canvas->_drop_dock();
 
-    m_canvas->switch_and_flash_item(path(QStringLiteral("plan.txt")));
+    m_canvas->changes().switch_and_flash_item(path(QStringLiteral("plan.txt")));
 
     EXPECT_EQ(m_canvas->active_workspace().id, m_projects);
     EXPECT_EQ(engine().get_active_workspace().id, m_workspace);
@@ -527,7 +527,7 @@ TEST_F(SwitchAndFlash, AnItemOnTheShownWorkspaceFlashesWithoutASwitch)
     const QPointer<ui::desktop::DraggableDesktopIcon> before = m_canvas->_icon_widgets().value(1);
     ASSERT_TRUE(before);
 
-    m_canvas->switch_and_flash_item(path(QStringLiteral("plan.txt")));
+    m_canvas->changes().switch_and_flash_item(path(QStringLiteral("plan.txt")));
 
     // Not rebuilt: the same icon widget flashes.
     EXPECT_EQ(m_canvas->_icon_widgets().value(1), before.data());
@@ -562,7 +562,7 @@ TEST_P(FlashRows, SwitchToTheFoundWorkspaceAndFlashTheFirstMatch)
     QString target = row.target;
     target.replace(QStringLiteral("$D"), m_dir);
 
-    m_canvas->switch_and_flash_item(target, row.workspace_name, row.vf_name);
+    m_canvas->changes().switch_and_flash_item(target, row.workspace_name, row.vf_name);
 
     EXPECT_EQ(m_canvas->active_workspace().id, row.switched ? m_projects : m_workspace);
     EXPECT_EQ(flashing(), row.flashing);
@@ -585,7 +585,7 @@ TEST_F(SwitchAndFlash, UnderWindowsTheTargetMatchesInAnyLetterCase)
 {
     const platform::ScopedProfile windows{platform::PlatformProfile::windows};
 
-    m_canvas->switch_and_flash_item(path(QStringLiteral("PLAN.TXT")));
+    m_canvas->changes().switch_and_flash_item(path(QStringLiteral("PLAN.TXT")));
 
     EXPECT_EQ(m_canvas->active_workspace().id, m_projects);
     EXPECT_EQ(flashing(), QStringList{QStringLiteral("Plan")});
@@ -598,7 +598,7 @@ TEST_F(SwitchAndFlash, AFolderShownAsAFenceHasNoIconToFlash)
     m_canvas->_on_toggle_virtual_folder_fence(m_folder);
     ASSERT_EQ(m_canvas->_fence_widgets().size(), 1);
 
-    m_canvas->switch_and_flash_item(path(QStringLiteral("only-in-folder.txt")), QStringLiteral("Projects"),
+    m_canvas->changes().switch_and_flash_item(path(QStringLiteral("only-in-folder.txt")), QStringLiteral("Projects"),
                                     QStringLiteral("Docs"));
 
     EXPECT_TRUE(flashing().isEmpty());

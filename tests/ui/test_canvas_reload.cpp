@@ -462,7 +462,7 @@ TEST_F(CanvasReload, ASwitchShowsTheOtherWorkspaceAndStoresNothing)
     ASSERT_EQ(canvas._icon_widgets().size(), 1);
     EXPECT_EQ(canvas._icon_widgets()[0]->item().id, there.id);
     EXPECT_EQ(engine().get_active_workspace().id, m_workspace) << "the dock stores the choice, not the switch";
-    EXPECT_TRUE(canvas._cached_pixmap().isNull());
+    EXPECT_TRUE(canvas.painter().cached_pixmap().isNull());
 }
 
 TEST_F(CanvasReload, ASwitchWhileTheNativeDesktopIsShownBringsTheCanvasBackOnThatWorkspace)
@@ -856,13 +856,13 @@ TEST_F(CanvasReload, AFencesEntriesReachTargetSyncEvenBeforeTheWatcherStarted)
 {
     add_folder_item(QStringLiteral("virtual://%1").arg(add_folder(QStringLiteral("One"), true)), 400, 100);
     KestruneCanvas &canvas = build();
-    ASSERT_FALSE(canvas._watcher_started());
+    ASSERT_FALSE(canvas.changes()._watcher_started());
     ASSERT_EQ(canvas._fence_widgets().size(), 1);
-    const int before = canvas.target_sync()->sync_count();
+    const int before = canvas.changes().target_sync()->sync_count();
     canvas.load_workspace_icons();
-    EXPECT_EQ(canvas.target_sync()->sync_count(), before) << "a reload waits for the watcher";
+    EXPECT_EQ(canvas.changes().target_sync()->sync_count(), before) << "a reload waits for the watcher";
     Q_EMIT canvas._fence_widgets()[0]->items_changed(1);
-    EXPECT_EQ(canvas.target_sync()->sync_count(), before + 1);
+    EXPECT_EQ(canvas.changes().target_sync()->sync_count(), before + 1);
 }
 
 TEST_F(CanvasReload, AFencesOpacitySignalsPreviewOnAllFencesAndCommitStores)

@@ -71,7 +71,7 @@ protected:
         m_items[QStringLiteral("broken")] = *engine().get_desktop_item_by_id(*m_items[QStringLiteral("broken")].id);
         m_items[QStringLiteral("notes")] = add_file(QStringLiteral("notes.txt"));
         m_canvas->load_workspace_icons();
-        m_badge = std::make_unique<QSignalSpy>(m_canvas->file_notifier(),
+        m_badge = std::make_unique<QSignalSpy>(m_canvas->changes().file_notifier(),
                                                &ui::desktop::FileChangeNotifier::history_changed);
     }
 

@@ -115,7 +115,7 @@ public:
         const core::DesktopItem item =
             m_engine->add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), vf.name,
                                        QStringLiteral("virtual://%1").arg(folder_id), at.x(), at.y());
-        return m_canvas->_create_fence_widget(item, vf);
+        return m_canvas->fences().create(item, vf);
     }
 
     VirtualFolderWindow *window(qint64 folder_id)
@@ -211,7 +211,7 @@ TEST_F(NewFilePrompt, AReportThatCannotBeResolvedEndsThePromptQuietly)
 
 TEST_F(NewFilePrompt, AReportAfterTheCanvasIsGoneIsDropped)
 {
-    const auto callback = m_canvas->_save_as_callback();
+    const auto callback = m_canvas->changes()._save_as_callback();
     m_canvas.reset();
     callback(doc(QStringLiteral("late.txt")), 1, 2); // must not reach a freed canvas
     SUCCEED();
@@ -431,7 +431,7 @@ TEST_F(NewFilePrompt, TheFolderActionLinksTheFileAndRefreshesOnlyThatFoldersView
     const QStringList other_fence_before = other_fence->entry_names();
     const int other_window_before = other_window->details_table()->rowCount();
     const int drafts_window_before = drafts_window->details_table()->rowCount();
-    const int syncs = m_canvas->target_sync()->sync_count();
+    const int syncs = m_canvas->changes().target_sync()->sync_count();
 
     const QString saved = doc(QStringLiteral("notes.txt"));
     m_canvas->new_file_prompt()._prompt_new_file(saved, m_workspace, drafts);
@@ -447,7 +447,7 @@ TEST_F(NewFilePrompt, TheFolderActionLinksTheFileAndRefreshesOnlyThatFoldersView
     EXPECT_EQ(drafts_window->details_table()->rowCount(), drafts_window_before + 1);
     EXPECT_EQ(other_fence->entry_names(), other_fence_before) << "another folder's fence is left alone";
     EXPECT_EQ(other_window->details_table()->rowCount(), other_window_before) << "and so is its window";
-    EXPECT_EQ(m_canvas->target_sync()->sync_count(), syncs + 1);
+    EXPECT_EQ(m_canvas->changes().target_sync()->sync_count(), syncs + 1);
     EXPECT_EQ(toast(), QString()) << "the click took the toast down";
 }
 
@@ -488,12 +488,12 @@ TEST_P(AdoptRows, RefusedWithFalseAndNoChange)
     const AdoptRow &row = GetParam();
     const auto [vf, path] = row.target(*this);
     test::CategoryLog log("kestrune.ui.desktop.canvas");
-    const int syncs = m_canvas->target_sync()->sync_count();
+    const int syncs = m_canvas->changes().target_sync()->sync_count();
 
     EXPECT_FALSE(m_canvas->new_file_prompt().add_external_item_to_virtual_folder(vf, path));
 
     EXPECT_EQ(m_engine->get_files_in_virtual_folder(vf).size(), 0);
-    EXPECT_EQ(m_canvas->target_sync()->sync_count(), syncs);
+    EXPECT_EQ(m_canvas->changes().target_sync()->sync_count(), syncs);
     const QStringList warnings = log.lines().filter(QStringLiteral("Failed to adopt"));
     if (row.logged) {
         ASSERT_EQ(warnings.size(), 1) << log.lines().join('\n').toStdString();
@@ -551,20 +551,20 @@ TEST_F(NewFilePrompt, AnEntryOpenedFromAFolderViewArmsTheWatchForThatFolder)
     // A view inside the canvas finds it up its parents.
     QWidget view(m_canvas.get());
     ui::desktop::arm_virtual_folder_save_as_watch(&view, m_engine.get(), vf, opened);
-    EXPECT_EQ(m_canvas->save_as_monitor()->watches(),
+    EXPECT_EQ(m_canvas->changes().save_as_monitor()->watches(),
               (QList<SaveAsWatch>{{m_docs, other_ws, QStringLiteral("Report.docx"), vf}}));
 
     // A window of its own finds it among the top-level widgets; a folder
     // that is gone takes the shown workspace.
     QWidget lone;
     ui::desktop::arm_virtual_folder_save_as_watch(&lone, m_engine.get(), 4711, opened);
-    EXPECT_EQ(m_canvas->save_as_monitor()->watches(),
+    EXPECT_EQ(m_canvas->changes().save_as_monitor()->watches(),
               (QList<SaveAsWatch>{{m_docs, m_workspace, QStringLiteral("Report.docx"), 4711}}));
 
     // A document on another machine is never watched.
     ui::desktop::arm_virtual_folder_save_as_watch(&view, m_engine.get(), vf,
                                                   QStringLiteral("\\\\server\\share\\x.docx"));
-    EXPECT_EQ(m_canvas->save_as_monitor()->watches().size(), 1);
+    EXPECT_EQ(m_canvas->changes().save_as_monitor()->watches().size(), 1);
 }
 
 } // namespace

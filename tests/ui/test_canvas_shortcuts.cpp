@@ -103,7 +103,7 @@ protected:
                        .id;
         test::mark_workspaces_seeded(m_db);
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->wallpaper().set_clock([this] { return m_now; });
+        m_canvas->painter().wallpaper().set_clock([this] { return m_now; });
         // The canvas shows a workspace that the database does not mark
         // active, as after a switch without the dock.
         m_canvas->switch_workspace(m_shown);
@@ -211,7 +211,7 @@ TEST_P(ApplyWallpaper, StoresTheChoiceAndKeepsTheShownWorkspace)
     EXPECT_EQ(m_canvas->active_workspace().id, m_shown);
     EXPECT_EQ(m_canvas->active_workspace().wallpaper_value, QStringLiteral("#224466"));
     EXPECT_EQ(engine().get_active_workspace().id, m_db_active);
-    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
     EXPECT_EQ(paint(), QColor::fromString("#224466"));
 }
 
@@ -292,14 +292,14 @@ TEST_F(WallpaperRetry, AFailedPictureChosenAgainIsFetchedAtOnce)
     m_canvas->switch_workspace(m_shown);
     paint();
     settle();
-    ASSERT_EQ(m_canvas->wallpaper().fetches_started(), 1);
-    ASSERT_TRUE(m_canvas->wallpaper().failed_retry_after().contains(name));
+    ASSERT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
+    ASSERT_TRUE(m_canvas->painter().wallpaper().failed_retry_after().contains(name));
     // The picture is there now, but the cool-down holds it back.
     for (const char *tier : {"big", "small"})
         m_server.route("/_kz_cdn/w/" + QByteArray(tier) + "/" + name.toUtf8(), 200, test::jpeg_bytes(320, 200),
                        "image/jpeg");
     paint();
-    ASSERT_EQ(m_canvas->wallpaper().fetches_started(), 1);
+    ASSERT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
 
     UserAt<WallpaperSelectionDialog> user([&](WallpaperSelectionDialog &dialog) {
         dialog.type_box()->setCurrentText(QStringLiteral("IMAGE"));
@@ -309,12 +309,12 @@ TEST_F(WallpaperRetry, AFailedPictureChosenAgainIsFetchedAtOnce)
     m_canvas->pickers()._open_wallpaper_dialog();
     paint();
 
-    EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 2);
+    EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 2);
     settle();
     paint();
     settle();
     EXPECT_NE(paint(), QColor::fromString("#0D0F18"));
-    EXPECT_FALSE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_FALSE(m_canvas->painter().cached_pixmap().isNull());
 }
 
 // ---- website shortcuts ----------------------------------------------------------

@@ -49,13 +49,13 @@ protected:
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         // The test starts the watcher itself rather than after 1200 ms.
-        m_canvas->_watcher_init_timer()->stop();
-        QObject::connect(m_canvas->target_sync(), &core::TargetSyncService::target_event, m_canvas.get(),
+        m_canvas->changes()._watcher_init_timer()->stop();
+        QObject::connect(m_canvas->changes().target_sync(), &core::TargetSyncService::target_event, m_canvas.get(),
                          [this](const QString &kind, const QString &old_path, const QString &new_path,
                                 const QVariant &payload) {
                              m_events.append({kind, old_path, new_path, core::sync_payload_of(payload)});
                          });
-        QObject::connect(m_canvas->target_sync(), &core::TargetSyncService::reload_needed, m_canvas.get(),
+        QObject::connect(m_canvas->changes().target_sync(), &core::TargetSyncService::reload_needed, m_canvas.get(),
                          [this] { ++m_reloads; });
     }
 
@@ -116,7 +116,7 @@ protected:
     bool startupReconcileDone()
     {
         const bool done =
-            test::run_events_until([&] { return !m_canvas->target_sync()->reconcile_running(); }, 10000);
+            test::run_events_until([&] { return !m_canvas->changes().target_sync()->reconcile_running(); }, 10000);
         m_events.clear();
         m_reloads = 0;
         return done;
@@ -139,14 +139,14 @@ TEST_F(CanvasTargetSync, AWatcherReportedRenameRetargetsTheIconAndReachesTheNoti
 {
     const QString old_path = makeFile(QStringLiteral("desk/report.txt"));
     const qint64 item = trackOnDesktop(old_path);
-    m_canvas->_start_target_watcher();
+    m_canvas->changes()._start_target_watcher();
     ASSERT_TRUE(startupReconcileDone());
     const QString new_path = m_dir + QStringLiteral("/desk/report-final.txt");
     ASSERT_EQ(std::rename(QFile::encodeName(old_path).constData(), QFile::encodeName(new_path).constData()), 0);
-    const int handled = m_canvas->file_notifier()->handled_events();
+    const int handled = m_canvas->changes().file_notifier()->handled_events();
 
     // What the watcher thread posts for a move it saw as one event.
-    Q_EMIT m_canvas->target_sync()->_sig_raw_event(QStringLiteral("moved"), old_path, new_path,
+    Q_EMIT m_canvas->changes().target_sync()->_sig_raw_event(QStringLiteral("moved"), old_path, new_path,
                                                    QVariantMap{{QStringLiteral("paired"), false}});
 
     ASSERT_TRUE(settled(1));
@@ -156,7 +156,7 @@ TEST_F(CanvasTargetSync, AWatcherReportedRenameRetargetsTheIconAndReachesTheNoti
     EXPECT_EQ(m_events[0].new_path, new_path);
     EXPECT_EQ(m_events[0].payload["layer"], 1);
     EXPECT_EQ(storedTarget(item), new_path);
-    EXPECT_EQ(m_canvas->file_notifier()->handled_events(), handled + 1);
+    EXPECT_EQ(m_canvas->changes().file_notifier()->handled_events(), handled + 1);
     const DraggableDesktopIcon *icon = iconOf(item);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->item().target_path, new_path) << "the icons reloaded onto the new path";
@@ -167,8 +167,8 @@ TEST_F(CanvasTargetSync, AStoppedCanvasServiceAppliesNoLatePost)
     const QString old_path = makeFile(QStringLiteral("desk/a.txt"));
     const qint64 item = trackOnDesktop(old_path);
     const QString new_path = makeFile(QStringLiteral("desk/b.txt"));
-    Q_EMIT m_canvas->target_sync()->_sig_raw_event(QStringLiteral("moved"), old_path, new_path, {});
-    m_canvas->target_sync()->stop();
+    Q_EMIT m_canvas->changes().target_sync()->_sig_raw_event(QStringLiteral("moved"), old_path, new_path, {});
+    m_canvas->changes().target_sync()->stop();
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_events.isEmpty());
     EXPECT_EQ(storedTarget(item), old_path);
@@ -195,15 +195,15 @@ TEST_F(LiveCanvasNotices, ARenameOnDiskIsStoredToastedAndCountedOnTheBell)
     if (!inotifyAvailable())
         GTEST_SKIP() << "no inotify observer can be started here";
     m_canvas->show();
-    m_canvas->file_notifier()->_set_app_state([] { return Qt::ApplicationActive; });
+    m_canvas->changes().file_notifier()->_set_app_state([] { return Qt::ApplicationActive; });
     const QString old_path = makeFile(QStringLiteral("desk/report.txt"));
     trackOnDesktop(old_path);
-    m_canvas->_start_target_watcher();
+    m_canvas->changes()._start_target_watcher();
     ASSERT_TRUE(startupReconcileDone());
     ui::KestruneDock *dock = m_canvas->dock();
     ASSERT_NE(dock, nullptr);
     QList<int> counts;
-    QObject::connect(m_canvas->file_notifier(), &ui::desktop::FileChangeNotifier::history_changed, dock,
+    QObject::connect(m_canvas->changes().file_notifier(), &ui::desktop::FileChangeNotifier::history_changed, dock,
                      [&counts](int count) { counts << count; });
     const qint64 before = m_canvas->engine()->get_unread_or_unresolved_count();
     const QString new_path = m_dir + QStringLiteral("/desk/report-final.txt");
@@ -255,11 +255,11 @@ TEST_P(LiveCanvasTargetSync, AChangeOnDiskReachesTheDatabaseAndTheCanvas)
         trackOnDesktop(makeFile(row.also_tracked));
     const QString new_path = m_dir + QLatin1Char('/') + row.to;
     QDir().mkpath(QFileInfo(new_path).absolutePath());
-    m_canvas->_start_target_watcher();
+    m_canvas->changes()._start_target_watcher();
     ASSERT_TRUE(startupReconcileDone());
     // The watch set is built on the service's pool.
     ASSERT_TRUE(test::run_events_until([&] {
-        return m_canvas->target_sync()->watched_directories().contains(
+        return m_canvas->changes().target_sync()->watched_directories().contains(
             core::_norm_fs_path(QFileInfo(old_path).absolutePath()));
     }));
 

@@ -256,7 +256,7 @@ TEST_P(ToastDismiss, ClosesOnlyTheBoundToast)
     const DismissRow &row = GetParam();
     show_bound(row.shown_id, QString::fromUtf8(row.shown_path));
 
-    EXPECT_EQ(m_canvas->dismiss_toast_for_event(row.asked_id, QString::fromUtf8(row.asked_path)), row.closed);
+    EXPECT_EQ(m_canvas->changes().dismiss_toast_for_event(row.asked_id, QString::fromUtf8(row.asked_path)), row.closed);
     EXPECT_EQ(toast().isVisible(), !row.closed);
 }
 
@@ -276,10 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CanvasToasts, AHiddenToastIsNeverDismissed)
 {
-    EXPECT_FALSE(m_canvas->dismiss_toast_for_event(0, QString()));
+    EXPECT_FALSE(m_canvas->changes().dismiss_toast_for_event(0, QString()));
     show_bound(7, QStringLiteral("/a/f.txt"));
     toast().hide();
-    EXPECT_FALSE(m_canvas->dismiss_toast_for_event(7, QStringLiteral("/a/f.txt")));
+    EXPECT_FALSE(m_canvas->changes().dismiss_toast_for_event(7, QStringLiteral("/a/f.txt")));
 }
 
 TEST_F(CanvasToasts, AfterItsTimeoutTheEventNoLongerDismisses)
@@ -288,7 +288,7 @@ TEST_F(CanvasToasts, AfterItsTimeoutTheEventNoLongerDismisses)
                          {.timeout_ms = 20, .event_id = 7, .event_path = QStringLiteral("/a/f.txt")});
     ASSERT_TRUE(test::run_events_until([this] { return !toast().isVisible(); }, 2000));
     EXPECT_EQ(toast().current_event_id(), 0);
-    EXPECT_FALSE(m_canvas->dismiss_toast_for_event(7, QStringLiteral("/a/f.txt")));
+    EXPECT_FALSE(m_canvas->changes().dismiss_toast_for_event(7, QStringLiteral("/a/f.txt")));
 }
 
 TEST_F(CanvasToasts, AnActionRunsAfterTheHideSoDismissingInsideItFindsNothing)
@@ -298,7 +298,7 @@ TEST_F(CanvasToasts, AnActionRunsAfterTheHideSoDismissingInsideItFindsNothing)
     m_canvas->show_toast(QStringLiteral("t"), QStringLiteral("m"),
                          {.actions = QList<ToastAction>{{QStringLiteral("Undo"), [&] {
                                                              visible_inside = toast().isVisible();
-                                                             dismissed = m_canvas->dismiss_toast_for_event(7);
+                                                             dismissed = m_canvas->changes().dismiss_toast_for_event(7);
                                                          }}},
                           .event_id = 7});
     QPushButton *undo = button(0);

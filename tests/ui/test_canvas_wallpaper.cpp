@@ -69,7 +69,7 @@ protected:
     {
         m_canvas.reset();
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->wallpaper().set_clock([this] { return m_now; });
+        m_canvas->painter().wallpaper().set_clock([this] { return m_now; });
     }
 
     VirtualEngine engine() const { return VirtualEngine(m_db); }
@@ -198,11 +198,11 @@ TEST_P(Resolution, ResolvesOrFetchesAndStoresTheNormalForm)
     // The colour until the picture is decoded (and, before that, fetched).
     EXPECT_EQ(first, kFallback);
     if (row.source == Source::cache) {
-        EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 0);
+        EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 0);
         settle();
         EXPECT_NE(paint(), kFallback);
     } else {
-        EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 1);
+        EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
         settle();
         EXPECT_NE(paint_decoded(), kFallback);
         EXPECT_EQ(requests_for(name), 1);
@@ -214,8 +214,8 @@ TEST_P(Resolution, ResolvesOrFetchesAndStoresTheNormalForm)
     } else {
         EXPECT_EQ(stored(m_workspace), before);
     }
-    EXPECT_TRUE(m_canvas->wallpaper().pending_fetches().isEmpty());
-    EXPECT_EQ(QFileInfo(m_canvas->_cached_pixmap_path()).fileName(), name);
+    EXPECT_TRUE(m_canvas->painter().wallpaper().pending_fetches().isEmpty());
+    EXPECT_EQ(QFileInfo(m_canvas->painter().cached_pixmap_path()).fileName(), name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,8 +247,8 @@ TEST_P(NeverFetched, PaintsTheFallbackAndAsksNoServer)
     show(m_workspace, "IMAGE", GetParam().value.arg(m_dir));
 
     EXPECT_EQ(paint(), kFallback);
-    EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 0);
-    EXPECT_TRUE(m_canvas->wallpaper().pending_fetches().isEmpty());
+    EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 0);
+    EXPECT_TRUE(m_canvas->painter().wallpaper().pending_fetches().isEmpty());
     EXPECT_EQ(m_server.total_requests(), 0);
 }
 
@@ -274,19 +274,19 @@ TEST_F(CanvasWallpaper, RepeatedPaintsStartOneThreadPerName)
 
     for (int paints = 0; paints < 3; ++paints)
         paint();
-    EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 1);
-    EXPECT_EQ(m_canvas->wallpaper().pending_fetches(), QSet<QString>{first});
+    EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
+    EXPECT_EQ(m_canvas->painter().wallpaper().pending_fetches(), QSet<QString>{first});
 
     m_canvas->navigator()._switch_to_workspace(other);
     paint();
     paint();
-    EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 2);
-    EXPECT_EQ(m_canvas->wallpaper().pending_fetches(), (QSet<QString>{first, second}));
+    EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 2);
+    EXPECT_EQ(m_canvas->painter().wallpaper().pending_fetches(), (QSet<QString>{first, second}));
 
     settle();
     EXPECT_EQ(requests_for(first), 1);
     EXPECT_EQ(requests_for(second), 1);
-    EXPECT_TRUE(m_canvas->wallpaper().pending_fetches().isEmpty());
+    EXPECT_TRUE(m_canvas->painter().wallpaper().pending_fetches().isEmpty());
 }
 
 TEST_F(CanvasWallpaper, AFailedFetchWaitsOutItsCoolDown)
@@ -310,11 +310,11 @@ TEST_F(CanvasWallpaper, AFailedFetchWaitsOutItsCoolDown)
     for (const Step &step : steps) {
         step.before();
         EXPECT_EQ(paint(), kFallback) << step.name;
-        EXPECT_EQ(m_canvas->wallpaper().fetches_started(), step.fetches) << step.name;
+        EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), step.fetches) << step.name;
         settle();
-        EXPECT_TRUE(m_canvas->wallpaper().failed_retry_after().contains(name)) << step.name;
+        EXPECT_TRUE(m_canvas->painter().wallpaper().failed_retry_after().contains(name)) << step.name;
     }
-    EXPECT_EQ(m_canvas->wallpaper().failed_retry_after().value(name), 1031.0 + 30.0);
+    EXPECT_EQ(m_canvas->painter().wallpaper().failed_retry_after().value(name), 1031.0 + 30.0);
     EXPECT_EQ(requests_for(name), 3);
     EXPECT_EQ(stored(m_workspace).wallpaper_value, "builtin://" + name);
 }
@@ -345,19 +345,19 @@ TEST_P(ApplyWallpaper, StoresTheChoiceAndForgetsWhatWasResolvedOrFailed)
     show(m_workspace, "IMAGE", "builtin://" + failed);
     paint();
     settle();
-    ASSERT_TRUE(m_canvas->wallpaper().failed_retry_after().contains(failed));
+    ASSERT_TRUE(m_canvas->painter().wallpaper().failed_retry_after().contains(failed));
     const QString own = local_picture("chosen.png");
 
     m_canvas->pickers()._apply_wallpaper("IMAGE", own, row.apply_to_all);
 
-    EXPECT_TRUE(m_canvas->wallpaper().failed_retry_after().isEmpty());
-    EXPECT_TRUE(m_canvas->wallpaper().resolved_paths().isEmpty());
-    EXPECT_TRUE(m_canvas->_cached_pixmap().isNull());
+    EXPECT_TRUE(m_canvas->painter().wallpaper().failed_retry_after().isEmpty());
+    EXPECT_TRUE(m_canvas->painter().wallpaper().resolved_paths().isEmpty());
+    EXPECT_TRUE(m_canvas->painter().cached_pixmap().isNull());
     EXPECT_EQ(m_canvas->active_workspace().wallpaper_value, own);
     EXPECT_EQ(stored(m_workspace).wallpaper_value, own);
     EXPECT_EQ(stored(other).wallpaper_value, row.apply_to_all ? own : QStringLiteral("#123456"));
     EXPECT_NE(paint_decoded(), kFallback);
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), own);
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ApplyWallpaper,
@@ -373,7 +373,7 @@ TEST_F(CanvasWallpaper, ALateResultForAnotherWorkspaceIsStoredButNotPainted)
     store(m_workspace, "IMAGE", own);
     show(fetched, "IMAGE", "/old/place/" + name);
     paint();
-    ASSERT_EQ(m_canvas->wallpaper().fetches_started(), 1);
+    ASSERT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
 
     // The user goes back before the download ends.
     m_canvas->navigator()._switch_to_workspace(m_workspace);
@@ -384,14 +384,14 @@ TEST_F(CanvasWallpaper, ALateResultForAnotherWorkspaceIsStoredButNotPainted)
 
     EXPECT_EQ(stored(fetched).wallpaper_value, "builtin://" + name);
     EXPECT_EQ(m_canvas->active_workspace(), shown);
-    EXPECT_FALSE(m_canvas->_cached_pixmap().isNull());
-    EXPECT_EQ(m_canvas->_cached_pixmap_path(), own);
+    EXPECT_FALSE(m_canvas->painter().cached_pixmap().isNull());
+    EXPECT_EQ(m_canvas->painter().cached_pixmap_path(), own);
 
     // Its first paints find the picture without fetching again.
     m_canvas->navigator()._switch_to_workspace(fetched);
     EXPECT_NE(paint_decoded(), kFallback);
-    EXPECT_EQ(QFileInfo(m_canvas->_cached_pixmap_path()).fileName(), name);
-    EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 1);
+    EXPECT_EQ(QFileInfo(m_canvas->painter().cached_pixmap_path()).fileName(), name);
+    EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
 }
 
 struct NewerChoiceRow
@@ -419,7 +419,7 @@ TEST_P(NewerChoice, IsNotOverwrittenByALateFetch)
     Q_UNUSED(own);
     show(m_workspace, "IMAGE", "builtin://" + name);
     paint();
-    ASSERT_EQ(m_canvas->wallpaper().fetches_started(), 1);
+    ASSERT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
 
     // Chosen while the download runs, as the wallpaper dialog stores it.
     const QString newer = row.value(m_dir);
@@ -430,7 +430,7 @@ TEST_P(NewerChoice, IsNotOverwrittenByALateFetch)
 
     EXPECT_EQ(stored(m_workspace), chosen);
     EXPECT_EQ(m_canvas->active_workspace(), shown);
-    EXPECT_TRUE(m_canvas->wallpaper().pending_fetches().isEmpty());
+    EXPECT_TRUE(m_canvas->painter().wallpaper().pending_fetches().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -475,11 +475,11 @@ TEST_F(CanvasWallpaper, PrewarmsTheFirstEightWorkspacesOnly)
     }
     ASSERT_EQ(engine().list_workspaces().size(), 9);
 
-    m_canvas->wallpaper().prewarm();
+    m_canvas->painter().wallpaper().prewarm();
     settle();
 
     QStringList warmed;
-    for (const KestruneCanvas::WallpaperKey &key : m_canvas->wallpaper().prewarmed_keys()) {
+    for (const KestruneCanvas::WallpaperKey &key : m_canvas->painter().wallpaper().prewarmed_keys()) {
         EXPECT_EQ(std::get<2>(key), 1440);
         EXPECT_EQ(std::get<3>(key), 900);
         warmed << std::get<0>(key);
@@ -499,11 +499,11 @@ TEST_F(CanvasWallpaper, APictureSharedByTwoWorkspacesIsDecodedOnce)
     store(other, "IMAGE", shared);
     const int decodes = cover_decodes_started();
 
-    m_canvas->wallpaper().prewarm();
+    m_canvas->painter().wallpaper().prewarm();
     settle();
 
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
-    ASSERT_EQ(m_canvas->wallpaper().prewarmed_keys().size(), 1);
+    ASSERT_EQ(m_canvas->painter().wallpaper().prewarmed_keys().size(), 1);
 
     // Both workspaces' first paints use it: taken once, then cached.
     for (const qint64 workspace : {m_workspace, other}) {
@@ -511,8 +511,8 @@ TEST_F(CanvasWallpaper, APictureSharedByTwoWorkspacesIsDecodedOnce)
         EXPECT_NE(paint(), kFallback);
     }
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
-    EXPECT_TRUE(m_canvas->wallpaper().prewarmed_keys().isEmpty());
-    EXPECT_EQ(m_canvas->wallpaper().cache_keys().size(), 1);
+    EXPECT_TRUE(m_canvas->painter().wallpaper().prewarmed_keys().isEmpty());
+    EXPECT_EQ(m_canvas->painter().wallpaper().cache_keys().size(), 1);
 }
 
 // The spill folders below the user's cache folder.
@@ -534,10 +534,10 @@ TEST_F(CanvasWallpaper, APictureWarmedForAnotherWorkspaceWaitsOnDisk)
     const qint64 other = add_workspace("Other");
     store(other, "IMAGE", picture);
     const int decodes = cover_decodes_started();
-    m_canvas->wallpaper().prewarm();
+    m_canvas->painter().wallpaper().prewarm();
     settle();
     ASSERT_EQ(cover_decodes_started(), decodes + 1);
-    ASSERT_EQ(m_canvas->wallpaper().prewarmed_keys().size(), 1);
+    ASSERT_EQ(m_canvas->painter().wallpaper().prewarmed_keys().size(), 1);
     const QStringList folders = spill_folders();
     ASSERT_EQ(folders.size(), 1);
     EXPECT_EQ(QDir(folders[0]).entryList(QDir::Files).size(), 1);
@@ -561,9 +561,9 @@ TEST_F(CanvasWallpaper, ImagesPrewarmedForAnotherSizeAreNotUsed)
     // fitted to its 1440 x 900 screen.
     m_canvas->resize(1280, 800);
     store(m_workspace, "IMAGE", local_picture("sized.png", 400, 300));
-    m_canvas->wallpaper().prewarm();
+    m_canvas->painter().wallpaper().prewarm();
     settle();
-    ASSERT_EQ(m_canvas->wallpaper().prewarmed_keys().size(), 1);
+    ASSERT_EQ(m_canvas->painter().wallpaper().prewarmed_keys().size(), 1);
     const int decodes = cover_decodes_started();
 
     m_canvas->navigator()._switch_to_workspace(m_workspace);
@@ -571,10 +571,10 @@ TEST_F(CanvasWallpaper, ImagesPrewarmedForAnotherSizeAreNotUsed)
     EXPECT_NE(paint_decoded(), kFallback);
 
     EXPECT_EQ(cover_decodes_started(), decodes + 1);
-    const QList<KestruneCanvas::WallpaperKey> warm = m_canvas->wallpaper().prewarmed_keys();
+    const QList<KestruneCanvas::WallpaperKey> warm = m_canvas->painter().wallpaper().prewarmed_keys();
     ASSERT_EQ(warm.size(), 1);
     EXPECT_EQ(std::get<2>(warm[0]), 1280);
-    EXPECT_EQ(m_canvas->_cached_pixmap().size(), QSize(1440, 900));
+    EXPECT_EQ(m_canvas->painter().cached_pixmap().size(), QSize(1440, 900));
 }
 
 struct NoPrewarmRow
@@ -602,16 +602,16 @@ TEST_P(NoPrewarm, DecodesAndFetchesNothing)
     m_canvas->resize(row.canvas);
     const int decodes = cover_decodes_started();
 
-    m_canvas->wallpaper().prewarm();
+    m_canvas->painter().wallpaper().prewarm();
     settle();
     // There is no second attempt, even at a size that would do.
     m_canvas->resize(1440, 900);
-    m_canvas->wallpaper().prewarm();
+    m_canvas->painter().wallpaper().prewarm();
     settle();
 
     EXPECT_EQ(cover_decodes_started(), decodes);
-    EXPECT_TRUE(m_canvas->wallpaper().prewarmed_keys().isEmpty());
-    EXPECT_EQ(m_canvas->wallpaper().fetches_started(), 0);
+    EXPECT_TRUE(m_canvas->painter().wallpaper().prewarmed_keys().isEmpty());
+    EXPECT_EQ(m_canvas->painter().wallpaper().fetches_started(), 0);
     EXPECT_EQ(m_server.total_requests(), 0);
 }
 
@@ -630,16 +630,16 @@ TEST_F(CanvasWallpaper, ACanvasGoesWhileItsWorkersRun)
     for (int index = 0; index < 3; ++index)
         store(index == 0 ? m_workspace : add_workspace(QStringLiteral("Big %1").arg(index)), "IMAGE",
               local_picture(QStringLiteral("big%1.jpg").arg(index), 3000, 2000));
-    m_canvas->wallpaper().prewarm();
+    m_canvas->painter().wallpaper().prewarm();
     // The paint's decode worker at a size the pre-warm does not make.
     m_canvas->navigator()._switch_to_workspace(m_workspace);
     m_canvas->resize(1280, 800);
     paint();
-    ASSERT_TRUE(m_canvas->wallpaper().decode_pending());
+    ASSERT_TRUE(m_canvas->painter().wallpaper().decode_pending());
     const qint64 fetching = add_workspace("Fetching");
     show(fetching, "IMAGE", "builtin://" + name);
     paint();
-    ASSERT_EQ(m_canvas->wallpaper().fetches_started(), 1);
+    ASSERT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
 
     // Joins every kind of worker; what they send afterwards reaches nothing.
     m_canvas.reset();

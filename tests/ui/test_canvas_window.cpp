@@ -150,7 +150,7 @@ protected:
         canvas.pickers()._apply_wallpaper(QStringLiteral("IMAGE"), path, false);
         ASSERT_TRUE(test::run_events_until([&] {
             canvas.repaint();
-            return !canvas._cached_pixmap().isNull();
+            return !canvas.painter().cached_pixmap().isNull();
         }));
     }
 
@@ -187,7 +187,7 @@ TEST_F(CanvasWindow, AResolutionChangeResizesOnceOnTheNextTurn)
 
     EXPECT_EQ(canvas.geometry(), bigger);
     EXPECT_EQ(m_resizes.count, 1) << "two signals queue two fits; the second finds nothing to do";
-    EXPECT_TRUE(canvas._cached_pixmap().isNull() || canvas._cached_pixmap().size() == bigger.size())
+    EXPECT_TRUE(canvas.painter().cached_pixmap().isNull() || canvas.painter().cached_pixmap().size() == bigger.size())
         << "the wallpaper scaled for the old size is dropped";
     const ui::KestruneDock &dock = *canvas.dock();
     EXPECT_EQ(dock.x(), std::max(10, (1600 - dock.width()) / 2)) << "the dock is centred on the new screen";

@@ -869,7 +869,7 @@ TEST_F(IconInputOnCanvas, ADropWithTheCentreInAFenceMovesTheItemIntoItsFolder)
     const DesktopItem docs = add_folder(QStringLiteral("Docs"), {400, 100});
     canvas().load_workspace_icons();
     const auto folder = *m_engine->get_virtual_folder(*ui::desktop::parse_item_id(docs.target_path.mid(10)));
-    QPointer<DesktopFenceWidget> fence = canvas()._create_fence_widget(docs, folder);
+    QPointer<DesktopFenceWidget> fence = canvas().fences().create(docs, folder);
     ASSERT_TRUE(fence->isVisible());
     ASSERT_TRUE(fence->geometry().contains(QPoint(551, 254)));
 
@@ -896,7 +896,7 @@ TEST_F(IconInputOnCanvas, AGroupWithAFolderIconShowsTheBorderAndItsFilesDrop)
     const DesktopItem docs = add_folder(QStringLiteral("Docs"), {400, 100});
     canvas().load_workspace_icons();
     const auto folder = *m_engine->get_virtual_folder(*ui::desktop::parse_item_id(docs.target_path.mid(10)));
-    QPointer<DesktopFenceWidget> fence = canvas()._create_fence_widget(docs, folder);
+    QPointer<DesktopFenceWidget> fence = canvas().fences().create(docs, folder);
     icon_of(QStringLiteral("a.txt"))->set_selected(true);
     icon_of(QStringLiteral("Other"))->set_selected(true);
 
@@ -919,7 +919,7 @@ TEST_F(IconInputOnCanvas, AFolderIconGrabbedOverAFenceIsPlacedNotDropped)
     const DesktopItem docs = add_folder(QStringLiteral("Docs"), {400, 100});
     canvas().load_workspace_icons();
     const auto folder = *m_engine->get_virtual_folder(*ui::desktop::parse_item_id(docs.target_path.mid(10)));
-    canvas()._create_fence_widget(docs, folder);
+    canvas().fences().create(docs, folder);
     Pointer(icon_of(QStringLiteral("Other"))).drag({400, 0});
 
     ASSERT_TRUE(stored(other).has_value());
@@ -1065,7 +1065,7 @@ TEST_P(OverlapAdjustment, TheGrabbedIconLeavesOtherIconsAndFences)
         folder.id = 1;
         folder.fence_width = row.fence->width();
         folder.fence_height = row.fence->height();
-        canvas()._create_fence_widget(fence_item, folder);
+        canvas().fences().create(fence_item, folder);
     }
 
     canvas().adjust_icon_if_overlapping(moved);
@@ -1167,7 +1167,7 @@ TEST_P(FenceHighlight, AtMostOneFenceShowsTheDropBorder)
         folder.id = fences.size() + 1;
         folder.fence_width = rect.width();
         folder.fence_height = rect.height();
-        fences << canvas()._create_fence_widget(item, folder);
+        fences << canvas().fences().create(item, folder);
         fences.constLast()->set_drop_hovered(true);
     }
     fences[2]->hide();
@@ -1310,7 +1310,7 @@ TEST_P(FolderDrop, OnlyTheGrabbedIconsCentreDecides)
                                                            QStringLiteral("dragged"), target, 40, 80);
     canvas().load_workspace_icons();
     const qint64 docs_id = *ui::desktop::parse_item_id(docs.target_path.mid(10));
-    canvas()._create_fence_widget(docs, *m_engine->get_virtual_folder(docs_id));
+    canvas().fences().create(docs, *m_engine->get_virtual_folder(docs_id));
     Icon *icon = icon_of(QStringLiteral("dragged"));
     ASSERT_NE(icon, nullptr);
     const QPoint centre = [&] {

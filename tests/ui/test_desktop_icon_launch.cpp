@@ -783,8 +783,8 @@ TEST_F(IconOnCanvas, AnExistingDocumentOpensThroughTheCanvasPlatformAndIsWatched
 
     ASSERT_EQ(m_launcher->starts().size(), 1);
     EXPECT_EQ(m_launcher->starts()[0].arguments, QStringList{document});
-    ASSERT_NE(m_canvas->save_as_monitor(), nullptr);
-    EXPECT_EQ(m_canvas->save_as_monitor()->watches(),
+    ASSERT_NE(m_canvas->changes().save_as_monitor(), nullptr);
+    EXPECT_EQ(m_canvas->changes().save_as_monitor()->watches(),
               (QList<core::SaveAsWatch>{{m_dir, *m_canvas->active_workspace().id, QStringLiteral("report.txt"),
                                          std::nullopt}}));
 }

@@ -66,9 +66,9 @@ TEST_F(DesktopSessionTest, BuildsTheCanvasAsACanvasOnItsOwnIsBuilt)
     EXPECT_TRUE(c.dock()->isVisible());
     EXPECT_EQ(c._rebuild_count(), alone._rebuild_count());
     EXPECT_EQ(c._scheduled_single_shots(), alone._scheduled_single_shots());
-    EXPECT_TRUE(c._watcher_init_timer()->isActive());
-    EXPECT_EQ(c._watcher_init_timer()->interval(), alone._watcher_init_timer()->interval());
-    EXPECT_FALSE(c._watcher_started());
+    EXPECT_TRUE(c.changes()._watcher_init_timer()->isActive());
+    EXPECT_EQ(c.changes()._watcher_init_timer()->interval(), alone.changes()._watcher_init_timer()->interval());
+    EXPECT_FALSE(c.changes()._watcher_started());
 }
 
 struct WireRow
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     Connections, DesktopSessionWiring,
     ::testing::Values(
         WireRow{"bell_count",
-                [](KestruneCanvas &c, qint64) { Q_EMIT c.file_notifier()->journal()->unread_changed(7); },
+                [](KestruneCanvas &c, qint64) { Q_EMIT c.changes().file_notifier()->journal()->unread_changed(7); },
                 [](KestruneCanvas &c, qint64, int) { return c.dock()->changes_badge_count() == 7; }},
         WireRow{"dock_visibility",
                 [](KestruneCanvas &c, qint64) { Q_EMIT c.desktop_visibility_changed(false); },
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](KestruneCanvas &c, qint64 other) { Q_EMIT c.dock()->workspace_switched(other); },
                 [](KestruneCanvas &c, qint64 other, int) { return c.active_workspace().id == other; }},
         WireRow{"reload_after_target_change",
-                [](KestruneCanvas &c, qint64) { Q_EMIT c.target_sync()->reload_needed(); },
+                [](KestruneCanvas &c, qint64) { Q_EMIT c.changes().target_sync()->reload_needed(); },
                 [](KestruneCanvas &c, qint64, int before) { return c._rebuild_count() > before; }},
         WireRow{"dock_workspaces_changed",
                 [](KestruneCanvas &c, qint64) { Q_EMIT c.dock()->workspaces_changed(); },
@@ -127,8 +127,8 @@ TEST_F(DesktopSessionTest, StoppingTwiceLeavesEverythingStopped)
     KestruneCanvas &c = canvas();
     for (int run = 0; run < 2; ++run) {
         DesktopSession::stop(c);
-        EXPECT_FALSE(c._watcher_init_timer()->isActive()) << "run " << run;
-        EXPECT_FALSE(c._watcher_sync_timer()->isActive()) << "run " << run;
+        EXPECT_FALSE(c.changes()._watcher_init_timer()->isActive()) << "run " << run;
+        EXPECT_FALSE(c.changes()._watcher_sync_timer()->isActive()) << "run " << run;
         EXPECT_FALSE(c.dock()->isVisible()) << "run " << run;
     }
 }

@@ -259,7 +259,7 @@ TEST_F(DockGlass, TheFirstBackgroundRendersNoGlassTheDockHasAlready)
     ASSERT_TRUE(own->glass_shows_current_backdrop());
 
     rendered(*m_canvas);
-    EXPECT_EQ(m_canvas->_backdrop_refresh_requests(), 1);
+    EXPECT_EQ(m_canvas->painter()._backdrop_refresh_requests(), 1);
     ASSERT_TRUE(run_events_until([&] {
         QTimer *timer = own->_backdrop_refresh_timer();
         return (!timer || !timer->isActive()) && own->_glass_anim()->state() != QAbstractAnimation::Running;
@@ -270,7 +270,7 @@ TEST_F(DockGlass, TheFirstBackgroundRendersNoGlassTheDockHasAlready)
     m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), kWhiteWall.name());
     m_canvas->switch_workspace(m_work);
     rendered(*m_canvas);
-    EXPECT_EQ(m_canvas->_backdrop_refresh_requests(), 2);
+    EXPECT_EQ(m_canvas->painter()._backdrop_refresh_requests(), 2);
     ASSERT_TRUE(run_events_until([&] { return own->_glass_pm().cacheKey() != before; }));
     EXPECT_TRUE(own->glass_is_light());
 }

@@ -536,8 +536,8 @@ TEST_F(LaunchOnCanvas, AnOpenedDocumentsFolderIsWatchedForThisFolder)
 
     ASSERT_EQ(m_launcher->starts().size(), 1);
     EXPECT_EQ(m_launcher->starts()[0].arguments, QStringList{document});
-    ASSERT_NE(m_canvas->save_as_monitor(), nullptr);
-    EXPECT_EQ(m_canvas->save_as_monitor()->watches(),
+    ASSERT_NE(m_canvas->changes().save_as_monitor(), nullptr);
+    EXPECT_EQ(m_canvas->changes().save_as_monitor()->watches(),
               (QList<core::SaveAsWatch>{{m_dir, m_workspace, QStringLiteral("report.txt"), m_folder_id}}));
 }
 
@@ -549,8 +549,8 @@ TEST_F(LaunchOnCanvas, AProgramIsOpenedButNotWatched)
     m_fence->_launch_item(tool);
 
     EXPECT_EQ(m_launcher->starts().size(), 1);
-    ASSERT_NE(m_canvas->save_as_monitor(), nullptr);
-    EXPECT_TRUE(m_canvas->save_as_monitor()->watches().isEmpty());
+    ASSERT_NE(m_canvas->changes().save_as_monitor(), nullptr);
+    EXPECT_TRUE(m_canvas->changes().save_as_monitor()->watches().isEmpty());
 }
 
 // ------------------------------------------------------------ linking

@@ -273,7 +273,7 @@ protected:
     Fence *on_canvas(const QString &name, int y)
     {
         const core::VirtualFolder vf = folder(name, 300, 200);
-        return m_canvas->_create_fence_widget(place(vf, *m_canvas->active_workspace().id, 100, y), vf);
+        return m_canvas->fences().create(place(vf, *m_canvas->active_workspace().id, 100, y), vf);
     }
 
     static QStringList menu_of(Fence *fence)

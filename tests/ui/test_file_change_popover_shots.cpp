@@ -62,7 +62,7 @@ protected:
         m_canvas->show();
         ASSERT_TRUE(test::run_events_until([this] {
             m_canvas->repaint();
-            return !m_canvas->_cached_pixmap().isNull();
+            return !m_canvas->painter().cached_pixmap().isNull();
         }));
     }
 
@@ -128,7 +128,7 @@ protected:
     QImage open_and_look(const QString &theme)
     {
         ui::styles::set_active_theme(theme);
-        m_popover = std::make_unique<FileChangeHistoryPopover>(m_canvas->file_notifier(), nullptr);
+        m_popover = std::make_unique<FileChangeHistoryPopover>(m_canvas->changes().file_notifier(), nullptr);
         // An empty history lists its empty state.
         m_popover->refresh_events();
         m_popover->move(m_canvas->mapToGlobal(QPoint(150, 60)));

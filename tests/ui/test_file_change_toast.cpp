@@ -44,7 +44,7 @@ protected:
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
         m_canvas->show();
         // The canvas is in front however the test machine's focus lies.
-        m_canvas->file_notifier()->_set_app_state([] { return Qt::ApplicationActive; });
+        m_canvas->changes().file_notifier()->_set_app_state([] { return Qt::ApplicationActive; });
     }
 
     void TearDown() override
@@ -79,7 +79,7 @@ TEST_P(FileChangeToast, AMissingTargetStaysAsAWarningWithItsThreeActions)
     QVariantMap payload;
     payload.insert(QStringLiteral("locations"), locations);
 
-    m_canvas->file_notifier()->handle_sync_event(QStringLiteral("missing"), gone, QString(), payload);
+    m_canvas->changes().file_notifier()->handle_sync_event(QStringLiteral("missing"), gone, QString(), payload);
     test::run_events_for(50);
 
     ASSERT_TRUE(toast().isVisible());

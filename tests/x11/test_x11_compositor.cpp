@@ -180,8 +180,8 @@ protected:
         menu->popup(m_canvas->mapToGlobal(QPoint(120, 200)));
         windows.emplace_back(QStringLiteral("canvas_menu"), menu);
 
-        m_canvas->open_file_changes_popover();
-        windows.emplace_back(QStringLiteral("history_popover"), m_canvas->_history_popover());
+        m_canvas->changes().open_file_changes_popover();
+        windows.emplace_back(QStringLiteral("history_popover"), m_canvas->changes()._history_popover());
 
         DesktopFenceWidget *fence = m_canvas->_fence_widgets().constFirst();
         fence->_show_opacity_popover();

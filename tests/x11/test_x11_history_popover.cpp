@@ -40,7 +40,7 @@ TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
     double now = 1000.0;
 
     KestruneCanvas canvas(db);
-    canvas._set_monotonic_clock([&now] { return now; });
+    canvas.changes()._set_monotonic_clock([&now] { return now; });
     canvas.show();
     ui::KestruneDock *dock = canvas.dock();
     ASSERT_TRUE(wait_until([&] { return dock->isVisible() && dock->btn_changes_bell()->isVisible(); }));
@@ -48,7 +48,7 @@ TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
     test::OtherClient mouse(test::x11_session()->display());
     ASSERT_TRUE(mouse.connected());
     const auto bell_centre = [bell] { return bell->mapToGlobal(bell->rect().center()); };
-    const auto shown = [&canvas] { return canvas._history_popover() && canvas._history_popover()->isVisible(); };
+    const auto shown = [&canvas] { return canvas.changes()._history_popover() && canvas.changes()._history_popover()->isVisible(); };
     // A pointer left resting on the bell by an earlier run is already there
     // when the dock maps, and the first click on it can then get lost: come in
     // from the wallpaper as a user's pointer does.
@@ -57,7 +57,7 @@ TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
 
     mouse.click(bell_centre());
     ASSERT_TRUE(wait_until(shown)) << "a real bell click opens it";
-    ui::desktop::FileChangeHistoryPopover *popover = canvas._history_popover();
+    ui::desktop::FileChangeHistoryPopover *popover = canvas.changes()._history_popover();
     ASSERT_TRUE(wait_until([&] {
         const std::vector<xcb_window_t> order = test::stacking();
         return test::below(order, xcb_window_t(canvas.winId()), xcb_window_t(popover->winId()));

@@ -56,11 +56,11 @@ protected:
         ASSERT_TRUE(m_mouse->connected());
 
         m_canvas = std::make_unique<KestruneCanvas>(m_db);
-        m_canvas->_set_monotonic_clock([this] { return m_now; });
+        m_canvas->changes()._set_monotonic_clock([this] { return m_now; });
         // The file tracking's start-up would put a count on the bell at a
         // moment a busy machine chooses, widening the dock and moving the
         // bell under a click on its way; these tests need no tracking.
-        m_canvas->_watcher_init_timer()->stop();
+        m_canvas->changes()._watcher_init_timer()->stop();
         m_canvas->show();
         ui::KestruneDock *dock = m_canvas->dock();
         // Connected after the canvas: it counts a click the canvas has handled.
@@ -85,7 +85,7 @@ protected:
         const ui::SmoothButton *bell = m_canvas->dock()->btn_changes_bell();
         return bell->mapToGlobal(bell->rect().center());
     }
-    FileChangeHistoryPopover *popover() const { return m_canvas->_history_popover(); }
+    FileChangeHistoryPopover *popover() const { return m_canvas->changes()._history_popover(); }
     bool shown() const { return popover() && popover()->isVisible(); }
 
     // A real click on the bell, waited for until the program has handled it:

@@ -43,18 +43,17 @@ void KestruneCanvas::set_up_window()
 {
     m_active_workspace = m_engine->get_active_workspace();
 
-    m_cached_pixmap = QPixmap();
-    m_cached_pixmap_path.clear();
+    m_painter.forget_picture(true);
 
     connect(this, &KestruneCanvas::_wallpaper_resolved, this,
             core::guard_entry(lcCanvas(), "wallpaper resolved",
                               [this](qint64 ws_id, const QString &fname, const QString &path) {
-                                  m_wallpaper.on_resolved(ws_id, fname, path);
+                                  m_painter.wallpaper().on_resolved(ws_id, fname, path);
                               }));
 
     m_window_fit->configure_window();
     // Sized now: the picture decodes on a worker while the rest is made.
-    start_first_wallpaper_decode();
+    m_painter.start_first_decode();
 
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -87,11 +86,11 @@ KestruneCanvas::~KestruneCanvas()
 {
     // Whatever closing did not stop is stopped now, threads first, so no
     // worker outlives the state it reports to.
-    m_wallpaper.stop_threads();
+    m_painter.wallpaper().stop_threads();
     if (!m_lifecycle->services_stopped())
         m_lifecycle->stop_background_services();
     clear_icon_widgets();
-    delete_retired_widgets();
+    m_retired.delete_all();
     // The dock goes before the services it may still reach through us.
     m_dock.reset();
 }
@@ -112,11 +111,6 @@ void KestruneCanvas::run_later(const char *what, int delay_ms, std::function<voi
         if (self)
             core::guarded(lcCanvas(), what, call);
     });
-}
-
-std::function<void(const QString &, qint64, std::optional<qint64>)> KestruneCanvas::_save_as_callback() const
-{
-    return m_save_as_callback;
 }
 
 const core::Workspace *KestruneCanvas::glass_active_workspace() const

@@ -28,22 +28,22 @@
 // workspace_undo.cpp, item_removal.cpp (removals), workspace_sorter.cpp,
 // workspace_seeder.cpp (starter items), canvas_reload.cpp (switching and
 // rebuilding), workspace_navigator.cpp (navigation), canvas_nav.cpp (the
-// folder window), canvas_paint.cpp (the wallpaper's paint; the rest of it is the
-// CanvasWallpaper part, canvas_wallpaper.h),
+// folder window), canvas_paint.cpp (the paint; the wallpaper under it is the
+// WallpaperPainter part, wallpaper_painter.h),
 // fence_coordinator.cpp and canvas_fences.cpp (the fences),
 // the OutsideItems, CanvasDrops, NewFilePrompt, CanvasContextMenu and
 // ItemPickers parts (outside_items.h, canvas_drops.h, new_file_prompt.h,
 // canvas_context_menu.h, item_pickers.h: adding items from outside),
-// canvas_toasts.cpp, canvas_history.cpp,
-// canvas_relink.cpp and canvas_missing.cpp (toasts, the history popover,
-// the target watcher and relinking) and canvas_geometry.cpp (module
-// functions). Each public block below names its
+// canvas_toasts.cpp (the toast), the CanvasFileChanges part
+// (changes/canvas_file_changes.h: the file-change services, the history
+// popover, the tray link, relinking and the missing clean-up) and
+// canvas_geometry.cpp (module functions). Each public block below names its
 // file.
 //
 // The desktop icons reach the canvas through IconSelection, IconDrops and
 // IconActions, which it implements (canvas_icon_records.cpp answers the
-// narrow calls about their stored items and the dock under a drag), and the
-// dock through DockHost.
+// narrow calls about their stored items and the dock under a drag), the
+// dock through DockHost and the file-change notifier through its part.
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_context_menu.h"
@@ -52,12 +52,14 @@
 #include "ui/desktop/canvas/canvas_key_shortcuts.h"
 #include "ui/desktop/canvas/canvas_undo.h"
 #include "ui/desktop/canvas/canvas_wallpaper.h"
+#include "ui/desktop/canvas/wallpaper_painter.h"
 #include "ui/desktop/canvas/fence_canvas.h"
 #include "ui/desktop/canvas/fence_coordinator.h"
 #include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/canvas/icon_grid.h"
 #include "ui/desktop/canvas/icon_layer.h"
 #include "ui/desktop/canvas/icon_pool.h"
+#include "ui/desktop/canvas/retired_widgets.h"
 #include "ui/desktop/canvas/window_fit.h"
 #include "ui/desktop/canvas/editing_canvas.h"
 #include "ui/desktop/canvas/icon_drop_targets.h"
@@ -69,7 +71,7 @@
 #include "ui/desktop/canvas/new_file_prompt.h"
 #include "ui/desktop/canvas/outside_items.h"
 #include "ui/desktop/fence/fence_host.h"
-#include "ui/desktop/changes/file_change_host.h"
+#include "ui/desktop/changes/canvas_file_changes.h"
 #include "ui/desktop/icon/icon_actions.h"
 #include "ui/desktop/icon/icon_drops.h"
 #include "ui/desktop/icon/icon_selection.h"
@@ -115,6 +117,7 @@ class QShortcut;
 class QSystemTrayIcon;
 class QThread;
 class QTimer;
+class KestruneCanvas;
 
 namespace kestrune::core {
 class BackupManager;
@@ -160,6 +163,9 @@ bool _needs_fit(const QPixmap &pm, int size);
 // device pixel ratio (at least 1), with that ratio.
 QPixmap _fit_icon(const QPixmap &pm, int size);
 
+// What the canvas's file changes ask of it (canvas_file_change_calls.cpp).
+CanvasFileChangeCalls canvas_file_change_calls(KestruneCanvas &canvas);
+
 // ShowToastOptions, the options of KestruneCanvas::show_toast beyond the
 // title and message, lives with the toast in canvas_toast.h.
 
@@ -174,8 +180,6 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::desktop::IconActions,
                        public kestrune::ui::desktop::FenceHost,
                        public kestrune::ui::desktop::FenceCanvas,
-                       public kestrune::ui::desktop::FileChangeHost,
-                       public kestrune::ui::desktop::WallpaperCanvas,
                        public kestrune::ui::desktop::IconPoolHost,
                        public kestrune::ui::desktop::IconGridHost,
                        public kestrune::ui::desktop::EditingCanvas,
@@ -214,37 +218,30 @@ public:
     // The fences on show, their making, columns and opacity.
     kestrune::ui::desktop::FenceCoordinator &fences() { return m_fences; }
     const kestrune::ui::desktop::FenceCoordinator &fences() const { return m_fences; }
-    // The wallpaper behind the paint: resolution, fetches, decoded pictures
-    // and their threads.
-    kestrune::ui::desktop::CanvasWallpaper &wallpaper() { return m_wallpaper; }
-    const kestrune::ui::desktop::CanvasWallpaper &wallpaper() const { return m_wallpaper; }
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
     // The hidden spare icon widgets and the items left without one.
     const kestrune::ui::desktop::IconPool &icon_pool() const { return m_icons; }
-    bool _virtual_desktop_active() const override;
-    bool _is_minimized_to_tray() const override;
-    const QPixmap &_cached_pixmap() const { return m_cached_pixmap; }
+    bool _virtual_desktop_active() const;
+    bool _is_minimized_to_tray() const;
     kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
     // The icons' stored facts and the dock's drop target (canvas_icon_records.cpp).
     kestrune::ui::desktop::IconRecords &icon_records() override;
     std::optional<qint64> dock_drop_target_at(const QPoint &global) override;
     void clear_dock_drop_target() override;
-    const QString &_cached_pixmap_path() const { return m_cached_pixmap_path; }
-    kestrune::core::SaveAsMonitorService *save_as_monitor() const { return m_save_as_monitor.get(); }
-    kestrune::core::TargetSyncService *target_sync() const { return m_target_sync; }
-    kestrune::ui::desktop::FileChangeNotifier *file_notifier() const { return m_file_notifier; }
-    kestrune::ui::desktop::FileChangeHistoryPopover *_history_popover() const;
-    bool _watcher_started() const { return m_watcher_started; }
-    QTimer *_watcher_init_timer() const { return m_watcher_init_timer; }
-    QTimer *_watcher_sync_timer() const { return m_watcher_sync_timer; }
+    // The file-change services, the history popover, the tray link and
+    // relinking (canvas_file_changes.h).
+    kestrune::ui::desktop::CanvasFileChanges &changes() { return m_changes; }
+    // What the editing parts ask of the file changes.
+    kestrune::ui::desktop::FileChangeNotifier *file_notifier() const override { return m_changes.file_notifier(); }
+    void _sync_target_watcher() override { m_changes._sync_target_watcher(); }
     // The in-window shortcuts (canvas_key_shortcuts.h).
     const kestrune::ui::desktop::CanvasShortcuts &shortcuts() const { return m_shortcuts; }
     QRubberBand *_rubber_band() const { return m_icon_layer.band(); }
 
     // ---- CanvasGlassSource ---------------------------------------------
     const Workspace *glass_active_workspace() const override;
-    QPixmap glass_cached_pixmap() const override { return m_cached_pixmap; }
-    QString glass_cached_pixmap_path() const override { return m_cached_pixmap_path; }
+    QPixmap glass_cached_pixmap() const override { return m_painter.cached_pixmap(); }
+    QString glass_cached_pixmap_path() const override { return m_painter.cached_pixmap_path(); }
 
     // ---- construction and global hot keys (canvas_hotkeys.h) -------------
     kestrune::ui::desktop::CanvasHotkeys &hotkeys() const { return *m_hotkeys; }
@@ -333,10 +330,6 @@ public:
     void load_workspace_icons(bool sync_watcher = true) override;
     void _restack_canvas_layers() override;
     DraggableDesktopIcon *_create_icon_widget(const DesktopItem &item, int missing_child_count = 0);
-    DesktopFenceWidget *_create_fence_widget(const DesktopItem &item, const VirtualFolder &vf)
-    {
-        return m_fences.create(item, vf);
-    }
 
     // ---- navigation (workspace_navigator.h) and the folder window (canvas_nav.cpp)
     kestrune::ui::desktop::WorkspaceNavigator &navigator() { return m_navigator; }
@@ -345,25 +338,10 @@ public:
     // (tests of the road that switches without one).
     void _drop_dock();
 
-    // ---- wallpaper painting (canvas_paint.cpp) -------------------------------
-    // Thread-safe: touches no canvas and makes an image, never a pixmap.
-    static std::optional<QImage> _load_scaled_wallpaper_image(const QString &path, int w, int h);
-    // GUI thread: the image above as a pixmap.
-    static std::optional<QPixmap> _load_scaled_wallpaper_pixmap(const QString &path, int w, int h);
-    // (workspace id, wallpaper type, chosen file or the value) of the last paint.
-    using BackgroundKey = std::tuple<qint64, QString, QString>;
-    const std::optional<BackgroundKey> &_last_bg_key() const { return m_last_bg_key; }
-    // How many times a paint asked the dock to refresh its backdrop.
-    int _backdrop_refresh_requests() const { return m_backdrop_refresh_requests; }
-    // Receives a decode worker's result on the GUI thread; a null image is
-    // a picture that gave none.
-    void _on_wallpaper_decoded(const WallpaperKey &key, const QImage &image) override;
-
-    // ---- what the wallpaper asks of the canvas (canvas_paint.cpp) -------------
-    kestrune::core::VirtualEngine &wallpaper_engine() override { return *m_engine; }
-    Workspace &wallpaper_workspace() override { return m_active_workspace; }
-    void wallpaper_fetched() override;
-    void report_wallpaper_resolved(qint64 ws_id, const QString &name, const QString &path) override;
+    // ---- wallpaper painting (wallpaper_painter.h) ------------------------------
+    // The background's paint, its held picture and the wallpaper it owns
+    // (resolution, fetches, decoded pictures and their threads).
+    kestrune::ui::desktop::WallpaperPainter &painter() { return m_painter; }
 
     // ---- fence events (canvas_fences.cpp) ----------------------------------------
     // The fences' own requests (columns, size, opacity) go to fences().
@@ -377,7 +355,7 @@ public:
     kestrune::ui::desktop::OutsideItems &outside_items() { return m_outside_items; }
     // The hosts' calls of it (file changes, the dock, the icons).
     std::optional<DesktopItem> add_external_item_to_workspace(qint64 workspace_id, const QString &target_path,
-                                                              bool skip_dna_check = false) override
+                                                              bool skip_dna_check = false)
     {
         return m_outside_items.add_external_item_to_workspace(workspace_id, target_path, skip_dna_check);
     }
@@ -423,39 +401,18 @@ public:
     // ---- toasts (canvas_toasts.cpp) -------------------------------------------------
     void show_toast(const QString &title, const QString &message,
                     const kestrune::ui::desktop::ShowToastOptions &options = {}) override;
-    bool dismiss_toast_for_event(qint64 event_id = 0, const QString &target_path = QString()) override;
 
-    // ---- tray, history popover, target watcher (canvas_history.cpp) --------------
-    void set_tray_icon(QSystemTrayIcon *tray);
-    void _start_target_watcher();
-    void _sync_target_watcher();
-    // Replaces the monotonic clock (seconds) that the bell's debounce and
-    // the popover read (tests); an empty one restores the steady clock.
-    void _set_monotonic_clock(std::function<double()> clock);
-    // A bell click this soon after the popover closed itself is ignored.
-    static constexpr double BELL_DEBOUNCE_SEC = 0.22;
-
-    // ---- relinking (canvas_relink.cpp) -------------------------------------------
-    void switch_and_flash_item(const QString &target_path, const QString &workspace_name = QString(),
-                               const QString &vf_name = QString()) override;
-    int relink_missing_to_candidate(const QString &old_path, const QString &new_path) override;
-    bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {}) override;
-    bool _maybe_offer_dna_relink(const QString &candidate_path);
-    // Asks whether the missing item of `match` should take `candidate_path`
-    // and relinks it if so; true when it did. Fingerprints nothing.
-    bool _offer_relink_match(const QString &candidate_path, const kestrune::ui::desktop::RelinkMatch &match);
-
-    // ---- uninstalled programs and missing clean-up (canvas_missing.cpp) ----------
-    void handle_uninstalled_app_click(const DesktopItem &item) override;
-    void _cleanup_missing_items_in_workspace();
+    // ---- tray, history popover, target watcher, relinking, missing clean-up ------
+    // These are changes(); the two an icon asks for stay here for it.
+    bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {}) override
+    {
+        return m_changes.locate_and_relink_path(old_path, options);
+    }
+    void handle_uninstalled_app_click(const DesktopItem &item) override { m_changes.handle_uninstalled_app_click(item); }
 
     // ---- beyond the frame ------------------------------------------------
-    QSystemTrayIcon *tray_icon() const;
     // The text of the toast on show, empty when none is showing.
     QString toast_text() const;
-    // The Save-As callback the monitor was given (tests call it from a
-    // thread of their own, as the watcher would).
-    std::function<void(const QString &, qint64, std::optional<qint64>)> _save_as_callback() const;
     // Single shots of the constructor: name -> delay in ms (tests).
     const std::map<QString, int> &_scheduled_single_shots() const { return m_scheduled_single_shots; }
     // Takes the timed calls of the window's recovery (the pins after a show,
@@ -469,15 +426,6 @@ public:
     // How many times the icons and fences were brought in line with the
     // database (a widget kept through a reload no longer tells).
     int _rebuild_count() const { return m_rebuild_count; }
-
-public Q_SLOTS:
-    void on_tray_notification_clicked();
-    void open_file_changes_popover() override;
-    // The rest of what the file-change notifier asks of the canvas.
-    QWidget *file_change_widget() override { return this; }
-    std::optional<bool> dock_shows_virtual_desktop() const override;
-    void reveal_in_explorer(const QString &path) override;
-    void open_recycle_bin() override;
 
 Q_SIGNALS:
     void desktop_visibility_changed(bool visible);
@@ -518,12 +466,9 @@ private:
     void reload_if_more_shows();
     // Makes widgets for the next added items, for one slice of time.
     void show_next_added_items();
-    // Hides and detaches a widget of the last load; it is deleted once
-    // control is back in the main loop (flush_retired_widgets).
-    void retire_widget(QWidget *widget);
+    // Hides and detaches widgets of the last load; they are deleted once
+    // control is back in the main loop (retired_widgets.h).
     void retire_widgets(const QList<QWidget *> &widgets) override;
-    void flush_retired_widgets();
-    void delete_retired_widgets();
 
     // Declared in construction order.
     std::shared_ptr<DatabaseManager> m_db;
@@ -531,9 +476,10 @@ private:
     std::unique_ptr<kestrune::platform::WindowsIntegration> m_win;
     std::unique_ptr<kestrune::core::BackupManager> m_backup_mgr;
     Workspace m_active_workspace;
-    QPixmap m_cached_pixmap;
-    QString m_cached_pixmap_path;
-    kestrune::ui::desktop::CanvasWallpaper m_wallpaper{*this, *this};
+    kestrune::ui::desktop::WallpaperPainter m_painter{
+        *this, m_active_workspace, m_engine, m_dock, [this](qint64 ws_id, const QString &name, const QString &path) {
+            Q_EMIT _wallpaper_resolved(ws_id, name, path);
+        }};
     kestrune::ui::desktop::IconPixmapCache m_icon_pixmap_cache;
     // Made on first use; shared only so that this header needs no more than
     // its name.
@@ -547,8 +493,7 @@ private:
     QList<DesktopItem> m_added_items_to_show;
     bool m_added_items_pending = false;
     bool m_icons_reload_pending = false;
-    QList<QPointer<QWidget>> m_retired_widgets;
-    bool m_retired_flush_pending = false;
+    kestrune::ui::desktop::RetiredWidgets m_retired{*this};
     kestrune::ui::desktop::FenceCoordinator m_fences{this, *this};
     // The selection and the rubber band over m_icon_widgets; its band is
     // the canvas's first child.
@@ -563,15 +508,9 @@ private:
     kestrune::ui::desktop::WorkspaceNavigator m_navigator{*this};
     kestrune::ui::desktop::CanvasShortcuts m_shortcuts;
     kestrune::ui::desktop::KestruneToast *m_toast = nullptr;
-    std::function<void(const QString &, qint64, std::optional<qint64>)> m_save_as_callback;
-    std::unique_ptr<kestrune::core::SaveAsMonitorService> m_save_as_monitor;
-    kestrune::core::TargetSyncService *m_target_sync = nullptr;
-    kestrune::ui::desktop::FileChangeNotifier *m_file_notifier = nullptr;
-    // The popover, held by its base so this header needs only its name.
-    QPointer<QFrame> m_history_popover;
-    bool m_watcher_started = false;
-    QTimer *m_watcher_init_timer = nullptr;
-    QTimer *m_watcher_sync_timer = nullptr;
+    kestrune::ui::desktop::CanvasFileChanges m_changes{
+        {*this, m_engine, m_db, m_active_workspace, m_icon_widgets, m_dock, m_win, m_toast},
+        kestrune::ui::desktop::canvas_file_change_calls(*this)};
     // A top-level window of its own; declared after everything it may call
     // into, so it goes first when the canvas is destroyed, also when the
     // constructor throws after making it.
@@ -583,7 +522,6 @@ private:
     std::unique_ptr<kestrune::ui::desktop::CanvasRelays> m_relays;
     std::unique_ptr<kestrune::ui::desktop::WindowFit> m_window_fit;
 
-    QPointer<QSystemTrayIcon> m_tray;
     std::map<QString, int> m_scheduled_single_shots;
     DeferredRunner m_deferred_runner;
     int m_paint_count = 0;
@@ -601,28 +539,6 @@ private:
     void connect_fence(DesktopFenceWidget *fence) override;
 
     // wallpaper painting
-    // The local picture file to paint for an "IMAGE" value; empty for none.
-    QString choose_wallpaper_file(const QString &value);
-    // Replaces the held pixmap when it is not the chosen file at w x h, from
-    // the tables only; a picture in neither goes to the decode worker.
-    // Whether the chosen picture is held now.
-    bool update_cached_pixmap(const QString &path, int w, int h);
-    void paint_wallpaper(QPainter &painter);
-    void paint_watermark(QPainter &painter) const;
-    // `fade`: the dock cross-fades from the glass it showed before;
-    // `unless_current`: nothing when its glass shows this backdrop already.
-    void request_backdrop_refresh(bool fade = true, bool unless_current = false);
-    // Holds the decoded picture at once when it is the one the first paint
-    // will take.
-    void take_first_picture(const WallpaperKey &key);
-    // Asks the worker for the active workspace's picture at the window's
-    // size before the first paint (see canvas_paint.cpp).
-    void start_first_wallpaper_decode();
-    std::optional<BackgroundKey> m_last_bg_key;
-    int m_backdrop_refresh_requests = 0;
-    // The background key changed while its picture was still decoding: the
-    // dock takes its backdrop again once the picture is painted.
-    bool m_backdrop_waits_for_picture = false;
 
     // adding outside items
     kestrune::ui::desktop::OutsideItems m_outside_items{*this};
@@ -641,11 +557,11 @@ private:
 
     // the item pickers and the wallpaper dialog
     kestrune::ui::desktop::ItemPickers m_pickers{
-        *this, *this, m_active_workspace, m_grid, m_wallpaper,
+        *this, *this, m_active_workspace, m_grid, m_painter.wallpaper(),
         kestrune::ui::desktop::ItemPickerCalls{
-            [this](const QString &path) { return _maybe_offer_dna_relink(path); },
+            [this](const QString &path) { return m_changes._maybe_offer_dna_relink(path); },
             [this] {
-                m_cached_pixmap = QPixmap();
+                m_painter.forget_picture();
                 update();
             }}};
 
@@ -654,9 +570,6 @@ private:
 
     // tray, history popover, target watcher
     // (private helpers and fields of this concern)
-    QPoint _history_popover_target(int width) const;
-    void _mark_history_read(kestrune::ui::desktop::FileChangeHistoryPopover *popover);
-    std::function<double()> m_monotonic_clock;
 
     // relinking
     // (private helpers and fields of this concern)

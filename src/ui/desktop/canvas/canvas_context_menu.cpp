@@ -175,7 +175,7 @@ QMenu *CanvasContextMenu::_build_canvas_context_menu(const QPoint &pos)
                                    core::t(QStringLiteral("canvas.remove_missing_shortcuts"),
                                            QStringLiteral("Remove Missing Shortcuts ({count})"),
                                            {{QStringLiteral("count"), static_cast<int>(missing)}})),
-                   "menu missing clean-up", [this] { m_canvas._cleanup_missing_items_in_workspace(); });
+                   "menu missing clean-up", [this] { m_canvas.changes()._cleanup_missing_items_in_workspace(); });
     }
 
     menu->addSeparator();

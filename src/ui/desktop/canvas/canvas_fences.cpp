@@ -108,7 +108,7 @@ void KestruneCanvas::connect_fence(DesktopFenceWidget *fence)
     // Target sync hears of the fence's new entries even before the watcher
     // has started; the hand-over never fails to its caller.
     connect(fence, &Fence::items_changed, this,
-            core::guard_entry(log, "fence entries changed", [this](qint64) { _sync_target_watcher(); }));
+            core::guard_entry(log, "fence entries changed", [this](qint64) { m_changes._sync_target_watcher(); }));
     connect(fence, &Fence::opacity_changed, this,
             core::guard_entry(log, "fence opacity preview", [this](int pct) { m_fences.apply_opacity(pct); }));
     connect(fence, &Fence::opacity_committed, this,

@@ -13,7 +13,7 @@ ui::desktop::IconRecords &KestruneCanvas::icon_records()
 {
     if (!m_icon_records)
         m_icon_records = std::make_shared<ui::desktop::EngineIconRecords>(m_engine.get(), m_db,
-                                                                         [this] { return m_target_sync; });
+                                                                         [this] { return m_changes.target_sync(); });
     return *m_icon_records;
 }
 

@@ -29,9 +29,9 @@ void KestruneCanvas::_open_virtual_folder_window(qint64 folder_id, const QString
             core::guard_entry(lcCanvas(), "folder window update", [this, folder_id] {
                 m_fences.refresh_if_open(folder_id);
                 load_workspace_icons();
-                _sync_target_watcher();
-                if (m_file_notifier)
-                    m_file_notifier->emit_badge_count();
+                m_changes._sync_target_watcher();
+                if (ui::desktop::FileChangeNotifier *notifier = m_changes.file_notifier())
+                    notifier->emit_badge_count();
             }));
     connect(window, &VirtualFolderWindow::fence_toggled, this,
             core::guard_entry(lcCanvas(), "folder window fence", [this](qint64, bool) { load_workspace_icons(); }));

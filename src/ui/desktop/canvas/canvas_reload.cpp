@@ -8,8 +8,8 @@
 // inside the handlers of the very widgets they change (an icon's rename, a
 // fence's menu) and inside the nested loops of modal windows, so a widget
 // that is retired is hidden and detached at once but deleted only once
-// control is back in the main loop; an icon busy with an event is never
-// reused.
+// control is back in the main loop (retired_widgets.h); an icon busy with
+// an event is never reused.
 
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
@@ -29,7 +29,6 @@
 #include <QHash>
 #include <QRubberBand>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,9 +37,6 @@
 using namespace kestrune;
 
 namespace {
-
-// How often retired widgets are looked at again while a nested loop runs.
-constexpr int kRetiredRetryMs = 50;
 
 const QLatin1String kVirtualFolderType("VIRTUAL_FOLDER");
 
@@ -99,9 +95,8 @@ void KestruneCanvas::switch_workspace(qint64 workspace_id)
         // The next paint chooses and scales the new workspace's picture, and
         // a catalog picture whose fetch failed for another workspace may be
         // fetched again at once.
-        m_cached_pixmap = QPixmap();
-        m_cached_pixmap_path.clear();
-        m_wallpaper.forget_failed_fetches();
+        m_painter.forget_picture(true);
+        m_painter.wallpaper().forget_failed_fetches();
         load_workspace_icons(false);
         update();
     }
@@ -128,8 +123,8 @@ void KestruneCanvas::load_workspace_icons(bool sync_watcher)
         // before the rebuild returns to the event loop either way.
         rebuild_workspace_widgets();
     }
-    if (sync_watcher && m_watcher_started)
-        _sync_target_watcher();
+    if (sync_watcher && m_changes._watcher_started())
+        m_changes._sync_target_watcher();
     // Re-linking the dock to a withdrawn canvas (a reload on the way back
     // from the native desktop or the tray) restacks it against an unmapped
     // sibling, and the window manager then leaves the canvas unmanaged
@@ -255,57 +250,9 @@ void KestruneCanvas::clear_icon_widgets()
     m_fences.retire_all();
 }
 
-void KestruneCanvas::retire_widget(QWidget *widget)
-{
-    retire_widgets({widget});
-}
-
 void KestruneCanvas::retire_widgets(const QList<QWidget *> &widgets)
 {
-    if (widgets.isEmpty())
-        return;
-    // Taking a widget out of the window walks the window's whole focus
-    // chain, so taking out hundreds one by one costs that walk each time.
-    // They go into one holder inside the canvas first (the same window: no
-    // walk), and the holder then leaves the canvas once.
-    auto *holder = new QWidget(this);
-    holder->hide();
-    for (QWidget *widget : widgets) {
-        // Out of the lists already; its later deletion needs nothing of the
-        // canvas, which may be going itself by then.
-        disconnect(widget, &QObject::destroyed, this, nullptr);
-        widget->hide();
-        widget->setParent(holder);
-    }
-    holder->setParent(nullptr);
-    m_retired_widgets << holder;
-    if (!m_retired_flush_pending) {
-        m_retired_flush_pending = true;
-        QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "retired widgets", [this] { flush_retired_widgets(); }));
-    }
-}
-
-void KestruneCanvas::flush_retired_widgets()
-{
-    m_retired_flush_pending = false;
-    // deleteLater is not enough: a deferred delete posted inside a nested
-    // loop runs in that loop, while the method that opened it still holds
-    // the widget. Only the main loop (level 1, or none in a test) is sure
-    // to have no widget method below it.
-    if (QThread::currentThread()->loopLevel() > 1) {
-        m_retired_flush_pending = true;
-        QTimer::singleShot(kRetiredRetryMs, this,
-                           core::guard_entry(lcCanvas(), "retired widgets", [this] { flush_retired_widgets(); }));
-        return;
-    }
-    delete_retired_widgets();
-}
-
-void KestruneCanvas::delete_retired_widgets()
-{
-    const QList<QPointer<QWidget>> retired = std::exchange(m_retired_widgets, {});
-    for (const QPointer<QWidget> &widget : retired)
-        delete widget.data();
+    m_retired.retire(widgets);
 }
 
 // ---- layers ----------------------------------------------------------------

@@ -24,7 +24,7 @@ void KestruneCanvas::resizeEvent(QResizeEvent *event)
     core::guarded(lcCanvas(), "canvas resize", [this] {
         // The painted wallpaper was scaled to the old size; the next paint
         // scales it again.
-        m_cached_pixmap = QPixmap();
+        m_painter.forget_picture();
         // A resize during construction comes before the dock and the toast.
         if (m_dock)
             m_dock->reposition_in_parent();

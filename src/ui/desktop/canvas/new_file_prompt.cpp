@@ -50,7 +50,7 @@ void NewFilePrompt::watch_source_folder_for_save_as(const QString &folder, qint6
                                                     const QString &original_filename,
                                                     std::optional<qint64> virtual_folder_id)
 {
-    core::SaveAsMonitorService *monitor = m_canvas.save_as_monitor();
+    core::SaveAsMonitorService *monitor = m_canvas.changes().save_as_monitor();
     if (!monitor)
         return;
     // The monitor refuses folders on another machine, on network file

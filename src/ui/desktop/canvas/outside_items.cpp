@@ -82,7 +82,7 @@ bool OutsideItems::offer_unclaimed_match(const QString &candidate, const QList<R
     for (const RelinkMatch &match : matches) {
         if (relinked.contains(match.missing_target))
             continue;
-        const bool done = m_canvas._offer_relink_match(candidate, match);
+        const bool done = m_canvas.changes()._offer_relink_match(candidate, match);
         if (done)
             relinked.insert(match.missing_target);
         return done;
@@ -103,7 +103,7 @@ OutsideItems::add_external_item_to_workspace(qint64 workspace_id, const QString 
     // here can still take the place of a missing item.
     if (!skip_dna_check) {
         const QPointer<KestruneCanvas> self(&m_canvas);
-        const bool relinked = m_canvas._maybe_offer_dna_relink(*canonical);
+        const bool relinked = m_canvas.changes()._maybe_offer_dna_relink(*canonical);
         if (!self || relinked)
             return std::nullopt;
     }
@@ -143,8 +143,8 @@ void OutsideItems::_schedule_watcher_sync(int delay_ms)
 {
     // Before the first start there is nothing to hand over: the start
     // itself synchronises.
-    QTimer *timer = m_canvas._watcher_sync_timer();
-    if (!m_canvas._watcher_started() || !timer)
+    QTimer *timer = m_canvas.changes()._watcher_sync_timer();
+    if (!m_canvas.changes()._watcher_started() || !timer)
         return;
     // Restarting a running single shot moves its time-out, so a burst of
     // requests ends in one hand-over after the last of them.

@@ -57,7 +57,7 @@ OutsideItems::SentItem OutsideItems::add_sent_item(qint64 workspace_id, const QS
         return {};
     // As for any outside path: a missing item may take it over instead.
     const QPointer<KestruneCanvas> self(&m_canvas);
-    const bool relinked = m_canvas._maybe_offer_dna_relink(*canonical);
+    const bool relinked = m_canvas.changes()._maybe_offer_dna_relink(*canonical);
     if (!self || relinked)
         return {};
 

@@ -2,8 +2,9 @@
 
 // What the file-change notifier needs of the canvas: the state that tells
 // whether a toast would be seen, the toast itself, and the canvas
-// operations that change notices and their actions call. The canvas
-// implements it; tests put a recording host in its place, and a notifier
+// operations that change notices and their actions call. The canvas's file
+// changes (canvas_file_changes.h) implement it; tests put a recording host
+// in its place, and a notifier
 // without a host still stores, logs and counts every change.
 
 #include "base/models.h"

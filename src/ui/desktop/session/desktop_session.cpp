@@ -80,30 +80,32 @@ void DesktopSession::build_services(::KestruneCanvas &canvas)
     // signal, which reaches the canvas queued on the GUI thread. The guard
     // drops a report that comes after the canvas is gone (a copy of the
     // callback kept elsewhere); the monitor itself is joined before that.
-    canvas.m_save_as_callback = [self = QPointer<::KestruneCanvas>(&canvas)](
+    CanvasFileChanges &changes = canvas.m_changes;
+    changes.m_save_as_callback = [self = QPointer<::KestruneCanvas>(&canvas)](
                                     const QString &path, qint64 workspace_id, std::optional<qint64> virtual_folder_id) {
         const qint64 folder = virtual_folder_id && *virtual_folder_id ? *virtual_folder_id : 0;
         if (::KestruneCanvas *target = self.data())
             Q_EMIT target->sig_new_file_saved(path, workspace_id, folder);
     };
-    canvas.m_save_as_monitor = std::make_unique<core::SaveAsMonitorService>(canvas.m_save_as_callback);
+    changes.m_save_as_monitor = std::make_unique<core::SaveAsMonitorService>(changes.m_save_as_callback);
 
-    canvas.m_target_sync = new core::TargetSyncService(canvas.m_engine.get(), 300, 2.5, &canvas);
-    canvas.m_file_notifier = new FileChangeNotifier(canvas.m_db, canvas.m_engine.get(), &canvas, &canvas);
-    canvas.m_history_popover = nullptr;
+    changes.m_target_sync = new core::TargetSyncService(canvas.m_engine.get(), 300, 2.5, &canvas);
+    changes.m_file_notifier = new FileChangeNotifier(canvas.m_db, canvas.m_engine.get(), &changes, &canvas);
+    changes.m_history_popover = nullptr;
 
-    canvas.m_watcher_started = false;
-    canvas.m_watcher_init_timer = new QTimer(&canvas);
-    canvas.m_watcher_init_timer->setSingleShot(true);
-    canvas.m_watcher_sync_timer = new QTimer(&canvas);
-    canvas.m_watcher_sync_timer->setSingleShot(true);
+    changes.m_watcher_started = false;
+    changes.m_watcher_init_timer = new QTimer(&canvas);
+    changes.m_watcher_init_timer->setSingleShot(true);
+    changes.m_watcher_sync_timer = new QTimer(&canvas);
+    changes.m_watcher_sync_timer->setSingleShot(true);
 }
 
 void DesktopSession::wire_services(::KestruneCanvas &canvas)
 {
     ::KestruneCanvas *c = &canvas;
-    FileChangeNotifier *notifier = canvas.m_file_notifier;
-    core::TargetSyncService *sync = canvas.m_target_sync;
+    CanvasFileChanges *changes = &canvas.m_changes;
+    FileChangeNotifier *notifier = changes->m_file_notifier;
+    core::TargetSyncService *sync = changes->m_target_sync;
 
     QObject::connect(c, &::KestruneCanvas::sig_new_file_saved, c,
                      core::guard_entry(lcCanvas(), "new file saved", [c](const QString &path, qint64 ws, qint64 vf) {
@@ -114,10 +116,10 @@ void DesktopSession::wire_services(::KestruneCanvas &canvas)
                      &core::FileChangeJournal::handle_sync_event);
     QObject::connect(sync, &core::TargetSyncService::reload_needed, c,
                      core::guard_entry(lcCanvas(), "reload after target change", [c] { c->load_workspace_icons(); }));
-    QObject::connect(canvas.m_watcher_init_timer, &QTimer::timeout, c,
-                     core::guard_entry(lcCanvas(), "target watcher start", [c] { c->_start_target_watcher(); }));
-    QObject::connect(canvas.m_watcher_sync_timer, &QTimer::timeout, c,
-                     core::guard_entry(lcCanvas(), "target watcher sync", [c] { c->_sync_target_watcher(); }));
+    QObject::connect(changes->m_watcher_init_timer, &QTimer::timeout, c,
+                     core::guard_entry(lcCanvas(), "target watcher start", [changes] { changes->_start_target_watcher(); }));
+    QObject::connect(changes->m_watcher_sync_timer, &QTimer::timeout, c,
+                     core::guard_entry(lcCanvas(), "target watcher sync", [changes] { changes->_sync_target_watcher(); }));
 }
 
 void DesktopSession::build_dock(::KestruneCanvas &canvas)
@@ -145,10 +147,10 @@ void DesktopSession::wire_dock(::KestruneCanvas &canvas)
     QObject::connect(dock, &KestruneDock::close_requested, c,
                      core::guard_entry(lcCanvas(), "dock close", [c] { c->m_states->minimize_to_tray(); }));
     QObject::connect(dock, &KestruneDock::changes_bell_clicked, c,
-                     core::guard_entry(lcCanvas(), "dock bell", [c] { c->open_file_changes_popover(); }));
+                     core::guard_entry(lcCanvas(), "dock bell", [c] { c->m_changes.open_file_changes_popover(); }));
     QObject::connect(dock, &KestruneDock::fence_opacity_changed, c,
                      core::guard_entry(lcCanvas(), "dock fence opacity", [c](int pct) { c->m_fences.apply_opacity(pct); }));
-    QObject::connect(canvas.m_file_notifier->journal(), &core::FileChangeJournal::unread_changed, dock,
+    QObject::connect(canvas.m_changes.m_file_notifier->journal(), &core::FileChangeJournal::unread_changed, dock,
                      core::guard_entry(lcCanvas(), "bell count",
                                        [dock](int count) { dock->set_changes_badge_count(count); }));
     QObject::connect(c, &::KestruneCanvas::desktop_visibility_changed, dock,
@@ -161,7 +163,7 @@ void DesktopSession::start(::KestruneCanvas &canvas)
     canvas.setMouseTracking(true);
 
     canvas.load_workspace_icons();
-    canvas.m_file_notifier->emit_badge_count();
+    canvas.m_changes.m_file_notifier->emit_badge_count();
 
     canvas.m_dock->show();
     canvas.m_dock->raise();
@@ -170,14 +172,14 @@ void DesktopSession::start(::KestruneCanvas &canvas)
     // every tracked item on this thread, and after a load longer than the
     // delay it would run first thing in the event loop, ahead of the first
     // paint and of a launch's request waiting in the channel.
-    canvas.m_watcher_init_timer->start(kWatcherStartMs);
+    canvas.m_changes.m_watcher_init_timer->start(kWatcherStartMs);
 
     ::KestruneCanvas *c = &canvas;
     canvas.schedule_single_shot(QStringLiteral("_sync_explorer_menu"), kExplorerMenuMs,
                                 [c] { c->m_relays->sync_explorer_menu(); });
     if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))
         canvas.schedule_single_shot(QStringLiteral("_prewarm_workspace_wallpapers_async"), kPrewarmMs,
-                                    [c] { c->wallpaper().prewarm(); });
+                                    [c] { c->m_painter.wallpaper().prewarm(); });
 
     canvas.m_hotkeys->register_afresh();
 }

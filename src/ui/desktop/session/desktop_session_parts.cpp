@@ -38,7 +38,7 @@ void DesktopSession::build_window_parts(::KestruneCanvas &canvas)
                 [c](qint64 workspace_id) {
                     if (std::optional<core::Workspace> workspace = c->m_engine->get_workspace(workspace_id)) {
                         c->m_active_workspace = *workspace;
-                        c->m_cached_pixmap = QPixmap();
+                        c->m_painter.forget_picture();
                         c->load_workspace_icons(false);
                         c->update();
                     }
@@ -48,8 +48,7 @@ void DesktopSession::build_window_parts(::KestruneCanvas &canvas)
                 [c] {
                     if (c->m_toast->isVisible())
                         c->m_toast->hide();
-                    if (c->m_history_popover && c->m_history_popover->isVisible())
-                        c->m_history_popover->hide();
+                    c->m_changes.hide_history_popover();
                 },
             .clear_selection =
                 [c] {

@@ -55,29 +55,29 @@ void DesktopSession::stop(::KestruneCanvas &canvas)
             c->m_toast->hide();
     });
     run_session_stop_step(fault, "stop: history popover", [c] {
-        if (c->m_history_popover)
-            c->m_history_popover->hide();
+        if (c->m_changes.m_history_popover)
+            c->m_changes.m_history_popover->hide();
     });
     run_session_stop_step(fault, "stop: dock", [c] {
         if (c->m_dock)
             c->m_dock->close();
     });
     run_session_stop_step(fault, "stop: Save-As monitor", [c] {
-        if (c->m_save_as_monitor)
-            c->m_save_as_monitor->stop();
+        if (c->m_changes.m_save_as_monitor)
+            c->m_changes.m_save_as_monitor->stop();
     });
     run_session_stop_step(fault, "stop: target watcher start", [c] {
-        if (c->m_watcher_init_timer)
-            c->m_watcher_init_timer->stop();
+        if (c->m_changes.m_watcher_init_timer)
+            c->m_changes.m_watcher_init_timer->stop();
         // A pending sync would start watching again behind a closed canvas.
-        if (c->m_watcher_sync_timer)
-            c->m_watcher_sync_timer->stop();
+        if (c->m_changes.m_watcher_sync_timer)
+            c->m_changes.m_watcher_sync_timer->stop();
     });
     run_session_stop_step(fault, "stop: target sync", [c] {
-        if (c->m_target_sync)
-            c->m_target_sync->stop();
+        if (c->m_changes.m_target_sync)
+            c->m_changes.m_target_sync->stop();
     });
-    run_session_stop_step(fault, "stop: wallpaper threads", [c] { c->wallpaper().stop_threads(); });
+    run_session_stop_step(fault, "stop: wallpaper threads", [c] { c->m_painter.wallpaper().stop_threads(); });
 }
 
 } // namespace kestrune::ui::desktop

@@ -1,6 +1,6 @@
 // Uninstalled programs and the clean-up of missing shortcuts.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/changes/canvas_file_changes.h"
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -8,9 +8,13 @@
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/prompts.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QWidget>
 
-using namespace kestrune;
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
+
+namespace kestrune::ui::desktop {
 
 namespace {
 
@@ -24,13 +28,13 @@ bool auto_remove_uninstalled_apps(core::DatabaseManager &db)
 
 } // namespace
 
-void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &item)
+void CanvasFileChanges::handle_uninstalled_app_click(const core::DesktopItem &item)
 {
     const QString target = item.target_path;
-    if (m_file_notifier && auto_remove_uninstalled_apps(*m_db)) {
+    if (m_file_notifier && auto_remove_uninstalled_apps(*m_needs.db)) {
         // Handled as if target sync had found the program gone: the notifier
         // removes its items with an undo, or leaves a silenced target alone.
-        const QVariantMap payload{{QStringLiteral("locations"), m_engine->get_item_locations(target).to_variant_map()}};
+        const QVariantMap payload{{QStringLiteral("locations"), m_needs.engine->get_item_locations(target).to_variant_map()}};
         m_file_notifier->handle_sync_event(QStringLiteral("app_uninstalled"), target, QString(), payload);
         return;
     }
@@ -42,9 +46,9 @@ void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &item)
         {core::t(QStringLiteral("sync.btn_keep"), QStringLiteral("Keep")), QMessageBox::AcceptRole},
     };
     // The choice box shows its text as plain text: the name is a file's.
-    const QPointer<KestruneCanvas> self(this);
+    const QPointer<QWidget> self(&m_needs.canvas);
     const ui::ChoiceAnswer answer = ui::prompts().choice(
-        this, QMessageBox::Warning,
+        &m_needs.canvas, QMessageBox::Warning,
         core::t(QStringLiteral("sync.app_uninstalled_title"), QStringLiteral("Program May Be Uninstalled")),
         core::t(QStringLiteral("sync.app_uninstalled_msg"),
                 QStringLiteral("{name} can't be found \u2014 it may have been uninstalled."),
@@ -57,8 +61,8 @@ void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &item)
     switch (*answer.choice) {
     case Remove:
         if (item.id) {
-            m_engine->resolve_file_change_events_for_path(target);
-            m_removal._on_item_deleted(*item.id);
+            m_needs.engine->resolve_file_change_events_for_path(target);
+            m_calls.remove_item(*item.id);
         }
         break;
     case Locate:
@@ -70,7 +74,7 @@ void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &item)
         break;
     case Keep:
         // Only the notices are silenced: opening the icon asks again.
-        m_engine->silence_missing_item(target);
+        m_needs.engine->silence_missing_item(target);
         if (m_file_notifier)
             m_file_notifier->emit_badge_count();
         break;
@@ -79,17 +83,17 @@ void KestruneCanvas::handle_uninstalled_app_click(const DesktopItem &item)
     }
 }
 
-void KestruneCanvas::_cleanup_missing_items_in_workspace()
+void CanvasFileChanges::_cleanup_missing_items_in_workspace()
 {
-    if (!m_active_workspace.id)
+    if (!m_needs.workspace.id)
         return;
-    const core::MissingRemoval removed = m_engine->remove_missing_items_in_workspace(*m_active_workspace.id);
+    const core::MissingRemoval removed = m_needs.engine->remove_missing_items_in_workspace(*m_needs.workspace.id);
     const qint64 total = removed.desktop_count + removed.link_count;
-    load_workspace_icons();
+    m_calls.load_workspace_icons(true);
     if (m_file_notifier)
         m_file_notifier->emit_badge_count();
     if (total > 0) {
-        ui::desktop::ShowToastOptions options;
+        ShowToastOptions options;
         options.timeout_ms = 5000;
         options.severity = QStringLiteral("info");
         show_toast(QStringLiteral("Cleaned Up Missing Shortcuts"),
@@ -97,3 +101,5 @@ void KestruneCanvas::_cleanup_missing_items_in_workspace()
                    options);
     }
 }
+
+} // namespace kestrune::ui::desktop

@@ -1,13 +1,13 @@
 // The tray link and the file-change history popover under the dock's bell,
 // and the hand-over of tracked targets to target sync.
 
-#include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_lifecycle.h"
+#include "ui/desktop/changes/canvas_file_changes.h"
 
 #include "base/blackbox.h"
 #include "core/engine.h"
 #include "base/entry_guard.h"
 #include "core/target_sync.h"
+#include "core/watcher.h"
 #include "base/textnum.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/changes/file_change_ui.h"
@@ -15,16 +15,20 @@
 #include "ui/smooth_button.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
-using namespace kestrune;
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
+
+namespace kestrune::ui::desktop {
 
 namespace {
 
@@ -43,52 +47,58 @@ double since_hide_ms(double last, double now)
 
 } // namespace
 
-QSystemTrayIcon *KestruneCanvas::tray_icon() const
+CanvasFileChanges::CanvasFileChanges(CanvasFileChangeNeeds needs, CanvasFileChangeCalls calls)
+    : m_needs(needs)
+    , m_calls(std::move(calls))
+{
+}
+
+// Out of line: the monitor's type is complete here.
+CanvasFileChanges::~CanvasFileChanges() = default;
+
+QSystemTrayIcon *CanvasFileChanges::tray_icon() const
 {
     return m_tray;
 }
 
-void KestruneCanvas::set_tray_icon(QSystemTrayIcon *tray)
+void CanvasFileChanges::set_tray_icon(QSystemTrayIcon *tray)
 {
     m_tray = tray;
     if (m_file_notifier)
         m_file_notifier->set_tray_icon(tray);
 }
 
-void KestruneCanvas::on_tray_notification_clicked()
+void CanvasFileChanges::on_tray_notification_clicked()
 {
     // Linux notification servers do not all report message clicks; this
     // stays callable directly so the same path serves any fallback.
-    switch_to_virtual_desktop();
-    show();
-    raise();
-    activateWindow();
+    m_calls.bring_back();
     open_file_changes_popover();
 }
 
-void KestruneCanvas::_set_monotonic_clock(std::function<double()> clock)
+void CanvasFileChanges::_set_monotonic_clock(std::function<double()> clock)
 {
     m_monotonic_clock = std::move(clock);
     if (auto *popover = _history_popover())
         popover->set_clock(m_monotonic_clock);
 }
 
-void KestruneCanvas::open_file_changes_popover()
+void CanvasFileChanges::open_file_changes_popover()
 {
     if (!m_file_notifier)
         return;
     const std::function<double()> clock =
-        m_monotonic_clock ? m_monotonic_clock : std::function<double()>(ui::desktop::steady_seconds);
-    ui::desktop::FileChangeHistoryPopover *popover = _history_popover();
+        m_monotonic_clock ? m_monotonic_clock : std::function<double()>(steady_seconds);
+    FileChangeHistoryPopover *popover = _history_popover();
     if (!popover) {
-        QWidget *parent = m_dock.get();
-        popover = new ui::desktop::FileChangeHistoryPopover(m_file_notifier, parent, clock);
+        QWidget *parent = m_needs.dock.get();
+        popover = new FileChangeHistoryPopover(m_file_notifier, parent, clock);
         // Without a dock nothing owns the window; it goes with the canvas.
         if (!parent)
-            connect(this, &QObject::destroyed, popover, [popover] { delete popover; });
+            QObject::connect(&m_needs.canvas, &QObject::destroyed, popover, [popover] { delete popover; });
         m_history_popover = popover;
     }
-    popover->set_anchor_button(m_dock ? m_dock->btn_changes_bell() : nullptr);
+    popover->set_anchor_button(m_needs.dock ? m_needs.dock->btn_changes_bell() : nullptr);
 
     const bool visible = popover->isVisible();
     const double last = popover->_last_hide_monotonic();
@@ -120,12 +130,12 @@ void KestruneCanvas::open_file_changes_popover()
     _mark_history_read(popover);
 }
 
-void KestruneCanvas::_mark_history_read(ui::desktop::FileChangeHistoryPopover *popover)
+void CanvasFileChanges::_mark_history_read(FileChangeHistoryPopover *popover)
 {
     // The list was just rebuilt; the history_changed of the badge update
     // must not rebuild it again. Reset also when a step fails.
     popover->set_suppress_live_refresh(true);
-    const QPointer<ui::desktop::FileChangeHistoryPopover> guard(popover);
+    const QPointer<FileChangeHistoryPopover> guard(popover);
     const auto reset = qScopeGuard([guard] {
         if (guard)
             guard->set_suppress_live_refresh(false);
@@ -135,22 +145,23 @@ void KestruneCanvas::_mark_history_read(ui::desktop::FileChangeHistoryPopover *p
     m_file_notifier->emit_badge_count();
 }
 
-QPoint KestruneCanvas::_history_popover_target(int width) const
+QPoint CanvasFileChanges::_history_popover_target(int width) const
 {
-    const QScreen *screen = m_dock ? m_dock->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : geometry();
+    const KestruneDock *dock = m_needs.dock.get();
+    const QScreen *screen = dock ? dock->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : m_needs.canvas.geometry();
     std::optional<QPoint> anchor;
-    if (m_dock) {
-        const QWidget *bell = m_dock->btn_changes_bell();
+    if (dock) {
+        const QWidget *bell = dock->btn_changes_bell();
         if (bell && bell->isVisible())
             anchor = bell->mapToGlobal(QPoint(bell->width() / 2, bell->height() + kPopoverGap));
         else
-            anchor = m_dock->mapToGlobal(QPoint(m_dock->width() / 2, m_dock->height() + kPopoverGap));
+            anchor = dock->mapToGlobal(QPoint(dock->width() / 2, dock->height() + kPopoverGap));
     }
-    return ui::desktop::history_popover_position(area, width, anchor);
+    return history_popover_position(area, width, anchor);
 }
 
-void KestruneCanvas::_start_target_watcher()
+void CanvasFileChanges::_start_target_watcher()
 {
     m_watcher_started = true;
     _sync_target_watcher();
@@ -164,10 +175,10 @@ void KestruneCanvas::_start_target_watcher()
     }
 }
 
-void KestruneCanvas::_sync_target_watcher()
+void CanvasFileChanges::_sync_target_watcher()
 {
     // A sync re-arms a stopped service: a closed canvas watches nothing.
-    if (!m_target_sync || m_lifecycle->services_stopped())
+    if (!m_target_sync || m_calls.services_stopped())
         return;
     try {
         // Read and looked up on the service's pool: with thousands of
@@ -179,26 +190,70 @@ void KestruneCanvas::_sync_target_watcher()
     }
 }
 
-ui::desktop::FileChangeHistoryPopover *KestruneCanvas::_history_popover() const
+FileChangeHistoryPopover *CanvasFileChanges::_history_popover() const
 {
-    return static_cast<ui::desktop::FileChangeHistoryPopover *>(m_history_popover.data());
+    return static_cast<FileChangeHistoryPopover *>(m_history_popover.data());
 }
 
-std::optional<bool> KestruneCanvas::dock_shows_virtual_desktop() const
+void CanvasFileChanges::hide_history_popover()
 {
-    if (!m_dock)
+    if (m_history_popover && m_history_popover->isVisible())
+        m_history_popover->hide();
+}
+
+std::optional<bool> CanvasFileChanges::dock_shows_virtual_desktop() const
+{
+    if (!m_needs.dock)
         return std::nullopt;
-    return m_dock->is_virtual_desktop_visible();
+    return m_needs.dock->is_virtual_desktop_visible();
 }
 
-void KestruneCanvas::reveal_in_explorer(const QString &path)
+void CanvasFileChanges::reveal_in_explorer(const QString &path)
 {
-    if (m_win)
-        m_win->reveal_in_explorer(path);
+    if (m_needs.win)
+        m_needs.win->reveal_in_explorer(path);
 }
 
-void KestruneCanvas::open_recycle_bin()
+void CanvasFileChanges::open_recycle_bin()
 {
-    if (m_win)
-        m_win->open_recycle_bin();
+    if (m_needs.win)
+        m_needs.win->open_recycle_bin();
 }
+
+std::optional<core::DesktopItem> CanvasFileChanges::add_external_item_to_workspace(qint64 workspace_id,
+                                                                                 const QString &target_path,
+                                                                                 bool skip_dna_check)
+{
+    return m_calls.add_external_item(workspace_id, target_path, skip_dna_check);
+}
+
+// ---- the toast ------------------------------------------------------------------
+
+void CanvasFileChanges::show_toast(const QString &title, const QString &message, const ShowToastOptions &options)
+{
+    m_calls.show_toast(title, message, options);
+}
+
+bool CanvasFileChanges::dismiss_toast_for_event(qint64 event_id, const QString &target_path)
+{
+    KestruneToast *toast = m_needs.toast;
+    // Shown, not merely visible: a toast on a canvas that is hidden as a
+    // whole lost its binding when it was hidden with it.
+    if (!toast || toast->isHidden())
+        return false;
+    if (event_id != 0 && event_id == toast->current_event_id()) {
+        toast->hide();
+        return true;
+    }
+    // A non-zero id that does not match still falls through to the path.
+    if (target_path.isEmpty())
+        return false;
+    const QString wanted = normalize_event_path(target_path);
+    const QString bound = toast->current_event_path();
+    if (bound.isEmpty() || bound != wanted)
+        return false;
+    toast->hide();
+    return true;
+}
+
+} // namespace kestrune::ui::desktop

@@ -3,7 +3,7 @@
 // workspace. Every relink the user makes ends in
 // relink_missing_to_candidate.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/changes/canvas_file_changes.h"
 
 #include "core/canonical_path.h"
 #include "core/database.h"
@@ -24,9 +24,13 @@
 #include "ui/prompts.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QWidget>
 
-using namespace kestrune;
+Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
+
+namespace kestrune::ui::desktop {
 
 namespace {
 
@@ -47,11 +51,11 @@ QString normalise_picked_path(const QString &path)
 
 // ---- showing an item on its workspace ---------------------------------------
 
-void KestruneCanvas::switch_and_flash_item(const QString &target_path, const QString &workspace_name,
+void CanvasFileChanges::switch_and_flash_item(const QString &target_path, const QString &workspace_name,
                                            const QString &vf_name)
 {
     const QString key = core::duplicate_key(textnum::strip(target_path));
-    const QList<core::Workspace> workspaces = m_engine->list_workspaces();
+    const QList<core::Workspace> workspaces = m_needs.engine->list_workspaces();
 
     std::optional<qint64> found;
     if (!workspace_name.isEmpty()) {
@@ -69,7 +73,7 @@ void KestruneCanvas::switch_and_flash_item(const QString &target_path, const QSt
         for (const core::Workspace &workspace : workspaces) {
             if (!workspace.id)
                 continue;
-            for (const core::DesktopItem &item : m_engine->get_desktop_items(*workspace.id)) {
+            for (const core::DesktopItem &item : m_needs.engine->get_desktop_items(*workspace.id)) {
                 if (core::duplicate_key(textnum::strip(item.target_path)) == key) {
                     found = workspace.id;
                     break;
@@ -80,12 +84,12 @@ void KestruneCanvas::switch_and_flash_item(const QString &target_path, const QSt
         }
     }
 
-    if (found && m_active_workspace.id != found)
-        m_navigator._switch_to_workspace(*found);
+    if (found && m_needs.workspace.id != found)
+        m_calls.switch_to_workspace(*found);
 
     // The switch rebuilt the icons: only the list as it is now is read.
     const QString folder = textnum::lower(vf_name);
-    for (DraggableDesktopIcon *icon : std::as_const(m_icon_widgets)) {
+    for (DraggableDesktopIcon *icon : std::as_const(m_needs.icons)) {
         const core::DesktopItem &item = icon->item();
         const bool is_target = core::duplicate_key(textnum::strip(item.target_path)) == key;
         const bool is_folder = !folder.isEmpty() && item.item_type == QLatin1String("VIRTUAL_FOLDER")
@@ -99,7 +103,7 @@ void KestruneCanvas::switch_and_flash_item(const QString &target_path, const QSt
 
 // ---- the relink itself --------------------------------------------------------
 
-int KestruneCanvas::relink_missing_to_candidate(const QString &old_path, const QString &new_path)
+int CanvasFileChanges::relink_missing_to_candidate(const QString &old_path, const QString &new_path)
 {
     if (old_path.isEmpty() || new_path.isEmpty())
         return 0;
@@ -111,12 +115,12 @@ int KestruneCanvas::relink_missing_to_candidate(const QString &old_path, const Q
     }
     if (m_target_sync)
         m_target_sync->mark_self_change(new_path);
-    const core::RetargetResult result = m_engine->retarget_path_detailed(old_path, new_path);
-    m_engine->resolve_file_change_events_for_path(old_path);
+    const core::RetargetResult result = m_needs.engine->retarget_path_detailed(old_path, new_path);
+    m_needs.engine->resolve_file_change_events_for_path(old_path);
     // An imported target the user has not agreed to run stays unagreed
     // under its new path.
-    ui::move_untrusted_marks(*m_db, old_path, new_path);
-    load_workspace_icons();
+    ui::move_untrusted_marks(*m_needs.db, old_path, new_path);
+    m_calls.load_workspace_icons(true);
     if (m_file_notifier)
         m_file_notifier->emit_badge_count();
     return int(result.changed);
@@ -124,7 +128,7 @@ int KestruneCanvas::relink_missing_to_candidate(const QString &old_path, const Q
 
 // ---- locating a missing target by hand ----------------------------------------
 
-bool KestruneCanvas::locate_and_relink_path(const QString &old_path, const ui::desktop::RelinkOptions &options)
+bool CanvasFileChanges::locate_and_relink_path(const QString &old_path, const RelinkOptions &options)
 {
     const QString old_target = textnum::strip(old_path);
     if (old_target.isEmpty())
@@ -134,7 +138,7 @@ bool KestruneCanvas::locate_and_relink_path(const QString &old_path, const ui::d
     QString item_name = options.item_name;
     if (!expected_dna) {
         const QString key = core::duplicate_key(textnum::strip(old_target));
-        for (const core::TrackedItemEntry &entry : m_engine->get_all_tracked_items()) {
+        for (const core::TrackedItemEntry &entry : m_needs.engine->get_all_tracked_items()) {
             if (core::duplicate_key(textnum::strip(entry.target_path)) == key) {
                 expected_dna = entry.dna;
                 if (item_name.isEmpty())
@@ -149,9 +153,9 @@ bool KestruneCanvas::locate_and_relink_path(const QString &old_path, const ui::d
     if (item_name.isEmpty())
         item_name = last_component(old_target);
 
-    const QPointer<KestruneCanvas> self(this);
+    const QPointer<QWidget> self(&m_needs.canvas);
     const std::optional<QString> chosen =
-        ui::dialogs::prompt_relink_missing_target(this, old_target, pick_folder, expected_dna, item_name);
+        ui::dialogs::prompt_relink_missing_target(&m_needs.canvas, old_target, pick_folder, expected_dna, item_name);
     if (!self || !chosen || chosen->isEmpty())
         return false;
 
@@ -161,15 +165,15 @@ bool KestruneCanvas::locate_and_relink_path(const QString &old_path, const ui::d
     // in another spelling): the caller's own item takes the new target,
     // keeping its name.
     if (changed == 0 && options.fallback_item_id) {
-        m_engine->update_desktop_item(*options.fallback_item_id, std::nullopt, new_target);
-        load_workspace_icons();
+        m_needs.engine->update_desktop_item(*options.fallback_item_id, std::nullopt, new_target);
+        m_calls.load_workspace_icons(true);
     }
     return true;
 }
 
 // ---- the fingerprint offer when a path is about to be added -------------------
 
-bool KestruneCanvas::_maybe_offer_dna_relink(const QString &candidate_path)
+bool CanvasFileChanges::_maybe_offer_dna_relink(const QString &candidate_path)
 {
     // A candidate on another machine is never fingerprinted.
     if (core::is_network_path(candidate_path))
@@ -179,7 +183,7 @@ bool KestruneCanvas::_maybe_offer_dna_relink(const QString &candidate_path)
     const std::optional<core::DnaRecord> candidate = core::compute_dna(candidate_path);
     if (!candidate)
         return false;
-    const QList<core::MissingTrackedItem> missing = m_engine->get_missing_items_with_dna(*candidate);
+    const QList<core::MissingTrackedItem> missing = m_needs.engine->get_missing_items_with_dna(*candidate);
     if (missing.isEmpty())
         return false;
 
@@ -205,10 +209,10 @@ bool KestruneCanvas::_maybe_offer_dna_relink(const QString &candidate_path)
     if (!best || best_score < core::RELINK_OFFER_THRESHOLD)
         return false;
     return _offer_relink_match(candidate_path,
-                               ui::desktop::RelinkMatch{best->entry.target_path, best->entry.name, best_score});
+                               RelinkMatch{best->entry.target_path, best->entry.name, best_score});
 }
 
-bool KestruneCanvas::_offer_relink_match(const QString &candidate_path, const ui::desktop::RelinkMatch &match)
+bool CanvasFileChanges::_offer_relink_match(const QString &candidate_path, const RelinkMatch &match)
 {
     const QString text = core::t(
         QStringLiteral("sync.relink_offer_msg"),
@@ -218,13 +222,15 @@ bool KestruneCanvas::_offer_relink_match(const QString &candidate_path, const ui
         {core::t(QStringLiteral("sync.btn_relink"), QStringLiteral("Relink")), QMessageBox::AcceptRole},
         {core::t(QStringLiteral("sync.btn_add_as_new"), QStringLiteral("Add as new")), QMessageBox::RejectRole},
     };
-    const QPointer<KestruneCanvas> self(this);
+    const QPointer<QWidget> self(&m_needs.canvas);
     // The choice box shows its text as plain text: the name is a file's.
     const ui::ChoiceAnswer answer = ui::prompts().choice(
-        this, QMessageBox::Question, core::t(QStringLiteral("sync.relink_offer_title"), QStringLiteral("Match Found")),
+        &m_needs.canvas, QMessageBox::Question, core::t(QStringLiteral("sync.relink_offer_title"), QStringLiteral("Match Found")),
         text, choices);
     if (!self || answer.choice != 0)
         return false;
     relink_missing_to_candidate(match.missing_target, candidate_path);
     return true;
 }
+
+} // namespace kestrune::ui::desktop
