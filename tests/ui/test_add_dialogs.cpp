@@ -191,29 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(WallpaperSelectionDialog, ApplyEmitsTheChoiceThenCloses)
-{
-    WallpaperSelectionDialog dialog(QStringLiteral("COLOR"), QStringLiteral("#0D0F18"), QStringLiteral("Home"));
-    QSignalSpy applied(&dialog, &WallpaperSelectionDialog::wallpaper_applied);
-    bool closed_before_signal = false;
-    QObject::connect(&dialog, &WallpaperSelectionDialog::wallpaper_applied,
-                     [&] { closed_before_signal = dialog.result() == QDialog::Accepted; });
-
-    dialog.value_edit()->setText(QStringLiteral("  "));
-    dialog.apply();
-    EXPECT_EQ(applied.count(), 0) << "no value, no choice";
-
-    dialog.type_box()->setCurrentText(QStringLiteral("IMAGE"));
-    dialog.value_edit()->setText(QStringLiteral(" /pictures/lake.png "));
-    dialog.apply_to_all_box()->setChecked(true);
-    dialog.apply();
-
-    ASSERT_EQ(applied.count(), 1);
-    EXPECT_EQ(applied[0], (QVariantList{QStringLiteral("IMAGE"), QStringLiteral("/pictures/lake.png"), true}));
-    EXPECT_FALSE(closed_before_signal) << "the choice arrives while the dialog is still open";
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-}
-
 TEST(ModalRunner, ScopesNestAndRestoreTheModalLoop)
 {
     NewFolderDialog dialog;

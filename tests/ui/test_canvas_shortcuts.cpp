@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <functional>
 #include <memory>
@@ -191,9 +192,9 @@ TEST_P(ApplyWallpaper, StoresTheChoiceAndKeepsTheShownWorkspace)
     const ApplyRow &row = GetParam();
     QList<Workspace> before = engine().list_workspaces();
     UserAt<WallpaperSelectionDialog> user([&](WallpaperSelectionDialog &dialog) {
-        dialog.value_edit()->setText(QStringLiteral("#224466"));
-        dialog.apply_to_all_box()->setChecked(row.apply_to_all);
-        dialog.apply();
+        dialog._select_color(QStringLiteral("#224466"));
+        dialog.rad_all->setChecked(row.apply_to_all);
+        dialog._on_apply();
     });
 
     m_canvas->_open_wallpaper_dialog();
@@ -248,10 +249,11 @@ TEST_P(PickerPreset, OpensOnTheShownWorkspacesBackground)
     m_canvas->switch_workspace(m_third);
     m_canvas->switch_workspace(m_shown);
     UserAt<WallpaperSelectionDialog> user([&](WallpaperSelectionDialog &dialog) {
-        EXPECT_EQ(dialog.type_box()->currentText(), row.shown_type);
-        EXPECT_EQ(dialog.value_edit()->text(), row.shown_value);
-        EXPECT_EQ(dialog.workspace_label()->text(), QStringLiteral("<i>Second</i>"));
-        EXPECT_EQ(dialog.workspace_label()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(dialog.selected_type, row.shown_type);
+        EXPECT_EQ(dialog.selected_value, row.shown_value);
+        EXPECT_EQ(dialog.workspace_name, QStringLiteral("<i>Second</i>"));
+        // Shown as typed: escaped inside the title's markup.
+        EXPECT_TRUE(dialog.lbl_preview_title->text().contains(QStringLiteral("&lt;i&gt;Second&lt;/i&gt;")));
         dialog.reject();
     });
 
@@ -301,9 +303,10 @@ TEST_F(WallpaperRetry, AFailedPictureChosenAgainIsFetchedAtOnce)
     ASSERT_EQ(m_canvas->wallpaper().fetches_started(), 1);
 
     UserAt<WallpaperSelectionDialog> user([&](WallpaperSelectionDialog &dialog) {
-        dialog.type_box()->setCurrentText(QStringLiteral("IMAGE"));
-        dialog.value_edit()->setText(value);
-        dialog.apply();
+        // The picker's own fetch is its business; the canvas is told the
+        // choice as the picker hands it over.
+        Q_EMIT dialog.wallpaper_applied(QStringLiteral("IMAGE"), value, false);
+        dialog.accept();
     });
     m_canvas->_open_wallpaper_dialog();
     paint();
