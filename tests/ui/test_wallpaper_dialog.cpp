@@ -10,6 +10,7 @@
 #include "support/prompt_script.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
+#include "platform/windows.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QEnterEvent>
+#include <QGridLayout>
+#include <QMouseEvent>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -40,6 +44,7 @@ using ui::dialogs::WallpaperSelectionDialog;
 using ui::dialogs::wallpaper_dlg::ColorSwatchButton;
 using ui::dialogs::wallpaper_dlg::DesktopMonitorPreview;
 using ui::dialogs::wallpaper_dlg::PRESET_COLORS;
+using ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard;
 
 QString write_file(const QString &path, const QByteArray &bytes)
 {
@@ -580,6 +585,159 @@ TEST_F(WallpaperDialogFetch, AFetchEndingAfterTheDialogFinishedReachesNothing)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(script->asked().isEmpty());
+}
+
+// ---- cards and the grid ----------------------------------------------------------
+
+QColor card_pixel(WallpaperThumbnailCard &card, QPoint at)
+{
+    return card.grab().toImage().pixelColor(at);
+}
+
+void hover(QWidget &widget, bool inside)
+{
+    if (inside) {
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(&widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&widget, &leave);
+    }
+}
+
+TEST_F(WallpaperDialogTest, CardLooksFollowActiveAndHover)
+{
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        WallpaperThumbnailCard card(QStringLiteral("Lake"), m_dir + QStringLiteral("/not-a-picture.jpg"));
+        EXPECT_EQ(card.size(), QSize(142, 104));
+        WallpaperDialogWorkers::instance().wait_until_idle();
+        QCoreApplication::processEvents();
+        // The missing-picture look, exactly, under every theme.
+        EXPECT_EQ(card_pixel(card, QPoint(70, 40)).name(), QStringLiteral("#1e293b")) << theme.data();
+        const auto fill = [&] { return card_pixel(card, QPoint(3, 81)); };
+        EXPECT_EQ(fill(), ui::styles::theme_qcolor(QColor("#18181B"))) << theme.data();
+        hover(card, true);
+        EXPECT_EQ(fill(), ui::styles::theme_qcolor(QColor("#27272A"))) << theme.data();
+        card.set_active(true);
+        EXPECT_EQ(fill(), ui::styles::theme_qcolor(QColor("#1E293B"))) << "active wins over hover";
+        card.set_active(false);
+        EXPECT_EQ(fill(), ui::styles::theme_qcolor(QColor("#27272A"))) << "back to hovered";
+        hover(card, false);
+        EXPECT_EQ(fill(), ui::styles::theme_qcolor(QColor("#18181B")));
+    }
+}
+
+TEST_F(WallpaperDialogTest, CardReportsLeftPressesAndShowsTitlesAsText)
+{
+    const QString path = m_dir + QStringLiteral("/x.jpg");
+    WallpaperThumbnailCard card(QStringLiteral("<b>Dunes</b> & a very long catalogue title"), path, true);
+    QSignalSpy clicked(&card, &WallpaperThumbnailCard::clicked);
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(&card, &press);
+    }
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].toString(), path);
+    EXPECT_FALSE(card.toolTip().contains(QStringLiteral("<b>Dunes")));
+    EXPECT_TRUE(card.toolTip().contains(QStringLiteral("&lt;b&gt;Dunes&lt;/b&gt; &amp;")));
+    EXPECT_TRUE(card.elided_text().endsWith(QStringLiteral("…")));
+}
+
+TEST_F(WallpaperDialogTest, CardPictureArrivesFromTheWorker)
+{
+    const QString file = m_dir + QStringLiteral("/red.png");
+    ASSERT_TRUE(test::filled(800, 450, Qt::red).save(file));
+    WallpaperThumbnailCard card(QStringLiteral("Red"), file);
+    QSignalSpy ready(&card, &WallpaperThumbnailCard::picture_ready);
+    ASSERT_TRUE(ready.count() > 0 || ready.wait(10000));
+    ASSERT_FALSE(card.pixmap().isNull());
+    EXPECT_EQ(card.pixmap().deviceIndependentSize().toSize(), QSize(132, 74));
+    EXPECT_EQ(card_pixel(card, QPoint(70, 40)).name(), QStringLiteral("#ff0000"));
+}
+
+TEST(WallpaperCardCaption, DropsTheSystemWordingAndCuts)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"Windows Desktop", "Desktop"},
+        {"Windows (Themes) - img31", "Themes img31"},
+        {"macOS - Sonoma Horizon", "macOS Sonoma Horiz"},
+        {"Kestrune Aurora", "Kestrune Aurora"},
+    };
+    for (const auto &[label, caption] : rows)
+        EXPECT_EQ(ui::dialogs::wallpaper_card_caption(QString::fromUtf8(label)), QString::fromUtf8(caption)) << label;
+}
+
+// The platform's lists as a test sets them.
+class ListedPictures : public platform::WindowsIntegration
+{
+public:
+    QList<platform::WallpaperEntry> entries;
+    std::optional<QString> current;
+    QList<platform::WallpaperEntry> discover_built_in_wallpapers() override { return entries; }
+    std::optional<QString> get_current_windows_wallpaper() override { return current; }
+    void clear_wallpaper_cache() override {}
+};
+
+struct GridRow
+{
+    const char *name;
+    QStringList labels;        // the platform's list, each picture under m_dir
+    QString current;           // relative to m_dir; empty: none
+    bool current_is_link;      // the current picture reached through a link to the first entry
+    QStringList shown;         // captions in grid order
+};
+
+TEST_F(WallpaperDialogTest, GridListsThePicturesAndTheDesktopsOwn)
+{
+    const GridRow rows[] = {
+        {"desktop_first", {"Kestrune Dunes", "img0"}, "desk.jpg", false, {"Desktop", "Kestrune Dunes", "img0"}},
+        {"desktop_after_img31", {"Windows (Themes) - img31", "b"}, "desk.jpg", false, {"Themes img31", "Desktop", "b"}},
+        {"linked_desktop_not_twice", {"a", "b"}, "desk-link.jpg", true, {"a", "b"}},
+        {"no_desktop", {"a", "b", "c", "d", "e"}, "", false, {"a", "b", "c", "d", "e"}},
+    };
+    for (const GridRow &row : rows) {
+        auto listed = std::make_unique<ListedPictures>();
+        for (qsizetype i = 0; i < row.labels.size(); ++i) {
+            const QString path = m_dir + QStringLiteral("/pic%1.jpg").arg(i);
+            write_file(path, "x");
+            listed->entries.append({row.labels[i], path});
+        }
+        if (!row.current.isEmpty()) {
+            const QString current = m_dir + QLatin1Char('/') + row.current;
+            QFile::remove(current);
+            if (row.current_is_link)
+                ASSERT_TRUE(QFile::link(listed->entries[0].second, current));
+            else
+                write_file(current, "x");
+            listed->current = current;
+        }
+        WallpaperSelectionDialog dialog(QStringLiteral("IMAGE"), m_dir + QStringLiteral("/elsewhere/pic1.JPG"),
+                                        QStringLiteral("Home"));
+        dialog.win = std::move(listed);
+        dialog._on_catalog_synced(true);
+        QStringList shown;
+        for (WallpaperCardView *card : dialog.thumbnail_cards)
+            shown << static_cast<WallpaperThumbnailCard *>(card)->label_text;
+        EXPECT_EQ(shown, row.shown) << row.name;
+        // Four to a row, in list order.
+        for (qsizetype i = 0; i < dialog.thumbnail_cards.size(); ++i) {
+            auto *card = static_cast<WallpaperThumbnailCard *>(dialog.thumbnail_cards[i]);
+            int r = -1, c = -1, rs = 0, cs = 0;
+            dialog.wp_grid->getItemPosition(dialog.wp_grid->indexOf(card), &r, &c, &rs, &cs);
+            EXPECT_EQ(r, i / 4) << row.name;
+            EXPECT_EQ(c, i % 4) << row.name;
+            // The choice's file name marks its card, whatever its folder.
+            EXPECT_EQ(card->is_active(), card->file_path().endsWith(QStringLiteral("/pic1.jpg"))) << row.name;
+        }
+        // A click on a card selects its picture.
+        auto *second = static_cast<WallpaperThumbnailCard *>(dialog.thumbnail_cards[1]);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(second, &press);
+        EXPECT_EQ(dialog.selected_value, second->file_path()) << row.name;
+        EXPECT_TRUE(second->is_active()) << row.name;
+    }
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -8,10 +8,13 @@
 
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 
 #include <algorithm>
@@ -193,6 +196,155 @@ void DesktopMonitorPreview::paintEvent(QPaintEvent *)
     p.setBrush(QColor("#27272A"));
     p.drawRect(QRect(119, 138, 12, 10));
     p.drawRoundedRect(QRect(95, 148, 60, 4), 2, 2);
+}
+
+} // namespace kestrune::ui::dialogs::wallpaper_dlg
+
+namespace kestrune::ui::dialogs {
+
+WallpaperCardView::~WallpaperCardView() = default;
+
+} // namespace kestrune::ui::dialogs
+
+namespace kestrune::ui::dialogs::wallpaper_dlg {
+
+namespace {
+
+constexpr QRect kCardPictureRect(5, 5, 132, 74);
+constexpr QRect kCaptionRect(7, 83, 128, 16);
+
+struct CardLook
+{
+    const char *fill;
+    QColor border;
+    double width;
+    const char *caption;
+    bool bold;
+};
+
+const CardLook &card_look(bool active, bool hovered)
+{
+    static const CardLook looks[] = {
+        {"#1E293B", QColor("#38BDF8"), 2.0, "#60CDFF", true},
+        {"#27272A", QColor("#60CDFF"), 1.0, "#CBD5E1", false},
+        {"#18181B", QColor(255, 255, 255, 31), 1.0, "#CBD5E1", false},
+    };
+    return active ? looks[0] : hovered ? looks[1] : looks[2];
+}
+
+QFont caption_font(QFont font, bool bold)
+{
+    font.setPixelSize(10);
+    if (bold)
+        font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+WallpaperThumbnailCard::WallpaperThumbnailCard(const QString &label, const QString &file_path, bool is_active,
+                                               QWidget *parent)
+    : QFrame(parent)
+    , label_text(label)
+    , m_file_path(file_path)
+    , m_active(is_active)
+{
+    setFixedSize(142, 104);
+    setCursor(Qt::PointingHandCursor);
+    // Catalogue titles and paths are outside text: shown as plain text.
+    setToolTip(Qt::convertFromPlainText(label + QLatin1Char('\n') + file_path, Qt::WhiteSpaceNormal));
+    setAttribute(Qt::WA_Hover);
+    m_elided_text = QFontMetrics(caption_font(font(), false)).elidedText(label, Qt::ElideRight, kCaptionRect.width());
+    load_picture();
+}
+
+WallpaperThumbnailCard::~WallpaperThumbnailCard() = default;
+
+bool WallpaperThumbnailCard::is_loading() const
+{
+    return m_watcher && !m_watcher->isFinished();
+}
+
+void WallpaperThumbnailCard::load_picture()
+{
+    // A picture on another machine is never read.
+    if (m_file_path.isEmpty() || core::is_network_path(m_file_path))
+        return;
+    const QString file = m_file_path;
+    const double ratio = preview_ratio();
+    m_watcher = std::make_unique<QFutureWatcher<QImage>>();
+    QFutureWatcher<QImage> *watcher = m_watcher.get();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ratio] {
+        const QFuture<QImage> future = watcher->future();
+        if (future.resultCount() > 0 && !future.result().isNull()) {
+            m_pixmap = QPixmap::fromImage(future.result());
+            m_pixmap.setDevicePixelRatio(ratio);
+            update();
+        }
+        Q_EMIT picture_ready();
+    });
+    watcher->setFuture(run_on_wallpaper_workers<QImage>([file, ratio]() -> QImage {
+        const QImage master = decode_wallpaper_master(file);
+        if (master.isNull())
+            return {};
+        return cover_and_cut(master, wallpaper_device_pixels(kCardPictureRect.width(), ratio),
+                             wallpaper_device_pixels(kCardPictureRect.height(), ratio));
+    }));
+}
+
+void WallpaperThumbnailCard::set_active(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    update();
+}
+
+void WallpaperThumbnailCard::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QFrame::enterEvent(event);
+}
+
+void WallpaperThumbnailCard::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QFrame::leaveEvent(event);
+}
+
+void WallpaperThumbnailCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT clicked(m_file_path);
+    QFrame::mousePressEvent(event);
+}
+
+void WallpaperThumbnailCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const CardLook &look = card_look(m_active, m_hovered);
+    const double h = look.width / 2.0;
+    p.setPen(QPen(look.border, look.width));
+    p.setBrush(styles::theme_qcolor(QColor(look.fill)));
+    p.drawRoundedRect(QRectF(rect()).adjusted(h, h, -h, -h), 8.0 - h, 8.0 - h);
+
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(kCardPictureRect), 5.0, 5.0);
+    p.setClipPath(clip);
+    if (!m_pixmap.isNull())
+        p.drawPixmap(kCardPictureRect.topLeft(), m_pixmap);
+    else
+        p.fillRect(kCardPictureRect, QColor("#1E293B"));
+    p.restore();
+
+    p.setFont(caption_font(font(), look.bold));
+    p.setPen(QColor(look.caption));
+    p.drawText(kCaptionRect, Qt::AlignCenter, m_elided_text);
 }
 
 } // namespace kestrune::ui::dialogs::wallpaper_dlg

@@ -3,6 +3,7 @@
 // The small widgets of the background picker: its table of preset colours,
 // the square colour swatch and the painted monitor that shows the choice.
 
+#include <QFrame>
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
@@ -14,6 +15,19 @@
 
 template <typename T> class QFutureWatcher;
 class QImage;
+
+namespace kestrune::ui::dialogs {
+
+// A picture card of the grid: what the selection reads of it.
+class WallpaperCardView
+{
+public:
+    virtual ~WallpaperCardView();
+    virtual QString file_path() const = 0;
+    virtual void set_active(bool active) = 0;
+};
+
+} // namespace kestrune::ui::dialogs
 
 namespace kestrune::ui::dialogs::wallpaper_dlg {
 
@@ -93,6 +107,48 @@ private:
     QString m_wallpaper_value = QString::fromLatin1(DEFAULT_BACKGROUND);
     QPixmap m_cached_pixmap;
     quint64 m_generation = 0;
+    std::unique_ptr<QFutureWatcher<QImage>> m_watcher;
+};
+
+// One picture of the grid: a rounded preview over a one-line caption, in a
+// normal, hovered or active look. The preview is decoded on a worker; until
+// it arrives the picture area shows the missing-picture fill.
+class WallpaperThumbnailCard : public QFrame, public WallpaperCardView
+{
+    Q_OBJECT
+
+public:
+    WallpaperThumbnailCard(const QString &label, const QString &file_path, bool is_active = false,
+                           QWidget *parent = nullptr);
+    ~WallpaperThumbnailCard() override;
+
+    const QString label_text;
+    QString file_path() const override { return m_file_path; }
+    void set_active(bool active) override;
+    bool is_active() const { return m_active; }
+    bool is_hovered() const { return m_hovered; }
+    const QPixmap &pixmap() const { return m_pixmap; }
+    const QString &elided_text() const { return m_elided_text; }
+    bool is_loading() const;
+
+Q_SIGNALS:
+    void clicked(const QString &file_path);
+    void picture_ready();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void load_picture();
+
+    const QString m_file_path;
+    bool m_active = false;
+    bool m_hovered = false;
+    QPixmap m_pixmap;
+    QString m_elided_text;
     std::unique_ptr<QFutureWatcher<QImage>> m_watcher;
 };
 

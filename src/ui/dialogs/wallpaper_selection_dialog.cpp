@@ -71,8 +71,6 @@ bool swatch_starts_active(const QString &type, const QString &value, const QStri
 
 } // namespace
 
-WallpaperCardView::~WallpaperCardView() = default;
-
 WallpaperSelectionDialog::WallpaperSelectionDialog(const QString &current_type, const QString &current_value,
                                                    const QString &name, QWidget *parent)
     : QDialog(parent)
@@ -390,13 +388,6 @@ void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
     action_layout->addStretch();
     action_layout->addWidget(btn_apply);
     main_layout->addLayout(action_layout);
-}
-
-// The cards of the picture grid are built by the grid's own step; until
-// then the page offers browsing alone.
-void WallpaperSelectionDialog::_populate_wallpaper_grid()
-{
-    thumbnail_cards.clear();
 }
 
 void WallpaperSelectionDialog::_on_refresh_gallery()

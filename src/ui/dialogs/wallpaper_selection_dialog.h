@@ -36,19 +36,16 @@ class ColorSwatchButton;
 class DesktopMonitorPreview;
 } // namespace wallpaper_dlg
 
-// A picture card of the grid: what the selection reads of it.
-class WallpaperCardView
-{
-public:
-    virtual ~WallpaperCardView();
-    virtual QString file_path() const = 0;
-    virtual void set_active(bool active) = 0;
-};
+class WallpaperCardView;
 
 // `text` quoted for a log line the way the program's logs quote values:
 // single quotes (double ones when the text holds only single quotes),
 // backslash escapes for the quote, backslashes and control characters.
 QString python_quoted(const QString &text);
+
+// A grid card's caption from a picture's label: the system's wording taken
+// out and cut to eighteen characters (the card elides it further).
+QString wallpaper_card_caption(QString label);
 
 class WallpaperSelectionDialog : public QDialog
 {
