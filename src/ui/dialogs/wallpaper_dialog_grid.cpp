@@ -56,8 +56,12 @@ QString wallpaper_card_caption(QString label)
 void WallpaperSelectionDialog::_populate_wallpaper_grid()
 {
     while (QLayoutItem *item = wp_grid->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        // Hidden at once: the old card stays until the next turn of the
+        // event loop and must not show under its successor meanwhile.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     thumbnail_cards.clear();
