@@ -2,6 +2,9 @@
 // hands back, and how they look under two themes. With KESTRUNE_SHOTS_DIR
 // set the pictures are saved there as PNG files to be looked at.
 
+#include "core/wallpaper_guards.h"
+#include "core/wallpaper_sync.h"
+#include "support/http_test_server.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/new_folder_dialog.h"
@@ -219,6 +222,10 @@ protected:
 TEST_F(AddDialogShots, EachDialogDrawsUnderTwoThemes)
 {
     const QString dir = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    // The background picker syncs the catalogue when it opens: from a
+    // loopback server, not the public one.
+    test::HttpTestServer server;
+    core::ScopedContentServerAddresses addresses{{server.base_url() + "/_kz_cdn", server.base_url() + "/_kz_cdn/w"}};
     const std::pair<const char *, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"new_folder",
          [] {
@@ -260,6 +267,7 @@ TEST_F(AddDialogShots, EachDialogDrawsUnderTwoThemes)
             }
         }
     }
+    core::WallpaperCatalogSyncService::instance().wait_until_idle();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/sqlite.h"
 #include "core/wallpaper_guards.h"
+#include "core/wallpaper_sync.h"
 #include "core/web_icons.h"
 #include "support/fixed_canvas_screen.h"
 #include "support/http_test_server.h"
@@ -183,7 +184,20 @@ void PrintTo(const ApplyRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class ApplyWallpaper : public CanvasShortcuts, public ::testing::WithParamInterface<ApplyRow>
+// The picker syncs the catalogue when it opens: with a loopback server, not
+// the public one.
+class PickerServer
+{
+protected:
+    // A sync still queued would read the addresses after this scope.
+    ~PickerServer() { core::WallpaperCatalogSyncService::instance().wait_until_idle(); }
+
+    test::HttpTestServer m_picker_server;
+    core::ScopedContentServerAddresses m_picker_addresses{
+        {m_picker_server.base_url() + "/_kz_cdn", m_picker_server.base_url() + "/_kz_cdn/w"}};
+};
+
+class ApplyWallpaper : public CanvasShortcuts, public PickerServer, public ::testing::WithParamInterface<ApplyRow>
 {
 };
 
@@ -234,7 +248,7 @@ void PrintTo(const PickerRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class PickerPreset : public CanvasShortcuts, public ::testing::WithParamInterface<PickerRow>
+class PickerPreset : public CanvasShortcuts, public PickerServer, public ::testing::WithParamInterface<PickerRow>
 {
 };
 
