@@ -3,6 +3,7 @@
 #include "base/profile.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -95,6 +96,8 @@ QString prompt_kind_name(PromptKind kind)
         return QStringLiteral("existing folder");
     case PromptKind::Choice:
         return QStringLiteral("choice");
+    case PromptKind::Color:
+        return QStringLiteral("color");
     }
     return QStringLiteral("unknown");
 }
@@ -189,6 +192,16 @@ QString QtPrompts::save_file(QWidget *parent, const QString &caption, const QStr
 QString QtPrompts::existing_folder(QWidget *parent, const QString &caption, const QString &directory)
 {
     return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
+QColor Prompts::color(QWidget *, const QColor &, const QString &)
+{
+    return {};
+}
+
+QColor QtPrompts::color(QWidget *parent, const QColor &initial, const QString &title)
+{
+    return QColorDialog::getColor(initial, parent, title);
 }
 
 Prompts &prompts()

@@ -7,6 +7,7 @@
 //
 // Prompts are asked on the GUI thread only, and so is the service swapped.
 
+#include <QColor>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -30,6 +31,7 @@ enum class PromptKind {
     SaveFile,
     ExistingFolder,
     Choice,
+    Color,
 };
 
 // The kind's name as tests and log lines show it ("question", "open file").
@@ -100,6 +102,10 @@ public:
                               const QString &filter = QString()) = 0;
     virtual QString existing_folder(QWidget *parent, const QString &caption,
                                     const QString &directory = QString()) = 0;
+    // A colour picker without an alpha channel; an invalid colour when the
+    // user cancelled. Services that ask no colours need not offer one: the
+    // default answers as a cancel.
+    virtual QColor color(QWidget *parent, const QColor &initial, const QString &title);
 };
 
 // Qt's own dialogs, called exactly as the program called them before the
@@ -128,6 +134,7 @@ public:
     QString save_file(QWidget *parent, const QString &caption, const QString &directory,
                       const QString &filter) override;
     QString existing_folder(QWidget *parent, const QString &caption, const QString &directory) override;
+    QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
 };
 
 // The process-wide service: the Qt dialogs unless a ScopedPrompts is alive.

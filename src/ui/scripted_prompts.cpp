@@ -253,4 +253,11 @@ QString ScriptedPrompts::existing_folder(QWidget *, const QString &caption, cons
     return picked({.kind = PromptKind::ExistingFolder, .title = caption, .initial = directory}).value(0);
 }
 
+QColor ScriptedPrompts::color(QWidget *, const QColor &initial, const QString &title)
+{
+    const std::optional<QString> chosen =
+        input({.kind = PromptKind::Color, .title = title, .initial = initial.isValid() ? initial.name() : QString()});
+    return chosen ? QColor::fromString(*chosen) : QColor();
+}
+
 } // namespace kestrune::ui

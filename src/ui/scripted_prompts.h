@@ -102,6 +102,9 @@ public:
     QString save_file(QWidget *parent, const QString &caption, const QString &directory,
                       const QString &filter) override;
     QString existing_folder(QWidget *parent, const QString &caption, const QString &directory) override;
+    // The scripted text is the colour chosen (any form QColor reads); no
+    // text cancels. The starting colour is recorded as the initial text.
+    QColor color(QWidget *parent, const QColor &initial, const QString &title) override;
 
 private:
     struct Expected

@@ -3,6 +3,9 @@
 // set the pictures are saved there as PNG files to be looked at.
 
 #include "support/prompt_script.h"
+#include "core/wallpaper_guards.h"
+#include "core/wallpaper_sync.h"
+#include "support/http_test_server.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/new_folder_dialog.h"
@@ -132,29 +135,6 @@ TEST(NewWorkspaceDialog, HandsBackAResultOnlyWhenAcceptedWithAFreeName)
         << "the starting choice when nothing else was chosen";
 }
 
-TEST(WallpaperSelectionDialog, ApplyEmitsTheChoiceThenCloses)
-{
-    WallpaperSelectionDialog dialog(QStringLiteral("COLOR"), QStringLiteral("#0D0F18"), QStringLiteral("Home"));
-    QSignalSpy applied(&dialog, &WallpaperSelectionDialog::wallpaper_applied);
-    bool closed_before_signal = false;
-    QObject::connect(&dialog, &WallpaperSelectionDialog::wallpaper_applied,
-                     [&] { closed_before_signal = dialog.result() == QDialog::Accepted; });
-
-    dialog.value_edit()->setText(QStringLiteral("  "));
-    dialog.apply();
-    EXPECT_EQ(applied.count(), 0) << "no value, no choice";
-
-    dialog.type_box()->setCurrentText(QStringLiteral("IMAGE"));
-    dialog.value_edit()->setText(QStringLiteral(" /pictures/lake.png "));
-    dialog.apply_to_all_box()->setChecked(true);
-    dialog.apply();
-
-    ASSERT_EQ(applied.count(), 1);
-    EXPECT_EQ(applied[0], (QVariantList{QStringLiteral("IMAGE"), QStringLiteral("/pictures/lake.png"), true}));
-    EXPECT_FALSE(closed_before_signal) << "the choice arrives while the dialog is still open";
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-}
-
 TEST(ModalRunner, ScopesNestAndRestoreTheModalLoop)
 {
     NewFolderDialog dialog;
@@ -183,6 +163,10 @@ protected:
 TEST_F(AddDialogShots, EachDialogDrawsUnderTwoThemes)
 {
     const QString dir = qEnvironmentVariable("KESTRUNE_SHOTS_DIR");
+    // The background picker syncs the catalogue when it opens: from a
+    // loopback server, not the public one.
+    test::HttpTestServer server;
+    core::ScopedContentServerAddresses addresses{{server.base_url() + "/_kz_cdn", server.base_url() + "/_kz_cdn/w"}};
     const std::pair<const char *, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"new_folder",
          [] {
@@ -223,6 +207,7 @@ TEST_F(AddDialogShots, EachDialogDrawsUnderTwoThemes)
             }
         }
     }
+    core::WallpaperCatalogSyncService::instance().wait_until_idle();
 }
 
 } // namespace

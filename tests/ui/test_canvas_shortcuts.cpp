@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/sqlite.h"
 #include "core/wallpaper_guards.h"
+#include "core/wallpaper_sync.h"
 #include "core/web_icons.h"
 #include "support/fixed_canvas_screen.h"
 #include "support/http_test_server.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <functional>
 #include <memory>
@@ -183,7 +185,20 @@ void PrintTo(const ApplyRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class ApplyWallpaper : public CanvasShortcuts, public ::testing::WithParamInterface<ApplyRow>
+// The picker syncs the catalogue when it opens: with a loopback server, not
+// the public one.
+class PickerServer
+{
+protected:
+    // A sync still queued would read the addresses after this scope.
+    ~PickerServer() { core::WallpaperCatalogSyncService::instance().wait_until_idle(); }
+
+    test::HttpTestServer m_picker_server;
+    core::ScopedContentServerAddresses m_picker_addresses{
+        {m_picker_server.base_url() + "/_kz_cdn", m_picker_server.base_url() + "/_kz_cdn/w"}};
+};
+
+class ApplyWallpaper : public CanvasShortcuts, public PickerServer, public ::testing::WithParamInterface<ApplyRow>
 {
 };
 
@@ -192,9 +207,9 @@ TEST_P(ApplyWallpaper, StoresTheChoiceAndKeepsTheShownWorkspace)
     const ApplyRow &row = GetParam();
     QList<Workspace> before = engine().list_workspaces();
     UserAt<WallpaperSelectionDialog> user([&](WallpaperSelectionDialog &dialog) {
-        dialog.value_edit()->setText(QStringLiteral("#224466"));
-        dialog.apply_to_all_box()->setChecked(row.apply_to_all);
-        dialog.apply();
+        dialog._select_color(QStringLiteral("#224466"));
+        dialog.rad_all->setChecked(row.apply_to_all);
+        dialog._on_apply();
     });
 
     m_canvas->pickers()._open_wallpaper_dialog();
@@ -234,7 +249,7 @@ void PrintTo(const PickerRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class PickerPreset : public CanvasShortcuts, public ::testing::WithParamInterface<PickerRow>
+class PickerPreset : public CanvasShortcuts, public PickerServer, public ::testing::WithParamInterface<PickerRow>
 {
 };
 
@@ -249,10 +264,11 @@ TEST_P(PickerPreset, OpensOnTheShownWorkspacesBackground)
     m_canvas->switch_workspace(m_third);
     m_canvas->switch_workspace(m_shown);
     UserAt<WallpaperSelectionDialog> user([&](WallpaperSelectionDialog &dialog) {
-        EXPECT_EQ(dialog.type_box()->currentText(), row.shown_type);
-        EXPECT_EQ(dialog.value_edit()->text(), row.shown_value);
-        EXPECT_EQ(dialog.workspace_label()->text(), QStringLiteral("<i>Second</i>"));
-        EXPECT_EQ(dialog.workspace_label()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(dialog.selected_type, row.shown_type);
+        EXPECT_EQ(dialog.selected_value, row.shown_value);
+        EXPECT_EQ(dialog.workspace_name, QStringLiteral("<i>Second</i>"));
+        // Shown as typed: escaped inside the title's markup.
+        EXPECT_TRUE(dialog.lbl_preview_title->text().contains(QStringLiteral("&lt;i&gt;Second&lt;/i&gt;")));
         dialog.reject();
     });
 
@@ -302,9 +318,10 @@ TEST_F(WallpaperRetry, AFailedPictureChosenAgainIsFetchedAtOnce)
     ASSERT_EQ(m_canvas->painter().wallpaper().fetches_started(), 1);
 
     UserAt<WallpaperSelectionDialog> user([&](WallpaperSelectionDialog &dialog) {
-        dialog.type_box()->setCurrentText(QStringLiteral("IMAGE"));
-        dialog.value_edit()->setText(value);
-        dialog.apply();
+        // The picker's own fetch is its business; the canvas is told the
+        // choice as the picker hands it over.
+        Q_EMIT dialog.wallpaper_applied(QStringLiteral("IMAGE"), value, false);
+        dialog.accept();
     });
     m_canvas->pickers()._open_wallpaper_dialog();
     paint();

@@ -1,62 +1,414 @@
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 
 #include "core/i18n.h"
-#include "ui/dialogs/add_dialog_look.h"
+#include "core/wallpaper_sync.h"
+#include "core/wallpaper_tiers.h"
+#include "platform/windows.h"
+#include "ui/common.h"
+#include "base/entry_guard.h"
+#include "ui/dialogs/wallpaper_dialog_widgets.h"
+#include "ui/dialogs/wallpaper_dialog_workers.h"
+#include "ui/icons.h"
 
-#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kestrune::ui::dialogs {
 
-WallpaperSelectionDialog::WallpaperSelectionDialog(const QString &current_type, const QString &current_value,
-                                                   const QString &workspace_name, QWidget *parent)
-    : QDialog(parent)
+using wallpaper_dlg::ColorSwatchButton;
+using wallpaper_dlg::DesktopMonitorPreview;
+using wallpaper_dlg::PRESET_COLORS;
+
+namespace {
+
+const char kDialogSheet[] = R"(
+QDialog { background-color: #202020; color: #FFFFFF; }
+QLabel { color: #FFFFFF; font-family: "Segoe UI", sans-serif; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+)";
+
+const char kCardSheet[] = "QFrame { background-color: #2B2B2B; border: 1px solid rgba(255, 255, 255, 0.08); "
+                          "border-radius: %1px; }";
+
+QLabel *plain_label(const QString &text, const QString &sheet, QWidget *parent)
 {
-    setModal(true);
-    setWindowTitle(core::t(QStringLiteral("wallpaper.title"), QStringLiteral("Change Background")));
-    setMinimumWidth(420);
-
-    auto *layout = new QVBoxLayout(this);
-    // The workspace's name is the user's own text: shown as typed.
-    m_workspace = new QLabel(workspace_name, this);
-    m_workspace->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_workspace);
-
-    auto *form = new QFormLayout;
-    m_type = new QComboBox(this);
-    m_type->addItems({QStringLiteral("COLOR"), QStringLiteral("IMAGE")});
-    m_type->setCurrentIndex(current_type == QLatin1String("IMAGE") ? 1 : 0);
-    m_value = new QLineEdit(current_value, this);
-    form->addRow(core::t(QStringLiteral("wallpaper.type"), QStringLiteral("Type:")), m_type);
-    form->addRow(core::t(QStringLiteral("wallpaper.value"), QStringLiteral("Colour or picture:")), m_value);
-    layout->addLayout(form);
-    m_apply_to_all = new QCheckBox(
-        core::t(QStringLiteral("wallpaper.apply_all"), QStringLiteral("Apply to all workspaces")), this);
-    layout->addWidget(m_apply_to_all);
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    QPushButton *apply_button =
-        buttons->addButton(core::t(QStringLiteral("wallpaper.apply"), QStringLiteral("Apply")),
-                           QDialogButtonBox::AcceptRole);
-    connect(apply_button, &QPushButton::clicked, this, &WallpaperSelectionDialog::apply);
-    connect(buttons, &QDialogButtonBox::rejected, this, &WallpaperSelectionDialog::reject);
-    layout->addWidget(buttons);
-    apply_add_dialog_look(this);
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(sheet);
+    return label;
 }
 
-void WallpaperSelectionDialog::apply()
+QString label_sheet(const QString &settings)
 {
-    const QString value = m_value->text().trimmed();
-    if (value.isEmpty())
-        return;
-    Q_EMIT wallpaper_applied(m_type->currentText(), value, m_apply_to_all->isChecked());
-    accept();
+    return QStringLiteral("QLabel { %1 border: none; background: transparent; }").arg(settings);
+}
+
+QScrollArea *scroll_page(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    scroll->verticalScrollBar()->setStyleSheet(FLUENT_SCROLLBAR_STYLESHEET);
+    return scroll;
+}
+
+bool swatch_starts_active(const QString &type, const QString &value, const QString &color)
+{
+    return type == QLatin1String("COLOR") && value.toUpper() == color.toUpper();
+}
+
+} // namespace
+
+WallpaperSelectionDialog::WallpaperSelectionDialog(const QString &current_type, const QString &current_value,
+                                                   const QString &name, QWidget *parent)
+    : QDialog(parent)
+    , win(platform::create_platform_integration())
+    , selected_type(current_type)
+    , selected_value(current_value)
+    , workspace_name(name)
+{
+    setWindowTitle(core::t(QStringLiteral("wallpaper.title"), QStringLiteral("Settings — Personalization > Background")));
+    resize(760, 640);
+    setMinimumSize(600, 460);
+    setStyleSheet(QString::fromUtf8(kDialogSheet));
+    _init_ui();
+    apply_window_theme(this);
+    center_window_safely(this, parent, 80);
+
+    m_catalog_connection = connect(
+        core::get_wallpaper_catalog_events(), &core::WallpaperCatalogEvents::catalog_synced, this,
+        core::guard_entry(lcWallpaperDlg(), "wallpaper catalog synced", [this](bool changed) {
+            // A sync posted just before the dialog finished stops here.
+            if (!is_closing())
+                _on_catalog_synced(changed);
+        }),
+        Qt::QueuedConnection);
+    connect(this, &WallpaperSelectionDialog::_apply_download_finished, this,
+            core::guard_entry(lcWallpaperDlg(), "wallpaper download finished",
+                              [this](const QString &fetched, bool apply_to_all) {
+                                  _on_apply_download_finished(fetched, apply_to_all);
+                              }),
+            Qt::QueuedConnection);
+    connect(this, &QDialog::finished, this, &WallpaperSelectionDialog::_cleanup_catalog_signals);
+    // Last, so that its answer finds the connection above in place.
+    core::async_sync_wallpaper_catalog(false);
+}
+
+// A fetch still running holds only the closing flag and its future: the
+// watcher goes with the dialog, so its result reaches nothing.
+WallpaperSelectionDialog::~WallpaperSelectionDialog()
+{
+    mark_closing();
+}
+
+void WallpaperSelectionDialog::mark_closing()
+{
+    m_closing->store(true);
+}
+
+void WallpaperSelectionDialog::_cleanup_catalog_signals()
+{
+    mark_closing();
+    // A second call finds nothing to release; that is fine.
+    QObject::disconnect(m_catalog_connection);
+}
+
+void WallpaperSelectionDialog::closeEvent(QCloseEvent *event)
+{
+    mark_closing();
+    QDialog::closeEvent(event);
+}
+
+void WallpaperSelectionDialog::_init_ui()
+{
+    auto *main_layout = new QVBoxLayout(this);
+    main_layout->setSizeConstraint(QLayout::SetMinimumSize);
+    main_layout->setContentsMargins(24, 20, 24, 20);
+    main_layout->setSpacing(14);
+
+    auto *header_layout = new QVBoxLayout;
+    header_layout->setSpacing(2);
+    header_layout->addWidget(plain_label(QStringLiteral("Personalization  ›  Background"),
+                                         QStringLiteral("color: #9E9E9E; font-size: 12px; font-weight: 500;"), this));
+    header_layout->addWidget(plain_label(QStringLiteral("Background"),
+                                         QStringLiteral("color: #FFFFFF; font-size: 22px; font-weight: 700;"), this));
+    main_layout->addLayout(header_layout);
+
+    build_preview_card(main_layout);
+    build_tier_bar(main_layout);
+    build_pages(main_layout);
+    build_scope_and_buttons(main_layout);
+
+    _switch_to_image_tab();
+    _update_preview();
+}
+
+void WallpaperSelectionDialog::build_preview_card(QVBoxLayout *main_layout)
+{
+    auto *hero_card = new QFrame(this);
+    hero_card->setStyleSheet(QString::fromLatin1(kCardSheet).arg(10));
+    auto *hero_layout = new QHBoxLayout(hero_card);
+    hero_layout->setContentsMargins(18, 14, 18, 14);
+    hero_layout->setSpacing(20);
+    monitor_preview = new DesktopMonitorPreview(hero_card);
+    hero_layout->addWidget(monitor_preview);
+
+    auto *info_layout = new QVBoxLayout;
+    info_layout->setSpacing(6);
+    info_layout->setAlignment(Qt::AlignVCenter);
+    // The workspace's name is the user's own text: escaped inside the markup.
+    lbl_preview_title = new QLabel(QStringLiteral("🖥️ Desktop Background for <b>%1</b>").arg(workspace_name.toHtmlEscaped()),
+                                   hero_card);
+    lbl_preview_title->setTextFormat(Qt::RichText);
+    lbl_preview_title->setStyleSheet(label_sheet(QStringLiteral("font-size: 15px; color: #60CDFF; font-weight: 600;")));
+    lbl_current_desc = new QLabel(hero_card);
+    lbl_current_desc->setTextFormat(Qt::RichText);
+    lbl_current_desc->setWordWrap(true);
+    lbl_current_desc->setStyleSheet(label_sheet(QStringLiteral("font-size: 12px; color: #D1D5DB;")));
+    QLabel *lbl_hint = plain_label(QStringLiteral("Changes update the virtual workspace desktop surface with zero disk mutation."),
+                                   label_sheet(QStringLiteral("font-size: 11px; font-style: italic; color: #94A3B8;")),
+                                   hero_card);
+    lbl_hint->setWordWrap(true);
+    info_layout->addWidget(lbl_preview_title);
+    info_layout->addWidget(lbl_current_desc);
+    info_layout->addWidget(lbl_hint);
+    hero_layout->addLayout(info_layout, 1);
+    main_layout->addWidget(hero_card);
+}
+
+void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
+{
+    const QString detected_label = core::detect_screen_tier() == QLatin1String("big") ? QStringLiteral("Big 2.7K / Retina")
+                                                                                       : QStringLiteral("Small 1080p");
+    auto *pill_container = new QFrame(this);
+    pill_container->setStyleSheet(QString::fromLatin1(kCardSheet).arg(8));
+    auto *pill_layout = new QHBoxLayout(pill_container);
+    pill_layout->setContentsMargins(10, 6, 10, 6);
+    pill_layout->setSpacing(8);
+    pill_layout->addWidget(plain_label(QStringLiteral("🖥️ Screen Quality:"),
+                                       label_sheet(QStringLiteral("font-size: 12.5px; color: #60CDFF; font-weight: 600;")),
+                                       pill_container));
+
+    cmb_tier = new QComboBox(pill_container);
+    cmb_tier->addItem(QStringLiteral("Auto (%1)").arg(detected_label), QStringLiteral("auto"));
+    cmb_tier->addItem(QStringLiteral("Small Screen (1920×1080)"), QStringLiteral("small"));
+    cmb_tier->addItem(QStringLiteral("Big Screen (2752×1536)"), QStringLiteral("big"));
+    cmb_tier->setStyleSheet(QStringLiteral(
+        "QComboBox { background-color: #1E293B; color: #FFFFFF; border: 1px solid #38BDF8; border-radius: 6px; "
+        "padding: 5px 10px; font-size: 12px; font-weight: 600; }"
+        "QComboBox QAbstractItemView { background-color: #1E293B; color: #FFFFFF; selection-background-color: #0078D4; }"));
+    connect(cmb_tier, &QComboBox::currentIndexChanged, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _update_preview(); }));
+    pill_layout->addWidget(cmb_tier);
+
+    btn_refresh_gallery = new QPushButton(core::t(QStringLiteral("wallpaper.refresh"), QStringLiteral("Refresh")),
+                                          pill_container);
+    btn_refresh_gallery->setIcon(render_svg_icon(QStringLiteral("refresh"), QStringLiteral("#94A3B8"), 14));
+    btn_refresh_gallery->setIconSize(QSize(14, 14));
+    btn_refresh_gallery->setCursor(Qt::PointingHandCursor);
+    btn_refresh_gallery->setToolTip(core::t(QStringLiteral("wallpaper.refresh_tooltip"),
+                                            QStringLiteral("Check server for new or updated wallpapers")));
+    btn_refresh_gallery->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #2B2B2B; color: #D0D0D0; border: 1px solid rgba(255, 255, 255, 0.14); "
+        "border-radius: 6px; padding: 5px 10px; font-size: 12px; font-weight: 500; }"
+        "QPushButton:hover { background-color: #363636; color: #FFFFFF; }"
+        "QPushButton:disabled { color: #6B7280; }"));
+    connect(btn_refresh_gallery, &QPushButton::clicked, this,
+            core::guard_entry(lcWallpaperDlg(), "wallpaper refresh", [this] { _on_refresh_gallery(); }));
+    pill_layout->addWidget(btn_refresh_gallery);
+    pill_layout->addStretch();
+
+    btn_tab_images = new QPushButton(
+        escape_mnemonic(core::t(QStringLiteral("wallpaper.tab_images"), QStringLiteral("🖼️ Picture & Themes"))),
+        pill_container);
+    btn_tab_colors = new QPushButton(core::t(QStringLiteral("wallpaper.tab_colors"), QStringLiteral("🎨 Solid Color")),
+                                     pill_container);
+    for (QPushButton *tab : {btn_tab_images, btn_tab_colors}) {
+        tab->setCheckable(true);
+        tab->setCursor(Qt::PointingHandCursor);
+        pill_layout->addWidget(tab);
+    }
+    connect(btn_tab_images, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _switch_to_image_tab(); }));
+    connect(btn_tab_colors, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _switch_to_color_tab(); }));
+    main_layout->addWidget(pill_container);
+}
+
+namespace {
+
+const char kPageButtonSheet[] =
+    "QPushButton { background-color: #2B2B2B; color: #FFFFFF; border: 1px solid rgba(255, 255, 255, 0.15); "
+    "border-radius: 6px; padding: 8px 16px; font-size: 13px; font-weight: 500; }"
+    "QPushButton:hover { background-color: #374151; border-color: #60CDFF; }";
+
+QPushButton *page_button(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QString::fromLatin1(kPageButtonSheet));
+    return button;
+}
+
+QHBoxLayout *row_with_stretch(QWidget *first)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(first);
+    row->addStretch();
+    return row;
+}
+
+} // namespace
+
+void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
+{
+    content_stack = new QStackedWidget(this);
+
+    auto *tab_images_widget = new QWidget;
+    auto *tab_images_layout = new QVBoxLayout(tab_images_widget);
+    tab_images_layout->setContentsMargins(0, 0, 0, 0);
+    tab_images_layout->setSpacing(10);
+    auto *scroll_wp_content = new QWidget;
+    auto *scroll_wp_layout = new QVBoxLayout(scroll_wp_content);
+    scroll_wp_layout->setContentsMargins(4, 4, 10, 4);
+    scroll_wp_layout->setSpacing(10);
+    wp_grid = new QGridLayout;
+    wp_grid->setSpacing(10);
+    _populate_wallpaper_grid();
+    scroll_wp_layout->addLayout(wp_grid);
+    btn_browse_img = page_button(core::t(QStringLiteral("wallpaper.browse_photos"), QStringLiteral("📁 Browse photos from PC...")),
+                                 scroll_wp_content);
+    connect(btn_browse_img, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _browse_image(); }));
+    scroll_wp_layout->addLayout(row_with_stretch(btn_browse_img));
+    scroll_wp_layout->addStretch();
+    tab_images_layout->addWidget(scroll_page(scroll_wp_content, tab_images_widget));
+    content_stack->addWidget(tab_images_widget);
+
+    auto *tab_colors_widget = new QWidget;
+    auto *tab_colors_layout = new QVBoxLayout(tab_colors_widget);
+    tab_colors_layout->setContentsMargins(0, 0, 0, 0);
+    tab_colors_layout->setSpacing(12);
+    auto *scroll_col_content = new QWidget;
+    auto *scroll_col_layout = new QVBoxLayout(scroll_col_content);
+    scroll_col_layout->setContentsMargins(4, 4, 10, 4);
+    scroll_col_layout->setSpacing(12);
+
+    const QString win_accent = win->get_windows_accent_color();
+    btn_accent = new ColorSwatchButton(win_accent, QStringLiteral("Windows Accent Color"),
+                                       swatch_starts_active(selected_type, selected_value, win_accent), scroll_col_content);
+    connect(btn_accent, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this, win_accent] { _select_color(win_accent); }));
+    swatch_buttons.append(btn_accent);
+    auto *accent_box = new QHBoxLayout;
+    accent_box->addWidget(btn_accent);
+    // The platform's colour text goes into markup: escaped like any other.
+    auto *lbl_accent = new QLabel(QStringLiteral("<b>Windows System Accent</b> (%1)").arg(win_accent.toHtmlEscaped()),
+                                  scroll_col_content);
+    lbl_accent->setTextFormat(Qt::RichText);
+    lbl_accent->setStyleSheet(label_sheet(QStringLiteral("font-size: 13px; color: #E2E8F0;")));
+    accent_box->addWidget(lbl_accent);
+    accent_box->addStretch();
+    scroll_col_layout->addLayout(accent_box);
+
+    auto *color_grid = new QGridLayout;
+    color_grid->setSpacing(10);
+    for (int i = 0; i < static_cast<int>(PRESET_COLORS.size()); ++i) {
+        const QString color = QString::fromLatin1(PRESET_COLORS[i].color);
+        auto *swatch = new ColorSwatchButton(color, QString::fromLatin1(PRESET_COLORS[i].name),
+                                             swatch_starts_active(selected_type, selected_value, color), scroll_col_content);
+        connect(swatch, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this, color] { _select_color(color); }));
+        swatch_buttons.append(swatch);
+        color_grid->addWidget(swatch, i / 8, i % 8);
+    }
+    scroll_col_layout->addLayout(color_grid);
+    btn_custom_color = page_button(core::t(QStringLiteral("wallpaper.custom_color"), QStringLiteral("🌈 Custom Color Picker...")),
+                                   scroll_col_content);
+    connect(btn_custom_color, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _open_color_picker(); }));
+    scroll_col_layout->addLayout(row_with_stretch(btn_custom_color));
+    scroll_col_layout->addStretch();
+    tab_colors_layout->addWidget(scroll_page(scroll_col_content, tab_colors_widget));
+    content_stack->addWidget(tab_colors_widget);
+
+    main_layout->addWidget(content_stack, 1);
+}
+
+void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
+{
+    auto *scope_card = new QFrame(this);
+    scope_card->setStyleSheet(QString::fromLatin1(kCardSheet).arg(8) + QStringLiteral(
+        "QRadioButton { color: #F1F5F9; font-size: 13px; font-weight: 500; spacing: 8px; background: transparent; "
+        "border: none; }"
+        "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 8px; border: 2px solid #94A3B8; "
+        "background: transparent; }"
+        "QRadioButton::indicator:checked { border: 2px solid #0078D4; background: #0078D4; }"));
+    auto *scope_layout = new QHBoxLayout(scope_card);
+    scope_layout->setContentsMargins(16, 10, 16, 10);
+    scope_layout->setSpacing(24);
+    scope_layout->addWidget(plain_label(QStringLiteral("Apply to:"),
+                                        label_sheet(QStringLiteral("font-size: 13px; font-weight: 600; color: #E2E8F0;")),
+                                        scope_card));
+    // A button label takes "&" as a mnemonic: the name's own ampersands stay.
+    rad_current = new QRadioButton(escape_mnemonic(QStringLiteral("Current workspace ('%1')").arg(workspace_name)),
+                                   scope_card);
+    rad_current->setChecked(true);
+    rad_all = new QRadioButton(QStringLiteral("All virtual workspaces"), scope_card);
+    scope_layout->addWidget(rad_current);
+    scope_layout->addWidget(rad_all);
+    scope_layout->addStretch();
+    main_layout->addWidget(scope_card);
+
+    auto *action_layout = new QHBoxLayout;
+    action_layout->setContentsMargins(0, 4, 0, 0);
+    action_layout->setSpacing(12);
+    btn_cancel = new QPushButton(core::t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), this);
+    btn_cancel->setCursor(Qt::PointingHandCursor);
+    btn_cancel->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #2B2B2B; color: #FFFFFF; border: 1px solid rgba(255, 255, 255, 0.15); "
+        "border-radius: 6px; padding: 8px 20px; font-size: 13px; font-weight: 500; }"
+        "QPushButton:hover { background-color: #383838; }"));
+    connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    btn_apply = new QPushButton(escape_mnemonic(core::t(QStringLiteral("common.save_and_apply"), QStringLiteral("Save & Apply"))),
+                                this);
+    btn_apply->setCursor(Qt::PointingHandCursor);
+    btn_apply->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #0078D4; color: #FFFFFF; border: none; border-radius: 6px; "
+        "padding: 8px 24px; font-size: 13px; font-weight: 600; }"
+        "QPushButton:hover { background-color: #1084D9; }"
+        "QPushButton:pressed { background-color: #006CBE; }"));
+    connect(btn_apply, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _on_apply(); }));
+    action_layout->addWidget(btn_cancel);
+    action_layout->addStretch();
+    action_layout->addWidget(btn_apply);
+    main_layout->addLayout(action_layout);
+}
+
+void WallpaperSelectionDialog::_on_refresh_gallery()
+{
+    if (btn_refresh_gallery) {
+        btn_refresh_gallery->setEnabled(false);
+        btn_refresh_gallery->setText(core::t(QStringLiteral("wallpaper.syncing"), QStringLiteral("Syncing...")));
+    }
+    core::async_sync_wallpaper_catalog(true);
+}
+
+void WallpaperSelectionDialog::_on_catalog_synced(bool changed)
+{
+    if (btn_refresh_gallery) {
+        btn_refresh_gallery->setEnabled(true);
+        btn_refresh_gallery->setText(core::t(QStringLiteral("wallpaper.refresh"), QStringLiteral("Refresh")));
+    }
+    if (changed) {
+        win->clear_wallpaper_cache();
+        _populate_wallpaper_grid();
+    }
 }
 
 } // namespace kestrune::ui::dialogs

@@ -1,48 +1,130 @@
 #pragma once
 
-// WallpaperSelectionDialog: the background picker of one workspace, preset
-// to its current wallpaper. Applying emits wallpaper_applied with the choice
-// and then closes the dialog as accepted; the caller stores the choice.
+// WallpaperSelectionDialog: the background picker of one workspace. It shows
+// the current choice on a painted monitor, offers pictures and colours, and
+// hands the choice over through wallpaper_applied just before it accepts. A
+// catalogue picture is first fetched in the chosen screen quality on the
+// picker's worker; the dialog stays responsive meanwhile, and a fetch that
+// ends after the dialog finished reports nothing.
 
 #include <QDialog>
+#include <QList>
+#include <QMetaObject>
 #include <QString>
 
-class QCheckBox;
+#include <atomic>
+#include <memory>
+#include <optional>
+
 class QComboBox;
+class QGridLayout;
 class QLabel;
-class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QVBoxLayout;
+template <typename T> class QFutureWatcher;
+
+namespace kestrune::platform {
+class WindowsIntegration;
+}
 
 namespace kestrune::ui::dialogs {
+
+namespace wallpaper_dlg {
+class ColorSwatchButton;
+class DesktopMonitorPreview;
+} // namespace wallpaper_dlg
+
+class WallpaperCardView;
+
+// `text` quoted for a log line the way the program's logs quote values:
+// single quotes (double ones when the text holds only single quotes),
+// backslash escapes for the quote, backslashes and control characters.
+QString python_quoted(const QString &text);
+
+// A grid card's caption from a picture's label: the system's wording taken
+// out and cut to eighteen characters (the card elides it further).
+QString wallpaper_card_caption(QString label);
 
 class WallpaperSelectionDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    WallpaperSelectionDialog(const QString &current_type, const QString &current_value,
-                             const QString &workspace_name, QWidget *parent = nullptr);
+    explicit WallpaperSelectionDialog(const QString &current_type = QStringLiteral("COLOR"),
+                                      const QString &current_value = QStringLiteral("#0D0F18"),
+                                      const QString &workspace_name = QStringLiteral("Workspace"),
+                                      QWidget *parent = nullptr);
+    ~WallpaperSelectionDialog() override;
 
-    // The parts a test drives and reads.
-    QComboBox *type_box() const { return m_type; }
-    QLineEdit *value_edit() const { return m_value; }
-    QCheckBox *apply_to_all_box() const { return m_apply_to_all; }
-    QLabel *workspace_label() const { return m_workspace; }
+    std::unique_ptr<platform::WindowsIntegration> win;
+    QString selected_type;
+    QString selected_value;
+    const QString workspace_name;
+    bool _applying = false;
+    QList<WallpaperCardView *> thumbnail_cards;
+    QList<wallpaper_dlg::ColorSwatchButton *> swatch_buttons;
 
-public Q_SLOTS:
-    // Emits the choice, then closes as accepted. A choice without a value
-    // is refused and the dialog stays open.
-    void apply();
+    bool is_closing() const { return m_closing->load(); }
+
+    // Widgets the other steps reach.
+    wallpaper_dlg::DesktopMonitorPreview *monitor_preview = nullptr;
+    QLabel *lbl_preview_title = nullptr;
+    QLabel *lbl_current_desc = nullptr;
+    QComboBox *cmb_tier = nullptr;
+    QPushButton *btn_refresh_gallery = nullptr;
+    QPushButton *btn_tab_images = nullptr;
+    QPushButton *btn_tab_colors = nullptr;
+    QStackedWidget *content_stack = nullptr;
+    QGridLayout *wp_grid = nullptr;
+    wallpaper_dlg::ColorSwatchButton *btn_accent = nullptr;
+    QPushButton *btn_browse_img = nullptr;
+    QPushButton *btn_custom_color = nullptr;
+    QRadioButton *rad_current = nullptr;
+    QRadioButton *rad_all = nullptr;
+    QPushButton *btn_cancel = nullptr;
+    QPushButton *btn_apply = nullptr;
+
+    void _cleanup_catalog_signals();
+    void _switch_to_image_tab();
+    void _switch_to_color_tab();
+    void _update_tab_button_styles();
+    void _select_color(const QString &color_hex);
+    void _select_image(const QString &img_path);
+    void _open_color_picker();
+    void _browse_image();
+    void _update_preview();
+    void _on_refresh_gallery();
+    void _on_catalog_synced(bool changed);
+    void _on_apply();
+    void _on_apply_download_finished(const QString &fetched, bool apply_to_all);
+
+    // Whether a fetched picture may be handed over: a regular file outside
+    // any thumbnail folder, larger than a placeholder.
+    static bool _fetched_file_ok(const QString &fetched);
 
 Q_SIGNALS:
-    // "COLOR" or "IMAGE", the value trimmed, and whether every workspace
-    // gets it.
     void wallpaper_applied(const QString &wallpaper_type, const QString &wallpaper_value, bool apply_to_all);
+    void _apply_download_finished(const QString &fetched, bool apply_to_all);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QComboBox *m_type = nullptr;
-    QLineEdit *m_value = nullptr;
-    QCheckBox *m_apply_to_all = nullptr;
-    QLabel *m_workspace = nullptr;
+    void _init_ui();
+    void build_preview_card(QVBoxLayout *main_layout);
+    void build_tier_bar(QVBoxLayout *main_layout);
+    void build_pages(QVBoxLayout *main_layout);
+    void build_scope_and_buttons(QVBoxLayout *main_layout);
+    void _populate_wallpaper_grid();
+    void start_fetch(const QString &sel_val, const QString &chosen_tier, bool apply_to_all);
+    void mark_closing();
+
+    // Read by the fetch worker; only ever turns true.
+    std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::Connection m_catalog_connection;
+    std::unique_ptr<QFutureWatcher<std::optional<QString>>> m_fetch_watcher;
 };
 
 } // namespace kestrune::ui::dialogs

@@ -1,0 +1,350 @@
+#include "ui/dialogs/wallpaper_dialog_widgets.h"
+
+#include "base/netpath.h"
+#include "core/wallpaper_resolve.h"
+#include "ui/dialogs/wallpaper_dialog_workers.h"
+#include "ui/styles/palette.h"
+#include "ui/wallpaper_thumbs.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace kestrune::ui::dialogs::wallpaper_dlg {
+
+namespace {
+
+constexpr QRect kScreenRect(9, 8, 232, 126);
+constexpr double kMinPreviewRatio = 2.0;
+
+double preview_ratio()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return std::max(kMinPreviewRatio, screen ? screen->devicePixelRatio() : 1.0);
+}
+
+// Runs on a worker: the picture decoded under the allocation limit and cut
+// to cover the mock screen at `ratio`.
+QImage preview_image(const QString &file, double ratio)
+{
+    const QImage master = decode_wallpaper_master(file);
+    if (master.isNull())
+        return {};
+    return cover_and_cut(master, wallpaper_device_pixels(kScreenRect.width(), ratio),
+                         wallpaper_device_pixels(kScreenRect.height(), ratio));
+}
+
+QColor screen_fill(const QString &value)
+{
+    return QColor::isValidColorName(value) ? QColor::fromString(value) : QColor(DEFAULT_BACKGROUND);
+}
+
+void draw_overlay(QPainter &p)
+{
+    const QRect s = kScreenRect;
+    const int bottom = s.y() + s.height() - 1;
+    p.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    p.setBrush(styles::theme_qcolor(QColor(20, 22, 34, 230)));
+    p.drawRoundedRect(QRect(s.x() + (s.width() - 76) / 2, s.y() + 4, 76, 8), 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 130));
+    for (int i = 0; i < 3; ++i)
+        p.drawRoundedRect(QRect(s.x() + 8, s.y() + 18 + 16 * i, 10, 10), 2, 2);
+    p.setBrush(QColor(15, 15, 20, 220));
+    p.drawRect(QRect(s.x(), bottom - 7, s.width(), 8));
+    p.setBrush(QColor(255, 255, 255, 160));
+    const int c = s.x() + s.width() / 2;
+    for (int i = -3; i <= 3; ++i)
+        p.drawEllipse(QRect(c + 6 * i, bottom - 5, 3, 3));
+}
+
+} // namespace
+
+// ---- swatch ---------------------------------------------------------------
+
+ColorSwatchButton::ColorSwatchButton(const QString &hex, const QString &name, bool is_active, QWidget *parent)
+    : QPushButton(parent)
+    , color_hex(hex)
+    , color_name(name.isEmpty() ? hex : name)
+    , m_active(is_active)
+{
+    setFixedSize(44, 44);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("%1 (%2)").arg(color_name, color_hex));
+    update_style();
+}
+
+void ColorSwatchButton::set_active(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    update_style();
+}
+
+QString ColorSwatchButton::check_mark_color(const QString &hex)
+{
+    const QColor c(hex);
+    const double luminance = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
+    return luminance > 160.0 ? QStringLiteral("#000000") : QStringLiteral("#FFFFFF");
+}
+
+void ColorSwatchButton::update_style()
+{
+    setText(m_active ? QStringLiteral("✓") : QString());
+    QFont font(QStringLiteral("Segoe UI"), 13);
+    font.setBold(true);
+    setFont(font);
+    // The fill is the user's colour exactly, whatever the theme recolours.
+    const QString fill = color_hex + QLatin1Char(' ') + QString(styles::KEEP_COLOR);
+    if (m_active) {
+        setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 2px solid #60CDFF; "
+                                     "border-radius: 8px; }")
+                          .arg(fill, check_mark_color(color_hex)));
+    } else {
+        setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: transparent; "
+                                     "border: 1px solid rgba(255, 255, 255, 0.20); border-radius: 8px; }"
+                                     "QPushButton:hover { border: 2px solid #60CDFF; }")
+                          .arg(fill));
+    }
+}
+
+// ---- monitor preview --------------------------------------------------------
+
+DesktopMonitorPreview::DesktopMonitorPreview(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(250, 158);
+}
+
+DesktopMonitorPreview::~DesktopMonitorPreview() = default;
+
+bool DesktopMonitorPreview::is_loading() const
+{
+    return m_watcher && !m_watcher->isFinished();
+}
+
+void DesktopMonitorPreview::set_wallpaper(const QString &wtype, const QString &wval)
+{
+    m_wallpaper_type = wtype;
+    m_wallpaper_value = wval;
+    // A new choice drops the old picture at once, and with the new
+    // generation any picture still on its way for an older choice.
+    m_cached_pixmap = QPixmap();
+    const quint64 generation = ++m_generation;
+    m_watcher.reset();
+    update();
+    if (wtype != QLatin1String("IMAGE"))
+        return;
+    // A network path is never touched, not even to look for the file;
+    // locating a local one is a few stats.
+    if (core::is_network_path(wval))
+        return;
+    const QString file = core::resolve_wallpaper_file(wval);
+    if (file.isEmpty() || core::is_network_path(file) || !QFileInfo::exists(file))
+        return;
+    const double ratio = preview_ratio();
+    m_watcher = std::make_unique<QFutureWatcher<QImage>>();
+    QFutureWatcher<QImage> *watcher = m_watcher.get();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, ratio] {
+        const QFuture<QImage> future = watcher->future();
+        take_picture(generation, future.resultCount() > 0 ? future.result() : QImage(), ratio);
+    });
+    watcher->setFuture(run_on_wallpaper_workers<QImage>([file, ratio] { return preview_image(file, ratio); }));
+}
+
+void DesktopMonitorPreview::take_picture(quint64 generation, const QImage &image, double ratio)
+{
+    if (generation != m_generation)
+        return;
+    if (!image.isNull()) {
+        m_cached_pixmap = QPixmap::fromImage(image);
+        m_cached_pixmap.setDevicePixelRatio(ratio);
+    }
+    update();
+    Q_EMIT picture_ready();
+}
+
+void DesktopMonitorPreview::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setPen(QPen(QColor("#27272A"), 1));
+    p.setBrush(QColor("#18181B"));
+    p.drawRoundedRect(QRect(5, 4, 240, 134), 8, 8);
+
+    p.save();
+    p.setClipRect(kScreenRect);
+    if (m_wallpaper_type == QLatin1String("IMAGE") && !m_cached_pixmap.isNull())
+        p.drawPixmap(kScreenRect.topLeft(), m_cached_pixmap);
+    else
+        p.fillRect(kScreenRect, screen_fill(m_wallpaper_value));
+    draw_overlay(p);
+    p.restore();
+
+    p.setPen(QPen(QColor("#3F3F46"), 1));
+    p.setBrush(QColor("#27272A"));
+    p.drawRect(QRect(119, 138, 12, 10));
+    p.drawRoundedRect(QRect(95, 148, 60, 4), 2, 2);
+}
+
+} // namespace kestrune::ui::dialogs::wallpaper_dlg
+
+namespace kestrune::ui::dialogs {
+
+WallpaperCardView::~WallpaperCardView() = default;
+
+} // namespace kestrune::ui::dialogs
+
+namespace kestrune::ui::dialogs::wallpaper_dlg {
+
+namespace {
+
+constexpr QRect kCardPictureRect(5, 5, 132, 74);
+constexpr QRect kCaptionRect(7, 83, 128, 16);
+
+struct CardLook
+{
+    const char *fill;
+    QColor border;
+    double width;
+    const char *caption;
+    bool bold;
+};
+
+const CardLook &card_look(bool active, bool hovered)
+{
+    static const CardLook looks[] = {
+        {"#1E293B", QColor("#38BDF8"), 2.0, "#60CDFF", true},
+        {"#27272A", QColor("#60CDFF"), 1.0, "#CBD5E1", false},
+        {"#18181B", QColor(255, 255, 255, 31), 1.0, "#CBD5E1", false},
+    };
+    return active ? looks[0] : hovered ? looks[1] : looks[2];
+}
+
+QFont caption_font(QFont font, bool bold)
+{
+    font.setPixelSize(10);
+    if (bold)
+        font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+WallpaperThumbnailCard::WallpaperThumbnailCard(const QString &label, const QString &file_path, bool is_active,
+                                               QWidget *parent)
+    : QFrame(parent)
+    , label_text(label)
+    , m_file_path(file_path)
+    , m_active(is_active)
+{
+    setFixedSize(142, 104);
+    setCursor(Qt::PointingHandCursor);
+    // Catalogue titles and paths are outside text: shown as plain text.
+    setToolTip(Qt::convertFromPlainText(label + QLatin1Char('\n') + file_path, Qt::WhiteSpaceNormal));
+    setAttribute(Qt::WA_Hover);
+    m_elided_text = QFontMetrics(caption_font(font(), false)).elidedText(label, Qt::ElideRight, kCaptionRect.width());
+    load_picture();
+}
+
+WallpaperThumbnailCard::~WallpaperThumbnailCard() = default;
+
+bool WallpaperThumbnailCard::is_loading() const
+{
+    return m_watcher && !m_watcher->isFinished();
+}
+
+void WallpaperThumbnailCard::load_picture()
+{
+    // A picture on another machine is never read.
+    if (m_file_path.isEmpty() || core::is_network_path(m_file_path))
+        return;
+    const QString file = m_file_path;
+    const double ratio = preview_ratio();
+    m_watcher = std::make_unique<QFutureWatcher<QImage>>();
+    QFutureWatcher<QImage> *watcher = m_watcher.get();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ratio] {
+        const QFuture<QImage> future = watcher->future();
+        if (future.resultCount() > 0 && !future.result().isNull()) {
+            m_pixmap = QPixmap::fromImage(future.result());
+            m_pixmap.setDevicePixelRatio(ratio);
+            update();
+        }
+        Q_EMIT picture_ready();
+    });
+    watcher->setFuture(run_on_wallpaper_workers<QImage>([file, ratio]() -> QImage {
+        const QImage master = decode_wallpaper_master(file);
+        if (master.isNull())
+            return {};
+        return cover_and_cut(master, wallpaper_device_pixels(kCardPictureRect.width(), ratio),
+                             wallpaper_device_pixels(kCardPictureRect.height(), ratio));
+    }));
+}
+
+void WallpaperThumbnailCard::set_active(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    update();
+}
+
+void WallpaperThumbnailCard::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QFrame::enterEvent(event);
+}
+
+void WallpaperThumbnailCard::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QFrame::leaveEvent(event);
+}
+
+void WallpaperThumbnailCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT clicked(m_file_path);
+    QFrame::mousePressEvent(event);
+}
+
+void WallpaperThumbnailCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const CardLook &look = card_look(m_active, m_hovered);
+    const double h = look.width / 2.0;
+    p.setPen(QPen(look.border, look.width));
+    p.setBrush(styles::theme_qcolor(QColor(look.fill)));
+    p.drawRoundedRect(QRectF(rect()).adjusted(h, h, -h, -h), 8.0 - h, 8.0 - h);
+
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(kCardPictureRect), 5.0, 5.0);
+    p.setClipPath(clip);
+    if (!m_pixmap.isNull())
+        p.drawPixmap(kCardPictureRect.topLeft(), m_pixmap);
+    else
+        p.fillRect(kCardPictureRect, QColor("#1E293B"));
+    p.restore();
+
+    p.setFont(caption_font(font(), look.bold));
+    p.setPen(QColor(look.caption));
+    p.drawText(kCaptionRect, Qt::AlignCenter, m_elided_text);
+}
+
+} // namespace kestrune::ui::dialogs::wallpaper_dlg

@@ -1,0 +1,104 @@
+// Pictures of the background picker for people to look at, under the glass
+// theme and a recolouring one, with the sizes they must keep.
+
+#include "core/wallpaper_guards.h"
+#include "core/wallpaper_sync.h"
+#include "platform/windows.h"
+#include "support/http_test_server.h"
+#include "support/shots.h"
+#include "support/test_env.h"
+#include "support/test_pictures.h"
+#include "ui/dialogs/wallpaper_dialog_widgets.h"
+#include "ui/dialogs/wallpaper_dialog_workers.h"
+#include "ui/dialogs/wallpaper_selection_dialog.h"
+#include "ui/styles/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace kestrune {
+namespace KESTRUNE_TEST_FILE {
+
+using ui::dialogs::WallpaperDialogWorkers;
+using ui::dialogs::WallpaperSelectionDialog;
+using ui::dialogs::wallpaper_dlg::ColorSwatchButton;
+using ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard;
+
+class ShotPictures : public platform::WindowsIntegration
+{
+public:
+    QList<platform::WallpaperEntry> entries;
+    QList<platform::WallpaperEntry> discover_built_in_wallpapers() override { return entries; }
+    std::optional<QString> get_current_windows_wallpaper() override { return std::nullopt; }
+    void clear_wallpaper_cache() override {}
+};
+
+void settle()
+{
+    WallpaperDialogWorkers::instance().wait_until_idle();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(WallpaperDialogShots, PagesUnderTwoThemes)
+{
+    test::HttpTestServer server;
+    core::ScopedContentServerAddresses addresses{{server.base_url() + "/_kz_cdn", server.base_url() + "/_kz_cdn/w"}};
+    const QString dir = test::makeTempDir(QStringLiteral("wallpaper-shots"));
+    const QColor colours[] = {QColor("#3B82F6"), QColor("#F97316"), QColor("#10B981"), QColor("#A855F7")};
+    QList<platform::WallpaperEntry> pictures;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = dir + QStringLiteral("/kestrune_shot%1.png").arg(i);
+        ASSERT_TRUE(test::filled(640, 360, colours[i]).save(path));
+        pictures.append({QStringLiteral("Kestrune Shot %1").arg(i), path});
+    }
+    pictures.append({QStringLiteral("Missing picture"), dir + QStringLiteral("/none.jpg")});
+    const QString chosen = pictures[1].second;
+
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        WallpaperSelectionDialog dialog(QStringLiteral("IMAGE"), chosen, QStringLiteral("Home & Garden"));
+        auto listed = std::make_unique<ShotPictures>();
+        listed->entries = pictures;
+        dialog.win = std::move(listed);
+        dialog._on_catalog_synced(true);
+        settle();
+        EXPECT_EQ(dialog.size(), QSize(760, 640));
+        EXPECT_EQ(dialog.monitor_preview->size(), QSize(250, 158));
+        ASSERT_EQ(dialog.thumbnail_cards.size(), 5);
+        auto *hovered = static_cast<WallpaperThumbnailCard *>(dialog.thumbnail_cards[2]);
+        EXPECT_EQ(hovered->size(), QSize(142, 104));
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(hovered, &enter);
+        dialog._on_refresh_gallery();
+        test::save_shot(dialog.grab().toImage(), QStringLiteral("wallpaper_pictures_%1").arg(theme));
+
+        dialog._switch_to_color_tab();
+        dialog._select_color(QStringLiteral("#F1F5F9")); // a light swatch: black check mark
+        dialog._select_color(QStringLiteral("#1E3A8A"));
+        EXPECT_EQ(dialog.swatch_buttons[7]->size(), QSize(44, 44));
+        test::save_shot(dialog.grab().toImage(), QStringLiteral("wallpaper_colors_%1").arg(theme));
+
+        ColorSwatchButton light(QStringLiteral("#F1F5F9"), QStringLiteral("Light"), true);
+        test::save_shot(light.grab().toImage(), QStringLiteral("wallpaper_light_swatch_%1").arg(theme));
+
+        dialog._select_image(chosen);
+        settle();
+        test::save_shot(dialog.monitor_preview->grab().toImage(), QStringLiteral("wallpaper_preview_picture_%1").arg(theme));
+        dialog.btn_apply->setEnabled(false);
+        dialog.btn_apply->setText(QStringLiteral("Downloading..."));
+        test::save_shot(dialog.grab().toImage(), QStringLiteral("wallpaper_downloading_%1").arg(theme));
+        core::WallpaperCatalogSyncService::instance().wait_until_idle();
+        QCoreApplication::processEvents();
+    }
+    ui::styles::set_active_theme(std::nullopt);
+    settle();
+}
+
+} // namespace KESTRUNE_TEST_FILE
+} // namespace kestrune
