@@ -26,10 +26,6 @@
 
 namespace kestrune::ui::dialogs {
 
-using wallpaper_dlg::ColorSwatchButton;
-using wallpaper_dlg::DesktopMonitorPreview;
-using wallpaper_dlg::PRESET_COLORS;
-
 namespace {
 
 const char kDialogSheet[] = R"(
@@ -162,7 +158,7 @@ void WallpaperSelectionDialog::build_preview_card(QVBoxLayout *main_layout)
     auto *hero_layout = new QHBoxLayout(hero_card);
     hero_layout->setContentsMargins(18, 14, 18, 14);
     hero_layout->setSpacing(20);
-    monitor_preview = new DesktopMonitorPreview(hero_card);
+    monitor_preview = new wallpaper_dlg::DesktopMonitorPreview(hero_card);
     hero_layout->addWidget(monitor_preview);
 
     auto *info_layout = new QVBoxLayout;
@@ -303,7 +299,7 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
     scroll_col_layout->setSpacing(12);
 
     const QString win_accent = win->get_windows_accent_color();
-    btn_accent = new ColorSwatchButton(win_accent, QStringLiteral("Windows Accent Color"),
+    btn_accent = new wallpaper_dlg::ColorSwatchButton(win_accent, QStringLiteral("Windows Accent Color"),
                                        swatch_starts_active(selected_type, selected_value, win_accent), scroll_col_content);
     connect(btn_accent, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this, win_accent] { _select_color(win_accent); }));
     swatch_buttons.append(btn_accent);
@@ -320,9 +316,9 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
 
     auto *color_grid = new QGridLayout;
     color_grid->setSpacing(10);
-    for (int i = 0; i < static_cast<int>(PRESET_COLORS.size()); ++i) {
-        const QString color = QString::fromLatin1(PRESET_COLORS[i].color);
-        auto *swatch = new ColorSwatchButton(color, QString::fromLatin1(PRESET_COLORS[i].name),
+    for (int i = 0; i < static_cast<int>(wallpaper_dlg::PRESET_COLORS.size()); ++i) {
+        const QString color = QString::fromLatin1(wallpaper_dlg::PRESET_COLORS[i].color);
+        auto *swatch = new wallpaper_dlg::ColorSwatchButton(color, QString::fromLatin1(wallpaper_dlg::PRESET_COLORS[i].name),
                                              swatch_starts_active(selected_type, selected_value, color), scroll_col_content);
         connect(swatch, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this, color] { _select_color(color); }));
         swatch_buttons.append(swatch);
