@@ -161,15 +161,7 @@ void add_rules(ApplyState &state, const WorkspaceDiff &diff, const WorkspaceMaps
         const std::optional<qint64> folder = local_folder(maps, rule);
         if (!folder)
             continue;
-        const QVariantList same{*folder, bind_of(value_or(rule, "field", nullptr)),
-                                bind_of(value_or(rule, "operator", nullptr)), bind_of(value_or(rule, "value", nullptr))};
-        if (state.conn.query_one(QStringLiteral("SELECT id FROM smart_rules WHERE virtual_folder_id = ? AND field = ?"
-                                                " AND operator = ? AND value = ?"),
-                                 same))
-            continue;
-        state.conn.execute(QStringLiteral("INSERT INTO smart_rules (virtual_folder_id, field, operator, value, is_enabled)"
-                                          " VALUES (?, ?, ?, ?, ?)"),
-                           same + QVariantList{bind_of(value_or(rule, "is_enabled", 1))});
+        add_smart_rule_once(state.conn, *folder, rule);
     }
 }
 

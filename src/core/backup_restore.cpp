@@ -213,15 +213,7 @@ void restore_rule(Restore &restore, const json &entry)
     const std::optional<qint64> folder = mapped(restore.vf_old_to_new, value_or(entry, "virtual_folder_id", nullptr));
     if (!folder)
         return;
-    const QVariantList same{*folder, bind_of(value_or(entry, "field", nullptr)), bind_of(value_or(entry, "operator", nullptr)),
-                            bind_of(value_or(entry, "value", nullptr))};
-    if (restore.conn.query_one(QStringLiteral("SELECT id FROM smart_rules WHERE virtual_folder_id = ? AND field = ?"
-                                              " AND operator = ? AND value = ?"),
-                               same))
-        return;
-    restore.conn.execute(QStringLiteral("INSERT INTO smart_rules (virtual_folder_id, field, operator, value, is_enabled)"
-                                        " VALUES (?, ?, ?, ?, ?)"),
-                         same + QVariantList{bind_of(value_or(entry, "is_enabled", 1))});
+    add_smart_rule_once(restore.conn, *folder, entry);
 }
 
 void note_untrusted(Restore &restore, const QString &target, const json &item_type)

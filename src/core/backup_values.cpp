@@ -242,4 +242,17 @@ QString new_uuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+void add_smart_rule_once(Connection &conn, qint64 folder_id, const nlohmann::ordered_json &rule)
+{
+    const QVariantList same{folder_id, bind_of(value_or(rule, "field", nullptr)),
+                            bind_of(value_or(rule, "operator", nullptr)), bind_of(value_or(rule, "value", nullptr))};
+    if (conn.query_one(QStringLiteral("SELECT id FROM smart_rules WHERE virtual_folder_id = ? AND field = ?"
+                                      " AND operator = ? AND value = ?"),
+                       same))
+        return;
+    conn.execute(QStringLiteral("INSERT INTO smart_rules (virtual_folder_id, field, operator, value, is_enabled)"
+                                " VALUES (?, ?, ?, ?, ?)"),
+                 same + QVariantList{bind_of(value_or(rule, "is_enabled", 1))});
+}
+
 } // namespace kestrune::core

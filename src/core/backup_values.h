@@ -17,6 +17,7 @@
 
 namespace kestrune::core {
 
+class Connection;
 class Row;
 
 // A value in a file that a step cannot use.
@@ -61,6 +62,11 @@ std::string id_key(qint64 value);
 nlohmann::ordered_json json_of(const QVariant &value);
 nlohmann::ordered_json json_of(const Row &row);
 QVariant bind_of(const nlohmann::ordered_json &value);
+
+// Adds the file's smart rule to the local folder, unless the folder has the
+// same rule (field, operator and value) already: an import or a restore
+// run twice adds it once.
+void add_smart_rule_once(Connection &conn, qint64 folder_id, const nlohmann::ordered_json &rule);
 
 QString text_lower(const QString &text);
 bool starts_with_text(const QString &text, const char *prefix);

@@ -106,8 +106,9 @@ TEST_F(WindowShape, AMenuLeavesItsShadowBandOutOfItsBody)
         const QRectF body = menu.window_body().boundingRect();
         EXPECT_GT(body.height(), 0);
         EXPECT_LE(body.bottom(), menu.height());
-        if (QLatin1String(theme) == QLatin1String("liquid_glass"))
+        if (QLatin1String(theme) == QLatin1String("liquid_glass")) {
             EXPECT_LT(body.bottom(), menu.height() - 4) << "the glass's shadow band lies below its body";
+        }
     }
     kestrune::ui::styles::set_active_theme(std::nullopt);
 }

@@ -350,6 +350,26 @@ void SearchAndAddDialog::show_outcome(const QString &text, Outcome outcome)
 
 // ---- adding ------------------------------------------------------------------------
 
+void SearchAndAddDialog::hand_over(const QList<SearchResult> &fresh, int present, const QString &noun)
+{
+    const QPointer<SearchAndAddDialog> self(this);
+    for (const auto &[name, path, kind] : fresh)
+        Q_EMIT item_added(name, path, kind);
+    if (!fresh.isEmpty())
+        Q_EMIT items_added(fresh);
+    // A receiver may have closed the dialog in a nested loop.
+    if (!self)
+        return;
+    if (!fresh.isEmpty() && present == 0)
+        show_outcome(QStringLiteral("✓ Added %1 %2 to workspace").arg(fresh.size()).arg(noun), Outcome::Added);
+    else if (!fresh.isEmpty())
+        show_outcome(QStringLiteral("✓ Added %1 %2 (%3 already present)").arg(fresh.size()).arg(noun).arg(present),
+                     Outcome::Added);
+    else if (present > 0)
+        show_outcome(QStringLiteral("ℹ All %1 selected %2 are already added.").arg(present).arg(noun),
+                     Outcome::Present);
+}
+
 void SearchAndAddDialog::_browse_folder()
 {
     const QString chosen = prompts().existing_folder(this, QStringLiteral("Select Folder to Add"), QDir::homePath());
@@ -389,20 +409,7 @@ void SearchAndAddDialog::_browse_files()
         remember(name, path, std::nullopt);
         fresh.append({name, path, platform::paths::classify_path(path)});
     }
-    const QPointer<SearchAndAddDialog> self(this);
-    for (const auto &[name, path, kind] : fresh)
-        Q_EMIT item_added(name, path, kind);
-    if (!fresh.isEmpty())
-        Q_EMIT items_added(fresh);
-    if (!self)
-        return;
-    if (!fresh.isEmpty() && present == 0)
-        show_outcome(QStringLiteral("✓ Added %1 file(s) to workspace").arg(fresh.size()), Outcome::Added);
-    else if (!fresh.isEmpty())
-        show_outcome(QStringLiteral("✓ Added %1 file(s) (%2 already present)").arg(fresh.size()).arg(present),
-                     Outcome::Added);
-    else if (present > 0)
-        show_outcome(QStringLiteral("ℹ All %1 selected file(s) are already added.").arg(present), Outcome::Present);
+    hand_over(fresh, present, QStringLiteral("file(s)"));
 }
 
 std::optional<SearchResult> SearchAndAddDialog::row_triple(int row) const
@@ -460,20 +467,7 @@ void SearchAndAddDialog::_on_add_selected()
         remember(name, path, row);
         fresh.append(triple);
     }
-    const QPointer<SearchAndAddDialog> self(this);
-    for (const auto &[name, path, kind] : fresh)
-        Q_EMIT item_added(name, path, kind);
-    if (!fresh.isEmpty())
-        Q_EMIT items_added(fresh);
-    if (!self)
-        return;
-    if (!fresh.isEmpty() && present == 0)
-        show_outcome(QStringLiteral("✓ Added %1 item(s) to workspace").arg(fresh.size()), Outcome::Added);
-    else if (!fresh.isEmpty())
-        show_outcome(QStringLiteral("✓ Added %1 item(s) (%2 already present)").arg(fresh.size()).arg(present),
-                     Outcome::Added);
-    else if (present > 0)
-        show_outcome(QStringLiteral("ℹ All %1 selected item(s) are already added.").arg(present), Outcome::Present);
+    hand_over(fresh, present, QStringLiteral("item(s)"));
 }
 
 int SearchAndAddDialog::add_results(const QList<SearchResult> &results)

@@ -99,6 +99,9 @@ private:
     enum class Outcome { Added, Present, Hint };
     void _init_ui();
     void show_outcome(const QString &text, Outcome outcome);
+    // Sends the new picks to the receivers and says what came of them;
+    // `noun` names what was picked ("file(s)" or "item(s)").
+    void hand_over(const QList<SearchResult> &fresh, int present, const QString &noun);
     void remember(const QString &name, const QString &path, std::optional<int> row);
     std::optional<SearchResult> row_triple(int row) const;
     void deliver(quint64 generation, const QList<core::SearchAddResult> &results);
