@@ -526,7 +526,7 @@ TEST_F(CanvasReload, AfterAReloadToastLiesOverBandOverFencesOverIcons)
     late.name = QStringLiteral("late.txt");
     late.pos_x = 700;
     late.pos_y = 500;
-    DraggableDesktopIcon *icon = canvas._create_icon_widget(late);
+    DraggableDesktopIcon *icon = canvas.reload()._create_icon_widget(late);
     EXPECT_LT(stack_index(canvas, icon), stack_index(canvas, canvas._fence_widgets()[0]));
 }
 
@@ -741,11 +741,11 @@ TEST_F(CanvasReload, ASwitchShowsTheOtherWorkspacesFencesInTheFencesOfTheLastOne
     ASSERT_EQ(canvas._fence_widgets().size(), 2);
     const QPointer<DesktopFenceWidget> first = canvas._fence_widgets()[0];
     const QPointer<DesktopFenceWidget> second = canvas._fence_widgets()[1];
-    const int rebuilds = canvas._rebuild_count();
+    const int rebuilds = canvas.reload()._rebuild_count();
 
     canvas.switch_workspace(other);
     ASSERT_EQ(canvas._fence_widgets().size(), 1);
-    EXPECT_EQ(canvas._rebuild_count(), rebuilds + 1);
+    EXPECT_EQ(canvas.reload()._rebuild_count(), rebuilds + 1);
     DesktopFenceWidget *shown = canvas._fence_widgets()[0];
     EXPECT_EQ(shown, first.data()) << "the fence of the last workspace shows the folder";
     EXPECT_EQ(shown->folder_id(), there);

@@ -30,7 +30,7 @@ void KestruneCanvas::resizeEvent(QResizeEvent *event)
             m_dock->reposition_in_parent();
         if (m_toast && m_toast->isVisible())
             m_toast->reposition();
-        reload_if_more_shows();
+        m_reload.reload_if_more_shows();
     });
 }
 

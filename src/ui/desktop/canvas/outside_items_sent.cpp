@@ -107,7 +107,7 @@ void OutsideItems::show_sent_item(const DesktopItem &item)
     }
     // Stored on a free slot, so it covers no icon; a sent path is never a
     // folder reference, so it is an icon and not a fence.
-    m_canvas._create_icon_widget(item);
+    m_canvas.reload()._create_icon_widget(item);
 }
 
 } // namespace kestrune::ui::desktop
