@@ -11,6 +11,7 @@
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/canvas/canvas_screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
@@ -478,7 +479,7 @@ TEST_F(CanvasReload, ASwitchWhileTheNativeDesktopIsShownBringsTheCanvasBackOnTha
 
     canvas.switch_workspace(other);
     EXPECT_TRUE(canvas.isVisible());
-    EXPECT_TRUE(canvas._virtual_desktop_active());
+    EXPECT_TRUE(canvas.desktop_states().virtual_desktop_active());
     EXPECT_EQ(canvas.active_workspace().id, other);
     EXPECT_EQ(canvas._icon_widgets().size(), 1);
 }

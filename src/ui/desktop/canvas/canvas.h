@@ -222,8 +222,6 @@ public:
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
     // The hidden spare icon widgets and the items left without one.
     const kestrune::ui::desktop::IconPool &icon_pool() const { return m_icons; }
-    bool _virtual_desktop_active() const;
-    bool _is_minimized_to_tray() const;
     kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
     // The icons' stored facts and the dock's drop target (canvas_icon_records.cpp).
     kestrune::ui::desktop::IconRecords &icon_records() override;
@@ -318,11 +316,6 @@ public:
 
     // ---- sorting and the sort commands (workspace_sorter.h) --------------------
     kestrune::ui::desktop::WorkspaceSorter &sorter() { return m_sorter; }
-    // Asked by many of the canvas's files.
-    bool is_workspace_auto_sort_enabled(std::optional<qint64> workspace_id = std::nullopt) const
-    {
-        return m_sorter.is_workspace_auto_sort_enabled(workspace_id);
-    }
 
     // The starter items of a first load are the seeder's (workspace_seeder.h).
 
@@ -355,11 +348,6 @@ public:
     // the native desktop import (outside_items.h) ------------------------------
     kestrune::ui::desktop::OutsideItems &outside_items() { return m_outside_items; }
     // The hosts' calls of it (file changes, the dock, the icons).
-    std::optional<DesktopItem> add_external_item_to_workspace(qint64 workspace_id, const QString &target_path,
-                                                              bool skip_dna_check = false)
-    {
-        return m_outside_items.add_external_item_to_workspace(workspace_id, target_path, skip_dna_check);
-    }
     QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
                                                        bool skip_dna_check = false) override
     {

@@ -75,16 +75,6 @@ void KestruneCanvas::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool KestruneCanvas::_virtual_desktop_active() const
-{
-    return m_states->virtual_desktop_active();
-}
-
-bool KestruneCanvas::_is_minimized_to_tray() const
-{
-    return m_states->minimized_to_tray();
-}
-
 void KestruneCanvas::switch_to_virtual_desktop(std::optional<qint64> target_workspace_id)
 {
     m_states->switch_to_virtual_desktop(target_workspace_id);

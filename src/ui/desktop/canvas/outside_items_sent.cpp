@@ -101,7 +101,7 @@ void OutsideItems::show_sent_item(const DesktopItem &item)
         if (icon->item().id == item.id)
             return;
     }
-    if (m_canvas.is_workspace_auto_sort_enabled(item.workspace_id)) {
+    if (m_canvas.sorter().is_workspace_auto_sort_enabled(item.workspace_id)) {
         m_canvas.load_workspace_icons(false);
         return;
     }
