@@ -140,7 +140,7 @@ void BM_GeneralAddIntoShownWorkspaceOf1000(benchmark::State &state)
         const QString path = instance.new_file();
         const qsizetype icons = instance.canvas()._icon_widgets().size() + 1;
         state.ResumeTiming();
-        instance.canvas().add_external_item_to_workspace(instance.shown(), path);
+        instance.canvas().outside_items().add_external_item_to_workspace(instance.shown(), path);
         if (!instance.settle(icons)) {
             state.SkipWithError("the add was not shown");
             return;

@@ -72,14 +72,15 @@ TEST_F(CanvasTest, ShowsTheActiveWorkspace)
 TEST_F(CanvasTest, AddsAFileAtTheFirstFreeSlot)
 {
     const QString path = file(QStringLiteral("report.pdf"));
-    const auto item = m_canvas->add_external_item_to_workspace(m_workspace, path);
+    const auto item = m_canvas->outside_items().add_external_item_to_workspace(m_workspace, path);
     ASSERT_TRUE(item.has_value());
     EXPECT_EQ(item->item_type, QStringLiteral("FILE"));
     EXPECT_EQ(item->name, QStringLiteral("report.pdf"));
     EXPECT_EQ(item->target_path, QFileInfo(path).canonicalFilePath());
     EXPECT_EQ(QPoint(int(item->pos_x), int(item->pos_y)), QPoint(40, 80));
 
-    const auto second = m_canvas->add_external_item_to_workspace(m_workspace, file(QStringLiteral("b.txt")));
+    const auto second =
+        m_canvas->outside_items().add_external_item_to_workspace(m_workspace, file(QStringLiteral("b.txt")));
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(QPoint(int(second->pos_x), int(second->pos_y)), QPoint(40, 196));
 }
@@ -87,7 +88,7 @@ TEST_F(CanvasTest, AddsAFileAtTheFirstFreeSlot)
 TEST_F(CanvasTest, AddsAFolderAsFolder)
 {
     const QString folder = kestrune::test::makeTempDir(QStringLiteral("projects"));
-    const auto item = m_canvas->add_external_item_to_workspace(m_workspace, folder);
+    const auto item = m_canvas->outside_items().add_external_item_to_workspace(m_workspace, folder);
     ASSERT_TRUE(item.has_value());
     EXPECT_EQ(item->item_type, QStringLiteral("FOLDER"));
 }
@@ -109,7 +110,7 @@ class CanvasRefuses : public CanvasTest, public ::testing::WithParamInterface<Re
 
 TEST_P(CanvasRefuses, AddsNothing)
 {
-    EXPECT_FALSE(m_canvas->add_external_item_to_workspace(m_workspace, GetParam().path).has_value());
+    EXPECT_FALSE(m_canvas->outside_items().add_external_item_to_workspace(m_workspace, GetParam().path).has_value());
     EXPECT_TRUE(items().isEmpty());
     EXPECT_TRUE(m_canvas->toast_text().isEmpty());
 }
@@ -124,13 +125,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, CanvasRefuses,
 TEST_F(CanvasTest, ATargetAlreadyOnTheWorkspaceThroughALinkIsReportedNotAdded)
 {
     const QString path = file(QStringLiteral("notes.txt"));
-    const auto first = m_canvas->add_external_item_to_workspace(m_workspace, path);
+    const auto first = m_canvas->outside_items().add_external_item_to_workspace(m_workspace, path);
     ASSERT_TRUE(first.has_value());
     const QString link = QDir(m_dir).filePath(QStringLiteral("notes-link.txt"));
     ASSERT_TRUE(QFile::link(path, link));
 
     m_canvas->resize(800, 600);
-    const auto again = m_canvas->add_external_item_to_workspace(m_workspace, link);
+    const auto again = m_canvas->outside_items().add_external_item_to_workspace(m_workspace, link);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->id, first->id);
     EXPECT_EQ(items().size(), 1);
@@ -145,14 +146,14 @@ TEST_F(CanvasTest, PathCaseCountsForASingleAddExceptUnderWindows)
 {
     const QString lower = file(QStringLiteral("case.txt"));
     const QString upper = file(QStringLiteral("CASE.txt"));
-    const auto first = m_canvas->add_external_item_to_workspace(m_workspace, lower);
+    const auto first = m_canvas->outside_items().add_external_item_to_workspace(m_workspace, lower);
     ASSERT_TRUE(first.has_value());
     {
         kestrune::platform::ScopedProfile windows(kestrune::platform::PlatformProfile::windows);
-        EXPECT_EQ(m_canvas->add_external_item_to_workspace(m_workspace, upper).value().id, first->id);
+        EXPECT_EQ(m_canvas->outside_items().add_external_item_to_workspace(m_workspace, upper).value().id, first->id);
     }
     kestrune::platform::ScopedProfile mac(kestrune::platform::PlatformProfile::mac);
-    EXPECT_NE(m_canvas->add_external_item_to_workspace(m_workspace, upper).value().id, first->id);
+    EXPECT_NE(m_canvas->outside_items().add_external_item_to_workspace(m_workspace, upper).value().id, first->id);
     EXPECT_EQ(items().size(), 2);
 }
 

@@ -145,7 +145,7 @@ TEST_F(CanvasAdd, BothFormsStoreTheCanonicalTargetNamedByItsLastComponent)
         const qint64 batch_ws = other_workspace(QStringLiteral("batch %1").arg(row.name));
         const QString given = row.given(*this);
 
-        const auto single = m_canvas->add_external_item_to_workspace(single_ws, given);
+        const auto single = m_canvas->outside_items().add_external_item_to_workspace(single_ws, given);
         const QList<DesktopItem> batch = m_canvas->add_external_items_to_workspace(batch_ws, {given});
 
         ASSERT_TRUE(single.has_value()) << row.name;
@@ -181,14 +181,14 @@ TEST_F(CanvasAdd, AnotherSpellingOfATargetAlreadyThereIsADuplicate)
     for (const Row &row : rows) {
         const qint64 workspace = other_workspace(QString::fromUtf8(row.name));
         const QString ws_name = engine().get_workspace(workspace)->name;
-        const auto first = m_canvas->add_external_item_to_workspace(workspace, row.first);
+        const auto first = m_canvas->outside_items().add_external_item_to_workspace(workspace, row.first);
         ASSERT_TRUE(first.has_value()) << row.name;
         const QString expected_toast =
             QStringLiteral("Already Exists\n'%1' is already on '%2'.").arg(first->name, ws_name);
 
         // The single form answers with the item that is there already.
         auto log = std::make_unique<test::CategoryLog>("kestrune.ui.desktop.canvas");
-        const auto single = m_canvas->add_external_item_to_workspace(workspace, row.again);
+        const auto single = m_canvas->outside_items().add_external_item_to_workspace(workspace, row.again);
         ASSERT_TRUE(single.has_value()) << row.name;
         EXPECT_EQ(single->id, first->id) << row.name;
         EXPECT_EQ(m_canvas->toast_text(), expected_toast) << row.name;
@@ -214,7 +214,7 @@ TEST_F(CanvasAdd, StoredWebLinksAndRemoteTargetsNeverMakeAPathADuplicate)
     stored(QStringLiteral("LINK"), notes, 40, 80);
     stored(QStringLiteral("FILE"), QStringLiteral("//server/share/notes.txt"), 152, 80);
 
-    const auto single = m_canvas->add_external_item_to_workspace(m_workspace, notes);
+    const auto single = m_canvas->outside_items().add_external_item_to_workspace(m_workspace, notes);
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(single->item_type, QStringLiteral("FILE"));
     EXPECT_TRUE(m_canvas->toast_text().isEmpty());
@@ -250,7 +250,7 @@ TEST_F(CanvasAdd, LetterCaseCountsAsEachProfileSays)
         const DesktopItem single_first = stored(QStringLiteral("FILE"), lower, 40, 80, single_ws);
         stored(QStringLiteral("FILE"), lower, 40, 80, batch_ws);
 
-        const auto single = m_canvas->add_external_item_to_workspace(single_ws, upper);
+        const auto single = m_canvas->outside_items().add_external_item_to_workspace(single_ws, upper);
         ASSERT_TRUE(single.has_value()) << row.name;
         EXPECT_EQ(single->id == single_first.id, row.single_duplicate) << row.name;
         EXPECT_EQ(items(single_ws).size(), row.single_duplicate ? 1 : 2) << row.name;
@@ -314,7 +314,7 @@ TEST_F(CanvasAdd, ABatchOfOnlyDuplicatesNamesThemOnceAndNeitherReloadsNorSyncs)
 TEST_F(CanvasAdd, NewPathsBesideDuplicatesAreAddedWithoutAToast)
 {
     const QString a = file(QStringLiteral("a.txt"));
-    ASSERT_TRUE(m_canvas->add_external_item_to_workspace(m_workspace, a).has_value());
+    ASSERT_TRUE(m_canvas->outside_items().add_external_item_to_workspace(m_workspace, a).has_value());
 
     const QList<DesktopItem> added =
         m_canvas->add_external_items_to_workspace(m_workspace, {a, file(QStringLiteral("b.txt"))});
@@ -377,7 +377,8 @@ TEST_F(CanvasAdd, AWorkspaceNotShownGetsFreeSlotsOfItsOwnAndNoReload)
     const QList<const void *> icons_before = icon_identities();
     ASSERT_FALSE(icons_before.isEmpty());
 
-    const auto single = m_canvas->add_external_item_to_workspace(other, file(QStringLiteral("one.txt")));
+    const auto single =
+        m_canvas->outside_items().add_external_item_to_workspace(other, file(QStringLiteral("one.txt")));
     const QList<DesktopItem> batch = m_canvas->add_external_items_to_workspace(
         other, {file(QStringLiteral("two.txt")), file(QStringLiteral("three.txt"))});
 
@@ -407,7 +408,10 @@ TEST_F(CanvasAdd, TheShownWorkspaceReloadsOncePerAdd)
         bool sync_pending; // one asked for after it
     };
     const QList<Row> rows{
-        {"single", [](CanvasAdd &t) { t.m_canvas->add_external_item_to_workspace(t.m_workspace, t.file("one.txt")); },
+        {"single",
+         [](CanvasAdd &t) {
+             t.m_canvas->outside_items().add_external_item_to_workspace(t.m_workspace, t.file("one.txt"));
+         },
          1, false},
         {"batch",
          [](CanvasAdd &t) {
@@ -442,7 +446,8 @@ TEST_F(CanvasAdd, PathsOnAnotherMachineAreRefusedUntouched)
     };
     ASSERT_TRUE(QFileInfo::exists(remote.constFirst()));
     for (const QString &given : remote) {
-        EXPECT_FALSE(m_canvas->add_external_item_to_workspace(m_workspace, given).has_value()) << given.toStdString();
+        EXPECT_FALSE(m_canvas->outside_items().add_external_item_to_workspace(m_workspace, given).has_value())
+            << given.toStdString();
         EXPECT_TRUE(m_canvas->add_external_items_to_workspace(m_workspace, {given}).isEmpty()) << given.toStdString();
     }
     EXPECT_TRUE(items().isEmpty());
@@ -464,8 +469,9 @@ TEST_F(CanvasAdd, APathThatCannotBeAddedStopsOnlyItself)
 
     // The single form leaves a malformed path to its caller and says
     // nothing of a missing one.
-    EXPECT_FALSE(m_canvas->add_external_item_to_workspace(m_workspace, missing).has_value());
-    EXPECT_THROW(m_canvas->add_external_item_to_workspace(m_workspace, with_nul), std::invalid_argument);
+    EXPECT_FALSE(m_canvas->outside_items().add_external_item_to_workspace(m_workspace, missing).has_value());
+    EXPECT_THROW(m_canvas->outside_items().add_external_item_to_workspace(m_workspace, with_nul),
+                 std::invalid_argument);
     EXPECT_EQ(items().size(), 1);
     EXPECT_TRUE(m_canvas->toast_text().isEmpty());
 }

@@ -103,12 +103,12 @@ TEST_F(CanvasAddedIcons, ALargeDropShowsItsIconsWithoutRebuildingTheOthers)
     add_file(QStringLiteral("kept b.txt"), {40, 196});
     const QList<Icon *> before = canvas()._icon_widgets();
     ASSERT_EQ(before.size(), 2);
-    const int rebuilds = canvas()._rebuild_count();
+    const int rebuilds = canvas().reload()._rebuild_count();
 
     drop_files(many_files(QStringLiteral("dropped ")), {500, 300});
     ASSERT_TRUE(test::run_events_until([&] { return canvas()._icon_widgets().size() == kMany + 2; }));
 
-    EXPECT_EQ(canvas()._rebuild_count(), rebuilds) << "no reload of every icon";
+    EXPECT_EQ(canvas().reload()._rebuild_count(), rebuilds) << "no reload of every icon";
     EXPECT_EQ(canvas()._icon_widgets().mid(0, 2), before) << "the icons there before keep their widgets";
     EXPECT_EQ(shown_ids(), stored_ids(m_workspace)) << "in the order a reload shows them";
     for (const Icon *icon : canvas()._icon_widgets()) {
@@ -122,13 +122,13 @@ TEST_F(CanvasAddedIcons, ALargeDropShowsItsIconsWithoutRebuildingTheOthers)
 TEST_F(CanvasAddedIcons, ABatchAddShowsItsIconsWithoutARebuild)
 {
     add_file(QStringLiteral("kept.txt"), {40, 80});
-    const int rebuilds = canvas()._rebuild_count();
+    const int rebuilds = canvas().reload()._rebuild_count();
 
     const QList<DesktopItem> added = canvas().add_external_items_to_workspace(m_workspace, many_files(QStringLiteral("added ")));
     ASSERT_EQ(added.size(), kMany);
     ASSERT_TRUE(test::run_events_until([&] { return canvas()._icon_widgets().size() == kMany + 1; }));
 
-    EXPECT_EQ(canvas()._rebuild_count(), rebuilds);
+    EXPECT_EQ(canvas().reload()._rebuild_count(), rebuilds);
     EXPECT_EQ(shown_ids(), stored_ids(m_workspace));
 }
 
@@ -151,7 +151,7 @@ TEST_F(CanvasAddedIcons, AReloadOrASwitchWhileIconsAreStillComingShowsEachItemOn
         const QList<DesktopItem> added = store_many(m_workspace);
         m_engine->add_desktop_item(m_other, QStringLiteral("FILE"), QStringLiteral("other.txt"), file(QStringLiteral("other.txt")), 40, 80);
 
-        canvas().show_added_items(added);
+        canvas().reload().show_added_items(added);
         if (row.switch_away)
             canvas().switch_workspace(m_other);
         else

@@ -116,8 +116,8 @@ TEST_F(CanvasConstruction, LeavesTheStateTheProgramStartsFrom)
     EXPECT_EQ(canvas._toast()->parent(), &canvas);
     EXPECT_EQ(canvas.changes()._history_popover(), nullptr);
     EXPECT_EQ(canvas.dock()->changes_badge_count(), stored);
-    EXPECT_TRUE(canvas._virtual_desktop_active());
-    EXPECT_FALSE(canvas._is_minimized_to_tray());
+    EXPECT_TRUE(canvas.desktop_states().virtual_desktop_active());
+    EXPECT_FALSE(canvas.desktop_states().minimized_to_tray());
     EXPECT_FALSE(canvas.changes()._watcher_started());
     EXPECT_TRUE(canvas.changes()._watcher_init_timer()->isActive());
     EXPECT_TRUE(canvas.changes()._watcher_init_timer()->isSingleShot());
@@ -469,12 +469,12 @@ TEST_F(CanvasConstruction, TrayHidesCanvasDockAndToastTogether)
     EXPECT_FALSE(canvas.isVisible());
     EXPECT_FALSE(canvas.dock()->isVisible());
     EXPECT_TRUE(canvas._toast()->isHidden());
-    EXPECT_TRUE(canvas._is_minimized_to_tray());
+    EXPECT_TRUE(canvas.desktop_states().minimized_to_tray());
     EXPECT_TRUE(canvas.dock()->_is_minimized_to_tray());
-    EXPECT_FALSE(canvas._virtual_desktop_active());
+    EXPECT_FALSE(canvas.desktop_states().virtual_desktop_active());
     Q_EMIT canvas.dock()->toggle_virtual_desktop();
     EXPECT_TRUE(canvas.isVisible());
-    EXPECT_FALSE(canvas._is_minimized_to_tray());
+    EXPECT_FALSE(canvas.desktop_states().minimized_to_tray());
 }
 
 TEST_F(CanvasConstruction, AConstructorThatFailsAfterTheDockTakesTheDockWithIt)

@@ -279,15 +279,15 @@ TEST_F(CanvasCopy, AFenceEntryReloadsOnlyTheShownWorkspace)
     m_canvas->load_workspace_icons();
     const QList<const void *> icons_before = icon_identities();
     ASSERT_EQ(icons_before.size(), 1);
-    const int rebuilds = m_canvas->_rebuild_count();
+    const int rebuilds = m_canvas->reload()._rebuild_count();
 
     EXPECT_TRUE(m_canvas->copy_file_record_to_workspace(entry(file(QStringLiteral("b.txt"))), m_target));
     EXPECT_EQ(icon_identities(), icons_before);
-    EXPECT_EQ(m_canvas->_rebuild_count(), rebuilds);
+    EXPECT_EQ(m_canvas->reload()._rebuild_count(), rebuilds);
 
     EXPECT_TRUE(m_canvas->copy_file_record_to_workspace(entry(file(QStringLiteral("c.txt"))), m_workspace));
     ASSERT_EQ(icon_identities().size(), 2);
-    EXPECT_GT(m_canvas->_rebuild_count(), rebuilds);
+    EXPECT_GT(m_canvas->reload()._rebuild_count(), rebuilds);
 }
 
 TEST_F(CanvasCopy, AFenceEntryWithoutTargetOrWorkspaceIsRefused)

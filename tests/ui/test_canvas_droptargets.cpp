@@ -232,7 +232,7 @@ TEST_F(DropDetails, AnIconWithoutARowIsLinkedButNotCountedAndNothingReloads)
     unsaved.item_type = QStringLiteral("FILE");
     unsaved.name = QStringLiteral("loose.txt");
     unsaved.target_path = file(QStringLiteral("loose.txt"));
-    QPointer<Icon> icon = canvas()._create_icon_widget(unsaved);
+    QPointer<Icon> icon = canvas().reload()._create_icon_widget(unsaved);
     centre_on(icon, {500, 250});
 
     EXPECT_FALSE(canvas().try_drop_icons_into_virtual_folder({icon}, icon));

@@ -54,7 +54,7 @@ protected:
         ASSERT_EQ(*m_canvas->active_workspace().id, m_workspace);
         ASSERT_FALSE(m_canvas->_icon_widgets().isEmpty());
         m_marker = m_canvas->_icon_widgets().constFirst();
-        m_rebuilds_at_mark = m_canvas->_rebuild_count();
+        m_rebuilds_at_mark = m_canvas->reload()._rebuild_count();
     }
 
     void TearDown() override
@@ -73,7 +73,7 @@ protected:
 
     // True once the canvas has been brought in line with the database since
     // the marker was taken.
-    bool reloaded() const { return m_canvas->_rebuild_count() != m_rebuilds_at_mark; }
+    bool reloaded() const { return m_canvas->reload()._rebuild_count() != m_rebuilds_at_mark; }
 
     core::VirtualFolder folder(const QString &name, bool expanded = true, int w = 360, int h = 270)
     {
@@ -107,7 +107,7 @@ TEST_F(FencesOnCanvas, AToggleStoresTheOppositeStateAndReloads)
         SCOPED_TRACE(start ? "from expanded" : "from collapsed");
         const core::VirtualFolder vf = folder(start ? QStringLiteral("Open") : QStringLiteral("Shut"), start);
         m_marker = m_canvas->_icon_widgets().isEmpty() ? nullptr : m_canvas->_icon_widgets().constFirst();
-        m_rebuilds_at_mark = m_canvas->_rebuild_count();
+        m_rebuilds_at_mark = m_canvas->reload()._rebuild_count();
         ASSERT_FALSE(reloaded());
 
         m_canvas->_on_toggle_virtual_folder_fence(*vf.id);

@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &log) {
                         EXPECT_TRUE(log.contains(QStringLiteral("EVENT|Restored from tray via Ctrl+Alt+D")));
                         EXPECT_TRUE(canvas.isVisible());
-                        EXPECT_FALSE(canvas._is_minimized_to_tray());
+                        EXPECT_FALSE(canvas.desktop_states().minimized_to_tray());
                         EXPECT_TRUE(canvas.dock()->isVisible());
                     }},
         // The dock's key: without auto-hide it goes to the native desktop,
@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(canvas.dock()->isVisible());
                         EXPECT_FALSE(canvas.dock()->is_virtual_desktop_visible());
                         EXPECT_FALSE(canvas.isVisible());
-                        EXPECT_FALSE(canvas._virtual_desktop_active());
+                        EXPECT_FALSE(canvas.desktop_states().virtual_desktop_active());
                     }},
         DispatchRow{"below_the_digits", 0x300, nullptr,
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &workspaces, const QStringList &log) {
@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &log) {
                         EXPECT_TRUE(log.contains(QStringLiteral("EVENT|Restored from tray via Ctrl+Alt+D")));
-                        EXPECT_TRUE(canvas._virtual_desktop_active());
+                        EXPECT_TRUE(canvas.desktop_states().virtual_desktop_active());
                         EXPECT_TRUE(canvas.dock()->isVisible());
                         EXPECT_FALSE(canvas.dock()->_is_minimized_to_tray());
                     }},
@@ -542,7 +542,7 @@ TEST_F(CanvasDispatch, SwitchToNativeTellsTheDock)
 {
     m_db->set_setting(QStringLiteral("win_d_behavior"), QStringLiteral("switch_to_native"));
     m_canvas->_on_wind_hotkey_detected();
-    EXPECT_FALSE(m_canvas->_virtual_desktop_active());
+    EXPECT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
     EXPECT_FALSE(m_canvas->dock()->is_virtual_desktop_visible());
 }
 

@@ -10,6 +10,7 @@
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
@@ -397,14 +398,14 @@ TEST_F(CanvasMenu, CleanUpEntryCountsMissingDesktopIconsOnly)
 
 TEST_F(CanvasMenu, NativeDesktopEntryLeavesTheVirtualDesktop)
 {
-    ASSERT_TRUE(m_canvas->_virtual_desktop_active());
+    ASSERT_TRUE(m_canvas->desktop_states().virtual_desktop_active());
     const std::unique_ptr<QMenu> menu = build();
     QAction *native = action_named(menu.get(), QStringLiteral("Show Native Windows Desktop"));
     ASSERT_NE(native, nullptr);
 
     native->trigger();
 
-    EXPECT_FALSE(m_canvas->_virtual_desktop_active());
+    EXPECT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
 }
 
 TEST_F(CanvasMenu, ImportEntryRunsTheImport)

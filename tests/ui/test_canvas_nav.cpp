@@ -247,7 +247,7 @@ TEST_F(CanvasNav, AWorkspaceKeyOnTheNativeDesktopBringsTheCanvasBack)
         ASSERT_FALSE(canvas.isVisible());
         canvas.navigator()._switch_to_workspace_by_index(2);
         EXPECT_TRUE(canvas.isVisible());
-        EXPECT_TRUE(canvas._virtual_desktop_active());
+        EXPECT_TRUE(canvas.desktop_states().virtual_desktop_active());
         EXPECT_EQ(canvas.active_workspace().id, id_at(2));
         canvas.navigator()._switch_to_workspace_by_index(0);
     }

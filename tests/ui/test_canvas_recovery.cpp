@@ -90,7 +90,7 @@ TEST_F(CanvasRecovery, SwitchToNativeGivesWayAtOnce)
     minimise();
 
     EXPECT_FALSE(m_canvas->isVisible());
-    EXPECT_FALSE(m_canvas->_virtual_desktop_active());
+    EXPECT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
     EXPECT_FALSE(m_canvas->_toast()->isVisible());
     EXPECT_EQ(m_emitted, (QList<bool>{false, false}));
     EXPECT_TRUE(m_canvas->dock()->isVisible());
@@ -124,7 +124,7 @@ TEST_P(CanvasPreserve, MinimiseIsUndoneWithoutActivation)
 
     EXPECT_FALSE(m_canvas->isMinimized());
     EXPECT_TRUE(m_canvas->isVisible());
-    EXPECT_TRUE(m_canvas->_virtual_desktop_active());
+    EXPECT_TRUE(m_canvas->desktop_states().virtual_desktop_active());
     EXPECT_FALSE(m_canvas->testAttribute(Qt::WA_ShowWithoutActivating)) << "the earlier value is put back";
     EXPECT_EQ(log().count(kPreserving), 1);
     // The platform echoes the minimise as a state change of its own, which
@@ -191,7 +191,7 @@ TEST_F(CanvasRecovery, AMinimiseOutsideTheVirtualDesktopIsLeftAlone)
         QCoreApplication::processEvents();
         EXPECT_TRUE(later.delays(kLook).isEmpty()) << "no look is due";
         EXPECT_FALSE(m_canvas->isVisible());
-        EXPECT_FALSE(m_canvas->_virtual_desktop_active());
+        EXPECT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
         EXPECT_FALSE(log().contains(kPreserving));
         m_canvas->switch_to_virtual_desktop();
     }
@@ -213,7 +213,7 @@ TEST_F(CanvasRecovery, AnUnexpectedHideIsUndoneOnTheNextTurnWithoutASignal)
     EXPECT_EQ(log(), (QStringList{hide_line("True", QStringLiteral("preserve_virtual")), kRestoring, kPreserving,
                                   kShow}));
     EXPECT_EQ(m_emitted, QList<bool>{true});
-    EXPECT_TRUE(m_canvas->_virtual_desktop_active());
+    EXPECT_TRUE(m_canvas->desktop_states().virtual_desktop_active());
 }
 
 TEST_F(CanvasRecovery, AnUnexpectedHideWithSwitchToNativeGivesWayOnTheNextTurn)
@@ -221,10 +221,10 @@ TEST_F(CanvasRecovery, AnUnexpectedHideWithSwitchToNativeGivesWayOnTheNextTurn)
     set_mode(QStringLiteral("switch_to_native"));
     m_canvas->hide();
     EXPECT_EQ(log(), QStringList{hide_line("True", QStringLiteral("switch_to_native"))});
-    EXPECT_TRUE(m_canvas->_virtual_desktop_active()) << "not before the event loop's next turn";
+    EXPECT_TRUE(m_canvas->desktop_states().virtual_desktop_active()) << "not before the event loop's next turn";
 
     test::run_events_for(10);
-    EXPECT_FALSE(m_canvas->_virtual_desktop_active());
+    EXPECT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
     EXPECT_FALSE(m_canvas->isVisible());
     EXPECT_EQ(m_emitted, QList<bool>{false}) << "only the switch's own: the canvas was hidden already";
 }
@@ -326,12 +326,12 @@ TEST_P(CanvasReactivate, AShownCanvasIsMarkedActiveOnlyUnderPreserveVirtual)
     m_canvas->switch_to_native_desktop();
     // Shown by other means than the switch: the flag is still false.
     m_canvas->show();
-    ASSERT_FALSE(m_canvas->_virtual_desktop_active());
+    ASSERT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
 
     QWindowStateChangeEvent change(Qt::WindowMinimized);
     QCoreApplication::sendEvent(m_canvas.get(), &change);
 
-    EXPECT_EQ(m_canvas->_virtual_desktop_active(), row.marked_active);
+    EXPECT_EQ(m_canvas->desktop_states().virtual_desktop_active(), row.marked_active);
     // The dock learns the canvas's window again only when it is marked.
     EXPECT_EQ(m_canvas->dock()->canvas_hwnd() != 0, row.marked_active);
 }
@@ -382,7 +382,7 @@ TEST_F(CanvasRecovery, TheDocksOwnKeyLeavesTheDockInFrontOfTheNativeDesktop)
     EXPECT_TRUE(dock.isVisible());
     EXPECT_FALSE(dock.is_virtual_desktop_visible());
     EXPECT_FALSE(m_canvas->isVisible());
-    EXPECT_FALSE(m_canvas->_virtual_desktop_active());
+    EXPECT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
 
     dock._toggle_dock_hotkey();
     EXPECT_TRUE(m_canvas->isVisible());

@@ -110,7 +110,10 @@ struct Road
 class Roads : public RelinkBeforeAdd, public ::testing::WithParamInterface<Road>
 {
 public:
-    void single() { EXPECT_EQ(canvas().add_external_item_to_workspace(m_workspace, m_candidate), std::nullopt); }
+    void single()
+    {
+        EXPECT_EQ(canvas().outside_items().add_external_item_to_workspace(m_workspace, m_candidate), std::nullopt);
+    }
     void batch()
     {
         const QList<core::DesktopItem> added =
@@ -161,7 +164,7 @@ TEST_F(RelinkBeforeAdd, AddingAsNewKeepsTheMissingItemAndAddsThePath)
     test::PromptScript script;
     script->expect(PromptKind::Choice, PromptAnswer::pick(1)); // "Add as new"
 
-    ASSERT_TRUE(canvas().add_external_item_to_workspace(m_workspace, m_candidate).has_value());
+    ASSERT_TRUE(canvas().outside_items().add_external_item_to_workspace(m_workspace, m_candidate).has_value());
 
     EXPECT_EQ(m_engine->get_desktop_item_by_id(m_missing)->target_path, m_old);
     EXPECT_EQ(stored_targets(), (QStringList{m_candidate, m_old}));

@@ -11,6 +11,7 @@
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/canvas/canvas_screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
@@ -478,7 +479,7 @@ TEST_F(CanvasReload, ASwitchWhileTheNativeDesktopIsShownBringsTheCanvasBackOnTha
 
     canvas.switch_workspace(other);
     EXPECT_TRUE(canvas.isVisible());
-    EXPECT_TRUE(canvas._virtual_desktop_active());
+    EXPECT_TRUE(canvas.desktop_states().virtual_desktop_active());
     EXPECT_EQ(canvas.active_workspace().id, other);
     EXPECT_EQ(canvas._icon_widgets().size(), 1);
 }
@@ -526,7 +527,7 @@ TEST_F(CanvasReload, AfterAReloadToastLiesOverBandOverFencesOverIcons)
     late.name = QStringLiteral("late.txt");
     late.pos_x = 700;
     late.pos_y = 500;
-    DraggableDesktopIcon *icon = canvas._create_icon_widget(late);
+    DraggableDesktopIcon *icon = canvas.reload()._create_icon_widget(late);
     EXPECT_LT(stack_index(canvas, icon), stack_index(canvas, canvas._fence_widgets()[0]));
 }
 
@@ -741,11 +742,11 @@ TEST_F(CanvasReload, ASwitchShowsTheOtherWorkspacesFencesInTheFencesOfTheLastOne
     ASSERT_EQ(canvas._fence_widgets().size(), 2);
     const QPointer<DesktopFenceWidget> first = canvas._fence_widgets()[0];
     const QPointer<DesktopFenceWidget> second = canvas._fence_widgets()[1];
-    const int rebuilds = canvas._rebuild_count();
+    const int rebuilds = canvas.reload()._rebuild_count();
 
     canvas.switch_workspace(other);
     ASSERT_EQ(canvas._fence_widgets().size(), 1);
-    EXPECT_EQ(canvas._rebuild_count(), rebuilds + 1);
+    EXPECT_EQ(canvas.reload()._rebuild_count(), rebuilds + 1);
     DesktopFenceWidget *shown = canvas._fence_widgets()[0];
     EXPECT_EQ(shown, first.data()) << "the fence of the last workspace shows the folder";
     EXPECT_EQ(shown->folder_id(), there);

@@ -212,7 +212,7 @@ TEST_F(CanvasSort, SettingsReadingRules)
     };
     for (const auto &row : switch_rows) {
         set_or_clear(QStringLiteral("ws_auto_sort_%1").arg(m_ws), row.stored);
-        EXPECT_EQ(m_canvas->is_workspace_auto_sort_enabled(), row.on) << row.name;
+        EXPECT_EQ(m_canvas->sorter().is_workspace_auto_sort_enabled(), row.on) << row.name;
     }
 
     // Each workspace has its own pair.
@@ -220,9 +220,9 @@ TEST_F(CanvasSort, SettingsReadingRules)
     m_db->set_setting(QStringLiteral("ws_sort_by_%1").arg(other), QStringLiteral("DATE"));
     m_db->set_setting(QStringLiteral("ws_auto_sort_%1").arg(other), QStringLiteral("true"));
     EXPECT_EQ(m_canvas->sorter().get_workspace_sort_by(other), QStringLiteral("DATE"));
-    EXPECT_TRUE(m_canvas->is_workspace_auto_sort_enabled(other));
+    EXPECT_TRUE(m_canvas->sorter().is_workspace_auto_sort_enabled(other));
     EXPECT_EQ(m_canvas->sorter().get_workspace_sort_by(), QStringLiteral("NAME"));
-    EXPECT_FALSE(m_canvas->is_workspace_auto_sort_enabled());
+    EXPECT_FALSE(m_canvas->sorter().is_workspace_auto_sort_enabled());
 }
 
 // ---- arranging ----------------------------------------------------------------

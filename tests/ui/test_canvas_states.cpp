@@ -45,7 +45,7 @@ protected:
     // The canvas's state as (virtual desktop active, in the tray).
     std::pair<bool, bool> flags() const
     {
-        return {m_canvas->_virtual_desktop_active(), m_canvas->_is_minimized_to_tray()};
+        return {m_canvas->desktop_states().virtual_desktop_active(), m_canvas->desktop_states().minimized_to_tray()};
     }
 
     // Icons for two files of the active workspace.
@@ -55,7 +55,7 @@ protected:
         for (const char *name : {"a.txt", "b.txt"}) {
             const QString path = QDir(m_dir).filePath(QString::fromLatin1(name));
             ASSERT_TRUE(test::writeFile(path, "x"));
-            ASSERT_TRUE(m_canvas->add_external_item_to_workspace(workspace, path).has_value());
+            ASSERT_TRUE(m_canvas->outside_items().add_external_item_to_workspace(workspace, path).has_value());
         }
         m_canvas->load_workspace_icons();
         ASSERT_GE(m_canvas->_icon_widgets().size(), 2);
@@ -307,7 +307,7 @@ TEST_F(CanvasStates, AKnownWorkspaceIsShownWithItsIcons)
     const core::Workspace &target = workspaces[1];
     const QString path = QDir(m_dir).filePath(QStringLiteral("second.txt"));
     ASSERT_TRUE(test::writeFile(path, "x"));
-    ASSERT_TRUE(m_canvas->add_external_item_to_workspace(*target.id, path).has_value());
+    ASSERT_TRUE(m_canvas->outside_items().add_external_item_to_workspace(*target.id, path).has_value());
     m_canvas->desktop_states().minimize_to_tray();
 
     m_canvas->switch_to_virtual_desktop(*target.id);

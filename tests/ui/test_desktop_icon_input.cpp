@@ -1047,14 +1047,14 @@ TEST_P(OverlapAdjustment, TheGrabbedIconLeavesOtherIconsAndFences)
     mine.name = QStringLiteral("mine");
     mine.pos_x = at.x();
     mine.pos_y = at.y();
-    Icon *moved = canvas()._create_icon_widget(mine);
+    Icon *moved = canvas().reload()._create_icon_widget(mine);
     Icon *other = nullptr;
     if (row.other_offset) {
         DesktopItem theirs;
         theirs.name = QStringLiteral("theirs");
         theirs.pos_x = at.x() + row.other_offset->x();
         theirs.pos_y = at.y() + row.other_offset->y();
-        other = canvas()._create_icon_widget(theirs);
+        other = canvas().reload()._create_icon_widget(theirs);
         other->setVisible(!row.other_hidden);
     }
     if (row.fence) {

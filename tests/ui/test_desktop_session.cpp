@@ -64,7 +64,7 @@ TEST_F(DesktopSessionTest, BuildsTheCanvasAsACanvasOnItsOwnIsBuilt)
     ASSERT_NE(c.dock(), nullptr);
     EXPECT_EQ(c.dock()->canvas(), &c);
     EXPECT_TRUE(c.dock()->isVisible());
-    EXPECT_EQ(c._rebuild_count(), alone._rebuild_count());
+    EXPECT_EQ(c.reload()._rebuild_count(), alone.reload()._rebuild_count());
     EXPECT_EQ(c._scheduled_single_shots(), alone._scheduled_single_shots());
     EXPECT_TRUE(c.changes()._watcher_init_timer()->isActive());
     EXPECT_EQ(c.changes()._watcher_init_timer()->interval(), alone.changes()._watcher_init_timer()->interval());
@@ -93,7 +93,7 @@ TEST_P(DesktopSessionWiring, CarriesTheSignalToThePartItNames)
 {
     const WireRow &row = GetParam();
     KestruneCanvas &c = canvas();
-    const int rebuilds = c._rebuild_count();
+    const int rebuilds = c.reload()._rebuild_count();
 
     row.emit(c, m_other);
 
@@ -114,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                 [](KestruneCanvas &c, qint64 other, int) { return c.active_workspace().id == other; }},
         WireRow{"reload_after_target_change",
                 [](KestruneCanvas &c, qint64) { Q_EMIT c.changes().target_sync()->reload_needed(); },
-                [](KestruneCanvas &c, qint64, int before) { return c._rebuild_count() > before; }},
+                [](KestruneCanvas &c, qint64, int before) { return c.reload()._rebuild_count() > before; }},
         WireRow{"dock_workspaces_changed",
                 [](KestruneCanvas &c, qint64) { Q_EMIT c.dock()->workspaces_changed(); },
-                [](KestruneCanvas &c, qint64, int before) { return c._rebuild_count() > before; }}),
+                [](KestruneCanvas &c, qint64, int before) { return c.reload()._rebuild_count() > before; }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Every close runs the stop sequence, a restart twice: the second run

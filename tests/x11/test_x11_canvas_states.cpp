@@ -215,13 +215,13 @@ TEST_P(X11CanvasOutside, FollowsTheSettingWithoutTakingTheFocus)
         settle(600);
         EXPECT_TRUE(shown_by_the_window_manager(canvas_id()));
         EXPECT_TRUE(canvas.isVisible());
-        EXPECT_TRUE(canvas._virtual_desktop_active());
+        EXPECT_TRUE(canvas.desktop_states().virtual_desktop_active());
         EXPECT_TRUE(canvas.dock()->isVisible());
         EXPECT_TRUE(below(stacking(), canvas_id(), window)) << "back below the ordinary window";
         EXPECT_TRUE(below(stacking(), canvas_id(), dock_id()));
         break;
     case Outcome::native_desktop:
-        ASSERT_TRUE(wait_until([&] { return !canvas._virtual_desktop_active(); }));
+        ASSERT_TRUE(wait_until([&] { return !canvas.desktop_states().virtual_desktop_active(); }));
         settle(300);
         EXPECT_FALSE(canvas.isVisible());
         EXPECT_NE(wm_state(canvas_id()), NORMAL_STATE);
@@ -234,7 +234,7 @@ TEST_P(X11CanvasOutside, FollowsTheSettingWithoutTakingTheFocus)
         EXPECT_EQ(wm_state(canvas_id()), NORMAL_STATE);
         EXPECT_FALSE(net_hidden(canvas_id()));
         EXPECT_TRUE(canvas.isVisible());
-        EXPECT_TRUE(canvas._virtual_desktop_active());
+        EXPECT_TRUE(canvas.desktop_states().virtual_desktop_active());
         EXPECT_FALSE(log.lines().contains(kPreserving));
         break;
     }

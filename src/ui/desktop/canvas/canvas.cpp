@@ -89,7 +89,7 @@ KestruneCanvas::~KestruneCanvas()
     m_painter.wallpaper().stop_threads();
     if (!m_lifecycle->services_stopped())
         m_lifecycle->stop_background_services();
-    clear_icon_widgets();
+    m_reload.clear_icon_widgets();
     m_retired.delete_all();
     // The dock goes before the services it may still reach through us.
     m_dock.reset();

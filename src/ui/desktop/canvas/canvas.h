@@ -21,12 +21,12 @@
 // canvas_relays.h),
 // icon_drop_targets.cpp (dragged icons: their drop targets and the repair
 // of an icon dropped onto another; the grid is icon_grid.h),
-// canvas_icons.cpp (icons after adds; which
+// canvas_icon_widgets.cpp (the icons' making and the layers; which
 // widget each item gets is the icon pool's, icon_pool.h), canvas_selection.cpp (the mouse handlers; the selection
 // and the rubber band are the icon layer's, icon_layer.h),
 // canvas_keys.cpp, canvas_key_shortcuts.cpp (the in-window shortcuts),
 // workspace_undo.cpp, item_removal.cpp (removals), workspace_sorter.cpp,
-// workspace_seeder.cpp (starter items), canvas_reload.cpp (switching and
+// workspace_seeder.cpp (starter items), workspace_reload.h (switching and
 // rebuilding), workspace_navigator.cpp (navigation), canvas_nav.cpp (the
 // folder window), canvas_paint.cpp (the paint; the wallpaper under it is the
 // WallpaperPainter part, wallpaper_painter.h),
@@ -66,6 +66,7 @@
 #include "ui/desktop/canvas/item_removal.h"
 #include "ui/desktop/canvas/workspace_navigator.h"
 #include "ui/desktop/canvas/workspace_sorter.h"
+#include "ui/desktop/canvas/workspace_reload.h"
 #include "ui/desktop/canvas/workspace_undo.h"
 #include "ui/desktop/canvas/item_pickers.h"
 #include "ui/desktop/canvas/new_file_prompt.h"
@@ -221,8 +222,6 @@ public:
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
     // The hidden spare icon widgets and the items left without one.
     const kestrune::ui::desktop::IconPool &icon_pool() const { return m_icons; }
-    bool _virtual_desktop_active() const;
-    bool _is_minimized_to_tray() const;
     kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
     // The icons' stored facts and the dock's drop target (canvas_icon_records.cpp).
     kestrune::ui::desktop::IconRecords &icon_records() override;
@@ -317,19 +316,14 @@ public:
 
     // ---- sorting and the sort commands (workspace_sorter.h) --------------------
     kestrune::ui::desktop::WorkspaceSorter &sorter() { return m_sorter; }
-    // Asked by many of the canvas's files.
-    bool is_workspace_auto_sort_enabled(std::optional<qint64> workspace_id = std::nullopt) const
-    {
-        return m_sorter.is_workspace_auto_sort_enabled(workspace_id);
-    }
 
     // The starter items of a first load are the seeder's (workspace_seeder.h).
 
-    // ---- switching and reload (canvas_reload.cpp) ------------------------------
-    void switch_workspace(qint64 workspace_id);
-    void load_workspace_icons(bool sync_watcher = true) override;
+    // ---- switching and reload (workspace_reload.h) ------------------------------
+    kestrune::ui::desktop::WorkspaceReload &reload() { return m_reload; }
+    void switch_workspace(qint64 workspace_id) override { m_reload.switch_workspace(workspace_id); }
+    void load_workspace_icons(bool sync_watcher = true) override { m_reload.load_workspace_icons(sync_watcher); }
     void _restack_canvas_layers() override;
-    DraggableDesktopIcon *_create_icon_widget(const DesktopItem &item, int missing_child_count = 0);
 
     // ---- navigation (workspace_navigator.h) and the folder window (canvas_nav.cpp)
     kestrune::ui::desktop::WorkspaceNavigator &navigator() { return m_navigator; }
@@ -354,11 +348,6 @@ public:
     // the native desktop import (outside_items.h) ------------------------------
     kestrune::ui::desktop::OutsideItems &outside_items() { return m_outside_items; }
     // The hosts' calls of it (file changes, the dock, the icons).
-    std::optional<DesktopItem> add_external_item_to_workspace(qint64 workspace_id, const QString &target_path,
-                                                              bool skip_dna_check = false)
-    {
-        return m_outside_items.add_external_item_to_workspace(workspace_id, target_path, skip_dna_check);
-    }
     QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
                                                        bool skip_dna_check = false) override
     {
@@ -372,12 +361,6 @@ public:
     {
         return m_outside_items.copy_icons_to_workspace(icons, target_workspace_id);
     }
-    // Shows newly stored items of the shown workspace as new icons without
-    // rebuilding the others: a slice now, the rest a slice per pass of the
-    // event loop (a reload under automatic sorting, or past the bound of
-    // icon widgets). Items already shown, or of another workspace, are
-    // passed over.
-    void show_added_items(const QList<DesktopItem> &items);
 
     // ---- drops onto the canvas (canvas_drops.h) ---------------------------------
     kestrune::ui::desktop::CanvasDrops &drops() { return m_drops; }
@@ -423,9 +406,6 @@ public:
     void _set_deferred_runner(DeferredRunner runner) { m_deferred_runner = std::move(runner); }
     // Paints counted since construction (benchmarks wait for the first).
     int _paint_count() const { return m_paint_count; }
-    // How many times the icons and fences were brought in line with the
-    // database (a widget kept through a reload no longer tells).
-    int _rebuild_count() const { return m_rebuild_count; }
 
 Q_SIGNALS:
     void desktop_visibility_changed(bool visible);
@@ -459,13 +439,8 @@ private:
     // `call` once after `delay_ms` under the entry guard named `what`,
     // bound to the canvas; through the deferred runner when one is set.
     void run_later(const char *what, int delay_ms, std::function<void()> call);
-    void clear_icon_widgets();
-    // ---- the icon widgets after adds and growth (canvas_icons.cpp) --------
+    // ---- the icon widgets (canvas_icon_widgets.cpp) --------
     DraggableDesktopIcon *make_icon_widget(const DesktopItem &item, int missing_child_count) override;
-    // A bigger canvas may show icons that had no widget: reload once.
-    void reload_if_more_shows();
-    // Makes widgets for the next added items, for one slice of time.
-    void show_next_added_items();
     // Hides and detaches widgets of the last load; they are deleted once
     // control is back in the main loop (retired_widgets.h).
     void retire_widgets(const QList<QWidget *> &widgets) override;
@@ -485,14 +460,6 @@ private:
     // its name.
     std::shared_ptr<kestrune::ui::desktop::EngineIconRecords> m_icon_records;
     QList<DraggableDesktopIcon *> m_icon_widgets;
-    // The workspace the icon widgets were last built for: a reload of that
-    // same workspace repaints only what changed.
-    std::optional<qint64> m_icons_workspace;
-    // Added items still waiting for their icons (show_added_items); a
-    // reload shows them all and empties this.
-    QList<DesktopItem> m_added_items_to_show;
-    bool m_added_items_pending = false;
-    bool m_icons_reload_pending = false;
     kestrune::ui::desktop::RetiredWidgets m_retired{*this};
     kestrune::ui::desktop::FenceCoordinator m_fences{this, *this};
     // The selection and the rubber band over m_icon_widgets; its band is
@@ -500,6 +467,8 @@ private:
     kestrune::ui::desktop::CanvasIconLayer m_icon_layer{*this, m_icon_widgets};
     // Fills m_icon_widgets on a reload and keeps the hidden spares.
     kestrune::ui::desktop::IconPool m_icons{*this, *this, m_icon_widgets};
+    // Switching and the rebuilds that fill m_icon_widgets through m_icons.
+    kestrune::ui::desktop::WorkspaceReload m_reload{*this, *this, m_active_workspace, m_icons, m_icon_widgets, m_retired};
     kestrune::ui::desktop::IconGrid m_grid{*this, *this};
     kestrune::ui::desktop::WorkspaceUndo m_undo{*this};
     kestrune::ui::desktop::ItemRemoval m_removal{*this, *this, m_undo};
@@ -525,17 +494,11 @@ private:
     std::map<QString, int> m_scheduled_single_shots;
     DeferredRunner m_deferred_runner;
     int m_paint_count = 0;
-    int m_rebuild_count = 0;
 
     // restart and shut-down
     std::unique_ptr<kestrune::ui::desktop::CanvasLifecycle> m_lifecycle;
 
     // switching and reload
-    // The rebuild itself: everything a reload does with repainting off.
-    void rebuild_workspace_widgets();
-    // Moves an icon stored on top of an earlier one to the first free slot
-    // and stores that place.
-    void place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied);
     void connect_fence(DesktopFenceWidget *fence) override;
 
     // wallpaper painting

@@ -385,7 +385,7 @@ void CanvasDrops::finish_desktop_drop(qint64 workspace_id, const DesktopDropPlan
         // The new icons only, a slice at a time; the watcher hand-over is
         // coalesced with any other adds of the moment.
         if (m_canvas.outside_items().shows_workspace(workspace_id))
-            m_canvas.show_added_items(created);
+            m_canvas.reload().show_added_items(created);
         m_canvas.outside_items()._schedule_watcher_sync();
     }
     if (!plan.duplicates.isEmpty())

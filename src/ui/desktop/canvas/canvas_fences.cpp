@@ -70,7 +70,7 @@ void KestruneCanvas::_on_item_moved(qint64 item_id, int pos_x, int pos_y)
     if (!m_fences.widgets().isEmpty())
         m_fences.sync_order_buttons();
     // The reload lays the icons out in sort order again.
-    if (m_active_workspace.id && is_workspace_auto_sort_enabled(*m_active_workspace.id))
+    if (m_active_workspace.id && m_sorter.is_workspace_auto_sort_enabled(*m_active_workspace.id))
         load_workspace_icons();
 }
 

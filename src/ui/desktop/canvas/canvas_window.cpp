@@ -30,7 +30,7 @@ void KestruneCanvas::resizeEvent(QResizeEvent *event)
             m_dock->reposition_in_parent();
         if (m_toast && m_toast->isVisible())
             m_toast->reposition();
-        reload_if_more_shows();
+        m_reload.reload_if_more_shows();
     });
 }
 
@@ -73,16 +73,6 @@ void KestruneCanvas::closeEvent(QCloseEvent *event)
     m_lifecycle->stop_background_services();
     QWidget::closeEvent(event);
     event->accept();
-}
-
-bool KestruneCanvas::_virtual_desktop_active() const
-{
-    return m_states->virtual_desktop_active();
-}
-
-bool KestruneCanvas::_is_minimized_to_tray() const
-{
-    return m_states->minimized_to_tray();
 }
 
 void KestruneCanvas::switch_to_virtual_desktop(std::optional<qint64> target_workspace_id)

@@ -120,7 +120,7 @@ void NewFilePrompt::_prompt_new_file(const QString &file_path, qint64 workspace_
     options.on_action = [self, workspace_id, path = *resolved] {
         core::guarded(lcCanvas(), "new file toast: add to workspace", [&] {
             if (self)
-                self->add_external_item_to_workspace(workspace_id, path, false);
+                self->outside_items().add_external_item_to_workspace(workspace_id, path, false);
         });
     };
     m_canvas.show_toast(title, new_file_message(*resolved, QStringLiteral("workspace"), label), options);

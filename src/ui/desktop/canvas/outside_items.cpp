@@ -223,7 +223,7 @@ QList<core::DesktopItem> OutsideItems::add_external_items_to_workspace(qint64 wo
         // The new icons only, without rebuilding the others, and one
         // hand-over for the burst.
         if (shows_workspace(workspace_id))
-            m_canvas.show_added_items(added);
+            m_canvas.reload().show_added_items(added);
         _schedule_watcher_sync();
     } else if (!duplicates.isEmpty()) {
         const QString workspace = workspace_label(workspace_id);

@@ -101,13 +101,13 @@ void OutsideItems::show_sent_item(const DesktopItem &item)
         if (icon->item().id == item.id)
             return;
     }
-    if (m_canvas.is_workspace_auto_sort_enabled(item.workspace_id)) {
+    if (m_canvas.sorter().is_workspace_auto_sort_enabled(item.workspace_id)) {
         m_canvas.load_workspace_icons(false);
         return;
     }
     // Stored on a free slot, so it covers no icon; a sent path is never a
     // folder reference, so it is an icon and not a fence.
-    m_canvas._create_icon_widget(item);
+    m_canvas.reload()._create_icon_widget(item);
 }
 
 } // namespace kestrune::ui::desktop

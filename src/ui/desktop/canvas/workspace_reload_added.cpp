@@ -2,6 +2,8 @@
 // reload a canvas grown past its icons' area needs. Which widget each item
 // gets across reloads is the icon pool's (icon_pool.cpp).
 
+#include "ui/desktop/canvas/workspace_reload.h"
+
 #include "ui/desktop/canvas/canvas.h"
 
 #include "base/entry_guard.h"
@@ -15,8 +17,6 @@ using namespace kestrune;
 
 namespace {
 
-using Icon = ui::desktop::DraggableDesktopIcon;
-
 // Added items get their widgets for this long per pass of the event loop,
 // so a drop of a thousand files never holds the screen for a frame.
 constexpr qint64 kAddSliceNs = 4'000'000;
@@ -26,25 +26,27 @@ constexpr int kIconsInAnySlice = 16;
 
 } // namespace
 
-void KestruneCanvas::reload_if_more_shows()
+namespace kestrune::ui::desktop {
+
+void WorkspaceReload::reload_if_more_shows()
 {
-    if (m_icons_reload_pending || !m_icons.more_would_show())
+    if (m_icons_reload_pending || !m_pool.more_would_show())
         return;
     m_icons_reload_pending = true;
-    QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "icons of a bigger canvas", [this] {
+    QTimer::singleShot(0, &m_canvas, core::guard_entry(lcCanvas(), "icons of a bigger canvas", [this] {
                            m_icons_reload_pending = false;
                            load_workspace_icons(false);
                        }));
 }
 
-void KestruneCanvas::show_added_items(const QList<DesktopItem> &items)
+void WorkspaceReload::show_added_items(const QList<core::DesktopItem> &items)
 {
-    if (items.isEmpty() || !m_active_workspace.id)
+    if (items.isEmpty() || !m_workspace.id)
         return;
     // Sorting may move every icon, and past the bound only the items on the
     // canvas's area get a widget: both are the reload's to decide.
-    const qsizetype wanted = m_icon_widgets.size() + m_added_items_to_show.size() + items.size();
-    if (is_workspace_auto_sort_enabled(*m_active_workspace.id) || wanted > ui::desktop::IconPool::MAX_WIDGETS) {
+    const qsizetype wanted = m_icons.size() + m_added_items_to_show.size() + items.size();
+    if (m_canvas.sorter().is_workspace_auto_sort_enabled(*m_workspace.id) || wanted > IconPool::MAX_WIDGETS) {
         load_workspace_icons(false);
         return;
     }
@@ -52,36 +54,38 @@ void KestruneCanvas::show_added_items(const QList<DesktopItem> &items)
     show_next_added_items();
 }
 
-void KestruneCanvas::show_next_added_items()
+void WorkspaceReload::show_next_added_items()
 {
     QElapsedTimer spent;
     spent.start();
     QSet<qint64> shown;
-    for (const Icon *icon : std::as_const(m_icon_widgets)) {
+    for (const DraggableDesktopIcon *icon : std::as_const(m_icons)) {
         if (icon->item().id)
             shown.insert(*icon->item().id);
     }
     qsizetype taken = 0;
     int made = 0;
     while (taken < m_added_items_to_show.size() && (made < kIconsInAnySlice || spent.nsecsElapsed() < kAddSliceNs)) {
-        const DesktopItem &item = m_added_items_to_show[taken++];
+        const core::DesktopItem &item = m_added_items_to_show[taken++];
         // Stored on free slots, so they cover no icon; a new file, link or
         // program is never a folder reference, so it is an icon.
-        if (!item.id || !m_outside_items.shows_workspace(item.workspace_id) || shown.contains(*item.id))
+        if (!item.id || !m_canvas.outside_items().shows_workspace(item.workspace_id) || shown.contains(*item.id))
             continue;
         shown.insert(*item.id);
-        m_icon_widgets << m_icons.take(item, 0);
+        m_icons << m_pool.take(item, 0);
         ++made;
     }
     m_added_items_to_show.remove(0, taken);
     // A new icon never covers a fence.
-    if (made > 0 && !m_fences.widgets().isEmpty())
-        _restack_canvas_layers();
+    if (made > 0 && !m_canvas.fences().widgets().isEmpty())
+        m_canvas._restack_canvas_layers();
     if (m_added_items_to_show.isEmpty() || m_added_items_pending)
         return;
     m_added_items_pending = true;
-    QTimer::singleShot(0, this, core::guard_entry(lcCanvas(), "showing added items", [this] {
+    QTimer::singleShot(0, &m_canvas, core::guard_entry(lcCanvas(), "showing added items", [this] {
                            m_added_items_pending = false;
                            show_next_added_items();
                        }));
 }
+
+} // namespace kestrune::ui::desktop

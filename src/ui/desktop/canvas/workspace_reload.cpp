@@ -11,8 +11,12 @@
 // control is back in the main loop (retired_widgets.h); an icon busy with
 // an event is never reused.
 
+#include "ui/desktop/canvas/workspace_reload.h"
+
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/retired_widgets.h"
+#include "ui/desktop/canvas/window_fit.h"
 
 #include "ui/desktop/canvas/canvas_screens.h"
 #include "ui/desktop/canvas/workspace_seeder.h"
@@ -80,40 +84,54 @@ int missing_count_for(const core::DesktopItem &item, const QMap<qint64, qint64> 
 
 } // namespace
 
+namespace kestrune::ui::desktop {
+
+WorkspaceReload::WorkspaceReload(KestruneCanvas &canvas, IconPoolHost &icon_factory, core::Workspace &workspace,
+                                 IconPool &pool, QList<DraggableDesktopIcon *> &icons, RetiredWidgets &retired)
+    : m_canvas(canvas)
+    , m_icon_factory(icon_factory)
+    , m_workspace(workspace)
+    , m_pool(pool)
+    , m_icons(icons)
+    , m_retired(retired)
+{
+}
+
 // ---- switching ---------------------------------------------------------------
 
-void KestruneCanvas::switch_workspace(qint64 workspace_id)
+void WorkspaceReload::switch_workspace(qint64 workspace_id)
 {
     // From the native desktop or the tray the canvas first comes back; that
     // return shows the workspace itself.
-    if (!m_states->virtual_desktop_active() || !isVisible()) {
-        switch_to_virtual_desktop(workspace_id);
+    DesktopStates &states = m_canvas.desktop_states();
+    if (!states.virtual_desktop_active() || !m_canvas.isVisible()) {
+        m_canvas.switch_to_virtual_desktop(workspace_id);
         return;
     }
-    if (std::optional<core::Workspace> workspace = m_engine->get_workspace(workspace_id)) {
-        m_active_workspace = std::move(*workspace);
+    if (std::optional<core::Workspace> workspace = m_canvas.engine()->get_workspace(workspace_id)) {
+        m_workspace = std::move(*workspace);
         // The next paint chooses and scales the new workspace's picture, and
         // a catalog picture whose fetch failed for another workspace may be
         // fetched again at once.
-        m_painter.forget_picture(true);
-        m_painter.wallpaper().forget_failed_fetches();
+        m_canvas.painter().forget_picture(true);
+        m_canvas.painter().wallpaper().forget_failed_fetches();
         load_workspace_icons(false);
-        update();
+        m_canvas.update();
     }
-    m_states->pin_canvas_and_dock();
+    states.pin_canvas_and_dock();
 }
 
 // ---- the rebuild -----------------------------------------------------------
 
-void KestruneCanvas::load_workspace_icons(bool sync_watcher)
+void WorkspaceReload::load_workspace_icons(bool sync_watcher)
 {
-    const std::optional<qint64> workspace = m_active_workspace.id;
+    const std::optional<qint64> workspace = m_workspace.id;
     if (workspace != m_icons_workspace) {
         // Another workspace changes nearly every widget: the old ones stay
         // on screen until the new set is complete; then the canvas repaints
         // once. A failure ends the rebuild here and goes on to the caller,
         // with repainting on again.
-        const RepaintPause pause(this);
+        const RepaintPause pause(&m_canvas);
         rebuild_workspace_widgets();
         m_icons_workspace = workspace;
     } else {
@@ -123,23 +141,25 @@ void KestruneCanvas::load_workspace_icons(bool sync_watcher)
         // before the rebuild returns to the event loop either way.
         rebuild_workspace_widgets();
     }
-    if (sync_watcher && m_changes._watcher_started())
-        m_changes._sync_target_watcher();
+    CanvasFileChanges &changes = m_canvas.changes();
+    if (sync_watcher && changes._watcher_started())
+        changes._sync_target_watcher();
     // Re-linking the dock to a withdrawn canvas (a reload on the way back
     // from the native desktop or the tray) restacks it against an unmapped
     // sibling, and the window manager then leaves the canvas unmanaged
     // when it is mapped again; the way back pins both windows once the
     // canvas is shown.
-    if (m_dock && !m_dock->is_always_on_top() && isVisible())
-        m_states->link_dock_owner(true);
+    const KestruneDock *dock = m_canvas.dock();
+    if (dock && !dock->is_always_on_top() && m_canvas.isVisible())
+        m_canvas.desktop_states().link_dock_owner(true);
 }
 
-void KestruneCanvas::rebuild_workspace_widgets()
+void WorkspaceReload::rebuild_workspace_widgets()
 {
     ++m_rebuild_count;
     // Added items still waiting for an icon are shown by the rebuild.
     m_added_items_to_show.clear();
-    if (!m_active_workspace.id) {
+    if (!m_workspace.id) {
         clear_icon_widgets();
         return;
     }
@@ -147,26 +167,29 @@ void KestruneCanvas::rebuild_workspace_widgets()
     // looks past them, and they come back from their items once the icons
     // stand. A fence whose item and folder are as stored is kept aside and
     // comes back as it is, with its entries brought up to date.
-    QList<DesktopFenceWidget *> previous_fences = m_fences.take_all();
-    const qint64 ws = *m_active_workspace.id;
-    QList<DesktopItem> items = m_engine->get_desktop_items(ws);
-    items = ui::desktop::WorkspaceSeeder(*this)._seed_on_first_load(items);
-    if (is_workspace_auto_sort_enabled(ws)
-        && m_sorter._compute_and_persist_sorted_positions(ws, m_sorter.get_workspace_sort_by(ws)))
-        items = m_engine->get_desktop_items(ws);
+    FenceCoordinator &fences = m_canvas.fences();
+    core::VirtualEngine &engine = *m_canvas.engine();
+    WorkspaceSorter &sorter = m_canvas.sorter();
+    QList<DesktopFenceWidget *> previous_fences = fences.take_all();
+    const qint64 ws = *m_workspace.id;
+    QList<core::DesktopItem> items = engine.get_desktop_items(ws);
+    items = WorkspaceSeeder(m_canvas)._seed_on_first_load(items);
+    if (sorter.is_workspace_auto_sort_enabled(ws)
+        && sorter._compute_and_persist_sorted_positions(ws, sorter.get_workspace_sort_by(ws)))
+        items = engine.get_desktop_items(ws);
 
-    QHash<qint64, VirtualFolder> folders;
-    for (const VirtualFolder &folder : m_engine->get_virtual_folders(ws)) {
+    QHash<qint64, core::VirtualFolder> folders;
+    for (const core::VirtualFolder &folder : engine.get_virtual_folders(ws)) {
         if (folder.id)
             folders.insert(*folder.id, folder);
     }
 
     // An item whose folder is open as a fence is shown as that fence; every
     // other item, a collapsed or foreign folder reference too, as an icon.
-    QList<DesktopItem> icon_items;
-    QList<std::pair<DesktopItem, VirtualFolder>> fence_items;
+    QList<core::DesktopItem> icon_items;
+    QList<std::pair<core::DesktopItem, core::VirtualFolder>> fence_items;
     icon_items.reserve(items.size());
-    for (DesktopItem &item : items) {
+    for (core::DesktopItem &item : items) {
         const std::optional<qint64> folder_id = referenced_folder_id(item);
         const auto folder = folder_id ? folders.constFind(*folder_id) : folders.cend();
         if (folder != folders.cend() && folder->is_expanded)
@@ -177,132 +200,93 @@ void KestruneCanvas::rebuild_workspace_widgets()
 
     QList<DesktopFenceWidget *> spare_fences;
     QHash<qint64, DesktopFenceWidget *> kept_fences =
-        m_fences.keep_unchanged(previous_fences, fence_items, ws, spare_fences);
+        fences.keep_unchanged(previous_fences, fence_items, ws, spare_fences);
 
     Positions occupied;
-    for (DesktopItem &item : icon_items) {
+    for (core::DesktopItem &item : icon_items) {
         place_clear_of_earlier_icons(item, occupied);
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     }
-    const QList<DesktopItem> shown =
-        m_icons.on_screen(std::move(icon_items), m_window_fit->screens() ? m_window_fit->screens() : ui::desktop::canvas_screens());
+    const WindowFit &fit = m_canvas.window_fit();
+    const QList<core::DesktopItem> shown =
+        m_pool.on_screen(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens());
     // Counting a folder's missing entries tests each on the disk; a folder
     // open as a fence shows its entries itself and no count.
     QSet<qint64> folders_shown_as_icons;
-    for (const DesktopItem &item : shown) {
+    for (const core::DesktopItem &item : shown) {
         if (const std::optional<qint64> folder_id = referenced_folder_id(item); folder_id && *folder_id > 0)
             folders_shown_as_icons.insert(*folder_id);
     }
     const QMap<qint64, qint64> missing_counts =
-        m_engine->get_virtual_folder_missing_counts(ws, folders_shown_as_icons);
+        engine.get_virtual_folder_missing_counts(ws, folders_shown_as_icons);
     QList<int> shown_missing;
     shown_missing.reserve(shown.size());
-    for (const DesktopItem &item : shown)
+    for (const core::DesktopItem &item : shown)
         shown_missing << missing_count_for(item, missing_counts);
 
-    m_icons.sync(shown, shown_missing);
+    m_pool.sync(shown, shown_missing);
     for (const auto &[item, folder] : std::as_const(fence_items)) {
         if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
-            m_fences.bring_back(fence);
+            fences.bring_back(fence);
         else if (!spare_fences.isEmpty())
-            m_fences.reuse(spare_fences.takeFirst(), item, folder);
+            fences.reuse(spare_fences.takeFirst(), item, folder);
         else
-            m_fences.create(item, folder);
+            fences.create(item, folder);
     }
     for (DesktopFenceWidget *fence : std::as_const(spare_fences))
         fence->cleanup_signals();
-    retire_widgets({spare_fences.cbegin(), spare_fences.cend()});
-    m_fences.sync_order_buttons();
-    _restack_canvas_layers();
+    m_retired.retire({spare_fences.cbegin(), spare_fences.cend()});
+    fences.sync_order_buttons();
+    m_canvas._restack_canvas_layers();
 }
 
-void KestruneCanvas::place_clear_of_earlier_icons(DesktopItem &item, const Positions &occupied)
+void WorkspaceReload::place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied)
 {
     // Of two icons stored on top of each other the earlier (lower id) keeps
     // its place. Free places are never snapped to the grid.
-    if (!m_grid.is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
+    const IconGrid &grid = m_canvas.grid();
+    if (!grid.is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
         return;
-    const auto [x, y] = m_grid.find_next_free_slot(occupied);
+    const auto [x, y] = grid.find_next_free_slot(occupied);
     if (item.id && *item.id != 0)
-        m_engine->update_desktop_item_pos(*item.id, x, y);
+        m_canvas.engine()->update_desktop_item_pos(*item.id, x, y);
     item.pos_x = x;
     item.pos_y = y;
 }
 
 // ---- retiring the widgets of the last load --------------------------------
 
-void KestruneCanvas::clear_icon_widgets()
+void WorkspaceReload::clear_icon_widgets()
 {
     // A reload may run inside an icon's own handler, or inside a menu or a
     // message box that an icon opened; the icon's method is then still on
     // the stack and must find its object alive when the nested loop ends.
     QList<QWidget *> retiring;
-    for (DraggableDesktopIcon *icon : std::exchange(m_icon_widgets, {}))
+    for (DraggableDesktopIcon *icon : std::exchange(m_icons, {}))
         retiring << icon;
-    for (DraggableDesktopIcon *icon : m_icons.take_pooled())
+    for (DraggableDesktopIcon *icon : m_pool.take_pooled())
         retiring << icon;
     // Other icons of this canvas (one made outside the list) go the same way.
-    for (DraggableDesktopIcon *icon : findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
+    for (DraggableDesktopIcon *icon : m_canvas.findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
         if (!retiring.contains(icon))
             retiring << icon;
     }
-    retire_widgets(retiring);
-    m_fences.retire_all();
-}
-
-void KestruneCanvas::retire_widgets(const QList<QWidget *> &widgets)
-{
-    m_retired.retire(widgets);
-}
-
-// ---- layers ----------------------------------------------------------------
-
-void KestruneCanvas::_restack_canvas_layers()
-{
-    // Bottom to top: the painted wallpaper, icons, fences, the rubber band,
-    // the toast. Raising the fences in list order puts them over every icon
-    // and the later fence over the earlier.
-    for (DesktopFenceWidget *fence : m_fences.widgets())
-        fence->raise();
-    if (_rubber_band()->isVisible())
-        _rubber_band()->raise();
-    if (m_toast && m_toast->isVisible())
-        m_toast->raise();
+    m_retired.retire(retiring);
+    m_canvas.fences().retire_all();
 }
 
 // ---- the icon factory -----------------------------------------------
 
-KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::_create_icon_widget(const DesktopItem &item,
-                                                                        int missing_child_count)
+DraggableDesktopIcon *WorkspaceReload::_create_icon_widget(const core::DesktopItem &item, int missing_child_count)
 {
-    DraggableDesktopIcon *icon = make_icon_widget(item, missing_child_count);
+    DraggableDesktopIcon *icon = m_icon_factory.make_icon_widget(item, missing_child_count);
     icon->show();
-    m_icon_widgets << icon;
+    m_icons << icon;
     // A new icon never covers a fence.
-    if (!m_fences.widgets().isEmpty())
-        _restack_canvas_layers();
+    if (!m_canvas.fences().widgets().isEmpty())
+        m_canvas._restack_canvas_layers();
     return icon;
 }
 
-KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const DesktopItem &item, int missing_child_count)
-{
-    auto *icon = new DraggableDesktopIcon(item, m_win.get(), this, missing_child_count);
-    connect(icon, &DraggableDesktopIcon::moved, this,
-            core::guard_entry(lcCanvas(), "icon moved",
-                              [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));
-    connect(icon, &DraggableDesktopIcon::deleted, this,
-            core::guard_entry(lcCanvas(), "icon deleted", [this](qint64 id) { m_removal._on_item_deleted(id); }));
-    connect(icon, &DraggableDesktopIcon::open_virtual_folder, this,
-            core::guard_entry(lcCanvas(), "icon folder window",
-                              [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
-    connect(icon, &DraggableDesktopIcon::open_workspace, this,
-            core::guard_entry(lcCanvas(), "icon workspace", [this](qint64 id) { m_navigator._switch_to_workspace(id); }));
-    connect(icon, &DraggableDesktopIcon::toggle_fence, this,
-            core::guard_entry(lcCanvas(), "icon fence toggle",
-                              [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));
-    // Out of both lists when destroyed by any other road.
-    QObject::connect(icon, &QObject::destroyed, this, [this, icon] {
-        m_icons.forget(icon);
-    });
-    return icon;
-}
+} // namespace kestrune::ui::desktop
+

@@ -1,0 +1,57 @@
+// The canvas's icon widgets as the pool and the fences ask for them: their
+// making and connecting, their retiring, and the stacking of the layers
+// over the wallpaper.
+
+#include "ui/desktop/canvas/canvas.h"
+
+#include "base/entry_guard.h"
+#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/icon/desktop_icon.h"
+
+#include <QRubberBand>
+
+using namespace kestrune;
+
+void KestruneCanvas::retire_widgets(const QList<QWidget *> &widgets)
+{
+    m_retired.retire(widgets);
+}
+
+// ---- layers ----------------------------------------------------------------
+
+void KestruneCanvas::_restack_canvas_layers()
+{
+    // Bottom to top: the painted wallpaper, icons, fences, the rubber band,
+    // the toast. Raising the fences in list order puts them over every icon
+    // and the later fence over the earlier.
+    for (DesktopFenceWidget *fence : m_fences.widgets())
+        fence->raise();
+    if (_rubber_band()->isVisible())
+        _rubber_band()->raise();
+    if (m_toast && m_toast->isVisible())
+        m_toast->raise();
+}
+
+KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const DesktopItem &item, int missing_child_count)
+{
+    auto *icon = new DraggableDesktopIcon(item, m_win.get(), this, missing_child_count);
+    connect(icon, &DraggableDesktopIcon::moved, this,
+            core::guard_entry(lcCanvas(), "icon moved",
+                              [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));
+    connect(icon, &DraggableDesktopIcon::deleted, this,
+            core::guard_entry(lcCanvas(), "icon deleted", [this](qint64 id) { m_removal._on_item_deleted(id); }));
+    connect(icon, &DraggableDesktopIcon::open_virtual_folder, this,
+            core::guard_entry(lcCanvas(), "icon folder window",
+                              [this](qint64 id, const QString &name) { _open_virtual_folder_window(id, name); }));
+    connect(icon, &DraggableDesktopIcon::open_workspace, this,
+            core::guard_entry(lcCanvas(), "icon workspace", [this](qint64 id) { m_navigator._switch_to_workspace(id); }));
+    connect(icon, &DraggableDesktopIcon::toggle_fence, this,
+            core::guard_entry(lcCanvas(), "icon fence toggle",
+                              [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));
+    // Out of both lists when destroyed by any other road.
+    QObject::connect(icon, &QObject::destroyed, this, [this, icon] {
+        m_icons.forget(icon);
+    });
+    return icon;
+}

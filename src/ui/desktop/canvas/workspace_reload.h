@@ -1,0 +1,87 @@
+#pragma once
+
+// Switching the shown workspace and bringing the canvas's icons and fences
+// in line with the database: the full rebuild (workspace_reload.cpp), and
+// the icons of added items shown a slice at a time without one
+// (workspace_reload_added.cpp).
+//
+// It reaches the canvas itself for the parts a rebuild passes through (the
+// sorter, the seeder, the fences, the desktop states, the painter), and
+// holds the icon pool and the list of icons on show, which it refills.
+
+#include "base/models.h"
+
+#include <QList>
+
+#include <optional>
+#include <set>
+#include <utility>
+
+class KestruneCanvas;
+
+namespace kestrune::ui::desktop {
+
+class DraggableDesktopIcon;
+class IconPool;
+class IconPoolHost;
+class RetiredWidgets;
+
+class WorkspaceReload
+{
+public:
+    using Positions = std::set<std::pair<int, int>>;
+
+    // `workspace` is the canvas's active workspace, which a switch replaces;
+    // `icons` the icons on show, which the pool fills on each rebuild.
+    WorkspaceReload(KestruneCanvas &canvas, IconPoolHost &icon_factory, core::Workspace &workspace, IconPool &pool,
+                    QList<DraggableDesktopIcon *> &icons, RetiredWidgets &retired);
+    WorkspaceReload(const WorkspaceReload &) = delete;
+    WorkspaceReload &operator=(const WorkspaceReload &) = delete;
+
+    void switch_workspace(qint64 workspace_id);
+    void load_workspace_icons(bool sync_watcher = true);
+    // Retires every icon and fence widget of the last load.
+    void clear_icon_widgets();
+    // A shown, connected icon for an item outside any reload.
+    DraggableDesktopIcon *_create_icon_widget(const core::DesktopItem &item, int missing_child_count = 0);
+
+    // Shows newly stored items of the shown workspace as new icons without
+    // rebuilding the others: a slice now, the rest a slice per pass of the
+    // event loop (a reload under automatic sorting, or past the bound of
+    // icon widgets). Items already shown, or of another workspace, are
+    // passed over.
+    void show_added_items(const QList<core::DesktopItem> &items);
+    // A bigger canvas may show icons that had no widget: reload once.
+    void reload_if_more_shows();
+
+    // How many times the icons and fences were brought in line with the
+    // database (a widget kept through a reload no longer tells).
+    int _rebuild_count() const { return m_rebuild_count; }
+
+private:
+    // The rebuild itself: everything a reload does with repainting off.
+    void rebuild_workspace_widgets();
+    // Moves an icon stored on top of an earlier one to the first free slot
+    // and stores that place.
+    void place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied);
+    // Makes widgets for the next added items, for one slice of time.
+    void show_next_added_items();
+
+    KestruneCanvas &m_canvas;
+    IconPoolHost &m_icon_factory;
+    core::Workspace &m_workspace;
+    IconPool &m_pool;
+    QList<DraggableDesktopIcon *> &m_icons;
+    RetiredWidgets &m_retired;
+    // The workspace the icon widgets were last built for: a reload of that
+    // same workspace repaints only what changed.
+    std::optional<qint64> m_icons_workspace;
+    // Added items still waiting for their icons (show_added_items); a
+    // reload shows them all and empties this.
+    QList<core::DesktopItem> m_added_items_to_show;
+    bool m_added_items_pending = false;
+    bool m_icons_reload_pending = false;
+    int m_rebuild_count = 0;
+};
+
+} // namespace kestrune::ui::desktop
