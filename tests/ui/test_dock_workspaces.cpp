@@ -294,7 +294,8 @@ TEST_F(DockWorkspaces, ACatalogueCardIsStoredAsItsPictureNotItsThumbnail)
     dock()._on_add_workspace();
     ui::_set_built_in_wallpaper_source(previous);
 
-    const core::Workspace &made = m_engine->list_workspaces().back();
+    // A copy: the list the engine hands back is a temporary.
+    const core::Workspace made = m_engine->list_workspaces().back();
     EXPECT_EQ(made.name, QStringLiteral("Sky"));
     EXPECT_EQ(made.wallpaper_type, QStringLiteral("IMAGE"));
     EXPECT_EQ(made.wallpaper_value, QStringLiteral("builtin://kestrune_aurora.jpg"));

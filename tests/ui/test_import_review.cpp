@@ -19,13 +19,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 namespace KESTRUNE_TEST_FILE {
@@ -143,31 +141,19 @@ TEST(ImportReview, OutsideNamesAreShownAsText)
               QStringLiteral("+ Add '<i>x</i> & y'  (/a)"));
 }
 
-TEST(ImportReview, TwoThousandEntriesOpenQuickly)
+TEST(ImportReview, TwoThousandEntriesAreRowsOfOneViewNotWidgets)
 {
     core::WorkspaceDiff big = diff("e", "EXISTING", "Big");
     for (int i = 0; i < 2000; ++i)
         big.to_add.push_back(item("Item", QStringLiteral("/f/%1.txt").arg(i).toUtf8().constData()));
-    const QList<core::WorkspaceDiff> diffs{big};
-    {
-        // The program has windows open already: fonts and styles are loaded.
-        ui::dialogs::ImportWorkspaceDialog warm(sample());
-        warm.show();
-        QCoreApplication::processEvents();
-    }
-    // The least of three opens: the machine's other load is no cost of ours.
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        ui::dialogs::ImportWorkspaceDialog opened(diffs);
-        opened.show();
-        QCoreApplication::processEvents();
-        best = std::min(best, clock.elapsed());
-    }
-    EXPECT_LT(best, 60) << "ms to build and show";
-    ui::dialogs::ImportWorkspaceDialog dialog(diffs);
+    const QList<core::WorkspaceDiff> small{diff("e", "EXISTING", "Big")};
+    ui::dialogs::ImportWorkspaceDialog few(small);
+    ui::dialogs::ImportWorkspaceDialog dialog(QList<core::WorkspaceDiff>{big});
+    dialog.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialog.review_model()->rowCount(), 2002);
+    EXPECT_EQ(dialog.findChildren<QWidget *>().size(), few.findChildren<QWidget *>().size())
+        << "the entries add no widget of their own; bench_import_review times the opening";
     EXPECT_EQ(dialog.get_selections()[QStringLiteral("e")].add_indices->size(), 2000);
 }
 
