@@ -251,24 +251,7 @@ void apply_one(ApplyState &state, const WorkspaceDiff &diff, const WorkspaceImpo
 
 void store_untrusted(ApplyState &state)
 {
-    if (state.untrusted.empty())
-        return;
-    std::set<QString> all = state.untrusted;
-    const std::optional<Row> stored = state.conn.query_one(QStringLiteral("SELECT value FROM user_settings WHERE key = ?"),
-                                                           {QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY)});
-    if (stored && !stored->value(u"value").toString().isEmpty()) {
-        const json parsed = json::parse(stored->value(u"value").toString().toStdString(), nullptr, false);
-        if (parsed.is_array())
-            for (const json &entry : parsed)
-                if (entry.is_string())
-                    all.insert(QString::fromStdString(entry.get<std::string>()));
-    }
-    QStringList sorted(all.begin(), all.end());
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return textnum::code_point_less(a, b); });
-    state.conn.execute(QStringLiteral("INSERT INTO user_settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP)"
-                                      " ON CONFLICT(key) DO UPDATE SET value = excluded.value,"
-                                      " updated_at = excluded.updated_at"),
-                       {QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY), untrusted_targets_text(sorted)});
+    store_untrusted_targets(state.conn, state.untrusted);
 }
 
 } // namespace

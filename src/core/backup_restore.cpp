@@ -354,21 +354,7 @@ void restore_settings(Restore &restore, const json &data)
 
 void store_restored_untrusted(Restore &restore)
 {
-    if (restore.untrusted.empty())
-        return;
-    std::set<QString> all = restore.untrusted;
-    const std::optional<Row> stored = restore.conn.query_one(QStringLiteral("SELECT value FROM user_settings WHERE key = ?"),
-                                                             {QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY)});
-    if (stored) {
-        const json parsed = json::parse(stored->value(u"value").toString().toStdString(), nullptr, false);
-        if (parsed.is_array())
-            for (const json &entry : parsed)
-                if (entry.is_string())
-                    all.insert(QString::fromStdString(entry.get<std::string>()));
-    }
-    QStringList sorted(all.begin(), all.end());
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return textnum::code_point_less(a, b); });
-    upsert_setting(restore.conn, QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY), untrusted_targets_text(sorted));
+    store_untrusted_targets(restore.conn, restore.untrusted);
 }
 
 bool is_backup_format(const json &document)

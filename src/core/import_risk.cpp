@@ -3,11 +3,14 @@
 #include "base/netpath.h"
 #include "base/profile.h"
 #include "base/textnum.h"
+#include "core/sqlite.h"
 #include "core/wallpaper_refs.h"
 #include "core/wallpaper_resolve.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace kestrune::core {
 
@@ -114,6 +117,28 @@ QString untrusted_targets_text(const QStringList &targets)
         text += QString::fromStdString(json(targets.at(i).toStdString()).dump(-1, ' ', true));
     }
     return text + QLatin1Char(']');
+}
+
+void store_untrusted_targets(Connection &conn, const std::set<QString> &targets)
+{
+    if (targets.empty())
+        return;
+    std::set<QString> all = targets;
+    const std::optional<Row> stored = conn.query_one(QStringLiteral("SELECT value FROM user_settings WHERE key = ?"),
+                                                     {QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY)});
+    if (stored) {
+        const json parsed = json::parse(stored->value(u"value").toString().toStdString(), nullptr, false);
+        if (parsed.is_array())
+            for (const json &entry : parsed)
+                if (entry.is_string())
+                    all.insert(QString::fromStdString(entry.get<std::string>()));
+    }
+    QStringList sorted(all.begin(), all.end());
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return textnum::code_point_less(a, b); });
+    conn.execute(QStringLiteral("INSERT INTO user_settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP)"
+                                " ON CONFLICT(key) DO UPDATE SET value = excluded.value,"
+                                " updated_at = excluded.updated_at"),
+                 {QString::fromLatin1(IMPORTED_UNTRUSTED_TARGETS_KEY), untrusted_targets_text(sorted)});
 }
 
 } // namespace kestrune::core

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 
 namespace kestrune::core {
 
@@ -37,5 +38,11 @@ bool _is_incoming_wallpaper_missing(const nlohmann::ordered_json &wp_type, const
 // The setting's text for `targets`: a JSON list with ", " between the
 // entries and every character outside ASCII as a \u escape.
 QString untrusted_targets_text(const QStringList &targets);
+
+class Connection;
+// Adds `targets` to the stored setting of untrusted targets, keeping those
+// already listed (a stored text that is no list counts as none), sorted by
+// code point.
+void store_untrusted_targets(Connection &conn, const std::set<QString> &targets);
 
 } // namespace kestrune::core
