@@ -317,6 +317,14 @@ std::optional<QString> extract_store_app_aumid(const QString &target_path)
 
 bool is_store_app_target(const QString &target_path)
 {
+    // Asked of every entry a fence or folder shows, most of them paths and
+    // addresses: one whose first character is printable ASCII other than
+    // the first letter of either form is neither, and needs no copies.
+    if (!target_path.isEmpty()) {
+        const char16_t first = target_path.front().unicode();
+        if (first > u' ' && first < 0x7F && first != u's' && first != u'S' && first != u'e' && first != u'E')
+            return false;
+    }
     return extract_store_app_aumid(target_path).has_value();
 }
 

@@ -221,6 +221,8 @@ TEST(StoreAppAumid, AcceptedAndRefusedForms)
         {"other command word", "cmd.exe shell:AppsFolder\\Foo!App", std::nullopt},
         {"blank inside the opening quote", "explorer.exe \" shell:AppsFolder\\Foo!App\"", std::nullopt},
         {"plain path", "/Applications/Calculator.app", std::nullopt},
+        {"web address", "https://example.com/shell:AppsFolder\\Foo!App", std::nullopt},
+        {"control blank before the prefix", "\x1f\x1cshell:AppsFolder\\Foo!App", QStringLiteral("Foo!App")},
         {"empty", "", std::nullopt},
     };
     for (const Row &row : rows)

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -102,6 +103,28 @@ TEST_F(FenceShots, TilesInEveryState)
         save_shot(over_backdrop(shown), QStringLiteral("fence_tiles_%1").arg(suffix));
         for (int i = 0; i < tiles.size(); ++i)
             save_shot(over_backdrop(tiles.at(i)), QStringLiteral("fence_tile_%1_%2").arg(i).arg(suffix));
+        delete fence.data();
+    }
+}
+
+// The header as the pointer finds it: the actions shown, one of them under
+// the pointer, the count and the title beside them.
+TEST_F(FenceShots, HeaderWithItsActionsShown)
+{
+    seed();
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        SCOPED_TRACE(theme);
+        ui::styles::set_active_theme(QLatin1String(theme));
+        DesktopFenceWidget *shown = build();
+        shown->resize(420, 160);
+        QCoreApplication::processEvents();
+        shown->set_header_actions_visible(true);
+        ASSERT_NE(shown->btn_add(), nullptr);
+        hover(shown->btn_add());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown->btn_add()->isVisible());
+        EXPECT_EQ(shown->count_badge()->text(), QStringLiteral("8"));
+        save_shot(over_backdrop(shown), QStringLiteral("fence_header_%1").arg(QLatin1String(theme)));
         delete fence.data();
     }
 }

@@ -11,8 +11,10 @@
 #include "ui/icons.h"
 
 #include <QBoxLayout>
+#include <QFont>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,6 +63,9 @@ void DesktopFenceWidget::build_header_actions()
     if (m_btn_move_up || !m_actions_container)
         return;
     auto *actions = static_cast<QHBoxLayout *>(m_actions_container->layout());
+    // The box takes its sheet with its first buttons: until then it holds
+    // nothing a sheet could style.
+    m_actions_container->setStyleSheet(kActionsSheet);
 
     // Each click reads the fence's id and name as they are then.
     m_btn_move_up = make_header_button(QStringLiteral("chevron_up"), QStringLiteral("#CBD5E1"), 13,
@@ -182,7 +187,6 @@ void DesktopFenceWidget::_init_ui()
     m_header_widget = new QWidget(this);
     // With the fence's 2 px top margin the band ends HEADER_HEIGHT down.
     m_header_widget->setFixedHeight(HEADER_HEIGHT - 2);
-    m_header_widget->setStyleSheet(QStringLiteral("background: transparent;"));
     m_header_widget->setMouseTracking(true);
     auto *header = new QHBoxLayout(m_header_widget);
     header->setContentsMargins(6, 0, 4, 0);
@@ -202,8 +206,15 @@ void DesktopFenceWidget::_init_ui()
     m_title_label->setMinimumWidth(0);
     m_title_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_title_label->setStyleSheet(QStringLiteral(
-        "color: #F8FAFC; font-size: 12.5px; font-weight: 700; background: transparent; padding: 0px;"));
+    // Bold in the fence's own size and near white, set directly: a style
+    // sheet here would cost each fence built a style of its own and a
+    // polish of the whole header.
+    QFont title_font = m_title_label->font();
+    title_font.setWeight(QFont::Bold);
+    m_title_label->setFont(title_font);
+    QPalette title_palette = m_title_label->palette();
+    title_palette.setColor(QPalette::WindowText, QColor(0xF8, 0xFA, 0xFC));
+    m_title_label->setPalette(title_palette);
     m_title_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     header->addWidget(m_title_label, 1, Qt::AlignVCenter);
 
@@ -221,7 +232,6 @@ void DesktopFenceWidget::_init_ui()
     // caller asks for one (build_header_actions): a fence is built far more
     // often than its header is hovered.
     m_actions_container = new QWidget(m_header_widget);
-    m_actions_container->setStyleSheet(kActionsSheet);
     auto *actions = new QHBoxLayout(m_actions_container);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(2);
