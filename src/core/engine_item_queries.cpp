@@ -57,10 +57,12 @@ const QVariant &item_field_value(const Row &row, const ItemFieldPlaces &places, 
     return field < kFirstOptionalItemField ? row.value(kItemFieldColumns[int(field)]) : kNull;
 }
 
-DesktopItem desktop_item_from(const Row &row, const ItemFieldPlaces &places)
+// The record of one item, each field read through `value`, which gives the
+// field's value as a row holds it.
+template<typename ReadField>
+DesktopItem desktop_item_with(const ReadField &value)
 {
     using F = ItemField;
-    const auto value = [&](ItemField field) -> const QVariant & { return item_field_value(row, places, field); };
     DesktopItem item;
     item.id = optionalInteger(value(F::id));
     item.workspace_id = value(F::workspace_id).toLongLong();
@@ -79,6 +81,19 @@ DesktopItem desktop_item_from(const Row &row, const ItemFieldPlaces &places)
     item.source_lnk_path = optionalText(value(F::source_lnk_path));
     item.missing_silenced_path = optionalText(value(F::missing_silenced_path));
     return item;
+}
+
+DesktopItem desktop_item_from(const Row &row, const ItemFieldPlaces &places)
+{
+    return desktop_item_with(
+        [&](ItemField field) -> const QVariant & { return item_field_value(row, places, field); });
+}
+
+// A row of a statement that selects item_sql::kItemColumns, whose columns
+// stand in the fields' own order.
+DesktopItem desktop_item_read(const RowReader &row)
+{
+    return desktop_item_with([&row](ItemField field) { return row.value(int(field)); });
 }
 
 } // namespace
@@ -103,17 +118,13 @@ QList<DesktopItem> VirtualEngine::get_desktop_items(qint64 workspace_id) const
 {
     const QString sql = QStringLiteral("SELECT %1 FROM workspace_desktop_items WHERE workspace_id = ? ORDER BY id ASC")
                             .arg(item_sql::kItemColumns);
-    return m_db->connection([&](Connection &conn) {
-        const QList<Row> rows = conn.query_all(sql, {workspace_id});
-        QList<DesktopItem> items;
-        if (rows.isEmpty())
-            return items;
-        items.reserve(rows.size());
-        const ItemFieldPlaces places = item_field_places(rows.first());
-        for (const Row &row : rows)
-            items.append(desktop_item_from(row, places));
-        return items;
+    // Read where SQLite holds each row: a reload reads every item of the
+    // workspace, and a Row of values per item cost more than the items.
+    QList<DesktopItem> items;
+    m_db->connection([&](Connection &conn) {
+        conn.query_each(sql, {workspace_id}, [&items](const RowReader &row) { items.append(desktop_item_read(row)); });
     });
+    return items;
 }
 
 QList<DesktopItemPlace> VirtualEngine::get_desktop_item_places(qint64 workspace_id) const
