@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds Kestrune with its tests and
-# benchmarks, and runs the whole test suite: one process per test program.
+# Sets up a fresh Debian 12 machine, builds Kestrune with its tests, and runs
+# the whole test suite: one process per test program.
 #
 #   scripts/test.sh             the normal build in build/ (or $KESTRUNE_BUILD_DIR)
 #   scripts/test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer
@@ -49,7 +49,10 @@ if [ "$SANITIZE" = 1 ]; then
   export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
 else
   BUILD_DIR="${KESTRUNE_BUILD_DIR:-build}"
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # The tests need no benchmark: a run builds them only when asked to
+  # (KESTRUNE_BUILD_BENCH=ON), which keeps a two-core machine's run short.
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTRUNE_BUILD_BENCH="${KESTRUNE_BUILD_BENCH:-OFF}"
 fi
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
