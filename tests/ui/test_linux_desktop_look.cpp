@@ -119,6 +119,29 @@ TEST_F(FileTypeIcons, FilesShowTheirTypeIconUnderLinux)
     }
 }
 
+// A type's icon is searched once per theme: going to a theme without the
+// type's own icon gives its family's, and coming back gives the type's own.
+TEST_F(FileTypeIcons, ATypesIconFollowsTheTheme)
+{
+    const QString icons = test::makeTempDir(QStringLiteral("icons"));
+    install_theme(icons, QStringLiteral("OwnIcons"), {QStringLiteral("image-png")});
+    install_theme(icons, QStringLiteral("FamilyIcons"), {QStringLiteral("image-x-generic")});
+    QIcon::setThemeSearchPaths({icons});
+    const QString photo = touch(test::makeTempDir(QStringLiteral("files")), "photo.png");
+    const ScopedProfile linux_profile(PlatformProfile::linux);
+    const ui::FileTypeIconProvider provider;
+    const struct
+    {
+        const char *theme;
+        const char *icon;
+    } rows[] = {{"OwnIcons", "image-png"}, {"OwnIcons", "image-png"}, {"FamilyIcons", "image-x-generic"},
+                {"OwnIcons", "image-png"}};
+    for (const auto &row : rows) {
+        QIcon::setThemeName(QLatin1String(row.theme));
+        EXPECT_EQ(provider.icon(QFileInfo(photo)).name(), QLatin1String(row.icon)) << row.theme;
+    }
+}
+
 TEST_F(ThemeChoice, TheConfiguredThemeWinsThenTheUsualOnes)
 {
     using Runner = platform::native::StandInCommandRunner;
