@@ -76,6 +76,7 @@
 #include "ui/desktop/changes/canvas_file_changes.h"
 #include "ui/desktop/canvas/canvas_icon_services.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
+#include "ui/desktop/icon/invalid_name_chars.h"
 #include "ui/glass_backdrop.h"
 
 #include <QHash>
@@ -149,18 +150,6 @@ struct RelinkMatch;
 class FileChangeHistoryPopover;
 class FileChangeNotifier;
 class KestruneToast;
-
-// The characters refused in a new file or folder name, in this order:
-// backslash, slash, colon, asterisk, question mark, double quote, less-than,
-// greater-than, vertical bar.
-inline constexpr QStringView INVALID_NAME_CHARS{u"\\/:*?\"<>|"};
-
-// Whether the pixmap's device-independent size, each side rounded half to
-// even, differs from `size`.
-bool _needs_fit(const QPixmap &pm, int size);
-// The pixmap scaled smoothly, keeping its aspect, to fit `size` times its
-// device pixel ratio (at least 1), with that ratio.
-QPixmap _fit_icon(const QPixmap &pm, int size);
 
 // What the canvas's file changes ask of it (canvas_file_change_calls.cpp).
 CanvasFileChangeCalls canvas_file_change_calls(KestruneCanvas &canvas);
@@ -452,14 +441,15 @@ private:
     // wallpaper painting
 
     // adding outside items
-    kestrune::ui::desktop::OutsideItems m_outside_items{*this};
+    kestrune::ui::desktop::OutsideItems m_outside_items{{*this, *this, m_grid, m_changes, m_reload, m_sorter}};
 
     // drops onto the canvas
     kestrune::ui::desktop::CanvasDrops m_drops{*this};
 
     // the new-file prompt
     kestrune::ui::desktop::NewFilePrompt m_new_file_prompt{
-        *this, [this](const char *what, int delay_ms, std::function<void()> call) {
+        {*this, *this, m_fences, m_changes, m_outside_items},
+        [this](const char *what, int delay_ms, std::function<void()> call) {
             run_later(what, delay_ms, std::move(call));
         }};
 
