@@ -45,7 +45,7 @@ void BM_NewFilePromptOverWorkspaceItems(benchmark::State &state)
     World world;
     for (auto _ : state)
         world.canvas->new_file_prompt()._prompt_new_file(world.saved, world.workspace, 0);
-    if (world.canvas->toast_text().isEmpty())
+    if (world.canvas->toasts().text().isEmpty())
         state.SkipWithError("no toast was shown");
     state.counters["items"] = kItems;
 }
@@ -56,7 +56,7 @@ void BM_NewFilePromptOverFolderEntries(benchmark::State &state)
     World world;
     for (auto _ : state)
         world.canvas->new_file_prompt()._prompt_new_file(world.saved, world.workspace, world.folder);
-    if (world.canvas->toast_text().isEmpty())
+    if (world.canvas->toasts().text().isEmpty())
         state.SkipWithError("no toast was shown");
     state.counters["entries"] = kItems;
 }

@@ -61,8 +61,8 @@ struct World : bench::EmptyCanvas
         ui::ScriptedPrompts prompts([](const QString &failure) { std::fprintf(stderr, "%s\n", qPrintable(failure)); });
         ui::ScopedPrompts scope(prompts);
         prompts.expect(ui::PromptKind::Question, ui::PromptAnswer::press(QMessageBox::Yes));
-        canvas->select_all_icons();
-        canvas->delete_selected_icons();
+        canvas->icon_services().select_all_icons();
+        canvas->icon_services().delete_selected_icons();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

@@ -106,7 +106,7 @@ void BM_LoadWorkspaceIcons(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         if (!warm)
-            fixture.canvas->_icon_pixmap_cache()->clear();
+            fixture.canvas->icon_services()._icon_pixmap_cache()->clear();
         state.ResumeTiming();
         fixture.canvas->load_workspace_icons(false);
         state.PauseTiming();
@@ -114,7 +114,7 @@ void BM_LoadWorkspaceIcons(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["icons"] = double(fixture.canvas->_icon_widgets().size());
-    state.counters["cached"] = fixture.canvas->_icon_pixmap_cache()->size();
+    state.counters["cached"] = fixture.canvas->icon_services()._icon_pixmap_cache()->size();
     state.counters["null_images"] = nullImages(*fixture.canvas);
 }
 BENCHMARK(BM_LoadWorkspaceIcons)

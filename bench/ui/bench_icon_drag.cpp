@@ -55,7 +55,7 @@ struct DragStage
         canvas->setGeometry(0, 0, 1920, 1080);
         canvas->load_workspace_icons();
         QCoreApplication::processEvents();
-        canvas->select_all_icons();
+        canvas->icon_services().select_all_icons();
         grabbed = canvas->_icon_widgets().value(kIcons / 2);
         const QPoint grab(51, 54);
         press_global = grabbed->mapToGlobal(grab);

@@ -1,7 +1,7 @@
 #pragma once
 
-// A parent for desktop icons in tests: a plain widget that offers the
-// canvas's interfaces and records every call to them as one line
+// A parent for desktop icons in tests: a plain widget that provides the
+// canvas's icon services itself and records every call to them as one line
 // ("name(args)"), with answers the test chooses. It holds a real database
 // and engine when the test gives it one, else none (steps that need the
 // engine are then skipped by the icon, as without a canvas); the icons'
@@ -13,10 +13,8 @@
 #include "ui/desktop/canvas/dock_drop_target.h"
 #include "ui/desktop/canvas/engine_icon_records.h"
 #include "ui/desktop/icon/desktop_icon.h"
-#include "ui/desktop/icon/icon_actions.h"
-#include "ui/desktop/icon/icon_drops.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
-#include "ui/desktop/icon/icon_selection.h"
+#include "ui/desktop/icon/icon_services.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -26,10 +24,7 @@
 
 namespace kestrune::test {
 
-class RecordingIconHost : public QWidget,
-                          public ui::desktop::IconSelection,
-                          public ui::desktop::IconDrops,
-                          public ui::desktop::IconActions
+class RecordingIconHost : public QWidget, public ui::desktop::IconServices, public ui::desktop::IconServiceProvider
 {
 public:
     using Icon = ui::desktop::DraggableDesktopIcon;
@@ -61,6 +56,8 @@ public:
 
     core::VirtualEngine *engine() const { return m_engine.get(); }
     const std::shared_ptr<core::DatabaseManager> &db() const { return m_db; }
+
+    ui::desktop::IconServices &icon_services() override { return *this; }
 
     // ---- IconActions: what is not recorded -------------------------------------
     const core::Workspace &active_workspace() const override { return workspace; }

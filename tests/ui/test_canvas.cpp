@@ -112,7 +112,7 @@ TEST_P(CanvasRefuses, AddsNothing)
 {
     EXPECT_FALSE(m_canvas->outside_items().add_external_item_to_workspace(m_workspace, GetParam().path).has_value());
     EXPECT_TRUE(items().isEmpty());
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CanvasRefuses,
@@ -136,7 +136,7 @@ TEST_F(CanvasTest, ATargetAlreadyOnTheWorkspaceThroughALinkIsReportedNotAdded)
     EXPECT_EQ(again->id, first->id);
     EXPECT_EQ(items().size(), 1);
     const QString workspaceName = m_canvas->active_workspace().name;
-    EXPECT_EQ(m_canvas->toast_text(),
+    EXPECT_EQ(m_canvas->toasts().text(),
               QStringLiteral("Already Exists\n'notes.txt' is already on '%1'.").arg(workspaceName));
 }
 
@@ -278,7 +278,7 @@ TEST_F(CanvasRestart, ANewInstanceThatDoesNotStartArmsNothing)
     m_canvas->lifecycle().set_restart_hard_end(20ms, m_probe.recorder());
     m_canvas->restart_application();
     EXPECT_FALSE(m_canvas->lifecycle().restart_watchdog_armed());
-    EXPECT_EQ(m_canvas->toast_text(),
+    EXPECT_EQ(m_canvas->toasts().text(),
               QStringLiteral("Restart Error\nCould not restart Kestrune automatically: no such program"));
     EXPECT_FALSE(m_probe.fired.tryAcquire(1, 100));
 }

@@ -191,17 +191,17 @@ TEST_F(CanvasAdd, AnotherSpellingOfATargetAlreadyThereIsADuplicate)
         const auto single = m_canvas->outside_items().add_external_item_to_workspace(workspace, row.again);
         ASSERT_TRUE(single.has_value()) << row.name;
         EXPECT_EQ(single->id, first->id) << row.name;
-        EXPECT_EQ(m_canvas->toast_text(), expected_toast) << row.name;
+        EXPECT_EQ(m_canvas->toasts().text(), expected_toast) << row.name;
         EXPECT_EQ(log->lines(), QStringList(QStringLiteral("info: Item '%1' already exists in workspace %2")
                                                 .arg(first->target_path)
                                                 .arg(workspace)))
             << row.name;
 
-        m_canvas->_toast()->hide();
+        m_canvas->toasts().widget()->hide();
         log.reset(); // one capture at a time: each puts back the handler it found
         log = std::make_unique<test::CategoryLog>("kestrune.ui.desktop.canvas");
         EXPECT_TRUE(m_canvas->add_external_items_to_workspace(workspace, {row.again}).isEmpty()) << row.name;
-        EXPECT_EQ(m_canvas->toast_text(), expected_toast) << row.name;
+        EXPECT_EQ(m_canvas->toasts().text(), expected_toast) << row.name;
         EXPECT_EQ(log->lines(), QStringList()) << row.name;
         log.reset();
         EXPECT_EQ(items(workspace).size(), 1) << row.name;
@@ -217,12 +217,12 @@ TEST_F(CanvasAdd, StoredWebLinksAndRemoteTargetsNeverMakeAPathADuplicate)
     const auto single = m_canvas->outside_items().add_external_item_to_workspace(m_workspace, notes);
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(single->item_type, QStringLiteral("FILE"));
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 
     const qint64 other = other_workspace();
     stored(QStringLiteral("LINK"), notes, 40, 80, other);
     EXPECT_EQ(m_canvas->add_external_items_to_workspace(other, {notes}).size(), 1);
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 // The single form compares paths as the running system does; the batch form
@@ -274,7 +274,7 @@ TEST_F(CanvasAdd, TheSamePathTwiceInOneBatchIsAddedOnceWithoutAToast)
     EXPECT_NE(QPoint(int(added.at(0).pos_x), int(added.at(0).pos_y)),
               QPoint(int(added.at(1).pos_x), int(added.at(1).pos_y)));
     EXPECT_EQ(items().size(), 2);
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 TEST_F(CanvasAdd, ABatchOfOnlyDuplicatesNamesThemOnceAndNeitherReloadsNorSyncs)
@@ -297,13 +297,13 @@ TEST_F(CanvasAdd, ABatchOfOnlyDuplicatesNamesThemOnceAndNeitherReloadsNorSyncs)
         {"three", {a, b, c}, QStringLiteral("Already Exists\n3 items are already on '%1'.").arg(m_workspace_name)},
     };
     for (const Row &row : rows) {
-        m_canvas->_toast()->hide();
+        m_canvas->toasts().widget()->hide();
         const QList<const void *> icons_before = icon_identities();
         const int syncs_before = syncs();
 
         EXPECT_TRUE(m_canvas->add_external_items_to_workspace(m_workspace, row.again).isEmpty()) << row.name;
 
-        EXPECT_EQ(m_canvas->toast_text(), row.toast) << row.name;
+        EXPECT_EQ(m_canvas->toasts().text(), row.toast) << row.name;
         EXPECT_EQ(icon_identities(), icons_before) << row.name;
         EXPECT_FALSE(m_canvas->changes()._watcher_sync_timer()->isActive()) << row.name;
         EXPECT_EQ(syncs(), syncs_before) << row.name;
@@ -321,7 +321,7 @@ TEST_F(CanvasAdd, NewPathsBesideDuplicatesAreAddedWithoutAToast)
 
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added.constFirst().name, QStringLiteral("b.txt"));
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 // ---- what the batch touches ---------------------------------------------
@@ -331,7 +331,7 @@ TEST_F(CanvasAdd, AnEmptyBatchReadsNothing)
     const test::SqlStatementLog log(*m_db);
     EXPECT_TRUE(m_canvas->add_external_items_to_workspace(m_workspace, {}).isEmpty());
     EXPECT_EQ(log.statements(), QStringList());
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 // The workspace is read once, the missing fingerprinted items are asked for
@@ -451,7 +451,7 @@ TEST_F(CanvasAdd, PathsOnAnotherMachineAreRefusedUntouched)
         EXPECT_TRUE(m_canvas->add_external_items_to_workspace(m_workspace, {given}).isEmpty()) << given.toStdString();
     }
     EXPECT_TRUE(items().isEmpty());
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 TEST_F(CanvasAdd, APathThatCannotBeAddedStopsOnlyItself)
@@ -473,7 +473,7 @@ TEST_F(CanvasAdd, APathThatCannotBeAddedStopsOnlyItself)
     EXPECT_THROW(m_canvas->outside_items().add_external_item_to_workspace(m_workspace, with_nul),
                  std::invalid_argument);
     EXPECT_EQ(items().size(), 1);
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 // ---- the coalesced hand-over to target sync -----------------------------

@@ -111,9 +111,9 @@ TEST_F(CanvasConstruction, LeavesTheStateTheProgramStartsFrom)
     EXPECT_TRUE(canvas.dock()->isVisible());
     EXPECT_EQ(canvas.dock()->parent(), nullptr);
     EXPECT_FALSE(canvas.isVisible());
-    ASSERT_NE(canvas._toast(), nullptr);
-    EXPECT_TRUE(canvas._toast()->isHidden());
-    EXPECT_EQ(canvas._toast()->parent(), &canvas);
+    ASSERT_NE(canvas.toasts().widget(), nullptr);
+    EXPECT_TRUE(canvas.toasts().widget()->isHidden());
+    EXPECT_EQ(canvas.toasts().widget()->parent(), &canvas);
     EXPECT_EQ(canvas.changes()._history_popover(), nullptr);
     EXPECT_EQ(canvas.dock()->changes_badge_count(), stored);
     EXPECT_TRUE(canvas.desktop_states().virtual_desktop_active());
@@ -468,7 +468,7 @@ TEST_F(CanvasConstruction, TrayHidesCanvasDockAndToastTogether)
     canvas.desktop_states().minimize_to_tray();
     EXPECT_FALSE(canvas.isVisible());
     EXPECT_FALSE(canvas.dock()->isVisible());
-    EXPECT_TRUE(canvas._toast()->isHidden());
+    EXPECT_TRUE(canvas.toasts().widget()->isHidden());
     EXPECT_TRUE(canvas.desktop_states().minimized_to_tray());
     EXPECT_TRUE(canvas.dock()->_is_minimized_to_tray());
     EXPECT_FALSE(canvas.desktop_states().virtual_desktop_active());

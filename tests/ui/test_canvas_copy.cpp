@@ -93,9 +93,9 @@ TEST_F(CanvasCopy, OrdinaryItemsDraggedOntoTheShownWorkspaceAreTheirOwnDuplicate
     ASSERT_NE(icon_of(b), nullptr);
     const QList<const void *> icons_before = icon_identities();
 
-    EXPECT_EQ(m_canvas->copy_icons_to_workspace({icon_of(a), icon_of(b)}, m_workspace), 0);
+    EXPECT_EQ(m_canvas->icon_services().copy_icons_to_workspace({icon_of(a), icon_of(b)}, m_workspace), 0);
 
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Already Exists\nItem(s) already exist on '%1'.")
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Already Exists\nItem(s) already exist on '%1'.")
                                           .arg(m_canvas->active_workspace().name));
     EXPECT_EQ(icon_identities(), icons_before);
     EXPECT_EQ(item_names().size(), 2);
@@ -114,7 +114,7 @@ TEST_F(CanvasCopy, AFolderIconAmongThemIsCopiedIntoASecondFolderWithTheSameEntri
     ASSERT_NE(icon_of(*docs.id), nullptr);
     const QList<const void *> icons_before = icon_identities();
 
-    EXPECT_EQ(m_canvas->copy_icons_to_workspace({icon_of(a), icon_of(*docs.id)}, m_workspace), 1);
+    EXPECT_EQ(m_canvas->icon_services().copy_icons_to_workspace({icon_of(a), icon_of(*docs.id)}, m_workspace), 1);
 
     QList<DesktopItem> folders;
     for (const DesktopItem &item : engine().get_desktop_items(m_workspace)) {
@@ -130,7 +130,7 @@ TEST_F(CanvasCopy, AFolderIconAmongThemIsCopiedIntoASecondFolderWithTheSameEntri
     for (const FileRecord &record : engine().get_files_in_virtual_folder(copy))
         copied_ids << record.id.value_or(0);
     EXPECT_EQ(copied_ids, entry_ids);
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Copied to Workspace\nCopied 'Docs' to '%1'.")
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Copied to Workspace\nCopied 'Docs' to '%1'.")
                                           .arg(m_canvas->active_workspace().name));
     EXPECT_NE(icon_identities(), icons_before);
 }
@@ -145,13 +145,13 @@ TEST_F(CanvasCopy, CopiesToAWorkspaceNotShownTakeItsFreeSlotsAndLeaveTheCanvasAl
     m_canvas->load_workspace_icons();
     const QList<const void *> icons_before = icon_identities();
 
-    EXPECT_EQ(m_canvas->copy_icons_to_workspace({icon_of(a), icon_of(held), icon_of(b)}, m_target), 2);
+    EXPECT_EQ(m_canvas->icon_services().copy_icons_to_workspace({icon_of(a), icon_of(held), icon_of(b)}, m_target), 2);
 
     const QList<DesktopItem> there = engine().get_desktop_items(m_target);
     ASSERT_EQ(there.size(), 3);
     EXPECT_EQ(QPoint(int(there.at(1).pos_x), int(there.at(1).pos_y)), QPoint(40, 196));
     EXPECT_EQ(QPoint(int(there.at(2).pos_x), int(there.at(2).pos_y)), QPoint(40, 312));
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Copied to Workspace\nCopied 2 items to 'Other'."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Copied to Workspace\nCopied 2 items to 'Other'."));
     EXPECT_EQ(icon_identities(), icons_before);
 }
 
@@ -163,7 +163,7 @@ TEST_F(CanvasCopy, ARemoteStoredTargetIsComparedByTextNeverResolved)
     engine().add_desktop_item(m_target, QStringLiteral("FILE"), QStringLiteral("c.txt"), QLatin1Char('/') + local,
                               40, 80);
 
-    EXPECT_EQ(m_canvas->copy_icons_to_workspace({loose_icon(QStringLiteral("FILE"), QStringLiteral("c.txt"), local)},
+    EXPECT_EQ(m_canvas->icon_services().copy_icons_to_workspace({loose_icon(QStringLiteral("FILE"), QStringLiteral("c.txt"), local)},
                                                 m_target),
               1);
     EXPECT_EQ(engine().get_desktop_items(m_target).size(), 2);
@@ -171,15 +171,15 @@ TEST_F(CanvasCopy, ARemoteStoredTargetIsComparedByTextNeverResolved)
 
 TEST_F(CanvasCopy, NothingToCopyShowsNothing)
 {
-    EXPECT_EQ(m_canvas->copy_icons_to_workspace({}, m_target), 0);
+    EXPECT_EQ(m_canvas->icon_services().copy_icons_to_workspace({}, m_target), 0);
     Icon *icon = loose_icon(QStringLiteral("FILE"), QStringLiteral("a.txt"), file(QStringLiteral("a.txt")));
-    EXPECT_EQ(m_canvas->copy_icons_to_workspace({icon}, 0), 0);
-    EXPECT_EQ(m_canvas->copy_icons_to_workspace(
+    EXPECT_EQ(m_canvas->icon_services().copy_icons_to_workspace({icon}, 0), 0);
+    EXPECT_EQ(m_canvas->icon_services().copy_icons_to_workspace(
                   {loose_icon(QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Bad"), QStringLiteral("virtual://x"))},
                   m_target),
               0);
     EXPECT_TRUE(engine().get_desktop_items(m_target).isEmpty());
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 // ---- one fence entry dropped onto a workspace button ----------------------
@@ -221,7 +221,7 @@ TEST_F(CanvasCopy, AFenceEntryBecomesAnItemOfTheWorkspace)
         EXPECT_EQ(there.constFirst().target_path, row.target) << row.name;
         EXPECT_EQ(QPoint(int(there.constFirst().pos_x), int(there.constFirst().pos_y)), QPoint(40, 80)) << row.name;
     }
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 TEST_F(CanvasCopy, AFenceEntryAlreadyOnTheWorkspaceIsRefused)

@@ -239,7 +239,7 @@ TEST_F(CanvasDrops, ThreeFilesStandOneRowApartBelowTheDropPoint)
     }
     // The icons are shown at once; an added item gets no toast.
     EXPECT_EQ(canvas()._icon_widgets().size(), 3);
-    EXPECT_EQ(canvas().toast_text(), QString());
+    EXPECT_EQ(canvas().toasts().text(), QString());
 }
 
 // The drop event returns before anything is read: the files are read on the
@@ -279,7 +279,7 @@ TEST_F(CanvasDrops, QuickDropsAreReadOneAfterTheOther)
     }
     ASSERT_TRUE(test::run_events_until([&] { return canvas().drops()._drop_preparer()->pending() == 0; }));
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("a.txt")});
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Already Exists\n'a.txt' is already on this workspace."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Already Exists\n'a.txt' is already on this workspace."));
 }
 
 TEST_F(CanvasDrops, OnlyADropThatAddedAsksForTheDeferredWatcherSync)
@@ -312,13 +312,13 @@ TEST_F(CanvasDrops, DuplicatesAreNamedOnceAlsoWhenOthersWereAdded)
     // Reached through a link: one duplicate, nothing added.
     drop(files({link}), {500, 300});
     EXPECT_EQ(items().size(), 2);
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Already Exists\n'notes.txt' is already on this workspace."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Already Exists\n'notes.txt' is already on this workspace."));
 
     // Two duplicates and one new file: the new one is added all the same.
     drop(files({notes, file(QStringLiteral("new.txt")), todo}), {500, 300});
     EXPECT_EQ(items().size(), 3);
     EXPECT_TRUE(item_named(QStringLiteral("new.txt")).has_value());
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Already Exists\n2 items already exist on this workspace."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Already Exists\n2 items already exist on this workspace."));
 }
 
 TEST_F(CanvasDrops, TheSameFileTwiceInOneDragIsAddedOnce)
@@ -326,7 +326,7 @@ TEST_F(CanvasDrops, TheSameFileTwiceInOneDragIsAddedOnce)
     const QString a = file(QStringLiteral("a.txt"));
     drop(files({a, a}), {500, 300});
     EXPECT_EQ(items().size(), 1);
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Already Exists\n'a.txt' is already on this workspace."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Already Exists\n'a.txt' is already on this workspace."));
 }
 
 TEST_F(CanvasDrops, ADuplicateNameShowsAsPlainText)
@@ -336,8 +336,8 @@ TEST_F(CanvasDrops, ADuplicateNameShowsAsPlainText)
     drop(files({odd}), {500, 300});
 
     const QString message = QStringLiteral("'<b>x<b> &amp;.txt' is already on this workspace.");
-    const QLabel *shown = test::label_showing(*canvas()._toast(), message);
-    ASSERT_NE(shown, nullptr) << canvas().toast_text().toStdString();
+    const QLabel *shown = test::label_showing(*canvas().toasts().widget(), message);
+    ASSERT_NE(shown, nullptr) << canvas().toasts().text().toStdString();
     EXPECT_EQ(shown->textFormat(), Qt::PlainText);
 }
 
@@ -377,7 +377,7 @@ TEST_F(CanvasDrops, ABrowserLinkMakesOneWebItem)
     // The same address again, in other letters, is a duplicate.
     drop(text_data(QStringLiteral("  HTTPS://EXAMPLE.com/page ")), {800, 300});
     EXPECT_EQ(items().size(), 1);
-    EXPECT_TRUE(canvas().toast_text().startsWith(QStringLiteral("Already Exists\n")));
+    EXPECT_TRUE(canvas().toasts().text().startsWith(QStringLiteral("Already Exists\n")));
 }
 
 TEST_F(CanvasDrops, DropsThatBringNothingUsable)
@@ -399,7 +399,7 @@ TEST_F(CanvasDrops, DropsThatBringNothingUsable)
     for (const Row &row : rows) {
         EXPECT_EQ(drop(row.data(), {500, 300}).accepted, row.accepted) << row.name;
         EXPECT_TRUE(items().isEmpty()) << row.name;
-        EXPECT_EQ(canvas().toast_text(), QString()) << row.name;
+        EXPECT_EQ(canvas().toasts().text(), QString()) << row.name;
     }
 }
 
@@ -417,12 +417,12 @@ TEST_F(CanvasDrops, FilesDroppedOnAFenceAreLinkedIntoItsFolder)
     EXPECT_TRUE(items().isEmpty());
     ASSERT_TRUE(fence);
     EXPECT_EQ(fence->entry_names(), (QStringList{"a.txt", "b.txt"}));
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Added to Virtual Folder\nAdded 2 item(s) to 'Docs'."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Added to Virtual Folder\nAdded 2 item(s) to 'Docs'."));
 
     // Every link refused: still accepted, no toast, the desktop untouched.
-    canvas()._toast()->hide();
+    canvas().toasts().widget()->hide();
     EXPECT_TRUE(drop(files({m_dir + QStringLiteral("/gone.txt")}), {500, 250}).accepted);
-    EXPECT_EQ(canvas().toast_text(), QString());
+    EXPECT_EQ(canvas().toasts().text(), QString());
     EXPECT_TRUE(items().isEmpty());
 }
 
@@ -437,7 +437,7 @@ TEST_F(CanvasDrops, AFolderIconCountsOnlyWhatTheEngineLinked)
 
     EXPECT_EQ(entries(id), QStringList{QStringLiteral("a.txt")});
     EXPECT_EQ(items().size(), 1);
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Added to Virtual Folder\nAdded 1 item(s) to 'Projects'."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Added to Virtual Folder\nAdded 1 item(s) to 'Projects'."));
 }
 
 TEST_F(CanvasDrops, AFolderIconWithoutANumberSendsTheDropToTheDesktop)
@@ -465,7 +465,7 @@ TEST_F(CanvasDrops, ATileOnTheWallpaperGoesBackToTheDesktopAtThePointer)
     EXPECT_EQ(QPoint(int(made->pos_x), int(made->pos_y)), QPoint(256, 152));
     EXPECT_EQ(made->item_type, QStringLiteral("FILE"));
     EXPECT_TRUE(entries(docs).isEmpty());
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Moved to Desktop\nMoved 'a.txt' back to the desktop."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Moved to Desktop\nMoved 'a.txt' back to the desktop."));
     EXPECT_NE(icon_of(QStringLiteral("a.txt")), nullptr);
 }
 
@@ -481,7 +481,7 @@ TEST_F(CanvasDrops, ATileWhoseTargetIsOnTheDesktopOnlyLeavesItsFolder)
 
     EXPECT_EQ(items().size(), 1);
     EXPECT_TRUE(entries(docs).isEmpty());
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Moved to Desktop\nMoved 'a.txt' back to the desktop."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Moved to Desktop\nMoved 'a.txt' back to the desktop."));
 }
 
 TEST_F(CanvasDrops, ATileOnAnotherFoldersIconMovesThereAndOnItsOwnGoesToTheDesktop)
@@ -500,12 +500,12 @@ TEST_F(CanvasDrops, ATileOnAnotherFoldersIconMovesThereAndOnItsOwnGoesToTheDeskt
     EXPECT_EQ(entries(docs), QStringList{QStringLiteral("b.txt")});
     ASSERT_TRUE(docs_fence);
     EXPECT_EQ(docs_fence->entry_names(), QStringList{QStringLiteral("b.txt")});
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Moved Item\nMoved 'a.txt' to '<i>Other</i>'."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Moved Item\nMoved 'a.txt' to '<i>Other</i>'."));
 
     drop(tile(docs, b), {90, 450});
     EXPECT_TRUE(entries(docs).isEmpty());
     EXPECT_TRUE(item_named(QStringLiteral("b.txt")).has_value());
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Moved to Desktop\nMoved 'b.txt' back to the desktop."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Moved to Desktop\nMoved 'b.txt' back to the desktop."));
 }
 
 TEST_F(CanvasDrops, TilesThatCannotMoveChangeNothing)

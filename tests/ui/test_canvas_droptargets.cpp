@@ -121,14 +121,14 @@ TEST_P(DropOnFolder, TheGrabbedIconsCentreDecidesAndTheToastCountsWhatMoved)
     for (Icon *icon : group)
         icon->move(icon->pos() + delta);
 
-    canvas().highlight_fence_drop_target(grabbed->geometry().center(), group);
+    canvas().icon_services().highlight_fence_drop_target(grabbed->geometry().center(), group);
     for (auto it = m_fences.cbegin(); it != m_fences.cend(); ++it)
         EXPECT_EQ(it.value()->drop_hovered(), it.key() == row.highlighted) << it.key().toStdString();
 
-    const bool dropped = canvas().try_drop_icons_into_virtual_folder(group, grabbed);
+    const bool dropped = canvas().icon_services().try_drop_icons_into_virtual_folder(group, grabbed);
 
     EXPECT_EQ(dropped, !row.moved.isEmpty());
-    EXPECT_EQ(canvas().toast_text(), row.toast);
+    EXPECT_EQ(canvas().toasts().text(), row.toast);
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
         const bool moved = row.moved.contains(it.key());
         EXPECT_EQ(stored(it.value()).has_value(), !moved) << it.key().toStdString();
@@ -197,13 +197,13 @@ TEST_F(DropDetails, AFolderNameShowsAsPlainTextInTheToast)
     ASSERT_NE(icon, nullptr);
     centre_on(icon, {500, 250});
 
-    ASSERT_TRUE(canvas().try_drop_icons_into_virtual_folder({icon}, icon));
+    ASSERT_TRUE(canvas().icon_services().try_drop_icons_into_virtual_folder({icon}, icon));
 
     const QString message = QStringLiteral("Moved 1 item(s) into '<b>x</b> &amp; <i>y</i>'.");
-    const QLabel *shown = test::label_showing(*canvas()._toast(), message);
-    ASSERT_NE(shown, nullptr) << canvas().toast_text().toStdString();
+    const QLabel *shown = test::label_showing(*canvas().toasts().widget(), message);
+    ASSERT_NE(shown, nullptr) << canvas().toasts().text().toStdString();
     EXPECT_EQ(shown->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(shown->isVisibleTo(canvas()._toast()));
+    EXPECT_TRUE(shown->isVisibleTo(canvas().toasts().widget()));
     EXPECT_FALSE(stored(a).has_value());
 }
 
@@ -217,11 +217,11 @@ TEST_F(DropDetails, ATargetAlreadyInTheFolderLeavesTheDesktopAndKeepsOneEntry)
     ASSERT_NE(icon, nullptr);
     centre_on(icon, {500, 250});
 
-    ASSERT_TRUE(canvas().try_drop_icons_into_virtual_folder({icon}, icon));
+    ASSERT_TRUE(canvas().icon_services().try_drop_icons_into_virtual_folder({icon}, icon));
 
     EXPECT_FALSE(stored(a).has_value());
     EXPECT_EQ(m_engine->get_files_in_virtual_folder(id).size(), 1);
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Moved to Virtual Folder\nMoved 1 item(s) into 'Docs'."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Moved to Virtual Folder\nMoved 1 item(s) into 'Docs'."));
 }
 
 TEST_F(DropDetails, AnIconWithoutARowIsLinkedButNotCountedAndNothingReloads)
@@ -235,9 +235,9 @@ TEST_F(DropDetails, AnIconWithoutARowIsLinkedButNotCountedAndNothingReloads)
     QPointer<Icon> icon = canvas().reload()._create_icon_widget(unsaved);
     centre_on(icon, {500, 250});
 
-    EXPECT_FALSE(canvas().try_drop_icons_into_virtual_folder({icon}, icon));
+    EXPECT_FALSE(canvas().icon_services().try_drop_icons_into_virtual_folder({icon}, icon));
 
-    EXPECT_TRUE(canvas().toast_text().isEmpty());
+    EXPECT_TRUE(canvas().toasts().text().isEmpty());
     ASSERT_FALSE(icon.isNull());
     EXPECT_TRUE(canvas()._icon_widgets().contains(icon.data())) << "no reload without a moved item";
     EXPECT_EQ(m_engine->get_files_in_virtual_folder(id).size(), 1);
@@ -253,7 +253,7 @@ TEST_F(DropDetails, AWebAddressMovesAsAWebEntryTitledByTheIcon)
     ASSERT_NE(icon, nullptr);
     centre_on(icon, {500, 250});
 
-    ASSERT_TRUE(canvas().try_drop_icons_into_virtual_folder({icon}, icon));
+    ASSERT_TRUE(canvas().icon_services().try_drop_icons_into_virtual_folder({icon}, icon));
 
     EXPECT_FALSE(stored(site).has_value());
     const auto entries = m_engine->get_files_in_virtual_folder(id);
@@ -274,11 +274,11 @@ TEST_F(DropDetails, AFolderIconInTheDraggedGroupIsNeverTheTarget)
     icon->move(630, 640);
     ASSERT_TRUE(folder_icon->geometry().contains(icon->geometry().center()));
 
-    EXPECT_FALSE(canvas().try_drop_icons_into_virtual_folder({icon, folder_icon}, icon));
-    EXPECT_TRUE(canvas().toast_text().isEmpty());
+    EXPECT_FALSE(canvas().icon_services().try_drop_icons_into_virtual_folder({icon, folder_icon}, icon));
+    EXPECT_TRUE(canvas().toasts().text().isEmpty());
 
     // Dragged alone, the same file goes into that folder.
-    EXPECT_TRUE(canvas().try_drop_icons_into_virtual_folder({icon}, icon));
+    EXPECT_TRUE(canvas().icon_services().try_drop_icons_into_virtual_folder({icon}, icon));
     const qint64 inbox_id = *ui::desktop::parse_item_id(inbox.target_path.mid(10));
     EXPECT_EQ(m_engine->get_files_in_virtual_folder(inbox_id).size(), 1);
 }
@@ -296,7 +296,7 @@ TEST_F(DropDetails, AHiddenFolderIconIsNoTarget)
 
     inbox->hide();
     EXPECT_EQ(canvas().drop_targets()._find_virtual_folder_at(inbox->geometry().center()), nullptr);
-    EXPECT_FALSE(canvas().try_drop_icons_into_virtual_folder({icon}, icon));
+    EXPECT_FALSE(canvas().icon_services().try_drop_icons_into_virtual_folder({icon}, icon));
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(FencesOnCanvas, AToggleStoresTheOppositeStateAndReloads)
         m_rebuilds_at_mark = m_canvas->reload()._rebuild_count();
         ASSERT_FALSE(reloaded());
 
-        m_canvas->_on_toggle_virtual_folder_fence(*vf.id);
+        m_canvas->fence_events()._on_toggle_virtual_folder_fence(*vf.id);
 
         EXPECT_EQ(m_engine->get_virtual_folder(*vf.id)->is_expanded, !start);
         EXPECT_TRUE(reloaded());
@@ -119,7 +119,7 @@ TEST_F(FencesOnCanvas, AToggleStoresTheOppositeStateAndReloads)
 
 TEST_F(FencesOnCanvas, TogglingAFolderThatIsGoneChangesNothing)
 {
-    m_canvas->_on_toggle_virtual_folder_fence(987654);
+    m_canvas->fence_events()._on_toggle_virtual_folder_fence(987654);
     EXPECT_FALSE(reloaded());
 }
 
@@ -266,12 +266,12 @@ TEST_P(MoveOut, AddsOnlyWhatIsNotOnTheDesktopAndEmptiesTheEntry)
     const auto [slot_x, slot_y] = m_canvas->grid().find_next_free_slot(m_canvas->grid().get_occupied_positions(m_workspace),
                                                                 m_workspace);
 
-    m_canvas->_on_fence_move_out(*vf.id, file_id, QStringLiteral("Entry"), target, row.extension);
+    m_canvas->fence_events()._on_fence_move_out(*vf.id, file_id, QStringLiteral("Entry"), target, row.extension);
 
     const auto after = m_engine->get_desktop_items(m_workspace);
     if (row.already) {
         EXPECT_EQ(after, before);
-        EXPECT_EQ(m_canvas->toast_text(),
+        EXPECT_EQ(m_canvas->toasts().text(),
                   QStringLiteral("Moved to Desktop\n'Entry' is already on this desktop \u2014 removed from Fence."));
     } else {
         ASSERT_EQ(after.size(), before.size() + 1);
@@ -280,7 +280,7 @@ TEST_P(MoveOut, AddsOnlyWhatIsNotOnTheDesktopAndEmptiesTheEntry)
         EXPECT_EQ(added.name, QStringLiteral("Entry"));
         EXPECT_EQ(added.target_path, target.trimmed());
         EXPECT_EQ(QPoint(int(added.pos_x), int(added.pos_y)), QPoint(slot_x, slot_y));
-        EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Moved to Desktop\nPlaced 'Entry' back on the desktop."));
+        EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Moved to Desktop\nPlaced 'Entry' back on the desktop."));
     }
     if (entry) {
         for (const core::FileRecord &left : m_engine->get_files_in_virtual_folder(*vf.id))
@@ -339,11 +339,11 @@ TEST_F(FencesOnCanvas, AMoveOutThatFailsChangesNothingAndSaysSo)
     });
     const auto before = m_engine->get_desktop_items(m_workspace);
 
-    m_canvas->_on_fence_move_out(*vf.id, entry, QStringLiteral("Entry"), target, QStringLiteral("txt"));
+    m_canvas->fence_events()._on_fence_move_out(*vf.id, entry, QStringLiteral("Entry"), target, QStringLiteral("txt"));
 
     EXPECT_EQ(m_engine->get_desktop_items(m_workspace), before);
     ASSERT_EQ(m_engine->get_files_in_virtual_folder(*vf.id).size(), 1);
-    EXPECT_EQ(m_canvas->toast_text(),
+    EXPECT_EQ(m_canvas->toasts().text(),
               QStringLiteral("Could Not Move Item\n'Entry' could not be moved. Everything is as it was."));
 }
 
@@ -352,11 +352,11 @@ TEST_F(FencesOnCanvas, AMovedOutNameShowsAsPlainText)
     const core::VirtualFolder vf = folder(QStringLiteral("Inbox"));
     const QString target = file(QStringLiteral("plain.txt"));
 
-    m_canvas->_on_fence_move_out(*vf.id, 0, QStringLiteral("<b>x</b>"), target, QStringLiteral("txt"));
+    m_canvas->fence_events()._on_fence_move_out(*vf.id, 0, QStringLiteral("<b>x</b>"), target, QStringLiteral("txt"));
 
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Moved to Desktop\nPlaced '<b>x</b>' back on the desktop."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Moved to Desktop\nPlaced '<b>x</b>' back on the desktop."));
     bool seen = false;
-    for (const QLabel *label : m_canvas->_toast()->findChildren<QLabel *>()) {
+    for (const QLabel *label : m_canvas->toasts().widget()->findChildren<QLabel *>()) {
         if (!label->text().contains(QStringLiteral("<b>x</b>")))
             continue;
         seen = true;
@@ -389,7 +389,7 @@ TEST_F(FencesOnCanvas, AMovedIconIsStoredWithoutAReloadWhileSortingIsOff)
 {
     const qint64 id = *m_marker->item().id;
 
-    m_canvas->_on_item_moved(id, 500, 600);
+    m_canvas->fence_events()._on_item_moved(id, 500, 600);
 
     const auto stored = m_engine->get_desktop_item_by_id(id);
     ASSERT_TRUE(stored.has_value());
@@ -403,7 +403,7 @@ TEST_F(FencesOnCanvas, AMovedLoneFenceResyncsItsOrderButtons)
     only->set_move_order_enabled(true, true);
     only->move(700, 300);
 
-    m_canvas->_on_item_moved(*only->desktop_item().id, 700, 300);
+    m_canvas->fence_events()._on_item_moved(*only->desktop_item().id, 700, 300);
 
     EXPECT_FALSE(only->btn_move_up()->isEnabled());
     EXPECT_FALSE(only->btn_move_down()->isEnabled());

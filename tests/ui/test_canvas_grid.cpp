@@ -251,7 +251,7 @@ TEST_P(AdjustAfterDrop, MovesOnlyTheWidgetAndOnlyWhenItCollides)
     QCoreApplication::processEvents();
     const int paints = canvas()._paint_count();
 
-    canvas().adjust_icon_if_overlapping(icon);
+    canvas().icon_services().adjust_icon_if_overlapping(icon);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(icon->pos(), row.expected);

@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchRow{"dock_on_top", 0x320, nullptr,
                     [](KestruneCanvas &canvas, const QList<core::Workspace> &, const QStringList &) {
                         EXPECT_TRUE(canvas.dock()->is_always_on_top());
-                        EXPECT_EQ(canvas.toast_text(),
+                        EXPECT_EQ(canvas.toasts().text(),
                                   QStringLiteral("Dock Always On Top\nKestrune Top Dock is now in Always On Top "
                                                  "(Pinned)."));
                     }},
@@ -444,13 +444,13 @@ TEST_F(CanvasDispatch, TwoOnTopPressesShowTwoToastsAndPutTheSettingBack)
     const QString standard = prefix + QStringLiteral("Standard Desktop Layer.");
 
     EXPECT_EQ(m_canvas->desktop_states().toggle_dock_always_on_top(), !first);
-    EXPECT_EQ(m_canvas->toast_text(), first ? standard : pinned);
+    EXPECT_EQ(m_canvas->toasts().text(), first ? standard : pinned);
     EXPECT_EQ(m_db->get_setting(QStringLiteral("dock_always_on_top")),
               first ? QStringLiteral("false") : QStringLiteral("true"));
 
     Q_EMIT m_canvas->shortcuts().shortcut_on_top()->activated();
     EXPECT_EQ(m_canvas->dock()->is_always_on_top(), first);
-    EXPECT_EQ(m_canvas->toast_text(), first ? pinned : standard);
+    EXPECT_EQ(m_canvas->toasts().text(), first ? pinned : standard);
     const std::optional<QString> setting = m_db->get_setting(QStringLiteral("dock_always_on_top"));
     EXPECT_EQ(setting.value_or(QStringLiteral("false")), first_setting.value_or(QStringLiteral("false")));
 }
@@ -458,7 +458,7 @@ TEST_F(CanvasDispatch, TwoOnTopPressesShowTwoToastsAndPutTheSettingBack)
 TEST_F(CanvasDispatch, TheOnTopToastStaysThreeSecondsAndOffersNoAction)
 {
     m_canvas->desktop_states().toggle_dock_always_on_top();
-    ui::desktop::KestruneToast *toast = m_canvas->_toast();
+    ui::desktop::KestruneToast *toast = m_canvas->toasts().widget();
     ASSERT_TRUE(toast->isVisible());
     QList<int> running;
     for (const QTimer *timer : toast->findChildren<QTimer *>()) {

@@ -160,7 +160,7 @@ TEST_F(CanvasLifecycle, ANewInstanceThatCannotStartLeavesTheCanvasRunningAndMayB
 
     EXPECT_FALSE(m_canvas->lifecycle().restarting());
     EXPECT_FALSE(m_canvas->lifecycle().restart_watchdog_armed());
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Restart Error\nCould not restart Kestrune automatically: "
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Restart Error\nCould not restart Kestrune automatically: "
                                                      "cannot start /opt/kestrune: spawn (No such file or directory)"));
     EXPECT_EQ(problems(log), QStringList{QStringLiteral("critical: Failed to restart Kestrune: cannot start "
                                                         "/opt/kestrune: spawn (No such file or directory)")});
@@ -188,7 +188,7 @@ TEST_F(CanvasLifecycle, ACommandThatCannotBeBuiltIsReportedLikeAFailedStart)
 
     EXPECT_TRUE(m_spawner->spawns().isEmpty());
     EXPECT_FALSE(m_canvas->lifecycle().restarting());
-    EXPECT_EQ(m_canvas->toast_text(),
+    EXPECT_EQ(m_canvas->toasts().text(),
               QStringLiteral("Restart Error\nCould not restart Kestrune automatically: no executable path"));
     EXPECT_EQ(problems(log), QStringList{QStringLiteral("critical: Failed to restart Kestrune: no executable path")});
 }
@@ -207,7 +207,7 @@ TEST_F(CanvasLifecycle, OnceTheNewInstanceRunsAFailingHardEndDoesNotKeepThisOneU
 
     EXPECT_EQ(m_spawner->spawns().size(), 1);
     EXPECT_TRUE(m_canvas->lifecycle().restarting()) << "still on the way out";
-    EXPECT_EQ(m_canvas->toast_text(), QString()) << "no Restart Error: the restart went ahead";
+    EXPECT_EQ(m_canvas->toasts().text(), QString()) << "no Restart Error: the restart went ahead";
     EXPECT_TRUE(m_canvas->changes().target_sync()->stopped());
     const QStringList found = problems(log);
     ASSERT_EQ(found.size(), 1);

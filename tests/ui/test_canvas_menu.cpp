@@ -247,7 +247,7 @@ TEST_F(CanvasMenu, UndoEntryWithEscapedLabelAndItsSeparator)
 {
     const DesktopItem item = add_file(QStringLiteral("old.txt"));
     m_canvas->load_workspace_icons();
-    m_canvas->_record_rename_undo(item.id, QStringLiteral("old.txt"), QStringLiteral("Tom & Jerry"));
+    m_canvas->icon_services()._record_rename_undo(item.id, QStringLiteral("old.txt"), QStringLiteral("Tom & Jerry"));
 
     const std::unique_ptr<QMenu> menu = build();
 
@@ -269,7 +269,7 @@ TEST_F(CanvasMenu, UndoThroughTheMenuShowsInTheNextMenu)
     const DesktopItem item = add_file(QStringLiteral("old.txt"));
     engine().update_desktop_item(*item.id, QStringLiteral("new.txt"));
     m_canvas->load_workspace_icons();
-    m_canvas->_record_rename_undo(item.id, QStringLiteral("old.txt"), QStringLiteral("new.txt"));
+    m_canvas->icon_services()._record_rename_undo(item.id, QStringLiteral("old.txt"), QStringLiteral("new.txt"));
     {
         const std::unique_ptr<QMenu> menu = build();
         QAction *undo = action_named(menu.get(), QStringLiteral("Undo Rename 'new.txt'  [⌘Z]"));
@@ -608,7 +608,7 @@ TEST_P(CanvasMenuLook, OpenMenuShowsPanelSelectionAndRoundCorners)
     set(QStringLiteral("ws_auto_sort_%1").arg(m_workspace), QStringLiteral("true"));
     set(QStringLiteral("ws_sort_by_%1").arg(m_workspace), QStringLiteral("SIZE"));
     add_file(QStringLiteral("Notes & plans.txt"));
-    m_canvas->_record_rename_undo(std::nullopt, QStringLiteral("a"), QStringLiteral("Notes & plans.txt"));
+    m_canvas->icon_services()._record_rename_undo(std::nullopt, QStringLiteral("a"), QStringLiteral("Notes & plans.txt"));
     engine().add_desktop_item(m_workspace, QStringLiteral("FILE"), QStringLiteral("gone"),
                               m_dir + QStringLiteral("/gone.txt"), 152, 80);
     {

@@ -82,7 +82,7 @@ protected:
     QList<int> toast_timeouts() const
     {
         QList<int> intervals;
-        for (const QTimer *timer : m_canvas->_toast()->findChildren<QTimer *>()) {
+        for (const QTimer *timer : m_canvas->toasts().widget()->findChildren<QTimer *>()) {
             if (timer->isActive())
                 intervals << timer->interval();
         }
@@ -117,8 +117,8 @@ TEST_F(CanvasMissing, CleanUpCountsItemsAndFolderLinksInOneToast)
     EXPECT_TRUE(engine().get_files_in_virtual_folder(home).isEmpty());
     EXPECT_EQ(item_names(other), QStringList{QStringLiteral("c.txt")});
     EXPECT_EQ(badge.count(), 1);
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Cleaned Up Missing Shortcuts\nRemoved 5 broken shortcut(s)."));
-    EXPECT_EQ(m_canvas->_toast()->severity(), QStringLiteral("info"));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Cleaned Up Missing Shortcuts\nRemoved 5 broken shortcut(s)."));
+    EXPECT_EQ(m_canvas->toasts().widget()->severity(), QStringLiteral("info"));
     EXPECT_EQ(toast_timeouts(), QList<int>{5000});
 }
 
@@ -134,7 +134,7 @@ TEST_F(CanvasMissing, CleanUpWithNothingMissingReloadsAndRecountsWithoutAToast)
 
     EXPECT_EQ(shown_names(), QStringList{QStringLiteral("Renamed")});
     EXPECT_EQ(badge.count(), 1);
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 // ---------------------------------------------------- the uninstalled program
@@ -163,11 +163,11 @@ TEST_F(Uninstalled, KeepSilencesTheNoticesButTheIconAsksAgain)
     script->expect(PromptKind::Choice, PromptAnswer::pick(Keep));
     script->expect(PromptKind::Choice, PromptAnswer::pick(Keep));
 
-    m_canvas->handle_uninstalled_app_click(item);
+    m_canvas->icon_services().handle_uninstalled_app_click(item);
     EXPECT_TRUE(engine().get_item_locations(item.target_path).silenced);
     EXPECT_FALSE(engine().has_unresolved_missing_event(item.target_path));
     EXPECT_EQ(badge.count(), 1);
-    m_canvas->handle_uninstalled_app_click(item);
+    m_canvas->icon_services().handle_uninstalled_app_click(item);
 
     EXPECT_EQ(script->asked().size(), 2);
     EXPECT_EQ(shown_names(), QStringList{QStringLiteral("Tool")});
@@ -182,11 +182,11 @@ TEST_F(Uninstalled, AutomaticRemovalOfAKeptProgramShowsNothing)
     m_db->set_setting(QStringLiteral("auto_remove_uninstalled_apps"), QStringLiteral("true"));
     test::PromptScript script;
 
-    m_canvas->handle_uninstalled_app_click(item);
+    m_canvas->icon_services().handle_uninstalled_app_click(item);
 
     EXPECT_TRUE(script->asked().isEmpty());
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("Tool")});
-    EXPECT_TRUE(m_canvas->toast_text().isEmpty());
+    EXPECT_TRUE(m_canvas->toasts().text().isEmpty());
 }
 
 TEST_F(Uninstalled, RemoveIconIsUndoneByTheCanvasUndo)
@@ -195,7 +195,7 @@ TEST_F(Uninstalled, RemoveIconIsUndoneByTheCanvasUndo)
     test::PromptScript script;
     script->expect(PromptKind::Choice, PromptAnswer::pick(RemoveIcon));
 
-    m_canvas->handle_uninstalled_app_click(item);
+    m_canvas->icon_services().handle_uninstalled_app_click(item);
     ASSERT_TRUE(item_names().isEmpty());
     EXPECT_FALSE(engine().has_unresolved_missing_event(item.target_path));
     ASSERT_TRUE(m_canvas->undo().undo_last_workspace_action());
@@ -216,7 +216,7 @@ TEST_F(Uninstalled, LocateShowsTheFilePickerAndRelinksTheClickedItemById)
     script->expect(PromptKind::Choice, PromptAnswer::pick(Locate));
     script->expect(PromptKind::OpenFile, PromptAnswer::choose({path(QStringLiteral("Found/Tool"))}));
 
-    m_canvas->handle_uninstalled_app_click(item);
+    m_canvas->icon_services().handle_uninstalled_app_click(item);
 
     const std::optional<core::DesktopItem> stored = engine().get_desktop_item_by_id(*item.id);
     ASSERT_TRUE(stored);
@@ -237,10 +237,10 @@ TEST_F(Uninstalled, AnItemWithoutAnIdIsRemovedNowhereButStillLocated)
     script->expect(PromptKind::Choice, PromptAnswer::pick(Locate));
     script->expect(PromptKind::OpenFile, PromptAnswer::choose({path(QStringLiteral("Found/Tool"))}));
 
-    m_canvas->handle_uninstalled_app_click(item);
+    m_canvas->icon_services().handle_uninstalled_app_click(item);
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("Tool")});
     EXPECT_TRUE(engine().has_unresolved_missing_event(item.target_path));
-    m_canvas->handle_uninstalled_app_click(item);
+    m_canvas->icon_services().handle_uninstalled_app_click(item);
 
     EXPECT_EQ(engine().get_desktop_item_by_id(*stored.id)->target_path, path(QStringLiteral("Found/Tool")));
 }

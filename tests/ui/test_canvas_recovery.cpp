@@ -91,7 +91,7 @@ TEST_F(CanvasRecovery, SwitchToNativeGivesWayAtOnce)
 
     EXPECT_FALSE(m_canvas->isVisible());
     EXPECT_FALSE(m_canvas->desktop_states().virtual_desktop_active());
-    EXPECT_FALSE(m_canvas->_toast()->isVisible());
+    EXPECT_FALSE(m_canvas->toasts().widget()->isVisible());
     EXPECT_EQ(m_emitted, (QList<bool>{false, false}));
     EXPECT_TRUE(m_canvas->dock()->isVisible());
     EXPECT_FALSE(m_canvas->dock()->is_virtual_desktop_visible());

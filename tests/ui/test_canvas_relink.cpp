@@ -76,7 +76,7 @@ TEST_F(CanvasRelink, TheUninstalledQuestionNamesTheProgramAsTextWithItsThreeButt
     script->expect(PromptKind::Choice, PromptAnswer{});
     const core::DesktopItem item = add(QStringLiteral("APP"), QStringLiteral("<b>Tool</b>"),
                                        m_dir + QStringLiteral("/Gone.app"));
-    m_canvas->handle_uninstalled_app_click(item);
+    m_canvas->icon_services().handle_uninstalled_app_click(item);
 
     ASSERT_EQ(script->asked().size(), 1);
     const ui::AskedPrompt &box = script->asked()[0];
@@ -126,7 +126,7 @@ TEST_P(UninstalledRows, DoWhatTheUserOrTheSettingChose)
     const core::DesktopItem item = add(QStringLiteral("APP"), QStringLiteral("Tool"),
                                        m_dir + QStringLiteral("/Tool.command"));
 
-    m_canvas->handle_uninstalled_app_click(item);
+    m_canvas->icon_services().handle_uninstalled_app_click(item);
 
     EXPECT_EQ(engine().has_unresolved_missing_event(item.target_path), row.history_open);
     const std::optional<core::DesktopItem> stored = engine().get_desktop_item_by_id(*item.id);
@@ -195,7 +195,7 @@ TEST_P(LocateRows, RelinkToWhatThePickerGives)
     if (options.fallback_item_id)
         options.fallback_item_id = item.id;
 
-    EXPECT_EQ(m_canvas->locate_and_relink_path(expand(row.old_path), options), row.relinked);
+    EXPECT_EQ(m_canvas->icon_services().locate_and_relink_path(expand(row.old_path), options), row.relinked);
 
     EXPECT_EQ(target_of(item), expand(row.target_after));
     if (row.relinked) {
@@ -256,7 +256,7 @@ TEST_F(CanvasRelink, AManualRelinkCarriesTheUntrustedMark)
     test::PromptScript script;
     script->expect(PromptKind::OpenFile, PromptAnswer::choose({new_path}));
 
-    ASSERT_TRUE(m_canvas->locate_and_relink_path(old_path, hints(false, false)));
+    ASSERT_TRUE(m_canvas->icon_services().locate_and_relink_path(old_path, hints(false, false)));
 
     EXPECT_EQ(m_db->get_setting(QString::fromLatin1(ui::IMPORTED_UNTRUSTED_TARGETS_KEY)),
               QStringLiteral("[\"%1\"]").arg(new_path));

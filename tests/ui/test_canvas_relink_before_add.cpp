@@ -148,7 +148,7 @@ TEST_P(Roads, RelinkingTheMissingItemAddsNothingForThatPath)
     // The relinked icon is shown at its new target, and nothing is reported
     // as already on the workspace.
     EXPECT_EQ(shown_targets(), expected);
-    EXPECT_FALSE(canvas().toast_text().contains(QStringLiteral("Already Exists")));
+    EXPECT_FALSE(canvas().toasts().text().contains(QStringLiteral("Already Exists")));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Roads,

@@ -312,7 +312,7 @@ TEST_F(RelinkWorkflows, LocateNamesTheItemByItsStoredNameOnlyWhenItLooksItUp)
         if (given)
             options.expected_dna = dna;
 
-        EXPECT_TRUE(m_canvas->locate_and_relink_path(old_path, options));
+        EXPECT_TRUE(m_canvas->icon_services().locate_and_relink_path(old_path, options));
 
         ASSERT_EQ(script->asked().size(), 2);
         EXPECT_EQ(script->asked()[1].title, QStringLiteral("Match Found"));
@@ -334,7 +334,7 @@ TEST_F(RelinkWorkflows, LocateStoresThePickNormalisedByTextWithoutFollowingLinks
     script->expect(PromptKind::OpenFile,
                    PromptAnswer::choose({QStringLiteral("  ") + m_dir + QStringLiteral("//New/./x/../report.txt ")}));
 
-    EXPECT_TRUE(m_canvas->locate_and_relink_path(old_path, {}));
+    EXPECT_TRUE(m_canvas->icon_services().locate_and_relink_path(old_path, {}));
 
     EXPECT_EQ(target_of(item), path(QStringLiteral("New/report.txt")));
 }
@@ -352,7 +352,7 @@ TEST_F(RelinkWorkflows, LocateGivesTheFallbackItemTheTargetOnly)
     options.is_app_hint = true;
     options.fallback_item_id = item.id;
 
-    EXPECT_TRUE(m_canvas->locate_and_relink_path(path(QStringLiteral("Apps/tool")), options));
+    EXPECT_TRUE(m_canvas->icon_services().locate_and_relink_path(path(QStringLiteral("Apps/tool")), options));
 
     const std::optional<core::DesktopItem> stored = engine().get_desktop_item_by_id(*item.id);
     ASSERT_TRUE(stored);
@@ -595,7 +595,7 @@ TEST_F(SwitchAndFlash, UnderWindowsTheTargetMatchesInAnyLetterCase)
 TEST_F(SwitchAndFlash, AFolderShownAsAFenceHasNoIconToFlash)
 {
     m_canvas->navigator()._switch_to_workspace(m_projects);
-    m_canvas->_on_toggle_virtual_folder_fence(m_folder);
+    m_canvas->fence_events()._on_toggle_virtual_folder_fence(m_folder);
     ASSERT_EQ(m_canvas->_fence_widgets().size(), 1);
 
     m_canvas->changes().switch_and_flash_item(path(QStringLiteral("only-in-folder.txt")), QStringLiteral("Projects"),

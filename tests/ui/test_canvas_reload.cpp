@@ -517,7 +517,7 @@ TEST_F(CanvasReload, AfterAReloadToastLiesOverBandOverFencesOverIcons)
         EXPECT_LT(top_icon, stack_index(canvas, fences[0]));
         EXPECT_LT(stack_index(canvas, fences[0]), stack_index(canvas, fences[1])) << "the later fence higher";
         EXPECT_LT(stack_index(canvas, fences[1]), stack_index(canvas, canvas._rubber_band()));
-        EXPECT_LT(stack_index(canvas, canvas._rubber_band()), stack_index(canvas, canvas._toast()));
+        EXPECT_LT(stack_index(canvas, canvas._rubber_band()), stack_index(canvas, canvas.toasts().widget()));
     }
 
     // An icon made after the fences still lies under them.
@@ -555,7 +555,7 @@ TEST_F(CanvasReload, APictureOfTheLayersShowsTheToastAndBandOverFencesOverIcons)
         if (!shots.isEmpty())
             picture.save(QDir(shots).filePath(QStringLiteral("canvas_layers_%1.png").arg(theme)));
         // The toast's middle shows the toast, not the wallpaper under it.
-        const QPoint toast_middle = canvas._toast()->geometry().center();
+        const QPoint toast_middle = canvas.toasts().widget()->geometry().center();
         EXPECT_NE(picture.pixelColor(toast_middle), picture.pixelColor(5, 5));
         m_canvas.reset();
     }

@@ -216,7 +216,7 @@ TEST_P(CanvasRemoveRefused, ChangesNothing)
 
     if (GetParam().through_selection) {
         select({"notes", "clients"});
-        m_canvas->delete_selected_icons();
+        m_canvas->icon_services().delete_selected_icons();
     } else {
         m_canvas->removal()._on_item_deleted(*item("clients").id);
     }
@@ -241,7 +241,7 @@ TEST_F(CanvasRemove, WithoutASelectionTheFocusedIconGoes)
     icon_of(*item("notes").id)->setFocus();
     ASSERT_TRUE(icon_of(*item("notes").id)->hasFocus());
 
-    m_canvas->delete_selected_icons();
+    m_canvas->icon_services().delete_selected_icons();
 
     EXPECT_FALSE(engine().get_desktop_item_by_id(*item("notes").id).has_value());
     EXPECT_EQ(icon_of(*item("notes").id), nullptr);
@@ -252,7 +252,7 @@ TEST_F(CanvasRemove, WithoutASelectionTheFocusedIconGoes)
 TEST_F(CanvasRemove, WithNeitherSelectionNorFocusNothingHappens)
 {
     const QList<QPointer<Icon>> icons = icons_now();
-    m_canvas->delete_selected_icons();
+    m_canvas->icon_services().delete_selected_icons();
     EXPECT_TRUE(same_icons(icons));
     EXPECT_EQ(m_badge->count(), 0);
     EXPECT_TRUE(m_canvas->undo()._undo_stacks().empty());
@@ -264,7 +264,7 @@ TEST_F(CanvasRemove, TwoOfAFoldersShortcutsWithAThirdElsewhereGoWithoutAQuestion
     select({"projects_1", "projects_2"});
     test::PromptScript script; // no prompt expected
 
-    m_canvas->delete_selected_icons();
+    m_canvas->icon_services().delete_selected_icons();
 
     EXPECT_TRUE(folder_exists("projects_1"));
     ASSERT_EQ(m_canvas->undo()._undo_stacks().at(m_workspace).size(), 1);
@@ -279,7 +279,7 @@ TEST_F(CanvasRemove, ASelectionIsOneUndoEntryAndTheCanvasFollows)
     test::PromptScript script;
     script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
 
-    m_canvas->delete_selected_icons();
+    m_canvas->icon_services().delete_selected_icons();
 
     EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(QStringLiteral("Projects, Clients"))});
     ASSERT_EQ(m_canvas->undo()._undo_stacks().at(m_workspace).size(), 1);
@@ -334,7 +334,7 @@ TEST_F(CanvasRemove, AReloadWhileTheQuestionIsOpenStillRemovesWhatWasSelected)
     ReloadingPrompts prompts(*m_canvas);
     ui::ScopedPrompts scope(prompts);
 
-    m_canvas->delete_selected_icons();
+    m_canvas->icon_services().delete_selected_icons();
 
     EXPECT_EQ(prompts.questions, 1);
     EXPECT_TRUE(old_icon.isNull()) << "the icons of the first load outlived the question";
@@ -416,7 +416,7 @@ TEST_P(CanvasRemoveMissing, PushesNothingButReloadsAndRefreshesTheBell)
 
     if (GetParam().through_selection) {
         select({"notes"});
-        m_canvas->delete_selected_icons();
+        m_canvas->icon_services().delete_selected_icons();
     } else {
         m_canvas->removal()._on_item_deleted(id);
     }
@@ -460,7 +460,7 @@ TEST_P(CanvasRemoveHistory, ResolvesTheTargetsEntriesBeforeTheBell)
 
     if (GetParam().through_selection) {
         select({"notes"});
-        m_canvas->delete_selected_icons();
+        m_canvas->icon_services().delete_selected_icons();
     } else {
         m_canvas->removal()._on_item_deleted(*notes.id);
     }
@@ -533,7 +533,7 @@ TEST_F(CanvasRemove, DeletingAFolderTakesEveryShortcutOfItsTreeAndIsNotUndoable)
     test::PromptScript script;
     script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
 
-    EXPECT_TRUE(m_canvas->delete_virtual_folder_with_confirm(projects, QStringLiteral("<i>Projects</i>")));
+    EXPECT_TRUE(m_canvas->icon_services().delete_virtual_folder_with_confirm(projects, QStringLiteral("<i>Projects</i>")));
 
     EXPECT_EQ(test::shown_prompts(script), QStringList{question_for(QStringLiteral("<i>Projects</i>"))});
     EXPECT_FALSE(engine().get_virtual_folder(projects).has_value());

@@ -92,11 +92,11 @@ public:
     qint64 folder(const QString &name) { return *m_engine->create_virtual_folder(m_workspace, name).id; }
 
     // The toast on show as "title\nmessage", empty when none shows.
-    QString toast() const { return m_canvas->toast_text(); }
+    QString toast() const { return m_canvas->toasts().text(); }
 
     QAbstractButton *toast_button(const QString &text) const
     {
-        for (QAbstractButton *button : m_canvas->_toast()->findChildren<QAbstractButton *>()) {
+        for (QAbstractButton *button : m_canvas->toasts().widget()->findChildren<QAbstractButton *>()) {
             if (!button->isHidden() && button->text() == text)
                 return button;
         }
@@ -141,7 +141,7 @@ public:
 TEST_F(NewFilePrompt, AFileSavedBesideAnOpenedOneIsOfferedAfterTheDelay)
 {
     test::writeFile(doc(QStringLiteral("Report.docx"), false), "v1");
-    m_canvas->watch_source_folder_for_save_as(m_docs, m_workspace, QStringLiteral("Report.docx"));
+    m_canvas->icon_services().watch_source_folder_for_save_as(m_docs, m_workspace, QStringLiteral("Report.docx"));
     // The watcher's thread sends the report; it is taken on this thread,
     // where the canvas hears of it too. (A spy's wait on a signal from
     // another thread misses one sent before the wait starts.)
@@ -164,7 +164,7 @@ TEST_F(NewFilePrompt, AFileDeletedBeforeThePromptIsNotOffered)
 {
     test::DeferredCalls later;
     m_canvas->_set_deferred_runner(later.runner());
-    m_canvas->watch_source_folder_for_save_as(m_docs, m_workspace, QStringLiteral("Report.docx"));
+    m_canvas->icon_services().watch_source_folder_for_save_as(m_docs, m_workspace, QStringLiteral("Report.docx"));
 
     const QString scratch = doc(QStringLiteral("scratch.txt"));
     // The report reaches the canvas queued from the watcher, and its prompt
@@ -376,16 +376,16 @@ TEST_F(NewFilePrompt, TheToastIsAnInfoCardWithOneActionForTwelveSeconds)
     const QString saved = doc(QStringLiteral("notes.txt"));
     m_canvas->new_file_prompt()._prompt_new_file(saved, m_workspace, folder(QStringLiteral("Drafts")));
 
-    EXPECT_EQ(m_canvas->_toast()->severity(), QStringLiteral("info"));
+    EXPECT_EQ(m_canvas->toasts().widget()->severity(), QStringLiteral("info"));
     QStringList shown;
     // Every card has its close button; the actions are the others.
-    for (QAbstractButton *button : m_canvas->_toast()->findChildren<QAbstractButton *>()) {
+    for (QAbstractButton *button : m_canvas->toasts().widget()->findChildren<QAbstractButton *>()) {
         if (!button->isHidden() && button->objectName() == QStringLiteral("ToastActionBtn"))
             shown << button->text();
     }
     EXPECT_EQ(shown, QStringList{kAddToFolder});
     QList<int> running;
-    for (const QTimer *timer : m_canvas->_toast()->findChildren<QTimer *>()) {
+    for (const QTimer *timer : m_canvas->toasts().widget()->findChildren<QTimer *>()) {
         if (timer->isActive())
             running << timer->interval();
     }
@@ -404,7 +404,7 @@ TEST_F(NewFilePrompt, TheToastUnderTwoThemes)
         for (const qint64 vf : {drafts, qint64(0)}) {
             m_canvas->new_file_prompt()._prompt_new_file(saved, m_workspace, vf);
             ASSERT_FALSE(toast().isEmpty());
-            const QImage card = m_canvas->_toast()->grab().toImage();
+            const QImage card = m_canvas->toasts().widget()->grab().toImage();
             EXPECT_FALSE(card.isNull());
             if (!shots.isEmpty())
                 card.save(

@@ -134,7 +134,7 @@ TEST_F(Selection, ABandSelectsTheSameIconsWhicheverWayItIsDrawn)
     const QList<std::pair<QPoint, QPoint>> ways{
         {a, b}, {b, a}, {QPoint(a.x(), b.y()), QPoint(b.x(), a.y())}, {QPoint(b.x(), a.y()), QPoint(a.x(), b.y())}};
     for (const auto &[from, to] : ways) {
-        canvas().deselect_all_icons();
+        canvas().icon_services().deselect_all_icons();
         press(from);
         move(to);
         EXPECT_EQ(band()->geometry(), QRect(a, b)) << from.x() << "," << from.y();
@@ -329,13 +329,13 @@ TEST_F(Selection, SelectAllTakesHiddenIconsAndDeselectAllSparesTheOneNamed)
 {
     four_icons();
     icon_of(QStringLiteral("D"))->hide();
-    canvas().select_all_icons();
+    canvas().icon_services().select_all_icons();
     EXPECT_EQ(selected(), (QStringList{"A", "B", "C", "D"}));
 
-    canvas().deselect_all_icons(icon_of(QStringLiteral("B")));
+    canvas().icon_services().deselect_all_icons(icon_of(QStringLiteral("B")));
     EXPECT_EQ(selected(), QStringList{"B"});
 
-    canvas().select_all_icons();
+    canvas().icon_services().select_all_icons();
     canvas().load_workspace_icons();
     EXPECT_TRUE(selected().isEmpty()) << "new icons after a reload";
 }

@@ -220,13 +220,13 @@ TEST_F(CanvasStates, TheDockKnowsTheCanvasWindowOnlyWhileTheVirtualDesktopShows)
 TEST_F(CanvasStates, TheTrayHidesCanvasDockAndToastAndKeepsTheDockHidden)
 {
     m_canvas->show_toast(QStringLiteral("Title"), QStringLiteral("Text"));
-    ASSERT_TRUE(m_canvas->_toast()->isVisible());
+    ASSERT_TRUE(m_canvas->toasts().widget()->isVisible());
 
     m_canvas->desktop_states().minimize_to_tray();
 
     EXPECT_EQ(flags(), std::pair(false, true));
     EXPECT_FALSE(m_canvas->isVisible());
-    EXPECT_FALSE(m_canvas->_toast()->isVisible());
+    EXPECT_FALSE(m_canvas->toasts().widget()->isVisible());
     EXPECT_TRUE(dock()._is_minimized_to_tray());
     // The dock's own hide recovery would bring it back after its delays.
     test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS[1] + 50);
@@ -245,7 +245,7 @@ TEST_F(CanvasStates, WithoutATrayHidingIntoItShowsTheNativeDesktopWithTheDockAnd
 
     EXPECT_EQ(flags(), std::pair(false, false)) << "the native desktop, not the tray";
     EXPECT_FALSE(m_canvas->isVisible());
-    EXPECT_FALSE(m_canvas->_toast()->isVisible());
+    EXPECT_FALSE(m_canvas->toasts().widget()->isVisible());
     EXPECT_FALSE(dock()._is_minimized_to_tray());
     test::run_events_for(ui::KestruneDock::HIDE_RESTORE_DELAYS_MS[1] + 50);
     EXPECT_TRUE(dock().isVisible()) << "the dock stays on screen";
@@ -283,7 +283,7 @@ TEST_F(CanvasStates, TheNativeDesktopHidesTheToast)
 {
     m_canvas->show_toast(QStringLiteral("Title"), QStringLiteral("Text"));
     m_canvas->switch_to_native_desktop();
-    EXPECT_FALSE(m_canvas->_toast()->isVisible());
+    EXPECT_FALSE(m_canvas->toasts().widget()->isVisible());
 }
 
 // ---- switching to another workspace on the way back ---------------------------

@@ -218,7 +218,7 @@ TEST_F(LiveCanvasNotices, ARenameOnDiskIsStoredToastedAndCountedOnTheBell)
     EXPECT_EQ(renamed[0].new_path, new_path);
     EXPECT_EQ(renamed[0].title, QStringLiteral("Item Renamed"));
     EXPECT_TRUE(renamed[0].is_resolved);
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Item Renamed\nreport.txt was renamed to report-final.txt. "
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Item Renamed\nreport.txt was renamed to report-final.txt. "
                                                      "Its icon was updated."));
     EXPECT_EQ(counts.last(), before + 1);
     EXPECT_EQ(dock->changes_badge_count(), before + 1) << "the dock's bell follows the notifier";

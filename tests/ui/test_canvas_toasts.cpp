@@ -56,7 +56,7 @@ protected:
         m_screen.reset();
     }
 
-    KestruneToast &toast() const { return *m_canvas->_toast(); }
+    KestruneToast &toast() const { return *m_canvas->toasts().widget(); }
 
     // (label, role) of the action row's buttons in row order.
     std::vector<std::pair<std::string, std::string>> row() const
@@ -173,7 +173,7 @@ TEST_F(CanvasToasts, ANewShowRestartsTheTimeoutAndReplacesEverything)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_TRUE(old.isNull());
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Second\nm"));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Second\nm"));
     EXPECT_EQ(toast().severity(), QStringLiteral("info"));
     EXPECT_EQ(toast().current_event_id(), 0);
     EXPECT_EQ(toast()._hide_timer()->interval(), 6000);
@@ -186,7 +186,7 @@ TEST_F(CanvasToasts, NamesShowAsPlainText)
     m_canvas->show_toast(QStringLiteral("<b>x</b>"), QStringLiteral("<i>y</i> was moved"));
     EXPECT_EQ(toast().lbl_title()->textFormat(), Qt::PlainText);
     EXPECT_EQ(toast().lbl_message()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("<b>x</b>\n<i>y</i> was moved"));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("<b>x</b>\n<i>y</i> was moved"));
 }
 
 // ---- placement ---------------------------------------------------------------

@@ -41,7 +41,7 @@ protected:
     // The hide timer of the toast on show (its one timer).
     int toast_timeout() const
     {
-        const QList<QTimer *> timers = m_canvas->_toast()->findChildren<QTimer *>();
+        const QList<QTimer *> timers = m_canvas->toasts().widget()->findChildren<QTimer *>();
         return timers.size() == 1 && timers.constFirst()->isActive() ? timers.constFirst()->interval() : -1;
     }
 
@@ -69,7 +69,7 @@ TEST_F(CanvasUndo, ThirtyOnePushesKeepTheNewestThirtyAndEachUndoTakesOne)
 {
     const DesktopItem item = add_file(QStringLiteral("a.txt"));
     for (int index = 0; index < 31; ++index)
-        m_canvas->_record_move_undo({{*item.id, index, index}});
+        m_canvas->icon_services()._record_move_undo({{*item.id, index, index}});
     ASSERT_EQ(stack().size(), 30);
     EXPECT_EQ(stack().constFirst().moves, QList<UndoEntry::Move>{UndoEntry::Move(*item.id, 1, 1)});
 
@@ -87,7 +87,7 @@ TEST_F(CanvasUndo, EachWorkspaceHasItsOwnStack)
     const DesktopItem item = add_file(QStringLiteral("a.txt"));
     const qint64 other = other_workspace();
     m_canvas->show();
-    m_canvas->_record_move_undo({{*item.id, 300, 300}});
+    m_canvas->icon_services()._record_move_undo({{*item.id, 300, 300}});
 
     m_canvas->switch_workspace(other);
     ASSERT_EQ(m_canvas->active_workspace().id, other);
@@ -99,7 +99,7 @@ TEST_F(CanvasUndo, EachWorkspaceHasItsOwnStack)
     EXPECT_EQ(stack(m_workspace).size(), 1);
 
     // Pushed while the other workspace is active: that one's stack.
-    m_canvas->_record_rename_undo(1, QStringLiteral("Old"), QStringLiteral("New"));
+    m_canvas->icon_services()._record_rename_undo(1, QStringLiteral("Old"), QStringLiteral("New"));
     EXPECT_EQ(stack(other).size(), 1);
 
     m_canvas->switch_workspace(m_workspace);
@@ -116,7 +116,7 @@ TEST_F(CanvasUndo, AnEntryWithoutAWorkspaceIsDropped)
     EXPECT_TRUE(m_canvas->undo()._undo_stacks().empty());
     EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
     EXPECT_FALSE(m_canvas->undo().undo_last_workspace_action());
-    EXPECT_EQ(m_canvas->toast_text(), QString());
+    EXPECT_EQ(m_canvas->toasts().text(), QString());
 }
 
 struct LabelRow
@@ -196,7 +196,7 @@ TEST_F(CanvasUndo, ARemovalWithOneItemThatCannotComeBackNamesTheOneThatDid)
 
     EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 'Kept.txt'."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored 'Kept.txt'."));
     EXPECT_EQ(toast_timeout(), 2500);
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("Kept.txt")});
     ASSERT_EQ(m_canvas->_icon_widgets().size(), 1);
@@ -210,12 +210,12 @@ TEST_F(CanvasUndo, ARemovalOfSeveralItemsComesBackWithTheirFields)
     m_canvas->load_workspace_icons();
     icon_of(*a.id)->set_selected(true);
     icon_of(*b.id)->set_selected(true);
-    m_canvas->delete_selected_icons();
+    m_canvas->icon_services().delete_selected_icons();
     ASSERT_TRUE(item_names().isEmpty());
 
     EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 2 items."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored 2 items."));
     const QList<DesktopItem> back = engine().get_desktop_items(m_workspace);
     ASSERT_EQ(back.size(), 2);
     for (int index = 0; index < 2; ++index) {
@@ -249,7 +249,7 @@ TEST_F(CanvasUndo, AFolderWhoseOldIdWasTakenComesBackUnderANewOne)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.constFirst().target_path, QStringLiteral("virtual://%1").arg(*back));
     EXPECT_EQ(engine().get_virtual_folder(old_id)->name, QStringLiteral("Squatter"));
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 'Projects'."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored 'Projects'."));
 }
 
 // Projects with its sub-folder Clients (one link, a shortcut in another
@@ -319,7 +319,7 @@ TEST_F(CanvasUndoSubtree, UndoingTheFoldersRemovalBringsBackItsSubFoldersAndThei
 
     expect_tree_back();
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("Projects")});
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 'Projects'."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored 'Projects'."));
 }
 
 TEST_F(CanvasUndoSubtree, AFolderAndItsSubFolderRemovedTogetherComeBackOnceInTheirPlaces)
@@ -330,7 +330,7 @@ TEST_F(CanvasUndoSubtree, AFolderAndItsSubFolderRemovedTogetherComeBackOnceInThe
     icon_of(*archive.id)->set_selected(true);
     test::PromptScript script;
     script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
-    m_canvas->delete_selected_icons();
+    m_canvas->icon_services().delete_selected_icons();
     ASSERT_TRUE(engine().get_virtual_folders(m_workspace).isEmpty());
 
     EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
@@ -340,7 +340,7 @@ TEST_F(CanvasUndoSubtree, AFolderAndItsSubFolderRemovedTogetherComeBackOnceInThe
     EXPECT_EQ(shortcut_targets(), targets_of({QStringLiteral("Archive"), QStringLiteral("Projects")}));
     // Deleting Projects took Archive's shortcut along before the loop
     // reached it: the entry holds Projects alone, the subtree the rest.
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 'Projects'."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored 'Projects'."));
 }
 
 TEST_F(CanvasUndoSubtree, ASubFolderShortcutRemovedBeforeItsParentComesBackOnce)
@@ -356,7 +356,7 @@ TEST_F(CanvasUndoSubtree, ASubFolderShortcutRemovedBeforeItsParentComesBackOnce)
     icon_of(*projects.id)->set_selected(true);
     test::PromptScript script;
     script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
-    m_canvas->delete_selected_icons();
+    m_canvas->icon_services().delete_selected_icons();
     ASSERT_EQ(stack().size(), 1);
     ASSERT_EQ(stack().constFirst().items.size(), 2);
 
@@ -364,7 +364,7 @@ TEST_F(CanvasUndoSubtree, ASubFolderShortcutRemovedBeforeItsParentComesBackOnce)
 
     expect_tree_back();
     EXPECT_EQ(shortcut_targets(), targets_of({QStringLiteral("Archive"), QStringLiteral("Projects")}));
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 2 items."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored 2 items."));
 }
 
 // Entries whose rows are gone, or that name nothing: consumed, and neither
@@ -395,12 +395,12 @@ TEST_P(CanvasUndoNothing, IsConsumedWithoutReloadOrToast)
     m_canvas->undo()._push_undo_entry(m_workspace, GetParam().entry(*gone.id, gone_folder));
     ASSERT_EQ(m_canvas->_icon_widgets().size(), 1);
     QPointer<test::CanvasItemsFixture::Icon> icon = m_canvas->_icon_widgets().constFirst();
-    m_canvas->_toast()->hide();
+    m_canvas->toasts().widget()->hide();
 
     EXPECT_FALSE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(stack().size(), below);
-    EXPECT_EQ(m_canvas->toast_text(), QString());
+    EXPECT_EQ(m_canvas->toasts().text(), QString());
     ASSERT_EQ(m_canvas->_icon_widgets().size(), 1);
     EXPECT_EQ(m_canvas->_icon_widgets().constFirst(), icon.data()) << "the canvas was reloaded";
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("stays.txt")});
@@ -442,12 +442,12 @@ TEST_F(CanvasUndo, AMoveCountsOnlyTheIconsThatMovedBack)
     const DesktopItem a = add_file(QStringLiteral("a.txt"));
     const DesktopItem b = add_file(QStringLiteral("b.txt"));
     const DesktopItem c = add_file(QStringLiteral("c.txt"));
-    m_canvas->_record_move_undo({{*a.id, 500, 300}, {*b.id, 612, 300}, {*c.id, 724, 300}});
+    m_canvas->icon_services()._record_move_undo({{*a.id, 500, 300}, {*b.id, 612, 300}, {*c.id, 724, 300}});
     engine().delete_desktop_item(*b.id);
 
     EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored 2 icon positions."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored 2 icon positions."));
     EXPECT_EQ(engine().get_desktop_item_by_id(*a.id)->pos_x, 500);
     EXPECT_EQ(engine().get_desktop_item_by_id(*c.id)->pos_x, 724);
     ASSERT_NE(icon_of(*a.id), nullptr);
@@ -457,21 +457,21 @@ TEST_F(CanvasUndo, AMoveCountsOnlyTheIconsThatMovedBack)
 TEST_F(CanvasUndo, AMoveOfOneIconSaysSo)
 {
     const DesktopItem a = add_file(QStringLiteral("a.txt"));
-    m_canvas->_record_move_undo({{*a.id, 500, 300}});
+    m_canvas->icon_services()._record_move_undo({{*a.id, 500, 300}});
     EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored icon position."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored icon position."));
 }
 
 TEST_F(CanvasUndo, ARenameOfAGoneFolderGivesTheShortcutItsNameBack)
 {
     // The folder went, the item stayed (it is no longer its shortcut).
     const DesktopItem item = add_file(QStringLiteral("Work"));
-    m_canvas->_record_rename_undo(item.id, QStringLiteral("Projects"), QStringLiteral("Work"), 9999);
+    m_canvas->icon_services()._record_rename_undo(item.id, QStringLiteral("Projects"), QStringLiteral("Work"), 9999);
 
     EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(engine().get_desktop_item_by_id(*item.id)->name, QStringLiteral("Projects"));
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored name 'Projects'."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored name 'Projects'."));
 }
 
 TEST_F(CanvasUndo, NamesInTheToastShowAsPlainText)
@@ -482,7 +482,7 @@ TEST_F(CanvasUndo, NamesInTheToastShowAsPlainText)
 
     EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
-    auto *message = m_canvas->_toast()->findChild<QLabel *>(QStringLiteral("ToastMessage"));
+    auto *message = m_canvas->toasts().widget()->findChild<QLabel *>(QStringLiteral("ToastMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
     EXPECT_EQ(message->text(), QStringLiteral("Restored '<b>x</b>'."));
@@ -493,7 +493,7 @@ TEST_F(CanvasUndo, AnEmptyStackUndoesNothing)
     add_file(QStringLiteral("a.txt"));
     EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
     EXPECT_FALSE(m_canvas->undo().undo_last_workspace_action());
-    EXPECT_EQ(m_canvas->toast_text(), QString());
+    EXPECT_EQ(m_canvas->toasts().text(), QString());
     EXPECT_EQ(item_names(), QStringList{QStringLiteral("a.txt")});
 }
 
@@ -514,7 +514,7 @@ TEST_F(CanvasUndo, Pictures)
         m_canvas->load_workspace_icons();
         m_canvas->removal()._on_item_deleted(*a.id);
         ASSERT_TRUE(m_canvas->undo().undo_last_workspace_action());
-        m_canvas->_toast()->grab().save(
+        m_canvas->toasts().widget()->grab().save(
             QStringLiteral("%1/undone_toast_%2.png").arg(shots, QString::fromLatin1(theme)));
         m_canvas->grab().save(QStringLiteral("%1/undone_canvas_%2.png").arg(shots, QString::fromLatin1(theme)));
         for (const DesktopItem &item : engine().get_desktop_items(m_workspace))

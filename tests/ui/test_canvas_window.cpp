@@ -176,7 +176,7 @@ TEST_F(CanvasWindow, AResolutionChangeResizesOnceOnTheNextTurn)
     canvas.show();
     use_picture_wallpaper(canvas);
     canvas.show_toast(QStringLiteral("Title"), QStringLiteral("Text"));
-    ui::desktop::KestruneToast &toast = *canvas._toast();
+    ui::desktop::KestruneToast &toast = *canvas.toasts().widget();
     ASSERT_TRUE(toast.isVisible());
     m_resizes.count = 0;
 
@@ -200,11 +200,11 @@ TEST_F(CanvasWindow, AHiddenToastIsLeftWhereItIs)
 {
     KestruneCanvas &canvas = build();
     canvas.show_toast(QStringLiteral("Title"), QStringLiteral("Text"));
-    canvas._toast()->hide();
-    const QPoint before = canvas._toast()->pos();
+    canvas.toasts().widget()->hide();
+    const QPoint before = canvas.toasts().widget()->pos();
     m_screen.change(QRect(0, 0, 1600, 900), QRect(0, 0, 1600, 900));
     test::run_events_for(10);
-    EXPECT_EQ(canvas._toast()->pos(), before);
+    EXPECT_EQ(canvas.toasts().widget()->pos(), before);
 }
 
 TEST_F(CanvasWindow, AChangeOfTheAvailableAreaAloneResizesNothing)

@@ -752,9 +752,11 @@ TEST_F(CanvasIcons, EveryItemGetsAShownIconOnTheCanvasAtItsPosition)
         Icon *icon = iconOf(*item.id);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->parentWidget(), m_canvas.get());
-        EXPECT_EQ(icon->selection(), static_cast<ui::desktop::IconSelection *>(m_canvas.get()));
-        EXPECT_EQ(icon->drops(), static_cast<ui::desktop::IconDrops *>(m_canvas.get()));
-        EXPECT_EQ(icon->actions(), static_cast<ui::desktop::IconActions *>(m_canvas.get()));
+        // What the icon reaches is the canvas's own part for its icons.
+        ui::desktop::IconServices &own = m_canvas->icon_services();
+        EXPECT_EQ(icon->selection(), static_cast<ui::desktop::IconSelection *>(&own));
+        EXPECT_EQ(icon->drops(), static_cast<ui::desktop::IconDrops *>(&own));
+        EXPECT_EQ(icon->actions(), static_cast<ui::desktop::IconActions *>(&own));
         EXPECT_EQ(icon->win(), m_canvas->win());
         EXPECT_FALSE(icon->isHidden());
         EXPECT_EQ(icon->pos(), QPoint(int(item.pos_x), int(item.pos_y)));

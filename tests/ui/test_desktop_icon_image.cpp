@@ -555,7 +555,7 @@ TEST(CanvasIconImages, AReloadTakesEveryImageFromTheCache)
     QHash<QString, qint64> first;
     for (Icon *icon : canvas->_icon_widgets()) {
         ASSERT_FALSE(icon->_image().isNull()) << icon->item().name.toStdString();
-        EXPECT_TRUE(canvas->_icon_pixmap_cache()->contains(icon->_icon_cache_key()));
+        EXPECT_TRUE(canvas->icon_services()._icon_pixmap_cache()->contains(icon->_icon_cache_key()));
         first.insert(icon->item().name, icon->_image().cacheKey());
     }
     canvas->load_workspace_icons(false);

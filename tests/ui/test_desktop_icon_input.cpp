@@ -883,7 +883,7 @@ TEST_F(IconInputOnCanvas, ADropWithTheCentreInAFenceMovesTheItemIntoItsFolder)
     const auto entries = m_engine->get_files_in_virtual_folder(*folder.id);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.constFirst().original_path, a.target_path);
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Moved to Virtual Folder\nMoved 1 item(s) into 'Docs'."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Moved to Virtual Folder\nMoved 1 item(s) into 'Docs'."));
     ASSERT_FALSE(fence.isNull());
     EXPECT_FALSE(fence->drop_hovered());
     EXPECT_FALSE(canvas().undo().can_undo_workspace_action());
@@ -910,7 +910,7 @@ TEST_F(IconInputOnCanvas, AGroupWithAFolderIconShowsTheBorderAndItsFilesDrop)
     // The folder icon is not taken; its new place was never stored.
     ASSERT_TRUE(stored(other).has_value());
     EXPECT_EQ(pos_of(*stored(other)), QPoint(100, 400));
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Moved to Virtual Folder\nMoved 1 item(s) into 'Docs'."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Moved to Virtual Folder\nMoved 1 item(s) into 'Docs'."));
 }
 
 TEST_F(IconInputOnCanvas, AFolderIconGrabbedOverAFenceIsPlacedNotDropped)
@@ -937,7 +937,7 @@ TEST_F(IconInputOnCanvas, ADropOnAFolderIconMovesTheItemIntoThatFolder)
     EXPECT_FALSE(stored(a).has_value());
     const qint64 folder_id = *ui::desktop::parse_item_id(inbox.target_path.mid(10));
     EXPECT_EQ(m_engine->get_files_in_virtual_folder(folder_id).size(), 1);
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Moved to Virtual Folder\nMoved 1 item(s) into 'Inbox'."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Moved to Virtual Folder\nMoved 1 item(s) into 'Inbox'."));
 }
 
 TEST_F(IconInputOnCanvas, ADropOnAnotherWorkspacesDockButtonCopiesThere)
@@ -969,7 +969,7 @@ TEST_F(IconInputOnCanvas, ADropOnAnotherWorkspacesDockButtonCopiesThere)
     ASSERT_EQ(copied.size(), 1);
     EXPECT_EQ(copied.constFirst().target_path, a.target_path);
     EXPECT_FALSE(canvas().undo().can_undo_workspace_action());
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Copied to Workspace\nCopied 'a.txt' to 'Home'."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Copied to Workspace\nCopied 'a.txt' to 'Home'."));
 }
 
 TEST_F(IconInputOnCanvas, AnIconDraggedWhileItsCanvasReloadsIsLeftAlone)
@@ -1068,7 +1068,7 @@ TEST_P(OverlapAdjustment, TheGrabbedIconLeavesOtherIconsAndFences)
         canvas().fences().create(fence_item, folder);
     }
 
-    canvas().adjust_icon_if_overlapping(moved);
+    canvas().icon_services().adjust_icon_if_overlapping(moved);
 
     EXPECT_EQ(moved->pos() != at, row.moves);
     if (other && !row.other_hidden) {
@@ -1181,11 +1181,11 @@ TEST_P(FenceHighlight, AtMostOneFenceShowsTheDropBorder)
         list << dragged.back().get();
     }
 
-    canvas().highlight_fence_drop_target(row.pos, list);
+    canvas().icon_services().highlight_fence_drop_target(row.pos, list);
     for (int index = 0; index < fences.size(); ++index)
         EXPECT_EQ(fences[index]->drop_hovered(), row.expected_fence == index) << "fence " << index;
 
-    canvas().clear_fence_drop_highlights();
+    canvas().icon_services().clear_fence_drop_highlights();
     for (const DesktopFenceWidget *fence : fences)
         EXPECT_FALSE(fence->drop_hovered());
 }
@@ -1328,9 +1328,9 @@ TEST_P(FolderDrop, OnlyTheGrabbedIconsCentreDecides)
     }();
     icon->move(centre - QPoint(51, 54));
 
-    EXPECT_EQ(canvas().try_drop_icons_into_virtual_folder({icon}, icon), row.moves);
+    EXPECT_EQ(canvas().icon_services().try_drop_icons_into_virtual_folder({icon}, icon), row.moves);
     EXPECT_EQ(!stored(dragged).has_value(), row.moves);
-    EXPECT_EQ(canvas().toast_text(), QString::fromUtf8(row.toast));
+    EXPECT_EQ(canvas().toasts().text(), QString::fromUtf8(row.toast));
     const qint64 inbox_id = *ui::desktop::parse_item_id(inbox.target_path.mid(10));
     const int entries = int(m_engine->get_files_in_virtual_folder(docs_id).size()
                             + m_engine->get_files_in_virtual_folder(inbox_id).size());
@@ -1357,8 +1357,8 @@ TEST_F(IconInputOnCanvas, AMoveUndoStackKeepsTheThirtyNewestEntries)
 {
     canvas();
     for (int index = 0; index < 31; ++index)
-        m_canvas->_record_move_undo({{qint64(index + 1), index, index}});
-    m_canvas->_record_move_undo({});
+        m_canvas->icon_services()._record_move_undo({{qint64(index + 1), index, index}});
+    m_canvas->icon_services()._record_move_undo({});
     const auto &stack = m_canvas->undo()._undo_stacks().at(m_workspace);
     ASSERT_EQ(stack.size(), 30);
     using Move = KestruneCanvas::UndoEntry::Move;
@@ -1404,9 +1404,9 @@ TEST_P(CopyToWorkspace, CopiesWhatIsNewAndSaysSo)
     }
     const int before = int(m_engine->get_desktop_items(m_other).size());
 
-    EXPECT_EQ(canvas().copy_icons_to_workspace(icons, m_other), row.expected_count);
+    EXPECT_EQ(canvas().icon_services().copy_icons_to_workspace(icons, m_other), row.expected_count);
     EXPECT_EQ(int(m_engine->get_desktop_items(m_other).size()) - before, row.expected_count);
-    EXPECT_EQ(canvas().toast_text(), row.expected_toast);
+    EXPECT_EQ(canvas().toasts().text(), row.expected_toast);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1434,7 +1434,7 @@ TEST_F(IconInputOnCanvas, ACopiedFolderIsANewFolderWithTheSameEntries)
     ASSERT_TRUE(m_engine->link_path_to_virtual_folder(source, file(QStringLiteral("two.txt"))).has_value());
     Icon folder_icon(docs, nullptr);
 
-    EXPECT_EQ(canvas().copy_icons_to_workspace({&folder_icon}, m_other), 1);
+    EXPECT_EQ(canvas().icon_services().copy_icons_to_workspace({&folder_icon}, m_other), 1);
     const auto copied = m_engine->get_desktop_items(m_other);
     ASSERT_EQ(copied.size(), 1);
     const std::optional<qint64> copy_id = ui::desktop::parse_item_id(copied.constFirst().target_path.mid(10));
@@ -1447,7 +1447,7 @@ TEST_F(IconInputOnCanvas, ACopiedFolderIsANewFolderWithTheSameEntries)
     for (const auto &entry : m_engine->get_files_in_virtual_folder(*copy_id))
         copy_entries << entry.original_path;
     EXPECT_EQ(copy_entries, source_entries);
-    EXPECT_EQ(canvas().toast_text(), QStringLiteral("Copied to Workspace\nCopied 'Docs' to 'Home'."));
+    EXPECT_EQ(canvas().toasts().text(), QStringLiteral("Copied to Workspace\nCopied 'Docs' to 'Home'."));
 }
 
 TEST_F(IconInputOnCanvas, PathLetterCaseCountsOnLinuxOnly)
@@ -1460,10 +1460,10 @@ TEST_F(IconInputOnCanvas, PathLetterCaseCountsOnLinuxOnly)
     Icon icon(upper, nullptr);
     {
         platform::ScopedProfile mac(platform::PlatformProfile::mac);
-        EXPECT_EQ(canvas().copy_icons_to_workspace({&icon}, m_other), 0);
+        EXPECT_EQ(canvas().icon_services().copy_icons_to_workspace({&icon}, m_other), 0);
     }
     platform::ScopedProfile linux_profile(platform::PlatformProfile::linux);
-    EXPECT_EQ(canvas().copy_icons_to_workspace({&icon}, m_other), 1);
+    EXPECT_EQ(canvas().icon_services().copy_icons_to_workspace({&icon}, m_other), 1);
 }
 
 } // namespace

@@ -796,7 +796,7 @@ TEST_F(CanvasRenameTest, ARenameIsRecordedAndUndone)
     EXPECT_EQ(engine().get_desktop_item_by_id(*item.id)->name, QStringLiteral("Projects"));
     ASSERT_NE(icon_of(*item.id), nullptr);
     EXPECT_EQ(icon_of(*item.id)->item().name, QStringLiteral("Projects"));
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored name 'Projects'."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored name 'Projects'."));
     EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
 }
 
@@ -825,14 +825,14 @@ TEST_P(CanvasRenameUndo, GivesTheOldNameBack)
     const core::DesktopItem item = add_folder_item(QStringLiteral("Work"), parent);
     if (row.sibling_clash)
         engine().create_virtual_folder(m_workspace, QStringLiteral("Projects"), parent);
-    m_canvas->_record_rename_undo(item.id, QStringLiteral("  Projects "), QStringLiteral("Work"),
+    m_canvas->icon_services()._record_rename_undo(item.id, QStringLiteral("  Projects "), QStringLiteral("Work"),
                                   row.with_folder ? std::optional<qint64>(folder_of(item)) : std::nullopt);
 
     EXPECT_TRUE(m_canvas->undo().undo_last_workspace_action());
 
     EXPECT_EQ(engine().get_virtual_folder(folder_of(item))->name, row.folder_after);
     EXPECT_EQ(engine().get_desktop_item_by_id(*item.id)->name, row.item_after);
-    EXPECT_EQ(m_canvas->toast_text(), QStringLiteral("Undone\nRestored name 'Projects'."));
+    EXPECT_EQ(m_canvas->toasts().text(), QStringLiteral("Undone\nRestored name 'Projects'."));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -879,10 +879,10 @@ TEST_F(CanvasRenameTest, AReloadWhileTheBoxIsOpenLeavesTheNameAlone)
 
 TEST_F(CanvasRenameTest, NothingIsRecordedForAnUnchangedName)
 {
-    m_canvas->_record_rename_undo(1, QStringLiteral("Same"), QStringLiteral("Same"), std::nullopt);
+    m_canvas->icon_services()._record_rename_undo(1, QStringLiteral("Same"), QStringLiteral("Same"), std::nullopt);
     EXPECT_FALSE(m_canvas->undo().can_undo_workspace_action());
     // Names are compared as they are: a change of spacing is a change.
-    m_canvas->_record_rename_undo(1, QStringLiteral("Same "), QStringLiteral("Same"), std::nullopt);
+    m_canvas->icon_services()._record_rename_undo(1, QStringLiteral("Same "), QStringLiteral("Same"), std::nullopt);
     EXPECT_TRUE(m_canvas->undo().can_undo_workspace_action());
 }
 
@@ -960,7 +960,7 @@ TEST_P(CanvasDeleteFolder, AsksWithTheFolderNameAndDeletesOnYes)
     test::PromptScript script;
     script->expect(PromptKind::Question, PromptAnswer::press(row.answer));
 
-    const bool deleted = m_canvas->delete_virtual_folder_with_confirm(id, row.given_name);
+    const bool deleted = m_canvas->icon_services().delete_virtual_folder_with_confirm(id, row.given_name);
 
     const bool yes = row.answer == QMessageBox::Yes;
     EXPECT_EQ(deleted, yes);

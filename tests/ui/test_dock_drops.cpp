@@ -494,7 +494,7 @@ TEST_F(CanvasDockDrops, AFenceTileIsCopiedWithAToastAndAcceptedAsACopy)
     const Outcome first = drop(*m_dock, *mime, at(m_other));
     EXPECT_TRUE(first.accepted);
     EXPECT_EQ(first.action, Qt::CopyAction);
-    EXPECT_EQ(m_canvas->toast_text(),
+    EXPECT_EQ(m_canvas->toasts().text(),
               QStringLiteral("Copied to Workspace\nCopied 'report.pdf' to '%1'.").arg(m_other_name));
 
     // A removed entry: accepted as a copy, nothing changes.

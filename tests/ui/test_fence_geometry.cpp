@@ -596,10 +596,10 @@ TEST_F(FenceOnCanvas, APressOnTheEmptyTileAreaRaisesTheFenceOnly)
     for (Route route : {Route::viewport, Route::grid}) {
         // Showing a toast restacks the canvas's children.
         m_canvas->show_toast(QStringLiteral("Title"), QStringLiteral("Message"));
-        ASSERT_TRUE(m_canvas->_toast()->isVisible());
+        ASSERT_TRUE(m_canvas->toasts().widget()->isVisible());
         start_band();
         m_back->lower();
-        m_canvas->_toast()->raise();
+        m_canvas->toasts().widget()->raise();
         ASSERT_TRUE(m_canvas->_rubber_band() && m_canvas->_rubber_band()->isVisible());
         ASSERT_LT(stacking(m_back), stacking(m_front));
         const QRect before = m_back->geometry();
@@ -611,7 +611,7 @@ TEST_F(FenceOnCanvas, APressOnTheEmptyTileAreaRaisesTheFenceOnly)
         EXPECT_FALSE(m_canvas->_rubber_band()->isVisible());
         EXPECT_GT(stacking(m_back), stacking(m_front));
         // The toast was not raised again, so the fence now covers it.
-        EXPECT_GT(stacking(m_back), stacking(m_canvas->_toast()));
+        EXPECT_GT(stacking(m_back), stacking(m_canvas->toasts().widget()));
 
         send_mouse(to, QEvent::MouseMove, g0 + QPoint(80, 60), Qt::NoButton, Qt::LeftButton);
         send_mouse(m_canvas.get(), QEvent::MouseMove, g0 + QPoint(90, 70), Qt::NoButton, Qt::LeftButton);
@@ -628,7 +628,7 @@ TEST_F(FenceOnCanvas, AGestureRaisesTheFenceAndKeepsTheToastOnTop)
         start_band();
         ASSERT_TRUE(m_canvas->_rubber_band()->isVisible());
         m_back->lower();
-        m_canvas->_toast()->raise();
+        m_canvas->toasts().widget()->raise();
         ASSERT_LT(stacking(m_back), stacking(m_front));
 
         const QPoint g0 = m_back->mapToGlobal(QPoint(100, 20));
@@ -636,7 +636,7 @@ TEST_F(FenceOnCanvas, AGestureRaisesTheFenceAndKeepsTheToastOnTop)
         EXPECT_EQ(m_back->drag_mode(), std::optional<QString>(QStringLiteral("move")));
         EXPECT_FALSE(m_canvas->_rubber_band()->isVisible());
         EXPECT_GT(stacking(m_back), stacking(m_front));
-        EXPECT_GT(stacking(m_canvas->_toast()), stacking(m_back));
+        EXPECT_GT(stacking(m_canvas->toasts().widget()), stacking(m_back));
         send_mouse(route_widget(m_back, route), QEvent::MouseButtonRelease, g0, Qt::LeftButton, Qt::NoButton);
     }
 }

@@ -54,7 +54,7 @@ protected:
         ui::styles::set_active_theme(std::nullopt);
     }
 
-    ui::desktop::KestruneToast &toast() const { return *m_canvas->_toast(); }
+    ui::desktop::KestruneToast &toast() const { return *m_canvas->toasts().widget(); }
 
     std::vector<std::pair<std::string, std::string>> row() const
     {
@@ -86,7 +86,7 @@ TEST_P(FileChangeToast, AMissingTargetStaysAsAWarningWithItsThreeActions)
     EXPECT_EQ(toast().severity(), QStringLiteral("warning"));
     EXPECT_NE(toast().current_event_id(), 0);
     EXPECT_EQ(toast().current_event_path(), gone);
-    EXPECT_EQ(m_canvas->toast_text(),
+    EXPECT_EQ(m_canvas->toasts().text(),
               QStringLiteral("Item Missing\nQuarterly <b>Report</b> was deleted or moved and can't be found."));
     const std::vector<std::pair<std::string, std::string>> expected{
         {"Locate…", "primary"}, {"Remove icon", "danger"}, {"Open Trash", "secondary"}, {"Close", "secondary"}};

@@ -111,7 +111,7 @@ TEST_F(LinuxWordingEverywhere, MenusSpeakNeitherMacNorWindows)
     add_folder(QStringLiteral("Projects"));
     m_canvas->load_workspace_icons();
     // With an undo at hand the menu names its key.
-    m_canvas->_record_rename_undo(file.id, QStringLiteral("report.txt"), QStringLiteral("summary.txt"));
+    m_canvas->icon_services()._record_rename_undo(file.id, QStringLiteral("report.txt"), QStringLiteral("summary.txt"));
 
     QStringList texts;
     const std::unique_ptr<QMenu> canvas_menu(m_canvas->context_menu()._build_canvas_context_menu(QPoint(300, 200)));

@@ -78,7 +78,7 @@ TEST(X11Drops, AFenceTileDraggedOntoTheWallpaperGoesBackToTheDesktop)
     ASSERT_TRUE(moved.has_value());
     EXPECT_EQ(moved->target_path, notes);
     EXPECT_EQ(QPoint(int(moved->pos_x), int(moved->pos_y)), drop_at - QPoint(44, 48));
-    EXPECT_EQ(canvas.toast_text(), QStringLiteral("Moved to Desktop\nMoved 'notes.txt' back to the desktop."));
+    EXPECT_EQ(canvas.toasts().text(), QStringLiteral("Moved to Desktop\nMoved 'notes.txt' back to the desktop."));
 }
 
 } // namespace

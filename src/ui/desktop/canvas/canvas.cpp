@@ -70,7 +70,7 @@ void KestruneCanvas::set_up_window()
                                  [this] {
                                      CanvasShortcuts::rename_selected_icon(get_selected_icons(), m_icon_widgets);
                                  },
-                             .select_all = [this] { select_all_icons(); },
+                             .select_all = [this] { m_icon_layer.select_all(); },
                              .undo = [this] { m_undo.undo_last_workspace_action(); },
                              .workspace_at = [this](int index) { m_navigator._switch_to_workspace_by_index(index); },
                              .previous_workspace = [this] { m_navigator._cycle_workspace_prev(); },
@@ -78,8 +78,7 @@ void KestruneCanvas::set_up_window()
                              .dock_on_top = [this] { m_states->toggle_dock_always_on_top(); },
                              .restart = [this] { restart_application(); }});
 
-    m_toast = new ui::desktop::KestruneToast(this);
-    m_toast->hide();
+    m_toasts.make(*this);
 }
 
 KestruneCanvas::~KestruneCanvas()

@@ -30,31 +30,32 @@
 // rebuilding), workspace_navigator.cpp (navigation), canvas_nav.cpp (the
 // folder window), canvas_paint.cpp (the paint; the wallpaper under it is the
 // WallpaperPainter part, wallpaper_painter.h),
-// fence_coordinator.cpp and canvas_fences.cpp (the fences),
+// fence_coordinator.cpp, fence_events.cpp and canvas_fences.cpp (the fences),
 // the OutsideItems, CanvasDrops, NewFilePrompt, CanvasContextMenu and
 // ItemPickers parts (outside_items.h, canvas_drops.h, new_file_prompt.h,
 // canvas_context_menu.h, item_pickers.h: adding items from outside),
-// canvas_toasts.cpp (the toast), the CanvasFileChanges part
+// canvas_toasts.h (the toast), the CanvasFileChanges part
 // (changes/canvas_file_changes.h: the file-change services, the history
 // popover, the tray link, relinking and the missing clean-up) and
 // canvas_geometry.cpp (module functions). Each public block below names its
 // file.
 //
-// The desktop icons reach the canvas through IconSelection, IconDrops and
-// IconActions, which it implements (canvas_icon_records.cpp answers the
-// narrow calls about their stored items and the dock under a drag), the
+// The desktop icons reach the canvas through the IconServices it provides,
+// its CanvasIconServices part (canvas_icon_services.h: the selection, the
+// drops, the actions, their stored items and the dock under a drag), the
 // dock through DockHost and the file-change notifier through its part.
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_context_menu.h"
 #include "ui/desktop/canvas/canvas_drops.h"
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/canvas/canvas_toasts.h"
 #include "ui/desktop/canvas/canvas_key_shortcuts.h"
 #include "ui/desktop/canvas/canvas_undo.h"
 #include "ui/desktop/canvas/canvas_wallpaper.h"
 #include "ui/desktop/canvas/wallpaper_painter.h"
 #include "ui/desktop/canvas/fence_canvas.h"
 #include "ui/desktop/canvas/fence_coordinator.h"
+#include "ui/desktop/canvas/fence_events.h"
 #include "ui/desktop/dock/dock_host.h"
 #include "ui/desktop/canvas/icon_grid.h"
 #include "ui/desktop/canvas/icon_layer.h"
@@ -73,10 +74,9 @@
 #include "ui/desktop/canvas/outside_items.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/changes/canvas_file_changes.h"
-#include "ui/desktop/icon/icon_actions.h"
-#include "ui/desktop/icon/icon_drops.h"
-#include "ui/desktop/icon/icon_selection.h"
+#include "ui/desktop/canvas/canvas_icon_services.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
+#include "ui/desktop/icon/invalid_name_chars.h"
 #include "ui/glass_backdrop.h"
 
 #include <QHash>
@@ -145,24 +145,11 @@ class DesktopFenceWidget;
 class DesktopStates;
 class DesktopSession;
 class DraggableDesktopIcon;
-class EngineIconRecords;
 struct IconPlaces;
 struct RelinkMatch;
 class FileChangeHistoryPopover;
 class FileChangeNotifier;
 class KestruneToast;
-
-// The characters refused in a new file or folder name, in this order:
-// backslash, slash, colon, asterisk, question mark, double quote, less-than,
-// greater-than, vertical bar.
-inline constexpr QStringView INVALID_NAME_CHARS{u"\\/:*?\"<>|"};
-
-// Whether the pixmap's device-independent size, each side rounded half to
-// even, differs from `size`.
-bool _needs_fit(const QPixmap &pm, int size);
-// The pixmap scaled smoothly, keeping its aspect, to fit `size` times its
-// device pixel ratio (at least 1), with that ratio.
-QPixmap _fit_icon(const QPixmap &pm, int size);
 
 // What the canvas's file changes ask of it (canvas_file_change_calls.cpp).
 CanvasFileChangeCalls canvas_file_change_calls(KestruneCanvas &canvas);
@@ -176,9 +163,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCanvas)
 
 class KestruneCanvas : public QWidget,
                        public kestrune::ui::CanvasGlassSource,
-                       public kestrune::ui::desktop::IconSelection,
-                       public kestrune::ui::desktop::IconDrops,
-                       public kestrune::ui::desktop::IconActions,
+                       public kestrune::ui::desktop::IconServiceProvider,
                        public kestrune::ui::desktop::FenceHost,
                        public kestrune::ui::desktop::FenceCanvas,
                        public kestrune::ui::desktop::IconPoolHost,
@@ -214,7 +199,8 @@ public:
     const std::shared_ptr<DatabaseManager> &db() const { return m_db; }
     kestrune::platform::WindowsIntegration *win() const override { return m_win.get(); }
     kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
-    kestrune::ui::desktop::KestruneToast *_toast() const { return m_toast; }
+    // The toast, its making and its text (canvas_toasts.h).
+    const kestrune::ui::desktop::CanvasToasts &toasts() const { return m_toasts; }
     const QList<DesktopFenceWidget *> &_fence_widgets() const override { return m_fences.widgets(); }
     // The fences on show, their making, columns and opacity.
     kestrune::ui::desktop::FenceCoordinator &fences() { return m_fences; }
@@ -222,11 +208,9 @@ public:
     const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
     // The hidden spare icon widgets and the items left without one.
     const kestrune::ui::desktop::IconPool &icon_pool() const { return m_icons; }
-    kestrune::ui::desktop::IconPixmapCache *_icon_pixmap_cache() override { return &m_icon_pixmap_cache; }
-    // The icons' stored facts and the dock's drop target (canvas_icon_records.cpp).
-    kestrune::ui::desktop::IconRecords &icon_records() override;
-    std::optional<qint64> dock_drop_target_at(const QPoint &global) override;
-    void clear_dock_drop_target() override;
+    // What the icons ask of the canvas, answered by its parts
+    // (canvas_icon_services.h).
+    kestrune::ui::desktop::CanvasIconServices &icon_services() override { return m_icon_services; }
     // The file-change services, the history popover, the tray link and
     // relinking (canvas_file_changes.h).
     kestrune::ui::desktop::CanvasFileChanges &changes() { return m_changes; }
@@ -266,53 +250,23 @@ public:
     // ---- the icon grid (icon_grid.h; the repair of a drop, icon_drop_targets.h)
     // Occupied places and the free-slot searches over the canvas as it is.
     const kestrune::ui::desktop::IconGrid &grid() const { return m_grid; }
-    void adjust_icon_if_overlapping(DraggableDesktopIcon *moved_icon) override
-    {
-        m_drop_targets.adjust_icon_if_overlapping(moved_icon);
-    }
 
     // ---- drop targets of dragged icons (icon_drop_targets.h) ---------------
     // The fence or folder icon under a dragged icon, and the drop into it.
     kestrune::ui::desktop::IconDropTargets &drop_targets() { return m_drop_targets; }
-    void highlight_fence_drop_target(const QPoint &pos, const QList<DraggableDesktopIcon *> &dragged_icons) override
-    {
-        m_drop_targets.highlight_fence_drop_target(pos, dragged_icons);
-    }
-    void clear_fence_drop_highlights() override { m_drop_targets.clear_fence_drop_highlights(); }
-    bool try_drop_icons_into_virtual_folder(const QList<DraggableDesktopIcon *> &dragged_icons,
-                                            DraggableDesktopIcon *primary_icon) override
-    {
-        return m_drop_targets.try_drop_icons_into_virtual_folder(dragged_icons, primary_icon);
-    }
 
     // ---- selection and the rubber band (canvas_selection.cpp) -------------
     QList<DraggableDesktopIcon *> get_selected_icons() const override;
-    void deselect_all_icons(DraggableDesktopIcon *except_icon = nullptr) override;
-    void select_all_icons() override;
     void _cancel_rubber_band() override;
-    void raise_toast_if_visible() override;
+    void raise_toast_if_visible() override { m_toasts.raise_if_visible(); }
 
     // The canvas's keys are canvas_keys.cpp (keyPressEvent).
 
     // ---- undo (workspace_undo.h) ----------------------------------------------
     kestrune::ui::desktop::WorkspaceUndo &undo() { return m_undo; }
-    void _record_move_undo(const QList<std::tuple<qint64, int, int>> &moved_entries) override
-    {
-        m_undo._record_move_undo(moved_entries);
-    }
-    void _record_rename_undo(std::optional<qint64> item_id, const QString &old_name, const QString &new_name,
-                             std::optional<qint64> vf_id = std::nullopt) override
-    {
-        m_undo._record_rename_undo(item_id, old_name, new_name, vf_id);
-    }
 
     // ---- removals (item_removal.h) ---------------------------------------------
     kestrune::ui::desktop::ItemRemoval &removal() { return m_removal; }
-    void delete_selected_icons() override { m_removal.delete_selected_icons(); }
-    bool delete_virtual_folder_with_confirm(qint64 folder_id, const QString &folder_name = QString()) override
-    {
-        return m_removal.delete_virtual_folder_with_confirm(folder_id, folder_name);
-    }
 
     // ---- sorting and the sort commands (workspace_sorter.h) --------------------
     kestrune::ui::desktop::WorkspaceSorter &sorter() { return m_sorter; }
@@ -337,17 +291,14 @@ public:
     // (resolution, fetches, decoded pictures and their threads).
     kestrune::ui::desktop::WallpaperPainter &painter() { return m_painter; }
 
-    // ---- fence events (canvas_fences.cpp) ----------------------------------------
+    // ---- fence events (fence_events.h; their wiring, canvas_fences.cpp) ----------
     // The fences' own requests (columns, size, opacity) go to fences().
-    void _on_toggle_virtual_folder_fence(qint64 folder_id);
-    void _on_fence_move_out(qint64 folder_id, qint64 file_id, const QString &name, const QString &original_path,
-                            const QString &extension);
-    void _on_item_moved(qint64 item_id, int pos_x, int pos_y);
+    kestrune::ui::desktop::FenceEvents &fence_events() { return m_fence_events; }
 
     // ---- adding outside items, sent paths, copies between workspaces and
     // the native desktop import (outside_items.h) ------------------------------
     kestrune::ui::desktop::OutsideItems &outside_items() { return m_outside_items; }
-    // The hosts' calls of it (file changes, the dock, the icons).
+    // The hosts' calls of it (file changes, the dock).
     QList<DesktopItem> add_external_items_to_workspace(qint64 workspace_id, const QStringList &target_paths,
                                                        bool skip_dna_check = false) override
     {
@@ -357,22 +308,12 @@ public:
     {
         return m_outside_items.copy_file_record_to_workspace(file_record, target_workspace_id);
     }
-    int copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &icons, qint64 target_workspace_id) override
-    {
-        return m_outside_items.copy_icons_to_workspace(icons, target_workspace_id);
-    }
 
     // ---- drops onto the canvas (canvas_drops.h) ---------------------------------
     kestrune::ui::desktop::CanvasDrops &drops() { return m_drops; }
 
     // ---- the new-file prompt (new_file_prompt.h) --------------------------------
     kestrune::ui::desktop::NewFilePrompt &new_file_prompt() { return m_new_file_prompt; }
-    // The icons' call of it.
-    void watch_source_folder_for_save_as(const QString &folder, qint64 workspace_id, const QString &original_filename,
-                                         std::optional<qint64> virtual_folder_id = std::nullopt) override
-    {
-        m_new_file_prompt.watch_source_folder_for_save_as(folder, workspace_id, original_filename, virtual_folder_id);
-    }
 
     // ---- the context menu (canvas_context_menu.h) ------------------------------
     kestrune::ui::desktop::CanvasContextMenu &context_menu() { return m_context_menu; }
@@ -381,21 +322,19 @@ public:
     // website, folder and workspace shortcuts (item_pickers.h) ----------------------
     kestrune::ui::desktop::ItemPickers &pickers() { return m_pickers; }
 
-    // ---- toasts (canvas_toasts.cpp) -------------------------------------------------
+    // ---- toasts (canvas_toasts.h) -------------------------------------------------
+    // Above the fences and the rubber band.
     void show_toast(const QString &title, const QString &message,
-                    const kestrune::ui::desktop::ShowToastOptions &options = {}) override;
+                    const kestrune::ui::desktop::ShowToastOptions &options = {}) override
+    {
+        if (m_toasts.show(title, message, options))
+            _restack_canvas_layers();
+    }
 
     // ---- tray, history popover, target watcher, relinking, missing clean-up ------
-    // These are changes(); the two an icon asks for stay here for it.
-    bool locate_and_relink_path(const QString &old_path, const kestrune::ui::desktop::RelinkOptions &options = {}) override
-    {
-        return m_changes.locate_and_relink_path(old_path, options);
-    }
-    void handle_uninstalled_app_click(const DesktopItem &item) override { m_changes.handle_uninstalled_app_click(item); }
+    // These are changes(); the two an icon asks for are its icon services'.
 
     // ---- beyond the frame ------------------------------------------------
-    // The text of the toast on show, empty when none is showing.
-    QString toast_text() const;
     // Single shots of the constructor: name -> delay in ms (tests).
     const std::map<QString, int> &_scheduled_single_shots() const { return m_scheduled_single_shots; }
     // Takes the timed calls of the window's recovery (the pins after a show,
@@ -456,9 +395,6 @@ private:
             Q_EMIT _wallpaper_resolved(ws_id, name, path);
         }};
     kestrune::ui::desktop::IconPixmapCache m_icon_pixmap_cache;
-    // Made on first use; shared only so that this header needs no more than
-    // its name.
-    std::shared_ptr<kestrune::ui::desktop::EngineIconRecords> m_icon_records;
     QList<DraggableDesktopIcon *> m_icon_widgets;
     kestrune::ui::desktop::RetiredWidgets m_retired{*this};
     kestrune::ui::desktop::FenceCoordinator m_fences{this, *this};
@@ -473,12 +409,13 @@ private:
     kestrune::ui::desktop::WorkspaceUndo m_undo{*this};
     kestrune::ui::desktop::ItemRemoval m_removal{*this, *this, m_undo};
     kestrune::ui::desktop::WorkspaceSorter m_sorter{*this};
+    kestrune::ui::desktop::FenceEvents m_fence_events{*this, m_grid, m_fences, m_sorter};
     kestrune::ui::desktop::IconDropTargets m_drop_targets{*this, *this, m_fences, m_grid};
     kestrune::ui::desktop::WorkspaceNavigator m_navigator{*this};
     kestrune::ui::desktop::CanvasShortcuts m_shortcuts;
-    kestrune::ui::desktop::KestruneToast *m_toast = nullptr;
+    kestrune::ui::desktop::CanvasToasts m_toasts;
     kestrune::ui::desktop::CanvasFileChanges m_changes{
-        {*this, m_engine, m_db, m_active_workspace, m_icon_widgets, m_dock, m_win, m_toast},
+        {*this, m_engine, m_db, m_active_workspace, m_icon_widgets, m_dock, m_win, m_toasts.held()},
         kestrune::ui::desktop::canvas_file_change_calls(*this)};
     // A top-level window of its own; declared after everything it may call
     // into, so it goes first when the canvas is destroyed, also when the
@@ -504,14 +441,15 @@ private:
     // wallpaper painting
 
     // adding outside items
-    kestrune::ui::desktop::OutsideItems m_outside_items{*this};
+    kestrune::ui::desktop::OutsideItems m_outside_items{{*this, *this, m_grid, m_changes, m_reload, m_sorter}};
 
     // drops onto the canvas
     kestrune::ui::desktop::CanvasDrops m_drops{*this};
 
     // the new-file prompt
     kestrune::ui::desktop::NewFilePrompt m_new_file_prompt{
-        *this, [this](const char *what, int delay_ms, std::function<void()> call) {
+        {*this, *this, m_fences, m_changes, m_outside_items},
+        [this](const char *what, int delay_ms, std::function<void()> call) {
             run_later(what, delay_ms, std::move(call));
         }};
 
@@ -527,6 +465,11 @@ private:
                 m_painter.forget_picture();
                 update();
             }}};
+
+    // what the icons ask of the canvas; declared after every part it calls
+    kestrune::ui::desktop::CanvasIconServices m_icon_services{
+        {*this, m_active_workspace, m_icon_pixmap_cache, m_icon_layer, m_removal, m_drop_targets, m_outside_items,
+         m_undo, m_new_file_prompt, m_changes}};
 
     // toasts
     // (private helpers and fields of this concern)

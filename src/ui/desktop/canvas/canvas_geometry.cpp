@@ -1,9 +1,6 @@
-// Module functions of the canvas: the Windows canvas rectangle and the
-// icon pixmap fitting.
+// Module functions of the canvas: the Windows canvas rectangle.
 
 #include "ui/desktop/canvas/canvas.h"
-
-#include "base/textnum.h"
 
 namespace kestrune::ui::desktop {
 
@@ -41,25 +38,6 @@ QRect compute_win32_canvas_geometry(const QRect &avail, const QRect &full, std::
         break;
     }
     return result;
-}
-
-bool _needs_fit(const QPixmap &pm, int size)
-{
-    // Fractional sizes from odd ratios (87 px at 2.0 is 43.5) round half to
-    // even, so they count as already fitting.
-    const QSizeF logical = pm.deviceIndependentSize();
-    return textnum::round_half_even_to_int(logical.width()) != size
-           || textnum::round_half_even_to_int(logical.height()) != size;
-}
-
-QPixmap _fit_icon(const QPixmap &pm, int size)
-{
-    // A ratio below 1 would shrink the image below its logical size.
-    const qreal ratio = qMax(1.0, pm.devicePixelRatio());
-    const int edge = int(textnum::round_half_even_to_int(size * ratio));
-    QPixmap fitted = pm.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    fitted.setDevicePixelRatio(ratio);
-    return fitted;
 }
 
 } // namespace kestrune::ui::desktop

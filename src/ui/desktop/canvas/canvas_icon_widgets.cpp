@@ -29,8 +29,7 @@ void KestruneCanvas::_restack_canvas_layers()
         fence->raise();
     if (_rubber_band()->isVisible())
         _rubber_band()->raise();
-    if (m_toast && m_toast->isVisible())
-        m_toast->raise();
+    m_toasts.raise_if_visible();
 }
 
 KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const DesktopItem &item, int missing_child_count)
@@ -38,7 +37,7 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const Des
     auto *icon = new DraggableDesktopIcon(item, m_win.get(), this, missing_child_count);
     connect(icon, &DraggableDesktopIcon::moved, this,
             core::guard_entry(lcCanvas(), "icon moved",
-                              [this](qint64 id, int x, int y) { _on_item_moved(id, x, y); }));
+                              [this](qint64 id, int x, int y) { m_fence_events._on_item_moved(id, x, y); }));
     connect(icon, &DraggableDesktopIcon::deleted, this,
             core::guard_entry(lcCanvas(), "icon deleted", [this](qint64 id) { m_removal._on_item_deleted(id); }));
     connect(icon, &DraggableDesktopIcon::open_virtual_folder, this,
@@ -48,7 +47,7 @@ KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::make_icon_widget(const Des
             core::guard_entry(lcCanvas(), "icon workspace", [this](qint64 id) { m_navigator._switch_to_workspace(id); }));
     connect(icon, &DraggableDesktopIcon::toggle_fence, this,
             core::guard_entry(lcCanvas(), "icon fence toggle",
-                              [this](qint64 id) { _on_toggle_virtual_folder_fence(id); }));
+                              [this](qint64 id) { m_fence_events._on_toggle_virtual_folder_fence(id); }));
     // Out of both lists when destroyed by any other road.
     QObject::connect(icon, &QObject::destroyed, this, [this, icon] {
         m_icons.forget(icon);

@@ -24,7 +24,7 @@ void KestruneCanvas::keyPressEvent(QKeyEvent *event)
         // Control with any other modifiers: Control+Shift+A selects all too.
         if (key == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
             handled = true;
-            select_all_icons();
+            m_icon_layer.select_all();
             return;
         }
         if (key == Qt::Key_F2) {
@@ -38,7 +38,7 @@ void KestruneCanvas::keyPressEvent(QKeyEvent *event)
         }
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
             handled = true;
-            delete_selected_icons();
+            m_removal.delete_selected_icons();
             return;
         }
         if (key == Qt::Key_Escape) {

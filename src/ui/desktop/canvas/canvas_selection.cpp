@@ -25,22 +25,6 @@ QList<KestruneCanvas::DraggableDesktopIcon *> KestruneCanvas::get_selected_icons
     return m_icon_layer.selected_icons();
 }
 
-void KestruneCanvas::deselect_all_icons(DraggableDesktopIcon *except_icon)
-{
-    m_icon_layer.deselect_all(except_icon);
-}
-
-void KestruneCanvas::select_all_icons()
-{
-    m_icon_layer.select_all();
-}
-
-void KestruneCanvas::raise_toast_if_visible()
-{
-    if (m_toast && m_toast->isVisible())
-        m_toast->raise();
-}
-
 void KestruneCanvas::_cancel_rubber_band()
 {
     m_icon_layer.cancel_band();

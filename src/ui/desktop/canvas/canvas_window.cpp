@@ -28,8 +28,8 @@ void KestruneCanvas::resizeEvent(QResizeEvent *event)
         // A resize during construction comes before the dock and the toast.
         if (m_dock)
             m_dock->reposition_in_parent();
-        if (m_toast && m_toast->isVisible())
-            m_toast->reposition();
+        if (ui::desktop::KestruneToast *toast = m_toasts.widget(); toast && toast->isVisible())
+            toast->reposition();
         m_reload.reload_if_more_shows();
     });
 }

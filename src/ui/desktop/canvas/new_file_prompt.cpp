@@ -4,7 +4,10 @@
 
 #include "ui/desktop/canvas/new_file_prompt.h"
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/fence_coordinator.h"
+#include "ui/desktop/canvas/outside_items.h"
+#include "ui/desktop/changes/canvas_file_changes.h"
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
@@ -50,7 +53,7 @@ void NewFilePrompt::watch_source_folder_for_save_as(const QString &folder, qint6
                                                     const QString &original_filename,
                                                     std::optional<qint64> virtual_folder_id)
 {
-    core::SaveAsMonitorService *monitor = m_canvas.changes().save_as_monitor();
+    core::SaveAsMonitorService *monitor = m_wiring.changes.save_as_monitor();
     if (!monitor)
         return;
     // The monitor refuses folders on another machine, on network file
@@ -74,15 +77,15 @@ void NewFilePrompt::_prompt_new_file(const QString &file_path, qint64 workspace_
     if (!resolved || !QFileInfo::exists(*resolved))
         return;
     const QString title = QStringLiteral("\U0001F4BE New File Detected");
-    const QPointer<KestruneCanvas> self(&m_canvas);
+    const QPointer<QWidget> self(&m_wiring.window);
 
     if (virtual_folder_id > 0) {
         // A folder deleted since the watch was armed falls back to the
         // workspace of the watch.
-        const std::optional<core::VirtualFolder> folder = m_canvas.engine()->get_virtual_folder(virtual_folder_id);
+        const std::optional<core::VirtualFolder> folder = m_wiring.canvas.engine()->get_virtual_folder(virtual_folder_id);
         if (folder) {
             QStringList entries;
-            for (const core::FileRecord &entry : m_canvas.engine()->get_files_in_virtual_folder(virtual_folder_id)) {
+            for (const core::FileRecord &entry : m_wiring.canvas.engine()->get_files_in_virtual_folder(virtual_folder_id)) {
                 if (!entry.original_path.isEmpty())
                     entries << entry.original_path;
             }
@@ -91,13 +94,13 @@ void NewFilePrompt::_prompt_new_file(const QString &file_path, qint64 workspace_
             ui::desktop::ShowToastOptions options;
             options.action_text = QStringLiteral("\u2795 Add to Folder");
             options.timeout_ms = kNewFileToastMs;
-            options.on_action = [self, virtual_folder_id, path = *resolved] {
+            options.on_action = [self, this, virtual_folder_id, path = *resolved] {
                 core::guarded(lcCanvas(), "new file toast: add to folder", [&] {
                     if (self)
-                        self->new_file_prompt().add_external_item_to_virtual_folder(virtual_folder_id, path);
+                        add_external_item_to_virtual_folder(virtual_folder_id, path);
                 });
             };
-            m_canvas.show_toast(title, new_file_message(*resolved, QStringLiteral("virtual folder"), folder->name),
+            m_wiring.canvas.show_toast(title, new_file_message(*resolved, QStringLiteral("virtual folder"), folder->name),
                                 options);
             return;
         }
@@ -105,41 +108,42 @@ void NewFilePrompt::_prompt_new_file(const QString &file_path, qint64 workspace_
 
     // The workspace of the watch, also when another one is shown by now.
     QStringList targets;
-    for (const core::DesktopItem &item : m_canvas.engine()->get_desktop_items(workspace_id)) {
+    for (const core::DesktopItem &item : m_wiring.canvas.engine()->get_desktop_items(workspace_id)) {
         // A web link's target is an address, whatever its text looks like.
         if (!item.target_path.isEmpty() && item.item_type != QLatin1String("LINK"))
             targets << item.target_path;
     }
     if (holds_path(targets, *resolved))
         return;
-    const std::optional<core::Workspace> workspace = m_canvas.engine()->get_workspace(workspace_id);
+    const std::optional<core::Workspace> workspace = m_wiring.canvas.engine()->get_workspace(workspace_id);
     const QString label = workspace ? workspace->name : QStringLiteral("Workspace #%1").arg(workspace_id);
     ui::desktop::ShowToastOptions options;
     options.action_text = QStringLiteral("\u2795 Add to Workspace");
     options.timeout_ms = kNewFileToastMs;
-    options.on_action = [self, workspace_id, path = *resolved] {
+    OutsideItems &outside = m_wiring.outside_items;
+    options.on_action = [self, &outside, workspace_id, path = *resolved] {
         core::guarded(lcCanvas(), "new file toast: add to workspace", [&] {
             if (self)
-                self->outside_items().add_external_item_to_workspace(workspace_id, path, false);
+                outside.add_external_item_to_workspace(workspace_id, path, false);
         });
     };
-    m_canvas.show_toast(title, new_file_message(*resolved, QStringLiteral("workspace"), label), options);
+    m_wiring.canvas.show_toast(title, new_file_message(*resolved, QStringLiteral("workspace"), label), options);
 }
 
 bool NewFilePrompt::add_external_item_to_virtual_folder(qint64 virtual_folder_id, const QString &target_path)
 {
     try {
-        if (!m_canvas.engine()->get_virtual_folder(virtual_folder_id))
+        if (!m_wiring.canvas.engine()->get_virtual_folder(virtual_folder_id))
             return false;
         // No value for a path on another machine: it is refused untouched.
         const std::optional<QString> resolved = core::canonical_path(target_path);
         if (!resolved || !QFileInfo::exists(*resolved))
             return false;
-        if (!m_canvas.engine()->link_path_to_virtual_folder(virtual_folder_id, *resolved))
+        if (!m_wiring.canvas.engine()->link_path_to_virtual_folder(virtual_folder_id, *resolved))
             return false;
         _refresh_virtual_folder_views(virtual_folder_id);
         // Target sync starts watching the new entry's folder.
-        m_canvas._sync_target_watcher();
+        m_wiring.canvas._sync_target_watcher();
         return true;
     } catch (const std::exception &error) {
         qCWarning(lcCanvas).noquote() << QStringLiteral("Failed to adopt '%1' into virtual folder %2: %3")
@@ -156,7 +160,7 @@ void NewFilePrompt::_refresh_virtual_folder_views(qint64 virtual_folder_id)
     // guarded pointer and one failing view does not keep the next from
     // its reload. Desktop icons stay: a folder entry is no desktop item.
     QList<QPointer<DesktopFenceWidget>> fences;
-    for (DesktopFenceWidget *fence : std::as_const(m_canvas.fences().widgets())) {
+    for (DesktopFenceWidget *fence : std::as_const(m_wiring.fences.widgets())) {
         if (fence->folder_id() == virtual_folder_id)
             fences << fence;
     }

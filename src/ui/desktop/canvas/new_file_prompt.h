@@ -4,8 +4,10 @@
 // a virtual folder is offered, in a toast, for adding there; and linking a
 // path into a virtual folder (new_file_prompt.cpp).
 //
-// It answers to the canvas: the Save-As monitor, the toasts, the fences and
-// the target watcher are the canvas's.
+// It answers to the canvas through the few objects it is given: the
+// Save-As monitor is the file changes', the toasts and the target watcher
+// the canvas's, the fences the coordinator's and the adding of an item to
+// a workspace the outside items'.
 
 #include <QString>
 #include <QtGlobal>
@@ -13,9 +15,14 @@
 #include <functional>
 #include <optional>
 
-class KestruneCanvas;
+class QWidget;
 
 namespace kestrune::ui::desktop {
+
+class CanvasFileChanges;
+class EditingCanvas;
+class FenceCoordinator;
+class OutsideItems;
 
 class NewFilePrompt
 {
@@ -24,7 +31,18 @@ public:
     // canvas's timed calls, which tests may take over.
     using RunLater = std::function<void(const char *what, int delay_ms, std::function<void()> call)>;
 
-    NewFilePrompt(KestruneCanvas &canvas, RunLater run_later) : m_canvas(canvas), m_run_later(std::move(run_later)) {}
+    // What the prompt works with; all of it outlives the prompt, and
+    // `window` (the canvas) is watched so a late toast action does nothing.
+    struct Wiring
+    {
+        QWidget &window;
+        EditingCanvas &canvas;
+        const FenceCoordinator &fences;
+        const CanvasFileChanges &changes;
+        OutsideItems &outside_items;
+    };
+
+    NewFilePrompt(Wiring wiring, RunLater run_later) : m_wiring(wiring), m_run_later(std::move(run_later)) {}
     NewFilePrompt(const NewFilePrompt &) = delete;
     NewFilePrompt &operator=(const NewFilePrompt &) = delete;
 
@@ -38,7 +56,7 @@ private:
     // Reloads every fence and open folder window that shows the folder.
     void _refresh_virtual_folder_views(qint64 virtual_folder_id);
 
-    KestruneCanvas &m_canvas;
+    Wiring m_wiring;
     RunLater m_run_later;
 };
 

@@ -3,7 +3,10 @@
 
 #include "ui/desktop/canvas/outside_items.h"
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/icon_grid.h"
+#include "ui/desktop/canvas/workspace_reload.h"
+#include "ui/desktop/changes/canvas_file_changes.h"
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
@@ -16,6 +19,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <exception>
@@ -67,13 +71,13 @@ namespace kestrune::ui::desktop {
 
 QString OutsideItems::workspace_label(qint64 workspace_id) const
 {
-    const std::optional<Workspace> workspace = m_canvas.engine()->get_workspace(workspace_id);
+    const std::optional<Workspace> workspace = m_wiring.canvas.engine()->get_workspace(workspace_id);
     return workspace ? workspace->name : QStringLiteral("Workspace %1").arg(workspace_id);
 }
 
 bool OutsideItems::shows_workspace(qint64 workspace_id) const
 {
-    return m_canvas.active_workspace().id && *m_canvas.active_workspace().id == workspace_id;
+    return m_wiring.canvas.active_workspace().id && *m_wiring.canvas.active_workspace().id == workspace_id;
 }
 
 bool OutsideItems::offer_unclaimed_match(const QString &candidate, const QList<RelinkMatch> &matches,
@@ -82,7 +86,7 @@ bool OutsideItems::offer_unclaimed_match(const QString &candidate, const QList<R
     for (const RelinkMatch &match : matches) {
         if (relinked.contains(match.missing_target))
             continue;
-        const bool done = m_canvas.changes()._offer_relink_match(candidate, match);
+        const bool done = m_wiring.changes._offer_relink_match(candidate, match);
         if (done)
             relinked.insert(match.missing_target);
         return done;
@@ -102,13 +106,13 @@ OutsideItems::add_external_item_to_workspace(qint64 workspace_id, const QString 
     // The offer comes before the duplicate test, so a path that is already
     // here can still take the place of a missing item.
     if (!skip_dna_check) {
-        const QPointer<KestruneCanvas> self(&m_canvas);
-        const bool relinked = m_canvas.changes()._maybe_offer_dna_relink(*canonical);
+        const QPointer<QWidget> self(&m_wiring.window);
+        const bool relinked = m_wiring.changes._maybe_offer_dna_relink(*canonical);
         if (!self || relinked)
             return std::nullopt;
     }
 
-    const QList<DesktopItem> items = m_canvas.engine()->get_desktop_items(workspace_id);
+    const QList<DesktopItem> items = m_wiring.canvas.engine()->get_desktop_items(workspace_id);
     for (const DesktopItem &item : items) {
         if (item.target_path.isEmpty() || is_web_link(item))
             continue;
@@ -117,7 +121,7 @@ OutsideItems::add_external_item_to_workspace(qint64 workspace_id, const QString 
             continue;
         qCInfo(lcCanvas).noquote()
             << QStringLiteral("Item '%1' already exists in workspace %2").arg(*canonical).arg(workspace_id);
-        m_canvas.show_toast(kAlreadyExists, QStringLiteral("'%1' is already on '%2'.")
+        m_wiring.canvas.show_toast(kAlreadyExists, QStringLiteral("'%1' is already on '%2'.")
                                                 .arg(final_component(*canonical), workspace_label(workspace_id)));
         return item;
     }
@@ -125,12 +129,12 @@ OutsideItems::add_external_item_to_workspace(qint64 workspace_id, const QString 
     Positions occupied;
     for (const DesktopItem &item : items)
         occupied.emplace(int(item.pos_x), int(item.pos_y));
-    const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied, workspace_id);
+    const auto [x, y] = m_wiring.grid.find_next_free_slot(occupied, workspace_id);
 
-    DesktopItem added = m_canvas.engine()->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
+    DesktopItem added = m_wiring.canvas.engine()->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
                                                             added_item_name(*canonical), *canonical, x, y);
     if (shows_workspace(workspace_id)) {
-        m_canvas.load_workspace_icons();
+        m_wiring.canvas.load_workspace_icons();
     } else {
         // Nothing reloads for a workspace that is not shown; the new target
         // is watched from the next hand-over all the same.
@@ -143,8 +147,8 @@ void OutsideItems::_schedule_watcher_sync(int delay_ms)
 {
     // Before the first start there is nothing to hand over: the start
     // itself synchronises.
-    QTimer *timer = m_canvas.changes()._watcher_sync_timer();
-    if (!m_canvas.changes()._watcher_started() || !timer)
+    QTimer *timer = m_wiring.changes._watcher_sync_timer();
+    if (!m_wiring.changes._watcher_started() || !timer)
         return;
     // Restarting a running single shot moves its time-out, so a burst of
     // requests ends in one hand-over after the last of them.
@@ -161,7 +165,7 @@ QList<core::DesktopItem> OutsideItems::add_external_items_to_workspace(qint64 wo
     // The workspace is read and its targets made canonical once per call,
     // not once per path. A stored target is known both as written and as
     // its canonical form, so another spelling of it is still found.
-    const QList<DesktopItem> items = m_canvas.engine()->get_desktop_items(workspace_id);
+    const QList<DesktopItem> items = m_wiring.canvas.engine()->get_desktop_items(workspace_id);
     QSet<QString> known_targets;
     Positions occupied;
     for (const DesktopItem &item : items) {
@@ -176,10 +180,10 @@ QList<core::DesktopItem> OutsideItems::add_external_items_to_workspace(qint64 wo
     // Read once for the whole batch: without a missing fingerprinted item
     // no path is offered.
     const QList<core::MissingTrackedItem> missing =
-        skip_dna_check ? QList<core::MissingTrackedItem>() : m_canvas.engine()->get_missing_items_with_dna();
+        skip_dna_check ? QList<core::MissingTrackedItem>() : m_wiring.canvas.engine()->get_missing_items_with_dna();
     QSet<QString> relinked;
 
-    const QPointer<KestruneCanvas> self(&m_canvas);
+    const QPointer<QWidget> self(&m_wiring.window);
     QStringList duplicates;
     QList<core::DesktopItemSpec> records;
     for (const QString &path : target_paths) {
@@ -201,7 +205,7 @@ QList<core::DesktopItem> OutsideItems::add_external_items_to_workspace(qint64 wo
                 continue;
         }
         // The set is read where it stands, not copied for every path.
-        const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied);
+        const auto [x, y] = m_wiring.grid.find_next_free_slot(occupied);
         occupied.emplace(x, y);
         known_targets.insert(key);
 
@@ -217,17 +221,17 @@ QList<core::DesktopItem> OutsideItems::add_external_items_to_workspace(qint64 wo
 
     QList<DesktopItem> added;
     if (!records.isEmpty())
-        added = m_canvas.engine()->add_desktop_items_batch(records, /*defer_metadata=*/true);
+        added = m_wiring.canvas.engine()->add_desktop_items_batch(records, /*defer_metadata=*/true);
 
     if (!added.isEmpty()) {
         // The new icons only, without rebuilding the others, and one
         // hand-over for the burst.
         if (shows_workspace(workspace_id))
-            m_canvas.reload().show_added_items(added);
+            m_wiring.reload.show_added_items(added);
         _schedule_watcher_sync();
     } else if (!duplicates.isEmpty()) {
         const QString workspace = workspace_label(workspace_id);
-        m_canvas.show_toast(kAlreadyExists,
+        m_wiring.canvas.show_toast(kAlreadyExists,
                             duplicates.size() == 1
                                 ? QStringLiteral("'%1' is already on '%2'.").arg(duplicates.constFirst(), workspace)
                                 : QStringLiteral("%1 items are already on '%2'.").arg(duplicates.size()).arg(workspace));

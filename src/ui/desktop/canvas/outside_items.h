@@ -7,9 +7,10 @@
 // (outside_items_import.cpp); and the coalesced hand-over of new targets to
 // target sync.
 //
-// It answers to the canvas it adds to: the icons, the relink offers and the
-// toasts are the canvas's, and an add may run a nested loop in which the
-// canvas goes away, which the canvas's own liveness tells.
+// It answers to the canvas it adds to through the few objects it is given:
+// the icons and the toasts are the canvas's, the relink offers the file
+// changes', the free places the grid's; an add may run a nested loop in
+// which the canvas goes away, which the canvas window's own liveness tells.
 
 #include "base/models.h"
 #include "ui/desktop/canvas/icon_places.h"
@@ -21,12 +22,17 @@
 
 #include <optional>
 
-class KestruneCanvas;
+class QWidget;
 
 namespace kestrune::ui::desktop {
 
+class CanvasFileChanges;
 class DraggableDesktopIcon;
+class EditingCanvas;
+class IconGrid;
 struct RelinkMatch;
+class WorkspaceReload;
+class WorkspaceSorter;
 
 class OutsideItems
 {
@@ -37,7 +43,19 @@ public:
     using Workspace = core::Workspace;
     using Positions = IconPositions;
 
-    explicit OutsideItems(KestruneCanvas &canvas) : m_canvas(canvas) {}
+    // What the adds work with; all of it outlives this. `window` is the
+    // canvas, watched across nested loops and the parent of its prompts.
+    struct Wiring
+    {
+        QWidget &window;
+        EditingCanvas &canvas;
+        const IconGrid &grid;
+        CanvasFileChanges &changes;
+        WorkspaceReload &reload;
+        const WorkspaceSorter &sorter;
+    };
+
+    explicit OutsideItems(Wiring wiring) : m_wiring(wiring) {}
     OutsideItems(const OutsideItems &) = delete;
     OutsideItems &operator=(const OutsideItems &) = delete;
 
@@ -85,7 +103,7 @@ private:
     // under automatic sorting, which may move every icon).
     void show_sent_item(const DesktopItem &item);
 
-    KestruneCanvas &m_canvas;
+    Wiring m_wiring;
 };
 
 } // namespace kestrune::ui::desktop

@@ -2,7 +2,8 @@
 
 #include "ui/desktop/canvas/outside_items.h"
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/icon_grid.h"
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
@@ -67,7 +68,7 @@ bool OutsideItems::copy_file_record_to_workspace(const FileRecord &file_record, 
                               : core::is_network_path(target) ? QStringLiteral("FILE")
                                                                : platform::paths::classify_path(target);
 
-    const QList<DesktopItem> items = m_canvas.engine()->get_desktop_items(target_workspace_id);
+    const QList<DesktopItem> items = m_wiring.canvas.engine()->get_desktop_items(target_workspace_id);
     const std::optional<QString> canonical = web ? std::nullopt : core::canonical_path_or_none(target);
     for (const DesktopItem &item : items) {
         const QString stored = textnum::strip(item.target_path);
@@ -87,10 +88,10 @@ bool OutsideItems::copy_file_record_to_workspace(const FileRecord &file_record, 
     Positions occupied;
     for (const DesktopItem &item : items)
         occupied.emplace(int(item.pos_x), int(item.pos_y));
-    const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied, target_workspace_id);
-    m_canvas.engine()->add_desktop_item(target_workspace_id, item_type, name, target, x, y);
+    const auto [x, y] = m_wiring.grid.find_next_free_slot(occupied, target_workspace_id);
+    m_wiring.canvas.engine()->add_desktop_item(target_workspace_id, item_type, name, target, x, y);
     if (shows_workspace(target_workspace_id))
-        m_canvas.load_workspace_icons();
+        m_wiring.canvas.load_workspace_icons();
     return true;
 }
 
@@ -111,7 +112,7 @@ int OutsideItems::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &i
     // What the workspace holds already: its places, and its targets both as
     // written and as their canonical form, so another spelling of a path is
     // still found.
-    const QList<DesktopItem> existing = m_canvas.engine()->get_desktop_items(target_workspace_id);
+    const QList<DesktopItem> existing = m_wiring.canvas.engine()->get_desktop_items(target_workspace_id);
     Positions occupied;
     QSet<QString> known_targets;
     for (const DesktopItem &item : existing) {
@@ -143,18 +144,18 @@ int OutsideItems::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &i
                 ui::desktop::parse_item_id(QString(target).remove(core::VIRTUAL_PREFIX));
             if (!source_id)
                 continue;
-            const std::optional<VirtualFolder> source = m_canvas.engine()->get_virtual_folder(*source_id);
+            const std::optional<VirtualFolder> source = m_wiring.canvas.engine()->get_virtual_folder(*source_id);
             const VirtualFolder folder =
-                m_canvas.engine()->create_virtual_folder(target_workspace_id, source ? source->name : item.name);
+                m_wiring.canvas.engine()->create_virtual_folder(target_workspace_id, source ? source->name : item.name);
             if (!folder.id)
                 continue;
-            for (const FileRecord &entry : m_canvas.engine()->get_files_in_virtual_folder(*source_id)) {
+            for (const FileRecord &entry : m_wiring.canvas.engine()->get_files_in_virtual_folder(*source_id)) {
                 if (entry.id)
-                    m_canvas.engine()->add_file_to_virtual_folder(*folder.id, *entry.id);
+                    m_wiring.canvas.engine()->add_file_to_virtual_folder(*folder.id, *entry.id);
             }
-            const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied, target_workspace_id);
+            const auto [x, y] = m_wiring.grid.find_next_free_slot(occupied, target_workspace_id);
             occupied.emplace(x, y);
-            m_canvas.engine()->add_desktop_item(target_workspace_id, QStringLiteral("VIRTUAL_FOLDER"), folder.name,
+            m_wiring.canvas.engine()->add_desktop_item(target_workspace_id, QStringLiteral("VIRTUAL_FOLDER"), folder.name,
                                                 core::VIRTUAL_PREFIX + QString::number(*folder.id), x, y);
             copied_names << folder.name;
             continue;
@@ -171,9 +172,9 @@ int OutsideItems::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &i
             ++skipped;
             continue;
         }
-        const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied, target_workspace_id);
+        const auto [x, y] = m_wiring.grid.find_next_free_slot(occupied, target_workspace_id);
         occupied.emplace(x, y);
-        m_canvas.engine()->add_desktop_item(target_workspace_id, item.item_type, item.name, target, x, y,
+        m_wiring.canvas.engine()->add_desktop_item(target_workspace_id, item.item_type, item.name, target, x, y,
                                             item.icon_path);
         known_targets.insert(key);
         known_targets.insert(resolved_key);
@@ -182,13 +183,13 @@ int OutsideItems::copy_icons_to_workspace(const QList<DraggableDesktopIcon *> &i
 
     if (!copied_names.isEmpty()) {
         if (shows_workspace(target_workspace_id))
-            m_canvas.load_workspace_icons();
-        m_canvas.show_toast(QStringLiteral("Copied to Workspace"),
+            m_wiring.canvas.load_workspace_icons();
+        m_wiring.canvas.show_toast(QStringLiteral("Copied to Workspace"),
                             copied_names.size() == 1
                                 ? QStringLiteral("Copied '%1' to '%2'.").arg(copied_names.constFirst(), ws_name)
                                 : QStringLiteral("Copied %1 items to '%2'.").arg(copied_names.size()).arg(ws_name));
     } else if (skipped > 0) {
-        m_canvas.show_toast(QStringLiteral("Already Exists"),
+        m_wiring.canvas.show_toast(QStringLiteral("Already Exists"),
                             QStringLiteral("Item(s) already exist on '%1'.").arg(ws_name));
     }
     return int(copied_names.size());

@@ -5,12 +5,15 @@
 
 #include "ui/desktop/canvas/outside_items.h"
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/icon_grid.h"
 
 #include "core/engine.h"
 #include "core/native_desktop_import.h"
 #include "platform/windows.h"
 #include "ui/prompts.h"
+
+#include <QWidget>
 
 using namespace kestrune;
 
@@ -18,15 +21,15 @@ namespace kestrune::ui::desktop {
 
 void OutsideItems::import_native_desktop_icons()
 {
-    if (!m_canvas.active_workspace().id) {
+    if (!m_wiring.canvas.active_workspace().id) {
         qCWarning(lcCanvas) << "Native desktop import: no active workspace";
         return;
     }
-    const qint64 workspace_id = *m_canvas.active_workspace().id;
-    platform::WindowsIntegration *win = m_canvas.win();
-    core::NativeDesktopScanner scanner(m_canvas.engine()->get_desktop_items(workspace_id),
+    const qint64 workspace_id = *m_wiring.canvas.active_workspace().id;
+    platform::WindowsIntegration *win = m_wiring.canvas.win();
+    core::NativeDesktopScanner scanner(m_wiring.canvas.engine()->get_desktop_items(workspace_id),
                                        [win](const QString &path) { return win->resolve_shortcut(path); });
-    Positions occupied = m_canvas.grid().get_occupied_positions(workspace_id);
+    Positions occupied = m_wiring.grid.get_occupied_positions(workspace_id);
     int count = 0;
 
     for (const QString &folder : core::native_desktop_folders()) {
@@ -34,24 +37,24 @@ void OutsideItems::import_native_desktop_icons()
         // before is imported and the next folder is still read.
         const core::NativeDesktopScanner::FolderScan scan = scanner.scan_folder(folder);
         for (const core::NativeDesktopEntry &entry : scan.entries) {
-            const auto slot = m_canvas.grid().find_next_free_slot(occupied);
+            const auto slot = m_wiring.grid.find_next_free_slot(occupied);
             occupied.insert(slot);
             // One write per item, so its file identity is captured now; a
             // failing store ends the whole import here.
-            m_canvas.engine()->add_desktop_item(workspace_id, entry.item_type, entry.name, entry.target, slot.first,
+            m_wiring.canvas.engine()->add_desktop_item(workspace_id, entry.item_type, entry.name, entry.target, slot.first,
                                                 slot.second);
             ++count;
         }
     }
 
-    m_canvas.load_workspace_icons();
+    m_wiring.canvas.load_workspace_icons();
 
     const QString text = QStringLiteral("Successfully imported %1 native desktop icons into '%2'.\n\n"
                                         "All physical files and shortcuts remain safely in their original locations.")
                              .arg(count)
-                             .arg(m_canvas.active_workspace().name);
+                             .arg(m_wiring.canvas.active_workspace().name);
     // The workspace name is the user's own text: shown as written.
-    ui::prompts().information(&m_canvas, QStringLiteral("Native Desktop Import"), ui::plain_prompt_text(text));
+    ui::prompts().information(&m_wiring.window, QStringLiteral("Native Desktop Import"), ui::plain_prompt_text(text));
 }
 
 } // namespace kestrune::ui::desktop

@@ -6,7 +6,11 @@
 
 #include "ui/desktop/canvas/outside_items.h"
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/icon_grid.h"
+#include "ui/desktop/canvas/workspace_reload.h"
+#include "ui/desktop/canvas/workspace_sorter.h"
+#include "ui/desktop/changes/canvas_file_changes.h"
 
 #include "core/canonical_path.h"
 #include "core/engine.h"
@@ -18,6 +22,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 using namespace kestrune;
 
@@ -56,32 +61,32 @@ OutsideItems::SentItem OutsideItems::add_sent_item(qint64 workspace_id, const QS
     if (!canonical || !QFileInfo::exists(*canonical))
         return {};
     // As for any outside path: a missing item may take it over instead.
-    const QPointer<KestruneCanvas> self(&m_canvas);
-    const bool relinked = m_canvas.changes()._maybe_offer_dna_relink(*canonical);
+    const QPointer<QWidget> self(&m_wiring.window);
+    const bool relinked = m_wiring.changes._maybe_offer_dna_relink(*canonical);
     if (!self || relinked)
         return {};
 
     // Only what the tests need of every item: a large workspace is not read
     // whole for one send.
-    const QList<core::DesktopItemPlace> places = m_canvas.engine()->get_desktop_item_places(workspace_id);
+    const QList<core::DesktopItemPlace> places = m_wiring.canvas.engine()->get_desktop_item_places(workspace_id);
     if (const std::optional<qint64> there = holding(places, *canonical)) {
         qCInfo(lcCanvas).noquote()
             << QStringLiteral("Item '%1' already exists in workspace %2").arg(*canonical).arg(workspace_id);
-        m_canvas.show_toast(QStringLiteral("Already Exists"),
+        m_wiring.canvas.show_toast(QStringLiteral("Already Exists"),
                             QStringLiteral("'%1' is already on '%2'.")
                                 .arg(sent_item_name(*canonical), workspace_label(workspace_id)));
-        return {m_canvas.engine()->get_desktop_item_by_id(*there), false};
+        return {m_wiring.canvas.engine()->get_desktop_item_by_id(*there), false};
     }
     Positions occupied;
     for (const core::DesktopItemPlace &place : places)
         occupied.emplace(int(place.pos_x), int(place.pos_y));
-    const auto [x, y] = m_canvas.grid().find_next_free_slot(occupied);
+    const auto [x, y] = m_wiring.grid.find_next_free_slot(occupied);
     const DesktopItem added =
-        m_canvas.engine()->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
+        m_wiring.canvas.engine()->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
                                             sent_item_name(*canonical), *canonical, x, y);
 
     if (shows_workspace(workspace_id)) {
-        QTimer::singleShot(0, &m_canvas, core::guard_entry(lcCanvas(), "showing a sent item", [this, added] {
+        QTimer::singleShot(0, &m_wiring.window, core::guard_entry(lcCanvas(), "showing a sent item", [this, added] {
                                show_sent_item(added);
                            }));
     }
@@ -97,17 +102,17 @@ void OutsideItems::show_sent_item(const DesktopItem &item)
     // it, since the item was stored.
     if (!item.id || !shows_workspace(item.workspace_id))
         return;
-    for (const DraggableDesktopIcon *icon : std::as_const(m_canvas._icon_widgets())) {
+    for (const DraggableDesktopIcon *icon : std::as_const(m_wiring.canvas._icon_widgets())) {
         if (icon->item().id == item.id)
             return;
     }
-    if (m_canvas.sorter().is_workspace_auto_sort_enabled(item.workspace_id)) {
-        m_canvas.load_workspace_icons(false);
+    if (m_wiring.sorter.is_workspace_auto_sort_enabled(item.workspace_id)) {
+        m_wiring.canvas.load_workspace_icons(false);
         return;
     }
     // Stored on a free slot, so it covers no icon; a sent path is never a
     // folder reference, so it is an icon and not a fence.
-    m_canvas.reload()._create_icon_widget(item);
+    m_wiring.reload._create_icon_widget(item);
 }
 
 } // namespace kestrune::ui::desktop

@@ -2,7 +2,7 @@
 
 #include "core/engine.h"
 #include "base/netpath.h"
-#include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_services.h"
 #include "ui/desktop/icon/icon_records.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ namespace {
 IconActions *canvas_above(QWidget *widget)
 {
     for (QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
-        if (auto *host = dynamic_cast<IconActions *>(up))
+        if (IconActions *host = icon_services_of(up))
             return host;
     }
     return nullptr;
@@ -28,22 +28,22 @@ IconActions *top_level_canvas(const core::VirtualEngine *engine)
 {
     QList<QWidget *> candidates;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (dynamic_cast<IconActions *>(widget))
+        if (icon_services_of(widget))
             candidates << widget;
     }
     if (candidates.isEmpty())
         return nullptr;
     if (engine && engine->db()) {
         for (QWidget *widget : std::as_const(candidates)) {
-            if (dynamic_cast<IconActions *>(widget)->icon_records().keeps_items_in(engine->db().get()))
-                return dynamic_cast<IconActions *>(widget);
+            if (icon_services_of(widget)->icon_records().keeps_items_in(engine->db().get()))
+                return icon_services_of(widget);
         }
     }
     for (QWidget *widget : std::as_const(candidates)) {
         if (widget->isVisible())
-            return dynamic_cast<IconActions *>(widget);
+            return icon_services_of(widget);
     }
-    return dynamic_cast<IconActions *>(candidates.constLast());
+    return icon_services_of(candidates.constLast());
 }
 
 } // namespace

@@ -10,9 +10,7 @@
 #include "ui/common.h"
 #include "ui/desktop/icon/desktop_icon_accessible.h"
 #include "ui/desktop/icon/desktop_icon_caption.h"
-#include "ui/desktop/icon/icon_actions.h"
-#include "ui/desktop/icon/icon_drops.h"
-#include "ui/desktop/icon/icon_selection.h"
+#include "ui/desktop/icon/icon_services.h"
 #include "core/item_schemes.h"
 
 #include <QEvent>
@@ -121,17 +119,17 @@ DraggableDesktopIcon::~DraggableDesktopIcon() = default;
 
 IconSelection *DraggableDesktopIcon::selection() const
 {
-    return dynamic_cast<IconSelection *>(parentWidget());
+    return icon_services_of(parentWidget());
 }
 
 IconDrops *DraggableDesktopIcon::drops() const
 {
-    return dynamic_cast<IconDrops *>(parentWidget());
+    return icon_services_of(parentWidget());
 }
 
 IconActions *DraggableDesktopIcon::actions() const
 {
-    return dynamic_cast<IconActions *>(parentWidget());
+    return icon_services_of(parentWidget());
 }
 
 void DraggableDesktopIcon::set_item(const core::DesktopItem &item, std::optional<int> missing_child_count)

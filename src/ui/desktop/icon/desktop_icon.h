@@ -17,8 +17,8 @@
 // keys), desktop_icon_launch.cpp, desktop_icon_menu.cpp and
 // desktop_icon_rename.cpp.
 //
-// The icon reaches the canvas only through its parent widget (selection(),
-// drops(), actions()). A
+// The icon reaches the canvas only through the services its parent widget
+// provides (selection(), drops(), actions(); icon_services.h). A
 // reload of the canvas may run inside one of the icon's own nested loops (a
 // menu, a message box, an input box): an icon that is handling an event is
 // never changed or handed to another item by a reload; it loses its parent

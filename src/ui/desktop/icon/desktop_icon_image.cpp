@@ -9,8 +9,8 @@
 #include "core/web_favicon_worker.h"
 #include "core/web_icons.h"
 #include "platform/windows.h"
-#include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/icon_actions.h"
+#include "ui/desktop/icon/icon_pixmap_cache.h"
 #include "ui/web_tiles.h"
 
 #include <QAbstractFileIconProvider>

@@ -5,10 +5,11 @@
 // uninstalled-program dialog, deleting the folder it stands for, the undo
 // entry of a rename, the workspace shown, the shared image cache and the
 // stored facts of its item (IconRecords). The icon keeps no pointer to the
-// canvas: the canvas is its parent widget, and the icon finds this there
-// (DraggableDesktopIcon::actions()). An icon whose parent does not offer it
-// (no parent, a detached icon during a reload, a plain widget in a test)
-// skips every step that needs the canvas and goes on with the rest.
+// canvas: the canvas is its parent widget, and the icon finds this among the
+// services it provides (DraggableDesktopIcon::actions(), icon_services.h).
+// An icon whose parent does not offer it (no parent, a detached icon during
+// a reload, a plain widget in a test) skips every step that needs the
+// canvas and goes on with the rest.
 
 #include "base/models.h"
 #include "ui/desktop/icon/relink_options.h"

@@ -3,8 +3,8 @@
 // What a dragged icon asks of the canvas: the fence or dock button under
 // it lit as the drop target, and what a drop does (a copy to another
 // workspace, a move into a virtual folder, a place on free ground that is
-// stored and can be undone). The canvas implements it; an icon finds it
-// through its parent widget (DraggableDesktopIcon::drops()).
+// stored and can be undone). The canvas's icon services implement it; an
+// icon finds them through its parent widget (DraggableDesktopIcon::drops()).
 
 #include <QList>
 #include <QPoint>

@@ -17,6 +17,13 @@
 
 namespace kestrune::ui::desktop {
 
+// Whether the pixmap's device-independent size, each side rounded half to
+// even, differs from `size`.
+bool _needs_fit(const QPixmap &pm, int size);
+// The pixmap scaled smoothly, keeping its aspect, to fit `size` times its
+// device pixel ratio (at least 1), with that ratio.
+QPixmap _fit_icon(const QPixmap &pm, int size);
+
 // What an icon's image depends on: the item type, the target, the name of a
 // virtual folder (its image follows its name; empty for other types) and
 // whether the target was missing (a missing target is drawn dimmed).

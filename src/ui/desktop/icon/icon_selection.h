@@ -2,8 +2,8 @@
 
 // What an icon asks of the canvas about the icons as a group: which are
 // selected, narrowing or widening the selection, removing it, and putting
-// the layers back in order after the icon raised itself. The canvas
-// implements it; an icon finds it through its parent widget
+// the layers back in order after the icon raised itself. The canvas's icon
+// services implement it; an icon finds them through its parent widget
 // (DraggableDesktopIcon::selection()).
 
 #include <QList>

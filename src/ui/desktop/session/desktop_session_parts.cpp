@@ -46,15 +46,15 @@ void DesktopSession::build_window_parts(::KestruneCanvas &canvas)
             .fit_to_screen = [c] { c->m_window_fit->fit_to_screen(); },
             .hide_popups =
                 [c] {
-                    if (c->m_toast->isVisible())
-                        c->m_toast->hide();
+                    if (c->m_toasts.widget()->isVisible())
+                        c->m_toasts.widget()->hide();
                     c->m_changes.hide_history_popover();
                 },
             .clear_selection =
                 [c] {
                     if (c->get_selected_icons().isEmpty())
                         return false;
-                    c->deselect_all_icons();
+                    c->m_icon_layer.deselect_all(nullptr);
                     return true;
                 },
             .visibility_changed = [c](bool visible) { Q_EMIT c->desktop_visibility_changed(visible); },

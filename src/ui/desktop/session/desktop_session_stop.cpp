@@ -51,8 +51,8 @@ void DesktopSession::stop(::KestruneCanvas &canvas)
             core::guarded(lcCanvas(), "stop: fence", [fence] { fence->cleanup_signals(); });
     });
     run_session_stop_step(fault, "stop: toast", [c] {
-        if (c->m_toast)
-            c->m_toast->hide();
+        if (KestruneToast *toast = c->m_toasts.widget())
+            toast->hide();
     });
     run_session_stop_step(fault, "stop: history popover", [c] {
         if (c->m_changes.m_history_popover)
