@@ -18,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -236,6 +237,10 @@ void VirtualFolderWindow::build_views()
     m_grid_layout->setSpacing(14);
     m_grid_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_icons_scroll->setWidget(m_grid_container);
+    // Cards follow the rows in view as the view scrolls or changes size.
+    connect(m_icons_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            core::guard_entry(lcFolderWindow(), "icon view scroll", [this] { show_cards_in_view(); }));
+    m_icons_scroll->viewport()->installEventFilter(this);
     m_view_stack->addWidget(m_icons_scroll);
 
     m_list_table = new QTableWidget(m_view_stack);

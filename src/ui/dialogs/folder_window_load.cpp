@@ -5,14 +5,11 @@
 
 #include "base/entry_guard.h"
 #include "core/engine.h"
-#include "core/platform_wording.h"
 #include "core/web_icons.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/web_tiles.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QTableWidget>
 
@@ -22,13 +19,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFolderLoad, "kestrune.ui.dialogs.folder_window")
 
-constexpr int kGridColumns = 5;
 constexpr int kRowIconSize = 24;
-
-const QString kEmptyFolderText = QStringLiteral(
-    "This virtual folder is empty.\n\n"
-    "\u2022 Use File(s), Folder, App / Shortcut, or Website above to add items\n"
-    "\u2022 Or drag and drop files, apps, folders, or website URLs here from Finder or your browser");
 
 bool is_folder_or_web(const core::FileRecord &record)
 {
@@ -64,7 +55,7 @@ void VirtualFolderWindow::load_folder_items()
         return;
     take_down_cards();
     m_cached_files = std::move(records);
-    m_cards_all_selected = false;
+    m_entry_selected.assign(std::size_t(m_cached_files.size()), false);
     // Cards cost a widget tree each: made only for the page that shows them.
     if (m_current_view_mode == QLatin1String("ICONS"))
         build_cards();
@@ -76,67 +67,6 @@ void VirtualFolderWindow::load_folder_items()
     fill_table(m_list_table, false, cells);
     fill_table(m_details_table, true, cells);
     _update_selection_ui();
-}
-
-void VirtualFolderWindow::take_down_cards()
-{
-    m_cards.clear();
-    m_selected_cards.clear();
-    while (QLayoutItem *item = m_grid_layout->takeAt(0)) {
-        // A card's own menu may still be running: deleted once its loop ends.
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
-void VirtualFolderWindow::build_cards()
-{
-    m_cards_stale = false;
-    for (qsizetype idx = 0; idx < m_cached_files.size(); ++idx) {
-        const core::FileRecord &record = m_cached_files.at(idx);
-        auto *card = new VirtualFolderItemCard(record.original_path, record.filename, record.id.value_or(0), m_win.get(),
-                                               m_grid_container);
-        connect_card(card, record);
-        m_cards.append(card);
-        m_grid_layout->addWidget(card, int(idx / kGridColumns), int(idx % kGridColumns));
-    }
-    if (m_cards_all_selected) {
-        for (VirtualFolderItemCard *card : std::as_const(m_cards))
-            card->set_selected(true);
-        m_selected_cards = QSet<VirtualFolderItemCard *>(m_cards.cbegin(), m_cards.cend());
-    }
-    if (m_cached_files.isEmpty()) {
-        auto *empty_lbl = new QLabel(m_grid_container);
-        empty_lbl->setObjectName(QStringLiteral("emptyFolderLabel"));
-        empty_lbl->setTextFormat(Qt::PlainText);
-        empty_lbl->setText(core::platform_wording(kEmptyFolderText));
-        empty_lbl->setStyleSheet(QStringLiteral("color: #64748B; font-style: italic; font-size: 13px; padding: 24px;"));
-        m_grid_layout->addWidget(empty_lbl, 0, 0);
-    }
-}
-
-void VirtualFolderWindow::connect_card(VirtualFolderItemCard *card, const core::FileRecord &record)
-{
-    // Direct connections: the click's event lives only while it is sent.
-    connect(card, &VirtualFolderItemCard::clicked, this,
-            core::guard_entry(lcFolderLoad(), "card click", [this](VirtualFolderItemCard *clicked, QMouseEvent *event) {
-                _on_card_clicked(clicked, event);
-            }));
-    connect(card, &VirtualFolderItemCard::double_clicked, this,
-            core::guard_entry(lcFolderLoad(), "card open", [this](const QString &target) { _launch_item(target); }));
-    connect(card, &VirtualFolderItemCard::rename_requested, this,
-            core::guard_entry(lcFolderLoad(), "card rename", [this](qint64 id, const QString &name) {
-                _rename_item(id, name);
-            }));
-    const bool is_folder_hint = record.extension == QLatin1String("folder");
-    connect(card, &VirtualFolderItemCard::relink_requested, this,
-            core::guard_entry(lcFolderLoad(), "card relink", [this, is_folder_hint](const QString &target) {
-                _prompt_relink(target, is_folder_hint);
-            }));
-    const qint64 id = record.id.value_or(0);
-    connect(card, &VirtualFolderItemCard::remove_requested, this,
-            core::guard_entry(lcFolderLoad(), "card remove", [this, id] { _remove_item(id); }));
 }
 
 // What both tables show of one entry, asked of the system once per load.
