@@ -9,6 +9,7 @@
 #include "ui/common.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/icons.h"
+#include "ui/smooth_corners.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -106,14 +107,22 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
     connect(this, &QDialog::finished, this, [this] { _cleanup_signals(); });
     _init_ui();
     _setup_shortcuts();
-    load_folder_items();
+    // Themed, and its rounded widgets prepared, before the entries are in:
+    // a new sheet over filled tables has them measure every row again, and
+    // the show would otherwise do it once more.
     apply_window_theme(this);
+    smooth_corners(this);
+    load_folder_items();
     center_window_safely(this, parent, kMinTopMargin);
 }
 
 VirtualFolderWindow::~VirtualFolderWindow()
 {
     _cleanup_signals();
+    // The Name cells look their icons up through the platform object, which
+    // goes before the tables do.
+    m_list_table->setRowCount(0);
+    m_details_table->setRowCount(0);
 }
 
 void VirtualFolderWindow::_cleanup_signals()

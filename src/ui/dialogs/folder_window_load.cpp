@@ -11,7 +11,13 @@
 #include "ui/web_tiles.h"
 
 #include <QLoggingCategory>
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QSignalBlocker>
 #include <QTableWidget>
+
+#include <functional>
+#include <optional>
 
 namespace kestrune::ui::dialogs {
 
@@ -27,6 +33,40 @@ bool is_folder_or_web(const core::FileRecord &record)
                                    QStringLiteral("app")};
     return _is_web_url(record.original_path) || kinds.contains(record.extension.toLower());
 }
+
+// A Name cell whose target's icon is asked of the platform object when the
+// cell is first shown or read, not when it is filled: of thousands of rows
+// only those that come on screen ask. An icon set on the cell later (a
+// favicon) takes its place.
+class EntryNameItem : public QTableWidgetItem
+{
+public:
+    EntryNameItem(const QString &name, std::function<QIcon()> icon_lookup)
+        : QTableWidgetItem(name)
+        , m_icon_lookup(std::move(icon_lookup))
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::DecorationRole || !m_icon_lookup)
+            return QTableWidgetItem::data(role);
+        if (!m_icon)
+            m_icon = m_icon_lookup();
+        return *m_icon;
+    }
+
+    void setData(int role, const QVariant &value) override
+    {
+        if (role == Qt::DecorationRole)
+            m_icon_lookup = nullptr;
+        QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    std::function<QIcon()> m_icon_lookup;
+    mutable std::optional<QIcon> m_icon;
+};
 
 } // namespace
 
@@ -70,9 +110,11 @@ void VirtualFolderWindow::load_folder_items()
 }
 
 // What both tables show of one entry, asked of the system once per load.
+// A web link's icon is known at once; any other target's is looked up by
+// its Name cell when shown.
 struct EntryCells
 {
-    QIcon icon;
+    std::optional<QIcon> web_icon;
     QString type_text;
     bool missing = false;
     bool folder_or_web = false;
@@ -82,11 +124,21 @@ QList<EntryCells> VirtualFolderWindow::entry_cells() const
 {
     QList<EntryCells> cells;
     cells.reserve(m_cached_files.size());
+    // One favicon look-up, and one fetch, per site and load: every address
+    // of a site shares its icon.
+    QHash<QString, QIcon> site_icons;
     for (const core::FileRecord &record : m_cached_files) {
         EntryCells cell;
         cell.folder_or_web = is_folder_or_web(record);
-        cell.icon = _get_item_icon(m_win.get(), record.original_path, kRowIconSize);
-        cell.missing = !_is_web_url(record.original_path) && _is_entry_missing(record.original_path);
+        const bool web = _is_web_url(record.original_path);
+        if (web) {
+            const QString site = core::favicon_domain(record.original_path);
+            auto found = site_icons.constFind(site);
+            if (found == site_icons.constEnd())
+                found = site_icons.insert(site, _get_item_icon(m_win.get(), record.original_path, kRowIconSize));
+            cell.web_icon = *found;
+        }
+        cell.missing = !web && _is_entry_missing(record.original_path);
         cell.type_text = cell.missing ? QStringLiteral("\u26A0 Missing")
                                       : format_file_type(record.extension, record.original_path);
         cells.append(std::move(cell));
@@ -98,13 +150,25 @@ void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, 
 {
     table->setSortingEnabled(false);
     table->clearSelection();
-    table->setRowCount(int(m_cached_files.size()));
+    const int rows = int(m_cached_files.size());
+    table->setRowCount(rows);
     const QColor missing_colour(QStringLiteral("#FBBF24"));
     const QColor path_colour(QStringLiteral("#94A3B8"));
-    for (int row = 0; row < m_cached_files.size(); ++row) {
+    // One notice for the whole fill, not one per cell: the views take the
+    // new rows in once.
+    QAbstractItemModel *model = table->model();
+    QSignalBlocker quiet(model);
+    for (int row = 0; row < rows; ++row) {
         const core::FileRecord &record = m_cached_files.at(row);
         const EntryCells &cell = cells.at(row);
-        auto *name_item = new QTableWidgetItem(cell.icon, record.filename);
+        QTableWidgetItem *name_item = nullptr;
+        if (cell.web_icon) {
+            name_item = new QTableWidgetItem(*cell.web_icon, record.filename);
+        } else {
+            name_item = new EntryNameItem(record.filename, [win = m_win.get(), target = record.original_path] {
+                return _get_item_icon(win, target, kRowIconSize);
+            });
+        }
         name_item->setData(Qt::UserRole, entry_row_data(record.id.value_or(0), record.original_path));
         auto *type_item = new QTableWidgetItem(cell.type_text);
         if (cell.missing)
@@ -121,6 +185,9 @@ void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, 
         path_item->setForeground(path_colour);
         table->setItem(row, 4, path_item);
     }
+    quiet.unblock();
+    if (rows > 0)
+        Q_EMIT model->dataChanged(model->index(0, 0), model->index(rows - 1, table->columnCount() - 1));
     table->setSortingEnabled(true);
 }
 
