@@ -107,11 +107,13 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
     connect(this, &QDialog::finished, this, [this] { _cleanup_signals(); });
     _init_ui();
     _setup_shortcuts();
-    // Themed, and its rounded widgets prepared, before the entries are in:
-    // a new sheet over filled tables has them measure every row again, and
-    // the show would otherwise do it once more.
+    // Themed, its rounded widgets prepared and polished, before the entries
+    // are in: a new sheet over filled tables has them measure every row
+    // again, and the show would otherwise do it once more. Polished now, a
+    // widget given a new sheet before the show is prepared again for it.
     apply_window_theme(this);
     smooth_corners(this);
+    ensurePolished();
     load_folder_items();
     center_window_safely(this, parent, kMinTopMargin);
 }

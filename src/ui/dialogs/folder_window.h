@@ -272,6 +272,9 @@ private:
     // rows that have no cards.
     std::vector<VirtualFolderItemCard *> m_card_of;
     std::vector<bool> m_entry_selected;
+    // Cards whose rows left the view, hidden, for the rows that come into
+    // it: a scroll shows other entries in them instead of making widgets.
+    std::vector<VirtualFolderItemCard *> m_spare_cards;
     // The grid rows whose cards are built, first to last (none when last
     // is below first).
     int m_built_first = 0;

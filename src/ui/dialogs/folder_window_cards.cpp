@@ -18,6 +18,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrune::ui::dialogs {
 
@@ -29,6 +30,8 @@ constexpr int kCardColumns = 5;
 // Rows made beyond those in view, above and below, so a scroll by a row
 // shows cards that are already there.
 constexpr int kSpareCardRows = 1;
+// Cards kept for reuse at most: more than a view's worth is never needed.
+constexpr std::size_t kMostSpareCards = 64;
 
 const QString kEmptyFolderText = QStringLiteral(
     "This virtual folder is empty.\n\n"
@@ -44,6 +47,8 @@ void VirtualFolderWindow::take_down_cards()
     m_card_of.clear();
     m_built_first = 0;
     m_built_last = -1;
+    for (VirtualFolderItemCard *spare : std::exchange(m_spare_cards, {}))
+        spare->deleteLater();
     while (QLayoutItem *item = m_grid_layout->takeAt(0)) {
         // A card's own menu may still be running: deleted once its loop ends.
         if (QWidget *widget = item->widget())
@@ -126,13 +131,21 @@ void VirtualFolderWindow::build_card_row(int row)
     const qsizetype end = std::min<qsizetype>(m_cached_files.size(), qsizetype(row + 1) * kCardColumns);
     for (qsizetype idx = qsizetype(row) * kCardColumns; idx < end; ++idx) {
         const core::FileRecord &record = m_cached_files.at(idx);
-        auto *card = new VirtualFolderItemCard(record.original_path, record.filename, record.id.value_or(0), m_win.get(),
-                                               m_grid_container);
-        connect_card(card, record);
-        if (m_entry_selected.at(std::size_t(idx))) {
-            card->set_selected(true);
-            m_selected_cards.insert(card);
+        VirtualFolderItemCard *card = nullptr;
+        if (!m_spare_cards.empty()) {
+            card = m_spare_cards.back();
+            m_spare_cards.pop_back();
+            card->setAttribute(Qt::WA_UnderMouse, false);
+            card->show_entry(record.original_path, record.filename, record.id.value_or(0));
+        } else {
+            card = new VirtualFolderItemCard(record.original_path, record.filename, record.id.value_or(0),
+                                             m_win.get(), m_grid_container);
         }
+        connect_card(card, record);
+        const bool selected = m_entry_selected.at(std::size_t(idx));
+        card->set_selected(selected);
+        if (selected)
+            m_selected_cards.insert(card);
         m_card_of[std::size_t(idx)] = card;
         m_grid_layout->addWidget(card, int(idx / kCardColumns), int(idx % kCardColumns));
         card->show();
@@ -150,8 +163,12 @@ void VirtualFolderWindow::retire_card_row(int row)
         m_grid_layout->removeWidget(card);
         m_selected_cards.remove(card);
         card->hide();
-        // Deferred: the card may be inside a handler of its own.
-        card->deleteLater();
+        // Its signals spoke for the entry it showed.
+        QObject::disconnect(card, nullptr, this, nullptr);
+        if (!card->in_menu() && m_spare_cards.size() < kMostSpareCards)
+            m_spare_cards.push_back(card);
+        else
+            card->deleteLater(); // deferred: the card may be inside a handler of its own
         card = nullptr;
     }
     m_grid_layout->setRowMinimumHeight(row, VirtualFolderItemCard::CARD_HEIGHT + m_grid_layout->verticalSpacing());
