@@ -1,9 +1,11 @@
 // The virtual folder window over a real database file: a reload of 500 and
 // 2 000 entries (200 web links, 100 missing targets, the rest real files),
-// a favicon notice over 2 000 rows of 22 domains, and a drop of 1 000 files.
+// a favicon notice over 2 000 rows of 22 domains, a drop of 1 000 files,
+// and the icon page of 2 000 entries opened and scrolled.
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "ui/dialogs/folder_item_card.h"
 #include "ui/dialogs/folder_window.h"
 
 #include <benchmark/benchmark.h>
@@ -11,11 +13,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -94,6 +101,9 @@ void BM_FolderWindowFaviconNotice(benchmark::State &state)
 }
 BENCHMARK(BM_FolderWindowFaviconNotice)->Unit(benchmark::kMillisecond);
 
+// The figure is the drop's whole time, from the drop event until its links
+// show in the views (linked on the window's drop worker); the longest
+// single hold of the GUI thread meanwhile is a counter.
 void BM_FolderWindowDropOfFiles(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -106,6 +116,7 @@ void BM_FolderWindowDropOfFiles(benchmark::State &state)
     auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
     core::VirtualEngine engine(db);
     const qint64 workspace = *engine.create_workspace(QStringLiteral("Bench")).id;
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Drop %1").arg(state.iterations())).id;
@@ -116,15 +127,71 @@ void BM_FolderWindowDropOfFiles(benchmark::State &state)
         QCoreApplication::sendEvent(window.get(), &enter);
         state.ResumeTiming();
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QElapsedTimer held;
+        held.start();
         QCoreApplication::sendEvent(window.get(), &drop);
+        longest = std::max(longest, held.nsecsElapsed() / 1e6);
+        while (window->pending_drops() > 0) {
+            held.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longest = std::max(longest, held.nsecsElapsed() / 1e6);
+            if (window->pending_drops() > 0)
+                QThread::usleep(200);
+        }
         state.PauseTiming();
         state.counters["linked"] = double(window->cached_files().size());
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    state.counters["longest_gui_ms"] = longest;
 }
 BENCHMARK(BM_FolderWindowDropOfFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the window on the icon page, as the user sees it: made, shown
+// and painted, with the cards of the rows in view.
+void BM_FolderWindowOpenOnIcons(benchmark::State &state)
+{
+    FilledFolder &folder = filled(int(state.range(0)));
+    folder.db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
+    qsizetype cards = 0;
+    for (auto _ : state) {
+        auto window = std::make_unique<ui::dialogs::VirtualFolderWindow>(folder.db, folder.folder, QStringLiteral("Many"));
+        window->show();
+        QCoreApplication::processEvents();
+        cards = window->cards().size();
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    folder.db->delete_setting(QStringLiteral("vf_view_mode"));
+    state.counters["cards"] = double(cards);
+}
+BENCHMARK(BM_FolderWindowOpenOnIcons)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// One frame of scrolling the shown icon page: a row down, or a jump of a
+// tenth of the folder, with the cards that come into view made and the
+// view painted.
+void BM_FolderWindowIconScroll(benchmark::State &state)
+{
+    FilledFolder &folder = filled(2000);
+    folder.db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
+    ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    folder.db->delete_setting(QStringLiteral("vf_view_mode"));
+    window.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = window.icons_scroll()->verticalScrollBar();
+    const int step = state.range(0) == 0 ? VirtualFolderItemCard::CARD_HEIGHT + 14 : bar->maximum() / 10;
+    for (auto _ : state) {
+        const int next = bar->value() + step;
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        window.icons_scroll()->viewport()->repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["cards"] = double(window.cards().size());
+}
+BENCHMARK(BM_FolderWindowIconScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Resident memory in MiB, from the kernel's own count.
 double resident_mib()

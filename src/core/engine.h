@@ -376,6 +376,17 @@ public:
     std::optional<qint64> link_path_to_virtual_folder(qint64 virtual_folder_id, const QString &path_str,
                                                       const std::optional<QString> &display_name = std::nullopt) const;
 
+    // Links many targets at once: each is read and refused as
+    // link_path_to_virtual_folder would read it alone, then every link is
+    // written in ONE write block, in the list's order. For each target, its
+    // entry's id, or nothing when it was refused. A folder that does not
+    // exist, or a failing write, is logged and links none of them; nothing
+    // is thrown. `stop`, asked between targets, ends the call early with
+    // nothing written. Reads the disk per target: meant for a worker thread
+    // with an engine of its own.
+    QList<std::optional<qint64>> link_paths_to_virtual_folder(qint64 virtual_folder_id, const QStringList &paths,
+                                                              const std::function<bool()> &stop = {}) const;
+
     // Links one http or https address after checking it.
     std::optional<qint64> link_url_to_virtual_folder(qint64 virtual_folder_id, const QString &url,
                                                      const std::optional<QString> &display_name = std::nullopt) const;

@@ -327,24 +327,87 @@ std::optional<PreparedLink> prepare_path_link(const VirtualEngine &engine, const
     return link;
 }
 
+namespace {
+
+// Every link in one write block, in order: for each, the entry's id, or
+// nothing when its row could not be read back. Nothing at all, logged, when
+// the folder does not exist; a database error rolls the block back and
+// reaches the caller.
+std::optional<QList<std::optional<qint64>>> writeLinksInOneBlock(const VirtualEngine &engine, qint64 virtual_folder_id,
+                                                                 const QList<PreparedLink> &links)
+{
+    return engine.db()->transaction([&](Connection &conn) -> std::optional<QList<std::optional<qint64>>> {
+        if (!conn.query_one(QStringLiteral("SELECT id FROM virtual_folders WHERE id = ?"), {virtual_folder_id})) {
+            qCWarning(lcEngine).noquote()
+                << QStringLiteral("Cannot link items to deleted virtual folder ID %1").arg(virtual_folder_id);
+            return std::nullopt;
+        }
+        QList<std::optional<qint64>> ids;
+        ids.reserve(links.size());
+        for (const PreparedLink &link : links)
+            ids.append(writeEntryAndLink(conn, virtual_folder_id, link));
+        return ids;
+    });
+}
+
+} // namespace
+
 QList<qint64> write_prepared_links(const VirtualEngine &engine, qint64 virtual_folder_id,
                                    const QList<PreparedLink> &links)
 {
     if (links.isEmpty())
         return {};
-    return engine.db()->transaction([&](Connection &conn) -> QList<qint64> {
-        if (!conn.query_one(QStringLiteral("SELECT id FROM virtual_folders WHERE id = ?"), {virtual_folder_id})) {
-            qCWarning(lcEngine).noquote()
-                << QStringLiteral("Cannot link items to deleted virtual folder ID %1").arg(virtual_folder_id);
+    QList<qint64> ids;
+    for (const std::optional<qint64> &id : writeLinksInOneBlock(engine, virtual_folder_id, links).value_or(
+             QList<std::optional<qint64>>{})) {
+        if (id)
+            ids.append(*id);
+    }
+    return ids;
+}
+
+QList<std::optional<qint64>> VirtualEngine::link_paths_to_virtual_folder(qint64 virtual_folder_id,
+                                                                         const QStringList &paths,
+                                                                         const std::function<bool()> &stop) const
+{
+    const auto stopped = [&stop] { return stop && stop(); };
+    QList<std::optional<qint64>> ids(paths.size());
+    // Read first, outside the write block: what grows with the targets
+    // (resolving, reading the disk, fingerprinting) holds no lock.
+    QList<PreparedLink> links;
+    QList<qsizetype> positions;
+    for (qsizetype at = 0; at < paths.size(); ++at) {
+        if (stopped())
             return {};
+        if (std::optional<PreparedLink> link = prepare_path_link(*this, paths.at(at))) {
+            links.append(std::move(*link));
+            positions.append(at);
         }
-        QList<qint64> ids;
-        for (const PreparedLink &link : links) {
-            if (const std::optional<qint64> id = writeEntryAndLink(conn, virtual_folder_id, link))
-                ids.append(*id);
-        }
+    }
+    if (stopped())
+        return {};
+    if (links.isEmpty())
         return ids;
-    });
+    try {
+        const std::optional<QList<std::optional<qint64>>> written =
+            writeLinksInOneBlock(*this, virtual_folder_id, links);
+        if (!written)
+            return QList<std::optional<qint64>>(paths.size());
+        for (qsizetype i = 0; i < written->size(); ++i)
+            ids[positions.at(i)] = written->at(i);
+    } catch (const std::exception &error) {
+        qCCritical(lcEngine).noquote() << QStringLiteral("Failed to link %1 item(s) to virtual folder %2: %3")
+                                              .arg(links.size())
+                                              .arg(virtual_folder_id)
+                                              .arg(loggable(QString::fromUtf8(error.what())));
+        return QList<std::optional<qint64>>(paths.size());
+    } catch (...) {
+        qCCritical(lcEngine).noquote() << QStringLiteral("Failed to link %1 item(s) to virtual folder %2: unknown error")
+                                              .arg(links.size())
+                                              .arg(virtual_folder_id);
+        return QList<std::optional<qint64>>(paths.size());
+    }
+    return ids;
 }
 
 std::optional<qint64> VirtualEngine::_link_indexed_entry(qint64 virtual_folder_id, const QString &original_path,

@@ -514,6 +514,73 @@ TEST_F(EngineLinks, PreparedLinksAreWrittenWholeOrNotAtAll)
     EXPECT_TRUE(idsIn(m_folder).isEmpty());
 }
 
+// The list call answers per target, in the list's order, as the single
+// call would have: refused targets get nothing, the others their entry.
+TEST_F(EngineLinks, ManyTargetsLinkInOneCallAnsweringPerTarget)
+{
+    const QString doc = file(QStringLiteral("doc.txt"), "hello");
+    const QString notes = file(QStringLiteral("notes.md"));
+    const qint64 linked_before = *m_engine->link_path_to_virtual_folder(m_folder, notes);
+    struct Row
+    {
+        const char *name;
+        QString target;
+        bool linked;
+    };
+    const Row rows[] = {
+        {"a file", doc, true},
+        {"a path that is gone", m_files + QStringLiteral("/gone.txt"), false},
+        {"a place on another machine", QStringLiteral("//server/share/x.txt"), false},
+        {"a web address", QStringLiteral("https://Example.com/Page"), true},
+        {"blank", QStringLiteral("   "), false},
+        {"the same file again", doc, true},
+        {"a file linked before", notes, true},
+    };
+    QStringList targets;
+    for (const Row &row : rows)
+        targets << row.target;
+    const QList<std::optional<qint64>> ids = m_engine->link_paths_to_virtual_folder(m_folder, targets);
+    ASSERT_EQ(ids.size(), std::size(rows));
+    for (qsizetype at = 0; at < ids.size(); ++at)
+        EXPECT_EQ(ids.at(at).has_value(), rows[at].linked) << rows[at].name;
+    EXPECT_EQ(ids.at(5), ids.at(0)) << "one entry for one path";
+    EXPECT_EQ(ids.at(6), std::optional(linked_before)) << "an existing link answers with its entry";
+    EXPECT_EQ(idsIn(m_folder), (QList<qint64>{linked_before, *ids.at(0), *ids.at(3)}))
+        << "each linked once, at the end, in the list's order";
+    EXPECT_EQ(column(*ids.at(0), QStringLiteral("filename")).toString(), QStringLiteral("doc.txt"));
+    EXPECT_EQ(column(*ids.at(0), QStringLiteral("size_bytes")).toLongLong(), 5);
+    EXPECT_FALSE(column(*ids.at(0), QStringLiteral("dna")).isNull()) << "fingerprinted as a single link is";
+    EXPECT_EQ(column(*ids.at(3), QStringLiteral("extension")).toString(), QStringLiteral("url"));
+}
+
+TEST_F(EngineLinks, ManyTargetsLinkAllOrNone)
+{
+    QStringList targets;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        targets << file(QString::fromLatin1(name));
+
+    LogCapture log;
+    const QList<std::optional<qint64>> into_gone = m_engine->link_paths_to_virtual_folder(999, targets);
+    EXPECT_EQ(into_gone, QList<std::optional<qint64>>(3)) << "a folder that is gone links none";
+    EXPECT_EQ(log.count(QtWarningMsg, QStringLiteral("Cannot link items to deleted virtual folder ID 999")), 1);
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 0);
+
+    // Asked to stop, the call writes nothing.
+    int asked = 0;
+    EXPECT_TRUE(m_engine->link_paths_to_virtual_folder(m_folder, targets, [&asked] { return ++asked > 1; }).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 0);
+
+    // The third link fails: the two before it go with it, and nothing is thrown.
+    exec(QStringLiteral("CREATE TRIGGER refuse_third BEFORE INSERT ON virtual_folder_items "
+                        "WHEN (SELECT COUNT(*) FROM virtual_folder_items) >= 2 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QList<std::optional<qint64>> failed = m_engine->link_paths_to_virtual_folder(m_folder, targets);
+    EXPECT_EQ(failed, QList<std::optional<qint64>>(3));
+    EXPECT_EQ(count(QStringLiteral("indexed_files")), 0);
+    EXPECT_TRUE(idsIn(m_folder).isEmpty());
+    EXPECT_EQ(log.count(QtCriticalMsg, QStringLiteral("Failed to link 3 item(s) to virtual folder")), 1);
+}
+
 TEST_F(EngineLinks, NewLinksFollowGapsAndZeros)
 {
     addIndexed(1, QStringLiteral("/a"));

@@ -11,6 +11,7 @@
 #include "support/deferred_calls.h"
 #include "support/event_wait.h"
 #include "support/fixed_canvas_screen.h"
+#include "support/folder_window_world.h"
 #include "support/qt_printers.h"
 #include "support/seeded_workspaces.h"
 #include "support/test_env.h"
@@ -565,6 +566,32 @@ TEST_F(NewFilePrompt, AnEntryOpenedFromAFolderViewArmsTheWatchForThatFolder)
     ui::desktop::arm_virtual_folder_save_as_watch(&view, m_engine.get(), vf,
                                                   QStringLiteral("\\\\server\\share\\x.docx"));
     EXPECT_EQ(m_canvas->changes().save_as_monitor()->watches().size(), 1);
+}
+
+// What the folder window opens: a document arms the watch on its folder,
+// for this virtual folder; a folder and a web link arm nothing.
+TEST_F(NewFilePrompt, ADocumentOpenedFromTheFolderWindowArmsTheWatch)
+{
+    const qint64 vf = folder(QStringLiteral("Drafts"));
+    const QString report = doc(QStringLiteral("Report.docx"));
+    const QString sub = m_docs + QStringLiteral("/Sub");
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString site = QStringLiteral("https://example.com/");
+    for (const QString &target : {report, sub, site})
+        ASSERT_TRUE(m_engine->link_path_to_virtual_folder(vf, target)) << target.toStdString();
+    QStringList opened;
+    VirtualFolderWindow window(m_db, vf, QStringLiteral("Drafts"), m_canvas.get(),
+                               std::make_unique<test::RecordingPlatform>(&opened));
+
+    window._launch_item(sub);
+    window._launch_item(site);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(m_canvas->changes().save_as_monitor()->watches().isEmpty()) << "a folder or a web link arms nothing";
+
+    window._launch_item(report);
+    EXPECT_EQ(opened.last(), QStringLiteral("open:") + report);
+    EXPECT_EQ(m_canvas->changes().save_as_monitor()->watches(),
+              (QList<core::SaveAsWatch>{{m_docs, m_workspace, QStringLiteral("Report.docx"), vf}}));
 }
 
 } // namespace

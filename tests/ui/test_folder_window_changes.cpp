@@ -5,6 +5,8 @@
 
 #include "core/web_favicon_worker.h"
 #include "core/web_icons.h"
+#include "support/event_wait.h"
+#include "support/go_ahead_prompts.h"
 #include "support/folder_window_world.h"
 #include "support/test_pictures.h"
 #include "support/prompt_script.h"
@@ -24,6 +26,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QUrl>
@@ -85,6 +88,8 @@ protected:
             return false;
         QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &dropped);
+        // Linked on the window's drop worker: the outcome is awaited.
+        EXPECT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
         return dropped.isAccepted();
     }
 };
@@ -452,6 +457,103 @@ TEST_F(FolderWindowChanges, DropsLinkFilesAndWebAddressesOnce)
         EXPECT_EQ(updated.size(), row.updates_after);
     }
     EXPECT_EQ(fetched.last(), QStringLiteral("https://example.net/b")) << "the trimmed text";
+}
+
+// Many dropped files are linked in one go: one reload, one announcement,
+// every file in the drag's order.
+TEST_F(FolderWindowChanges, ADropOfManyFilesReloadsAndAnnouncesOnce)
+{
+    QList<QUrl> urls;
+    QStringList dropped;
+    for (int index = 0; index < 300; ++index) {
+        dropped << QStringLiteral("d%1.txt").arg(index, 3, 10, QLatin1Char('0'));
+        urls << QUrl::fromLocalFile(file(dropped.last()));
+    }
+    urls.insert(150, QUrl::fromLocalFile(dir + QStringLiteral("/gone.txt")));
+    VirtualFolderWindow &window = open();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    QSignalSpy updated(&window, &VirtualFolderWindow::folder_updated);
+    GridBuilds builds(window.grid_container());
+    QMimeData mime;
+    mime.setUrls(urls);
+    EXPECT_TRUE(drop(window, &mime));
+    EXPECT_EQ(names(), dropped) << "a refused file in the middle stops none after it";
+    EXPECT_EQ(window.cached_files().size(), 300);
+    EXPECT_EQ(window.details_table()->rowCount(), 300);
+    EXPECT_EQ(updated.size(), 1);
+    EXPECT_EQ(builds.widgets, window.cards().size()) << "one reload, of the cards in view";
+    EXPECT_TRUE(fetched.isEmpty()) << "files fetch no icons";
+}
+
+// The window may go while its drop is still being linked: it joins the
+// worker, nothing reaches it afterwards, and the drop is linked whole or
+// not at all.
+TEST_F(FolderWindowChanges, AWindowGoneDuringItsDropHearsNothing)
+{
+    QList<QUrl> urls;
+    for (int index = 0; index < 400; ++index)
+        urls << QUrl::fromLocalFile(file(QStringLiteral("late%1.txt").arg(index)));
+    int announced = 0;
+    {
+        auto window = std::make_unique<VirtualFolderWindow>(db, folder, QStringLiteral("Reading"), nullptr,
+                                                            std::make_unique<RecordingPlatform>(&log));
+        QObject listener;
+        QObject::connect(window.get(), &VirtualFolderWindow::folder_updated, &listener, [&announced] { ++announced; });
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+        EXPECT_EQ(window->pending_drops(), 1);
+        window->reject();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(announced, 0);
+    const qsizetype linked = names().size();
+    EXPECT_TRUE(linked == 0 || linked == 400) << linked;
+
+    // A window closed, not yet gone, still takes its drop in.
+    VirtualFolderWindow &window = open();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file(QStringLiteral("after.txt")))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &dropped);
+    window.reject();
+    ASSERT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
+    EXPECT_TRUE(names().contains(QStringLiteral("after.txt")));
+    EXPECT_EQ(window.cached_files().size(), names().size());
+}
+
+// The missing-target box runs its own loop, in which the canvas may reload
+// the window: the choice made in it still acts on the entry it asked about.
+TEST_F(FolderWindowChanges, AReloadInsideTheMissingBoxLeavesTheChoiceToItsEntry)
+{
+    link_missing(QStringLiteral("gone.txt"));
+    link(file(QStringLiteral("kept.txt")));
+    VirtualFolderWindow &window = open();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    window.show();
+    const QPointer<VirtualFolderItemCard> card = window.cards().first();
+    ASSERT_TRUE(card->is_missing());
+    QSignalSpy updated(&window, &VirtualFolderWindow::folder_updated);
+    GoAheadPrompts prompts;
+    prompts.during = [&window] { window.load_folder_items(); };
+    const ui::ScopedPrompts scope(prompts);
+
+    QTest::mouseDClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(prompts.asked, 1);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("kept.txt")}) << "Remove took the entry the box was about";
+    EXPECT_EQ(updated.size(), 1);
+    EXPECT_TRUE(log.isEmpty()) << "nothing was opened";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(card.isNull());
+    ASSERT_EQ(window.cards().size(), 1);
+    EXPECT_EQ(window.cards().first()->name(), QStringLiteral("kept.txt"));
 }
 
 // ---- mends --------------------------------------------------------------------

@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -412,6 +416,136 @@ TEST_F(FolderWindowViews, CardsAreMadeWhenTheIconPageShows)
     window.switch_view_mode(QStringLiteral("ICONS"), false);
     EXPECT_EQ(window.cards().size(), 3);
     EXPECT_TRUE(window.get_selected_file_ids().isEmpty()) << "a reload cleared the Select All";
+}
+
+// A big folder: the icon page makes cards for the rows in view and one
+// row each side, as the view scrolls; every card stands where it would in
+// the whole grid, and a selection holds for rows that had no cards.
+TEST_F(FolderWindowViews, TheIconPageMakesCardsOnlyForTheRowsInView)
+{
+    constexpr int kEntries = 200;
+    constexpr int kPitch = VirtualFolderItemCard::CARD_HEIGHT + 14;
+    QStringList paths;
+    for (int index = 0; index < kEntries; ++index)
+        paths << file(QStringLiteral("f%1.txt").arg(index, 3, 10, QLatin1Char('0')));
+    engine->link_paths_to_virtual_folder(folder, paths);
+    // The first row's targets are gone: their cards carry the badge.
+    for (int index = 0; index < 5; ++index)
+        QFile::remove(paths.at(index));
+    VirtualFolderWindow &window = open();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    window.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = window.icons_scroll()->verticalScrollBar();
+    const int view_height = window.icons_scroll()->viewport()->height();
+    // The rows that meet the view, and one more each side.
+    const auto most_cards = [&] { return (view_height / kPitch + 2 + 2) * 5; };
+    const auto entry_of = [&](const VirtualFolderItemCard *card) {
+        for (qsizetype idx = 0; idx < window.cached_files().size(); ++idx) {
+            if (window.cached_files().at(idx).original_path == card->target_path())
+                return int(idx);
+        }
+        return -1;
+    };
+    // Every card in its own entry's cell, at that cell's place in the grid.
+    const auto cards_in_place = [&] {
+        window.grid_layout()->activate();
+        int last = -1;
+        for (VirtualFolderItemCard *card : window.cards()) {
+            const int idx = entry_of(card);
+            EXPECT_GT(idx, last) << "in entry order";
+            last = idx;
+            int row = -1, col = -1, row_span = 0, col_span = 0;
+            window.grid_layout()->getItemPosition(window.grid_layout()->indexOf(card), &row, &col, &row_span, &col_span);
+            EXPECT_EQ(std::pair(row, col), std::pair(idx / 5, idx % 5)) << idx;
+            EXPECT_EQ(card->pos(), QPoint(14 + (idx % 5) * (108 + 14), 14 + (idx / 5) * kPitch)) << idx;
+            // All it shows is its entry's, whichever entry it showed before.
+            const QString &name = window.cached_files().at(idx).filename;
+            EXPECT_EQ(card->name(), name);
+            EXPECT_EQ(card->file_id(), window.cached_files().at(idx).id.value_or(0));
+            EXPECT_EQ(card->is_missing(), idx < 5) << idx;
+            EXPECT_EQ(card->toolTip(),
+                      Qt::convertFromPlainText(idx < 5 ? QStringLiteral("\u26A0 Not found on disk:\n") + card->target_path()
+                                                       : name + QLatin1Char('\n') + card->target_path(),
+                                               Qt::WhiteSpaceNormal));
+            EXPECT_TRUE(card->isVisible()) << idx;
+        }
+        qsizetype shown = 0;
+        const QList<VirtualFolderItemCard *> made = window.grid_container()->findChildren<VirtualFolderItemCard *>();
+        for (const VirtualFolderItemCard *card : made)
+            shown += card->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, window.cards().size()) << "no card of a row out of view shows";
+        EXPECT_LE(made.size(), 2 * most_cards()) << "the rows out of view gave up their cards";
+    };
+
+    ASSERT_FALSE(window.cards().isEmpty());
+    EXPECT_LE(window.cards().size(), most_cards());
+    EXPECT_EQ(window.cards().first()->target_path(), paths.first());
+    cards_in_place();
+    EXPECT_EQ(window.grid_container()->height(), 14 + kEntries / 5 * kPitch - 14 + 14) << "the whole folder's height";
+
+    window._select_all();
+    EXPECT_EQ(window.get_selected_file_ids().size(), kEntries);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_LE(window.cards().size(), most_cards());
+    EXPECT_EQ(window.cards().last()->target_path(), paths.last());
+    cards_in_place();
+    for (const VirtualFolderItemCard *card : window.cards())
+        EXPECT_TRUE(card->is_selected()) << "a Select All holds for rows made later";
+
+    // Ctrl-click takes one entry out, wherever its row is.
+    QTest::mouseClick(window.cards().last(), Qt::LeftButton, Qt::ControlModifier, QPoint(10, 10));
+    EXPECT_EQ(window.get_selected_file_ids().size(), kEntries - 1);
+    EXPECT_FALSE(window.get_selected_file_ids().contains(window.cached_files().last().id.value_or(0)));
+
+    // Back at the top the cards are made anew, still selected; a plain click
+    // keeps one entry, and the rows below hear of it when they come back.
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.cards().first()->target_path(), paths.first());
+    cards_in_place();
+    EXPECT_TRUE(window.cards().first()->is_selected());
+    QTest::mouseClick(window.cards().at(1), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(window.get_selected_file_ids(), QList<qint64>{window.cached_files().at(1).id.value_or(0)});
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    cards_in_place();
+    for (const VirtualFolderItemCard *card : window.cards())
+        EXPECT_FALSE(card->is_selected());
+    EXPECT_EQ(window.status_label()->text(),
+              QStringLiteral("200 item(s) in this virtual folder (1 selected). Original files remain in their disk "
+                             "locations."));
+}
+
+// A card that shows another entry after a scroll acts for that entry only.
+TEST_F(FolderWindowViews, ACardShownAgainActsForItsNewEntry)
+{
+    QStringList paths;
+    for (int index = 0; index < 100; ++index)
+        paths << file(QStringLiteral("g%1.txt").arg(index, 3, 10, QLatin1Char('0')));
+    engine->link_paths_to_virtual_folder(folder, paths);
+    VirtualFolderWindow &window = open();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    window.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = window.icons_scroll()->verticalScrollBar();
+    const QList<VirtualFolderItemCard *> first_cards = window.cards();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    VirtualFolderItemCard *last = window.cards().last();
+    ASSERT_EQ(last->target_path(), paths.last());
+    const bool reused = first_cards.contains(last);
+
+    // Opening and removing through it reach its new entry.
+    Q_EMIT last->double_clicked(last->target_path());
+    EXPECT_EQ(log, QStringList{QStringLiteral("open:") + paths.last()});
+    Q_EMIT last->remove_requested(last->target_path());
+    EXPECT_EQ(window.cached_files().size(), 99);
+    for (const core::FileRecord &record : engine->get_files_in_virtual_folder(folder))
+        EXPECT_NE(record.original_path, paths.last());
+    EXPECT_EQ(engine->get_files_in_virtual_folder(folder).first().original_path, paths.first())
+        << (reused ? "a reused card" : "a new card") << " touched no entry it showed before";
 }
 
 TEST_F(FolderWindowViews, SelectAllOnAnEmptyFolderChangesNothing)

@@ -4,11 +4,12 @@
 #include "platform/paths.h"
 #include "ui/dialogs/folder_window.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 namespace kestrune::ui::dialogs {
 
@@ -121,10 +122,18 @@ QString format_mtime(double mtime)
     constexpr double kLastSecond = 253402300799.0; // 9999-12-31 23:59:59 UTC
     if (!std::isfinite(mtime) || mtime > kLastSecond)
         return QStringLiteral("-");
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(mtime * 1000.0)));
-    if (!local.isValid() || local.date().year() > 9999)
+    // Asked for every row of a load: the C library's conversion, without
+    // the date object's own time-zone work around it (it reads the zone
+    // file again on every call). The zone is the one the C library holds,
+    // which Qt's own date code refreshes whenever it converts a local time.
+    const auto seconds = static_cast<std::time_t>(std::floor(mtime));
+    std::tm local{};
+    if (!::localtime_r(&seconds, &local) || local.tm_year + 1900 > 9999)
         return QStringLiteral("-");
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min);
+    return QString::fromLatin1(text);
 }
 
 NumericTableWidgetItem::NumericTableWidgetItem(const QString &text, double sort_value)

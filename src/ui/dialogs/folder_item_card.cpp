@@ -61,13 +61,7 @@ QFont caption_font()
 VirtualFolderItemCard::VirtualFolderItemCard(const QString &target_path, const QString &name, qint64 file_id,
                                              kestrune::platform::WindowsIntegration *win, QWidget *parent)
     : QFrame(parent)
-    , m_target_path(target_path)
-    , m_name(name)
-    , m_file_id(file_id)
     , m_win(win)
-    , m_is_web(kestrune::ui::dialogs::_is_web_url(target_path))
-    // Asked once, when the card is made; a later change shows on reload.
-    , m_is_missing(!m_is_web && kestrune::ui::dialogs::_is_entry_missing(target_path))
 {
     setFixedSize(CARD_WIDTH, CARD_HEIGHT);
     setCursor(Qt::PointingHandCursor);
@@ -76,6 +70,7 @@ VirtualFolderItemCard::VirtualFolderItemCard(const QString &target_path, const Q
             kestrune::core::guard_entry(lcFolderCard(), "card menu",
                                         [this](const QPoint &pos) { show_context_menu(pos); }));
     build_ui();
+    show_entry(target_path, name, file_id);
     update_style();
 }
 
@@ -92,25 +87,35 @@ void VirtualFolderItemCard::build_ui()
     m_icon_label->setFixedSize(48, 48);
     m_icon_label->setAlignment(Qt::AlignCenter);
     m_icon_label->setObjectName(QStringLiteral("cardIcon"));
-    refresh_icon();
     layout->addWidget(m_icon_label, 0, Qt::AlignHCenter);
 
-    const QFont font = caption_font();
     m_name_label = new QLabel(this);
     // Names come from files and other people: never read as markup.
     m_name_label->setTextFormat(Qt::PlainText);
-    m_name_label->setText(kestrune::ui::format_desktop_label(m_name, QFontMetrics(font), kCaptionWidth, 2));
-    m_name_label->setFont(font);
+    m_name_label->setFont(caption_font());
     m_name_label->setAlignment(Qt::AlignCenter);
     m_name_label->setWordWrap(false);
     m_name_label->setObjectName(QStringLiteral("cardName"));
     layout->addWidget(m_name_label, 0, Qt::AlignTop | Qt::AlignHCenter);
+}
 
+void VirtualFolderItemCard::show_entry(const QString &target_path, const QString &name, qint64 file_id)
+{
+    m_target_path = target_path;
+    m_name = name;
+    m_file_id = file_id;
+    m_is_web = kestrune::ui::dialogs::_is_web_url(target_path);
+    // Asked once per entry shown; a later change shows on reload.
+    m_is_missing = !m_is_web && kestrune::ui::dialogs::_is_entry_missing(target_path);
+    refresh_icon();
+    m_name_label->setText(kestrune::ui::format_desktop_label(m_name, QFontMetrics(caption_font()), kCaptionWidth, 2));
     const QString tip = m_is_missing ? QStringLiteral("\u26A0 Not found on disk:\n") + m_target_path
                                      : m_name + QLatin1Char('\n') + m_target_path;
     const QString plain_tip = Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal);
     setToolTip(plain_tip);
     m_name_label->setToolTip(plain_tip);
+    // The badge is painted from the missing flag.
+    update();
 }
 
 void VirtualFolderItemCard::refresh_icon()
@@ -226,7 +231,10 @@ void VirtualFolderItemCard::show_context_menu(const QPoint &pos)
                                       }});
     options.can_reveal = kestrune::ui::dialogs::_can_reveal_entry(m_target_path);
     const QPointer<kestrune::ui::SmoothMenu> menu = kestrune::ui::dialogs::_build_item_context_menu(this, options);
+    m_in_menu = true;
     menu->exec(mapToGlobal(pos));
+    if (self)
+        m_in_menu = false;
     // The chosen action may have scheduled this card for deletion; the menu
     // goes the same deferred way.
     if (menu)

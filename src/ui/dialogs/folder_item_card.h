@@ -44,6 +44,13 @@ public:
     // The look of every card, for the widget that holds them.
     static const QString &grid_style_sheet();
 
+    // Shows another entry: all the card took from its entry is taken anew,
+    // so a card whose row left the view can serve one that comes into it.
+    // Its selection is the caller's to set.
+    void show_entry(const QString &target_path, const QString &name, qint64 file_id);
+    // Whether the card's own context menu is open.
+    bool in_menu() const { return m_in_menu; }
+
     // Reloads the icon: the favicon of a web entry once it is cached.
     void refresh_icon();
     void set_selected(bool selected);
@@ -74,6 +81,7 @@ private:
     bool m_is_web = false;
     bool m_is_missing = false;
     bool m_is_selected = false;
+    bool m_in_menu = false;
     QLabel *m_icon_label = nullptr;
     QLabel *m_name_label = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "ui/common.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/icons.h"
+#include "ui/smooth_corners.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -105,14 +107,24 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
     connect(this, &QDialog::finished, this, [this] { _cleanup_signals(); });
     _init_ui();
     _setup_shortcuts();
-    load_folder_items();
+    // Themed, its rounded widgets prepared and polished, before the entries
+    // are in: a new sheet over filled tables has them measure every row
+    // again, and the show would otherwise do it once more. Polished now, a
+    // widget given a new sheet before the show is prepared again for it.
     apply_window_theme(this);
+    smooth_corners(this);
+    ensurePolished();
+    load_folder_items();
     center_window_safely(this, parent, kMinTopMargin);
 }
 
 VirtualFolderWindow::~VirtualFolderWindow()
 {
     _cleanup_signals();
+    // The Name cells look their icons up through the platform object, which
+    // goes before the tables do.
+    m_list_table->setRowCount(0);
+    m_details_table->setRowCount(0);
 }
 
 void VirtualFolderWindow::_cleanup_signals()
@@ -236,6 +248,10 @@ void VirtualFolderWindow::build_views()
     m_grid_layout->setSpacing(14);
     m_grid_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_icons_scroll->setWidget(m_grid_container);
+    // Cards follow the rows in view as the view scrolls or changes size.
+    connect(m_icons_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            core::guard_entry(lcFolderWindow(), "icon view scroll", [this] { show_cards_in_view(); }));
+    m_icons_scroll->viewport()->installEventFilter(this);
     m_view_stack->addWidget(m_icons_scroll);
 
     m_list_table = new QTableWidget(m_view_stack);

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "base/models.h"
 
@@ -22,6 +23,7 @@
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -51,6 +53,10 @@ class WindowsIntegration;
 namespace kestrune::ui {
 class SmoothMenu;
 } // namespace kestrune::ui
+
+namespace kestrune::ui::desktop {
+class DropPreparer;
+} // namespace kestrune::ui::desktop
 
 namespace kestrune::ui::dialogs {
 
@@ -126,6 +132,8 @@ bool launch_virtual_folder_item(QWidget *parent, platform::WindowsIntegration *w
 
 struct EntryCells;
 
+struct DropOutcome;
+
 // The Name cell of a folder window's table row carries its entry as the
 // pair (entry id, target); these write and read it, the only link from a
 // row to its entry whatever the sort order.
@@ -149,7 +157,8 @@ public:
     const QString &folder_name() const { return m_folder_name; }
     const QString &current_view_mode() const { return m_current_view_mode; }
     const QList<core::FileRecord> &cached_files() const { return m_cached_files; }
-    // The icon page's cards, made when that page is shown.
+    // The icon page's cards, in entry order: made when that page is shown,
+    // and then only for the grid rows in view and one row each side.
     const QList<VirtualFolderItemCard *> &cards() const { return m_cards; }
     const QSet<VirtualFolderItemCard *> &selected_cards() const { return m_selected_cards; }
     platform::WindowsIntegration *win() const { return m_win.get(); }
@@ -183,6 +192,8 @@ public:
     void _add_website_dialog();
     void _search_add_dialog();
     void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
+    // Drops still being linked on the window's drop worker.
+    qsizetype pending_drops() const;
     bool _link_file_to_folder(const QString &file_path_str, const std::optional<QString> &display_name = std::nullopt,
                               bool reload_ui = true);
     void _on_favicon_ready(const QString &domain);
@@ -217,6 +228,7 @@ Q_SIGNALS:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _cleanup_signals();
@@ -228,12 +240,20 @@ private:
     QLayout *build_footer();
     void take_down_cards();
     void build_cards();
+    int grid_rows() const;
+    std::pair<int, int> rows_in_view() const;
+    void show_cards_in_view();
+    void build_card_row(int row);
+    void retire_card_row(int row);
+    int entry_index_of(const VirtualFolderItemCard *card) const;
+    void select_entry(qsizetype index, bool selected);
     QList<EntryCells> entry_cells() const;
     void fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells);
     void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
     void _after_relink(const QString &old_path, const QString &new_path);
     const core::FileRecord *find_record(const QString &target) const;
     void handle_drop(QDropEvent *event);
+    void _after_drop(const DropOutcome &outcome);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
@@ -245,12 +265,25 @@ private:
     QList<core::FileRecord> m_cached_files;
     QString m_current_view_mode;
     // The cards are made when the icon page shows: a reload under another
-    // page only marks them stale, and a Select All meanwhile is applied to
-    // them once they are made.
+    // page only marks them stale.
     bool m_cards_stale = false;
-    bool m_cards_all_selected = false;
+    // Per entry of cached_files: its card while its row is built, and
+    // whether the icon page has it selected, so a selection holds for
+    // rows that have no cards.
+    std::vector<VirtualFolderItemCard *> m_card_of;
+    std::vector<bool> m_entry_selected;
+    // Cards whose rows left the view, hidden, for the rows that come into
+    // it: a scroll shows other entries in them instead of making widgets.
+    std::vector<VirtualFolderItemCard *> m_spare_cards;
+    // The grid rows whose cards are built, first to last (none when last
+    // is below first).
+    int m_built_first = 0;
+    int m_built_last = -1;
     QMetaObject::Connection m_favicon_connection;
     FaviconFetcher m_fetch_favicon;
+    // Made on the first drop; a child, so it joins its worker when the
+    // window goes.
+    desktop::DropPreparer *m_drop_worker = nullptr;
 
     QLabel *m_header = nullptr;
     QPushButton *m_btn_toggle_fence = nullptr;

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace kestrune::ui::dialogs {
 
 namespace {
@@ -49,19 +51,18 @@ bool is_web_entry(const core::FileRecord &record)
 
 void VirtualFolderWindow::_on_card_clicked(VirtualFolderItemCard *card, QMouseEvent *event)
 {
+    const int index = entry_index_of(card);
+    if (index < 0)
+        return;
     const Qt::KeyboardModifiers modifiers = event ? event->modifiers() : Qt::NoModifier;
-    m_cards_all_selected = false;
     if (modifiers.testFlag(Qt::ControlModifier)) {
-        const bool join = !m_selected_cards.contains(card);
-        if (join)
-            m_selected_cards.insert(card);
-        else
-            m_selected_cards.remove(card);
-        card->set_selected(join);
+        select_entry(index, !m_entry_selected.at(std::size_t(index)));
     } else {
+        std::fill(m_entry_selected.begin(), m_entry_selected.end(), false);
         for (VirtualFolderItemCard *each : std::as_const(m_cards))
-            each->set_selected(each == card);
-        m_selected_cards = {card};
+            each->set_selected(false);
+        m_selected_cards.clear();
+        select_entry(index, true);
     }
     _update_selection_ui();
 }
@@ -73,7 +74,7 @@ void VirtualFolderWindow::_on_table_selection_changed(QTableWidget *)
 
 void VirtualFolderWindow::_select_all()
 {
-    m_cards_all_selected = true;
+    std::fill(m_entry_selected.begin(), m_entry_selected.end(), true);
     m_selected_cards = QSet<VirtualFolderItemCard *>(m_cards.cbegin(), m_cards.cend());
     for (VirtualFolderItemCard *card : std::as_const(m_cards))
         card->set_selected(true);
@@ -84,7 +85,7 @@ void VirtualFolderWindow::_select_all()
 
 void VirtualFolderWindow::_clear_selection()
 {
-    m_cards_all_selected = false;
+    std::fill(m_entry_selected.begin(), m_entry_selected.end(), false);
     m_selected_cards.clear();
     for (VirtualFolderItemCard *card : std::as_const(m_cards))
         card->set_selected(false);
@@ -97,8 +98,10 @@ QList<qint64> VirtualFolderWindow::get_selected_file_ids() const
 {
     QList<qint64> ids;
     if (m_current_view_mode == QLatin1String("ICONS")) {
-        for (const VirtualFolderItemCard *card : m_selected_cards)
-            ids.append(card->file_id());
+        for (std::size_t idx = 0; idx < m_entry_selected.size(); ++idx) {
+            if (m_entry_selected[idx])
+                ids.append(m_cached_files.at(qsizetype(idx)).id.value_or(0));
+        }
         return ids;
     }
     const QTableWidget *table = m_current_view_mode == QLatin1String("LIST") ? m_list_table : m_details_table;

@@ -5,6 +5,7 @@
 
 #include "base/entry_guard.h"
 #include "core/engine.h"
+#include "ui/desktop/canvas/drop_preparer.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/installed_apps_dialog.h"
 #include "ui/dialogs/search_add_dialog.h"
@@ -48,6 +49,53 @@ QString lenient_resolved(const QString &path)
 bool is_web_text(const QMimeData *mime)
 {
     return mime->hasText() && _is_web_url(mime->text().trimmed());
+}
+
+// What a drop onto the window brings, in the drag's order: local files and
+// http or https addresses (`web` tells which), and the address its text
+// holds, if any.
+struct DroppedTargets
+{
+    QStringList targets;
+    QList<bool> web;
+    QString text_address;
+};
+
+} // namespace
+
+// What a drop linked: how many targets, and the web addresses whose icons
+// are to be fetched.
+struct DropOutcome
+{
+    int linked = 0;
+    QStringList fetch;
+};
+
+namespace {
+
+// Off the GUI thread, with an engine of its own: the dropped files and
+// addresses in one write block, in the drag's order; the text's address
+// only when none of them could be linked, so an address dragged both as a
+// URL and as text is linked once.
+DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
+                         const DroppedTargets &dropped, const std::function<bool()> &stop)
+{
+    const core::VirtualEngine engine(db);
+    DropOutcome outcome;
+    const QList<std::optional<qint64>> ids = engine.link_paths_to_virtual_folder(folder_id, dropped.targets, stop);
+    for (qsizetype at = 0; at < ids.size(); ++at) {
+        if (!ids.at(at))
+            continue;
+        ++outcome.linked;
+        if (dropped.web.value(at))
+            outcome.fetch << dropped.targets.at(at);
+    }
+    if (outcome.linked == 0 && !dropped.text_address.isEmpty() && !stop()
+        && engine.link_url_to_virtual_folder(folder_id, dropped.text_address)) {
+        outcome.linked = 1;
+        outcome.fetch << dropped.text_address;
+    }
+    return outcome;
 }
 
 } // namespace
@@ -193,43 +241,61 @@ void VirtualFolderWindow::dropEvent(QDropEvent *event)
     core::guarded(lcFolderAdding(), "drop", [&] { handle_drop(event); });
 }
 
+qsizetype VirtualFolderWindow::pending_drops() const
+{
+    return m_drop_worker ? m_drop_worker->pending() : 0;
+}
+
 void VirtualFolderWindow::handle_drop(QDropEvent *event)
 {
     const QMimeData *mime = event->mimeData();
     if (!mime)
         return;
-    const bool carries = mime->hasUrls() || is_web_text(mime);
-    int count = 0;
+    DroppedTargets dropped;
     if (mime->hasUrls()) {
         for (const QUrl &url : mime->urls()) {
             if (url.isLocalFile()) {
-                if (m_engine->link_path_to_virtual_folder(m_folder_id, url.toLocalFile()))
-                    ++count;
+                dropped.targets << url.toLocalFile();
+                dropped.web << false;
                 continue;
             }
             const QString scheme = url.scheme().toLower();
             if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
                 continue;
-            const QString text = url.toString();
-            if (m_engine->link_url_to_virtual_folder(m_folder_id, text)) {
-                m_fetch_favicon(text);
-                ++count;
-            }
+            dropped.targets << url.toString();
+            dropped.web << true;
         }
     }
-    if (count == 0 && mime->hasText()) {
+    if (mime->hasText()) {
         const QString text = mime->text().trimmed();
-        if (_is_web_url(text) && m_engine->link_url_to_virtual_folder(m_folder_id, text)) {
-            m_fetch_favicon(text);
-            ++count;
-        }
+        if (_is_web_url(text))
+            dropped.text_address = text;
     }
-    if (count > 0) {
-        load_folder_items();
-        Q_EMIT folder_updated();
+    if (!dropped.targets.isEmpty() || !dropped.text_address.isEmpty()) {
+        // Linked on the window's drop worker in one write block, however
+        // many files the drop brings; the views follow when it answers.
+        if (!m_drop_worker)
+            m_drop_worker = new desktop::DropPreparer(this);
+        m_drop_worker->submit<DropOutcome>(
+            [db = m_db, folder = m_folder_id, dropped](const desktop::DropPreparer::StopAsked &stop) {
+                return link_dropped(db, folder, dropped, stop);
+            },
+            [this](const DropOutcome &outcome) {
+                core::guarded(lcFolderAdding(), "drop", [&] { _after_drop(outcome); });
+            });
     }
-    if (count > 0 || carries)
+    if (mime->hasUrls() || !dropped.text_address.isEmpty())
         event->acceptProposedAction();
+}
+
+void VirtualFolderWindow::_after_drop(const DropOutcome &outcome)
+{
+    for (const QString &address : outcome.fetch)
+        m_fetch_favicon(address);
+    if (outcome.linked == 0)
+        return;
+    load_folder_items();
+    Q_EMIT folder_updated();
 }
 
 } // namespace kestrune::ui::dialogs

@@ -5,16 +5,19 @@
 
 #include "base/entry_guard.h"
 #include "core/engine.h"
-#include "core/platform_wording.h"
 #include "core/web_icons.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/web_tiles.h"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QLoggingCategory>
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QSignalBlocker>
 #include <QTableWidget>
+
+#include <functional>
+#include <optional>
 
 namespace kestrune::ui::dialogs {
 
@@ -22,13 +25,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFolderLoad, "kestrune.ui.dialogs.folder_window")
 
-constexpr int kGridColumns = 5;
 constexpr int kRowIconSize = 24;
-
-const QString kEmptyFolderText = QStringLiteral(
-    "This virtual folder is empty.\n\n"
-    "\u2022 Use File(s), Folder, App / Shortcut, or Website above to add items\n"
-    "\u2022 Or drag and drop files, apps, folders, or website URLs here from Finder or your browser");
 
 bool is_folder_or_web(const core::FileRecord &record)
 {
@@ -36,6 +33,40 @@ bool is_folder_or_web(const core::FileRecord &record)
                                    QStringLiteral("app")};
     return _is_web_url(record.original_path) || kinds.contains(record.extension.toLower());
 }
+
+// A Name cell whose target's icon is asked of the platform object when the
+// cell is first shown or read, not when it is filled: of thousands of rows
+// only those that come on screen ask. An icon set on the cell later (a
+// favicon) takes its place.
+class EntryNameItem : public QTableWidgetItem
+{
+public:
+    EntryNameItem(const QString &name, std::function<QIcon()> icon_lookup)
+        : QTableWidgetItem(name)
+        , m_icon_lookup(std::move(icon_lookup))
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::DecorationRole || !m_icon_lookup)
+            return QTableWidgetItem::data(role);
+        if (!m_icon)
+            m_icon = m_icon_lookup();
+        return *m_icon;
+    }
+
+    void setData(int role, const QVariant &value) override
+    {
+        if (role == Qt::DecorationRole)
+            m_icon_lookup = nullptr;
+        QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    std::function<QIcon()> m_icon_lookup;
+    mutable std::optional<QIcon> m_icon;
+};
 
 } // namespace
 
@@ -64,7 +95,7 @@ void VirtualFolderWindow::load_folder_items()
         return;
     take_down_cards();
     m_cached_files = std::move(records);
-    m_cards_all_selected = false;
+    m_entry_selected.assign(std::size_t(m_cached_files.size()), false);
     // Cards cost a widget tree each: made only for the page that shows them.
     if (m_current_view_mode == QLatin1String("ICONS"))
         build_cards();
@@ -78,71 +109,12 @@ void VirtualFolderWindow::load_folder_items()
     _update_selection_ui();
 }
 
-void VirtualFolderWindow::take_down_cards()
-{
-    m_cards.clear();
-    m_selected_cards.clear();
-    while (QLayoutItem *item = m_grid_layout->takeAt(0)) {
-        // A card's own menu may still be running: deleted once its loop ends.
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
-void VirtualFolderWindow::build_cards()
-{
-    m_cards_stale = false;
-    for (qsizetype idx = 0; idx < m_cached_files.size(); ++idx) {
-        const core::FileRecord &record = m_cached_files.at(idx);
-        auto *card = new VirtualFolderItemCard(record.original_path, record.filename, record.id.value_or(0), m_win.get(),
-                                               m_grid_container);
-        connect_card(card, record);
-        m_cards.append(card);
-        m_grid_layout->addWidget(card, int(idx / kGridColumns), int(idx % kGridColumns));
-    }
-    if (m_cards_all_selected) {
-        for (VirtualFolderItemCard *card : std::as_const(m_cards))
-            card->set_selected(true);
-        m_selected_cards = QSet<VirtualFolderItemCard *>(m_cards.cbegin(), m_cards.cend());
-    }
-    if (m_cached_files.isEmpty()) {
-        auto *empty_lbl = new QLabel(m_grid_container);
-        empty_lbl->setObjectName(QStringLiteral("emptyFolderLabel"));
-        empty_lbl->setTextFormat(Qt::PlainText);
-        empty_lbl->setText(core::platform_wording(kEmptyFolderText));
-        empty_lbl->setStyleSheet(QStringLiteral("color: #64748B; font-style: italic; font-size: 13px; padding: 24px;"));
-        m_grid_layout->addWidget(empty_lbl, 0, 0);
-    }
-}
-
-void VirtualFolderWindow::connect_card(VirtualFolderItemCard *card, const core::FileRecord &record)
-{
-    // Direct connections: the click's event lives only while it is sent.
-    connect(card, &VirtualFolderItemCard::clicked, this,
-            core::guard_entry(lcFolderLoad(), "card click", [this](VirtualFolderItemCard *clicked, QMouseEvent *event) {
-                _on_card_clicked(clicked, event);
-            }));
-    connect(card, &VirtualFolderItemCard::double_clicked, this,
-            core::guard_entry(lcFolderLoad(), "card open", [this](const QString &target) { _launch_item(target); }));
-    connect(card, &VirtualFolderItemCard::rename_requested, this,
-            core::guard_entry(lcFolderLoad(), "card rename", [this](qint64 id, const QString &name) {
-                _rename_item(id, name);
-            }));
-    const bool is_folder_hint = record.extension == QLatin1String("folder");
-    connect(card, &VirtualFolderItemCard::relink_requested, this,
-            core::guard_entry(lcFolderLoad(), "card relink", [this, is_folder_hint](const QString &target) {
-                _prompt_relink(target, is_folder_hint);
-            }));
-    const qint64 id = record.id.value_or(0);
-    connect(card, &VirtualFolderItemCard::remove_requested, this,
-            core::guard_entry(lcFolderLoad(), "card remove", [this, id] { _remove_item(id); }));
-}
-
 // What both tables show of one entry, asked of the system once per load.
+// A web link's icon is known at once; any other target's is looked up by
+// its Name cell when shown.
 struct EntryCells
 {
-    QIcon icon;
+    std::optional<QIcon> web_icon;
     QString type_text;
     bool missing = false;
     bool folder_or_web = false;
@@ -152,11 +124,21 @@ QList<EntryCells> VirtualFolderWindow::entry_cells() const
 {
     QList<EntryCells> cells;
     cells.reserve(m_cached_files.size());
+    // One favicon look-up, and one fetch, per site and load: every address
+    // of a site shares its icon.
+    QHash<QString, QIcon> site_icons;
     for (const core::FileRecord &record : m_cached_files) {
         EntryCells cell;
         cell.folder_or_web = is_folder_or_web(record);
-        cell.icon = _get_item_icon(m_win.get(), record.original_path, kRowIconSize);
-        cell.missing = !_is_web_url(record.original_path) && _is_entry_missing(record.original_path);
+        const bool web = _is_web_url(record.original_path);
+        if (web) {
+            const QString site = core::favicon_domain(record.original_path);
+            auto found = site_icons.constFind(site);
+            if (found == site_icons.constEnd())
+                found = site_icons.insert(site, _get_item_icon(m_win.get(), record.original_path, kRowIconSize));
+            cell.web_icon = *found;
+        }
+        cell.missing = !web && _is_entry_missing(record.original_path);
         cell.type_text = cell.missing ? QStringLiteral("\u26A0 Missing")
                                       : format_file_type(record.extension, record.original_path);
         cells.append(std::move(cell));
@@ -168,13 +150,25 @@ void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, 
 {
     table->setSortingEnabled(false);
     table->clearSelection();
-    table->setRowCount(int(m_cached_files.size()));
+    const int rows = int(m_cached_files.size());
+    table->setRowCount(rows);
     const QColor missing_colour(QStringLiteral("#FBBF24"));
     const QColor path_colour(QStringLiteral("#94A3B8"));
-    for (int row = 0; row < m_cached_files.size(); ++row) {
+    // One notice for the whole fill, not one per cell: the views take the
+    // new rows in once.
+    QAbstractItemModel *model = table->model();
+    QSignalBlocker quiet(model);
+    for (int row = 0; row < rows; ++row) {
         const core::FileRecord &record = m_cached_files.at(row);
         const EntryCells &cell = cells.at(row);
-        auto *name_item = new QTableWidgetItem(cell.icon, record.filename);
+        QTableWidgetItem *name_item = nullptr;
+        if (cell.web_icon) {
+            name_item = new QTableWidgetItem(*cell.web_icon, record.filename);
+        } else {
+            name_item = new EntryNameItem(record.filename, [win = m_win.get(), target = record.original_path] {
+                return _get_item_icon(win, target, kRowIconSize);
+            });
+        }
         name_item->setData(Qt::UserRole, entry_row_data(record.id.value_or(0), record.original_path));
         auto *type_item = new QTableWidgetItem(cell.type_text);
         if (cell.missing)
@@ -191,6 +185,9 @@ void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, 
         path_item->setForeground(path_colour);
         table->setItem(row, 4, path_item);
     }
+    quiet.unblock();
+    if (rows > 0)
+        Q_EMIT model->dataChanged(model->index(0, 0), model->index(rows - 1, table->columnCount() - 1));
     table->setSortingEnabled(true);
 }
 
