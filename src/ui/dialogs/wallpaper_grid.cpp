@@ -89,7 +89,7 @@ WallpaperGridView::WallpaperGridView(const QList<std::pair<QString, QString>> &p
     for (const auto &[title, path] : pictures) {
         Entry entry;
         entry.path = path;
-        entry.label = _clean_wallpaper_label(title, picture_file_name(path));
+        entry.title = title;
         entry.norm_path = CompactWallpaperCard::normalised_path(path);
         m_entries.push_back(std::move(entry));
     }
@@ -97,6 +97,16 @@ WallpaperGridView::WallpaperGridView(const QList<std::pair<QString, QString>> &p
     setMinimumHeight(rows == 0 ? 0
                                : kMarginTop + kMarginBottom + rows * CompactWallpaperCard::kHeight
                                      + (rows - 1) * kSpacing);
+}
+
+const QString &WallpaperGridView::label(int index) const
+{
+    const Entry &entry = m_entries[static_cast<std::size_t>(index)];
+    if (!entry.label_made) {
+        entry.label = _clean_wallpaper_label(entry.title, picture_file_name(entry.path));
+        entry.label_made = true;
+    }
+    return entry.label;
 }
 
 int WallpaperGridView::first_active() const
@@ -162,7 +172,7 @@ void WallpaperGridView::build_card(int index)
     Entry &entry = m_entries[static_cast<std::size_t>(index)];
     if (entry.card)
         return;
-    auto *card = new CompactWallpaperCard(entry.label, entry.path, entry.active, this);
+    auto *card = new CompactWallpaperCard(label(index), entry.path, entry.active, this);
     card->setGeometry(cell_rect(index));
     connect(card, &CompactWallpaperCard::clicked, this, [this, index] { choose(index); });
     entry.card = card;

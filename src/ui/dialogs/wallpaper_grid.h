@@ -68,7 +68,9 @@ public:
     int count() const { return static_cast<int>(m_entries.size()); }
     int columns() const { return m_cols; }
     const QString &file_path(int index) const { return m_entries[static_cast<std::size_t>(index)].path; }
-    const QString &label(int index) const { return m_entries[static_cast<std::size_t>(index)].label; }
+    // The caption, worked out when first asked for: most entries of a long
+    // list are never on screen.
+    const QString &label(int index) const;
     bool is_active(int index) const { return m_entries[static_cast<std::size_t>(index)].active; }
     // The first active entry in grid order, or -1.
     int first_active() const;
@@ -93,7 +95,9 @@ private:
     struct Entry
     {
         QString path;
-        QString label;
+        QString title;
+        mutable QString label;
+        mutable bool label_made = false;
         QString norm_path;
         bool active = false;
         CompactWallpaperCard *card = nullptr;

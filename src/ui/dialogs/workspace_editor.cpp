@@ -124,7 +124,11 @@ WorkspaceEditorBase::WorkspaceEditorBase(QWidget *parent, const WorkspaceEditorS
 
 void WorkspaceEditorBase::_init_ui(const WorkspaceEditorSetup &setup)
 {
-    setStyleSheet(kEditorSheet);
+    // The window theme appends the tooltip rules to a sheet that lacks
+    // them; given here, before the children exist, the dialog's sheet is
+    // set once and apply_window_theme leaves it, instead of every child
+    // being styled twice.
+    setStyleSheet(kEditorSheet + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 11, 22, 11);
     layout->setSpacing(5);
