@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -202,6 +203,55 @@ TEST_F(WsEditorDialogs, APictureTakesTheFocusToTheGridAColourDoesNot)
     for (auto *each : dialog.wallpaper_cards())
         EXPECT_FALSE(each->is_active());
     EXPECT_TRUE(dialog.name_input()->hasFocus());
+}
+
+// Counts the style changes the watched widgets receive: each one re-polishes
+// the widget, and a shown editor's rounded widgets are polished twice.
+class StyleChangeCounter : public QObject
+{
+public:
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+TEST_F(WsEditorDialogs, AStepFromPictureToPictureRestylesNoButtonAndAColourOnlyWhatChanged)
+{
+    NewWorkspaceDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(dialog.wp_scroll(), Qt::Key_Right);
+    ASSERT_TRUE(dialog.wallpaper_cards().at(0)->is_active());
+
+    StyleChangeCounter unchanged;
+    unchanged.watch(dialog.btn_browse_bg());
+    unchanged.watch(dialog.btn_win_wp());
+    unchanged.watch(dialog.preview_card());
+    for (QPushButton *button : dialog.bg_swatch_buttons() + dialog.icon_buttons())
+        unchanged.watch(button);
+    QTest::keyClick(dialog.wp_scroll(), Qt::Key_Right);
+    EXPECT_TRUE(dialog.wallpaper_cards().at(1)->is_active());
+    EXPECT_EQ(unchanged.count(), 0) << "the buttons, swatches and pill look as before the step";
+    EXPECT_TRUE(browse_is_active(dialog));
+
+    StyleChangeCounter chosen;
+    chosen.watch(dialog.bg_swatch_buttons().at(2));
+    dialog.bg_swatch_buttons().at(2)->click();
+    EXPECT_GT(chosen.count(), 0) << "the chosen swatch gets its border";
+    EXPECT_EQ(bordered_swatch(dialog), 2);
+    EXPECT_FALSE(browse_is_active(dialog));
+    dialog.bg_swatch_buttons().at(2)->click();
+    EXPECT_EQ(bordered_swatch(dialog), 2) << "a re-clicked swatch keeps its border";
 }
 
 TEST_F(WsEditorDialogs, CancelGivesNoResultButKeepsTheLastBackground)
