@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -150,6 +151,86 @@ TEST_F(WsEditorDialogs, AnEmptyNameErrorLastsUntilTheNextKeyAndShowsNoBox)
     EXPECT_TRUE(script->asked().isEmpty());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
+
+// Runs the name check from inside an editor's construction: at the first
+// child added once the name field and its hint exist but the submit button
+// does not yet, with names that would put the field in an error state.
+class EarlyNameCheck : public QObject
+{
+public:
+    explicit EarlyNameCheck(QSet<QString> taken)
+        : m_taken(std::move(taken))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EarlyNameCheck() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool ran = false;
+    QString field_sheet;
+    QString hint;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (ran || event->type() != QEvent::ChildAdded)
+            return false;
+        auto *editor = qobject_cast<WorkspaceEditorBase *>(watched);
+        if (!editor || !editor->name_input() || !editor->name_feedback_lbl() || editor->submit_button())
+            return false;
+        ran = true;
+        editor->taken_names = m_taken;
+        editor->_update_name_validation_ui(true);
+        field_sheet = editor->name_input()->styleSheet();
+        hint = editor->name_feedback_lbl()->text();
+        return false;
+    }
+
+private:
+    QSet<QString> m_taken;
+};
+
+struct EarlyCheckRow
+{
+    const char *name;
+    std::function<std::unique_ptr<WorkspaceEditorBase>()> make;
+    QSet<QString> taken;
+    const char *hint_once_built;
+};
+
+void PrintTo(const EarlyCheckRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class EarlyCheck : public WsEditorWorld, public ::testing::WithParamInterface<EarlyCheckRow>
+{
+};
+
+TEST_P(EarlyCheck, ACallBeforeTheButtonExistsChangesNothingAndTheBuiltDialogChecksAsUsual)
+{
+    std::unique_ptr<WorkspaceEditorBase> dialog;
+    EarlyNameCheck early(GetParam().taken);
+    dialog = GetParam().make();
+    ASSERT_TRUE(early.ran) << "the check was called while the dialog was being built";
+    EXPECT_EQ(early.field_sheet, QString()) << "no amber or red field";
+    EXPECT_EQ(early.hint, QString()) << "no hint yet";
+    EXPECT_EQ(dialog->name_feedback_lbl()->text(), QString::fromUtf8(GetParam().hint_once_built));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDialogs, EarlyCheck,
+    ::testing::Values(EarlyCheckRow{"create_with_an_empty_name",
+                                    [] { return std::unique_ptr<WorkspaceEditorBase>(new NewWorkspaceDialog); },
+                                    {},
+                                    "Enter a name for your workspace"},
+                      EarlyCheckRow{"edit_with_its_name_taken",
+                                    [] {
+                                        return std::unique_ptr<WorkspaceEditorBase>(
+                                            new RenameWorkspaceDialog(QStringLiteral(" Work ")));
+                                    },
+                                    {QStringLiteral("work")},
+                                    "\u26A0 A workspace named 'Work' already exists."}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WsEditorDialogs, AReclickedAccentStaysCheckedAndColoursTheChosenIconAndPill)
 {
