@@ -3,7 +3,10 @@
 // the accent, icon and background choices, Browse, the results, and the
 // dock storing a chosen picture through the engine.
 
+#include "base/profile.h"
 #include "core/engine.h"
+#include "platform/macos.h"
+#include "platform/windows.h"
 #include "support/prompt_script.h"
 #include "ui/color_swatch_button.h"
 #include "ui/dialogs/compact_wallpaper_card.h"
@@ -12,13 +15,16 @@
 #include "ui/dialogs/rename_workspace_dialog.h"
 #include "ui/dialogs/wallpaper_grid.h"
 #include "ui/dialogs/workspace_catalog.h"
+#include "ui/wallpaper_list_request.h"
 #include "wseditor_world.h"
 
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +81,94 @@ protected:
         list_pictures(6);
     }
 };
+
+// ---- a list not yet known ------------------------------------------------------
+
+// The platform's own list, with no test source: system picture folders of
+// our own and empty class caches, so the first grid finds the list unknown,
+// as a dialog opened before the start-up pre-warm does.
+class WsEditorUnlisted : public WsEditorWorld
+{
+protected:
+    void SetUp() override
+    {
+        WsEditorWorld::SetUp();
+        ui::_set_built_in_wallpaper_source({});
+        platform::WindowsIntegration::reset_class_state();
+        const QString system = QDir(dir()).filePath(QStringLiteral("system"));
+        for (int i = 0; i < 5; ++i)
+            m_system << picture(QStringLiteral("system/Scene %1.png").arg(i), QColor::fromHsv(i * 60, 150, 200));
+        platform::macos::set_system_picture_folders(QStringList{system});
+    }
+    void TearDown() override
+    {
+        ASSERT_TRUE(ui::_wait_for_built_in_wallpaper_scan(10000));
+        QCoreApplication::processEvents();
+        platform::macos::set_system_picture_folders(std::nullopt);
+        platform::WindowsIntegration::reset_class_state();
+        WsEditorWorld::TearDown();
+    }
+
+    static QStringList listed_paths(const ui::dialogs::WallpaperGridView &grid)
+    {
+        QStringList paths;
+        for (int i = 0; i < grid.count(); ++i)
+            paths << grid.file_path(i);
+        return paths;
+    }
+
+    platform::ScopedProfile m_profile{platform::PlatformProfile::mac};
+    QStringList m_system;
+};
+
+TEST_F(WsEditorUnlisted, TheGridShowsItsCardsWhenTheScanEndsWithTheChoiceMadeMeanwhile)
+{
+    RenameWorkspaceDialog dialog(QStringLiteral("Work"), QStringLiteral("briefcase"), QStringLiteral("#3B82F6"),
+                                 nullptr, QStringLiteral("COLOR"), QStringLiteral("#0D0F18"));
+    ui::dialogs::WallpaperGridView *grid = dialog.wallpaper_grid();
+    EXPECT_EQ(grid->count(), 0) << "the list is scanned off the GUI thread";
+    EXPECT_TRUE(dialog.wallpaper_cards().isEmpty());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_FALSE(dialog.wp_scroll()->findChild<ui::dialogs::WallpaperArrowNavFilter *>()->eventFilter(
+        dialog.wp_scroll(), &down))
+        << "no card yet: the keys pass";
+
+    dialog._select_wallpaper_card(m_system.at(3), QStringLiteral("Scene 3"));
+    ASSERT_TRUE(wait_for([&] { return grid->count() > 0; }));
+    const QList<platform::WallpaperEntry> known =
+        platform::platform_class().class_built_in_wallpapers_cache().value_or(QList<platform::WallpaperEntry>{});
+    EXPECT_EQ(grid->count(), known.size()) << "the platform kept the list it scanned";
+    const QStringList paths = listed_paths(*grid);
+    for (const QString &path : m_system)
+        EXPECT_TRUE(paths.contains(path)) << path.toStdString();
+    const int chosen = static_cast<int>(paths.indexOf(m_system.at(3)));
+    EXPECT_EQ(grid->first_active(), chosen) << "the picture chosen while the list was on its way";
+    ASSERT_NE(grid->card(0), nullptr) << "the rows on screen get their cards";
+    EXPECT_FALSE(grid->card(0)->is_active());
+    EXPECT_LE(dialog.wallpaper_cards().size(), 16) << "and only those";
+    QTest::keyClick(dialog.wp_scroll(), Qt::Key_Right);
+    EXPECT_EQ(grid->first_active(), chosen + 1) << "the arrows walk the list that arrived";
+
+    NewWorkspaceDialog second;
+    EXPECT_EQ(second.wallpaper_grid()->count(), known.size()) << "a later grid has the list at once";
+}
+
+TEST_F(WsEditorUnlisted, ADialogClosedOrDestroyedBeforeTheListArrivesIsLeftAlone)
+{
+    NewWorkspaceDialog closed;
+    auto destroyed = std::make_unique<NewWorkspaceDialog>();
+    closed.reject();
+    destroyed.reset();
+    ASSERT_TRUE(ui::_wait_for_built_in_wallpaper_scan(10000));
+    ASSERT_TRUE(wait_for([] { return platform::platform_class().class_built_in_wallpapers_cache().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed.wallpaper_grid()->count(), 0);
+    EXPECT_TRUE(closed.wallpaper_cards().isEmpty());
+    EXPECT_EQ(closed.wallpaper_grid()->loader()->worker_requests(), 0) << "no thumbnail was asked for";
+
+    NewWorkspaceDialog later;
+    EXPECT_GE(later.wallpaper_grid()->count(), m_system.size());
+}
 
 // ---- the create dialog ---------------------------------------------------------
 

@@ -74,8 +74,12 @@ public:
     bool is_active(int index) const { return m_entries[static_cast<std::size_t>(index)].active; }
     // The first active entry in grid order, or -1.
     int first_active() const;
-    // Marks every entry (and its card, when built) by the matching rule.
+    // Marks every entry (and its card, when built) by the matching rule,
+    // and keeps the choice for pictures listed later.
     void apply_selection(const QString &selected_type, const QString &selected_value);
+    // Replaces the listed pictures, (title, path) pairs, marked by the kept
+    // choice; cards are made again by build_rows_in.
+    void set_pictures(const QList<std::pair<QString, QString>> &pictures);
     // The built card of an entry, or null.
     CompactWallpaperCard *card(int index) const;
     // The built cards in grid order.
@@ -107,6 +111,8 @@ private:
     int column_width() const;
 
     std::vector<Entry> m_entries;
+    QString m_selected_type;
+    QString m_selected_value;
     int m_cols;
     WallpaperSelectCallback m_on_select;
     WallpaperThumbLoader *m_loader;
