@@ -251,6 +251,9 @@ public:
     // its own).
     std::optional<QList<ApplicationEntry>> class_start_menu_apps_cache() const;
     std::optional<QList<ApplicationEntry>> class_store_apps_cache() const;
+    // The built-in wallpaper list of that class when it is already worked
+    // out: a caller on the GUI thread learns whether asking would scan.
+    std::optional<QList<WallpaperEntry>> class_built_in_wallpapers_cache() const;
 
     // The system icon source of this object.
     QAbstractFileIconProvider &_icon_provider() const { return *m_icon_provider; }

@@ -303,6 +303,11 @@ WallpaperListCache &WindowsIntegration::wallpaper_list_cache() const
     return windows_wallpaper_list_cache();
 }
 
+std::optional<QList<WallpaperEntry>> WindowsIntegration::class_built_in_wallpapers_cache() const
+{
+    return wallpaper_list_cache().get();
+}
+
 std::optional<QList<WallpaperEntry>> WindowsIntegration::_cached_built_in_wallpapers()
 {
     return windows_wallpaper_list_cache().get();

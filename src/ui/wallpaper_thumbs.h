@@ -154,6 +154,9 @@ using BuiltInWallpaperSource = std::function<QList<BuiltInWallpaper>()>;
 // previous one.
 BuiltInWallpaperSource _set_built_in_wallpaper_source(BuiltInWallpaperSource source);
 QList<BuiltInWallpaper> built_in_wallpapers();
+// The same list when it is known without a scan: a test's source, or the
+// platform class's list once worked out. Absent while asking would scan.
+std::optional<QList<BuiltInWallpaper>> known_built_in_wallpapers();
 
 // GUI thread; returns at once. The first call of the process starts the
 // worker thread "Kestrune-ThumbPrewarm" (owned by a WallpaperPrewarmService);

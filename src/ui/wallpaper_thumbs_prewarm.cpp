@@ -48,6 +48,14 @@ BuiltInWallpaperSource &sourceOverride()
     return source;
 }
 
+// Copied under the lock and called outside it: a test's source may take
+// its time.
+BuiltInWallpaperSource currentSource()
+{
+    QMutexLocker lock(&sourceMutex());
+    return sourceOverride();
+}
+
 // The process's pre-warm. Made on first use and destroyed at exit, by
 // which time aboutToQuit or the post routine has stopped it.
 // Held through a pointer so that tests can give the process a fresh service,
@@ -124,12 +132,16 @@ BuiltInWallpaperSource _set_built_in_wallpaper_source(BuiltInWallpaperSource sou
 
 QList<BuiltInWallpaper> built_in_wallpapers()
 {
-    BuiltInWallpaperSource source;
-    {
-        QMutexLocker lock(&sourceMutex());
-        source = sourceOverride();
-    }
+    const BuiltInWallpaperSource source = currentSource();
     return source ? source() : platform::platform_class().discover_built_in_wallpapers();
+}
+
+std::optional<QList<BuiltInWallpaper>> known_built_in_wallpapers()
+{
+    const BuiltInWallpaperSource source = currentSource();
+    if (source)
+        return source();
+    return platform::platform_class().class_built_in_wallpapers_cache();
 }
 
 void _prewarm_pass(double dpr, const std::function<bool()> &stop_requested)

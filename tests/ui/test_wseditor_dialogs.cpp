@@ -3,7 +3,10 @@
 // the accent, icon and background choices, Browse, the results, and the
 // dock storing a chosen picture through the engine.
 
+#include "base/profile.h"
 #include "core/engine.h"
+#include "platform/macos.h"
+#include "platform/windows.h"
 #include "support/prompt_script.h"
 #include "ui/color_swatch_button.h"
 #include "ui/dialogs/compact_wallpaper_card.h"
@@ -12,18 +15,23 @@
 #include "ui/dialogs/rename_workspace_dialog.h"
 #include "ui/dialogs/wallpaper_grid.h"
 #include "ui/dialogs/workspace_catalog.h"
+#include "ui/wallpaper_list_request.h"
 #include "wseditor_world.h"
 
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QEvent>
+#include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -73,6 +81,94 @@ protected:
         list_pictures(6);
     }
 };
+
+// ---- a list not yet known ------------------------------------------------------
+
+// The platform's own list, with no test source: system picture folders of
+// our own and empty class caches, so the first grid finds the list unknown,
+// as a dialog opened before the start-up pre-warm does.
+class WsEditorUnlisted : public WsEditorWorld
+{
+protected:
+    void SetUp() override
+    {
+        WsEditorWorld::SetUp();
+        ui::_set_built_in_wallpaper_source({});
+        platform::WindowsIntegration::reset_class_state();
+        const QString system = QDir(dir()).filePath(QStringLiteral("system"));
+        for (int i = 0; i < 5; ++i)
+            m_system << picture(QStringLiteral("system/Scene %1.png").arg(i), QColor::fromHsv(i * 60, 150, 200));
+        platform::macos::set_system_picture_folders(QStringList{system});
+    }
+    void TearDown() override
+    {
+        ASSERT_TRUE(ui::_wait_for_built_in_wallpaper_scan(10000));
+        QCoreApplication::processEvents();
+        platform::macos::set_system_picture_folders(std::nullopt);
+        platform::WindowsIntegration::reset_class_state();
+        WsEditorWorld::TearDown();
+    }
+
+    static QStringList listed_paths(const ui::dialogs::WallpaperGridView &grid)
+    {
+        QStringList paths;
+        for (int i = 0; i < grid.count(); ++i)
+            paths << grid.file_path(i);
+        return paths;
+    }
+
+    platform::ScopedProfile m_profile{platform::PlatformProfile::mac};
+    QStringList m_system;
+};
+
+TEST_F(WsEditorUnlisted, TheGridShowsItsCardsWhenTheScanEndsWithTheChoiceMadeMeanwhile)
+{
+    RenameWorkspaceDialog dialog(QStringLiteral("Work"), QStringLiteral("briefcase"), QStringLiteral("#3B82F6"),
+                                 nullptr, QStringLiteral("COLOR"), QStringLiteral("#0D0F18"));
+    ui::dialogs::WallpaperGridView *grid = dialog.wallpaper_grid();
+    EXPECT_EQ(grid->count(), 0) << "the list is scanned off the GUI thread";
+    EXPECT_TRUE(dialog.wallpaper_cards().isEmpty());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_FALSE(dialog.wp_scroll()->findChild<ui::dialogs::WallpaperArrowNavFilter *>()->eventFilter(
+        dialog.wp_scroll(), &down))
+        << "no card yet: the keys pass";
+
+    dialog._select_wallpaper_card(m_system.at(3), QStringLiteral("Scene 3"));
+    ASSERT_TRUE(wait_for([&] { return grid->count() > 0; }));
+    const QList<platform::WallpaperEntry> known =
+        platform::platform_class().class_built_in_wallpapers_cache().value_or(QList<platform::WallpaperEntry>{});
+    EXPECT_EQ(grid->count(), known.size()) << "the platform kept the list it scanned";
+    const QStringList paths = listed_paths(*grid);
+    for (const QString &path : m_system)
+        EXPECT_TRUE(paths.contains(path)) << path.toStdString();
+    const int chosen = static_cast<int>(paths.indexOf(m_system.at(3)));
+    EXPECT_EQ(grid->first_active(), chosen) << "the picture chosen while the list was on its way";
+    ASSERT_NE(grid->card(0), nullptr) << "the rows on screen get their cards";
+    EXPECT_FALSE(grid->card(0)->is_active());
+    EXPECT_LE(dialog.wallpaper_cards().size(), 16) << "and only those";
+    QTest::keyClick(dialog.wp_scroll(), Qt::Key_Right);
+    EXPECT_EQ(grid->first_active(), chosen + 1) << "the arrows walk the list that arrived";
+
+    NewWorkspaceDialog second;
+    EXPECT_EQ(second.wallpaper_grid()->count(), known.size()) << "a later grid has the list at once";
+}
+
+TEST_F(WsEditorUnlisted, ADialogClosedOrDestroyedBeforeTheListArrivesIsLeftAlone)
+{
+    NewWorkspaceDialog closed;
+    auto destroyed = std::make_unique<NewWorkspaceDialog>();
+    closed.reject();
+    destroyed.reset();
+    ASSERT_TRUE(ui::_wait_for_built_in_wallpaper_scan(10000));
+    ASSERT_TRUE(wait_for([] { return platform::platform_class().class_built_in_wallpapers_cache().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed.wallpaper_grid()->count(), 0);
+    EXPECT_TRUE(closed.wallpaper_cards().isEmpty());
+    EXPECT_EQ(closed.wallpaper_grid()->loader()->worker_requests(), 0) << "no thumbnail was asked for";
+
+    NewWorkspaceDialog later;
+    EXPECT_GE(later.wallpaper_grid()->count(), m_system.size());
+}
 
 // ---- the create dialog ---------------------------------------------------------
 
@@ -150,6 +246,86 @@ TEST_F(WsEditorDialogs, AnEmptyNameErrorLastsUntilTheNextKeyAndShowsNoBox)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
+// Runs the name check from inside an editor's construction: at the first
+// child added once the name field and its hint exist but the submit button
+// does not yet, with names that would put the field in an error state.
+class EarlyNameCheck : public QObject
+{
+public:
+    explicit EarlyNameCheck(QSet<QString> taken)
+        : m_taken(std::move(taken))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EarlyNameCheck() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool ran = false;
+    QString field_sheet;
+    QString hint;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (ran || event->type() != QEvent::ChildAdded)
+            return false;
+        auto *editor = qobject_cast<WorkspaceEditorBase *>(watched);
+        if (!editor || !editor->name_input() || !editor->name_feedback_lbl() || editor->submit_button())
+            return false;
+        ran = true;
+        editor->taken_names = m_taken;
+        editor->_update_name_validation_ui(true);
+        field_sheet = editor->name_input()->styleSheet();
+        hint = editor->name_feedback_lbl()->text();
+        return false;
+    }
+
+private:
+    QSet<QString> m_taken;
+};
+
+struct EarlyCheckRow
+{
+    const char *name;
+    std::function<std::unique_ptr<WorkspaceEditorBase>()> make;
+    QSet<QString> taken;
+    const char *hint_once_built;
+};
+
+void PrintTo(const EarlyCheckRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class EarlyCheck : public WsEditorWorld, public ::testing::WithParamInterface<EarlyCheckRow>
+{
+};
+
+TEST_P(EarlyCheck, ACallBeforeTheButtonExistsChangesNothingAndTheBuiltDialogChecksAsUsual)
+{
+    std::unique_ptr<WorkspaceEditorBase> dialog;
+    EarlyNameCheck early(GetParam().taken);
+    dialog = GetParam().make();
+    ASSERT_TRUE(early.ran) << "the check was called while the dialog was being built";
+    EXPECT_EQ(early.field_sheet, QString()) << "no amber or red field";
+    EXPECT_EQ(early.hint, QString()) << "no hint yet";
+    EXPECT_EQ(dialog->name_feedback_lbl()->text(), QString::fromUtf8(GetParam().hint_once_built));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDialogs, EarlyCheck,
+    ::testing::Values(EarlyCheckRow{"create_with_an_empty_name",
+                                    [] { return std::unique_ptr<WorkspaceEditorBase>(new NewWorkspaceDialog); },
+                                    {},
+                                    "Enter a name for your workspace"},
+                      EarlyCheckRow{"edit_with_its_name_taken",
+                                    [] {
+                                        return std::unique_ptr<WorkspaceEditorBase>(
+                                            new RenameWorkspaceDialog(QStringLiteral(" Work ")));
+                                    },
+                                    {QStringLiteral("work")},
+                                    "\u26A0 A workspace named 'Work' already exists."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(WsEditorDialogs, AReclickedAccentStaysCheckedAndColoursTheChosenIconAndPill)
 {
     NewWorkspaceDialog dialog;
@@ -202,6 +378,55 @@ TEST_F(WsEditorDialogs, APictureTakesTheFocusToTheGridAColourDoesNot)
     for (auto *each : dialog.wallpaper_cards())
         EXPECT_FALSE(each->is_active());
     EXPECT_TRUE(dialog.name_input()->hasFocus());
+}
+
+// Counts the style changes the watched widgets receive: each one re-polishes
+// the widget, and a shown editor's rounded widgets are polished twice.
+class StyleChangeCounter : public QObject
+{
+public:
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+TEST_F(WsEditorDialogs, AStepFromPictureToPictureRestylesNoButtonAndAColourOnlyWhatChanged)
+{
+    NewWorkspaceDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(dialog.wp_scroll(), Qt::Key_Right);
+    ASSERT_TRUE(dialog.wallpaper_cards().at(0)->is_active());
+
+    StyleChangeCounter unchanged;
+    unchanged.watch(dialog.btn_browse_bg());
+    unchanged.watch(dialog.btn_win_wp());
+    unchanged.watch(dialog.preview_card());
+    for (QPushButton *button : dialog.bg_swatch_buttons() + dialog.icon_buttons())
+        unchanged.watch(button);
+    QTest::keyClick(dialog.wp_scroll(), Qt::Key_Right);
+    EXPECT_TRUE(dialog.wallpaper_cards().at(1)->is_active());
+    EXPECT_EQ(unchanged.count(), 0) << "the buttons, swatches and pill look as before the step";
+    EXPECT_TRUE(browse_is_active(dialog));
+
+    StyleChangeCounter chosen;
+    chosen.watch(dialog.bg_swatch_buttons().at(2));
+    dialog.bg_swatch_buttons().at(2)->click();
+    EXPECT_GT(chosen.count(), 0) << "the chosen swatch gets its border";
+    EXPECT_EQ(bordered_swatch(dialog), 2);
+    EXPECT_FALSE(browse_is_active(dialog));
+    dialog.bg_swatch_buttons().at(2)->click();
+    EXPECT_EQ(bordered_swatch(dialog), 2) << "a re-clicked swatch keeps its border";
 }
 
 TEST_F(WsEditorDialogs, CancelGivesNoResultButKeepsTheLastBackground)

@@ -444,6 +444,28 @@ TEST_F(Stage, LoadsAPictureOnceDropsItForAColourAndPaintsDarkened)
         << "a picture value that names no file but a colour";
 }
 
+// Walking the grid asks the stage for one picture per step: the steps the
+// worker has not begun are dropped, and the stage ends on the last one.
+TEST_F(Stage, WalkingManyPicturesDecodesOnlyWhatIsStillWantedAndEndsOnTheLast)
+{
+    ui::_clear_wallpaper_thumb_memory_caches();
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << picture(QStringLiteral("walk_%1.png").arg(i), QColor::fromHsv(i * 30, 200, 220), 1600, 900);
+    const qsizetype images_before = ui::_wallpaper_thumb_cache_counts().images;
+    DesktopPreviewStage stage;
+    stage.resize(600, 50);
+    for (const QString &path : paths)
+        stage.set_wallpaper(QStringLiteral("IMAGE"), path);
+    EXPECT_EQ(stage.load_requests(), 12);
+    ASSERT_TRUE(wait_for([&] { return stage.pending_path().isEmpty(); }));
+    ASSERT_TRUE(stage.loader()->wait_idle(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stage.pixmap_path(), paths.last()) << "no earlier answer replaced the last";
+    EXPECT_LT(ui::_wallpaper_thumb_cache_counts().images - images_before, 12)
+        << "the pictures walked past before the worker reached them were never decoded";
+}
+
 TEST_F(Stage, CentresThePictureRoundingDownAndRefusesFilesThatAreNoRegularFile)
 {
     EXPECT_EQ(DesktopPreviewStage::picture_origin(QSize(535, 50), QSize(560, 50)), QPoint(-13, 0));

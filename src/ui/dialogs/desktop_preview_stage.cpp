@@ -52,6 +52,10 @@ void DesktopPreviewStage::set_wallpaper(const QString &wp_type, const QString &w
             m_pixmap_path.reset();
             m_pending_path = path;
             ++m_load_requests;
+            // Walking the grid asks for a picture per step; one the worker
+            // has not begun is no longer wanted, and would only hold up
+            // this one and compete with the GUI thread.
+            m_loader->drop_queued();
             m_loader->request(path, kPictureWidth, kPictureHeight, this,
                               [this, path](const QPixmap &pixmap) { take_picture(path, pixmap); });
         }

@@ -5,6 +5,7 @@
 #include "ui/dialogs/compact_wallpaper_card.h"
 #include "ui/dialogs/wallpaper_caption.h"
 #include "ui/dialogs/wallpaper_thumb_loader.h"
+#include "ui/wallpaper_list_request.h"
 #include "ui/wallpaper_thumbs.h"
 
 #include <QDialog>
@@ -25,6 +26,22 @@ QString picture_file_name(const QString &path)
 {
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(slash + 1);
+}
+
+// Hands the picture list to `fill`: at once when it is known, else when
+// the scan ends. A dialog closed before then keeps its empty grid, and one
+// already destroyed is never reached.
+void fill_when_listed(QDialog *dialog, WallpaperGridView *view, BuiltInWallpapersDone fill)
+{
+    auto *wait = new QObject(view);
+    wait->setObjectName(QStringLiteral("_picture_list_wait"));
+    const QPointer<QObject> waiting(wait);
+    if (dialog)
+        QObject::connect(dialog, &QDialog::finished, view, [waiting] { delete waiting.data(); });
+    request_built_in_wallpapers(wait, [waiting, fill = std::move(fill)](const QList<BuiltInWallpaper> &pictures) {
+        delete waiting.data();
+        fill(pictures);
+    });
 }
 
 } // namespace
@@ -85,11 +102,19 @@ WallpaperGridView::WallpaperGridView(const QList<std::pair<QString, QString>> &p
 {
     setStyleSheet(QStringLiteral("background: transparent;"));
     m_loader->setObjectName(QStringLiteral("_thumb_loader"));
+    set_pictures(pictures);
+}
+
+void WallpaperGridView::set_pictures(const QList<std::pair<QString, QString>> &pictures)
+{
+    for (Entry &entry : m_entries)
+        delete entry.card;
+    m_entries.clear();
     m_entries.reserve(static_cast<std::size_t>(pictures.size()));
     for (const auto &[title, path] : pictures) {
         Entry entry;
         entry.path = path;
-        entry.label = _clean_wallpaper_label(title, picture_file_name(path));
+        entry.title = title;
         entry.norm_path = CompactWallpaperCard::normalised_path(path);
         m_entries.push_back(std::move(entry));
     }
@@ -97,6 +122,17 @@ WallpaperGridView::WallpaperGridView(const QList<std::pair<QString, QString>> &p
     setMinimumHeight(rows == 0 ? 0
                                : kMarginTop + kMarginBottom + rows * CompactWallpaperCard::kHeight
                                      + (rows - 1) * kSpacing);
+    apply_selection(m_selected_type, m_selected_value);
+}
+
+const QString &WallpaperGridView::label(int index) const
+{
+    const Entry &entry = m_entries[static_cast<std::size_t>(index)];
+    if (!entry.label_made) {
+        entry.label = _clean_wallpaper_label(entry.title, picture_file_name(entry.path));
+        entry.label_made = true;
+    }
+    return entry.label;
 }
 
 int WallpaperGridView::first_active() const
@@ -110,7 +146,9 @@ int WallpaperGridView::first_active() const
 
 void WallpaperGridView::apply_selection(const QString &selected_type, const QString &selected_value)
 {
-    const WallpaperSelectionMatcher matcher(selected_type, selected_value);
+    m_selected_type = selected_type;
+    m_selected_value = selected_value;
+    const WallpaperSelectionMatcher matcher(m_selected_type, m_selected_value);
     for (Entry &entry : m_entries) {
         entry.active = matcher.matches(entry.norm_path);
         if (entry.card)
@@ -162,7 +200,7 @@ void WallpaperGridView::build_card(int index)
     Entry &entry = m_entries[static_cast<std::size_t>(index)];
     if (entry.card)
         return;
-    auto *card = new CompactWallpaperCard(entry.label, entry.path, entry.active, this);
+    auto *card = new CompactWallpaperCard(label(index), entry.path, entry.active, this);
     card->setGeometry(cell_rect(index));
     connect(card, &CompactWallpaperCard::clicked, this, [this, index] { choose(index); });
     entry.card = card;
@@ -237,18 +275,23 @@ QScrollArea *_build_wallpaper_grid_scroll(QDialog *parent_dialog, const QString 
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea { background: transparent; border: 1px solid rgba(255, 255, 255, 0.08); border-radius: 8px; }"));
 
-    auto *view = new WallpaperGridView(built_in_wallpapers(), cols, on_select);
+    auto *view = new WallpaperGridView({}, cols, on_select);
     view->apply_selection(selected_type, selected_value);
     scroll->setWidget(view);
     // The rows on screen, and one more below so that scrolling shows cards
     // at once; further rows are made as they come into view.
-    const auto build_visible = [scroll, view] {
+    const auto build_visible = [scroll, view](int height) {
         const int top = scroll->verticalScrollBar()->value();
-        view->build_rows_in(top, top + scroll->viewport()->height() + CompactWallpaperCard::kHeight);
+        view->build_rows_in(top, top + height + CompactWallpaperCard::kHeight);
     };
-    view->build_rows_in(0, scroll->height() + CompactWallpaperCard::kHeight);
-    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, view, build_visible);
-    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, view, build_visible);
+    const auto build_in_viewport = [scroll, build_visible] { build_visible(scroll->viewport()->height()); };
+    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, view, build_in_viewport);
+    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, view, build_in_viewport);
+    fill_when_listed(parent_dialog, view, [scroll, view, build_visible](const QList<BuiltInWallpaper> &pictures) {
+        view->set_pictures(pictures);
+        // Before the first layout the viewport is not yet its final size.
+        build_visible(scroll->height());
+    });
 
     auto *filter = new WallpaperArrowNavFilter(scroll, view, cols, std::move(on_select));
     scroll->installEventFilter(filter);

@@ -68,12 +68,18 @@ public:
     int count() const { return static_cast<int>(m_entries.size()); }
     int columns() const { return m_cols; }
     const QString &file_path(int index) const { return m_entries[static_cast<std::size_t>(index)].path; }
-    const QString &label(int index) const { return m_entries[static_cast<std::size_t>(index)].label; }
+    // The caption, worked out when first asked for: most entries of a long
+    // list are never on screen.
+    const QString &label(int index) const;
     bool is_active(int index) const { return m_entries[static_cast<std::size_t>(index)].active; }
     // The first active entry in grid order, or -1.
     int first_active() const;
-    // Marks every entry (and its card, when built) by the matching rule.
+    // Marks every entry (and its card, when built) by the matching rule,
+    // and keeps the choice for pictures listed later.
     void apply_selection(const QString &selected_type, const QString &selected_value);
+    // Replaces the listed pictures, (title, path) pairs, marked by the kept
+    // choice; cards are made again by build_rows_in.
+    void set_pictures(const QList<std::pair<QString, QString>> &pictures);
     // The built card of an entry, or null.
     CompactWallpaperCard *card(int index) const;
     // The built cards in grid order.
@@ -93,7 +99,9 @@ private:
     struct Entry
     {
         QString path;
-        QString label;
+        QString title;
+        mutable QString label;
+        mutable bool label_made = false;
         QString norm_path;
         bool active = false;
         CompactWallpaperCard *card = nullptr;
@@ -103,6 +111,8 @@ private:
     int column_width() const;
 
     std::vector<Entry> m_entries;
+    QString m_selected_type;
+    QString m_selected_value;
     int m_cols;
     WallpaperSelectCallback m_on_select;
     WallpaperThumbLoader *m_loader;

@@ -125,6 +125,11 @@ void WallpaperThumbLoader::request(const QString &file_path, int width, int heig
     });
 }
 
+void WallpaperThumbLoader::drop_queued()
+{
+    m_pool.clear();
+}
+
 bool WallpaperThumbLoader::wait_idle(int timeout_ms)
 {
     return m_pool.waitForDone(timeout_ms);

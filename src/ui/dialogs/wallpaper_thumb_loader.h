@@ -38,6 +38,10 @@ public:
     // warm cache.
     void request(const QString &file_path, int width, int height, QObject *context, Done done);
 
+    // Forgets the requests the worker has not started; their `done` is
+    // never called. For a caller that only wants its latest picture.
+    void drop_queued();
+
     // Requests that went to the worker, for tests and benchmarks.
     int worker_requests() const { return m_worker_requests; }
     // Waits until the worker is idle; tests and benchmarks only.

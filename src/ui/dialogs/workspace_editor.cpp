@@ -64,6 +64,22 @@ const QString kIconButtonNormalSheet =
     QStringLiteral("QPushButton { background-color: #1A1C2A; border: 1px solid #2D3748; border-radius: 7px; "
                    "padding: 0; } QPushButton:hover { background-color: #242738; border-color: #4B5563; }");
 
+} // namespace
+
+void WorkspaceEditorBase::restyle(QWidget *widget, const QString &sheet)
+{
+    // Compared with what this editor asked for, not with styleSheet(): the
+    // smooth-corner pass rewrites a shown widget's sheet, and each write
+    // costs that widget two re-polishes and a repaint.
+    const auto asked = m_asked_sheets.constFind(widget);
+    if (asked != m_asked_sheets.constEnd() && *asked == sheet)
+        return;
+    m_asked_sheets.insert(widget, sheet);
+    widget->setStyleSheet(sheet);
+}
+
+namespace {
+
 QLabel *section_caption(const QString &markup, QWidget *parent)
 {
     auto *label = new QLabel(markup, parent);
@@ -124,7 +140,11 @@ WorkspaceEditorBase::WorkspaceEditorBase(QWidget *parent, const WorkspaceEditorS
 
 void WorkspaceEditorBase::_init_ui(const WorkspaceEditorSetup &setup)
 {
-    setStyleSheet(kEditorSheet);
+    // The window theme appends the tooltip rules to a sheet that lacks
+    // them; given here, before the children exist, the dialog's sheet is
+    // set once and apply_window_theme leaves it, instead of every child
+    // being styled twice.
+    setStyleSheet(kEditorSheet + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 11, 22, 11);
     layout->setSpacing(5);
@@ -399,7 +419,7 @@ void WorkspaceEditorBase::_refresh_icon_buttons()
         QPushButton *button = m_icon_buttons.at(i);
         button->setIcon(render_svg_icon(QString(row.icon_name),
                                         selected ? m_selected_color : QString(row.default_color), 18));
-        button->setStyleSheet(selected ? QStringLiteral("QPushButton { background-color: rgba(59, 130, 246, 0.2); "
+        restyle(button, selected ? QStringLiteral("QPushButton { background-color: rgba(59, 130, 246, 0.2); "
                                                         "border: 2px solid %1; border-radius: 7px; padding: 0; }")
                                              .arg(accent)
                                        : kIconButtonNormalSheet);
@@ -422,7 +442,7 @@ void WorkspaceEditorBase::_update_live_preview()
         name = QStringLiteral("Workspace Preview");
     m_preview_text->setText(name);
     m_preview_icon->setPixmap(render_svg_pixmap(m_selected_icon, m_selected_color, 18));
-    m_preview_card->setStyleSheet(
+    restyle(m_preview_card,
         QStringLiteral("QFrame#wsPreviewCard { background-color: rgba(17, 24, 39, 0.75); "
                        "border: 1px solid rgba(255, 255, 255, 0.25); border-bottom: 3px solid %1; "
                        "border-radius: 7px; padding: 0 4px; }")
@@ -457,12 +477,12 @@ void WorkspaceEditorBase::_update_bg_swatch_styles()
                         && (m_selected_wallpaper_value.toLower().contains(QLatin1StringView("img31"))
                             || m_selected_bg_label == QLatin1StringView("Rizavav Urav (img31)")
                             || m_selected_bg_label == QLatin1StringView("Windows Desktop Wallpaper"));
-    m_btn_win_wp->setStyleSheet(system ? kImageButtonActiveSheet : kImageButtonNormalSheet);
-    m_btn_browse_bg->setStyleSheet(image && !system ? kImageButtonActiveSheet : kImageButtonNormalSheet);
+    restyle(m_btn_win_wp, system ? kImageButtonActiveSheet : kImageButtonNormalSheet);
+    restyle(m_btn_browse_bg, image && !system ? kImageButtonActiveSheet : kImageButtonNormalSheet);
     const bool colour = m_selected_wallpaper_type == kWallpaperTypeColor;
     for (int i = 0; i < static_cast<int>(WORKSPACE_BACKGROUNDS.size()) && i < m_bg_swatch_buttons.size(); ++i) {
         const QLatin1StringView hex = WORKSPACE_BACKGROUNDS[static_cast<std::size_t>(i)].hex_code;
-        m_bg_swatch_buttons.at(i)->setStyleSheet(swatch_sheet(hex, colour && m_selected_wallpaper_value == hex));
+        restyle(m_bg_swatch_buttons.at(i), swatch_sheet(hex, colour && m_selected_wallpaper_value == hex));
     }
     if (m_wallpaper_grid)
         m_wallpaper_grid->apply_selection(m_selected_wallpaper_type, m_selected_wallpaper_value);

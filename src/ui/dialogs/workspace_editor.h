@@ -7,6 +7,7 @@
 // its caller reads the five texts of get_result() and stores them.
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -139,6 +140,8 @@ private:
     void build_background_row();
     void build_preview(const WorkspaceEditorSetup &setup);
     void build_buttons(const WorkspaceEditorSetup &setup);
+    // Gives a widget a sheet unless it was given that very sheet last.
+    void restyle(QWidget *widget, const QString &sheet);
 
     QString m_selected_icon;
     QString m_selected_color;
@@ -148,6 +151,7 @@ private:
     QList<QPushButton *> m_icon_buttons;
     QList<ColorSwatchButton *> m_color_buttons;
     QList<QPushButton *> m_bg_swatch_buttons;
+    QHash<const QWidget *, QString> m_asked_sheets;
 
     QLabel *m_header_lbl = nullptr;
     QLineEdit *m_name_input = nullptr;
