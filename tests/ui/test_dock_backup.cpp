@@ -249,9 +249,9 @@ TEST_F(DockBackup, ExportReportsTheCountAndThePathAsPlainText)
     QStringList offered;
     const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &dialog) {
         auto &chooser = dynamic_cast<ui::dialogs::ExportWorkspacesDialog &>(dialog);
-        for (int row = 0; row < chooser.list()->count(); ++row) {
-            offered << chooser.list()->item(row)->text();
-            chooser.list()->item(row)->setCheckState(Qt::Checked);
+        for (const auto &[id, box] : chooser.checkboxes()) {
+            offered << box->text();
+            box->setChecked(true);
         }
         dialog.accept();
     }));
