@@ -236,13 +236,15 @@ void BackupManagerDialog::start_restore(const QString &backup_path, const QStrin
     m_import_reader->read(
         backup_path, this,
         [this, display_label](const QString &read_path, const core::ImportRead &read) {
-            if (!read.document)
-                core::log_import_read_failure(read, read_path, core::ImportFileKind::Backup);
             const auto *restored = std::any_cast<bool>(&read.prepared);
-            finish_restore(read.document && restored && *restored, display_label);
+            if (!restored)
+                core::log_import_read_failure(read, read_path, core::ImportFileKind::Backup);
+            finish_restore(restored && *restored, display_label);
         },
         [db = m_db, options](const QString &read_path, core::ImportRead &read) {
             read.prepared = core::BackupManager(db).import_backup_document(*read.document, read_path, options);
+            // Freed here: a large document takes a while to take apart.
+            read.document.reset();
         });
 }
 
