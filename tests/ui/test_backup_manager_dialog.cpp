@@ -11,7 +11,7 @@
 #include "ui/dialogs/modal_runner.h"
 #include "ui/styles/palette.h"
 
-#include "dock_stage.h"
+#include "backup_manager_stage.h"
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
@@ -41,35 +41,12 @@ using ui::PromptAnswer;
 using ui::PromptKind;
 using ui::dialogs::BackupManagerDialog;
 
-class BackupManager : public test::DockStage
+class BackupManager : public test::BackupManagerStage
 {
 protected:
-    void SetUp() override
-    {
-        DockStage::SetUp();
-        m_folder = m_dir + QStringLiteral("/Kestrune Backups");
-    }
-
     std::unique_ptr<BackupManagerDialog> open()
     {
         return std::make_unique<BackupManagerDialog>(m_db, nullptr, m_folder);
-    }
-
-    // A full backup of the database as it is now, `age` seconds old.
-    QString backup(const QString &name, int age = 0)
-    {
-        QDir().mkpath(m_folder);
-        const QString path = m_folder + QLatin1Char('/') + name;
-        EXPECT_TRUE(core::BackupManager(m_db).export_backup_json(path));
-        age_file(path, age);
-        return path;
-    }
-
-    static void age_file(const QString &path, int age)
-    {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
-        EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
     }
 
     static void write(const QString &path, const QByteArray &bytes)
@@ -118,7 +95,6 @@ protected:
     QString workspace_name() { return m_engine->get_workspace(m_home)->name; }
 
     test::PromptScript m_script;
-    QString m_folder;
 };
 
 // ---- the list ------------------------------------------------------------------------

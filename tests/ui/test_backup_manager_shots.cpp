@@ -10,7 +10,7 @@
 #include "ui/dialogs/sharing_dialogs.h"
 #include "ui/styles/palette.h"
 
-#include "dock_stage.h"
+#include "backup_manager_stage.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 
@@ -30,25 +30,9 @@ namespace KESTRUNE_TEST_FILE {
 
 using ui::dialogs::BackupManagerDialog;
 
-class BackupManagerShots : public test::DockStage
+class BackupManagerShots : public test::BackupManagerStage
 {
 protected:
-    void SetUp() override
-    {
-        DockStage::SetUp();
-        m_folder = m_dir + QStringLiteral("/Kestrune Backups");
-    }
-
-    void backup(const QString &name, int age)
-    {
-        QDir().mkpath(m_folder);
-        const QString path = m_folder + QLatin1Char('/') + name;
-        ASSERT_TRUE(core::BackupManager(m_db).export_backup_json(path));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
-    }
-
     static QImage shown(QWidget &widget)
     {
         widget.show();
@@ -68,8 +52,6 @@ protected:
         const QPoint at = button->mapTo(&dialog, QPoint(3, button->height() / 2));
         return dialog.grab().toImage().pixelColor(at * dialog.devicePixelRatio());
     }
-
-    QString m_folder;
 };
 
 TEST_F(BackupManagerShots, TheManagerAndTheExportWindowLookTheSameUnderBothThemes)
