@@ -10,11 +10,14 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrune::core {
 
@@ -122,6 +125,22 @@ std::optional<QString> create_auto_backup(const std::shared_ptr<DatabaseManager>
     if (!BackupManager(db).export_backup_json(path))
         return std::nullopt;
     return path;
+}
+
+std::optional<QString> delete_saved_backup(const QString &path, const QString &folder)
+{
+    const QFileInfo entry(path);
+    const QString name = entry.fileName();
+    // The folder compared as the system finds it: the list names entries
+    // through the folder's own path, which may itself run through a link.
+    const bool in_folder = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+                           && QFileInfo(entry.path()).canonicalFilePath() == QFileInfo(folder).canonicalFilePath()
+                           && !QFileInfo(folder).canonicalFilePath().isEmpty();
+    if (!in_folder)
+        return QStringLiteral("Not a backup in ") + folder + QStringLiteral(": ") + path;
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return std::nullopt;
+    return QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + path;
 }
 
 QString open_backups_folder(const std::optional<QString> &backups_dir)

@@ -46,6 +46,14 @@ std::optional<QString> create_auto_backup(const std::shared_ptr<DatabaseManager>
                                           const QString &prefix = QStringLiteral("kestrune_backup"),
                                           const std::optional<QString> &backups_dir = std::nullopt);
 
+// Removes the saved backup `path`, which must name an entry directly in
+// `folder`: a path elsewhere (or "..", or the folder itself) is refused, so
+// a list shown a moment ago can never make the program remove a file
+// outside its own folder. A link is removed as a link, never what it
+// points at, and a file already gone counts as removed. The reason, as the
+// system words it, with the path, when it could not be removed.
+std::optional<QString> delete_saved_backup(const QString &path, const QString &folder);
+
 // Shows the folder (created) in the file manager without waiting; a failure
 // to start the opener is logged. Returns the folder's path.
 QString open_backups_folder(const std::optional<QString> &backups_dir = std::nullopt);

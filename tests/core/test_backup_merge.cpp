@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 
@@ -376,6 +377,60 @@ TEST(BackupFolder, TheListHoldsJsonFilesNewestFirst)
     EXPECT_TRUE(core::list_saved_backups(std::nullopt, folder + QStringLiteral("/none")).isEmpty());
     EXPECT_FALSE(QDir(folder + QStringLiteral("/none")).exists());
 }
+
+// A delete removes only an entry directly in the backups folder, and a
+// link as a link; a file already gone counts as removed.
+struct DeleteRow
+{
+    const char *name;
+    const char *asked;      // relative to the sandbox; "F" is the backups folder
+    bool removed;           // the asked entry is gone afterwards
+    bool refused;           // an error came back
+};
+
+void PrintTo(const DeleteRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class BackupDelete : public ::testing::TestWithParam<DeleteRow>
+{
+};
+
+TEST_P(BackupDelete, RemovesOnlyAnEntryDirectlyInTheFolder)
+{
+    const QString root = test::makeTempDir(QStringLiteral("deleting"));
+    const QString folder = root + QStringLiteral("/F");
+    QDir().mkpath(folder + QStringLiteral("/sub"));
+    QDir().mkpath(folder + QStringLiteral("/dir.json"));
+    test::writeFile(root + QStringLiteral("/outside.json"), "{}");
+    test::writeFile(folder + QStringLiteral("/own.json"), "{}");
+    test::writeFile(folder + QStringLiteral("/sub/deep.json"), "{}");
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/outside.json"), folder + QStringLiteral("/link.json")));
+    const QString asked = root + QLatin1Char('/') + QString::fromLatin1(GetParam().asked);
+
+    const std::optional<QString> refused = core::delete_saved_backup(asked, folder);
+
+    EXPECT_EQ(refused.has_value(), GetParam().refused) << refused.value_or(QString()).toStdString();
+    if (refused)
+        EXPECT_TRUE(refused->endsWith(asked)) << refused->toStdString();
+    EXPECT_EQ(!QFileInfo(asked).exists() && !QFileInfo(asked).isSymLink(), GetParam().removed);
+    // What a link pointed at, and every file outside, stay.
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("/outside.json")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/sub/deep.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, BackupDelete,
+    ::testing::Values(DeleteRow{"own_file", "F/own.json", true, false},
+                      DeleteRow{"link_as_link", "F/link.json", true, false},
+                      DeleteRow{"already_gone", "F/none.json", true, false},
+                      DeleteRow{"outside_the_folder", "outside.json", false, true},
+                      DeleteRow{"through_dot_dot", "F/../outside.json", false, true},
+                      DeleteRow{"in_a_subfolder", "F/sub/deep.json", false, true},
+                      DeleteRow{"a_folder_entry", "F/dir.json", false, true},
+                      DeleteRow{"the_folder_itself", "F/.", false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Merge, BackupsInOneSecondAreNumberedAndTheOpenerFailsQuietly)
 {

@@ -249,9 +249,9 @@ TEST_F(DockBackup, ExportReportsTheCountAndThePathAsPlainText)
     QStringList offered;
     const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &dialog) {
         auto &chooser = dynamic_cast<ui::dialogs::ExportWorkspacesDialog &>(dialog);
-        for (int row = 0; row < chooser.list()->count(); ++row) {
-            offered << chooser.list()->item(row)->text();
-            chooser.list()->item(row)->setCheckState(Qt::Checked);
+        for (const auto &[id, box] : chooser.checkboxes()) {
+            offered << box->text();
+            box->setChecked(true);
         }
         dialog.accept();
     }));
@@ -360,6 +360,38 @@ TEST_F(DockBackup, ASuccessfulImportRebuildsThenEmitsChangedThenRestoredButNoSwi
     EXPECT_EQ(m_signals, (QStringList{QStringLiteral("workspaces_changed"), QStringLiteral("backup_restored")}));
     EXPECT_EQ(workspaceNames(), (QStringList{QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Home (2)")}));
     EXPECT_EQ(dock().active_workspace().id, m_work);
+}
+
+// The apply writes on a worker: while another connection holds the write
+// lock the GUI thread keeps turning and nothing has landed; once the lock
+// goes, the import lands and is told.
+TEST_F(DockBackup, TheApplyRunsOffTheGuiThreadAndLandsOnceTheDatabaseIsFree)
+{
+    const QString path = workspaceFile();
+    bool reviewed = false;
+    const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &dialog) {
+        reviewed = true;
+        dialog.accept();
+    }));
+    // Reading stays possible; writing waits for the commit.
+    core::Connection blocker = m_db->create_connection();
+    blocker.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    QSignalSpy handled_spy(&dock(), &KestruneDock::import_file_handled);
+
+    dock().open_import_workspace_dialog(path);
+    ASSERT_TRUE(test::run_events_until([&] { return reviewed; }, 10000));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    test::run_events_for(300);
+    EXPECT_GT(ticks, 5);
+    EXPECT_TRUE(handled_spy.isEmpty());
+    blocker.execute(QStringLiteral("COMMIT"));
+
+    ASSERT_TRUE(handled_spy.size() == 1 || handled_spy.wait(10000));
+    EXPECT_TRUE(handled_spy.at(0).at(0).toBool());
+    EXPECT_EQ(workspaceNames(), (QStringList{QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Home (2)")}));
 }
 
 TEST_F(DockBackup, AFailedApplyShowsTheSecondTextAndChangesNothing)

@@ -1,8 +1,12 @@
 #include "ui/dialogs/dock_settings_dialog.h"
 
+#include "core/backup_json.h"
 #include "core/database.h"
 #include "core/i18n.h"
+#include "base/entry_guard.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/dialogs/backup_dialogs.h"
+#include "ui/dialogs/modal_runner.h"
 
 #include <QDialogButtonBox>
 #include <QStandardPaths>
@@ -41,6 +45,14 @@ DockSettingsDialog::DockSettingsDialog(std::shared_ptr<core::DatabaseManager> db
     layout->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &DockSettingsDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &DockSettingsDialog::reject);
+}
+
+void DockSettingsDialog::open_backup_manager()
+{
+    BackupManagerDialog manager(m_db, this, m_backups_dir);
+    connect(&manager, &BackupManagerDialog::backup_restored, this,
+            core::guard_entry(core::lcBackup(), "settings backup restore", [this] { Q_EMIT backup_restored(); }));
+    run_modal(manager);
 }
 
 void DockSettingsDialog::accept()

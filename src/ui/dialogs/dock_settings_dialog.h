@@ -35,6 +35,10 @@ public:
     QString backups_dir() const { return m_backups_dir; }
     QDialogButtonBox *buttons() const { return m_buttons; }
 
+    // The backup manager on this window's backups folder; a restore in it
+    // is passed on as this window's own `backup_restored`.
+    void open_backup_manager();
+
 public Q_SLOTS:
     // Save: the settings are written, the dock is told, the window closes.
     void accept() override;

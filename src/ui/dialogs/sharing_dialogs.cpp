@@ -2,115 +2,19 @@
 
 #include "ui/common.h"
 #include "ui/dialogs/import_review_model.h"
+#include "ui/dialogs/kept_colours.h"
 #include "ui/icons.h"
 #include "ui/styles/palette.h"
-#include "ui/dialogs/list_dialog_frame.h"
-#include "ui/prompts.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace kestrune::ui::dialogs {
-
-namespace {
-
-void add_buttons(QVBoxLayout *layout, QDialog *dialog, const QString &accept_text)
-{
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(accept_text);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    apply_window_theme(dialog);
-}
-
-QListWidgetItem *add_check(QListWidget *list, const QString &text, bool checked)
-{
-    auto *item = new QListWidgetItem(text, list);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-// Letters, numbers, blanks, "-" and "_" stay; every other code point
-// becomes one "_".
-QString suggested_file_stem(const QString &name)
-{
-    QString kept;
-    for (const char32_t code : name.toUcs4()) {
-        const QChar::Category category = QChar::category(code);
-        const bool letter = category == QChar::Letter_Uppercase || category == QChar::Letter_Lowercase
-                            || category == QChar::Letter_Titlecase || category == QChar::Letter_Modifier
-                            || category == QChar::Letter_Other;
-        const bool number = category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
-                            || category == QChar::Number_Other;
-        if (letter || number || code == U' ' || code == U'-' || code == U'_')
-            kept += QString::fromUcs4(&code, 1);
-        else
-            kept += QLatin1Char('_');
-    }
-    kept = kept.trimmed();
-    while (kept.startsWith(QLatin1Char(' ')))
-        kept.remove(0, 1);
-    return kept.isEmpty() ? QStringLiteral("Workspace") : kept;
-}
-
-} // namespace
-
-ExportWorkspacesDialog::ExportWorkspacesDialog(const QList<core::Workspace> &workspaces,
-                                               const std::optional<QList<qint64>> &preselected_ids, QWidget *parent)
-    : QDialog(parent)
-    , m_workspaces(workspaces)
-{
-    QVBoxLayout *layout = frame_list_dialog(this, QStringLiteral("Share / Export Workspaces"),
-                                       QStringLiteral("Choose the workspaces to export:"));
-    m_list = new QListWidget(this);
-    for (const core::Workspace &workspace : m_workspaces)
-        add_check(m_list, workspace.name,
-                  workspace.id && (!preselected_ids || preselected_ids->contains(*workspace.id)));
-    layout->addWidget(m_list);
-    add_buttons(layout, this, QStringLiteral("Export"));
-}
-
-QList<qint64> ExportWorkspacesDialog::get_selected_workspace_ids() const
-{
-    QList<qint64> ids;
-    for (int row = 0; row < m_list->count() && row < m_workspaces.size(); ++row)
-        if (m_list->item(row)->checkState() == Qt::Checked && m_workspaces.at(row).id)
-            ids << *m_workspaces.at(row).id;
-    return ids;
-}
-
-QString ExportWorkspacesDialog::suggested_filename() const
-{
-    const QList<qint64> ids = get_selected_workspace_ids();
-    if (ids.size() != 1)
-        return QStringLiteral("Kestrune_Workspaces.kestrune");
-    for (const core::Workspace &workspace : m_workspaces) {
-        if (workspace.id != ids.first())
-            continue;
-        return suggested_file_stem(workspace.name) + QStringLiteral(".kestrune");
-    }
-    return QStringLiteral("Kestrune_Workspaces.kestrune");
-}
-
-void ExportWorkspacesDialog::accept()
-{
-    if (get_selected_workspace_ids().isEmpty()) {
-        prompts().warning(this, QStringLiteral("No Workspace Selected"),
-                          QStringLiteral("Please select at least one workspace to export."));
-        return;
-    }
-    QDialog::accept();
-}
 
 namespace {
 
@@ -125,13 +29,6 @@ constexpr auto kApplyStyle = "QPushButton { background-color: #2563EB; color: #F
                              " QPushButton:hover { background-color: #1D4ED8; }";
 constexpr auto kReviewListStyle = "QListView { background-color: #161926; border: 1px solid #2D3748;"
                                   " border-radius: 8px; padding: 10px 12px; }";
-
-// The review's colours are its own under every theme.
-QString kept_colours(const char *sheet)
-{
-    static const QRegularExpression colour(QStringLiteral("(#[0-9A-Fa-f]{6}|rgba\\([^)]*\\))\\s*;"));
-    return QString::fromLatin1(sheet).replace(colour, QStringLiteral("\\1 ") + styles::KEEP_COLOR + QLatin1Char(';'));
-}
 
 // Indents each row by its own depth; the rest is the standard painting.
 class IndentDelegate : public QStyledItemDelegate

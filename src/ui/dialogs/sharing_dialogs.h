@@ -8,36 +8,51 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPair>
+#include <QSet>
 
 #include <optional>
 
+class QCheckBox;
 class QListView;
-class QListWidget;
 class QPushButton;
 
 namespace kestrune::ui::dialogs {
 
-// A list of workspaces with check boxes; refuses to accept with none ticked.
+// The choice of workspaces for a workspace file: one check box per
+// workspace with an id, and the file name to propose. It only chooses:
+// accepting with none ticked warns and keeps the window open.
 class ExportWorkspacesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
+    // Without `preselected_ids` every workspace starts ticked; ids that no
+    // given workspace has are ignored.
     ExportWorkspacesDialog(const QList<core::Workspace> &workspaces,
-                           const std::optional<QList<qint64>> &preselected_ids, QWidget *parent = nullptr);
+                           const std::optional<QList<qint64>> &preselected_ids = std::nullopt,
+                           QWidget *parent = nullptr);
 
+    void select_all();
+    void deselect_all();
     // Ticked workspaces, in list order.
     QList<qint64> get_selected_workspace_ids() const;
     // "<name>.kestrune" for one ticked workspace (unsafe characters as
     // "_"), else "Kestrune_Workspaces.kestrune".
     QString suggested_filename() const;
-    QListWidget *list() const { return m_list; }
+    // The rows in list order: a workspace's id and its box.
+    const QList<QPair<qint64, QCheckBox *>> &checkboxes() const { return m_checkboxes; }
+    QPushButton *btn_export() const { return m_btn_export; }
 
     void accept() override;
 
 private:
+    void _init_ui();
+
     QList<core::Workspace> m_workspaces;
-    QListWidget *m_list = nullptr;
+    QSet<qint64> m_preselected;
+    QList<QPair<qint64, QCheckBox *>> m_checkboxes;
+    QPushButton *m_btn_export = nullptr;
 };
 
 } // namespace kestrune::ui::dialogs

@@ -56,7 +56,7 @@ QString presets_dialog_sheet()
         .arg(presets_qss_url(core::get_checkmark_svg_path()));
 }
 
-const char *const kCardSheet = "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; "
+const char *const kPresetCardSheet = "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; "
                                "border-radius: 9px; }"
                                "QFrame#presetCard QLabel { background: transparent; border: none; }";
 
@@ -170,7 +170,7 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
     const QString name(preset.name);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("presetCard"));
-    card->setStyleSheet(QString::fromLatin1(kCardSheet));
+    card->setStyleSheet(QString::fromLatin1(kPresetCardSheet));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(4);

@@ -43,6 +43,7 @@ class BackupManager;
 class DatabaseManager;
 class ImportFileReader;
 struct ImportRead;
+class OwnedWorker;
 class VirtualEngine;
 }
 
@@ -438,8 +439,11 @@ public:
     void _import_backup();
 
 private:
-    // The steps after the file was read; true when something was applied.
-    bool _review_import(const QString &path, const core::ImportRead &read);
+    // The steps after the file was read: the review, then the apply on a
+    // worker; import_file_handled follows either way.
+    void _review_import(const QString &path, const core::ImportRead &read);
+    void _finish_import(bool applied);
+    // True when something was restored.
     bool _restore_backup(const QString &path, const core::ImportRead &read);
 
     // ---- the update window (dock_updates.cpp) ------------------------------
@@ -648,6 +652,9 @@ private:
     std::unique_ptr<core::BackupManager> m_backup_mgr;
     // Joins its worker when it goes, before the dock's other members.
     std::unique_ptr<core::ImportFileReader> m_import_reader;
+    // Applies a reviewed import off the GUI thread; a child made on first
+    // use, so it joins its job when the dock goes.
+    core::OwnedWorker *m_apply_worker = nullptr;
     std::unique_ptr<platform::WindowsIntegration> m_win;
     core::Workspace m_active_workspace;
     // The canvas owns the dock and outlives it; its QObject side tells

@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "base/entry_guard.h"
 #include "core/import_reader.h"
+#include "core/owned_worker.h"
 #include "core/i18n.h"
 #include "base/profile.h"
 #include "ui/common.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QDir>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -84,6 +86,28 @@ bool export_reported(const QLoggingCategory &category, Write &&write)
     } catch (const std::exception &error) {
         qCWarning(category).noquote() << "Export failed:" << error.what();
         return false;
+    }
+}
+
+// A moving bar while a worker writes the user's data; it shows only when
+// the work takes longer than a moment and goes when the result is taken.
+QPointer<QProgressDialog> dock_busy_progress(QWidget *parent, const QString &text)
+{
+    auto *progress = new QProgressDialog(text, QString(), 0, 0, parent);
+    progress->setWindowTitle(QStringLiteral("Kestrune"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setCancelButton(nullptr);
+    progress->setMinimumDuration(400);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    return progress;
+}
+
+void close_busy_progress(const QPointer<QProgressDialog> &progress)
+{
+    if (progress) {
+        progress->hide();
+        progress->deleteLater();
     }
 }
 
@@ -180,42 +204,72 @@ void KestruneDock::open_import_workspace_dialog(const QString &file_path)
     // Read and analysed on the reader's worker, with a connection of its own.
     m_import_reader->read(
         file_path, this,
-        [this](const QString &path, const core::ImportRead &read) { Q_EMIT import_file_handled(_review_import(path, read)); },
+        [this](const QString &path, const core::ImportRead &read) { _review_import(path, read); },
         [db = m_db](const QString &path, core::ImportRead &read) {
             read.prepared = core::BackupManager(db).analyze_kestrune_document(*read.document, path);
+            // Freed here: a large document takes a while to take apart.
+            read.document.reset();
         });
 }
 
-bool KestruneDock::_review_import(const QString &file_path, const core::ImportRead &read)
+void KestruneDock::_review_import(const QString &file_path, const core::ImportRead &read)
 {
     const QPointer<KestruneDock> self(this);
-    if (!read.document)
+    if (!read.document && !read.prepared.has_value())
         core::log_import_read_failure(read, file_path, core::ImportFileKind::Workspace);
     using Diffs = std::optional<QList<core::WorkspaceDiff>>;
-    const Diffs diffs = read.prepared.has_value()  ? std::any_cast<Diffs>(read.prepared)
-                        : read.document ? m_backup_mgr->analyze_kestrune_document(*read.document, file_path)
-                                        : std::nullopt;
+    Diffs diffs = read.prepared.has_value()  ? std::any_cast<Diffs>(read.prepared)
+                  : read.document ? m_backup_mgr->analyze_kestrune_document(*read.document, file_path)
+                                  : std::nullopt;
     if (!diffs || diffs->isEmpty()) {
         prompts().critical(this, QStringLiteral("Import Failed"),
                            plain_prompt_text(QStringLiteral("Could not read any valid workspaces from:\n") + file_path
                                              + refusal_suffix(read)));
-        return false;
+        if (self)
+            Q_EMIT import_file_handled(false);
+        return;
     }
     core::ImportSelections selections;
     const int result = run_and_delete(new dialogs::ImportWorkspaceDialog(*diffs, file_name_of(file_path), window()),
                                       [&](dialogs::ImportWorkspaceDialog &dialog) { selections = dialog.get_selections(); });
-    if (!self || result != QDialog::Accepted)
-        return false;
-    if (!m_backup_mgr->apply_kestrune_import(*diffs, selections)) {
+    if (!self)
+        return;
+    if (result != QDialog::Accepted) {
+        Q_EMIT import_file_handled(false);
+        return;
+    }
+    // Written in one transaction on the worker, with its own connection;
+    // the bar moves meanwhile and the outcome comes back here.
+    if (!m_apply_worker)
+        m_apply_worker = new core::OwnedWorker(this);
+    const QPointer<QProgressDialog> progress = dock_busy_progress(window(), QStringLiteral("Importing workspaces..."));
+    m_apply_worker->run(
+        this,
+        [db = m_db, diffs = std::move(*diffs), selections = std::move(selections)]() -> std::any {
+            return core::BackupManager(db).apply_kestrune_import(diffs, selections);
+        },
+        [this, progress](const std::any &applied) {
+            close_busy_progress(progress);
+            const auto *done = std::any_cast<bool>(&applied);
+            _finish_import(done && *done);
+        });
+}
+
+void KestruneDock::_finish_import(bool applied)
+{
+    const QPointer<KestruneDock> self(this);
+    if (!applied) {
         prompts().critical(this, QStringLiteral("Import Failed"),
                            QStringLiteral("An error occurred while importing workspaces."));
-        return false;
+        if (self)
+            Q_EMIT import_file_handled(false);
+        return;
     }
     m_active_workspace = m_engine->get_active_workspace();
     refresh_dock();
     Q_EMIT workspaces_changed();
     Q_EMIT backup_restored();
-    return true;
+    Q_EMIT import_file_handled(true);
 }
 
 void KestruneDock::_open_backup_manager()
@@ -269,22 +323,25 @@ void KestruneDock::_import_backup()
     if (!self || answer != QMessageBox::Yes)
         return;
     // Read and restored on the reader's worker; the outcome comes back here.
+    const QPointer<QProgressDialog> progress = dock_busy_progress(window(), QStringLiteral("Restoring backup..."));
     m_import_reader->read(
         path, this,
-        [this](const QString &read_path, const core::ImportRead &read) {
+        [this, progress](const QString &read_path, const core::ImportRead &read) {
+            close_busy_progress(progress);
             Q_EMIT import_file_handled(_restore_backup(read_path, read));
         },
         [db = m_db](const QString &read_path, core::ImportRead &read) {
             // A file picked from anywhere is someone else's until shown otherwise.
             read.prepared = core::BackupManager(db).import_backup_document(*read.document, read_path,
                                                                            {.from_outside = true});
+            read.document.reset();
         });
 }
 
 bool KestruneDock::_restore_backup(const QString &path, const core::ImportRead &read)
 {
     const QPointer<KestruneDock> self(this);
-    if (!read.document)
+    if (!read.document && !read.prepared.has_value())
         core::log_import_read_failure(read, path, core::ImportFileKind::Backup);
     const bool restored = read.prepared.has_value()
                               ? std::any_cast<bool>(read.prepared)
