@@ -147,7 +147,9 @@ void BM_RefillTwoThousandRows(benchmark::State &state)
 }
 BENCHMARK(BM_RefillTwoThousandRows)->Name("SearchTable/refill_2000")->Unit(benchmark::kMillisecond);
 
-// Twelve preset workspaces of 2 000 user items each.
+// Twelve preset workspaces of 2 000 user items each. Presets/chooser: the
+// window as the GUI thread builds it; the counts behind its badges run on
+// the dialog's worker.
 std::shared_ptr<core::DatabaseManager> presets_world(QTemporaryDir &dir)
 {
     auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
@@ -181,6 +183,20 @@ void BM_PresetsChooser(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PresetsChooser)->Name("Presets/chooser_12x2000")->Unit(benchmark::kMillisecond);
+
+// From the start of the window to the badges showing the worker's counts;
+// the GUI thread's share is the chooser's own figure plus the badges.
+void BM_PresetsChooserCounted(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const auto db = presets_world(dir);
+    for (auto _ : state) {
+        ui::dialogs::WorkspacePresetsDialog dialog(db);
+        if (!dialog.wait_for_counts(60000))
+            state.SkipWithError("the counts did not arrive");
+    }
+}
+BENCHMARK(BM_PresetsChooserCounted)->Name("Presets/chooser_12x2000_counted")->Unit(benchmark::kMillisecond);
 
 void BM_PresetsApply(benchmark::State &state)
 {

@@ -100,6 +100,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderNameRow{"escape_with_a_name", "Invoices", "escape", false, "Invoices"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The description is read whole whatever the font's width: on one line, or
+// wrapped onto more within the fixed window, never cut at its edge.
+TEST(NewFolderLayout, TheDescriptionIsShownWholeWithinTheWindow)
+{
+    NewFolderDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLabel *description = nullptr;
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->text().startsWith(QStringLiteral("Virtual folders group files")))
+            description = label;
+    }
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(dialog.size(), QSize(440, 240));
+    EXPECT_TRUE(dialog.rect().contains(description->geometry()));
+    const int room = description->contentsRect().width();
+    const bool one_line = description->fontMetrics().horizontalAdvance(description->text()) <= room;
+    EXPECT_TRUE(one_line || (description->wordWrap() && description->height() >= description->heightForWidth(description->width())))
+        << "needs " << description->fontMetrics().horizontalAdvance(description->text()) << " px, has " << room;
+    // What follows it still fits below it.
+    EXPECT_LE(description->geometry().bottom(), dialog.name_edit()->geometry().top());
+    EXPECT_TRUE(dialog.rect().contains(dialog.name_edit()->geometry()));
+    EXPECT_TRUE(dialog.rect().contains(button_named(dialog, QStringLiteral("Create Folder"))->geometry()));
+}
+
 // ---- add website -------------------------------------------------------------------
 
 class AddWebsite : public ::testing::Test

@@ -119,6 +119,7 @@ TEST_P(AddItemShots, PresetsChooser)
                                 QStringLiteral("f%1").arg(i), m_dir + QStringLiteral("/f%1.txt").arg(i));
     }
     ui::dialogs::WorkspacePresetsDialog dialog(m_db);
+    ASSERT_TRUE(dialog.wait_for_counts(30000));
     EXPECT_EQ(shot(dialog, QStringLiteral("presets")).size(), QSize(620, 540));
 }
 

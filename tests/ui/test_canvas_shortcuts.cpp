@@ -359,6 +359,61 @@ TEST_F(CanvasShortcuts, TheSameWebsiteTwiceGivesTwoLinks)
     EXPECT_EQ(user.runs(), 2);
 }
 
+// A typed website is stored in the form a fence or folder stores it; an
+// address that is no web address is refused with a word and stores nothing.
+struct TypedSiteRow
+{
+    const char *name;
+    const char *typed;
+    const char *stored; // null: refused
+};
+
+void PrintTo(const TypedSiteRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class TypedSite : public CanvasShortcuts, public ::testing::WithParamInterface<TypedSiteRow>
+{
+};
+
+TEST_P(TypedSite, IsStoredNormalisedOrRefused)
+{
+    const TypedSiteRow &row = GetParam();
+    const QString typed = QString::fromUtf8(row.typed);
+    UserAt<AddWebFolderDialog> user([&](AddWebFolderDialog &dialog) {
+        dialog.name_edit()->setText(QStringLiteral("Site"));
+        dialog.address_edit()->setText(typed);
+        dialog.accept();
+    });
+    if (!row.stored)
+        m_prompts->expect(ui::PromptKind::Warning);
+
+    m_canvas->pickers()._open_add_web_folder_dialog(QPoint(500, 300));
+
+    const QList<DesktopItem> links = items();
+    if (!row.stored) {
+        EXPECT_TRUE(links.isEmpty());
+        ASSERT_EQ(m_prompts.asked().size(), 1);
+        EXPECT_TRUE(m_prompts.asked().first().startsWith(QStringLiteral("Invalid Web Link|")));
+        return;
+    }
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].item_type, QStringLiteral("LINK"));
+    EXPECT_EQ(links[0].target_path, QString::fromUtf8(row.stored));
+    EXPECT_TRUE(m_prompts.asked().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TypedSite,
+    ::testing::Values(TypedSiteRow{"bare_host_gets_https", "example.org/docs", "https://example.org/docs"},
+                      TypedSiteRow{"capital_scheme_kept_once", "HTTPS://example.org", "HTTPS://example.org"},
+                      TypedSiteRow{"plain_http_kept", "http://example.org/a", "http://example.org/a"},
+                      TypedSiteRow{"ftp_refused", "ftp://host.example/x", nullptr},
+                      TypedSiteRow{"blank_inside_refused", "https://exa mple.org", nullptr},
+                      TypedSiteRow{"no_host_refused", "https:///docs.html", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // ---- virtual folders -------------------------------------------------------------
 
 struct FolderPlaceRow

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -78,9 +79,14 @@ protected:
         return nullptr;
     }
 
-    // The badge text on a preset's card, empty without one.
+    // The badge text on a preset's card, empty without one, once the
+    // dialog's worker has counted the workspaces.
     static QString badge(const WorkspacePresetsDialog &dialog, const QString &name)
     {
+        // Waiting changes nothing the test looks at: it only lets the
+        // queued counts arrive.
+        if (!dialog.counts_shown())
+            EXPECT_TRUE(const_cast<WorkspacePresetsDialog &>(dialog).wait_for_counts(30000));
         QWidget *card = box(dialog, name)->parentWidget();
         const auto *label = card->findChild<QLabel *>(QStringLiteral("presetBadge"));
         return label ? label->text() : QString();
@@ -145,6 +151,36 @@ TEST_F(PresetsDialog, BadgesCountTheUsersItemsWithoutASingularForm)
     EXPECT_TRUE(box(dialog, QStringLiteral("Work"))->isChecked());
     EXPECT_EQ(badge(dialog, QStringLiteral("Work")), QStringLiteral("1 items"));
     EXPECT_EQ(badge(dialog, QStringLiteral("Media")), QStringLiteral("12 items"));
+}
+
+TEST_F(PresetsDialog, TheCountsArriveFromTheWorkerAfterTheWindowIsBuilt)
+{
+    add_user_files(QStringLiteral("Media"), 3);
+    WorkspacePresetsDialog dialog(m_db);
+    QSignalSpy ready(&dialog, &WorkspacePresetsDialog::counts_ready);
+    // The counts come by a queued call: none is shown before the event loop runs.
+    EXPECT_FALSE(dialog.counts_shown());
+    EXPECT_TRUE(dialog.findChildren<QLabel *>(QStringLiteral("presetBadge")).isEmpty());
+    ASSERT_TRUE(ready.wait(30000));
+    EXPECT_TRUE(dialog.counts_shown());
+    EXPECT_EQ(badge(dialog, QStringLiteral("Media")), QStringLiteral("3 items"));
+    EXPECT_EQ(dialog.findChildren<QLabel *>(QStringLiteral("presetBadge")).size(), kStandard.size());
+    ASSERT_TRUE(dialog.wait_for_counts(30000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ready.count(), 1) << "each badge is made once";
+}
+
+TEST_F(PresetsDialog, ADialogClosedWhileItCountsGoesWithoutItsCounts)
+{
+    add_user_files(QStringLiteral("Media"), 400);
+    auto *dialog = new WorkspacePresetsDialog(m_db);
+    QSignalSpy ready(dialog, &WorkspacePresetsDialog::counts_ready);
+    delete dialog; // joins the count
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ready.count(), 0);
+    // The database is still usable by the next dialog.
+    const WorkspacePresetsDialog next(m_db);
+    EXPECT_EQ(badge(next, QStringLiteral("Media")), QStringLiteral("400 items"));
 }
 
 TEST_F(PresetsDialog, TheCardsFillTwoColumnsInTableOrder)

@@ -65,6 +65,9 @@ void NewFolderDialog::_init_ui()
     auto *description =
         new QLabel(QStringLiteral("Virtual folders group files from any physical location without moving them."), this);
     description->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px;"));
+    // A wider font than the one it was laid out with takes a second line
+    // rather than losing the sentence's end at the window's edge.
+    description->setWordWrap(true);
     layout->addWidget(description);
     layout->addWidget(new QLabel(QStringLiteral("<b>Folder Name:</b>"), this));
     layout->addWidget(m_name);

@@ -3,6 +3,8 @@
 
 #include "ui/dialogs/search_add_dialog.h"
 
+#include "ui/dialogs/search_add_cells.h"
+
 #include "base/entry_guard.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
@@ -16,6 +18,7 @@
 #include "ui/prompts.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,8 +37,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSearchAdd, "kestrune.ui.dialogs.search_add")
 
-const QString kAddedText = QStringLiteral("Added ✓");
-
 const char *const kSearchAddSheet =
     "QDialog { background-color: #141622; color: #FFFFFF; }"
     "QLabel { color: #E2E8F0; font-size: 13px; }"
@@ -51,29 +52,13 @@ QString outcome_sheet(const char *colour)
     return QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(QLatin1String(colour));
 }
 
-QColor kind_colour(const QString &kind)
+ResultLook kind_look(const QString &kind)
 {
     if (kind == QLatin1String("FOLDER"))
-        return QColor(0xFB, 0xBF, 0x24);
+        return ResultLook::Folder;
     if (kind == QLatin1String("APP"))
-        return QColor(0x38, 0xBD, 0xF8);
-    return QColor(0x94, 0xA3, 0xB8);
-}
-
-QTableWidgetItem *read_only_cell(const QString &text)
-{
-    auto *cell = new QTableWidgetItem(text);
-    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
-    return cell;
-}
-
-void set_status(QTableWidgetItem *cell, bool added)
-{
-    cell->setText(added ? kAddedText : QStringLiteral("Available"));
-    cell->setForeground(added ? QColor(0x10, 0xB9, 0x81) : QColor(0x64, 0x74, 0x8B));
-    QFont font = cell->font();
-    font.setBold(added);
-    cell->setFont(font);
+        return ResultLook::App;
+    return ResultLook::OtherKind;
 }
 
 // A picked path in resolved form with its name; nothing for a path on
@@ -172,6 +157,8 @@ void SearchAndAddDialog::_init_ui()
     m_table->verticalScrollBar()->setStyleSheet(FLUENT_SCROLLBAR_STYLESHEET);
     m_table->horizontalScrollBar()->setStyleSheet(FLUENT_SCROLLBAR_STYLESHEET);
     m_table->setSortingEnabled(false);
+    m_sizes = new ResultSizeDelegate(m_table);
+    m_table->setItemDelegate(m_sizes);
     layout->addWidget(m_table, 1);
 
     m_feedback = new QLabel(this);
@@ -207,6 +194,14 @@ void SearchAndAddDialog::_init_ui()
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_add, &QPushButton::clicked, this,
             core::guard_entry(lcSearchAdd(), "add selected", [this] { _on_add_selected(); }));
+}
+
+void SearchAndAddDialog::changeEvent(QEvent *event)
+{
+    // A new style or font lays the cells out anew.
+    if (m_sizes && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange))
+        m_sizes->forget_sizes();
+    QDialog::changeEvent(event);
 }
 
 QString SearchAndAddDialog::plain_key(const QString &target)
@@ -260,28 +255,31 @@ void SearchAndAddDialog::_populate_table(const QList<core::SearchAddResult> &res
     const QSignalBlocker quiet(model);
     for (int row = 0; row < int(results.size()); ++row) {
         const core::SearchAddResult &result = results.at(row);
-        QTableWidgetItem *name = read_only_cell(result.name);
-        name->setIcon(icon_for(result.path));
-        name->setData(Qt::UserRole, QStringList{result.name, result.kind, result.path});
-        QTableWidgetItem *kind = read_only_cell(result.kind);
-        kind->setTextAlignment(Qt::AlignCenter);
-        kind->setForeground(kind_colour(result.kind));
-        QTableWidgetItem *status = read_only_cell(QString());
-        status->setTextAlignment(Qt::AlignCenter);
         const bool added = m_targets.contains(plain_key(result.path)) || m_names.contains(plain_key(result.name))
                            || (result.resolved_key && m_targets.contains(*result.resolved_key));
-        set_status(status, added);
-        QTableWidgetItem *path = read_only_cell(result.path);
-        path->setForeground(QColor(0x94, 0xA3, 0xB8));
-        m_table->setItem(row, 0, name);
-        m_table->setItem(row, 1, kind);
-        m_table->setItem(row, 2, status);
-        m_table->setItem(row, 3, path);
+        fill_cell(row, 0, ResultLook::Name, result.name)
+            ->set_name_data(icon_for(result.path), QStringList{result.name, result.kind, result.path});
+        fill_cell(row, 1, kind_look(result.kind), result.kind);
+        fill_cell(row, 2, added ? ResultLook::Added : ResultLook::Available, QString());
+        fill_cell(row, 3, ResultLook::Path, result.path);
     }
     model->blockSignals(false);
     if (!results.isEmpty())
         Q_EMIT model->dataChanged(model->index(0, 0), model->index(int(results.size()) - 1, 3));
     m_table->setUpdatesEnabled(true);
+}
+
+ResultCell *SearchAndAddDialog::fill_cell(int row, int column, ResultLook look, const QString &text)
+{
+    // A row the table keeps is rewritten in place: no cell is made or
+    // deleted for it.
+    if (auto *cell = dynamic_cast<ResultCell *>(m_table->item(row, column))) {
+        cell->reset(look, text);
+        return cell;
+    }
+    auto *cell = new ResultCell(look, text);
+    m_table->setItem(row, column, cell);
+    return cell;
 }
 
 QIcon SearchAndAddDialog::icon_for(const QString &path)
@@ -308,8 +306,12 @@ bool SearchAndAddDialog::_is_item_added(const QString &name, const QString &path
 
 void SearchAndAddDialog::_mark_row_added(int row)
 {
-    if (QTableWidgetItem *status = m_table->item(row, 2))
-        set_status(status, true);
+    auto *status = dynamic_cast<ResultCell *>(m_table->item(row, 2));
+    if (!status)
+        return;
+    status->reset(ResultLook::Added, QString());
+    const QModelIndex index = m_table->model()->index(row, 2);
+    Q_EMIT m_table->model()->dataChanged(index, index);
 }
 
 void SearchAndAddDialog::_update_matching_table_rows(const QString &path_str)

@@ -42,6 +42,10 @@ class WindowsIntegration;
 
 namespace kestrune::ui::dialogs {
 
+class ResultCell;
+class ResultSizeDelegate;
+enum class ResultLook;
+
 // (name shown, absolute path, kind "FILE", "FOLDER", "APP" or "LINK").
 using SearchResult = std::tuple<QString, QString, QString>;
 
@@ -95,6 +99,9 @@ Q_SIGNALS:
     // The table holds the rows of the latest search.
     void search_finished();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     enum class Outcome { Added, Present, Hint };
     void _init_ui();
@@ -105,6 +112,7 @@ private:
     void remember(const QString &name, const QString &path, std::optional<int> row);
     std::optional<SearchResult> row_triple(int row) const;
     void deliver(quint64 generation, const QList<core::SearchAddResult> &results);
+    ResultCell *fill_cell(int row, int column, ResultLook look, const QString &text);
     QIcon icon_for(const QString &path);
 
     std::shared_ptr<core::DatabaseManager> m_db;
@@ -116,6 +124,7 @@ private:
     QHash<QString, QIcon> m_icons;
     QLineEdit *m_search = nullptr;
     QTableWidget *m_table = nullptr;
+    ResultSizeDelegate *m_sizes = nullptr;
     QLabel *m_feedback = nullptr;
     QPushButton *m_done = nullptr;
     QPushButton *m_add = nullptr;

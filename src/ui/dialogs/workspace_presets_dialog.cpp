@@ -14,12 +14,15 @@
 #include "ui/prompts.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -89,12 +92,18 @@ WorkspacePresetsDialog::WorkspacePresetsDialog(std::shared_ptr<core::DatabaseMan
     setMinimumSize(520, 440);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setModal(true);
+    m_pool.setMaxThreadCount(1);
     _init_ui();
     apply_window_theme(this);
     center_window_safely(this, parent, 80);
+    start_counts();
 }
 
-WorkspacePresetsDialog::~WorkspacePresetsDialog() = default;
+WorkspacePresetsDialog::~WorkspacePresetsDialog()
+{
+    // Tells a running count to stop; the pool joins it.
+    m_closing = true;
+}
 
 void WorkspacePresetsDialog::_init_ui()
 {
@@ -139,9 +148,8 @@ void WorkspacePresetsDialog::_init_ui()
     QHash<QString, qint64> existing;
     for (const core::Workspace &workspace : m_engine->list_workspaces())
         existing.insert(kestrune::textnum::lower(workspace.name), workspace.id.value_or(-1));
-    const QSet<QString> seeded = core::_seeded_default_targets();
     for (int i = 0; i < int(core::PREDEFINED_WORKSPACE_PRESETS.size()); ++i)
-        grid->addWidget(make_card(i, existing, seeded), i / 2, i % 2);
+        grid->addWidget(make_card(i, existing), i / 2, i % 2);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
@@ -163,8 +171,7 @@ void WorkspacePresetsDialog::_init_ui()
             }));
 }
 
-QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint64> &existing,
-                                           const QSet<QString> &seeded)
+QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint64> &existing)
 {
     const core::WorkspacePreset &preset = core::PREDEFINED_WORKSPACE_PRESETS.at(size_t(index));
     const QString name(preset.name);
@@ -187,11 +194,59 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
     top->addWidget(box);
     top->addStretch();
 
-    if (found != existing.constEnd() && *found >= 0) {
-        const int count = core::_workspace_user_content_count(*m_engine, *found, seeded);
+    if (found != existing.constEnd() && *found >= 0)
+        m_badge_rows.insert(index, {*found, top});
+    layout->addLayout(top);
+    auto *description = new QLabel(QString(preset.description), card);
+    description->setWordWrap(true);
+    description->setStyleSheet(QStringLiteral("font-size: 11px; color: #94A3B8; border: none; background: transparent;"));
+    layout->addWidget(description);
+    return card;
+}
+
+void WorkspacePresetsDialog::start_counts()
+{
+    if (m_badge_rows.isEmpty()) {
+        m_counts_shown = true;
+        return;
+    }
+    QHash<int, qint64> workspaces;
+    for (auto it = m_badge_rows.constBegin(); it != m_badge_rows.constEnd(); ++it)
+        workspaces.insert(it.key(), it.value().first);
+    const std::shared_ptr<core::DatabaseManager> db = m_db;
+    const QPointer<WorkspacePresetsDialog> self(this);
+    // A workspace of thousands of items takes a while to count, and the
+    // starter items' targets are read from the disk: the window opens first.
+    m_pool.start([this, self, db, workspaces] {
+        core::guarded(lcPresetsUi(), "count workspace content", [&] {
+            const core::VirtualEngine engine(db);
+            const QSet<QString> seeded = core::_seeded_default_targets();
+            QHash<int, int> counts;
+            for (auto it = workspaces.constBegin(); it != workspaces.constEnd(); ++it) {
+                if (m_closing)
+                    return;
+                counts.insert(it.key(), core::_workspace_user_content_count(engine, it.value(), seeded));
+            }
+            QMetaObject::invokeMethod(
+                this, [self, counts] {
+                    if (self)
+                        core::guarded(lcPresetsUi(), "show workspace content", [&] { self->show_counts(counts); });
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void WorkspacePresetsDialog::show_counts(const QHash<int, int> &counts)
+{
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        QHBoxLayout *row = m_badge_rows.value(it.key()).second;
+        if (!row)
+            continue;
+        QWidget *card = row->parentWidget();
         QLabel *badge = nullptr;
-        if (count > 0) {
-            badge = new QLabel(QString::number(count) + QStringLiteral(" items"), card);
+        if (it.value() > 0) {
+            badge = new QLabel(QString::number(it.value()) + QStringLiteral(" items"), card);
             badge->setToolTip(
                 QStringLiteral("Contains user-added files or folders (real files on disk are never deleted)"));
             badge->setStyleSheet(QString::fromLatin1(kContentBadgeSheet));
@@ -200,14 +255,19 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
             badge->setStyleSheet(QString::fromLatin1(kOnDockBadgeSheet));
         }
         badge->setObjectName(QStringLiteral("presetBadge"));
-        top->addWidget(badge);
+        row->addWidget(badge);
     }
-    layout->addLayout(top);
-    auto *description = new QLabel(QString(preset.description), card);
-    description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("font-size: 11px; color: #94A3B8; border: none; background: transparent;"));
-    layout->addWidget(description);
-    return card;
+    m_counts_shown = true;
+    Q_EMIT counts_ready();
+}
+
+bool WorkspacePresetsDialog::wait_for_counts(int msecs)
+{
+    if (!m_pool.waitForDone(msecs))
+        return false;
+    // The count hands its result over by a queued call: run it now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    return m_counts_shown;
 }
 
 QStringList WorkspacePresetsDialog::get_selected_names() const

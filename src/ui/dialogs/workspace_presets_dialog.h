@@ -2,19 +2,24 @@
 
 // WorkspacePresetsDialog: the chooser of predefined workspaces. One card per
 // preset, ticked after the stored workspaces, with a badge that tells
-// whether that workspace holds the user's own content. Applying asks before
+// whether that workspace holds the user's own content (counted on the
+// dialog's worker: the badges appear once the counts are in). Applying asks before
 // it removes unticked preset workspaces that hold such content; only an
 // applied choice accepts. "Keep Current" records the choice and rejects.
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 class QCheckBox;
+class QHBoxLayout;
 
 namespace kestrune::core {
 class DatabaseManager;
@@ -43,17 +48,37 @@ public:
     // The question's text for (name, count) pairs, one line per workspace.
     static QString removal_question_text(const QList<QPair<QString, int>> &content);
 
+    // Whether the badges show their counts yet.
+    bool counts_shown() const { return m_counts_shown; }
+    // Waits for the worker's counts and shows them; false when the time ran
+    // out first.
+    bool wait_for_counts(int msecs);
+
+Q_SIGNALS:
+    // The badges show the counts.
+    void counts_ready();
+
 public Q_SLOTS:
     void _on_skip();
     void _on_apply();
 
 private:
     void _init_ui();
-    QWidget *make_card(int index, const QHash<QString, qint64> &existing, const QSet<QString> &seeded);
+    QWidget *make_card(int index, const QHash<QString, qint64> &existing);
+    // Counts each stored preset workspace's user content off the GUI thread.
+    void start_counts();
+    void show_counts(const QHash<int, int> &counts);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
     QList<QPair<QString, QCheckBox *>> m_checkboxes;
+    // Per card of a stored workspace: its id and the row its badge joins.
+    QHash<int, QPair<qint64, QHBoxLayout *>> m_badge_rows;
+    bool m_counts_shown = false;
+    std::atomic<bool> m_closing{false};
+    // Last member: destroyed first, so it joins the count before anything
+    // the count reads goes.
+    QThreadPool m_pool;
 };
 
 } // namespace kestrune::ui::dialogs

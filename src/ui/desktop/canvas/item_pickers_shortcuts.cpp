@@ -5,10 +5,12 @@
 
 #include "ui/desktop/canvas/canvas_wallpaper.h"
 #include "ui/desktop/canvas/icon_grid.h"
+#include "ui/desktop/canvas/drop_plan.h"
 
 #include "core/engine.h"
 #include "base/entry_guard.h"
 #include "core/sqlite.h"
+#include "core/url_split.h"
 #include "core/web_favicon_worker.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_capsule_frame.h"
@@ -67,6 +69,19 @@ bool is_name_clash(const core::DatabaseError &error)
 {
     return (error.code() & 0xFF) == SQLITE_CONSTRAINT
            && error.message().contains(QLatin1String("UNIQUE constraint failed: workspaces.name"));
+}
+
+// A typed website as a link stores it: normalised, an http(s) address with
+// a host and without control characters or blanks; nothing otherwise.
+std::optional<QString> stored_web_address(const QString &typed)
+{
+    const std::optional<QString> address = ui::desktop::accepted_drop_address(typed);
+    if (!address)
+        return std::nullopt;
+    const std::optional<core::UrlParts> parts = core::split_url(*address);
+    if (!parts || parts->netloc.isEmpty())
+        return std::nullopt;
+    return address;
 }
 
 } // namespace
@@ -131,15 +146,24 @@ void ItemPickers::_open_add_web_folder_dialog(const QPoint &pos)
         OneShotDialog<ui::dialogs::AddWebFolderDialog> dialog(&m_canvas);
         if (!dialog.accepted())
             return;
-        const auto [name, address] = dialog.get()->get_data();
-        if (name.isEmpty() || address.isEmpty() || !m_active_workspace.id)
+        const auto [name, typed] = dialog.get()->get_data();
+        if (name.isEmpty() || typed.isEmpty() || !m_active_workspace.id)
             return;
+        // The dialog passes any scheme through: a link keeps only a web
+        // address in its stored form, as a fence or folder stores it.
+        const std::optional<QString> address = stored_web_address(typed);
+        if (!address) {
+            // The address is whatever was typed: shown as plain text.
+            ui::prompts().warning(&m_canvas, QStringLiteral("Invalid Web Link"),
+                                  ui::plain_prompt_text(QStringLiteral("Could not add unsafe or invalid URL:\n") + typed));
+            return;
+        }
         // The same address again is a second shortcut, never a duplicate.
         const auto [x, y] = m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), m_grid.get_occupied_positions());
-        m_host.engine()->add_desktop_item(*m_active_workspace.id, QStringLiteral("LINK"), name, address, x, y);
+        m_host.engine()->add_desktop_item(*m_active_workspace.id, QStringLiteral("LINK"), name, *address, x, y);
         load_workspace_icons();
         // After the reload, so the new icon is there to take the favicon.
-        core::async_fetch_favicon(address);
+        core::async_fetch_favicon(*address);
     });
 }
 
