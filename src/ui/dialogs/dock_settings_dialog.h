@@ -35,6 +35,10 @@ public:
     QString backups_dir() const { return m_backups_dir; }
     QDialogButtonBox *buttons() const { return m_buttons; }
 
+    // Runs the factory reset window over this one, passing on its
+    // restores; once a reset is under way this window closes unsaved.
+    void _open_factory_reset();
+
 public Q_SLOTS:
     // Save: the settings are written, the dock is told, the window closes.
     void accept() override;

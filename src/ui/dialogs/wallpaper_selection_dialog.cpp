@@ -35,7 +35,7 @@ QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 )";
 
-const char kCardSheet[] = "QFrame { background-color: #2B2B2B; border: 1px solid rgba(255, 255, 255, 0.08); "
+const char kWallpaperCardSheet[] = "QFrame { background-color: #2B2B2B; border: 1px solid rgba(255, 255, 255, 0.08); "
                           "border-radius: %1px; }";
 
 QLabel *plain_label(const QString &text, const QString &sheet, QWidget *parent)
@@ -154,7 +154,7 @@ void WallpaperSelectionDialog::_init_ui()
 void WallpaperSelectionDialog::build_preview_card(QVBoxLayout *main_layout)
 {
     auto *hero_card = new QFrame(this);
-    hero_card->setStyleSheet(QString::fromLatin1(kCardSheet).arg(10));
+    hero_card->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(10));
     auto *hero_layout = new QHBoxLayout(hero_card);
     hero_layout->setContentsMargins(18, 14, 18, 14);
     hero_layout->setSpacing(20);
@@ -189,7 +189,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
     const QString detected_label = core::detect_screen_tier() == QLatin1String("big") ? QStringLiteral("Big 2.7K / Retina")
                                                                                        : QStringLiteral("Small 1080p");
     auto *pill_container = new QFrame(this);
-    pill_container->setStyleSheet(QString::fromLatin1(kCardSheet).arg(8));
+    pill_container->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(8));
     auto *pill_layout = new QHBoxLayout(pill_container);
     pill_layout->setContentsMargins(10, 6, 10, 6);
     pill_layout->setSpacing(8);
@@ -339,7 +339,7 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
 void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
 {
     auto *scope_card = new QFrame(this);
-    scope_card->setStyleSheet(QString::fromLatin1(kCardSheet).arg(8) + QStringLiteral(
+    scope_card->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(8) + QStringLiteral(
         "QRadioButton { color: #F1F5F9; font-size: 13px; font-weight: 500; spacing: 8px; background: transparent; "
         "border: none; }"
         "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 8px; border: 2px solid #94A3B8; "

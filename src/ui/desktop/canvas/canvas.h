@@ -43,7 +43,8 @@
 // The desktop icons reach the canvas through IconSelection, IconDrops and
 // IconActions, which it implements (canvas_icon_records.cpp answers the
 // narrow calls about their stored items and the dock under a drag), the
-// dock through DockHost and the file-change notifier through its part.
+// dock through DockHost, the factory reset through RestartHost and the
+// file-change notifier through its part.
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_context_menu.h"
@@ -56,6 +57,7 @@
 #include "ui/desktop/canvas/fence_canvas.h"
 #include "ui/desktop/canvas/fence_coordinator.h"
 #include "ui/desktop/dock/dock_host.h"
+#include "ui/restart_host.h"
 #include "ui/desktop/canvas/icon_grid.h"
 #include "ui/desktop/canvas/icon_layer.h"
 #include "ui/desktop/canvas/icon_pool.h"
@@ -184,7 +186,8 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::desktop::IconPoolHost,
                        public kestrune::ui::desktop::IconGridHost,
                        public kestrune::ui::desktop::EditingCanvas,
-                       public kestrune::ui::DockHost
+                       public kestrune::ui::DockHost,
+                       public kestrune::ui::RestartHost
 {
     Q_OBJECT
 
