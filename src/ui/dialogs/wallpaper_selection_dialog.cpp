@@ -279,6 +279,8 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
     scroll_wp_layout->setSpacing(10);
     wp_grid = new QGridLayout;
     wp_grid->setSpacing(10);
+    // The rows carry the space between them (see _populate_wallpaper_grid).
+    wp_grid->setVerticalSpacing(0);
     _populate_wallpaper_grid();
     scroll_wp_layout->addLayout(wp_grid);
     btn_browse_img = page_button(core::t(QStringLiteral("wallpaper.browse_photos"), QStringLiteral("📁 Browse photos from PC...")),
@@ -286,7 +288,11 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
     connect(btn_browse_img, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _browse_image(); }));
     scroll_wp_layout->addLayout(row_with_stretch(btn_browse_img));
     scroll_wp_layout->addStretch();
-    tab_images_layout->addWidget(scroll_page(scroll_wp_content, tab_images_widget));
+    m_grid_scroll = scroll_page(scroll_wp_content, tab_images_widget);
+    connect(m_grid_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            core::guard_entry(lcWallpaperDlg(), "wallpaper grid rows", [this] { build_grid_rows_on_screen(); }));
+    m_grid_scroll->viewport()->installEventFilter(this);
+    tab_images_layout->addWidget(m_grid_scroll);
     content_stack->addWidget(tab_images_widget);
 
     auto *tab_colors_widget = new QWidget;
