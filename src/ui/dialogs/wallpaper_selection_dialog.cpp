@@ -6,6 +6,7 @@
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "base/entry_guard.h"
+#include "ui/dialogs/eliding_combo_box.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/icons.h"
@@ -34,6 +35,9 @@ QLabel { color: #FFFFFF; font-family: "Segoe UI", sans-serif; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 )";
+
+// Room for "Auto (…" and the arrow.
+constexpr int kTierBoxMinimumWidth = 120;
 
 const char kWallpaperCardSheet[] = "QFrame { background-color: #2B2B2B; border: 1px solid rgba(255, 255, 255, 0.08); "
                           "border-radius: %1px; }";
@@ -197,7 +201,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
                                        label_sheet(QStringLiteral("font-size: 12.5px; color: #60CDFF; font-weight: 600;")),
                                        pill_container));
 
-    cmb_tier = new QComboBox(pill_container);
+    cmb_tier = new ElidingComboBox(pill_container);
     cmb_tier->addItem(QStringLiteral("Auto (%1)").arg(detected_label), QStringLiteral("auto"));
     cmb_tier->addItem(QStringLiteral("Small Screen (1920×1080)"), QStringLiteral("small"));
     cmb_tier->addItem(QStringLiteral("Big Screen (2752×1536)"), QStringLiteral("big"));
@@ -206,6 +210,9 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
         "padding: 5px 10px; font-size: 12px; font-weight: 600; }"
         "QComboBox QAbstractItemView { background-color: #1E293B; color: #FFFFFF; selection-background-color: #0078D4; }"));
     connect(cmb_tier, &QComboBox::currentIndexChanged, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _update_preview(); }));
+    // The bar keeps the window at its width whatever the font: the
+    // quality choice gives up room first, shown cut short.
+    cmb_tier->setMinimumWidth(kTierBoxMinimumWidth);
     pill_layout->addWidget(cmb_tier);
 
     btn_refresh_gallery = new QPushButton(core::t(QStringLiteral("wallpaper.refresh"), QStringLiteral("Refresh")),
