@@ -616,15 +616,31 @@ TEST_F(FactoryReset, ALoginSwitchThatFailsIsLoggedAndTheResetGoesOn)
     EXPECT_EQ(m_canvas->restarts, 1);
 }
 
-// A window that ends while its backup is written asks for no reset.
-TEST_F(FactoryReset, AWindowEndedDuringTheBackupRequestsNoReset)
+struct MidBackupRow
+{
+    const char *name;
+    bool destroyed;  // else rejected
+};
+
+class FactoryResetMidBackup : public FactoryReset, public ::testing::WithParamInterface<MidBackupRow>
+{
+};
+
+// A window that ends while its backup is written asks for no reset; gone
+// altogether, it waits for the file and takes nothing further.
+TEST_P(FactoryResetMidBackup, AWindowEndedDuringTheBackupRequestsNoReset)
 {
     auto d = dialog();
     m_script->expect(PromptKind::Warning, PromptAnswer::press(QMessageBox::Yes));
     d->_on_reset();
     ASSERT_TRUE(d->backup_running());
-    d->reject();
-    wait_for_backup(*d);
+    if (GetParam().destroyed) {
+        d.reset();
+        QCoreApplication::processEvents();
+    } else {
+        d->reject();
+        wait_for_backup(*d);
+    }
 
     EXPECT_EQ(before_reset_backups().size(), 1);
     EXPECT_FALSE(marker_written());
@@ -632,21 +648,9 @@ TEST_F(FactoryReset, AWindowEndedDuringTheBackupRequestsNoReset)
     EXPECT_EQ(m_canvas->restarts, 0);
 }
 
-// Gone during its backup, the window waits for the file and takes nothing
-// further.
-TEST_F(FactoryReset, AWindowDestroyedDuringTheBackupWaitsForItAndRequestsNothing)
-{
-    auto d = dialog();
-    m_script->expect(PromptKind::Warning, PromptAnswer::press(QMessageBox::Yes));
-    d->_on_reset();
-    ASSERT_TRUE(d->backup_running());
-    d.reset();
-    QCoreApplication::processEvents();
-
-    EXPECT_EQ(before_reset_backups().size(), 1);
-    EXPECT_FALSE(marker_written());
-    EXPECT_EQ(m_canvas->restarts, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Ends, FactoryResetMidBackup,
+                         ::testing::Values(MidBackupRow{"rejected", false}, MidBackupRow{"destroyed", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // After a reset that stopped, the same button runs the whole flow again.
 TEST_F(FactoryReset, AStoppedResetCanBeStartedAgain)

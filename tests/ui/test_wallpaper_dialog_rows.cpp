@@ -3,14 +3,11 @@
 // and their mark as if every card had been made at once, and a rebuild
 // after a sync starts over.
 
-#include "core/wallpaper_guards.h"
-#include "core/wallpaper_sync.h"
 #include "platform/windows.h"
-#include "support/http_test_server.h"
 #include "support/test_env.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
-#include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
+#include "ui/wallpaper_dialog_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +24,6 @@
 namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
 
-using ui::dialogs::WallpaperDialogWorkers;
 using ui::dialogs::WallpaperSelectionDialog;
 using ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard;
 
@@ -43,17 +39,9 @@ public:
     void clear_wallpaper_cache() override {}
 };
 
-class WallpaperGridRows : public ::testing::Test
+class WallpaperGridRows : public test::WallpaperDialogStage
 {
 protected:
-    void TearDown() override
-    {
-        WallpaperDialogWorkers::instance().wait_until_idle();
-        core::WallpaperCatalogSyncService::instance().wait_until_idle();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Pictures that do not exist: a card then shows its missing-picture
     // look and decodes nothing.
     QList<platform::WallpaperEntry> pictures(int count) const
@@ -120,9 +108,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    test::HttpTestServer m_server;
-    core::ScopedContentServerAddresses m_addresses{
-        {m_server.base_url() + "/_kz_cdn", m_server.base_url() + "/_kz_cdn/w"}};
     QString m_dir = test::makeTempDir(QStringLiteral("wallpaper-rows"));
 };
 

@@ -3,13 +3,10 @@
 // with an ellipsis, never clipped, and looks as a plain combo box where it
 // has its room.
 
-#include "core/wallpaper_guards.h"
-#include "core/wallpaper_sync.h"
-#include "support/http_test_server.h"
 #include "ui/dialogs/eliding_combo_box.h"
-#include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 #include "ui/styles/palette.h"
+#include "ui/wallpaper_dialog_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +33,8 @@ void fill(Box &box)
     box.ensurePolished();
 }
 
-class WallpaperDialogWidth : public ::testing::Test
+class WallpaperDialogWidth : public test::WallpaperDialogStage
 {
-protected:
-    void TearDown() override
-    {
-        ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
-        core::WallpaperCatalogSyncService::instance().wait_until_idle();
-        QCoreApplication::processEvents();
-        ui::styles::set_active_theme(std::nullopt);
-    }
-
-    test::HttpTestServer m_server;
-    core::ScopedContentServerAddresses m_addresses{
-        {m_server.base_url() + "/_kz_cdn", m_server.base_url() + "/_kz_cdn/w"}};
 };
 
 // Laid out and painted, the window is still 760 x 640 under both themes,

@@ -104,6 +104,17 @@ QPushButton *link_button(const QString &text, const char *sheet, QWidget *parent
     return button;
 }
 
+// The layout inside a card, 11 px from its sides and 8 px from its top and
+// bottom.
+template <typename Layout>
+Layout *card_layout(QFrame *card, int spacing)
+{
+    auto *layout = new Layout(card);
+    layout->setContentsMargins(11, 8, 11, 8);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 QFrame *info_card(const char *object_name, QWidget *parent)
 {
     auto *card = new QFrame(parent);
@@ -200,9 +211,7 @@ void FactoryResetDialog::build_header(QVBoxLayout *column)
 void FactoryResetDialog::build_impact_card(QVBoxLayout *column)
 {
     QFrame *impact_card = info_card("resetImpactCard", this);
-    auto *impact_lay = new QVBoxLayout(impact_card);
-    impact_lay->setContentsMargins(11, 8, 11, 8);
-    impact_lay->setSpacing(4);
+    auto *impact_lay = card_layout<QVBoxLayout>(impact_card, 4);
     const QString clears = tr_text("reset.summary_clears", "Clears workspaces, fences, wallpapers & settings");
     const QString safe = tr_text("reset.files_safe",
                                  "Your own files and folders are not touched: Kestrune only links to them.");
@@ -218,9 +227,7 @@ void FactoryResetDialog::build_impact_card(QVBoxLayout *column)
 void FactoryResetDialog::build_options_card(QVBoxLayout *column)
 {
     QFrame *opts_card = info_card("resetOptsCard", this);
-    auto *opts_lay = new QVBoxLayout(opts_card);
-    opts_lay->setContentsMargins(11, 8, 11, 8);
-    opts_lay->setSpacing(6);
+    auto *opts_lay = card_layout<QVBoxLayout>(opts_card, 6);
     auto *bk_top = new QHBoxLayout;
     bk_top->setContentsMargins(0, 0, 0, 0);
     bk_top->setSpacing(8);
@@ -246,9 +253,7 @@ void FactoryResetDialog::build_confirm_card(QVBoxLayout *column)
     confirm_card->setObjectName(QStringLiteral("resetConfirmCard"));
     confirm_card->setStyleSheet(keep(kConfirmCardSheet));
     confirm_card->setCursor(Qt::PointingHandCursor);
-    auto *confirm_lay = new QHBoxLayout(confirm_card);
-    confirm_lay->setContentsMargins(11, 8, 11, 8);
-    confirm_lay->setSpacing(8);
+    auto *confirm_lay = card_layout<QHBoxLayout>(confirm_card, 8);
     const QString confirm_text = tr_text(
         "reset.confirm_understand",
         "I understand that all workspaces, fences, wallpapers and settings will be removed.");
