@@ -15,6 +15,7 @@
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 #include "ui/styles/palette.h"
+#include "ui/wallpaper_dialog_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -62,21 +63,9 @@ QByteArray bytes_of_size(qint64 size)
 
 // Every picker in these tests talks to its own loopback server, never to
 // the public one.
-class WallpaperDialogTest : public ::testing::Test
+class WallpaperDialogTest : public test::WallpaperDialogStage
 {
 protected:
-    void TearDown() override
-    {
-        // Syncs and fetches still running end before the next case starts.
-        WallpaperDialogWorkers::instance().wait_until_idle();
-        core::WallpaperCatalogSyncService::instance().wait_until_idle();
-        QCoreApplication::processEvents();
-        ui::styles::set_active_theme(std::nullopt);
-    }
-
-    test::HttpTestServer m_server;
-    core::ScopedContentServerAddresses m_addresses{
-        {m_server.base_url() + "/_kz_cdn", m_server.base_url() + "/_kz_cdn/w"}};
     QString m_dir = test::makeTempDir(QStringLiteral("wallpaper-dialog"));
 };
 

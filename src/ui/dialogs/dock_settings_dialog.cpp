@@ -6,9 +6,12 @@
 #include "base/entry_guard.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/dialogs/backup_dialogs.h"
+#include "ui/dialogs/factory_reset_dialog.h"
 #include "ui/dialogs/modal_runner.h"
 
 #include <QDialogButtonBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -60,6 +63,17 @@ void DockSettingsDialog::accept()
     // The dock applies what was written while the window is still open.
     Q_EMIT settings_applied();
     QDialog::accept();
+}
+
+void DockSettingsDialog::_open_factory_reset()
+{
+    const QPointer<DockSettingsDialog> self(this);
+    const QPointer<FactoryResetDialog> dialog = new FactoryResetDialog(m_db, this);
+    const auto release = qScopeGuard([dialog] { delete dialog.data(); });
+    connect(dialog, &FactoryResetDialog::backup_restored, this, &DockSettingsDialog::backup_restored);
+    const int result = run_modal(*dialog);
+    if (self && result == QDialog::Accepted)
+        reject();
 }
 
 void DockSettingsDialog::reject()

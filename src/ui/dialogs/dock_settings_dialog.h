@@ -39,6 +39,10 @@ public:
     // is passed on as this window's own `backup_restored`.
     void open_backup_manager();
 
+    // Runs the factory reset window over this one, passing on its
+    // restores; once a reset is under way this window closes unsaved.
+    void _open_factory_reset();
+
 public Q_SLOTS:
     // Save: the settings are written, the dock is told, the window closes.
     void accept() override;

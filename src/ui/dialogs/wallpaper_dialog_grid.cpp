@@ -1,5 +1,6 @@
 // The picture page's grid: one card per picture the platform lists, plus the
-// picture on the desktop now when the list lacks it, four to a row.
+// picture on the desktop now when the list lacks it, four to a row. Cards
+// are made for the rows near the screen and kept once made.
 
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 
@@ -14,7 +15,11 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLayoutItem>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <system_error>
@@ -24,6 +29,9 @@ namespace kestrune::ui::dialogs {
 namespace {
 
 constexpr int kGridColumns = 4;
+// A card's fixed height, and a row's with the 10 px below it.
+constexpr int kCardHeight = 104;
+constexpr int kRowPitch = kCardHeight + 10;
 
 QString grid_resolved_path(const QString &path)
 {
@@ -53,7 +61,7 @@ QString wallpaper_card_caption(QString label)
     return label.left(18);
 }
 
-void WallpaperSelectionDialog::_populate_wallpaper_grid()
+void WallpaperSelectionDialog::clear_wallpaper_grid()
 {
     while (QLayoutItem *item = wp_grid->takeAt(0)) {
         // Hidden at once: the old card stays until the next turn of the
@@ -64,7 +72,16 @@ void WallpaperSelectionDialog::_populate_wallpaper_grid()
         }
         delete item;
     }
+    for (int row = 0; row < wp_grid->rowCount(); ++row)
+        wp_grid->setRowMinimumHeight(row, 0);
     thumbnail_cards.clear();
+    m_grid_cards.clear();
+    m_grid_entries.clear();
+}
+
+void WallpaperSelectionDialog::_populate_wallpaper_grid()
+{
+    clear_wallpaper_grid();
 
     QList<platform::WallpaperEntry> entries = win->discover_built_in_wallpapers();
     const std::optional<QString> current = win->get_current_windows_wallpaper();
@@ -84,16 +101,68 @@ void WallpaperSelectionDialog::_populate_wallpaper_grid()
     const QString builtin_name = core::extract_builtin_wallpaper_name(selected_value).toLower();
     const QString chosen_name = grid_file_name(selected_value);
     const bool image = selected_type == QLatin1String("IMAGE");
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const auto &[label, path] = entries[i];
+    m_card_marked = [image, builtin_name, chosen_name](const QString &path) {
         const QString name = grid_file_name(path);
-        const bool active = image && ((!builtin_name.isEmpty() && builtin_name == name) || chosen_name == name);
-        auto *card = new wallpaper_dlg::WallpaperThumbnailCard(wallpaper_card_caption(label), path, active);
-        connect(card, &wallpaper_dlg::WallpaperThumbnailCard::clicked, this,
-                core::guard_entry(lcWallpaperDlg(), "wallpaper card", [this](const QString &picked) { _select_image(picked); }));
-        thumbnail_cards.append(card);
-        wp_grid->addWidget(card, static_cast<int>(i / kGridColumns), static_cast<int>(i % kGridColumns));
+        return image && ((!builtin_name.isEmpty() && builtin_name == name) || chosen_name == name);
+    };
+    m_grid_entries = std::move(entries);
+    m_grid_cards.assign(static_cast<std::size_t>(m_grid_entries.size()), nullptr);
+    // Every row takes its height before its cards exist, so the page
+    // scrolls as far as the whole list. A grid spaces only rows that hold
+    // something, so the 10 px between rows are part of each row but the
+    // last, and a card sits at the top of its row.
+    const int rows = static_cast<int>((m_grid_entries.size() + kGridColumns - 1) / kGridColumns);
+    for (int row = 0; row < rows; ++row)
+        wp_grid->setRowMinimumHeight(row, row + 1 < rows ? kRowPitch : kCardHeight);
+    build_grid_rows_on_screen();
+}
+
+void WallpaperSelectionDialog::build_grid_rows_on_screen()
+{
+    if (m_grid_entries.isEmpty())
+        return;
+    // The page is never taller than the window, which is as tall as it
+    // gets before the page is laid out.
+    int top = 0;
+    int height = window()->height();
+    if (m_grid_scroll) {
+        top = m_grid_scroll->verticalScrollBar()->value();
+        height = std::max(height, m_grid_scroll->viewport()->height());
     }
+    // A row more on either side, so a short scroll finds its cards made.
+    const qsizetype first = qsizetype(std::max(0, top / kRowPitch - 1)) * kGridColumns;
+    const qsizetype end = std::min(m_grid_entries.size(), qsizetype((top + height) / kRowPitch + 2) * kGridColumns);
+    bool made = false;
+    for (qsizetype i = first; i < end; ++i) {
+        if (!m_grid_cards[static_cast<std::size_t>(i)]) {
+            build_grid_card(static_cast<int>(i));
+            made = true;
+        }
+    }
+    if (!made)
+        return;
+    thumbnail_cards.clear();
+    for (wallpaper_dlg::WallpaperThumbnailCard *card : m_grid_cards) {
+        if (card)
+            thumbnail_cards.append(card);
+    }
+}
+
+void WallpaperSelectionDialog::build_grid_card(int index)
+{
+    const auto &[label, path] = m_grid_entries[index];
+    auto *card = new wallpaper_dlg::WallpaperThumbnailCard(wallpaper_card_caption(label), path, m_card_marked(path));
+    connect(card, &wallpaper_dlg::WallpaperThumbnailCard::clicked, this,
+            core::guard_entry(lcWallpaperDlg(), "wallpaper card", [this](const QString &picked) { _select_image(picked); }));
+    m_grid_cards[static_cast<std::size_t>(index)] = card;
+    wp_grid->addWidget(card, index / kGridColumns, index % kGridColumns, Qt::AlignTop);
+}
+
+bool WallpaperSelectionDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_grid_scroll && watched == m_grid_scroll->viewport() && event->type() == QEvent::Resize)
+        core::guarded(lcWallpaperDlg(), "wallpaper grid rows", [this] { build_grid_rows_on_screen(); });
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace kestrune::ui::dialogs

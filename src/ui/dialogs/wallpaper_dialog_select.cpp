@@ -99,6 +99,7 @@ void WallpaperSelectionDialog::_select_color(const QString &color_hex)
     const QString wanted = color_hex.toUpper();
     for (wallpaper_dlg::ColorSwatchButton *swatch : std::as_const(swatch_buttons))
         swatch->set_active(swatch->color_hex.toUpper() == wanted);
+    m_card_marked = [](const QString &) { return false; };
     for (WallpaperCardView *card : std::as_const(thumbnail_cards))
         card->set_active(false);
     _update_preview();
@@ -115,12 +116,13 @@ void WallpaperSelectionDialog::_select_image(const QString &img_path)
     const QString target_path = img_path.toLower().startsWith(QLatin1String("builtin://")) || by_name
                                     ? QString()
                                     : resolved_path_text(img_path);
-    for (WallpaperCardView *card : std::as_const(thumbnail_cards)) {
-        const QString path = card->file_path();
-        const bool active = by_name ? last_component(path).toLower() == target_name
-                                    : !target_path.isEmpty() && resolved_path_text(path) == target_path;
-        card->set_active(active);
-    }
+    // Cards made later, when their rows come on screen, follow the same rule.
+    m_card_marked = [by_name, target_name, target_path](const QString &path) {
+        return by_name ? last_component(path).toLower() == target_name
+                       : !target_path.isEmpty() && resolved_path_text(path) == target_path;
+    };
+    for (WallpaperCardView *card : std::as_const(thumbnail_cards))
+        card->set_active(m_card_marked(card->file_path()));
     for (wallpaper_dlg::ColorSwatchButton *swatch : std::as_const(swatch_buttons))
         swatch->set_active(false);
     _update_preview();

@@ -6,6 +6,7 @@
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "base/entry_guard.h"
+#include "ui/dialogs/eliding_combo_box.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/icons.h"
@@ -35,7 +36,10 @@ QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 )";
 
-const char kCardSheet[] = "QFrame { background-color: #2B2B2B; border: 1px solid rgba(255, 255, 255, 0.08); "
+// Room for "Auto (…" and the arrow.
+constexpr int kTierBoxMinimumWidth = 120;
+
+const char kWallpaperCardSheet[] = "QFrame { background-color: #2B2B2B; border: 1px solid rgba(255, 255, 255, 0.08); "
                           "border-radius: %1px; }";
 
 QLabel *plain_label(const QString &text, const QString &sheet, QWidget *parent)
@@ -154,7 +158,7 @@ void WallpaperSelectionDialog::_init_ui()
 void WallpaperSelectionDialog::build_preview_card(QVBoxLayout *main_layout)
 {
     auto *hero_card = new QFrame(this);
-    hero_card->setStyleSheet(QString::fromLatin1(kCardSheet).arg(10));
+    hero_card->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(10));
     auto *hero_layout = new QHBoxLayout(hero_card);
     hero_layout->setContentsMargins(18, 14, 18, 14);
     hero_layout->setSpacing(20);
@@ -189,7 +193,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
     const QString detected_label = core::detect_screen_tier() == QLatin1String("big") ? QStringLiteral("Big 2.7K / Retina")
                                                                                        : QStringLiteral("Small 1080p");
     auto *pill_container = new QFrame(this);
-    pill_container->setStyleSheet(QString::fromLatin1(kCardSheet).arg(8));
+    pill_container->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(8));
     auto *pill_layout = new QHBoxLayout(pill_container);
     pill_layout->setContentsMargins(10, 6, 10, 6);
     pill_layout->setSpacing(8);
@@ -197,7 +201,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
                                        label_sheet(QStringLiteral("font-size: 12.5px; color: #60CDFF; font-weight: 600;")),
                                        pill_container));
 
-    cmb_tier = new QComboBox(pill_container);
+    cmb_tier = new ElidingComboBox(pill_container);
     cmb_tier->addItem(QStringLiteral("Auto (%1)").arg(detected_label), QStringLiteral("auto"));
     cmb_tier->addItem(QStringLiteral("Small Screen (1920×1080)"), QStringLiteral("small"));
     cmb_tier->addItem(QStringLiteral("Big Screen (2752×1536)"), QStringLiteral("big"));
@@ -206,6 +210,9 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
         "padding: 5px 10px; font-size: 12px; font-weight: 600; }"
         "QComboBox QAbstractItemView { background-color: #1E293B; color: #FFFFFF; selection-background-color: #0078D4; }"));
     connect(cmb_tier, &QComboBox::currentIndexChanged, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _update_preview(); }));
+    // The bar keeps the window at its width whatever the font: the
+    // quality choice gives up room first, shown cut short.
+    cmb_tier->setMinimumWidth(kTierBoxMinimumWidth);
     pill_layout->addWidget(cmb_tier);
 
     btn_refresh_gallery = new QPushButton(core::t(QStringLiteral("wallpaper.refresh"), QStringLiteral("Refresh")),
@@ -279,6 +286,8 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
     scroll_wp_layout->setSpacing(10);
     wp_grid = new QGridLayout;
     wp_grid->setSpacing(10);
+    // The rows carry the space between them (see _populate_wallpaper_grid).
+    wp_grid->setVerticalSpacing(0);
     _populate_wallpaper_grid();
     scroll_wp_layout->addLayout(wp_grid);
     btn_browse_img = page_button(core::t(QStringLiteral("wallpaper.browse_photos"), QStringLiteral("📁 Browse photos from PC...")),
@@ -286,7 +295,11 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
     connect(btn_browse_img, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this] { _browse_image(); }));
     scroll_wp_layout->addLayout(row_with_stretch(btn_browse_img));
     scroll_wp_layout->addStretch();
-    tab_images_layout->addWidget(scroll_page(scroll_wp_content, tab_images_widget));
+    m_grid_scroll = scroll_page(scroll_wp_content, tab_images_widget);
+    connect(m_grid_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            core::guard_entry(lcWallpaperDlg(), "wallpaper grid rows", [this] { build_grid_rows_on_screen(); }));
+    m_grid_scroll->viewport()->installEventFilter(this);
+    tab_images_layout->addWidget(m_grid_scroll);
     content_stack->addWidget(tab_images_widget);
 
     auto *tab_colors_widget = new QWidget;
@@ -339,7 +352,7 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
 void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
 {
     auto *scope_card = new QFrame(this);
-    scope_card->setStyleSheet(QString::fromLatin1(kCardSheet).arg(8) + QStringLiteral(
+    scope_card->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(8) + QStringLiteral(
         "QRadioButton { color: #F1F5F9; font-size: 13px; font-weight: 500; spacing: 8px; background: transparent; "
         "border: none; }"
         "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 8px; border: 2px solid #94A3B8; "

@@ -13,14 +13,18 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 template <typename T> class QFutureWatcher;
@@ -34,6 +38,7 @@ namespace kestrune::ui::dialogs {
 namespace wallpaper_dlg {
 class ColorSwatchButton;
 class DesktopMonitorPreview;
+class WallpaperThumbnailCard;
 } // namespace wallpaper_dlg
 
 class WallpaperCardView;
@@ -110,6 +115,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _init_ui();
@@ -118,6 +124,11 @@ private:
     void build_pages(QVBoxLayout *main_layout);
     void build_scope_and_buttons(QVBoxLayout *main_layout);
     void _populate_wallpaper_grid();
+    void clear_wallpaper_grid();
+    // Makes the cards of the rows that are on screen, or would be in a
+    // page as tall as the window, and have none yet.
+    void build_grid_rows_on_screen();
+    void build_grid_card(int index);
     void start_fetch(const QString &sel_val, const QString &chosen_tier, bool apply_to_all);
     void mark_closing();
 
@@ -125,6 +136,16 @@ private:
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     QMetaObject::Connection m_catalog_connection;
     std::unique_ptr<QFutureWatcher<std::optional<QString>>> m_fetch_watcher;
+
+    // The grid's pictures (caption source, path). A card is made when its
+    // row comes near the screen, so a long list opens as fast as a short
+    // one; its slot stays null until then.
+    QList<std::pair<QString, QString>> m_grid_entries;
+    std::vector<wallpaper_dlg::WallpaperThumbnailCard *> m_grid_cards;
+    // Whether a card made later shows the choice: the rule of the last grid
+    // fill or selection, whichever came last.
+    std::function<bool(const QString &path)> m_card_marked;
+    QScrollArea *m_grid_scroll = nullptr;
 };
 
 } // namespace kestrune::ui::dialogs

@@ -43,7 +43,8 @@
 // The desktop icons reach the canvas through the IconServices it provides,
 // its CanvasIconServices part (canvas_icon_services.h: the selection, the
 // drops, the actions, their stored items and the dock under a drag), the
-// dock through DockHost and the file-change notifier through its part.
+// dock through DockHost, the factory reset through RestartHost and the
+// file-change notifier through its part.
 
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_context_menu.h"
@@ -57,6 +58,7 @@
 #include "ui/desktop/canvas/fence_coordinator.h"
 #include "ui/desktop/canvas/fence_events.h"
 #include "ui/desktop/dock/dock_host.h"
+#include "ui/restart_host.h"
 #include "ui/desktop/canvas/icon_grid.h"
 #include "ui/desktop/canvas/icon_layer.h"
 #include "ui/desktop/canvas/icon_pool.h"
@@ -169,7 +171,8 @@ class KestruneCanvas : public QWidget,
                        public kestrune::ui::desktop::IconPoolHost,
                        public kestrune::ui::desktop::IconGridHost,
                        public kestrune::ui::desktop::EditingCanvas,
-                       public kestrune::ui::DockHost
+                       public kestrune::ui::DockHost,
+                       public kestrune::ui::RestartHost
 {
     Q_OBJECT
 

@@ -1,0 +1,221 @@
+// The background picker at scale: opening it over 60 and 2 000 listed
+// pictures (up to the first paint, with the picture list and the decoded
+// card pictures warm or cold), the longest stall of the GUI thread while the
+// card pictures arrive, the grid rebuilt after a catalogue sync, and a
+// 6000 x 4000 picture shown on the monitor.
+
+#include "core/wallpaper_guards.h"
+#include "core/wallpaper_sync.h"
+#include "platform/wallpaper_sources.h"
+#include "platform/windows.h"
+#include "support/test_pictures.h"
+#include "ui/dialogs/wallpaper_dialog_widgets.h"
+#include "ui/dialogs/wallpaper_dialog_workers.h"
+#include "ui/dialogs/wallpaper_selection_dialog.h"
+#include "ui/wallpaper_thumbs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace kestrune;
+using ui::dialogs::WallpaperSelectionDialog;
+
+namespace {
+
+// `count` catalogue pictures cached on disk, as the picker lists them. One
+// 640 x 360 JPEG with more names as hard links, so 2 000 pictures cost the
+// disk one.
+class CataloguePictures
+{
+public:
+    explicit CataloguePictures(int count)
+        : m_previous(platform::wallpaper_sources())
+    {
+        const QString first = m_dir.filePath(QStringLiteral("kestrune_bench_0.jpg"));
+        QFile file(first);
+        file.open(QIODevice::WriteOnly);
+        file.write(test::jpeg_bytes(640, 360));
+        file.close();
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("kestrune_bench_%1.jpg").arg(i);
+            if (i > 0)
+                ::link(QFile::encodeName(first).constData(), QFile::encodeName(m_dir.filePath(name)).constData());
+            nlohmann::ordered_json item;
+            item["filename"] = name.toStdString();
+            item["title"] = QStringLiteral("Bench Picture %1").arg(i).toStdString();
+            m_items.push_back(item);
+        }
+        platform::WallpaperSources sources;
+        sources.offline_catalogue = [this] { return m_items; };
+        sources.cached_thumbnail = [this](const QString &name) -> std::optional<QString> {
+            return m_dir.filePath(name);
+        };
+        platform::set_wallpaper_sources(sources);
+        platform::create_platform_integration()->clear_wallpaper_cache();
+    }
+    ~CataloguePictures()
+    {
+        platform::set_wallpaper_sources(m_previous);
+        platform::create_platform_integration()->clear_wallpaper_cache();
+    }
+
+private:
+    platform::WallpaperSources m_previous;
+    QTemporaryDir m_dir;
+    std::vector<nlohmann::ordered_json> m_items;
+};
+
+// The catalogue refresh each opening starts finds no server.
+core::ContentServerAddresses nowhere()
+{
+    return {QStringLiteral("http://127.0.0.1:9/_kz_cdn"), QStringLiteral("http://127.0.0.1:9/_kz_cdn/w")};
+}
+
+void settle()
+{
+    ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::unique_ptr<WallpaperSelectionDialog> open_dialog()
+{
+    auto dialog = std::make_unique<WallpaperSelectionDialog>(QStringLiteral("IMAGE"),
+                                                             QStringLiteral("builtin://kestrune_bench_1.jpg"));
+    dialog->show();
+    dialog->repaint();
+    return dialog;
+}
+
+bool cards_loading(const WallpaperSelectionDialog &dialog)
+{
+    return std::any_of(dialog.thumbnail_cards.cbegin(), dialog.thumbnail_cards.cend(), [](auto *card) {
+        return static_cast<ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard *>(card)->is_loading();
+    });
+}
+
+// Runs the event loop until every card's picture arrived; the longest time
+// between two turns of a zero timer is the longest the GUI thread was busy.
+double longest_stall_ms(const WallpaperSelectionDialog &dialog)
+{
+    QElapsedTimer since;
+    since.start();
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, since.nsecsElapsed());
+        since.restart();
+    });
+    tick.start();
+    while (cards_loading(dialog))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    return double(longest) / 1e6;
+}
+
+void BM_OpenToFirstPaint(benchmark::State &state)
+{
+    const core::ScopedContentServerAddresses addresses(nowhere());
+    CataloguePictures pictures(static_cast<int>(state.range(0)));
+    const bool cold = state.range(1) != 0;
+    {
+        auto first = open_dialog();
+        settle();
+    }
+    double stall = 0;
+    double cards = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            platform::create_platform_integration()->clear_wallpaper_cache();
+            ui::_clear_wallpaper_thumb_memory_caches();
+            state.ResumeTiming();
+        }
+        auto dialog = open_dialog();
+        state.PauseTiming();
+        stall = std::max(stall, longest_stall_ms(*dialog));
+        cards = double(dialog->thumbnail_cards.size());
+        dialog.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["cards_built"] = cards;
+}
+BENCHMARK(BM_OpenToFirstPaint)
+    ->ArgNames({"pictures", "cold"})
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A sync that changed the catalogue rebuilds the grid of an open picker.
+void BM_GridRebuildAfterSync(benchmark::State &state)
+{
+    const core::ScopedContentServerAddresses addresses(nowhere());
+    CataloguePictures pictures(static_cast<int>(state.range(0)));
+    auto dialog = open_dialog();
+    settle();
+    for (auto _ : state) {
+        dialog->_on_catalog_synced(true);
+        dialog->repaint();
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GridRebuildAfterSync)->Arg(60)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 6000 x 4000 JPEG on the monitor: the GUI thread's part (asking for it)
+// and the whole way to the painted picture.
+void BM_MonitorPreviewOfALargePicture(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.jpg"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(test::jpeg_bytes(6000, 4000));
+    file.close();
+    ui::dialogs::wallpaper_dlg::DesktopMonitorPreview preview;
+    preview.show();
+    const bool whole_way = state.range(0) != 0;
+    for (auto _ : state) {
+        preview.set_wallpaper(QStringLiteral("COLOR"), QStringLiteral("#0D0F18"));
+        preview.set_wallpaper(QStringLiteral("IMAGE"), path);
+        if (whole_way) {
+            ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+            QCoreApplication::processEvents();
+            preview.repaint();
+        } else {
+            state.PauseTiming();
+            ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_MonitorPreviewOfALargePicture)
+    ->ArgName("to_painted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace
