@@ -1,23 +1,32 @@
 // The workspace editor at scale: opening the create dialog over 300 and
 // 2 000 listed pictures with the thumbnail caches cold and warm (up to the
-// first paint), one arrow-key step through the grid, and one keystroke in
-// the name field (its check and its live preview).
+// first paint), opening it over 4 000 system pictures before the platform
+// has worked its list out, one arrow-key step through the grid, and one
+// keystroke in the name field (its check and its live preview).
 
+#include "base/profile.h"
+#include "platform/macos.h"
+#include "platform/windows.h"
 #include "ui/dialogs/compact_wallpaper_card.h"
 #include "ui/dialogs/new_workspace_dialog.h"
+#include "ui/dialogs/wallpaper_grid.h"
 #include "ui/dialogs/wallpaper_thumb_loader.h"
+#include "ui/wallpaper_list_request.h"
 #include "ui/wallpaper_thumbs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kestrune;
@@ -56,27 +65,45 @@ std::unique_ptr<ui::dialogs::NewWorkspaceDialog> open_dialog()
     return dialog;
 }
 
-// Lets the dialog's thumbnail worker finish and its answers arrive.
-void settle(ui::dialogs::NewWorkspaceDialog &dialog)
+// One turn of the event loop: what it runs of what has arrived, in ms.
+double timed_turn()
 {
-    if (auto *loader = dialog.wp_scroll()->findChild<ui::dialogs::WallpaperThumbLoader *>())
-        loader->wait_idle(120000);
+    QElapsedTimer turn;
+    turn.start();
     QCoreApplication::processEvents();
+    return turn.nsecsElapsed() / 1e6;
+}
+
+// Lets the dialog's thumbnail worker finish while the event loop takes its
+// answers in as they come; the longest turn that took, in ms.
+double settle(ui::dialogs::NewWorkspaceDialog &dialog)
+{
+    auto *loader = dialog.wp_scroll()->findChild<ui::dialogs::WallpaperThumbLoader *>();
+    // The paint that show() asked for, which open_dialog has done already.
+    QCoreApplication::processEvents();
+    double longest = 0;
+    while (loader && !loader->wait_idle(1))
+        longest = std::max(longest, timed_turn());
+    // The last answers, then the paint they asked for.
+    longest = std::max(longest, timed_turn());
+    return std::max(longest, timed_turn());
 }
 
 void BM_NewDialogToFirstPaintCold(benchmark::State &state)
 {
     PictureWorld world(static_cast<int>(state.range(0)));
+    double thumbs_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ui::_clear_wallpaper_thumb_memory_caches();
         state.ResumeTiming();
         auto dialog = open_dialog();
         state.PauseTiming();
-        settle(*dialog);
+        thumbs_ms = std::max(thumbs_ms, settle(*dialog));
         dialog.reset();
         state.ResumeTiming();
     }
+    state.counters["longest_turn_ms"] = thumbs_ms;
 }
 BENCHMARK(BM_NewDialogToFirstPaintCold)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -95,6 +122,87 @@ void BM_NewDialogToFirstPaintWarm(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NewDialogToFirstPaintWarm)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 4 000 system pictures in 200 folders, found by the platform's own scan;
+// the list is forgotten before every opening, as before the start-up
+// pre-warm has run.
+class UnlistedWorld
+{
+public:
+    UnlistedWorld()
+    {
+        const QByteArray bytes(1024, 'p');
+        for (int i = 0; i < 4000; ++i) {
+            const QString path = m_dir.filePath(QStringLiteral("Folder %1/Picture %2.heic").arg(i % 200).arg(i));
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+        }
+        m_previous = ui::_set_built_in_wallpaper_source({});
+        platform::macos::set_system_picture_folders(QStringList{m_dir.path()});
+    }
+    ~UnlistedWorld()
+    {
+        platform::macos::set_system_picture_folders(std::nullopt);
+        platform::platform_class().clear_wallpaper_cache();
+        ui::_set_built_in_wallpaper_source(m_previous);
+    }
+
+private:
+    platform::ScopedProfile m_profile{platform::PlatformProfile::mac};
+    QTemporaryDir m_dir;
+    ui::BuiltInWallpaperSource m_previous;
+};
+
+// GUI time to the first paint; the counters are the turn of the event
+// loop that takes the list in and makes the cards on screen, and the turn
+// that paints them (longest of the runs).
+void BM_NewDialogBeforeTheListIsKnown(benchmark::State &state)
+{
+    UnlistedWorld world;
+    double arrival_ms = 0;
+    double paint_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::platform_class().clear_wallpaper_cache();
+        state.ResumeTiming();
+        auto dialog = open_dialog();
+        state.PauseTiming();
+        // What the opening left for the loop, while the scan still runs.
+        QCoreApplication::processEvents();
+        ui::_wait_for_built_in_wallpaper_scan(120000);
+        arrival_ms = std::max(arrival_ms, timed_turn());
+        if (dialog->wallpaper_grid()->count() == 0)
+            state.SkipWithError("the list did not arrive");
+        paint_ms = std::max(paint_ms, timed_turn());
+        settle(*dialog);
+        dialog.reset();
+        state.ResumeTiming();
+    }
+    state.counters["arrival_turn_ms"] = arrival_ms;
+    state.counters["its_paint_turn_ms"] = paint_ms;
+}
+BENCHMARK(BM_NewDialogBeforeTheListIsKnown)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same opening with the scan on the GUI thread first, as a grid that
+// asks for the list itself has it: the figure the worker saves.
+void BM_NewDialogAfterAScanOnTheGuiThread(benchmark::State &state)
+{
+    UnlistedWorld world;
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::platform_class().clear_wallpaper_cache();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(platform::platform_class().discover_built_in_wallpapers());
+        auto dialog = open_dialog();
+        state.PauseTiming();
+        settle(*dialog);
+        dialog.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NewDialogAfterAScanOnTheGuiThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ArrowStepThroughTheGrid(benchmark::State &state)
 {
