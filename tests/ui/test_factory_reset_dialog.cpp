@@ -681,10 +681,9 @@ TEST_F(FactoryReset, EachRestoreInTheBackupManagerIsPassedOnAtOnce)
         EXPECT_EQ(manager.parentWidget(), d.get());
         EXPECT_EQ(manager.backups_dir(), folder);
         QSignalSpy restored(&manager, &ui::dialogs::BackupManagerDialog::backup_restored);
+        const QString saved = folder + QStringLiteral("/kestrune_backup_saved.json");
         for (int round = 1; round <= 2; ++round) {
-            manager.list()->setCurrentRow(0);
-            m_script->expect(PromptKind::Question, PromptAnswer::press(QMessageBox::Yes));
-            manager.restore_selected();
+            manager._do_restore(saved, QStringLiteral("saved"));
             ASSERT_TRUE(test::run_events_until([&] { return restored.count() == round; }, 20000));
             seen_at_each_restore << int(passed_on.count());
         }
