@@ -1,6 +1,8 @@
 // Module functions of the canvas: the Windows canvas rectangle.
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/window_fit.h"
+
+#include <QRect>
 
 namespace kestrune::ui::desktop {
 

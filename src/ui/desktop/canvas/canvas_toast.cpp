@@ -1,6 +1,6 @@
 #include "ui/desktop/canvas/canvas_toast.h"
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/fence_canvas.h"
 
 #include "base/entry_guard.h"
 #include "core/i18n.h"
@@ -295,7 +295,8 @@ void KestruneToast::reposition()
     QWidget *parent = parentWidget();
     if (!parent)
         return;
-    const auto *canvas = qobject_cast<const ::KestruneCanvas *>(parent);
+    // On the canvas the toast keeps clear of the dock's band.
+    const auto *canvas = dynamic_cast<const FenceCanvas *>(parent);
     const int pw = parent->width();
     const int ph = canvas ? canvas->_icon_area_height() : parent->height();
     const int x = std::max(kMinLeft, pw - width() - kEdgeGap);

@@ -7,12 +7,11 @@
 // user closes it, and it may be bound to one file-change event so that the
 // code that resolves the event elsewhere can take it down.
 
+#include "ui/desktop/toast_options.h"
+
 #include <QFrame>
 #include <QList>
 #include <QString>
-
-#include <functional>
-#include <optional>
 
 class QColor;
 class QHBoxLayout;
@@ -21,32 +20,6 @@ class QPushButton;
 class QTimer;
 
 namespace kestrune::ui::desktop {
-
-// One action of a toast: the text on its button and what a click runs
-// (may be empty: the click then only hides the toast).
-struct ToastAction
-{
-    QString label;
-    std::function<void()> callback;
-};
-
-// What a toast shows beyond its title and message.
-struct ShowToastOptions
-{
-    // The single-action form: one button, used only when `actions` holds
-    // no list and `on_action` is set.
-    QString action_text = QStringLiteral("OK");
-    std::function<void()> on_action{};
-    // Above 0 the toast hides that many ms after the show; 0 or less keeps
-    // it until the user closes it.
-    int timeout_ms = 10000;
-    // A list, even an empty one, replaces the single-action form.
-    std::optional<QList<ToastAction>> actions{};
-    QString severity = QStringLiteral("info");
-    // The file-change event the toast stands for (0 none) and its target.
-    qint64 event_id = 0;
-    QString event_path{};
-};
 
 // The path with separators collapsed and "." and ".." segments resolved as
 // text, never touching a file system: exactly two leading separators stay

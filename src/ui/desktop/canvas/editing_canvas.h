@@ -8,7 +8,7 @@
 // of the canvas.
 
 #include "base/models.h"
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/toast_options.h"
 
 #include <QList>
 #include <QLoggingCategory>

@@ -8,7 +8,7 @@
 // without a host still stores, logs and counts every change.
 
 #include "base/models.h"
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/toast_options.h"
 #include "ui/desktop/icon/relink_options.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // history entries, notices and the dock's bell count; the history popover
 // lists the entries under the bell as cards with their actions.
 
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/toast_options.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/changes/file_change_texts.h"
 #include "ui/window_shape.h"

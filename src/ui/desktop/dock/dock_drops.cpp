@@ -11,7 +11,7 @@
 #include "core/engine.h"
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock_host.h"
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/toast_options.h"
 #include "ui/desktop/dock/dock_log.h"
 #include "ui/desktop/dock/dock_mime.h"
 #include "ui/desktop/dock/dock_workspace_button.h"

@@ -7,7 +7,7 @@
 // dock's signals.
 
 #include "base/models.h"
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/toast_options.h"
 
 #include <QList>
 #include <QString>
