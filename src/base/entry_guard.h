@@ -38,6 +38,19 @@ bool guarded(const QLoggingCategory &category, const char *where, Body &&body) n
     return false;
 }
 
+// Calls `body` with `args`, or with none when it takes none. A template
+// of its own so that the call not taken is never checked: clang checks a
+// call written inside a lambda in guard_entry as soon as guard_entry is
+// instantiated, whichever branch it stands in.
+template <typename Body, typename... Args>
+void call_with_or_without(Body &body, Args &&...args)
+{
+    if constexpr (std::is_invocable_v<Body &, Args...>)
+        body(std::forward<Args>(args)...);
+    else
+        body();
+}
+
 // Wraps a callable so that calling it runs under the guard: for connect(),
 // QTimer::singleShot and pool tasks, whose callables must not throw. As with
 // a plain slot, a body that takes no arguments may serve a signal that sends
@@ -46,12 +59,7 @@ template <typename Body>
 auto guard_entry(const QLoggingCategory &category, const char *where, Body body)
 {
     return [&category, where, body = std::move(body)](auto &&...args) mutable noexcept {
-        guarded(category, where, [&] {
-            if constexpr (std::is_invocable_v<Body &, decltype(args)...>)
-                body(std::forward<decltype(args)>(args)...);
-            else
-                body();
-        });
+        guarded(category, where, [&] { call_with_or_without(body, std::forward<decltype(args)>(args)...); });
     };
 }
 
