@@ -99,25 +99,27 @@ SearchWorld &search_world()
 // "download 3" matches 1 000 Downloads entries; "document 5" 60 index rows.
 const char *const kQueries[] = {"download 3", "document 5", "download 7", "document 9"};
 
+// The GUI thread's share of one key, in seconds: starting the search, then
+// filling the table from its result (the worker's time left out).
+double gui_seconds_of_key(ui::dialogs::SearchAndAddDialog &dialog, const QString &query)
+{
+    QElapsedTimer gui;
+    gui.start();
+    dialog._perform_search(query);
+    qint64 gui_ns = gui.nsecsElapsed();
+    dialog.wait_for_search_idle(60000);
+    gui.restart();
+    QCoreApplication::processEvents();
+    gui_ns += gui.nsecsElapsed();
+    return double(gui_ns) / 1e9;
+}
+
 void BM_SearchKeystrokeGui(benchmark::State &state)
 {
     SearchWorld &world = search_world();
     int next = 0;
-    for (auto _ : state) {
-        const QString query = QString::fromLatin1(kQueries[next++ % 4]);
-        // The GUI part of a key: starting the search, and later the fill.
-        QElapsedTimer gui;
-        gui.start();
-        world.dialog()._perform_search(query);
-        qint64 gui_ns = gui.nsecsElapsed();
-        state.PauseTiming();
-        world.dialog().wait_for_search_idle(60000);
-        state.ResumeTiming();
-        gui.restart();
-        QCoreApplication::processEvents();
-        gui_ns += gui.nsecsElapsed();
-        state.SetIterationTime(double(gui_ns) / 1e9);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(gui_seconds_of_key(world.dialog(), QString::fromLatin1(kQueries[next++ % 4])));
     state.counters["rows"] = world.dialog().table()->rowCount();
 }
 BENCHMARK(BM_SearchKeystrokeGui)->Name("SearchKeystroke/gui")->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -130,16 +132,7 @@ void BM_SearchKeystrokeGuiCold(benchmark::State &state)
     int next = 0;
     for (auto _ : state) {
         world.renew_dialog();
-        const QString query = QString::fromLatin1(kQueries[next++ % 4]);
-        QElapsedTimer gui;
-        gui.start();
-        world.dialog()._perform_search(query);
-        qint64 gui_ns = gui.nsecsElapsed();
-        world.dialog().wait_for_search_idle(60000);
-        gui.restart();
-        QCoreApplication::processEvents();
-        gui_ns += gui.nsecsElapsed();
-        state.SetIterationTime(double(gui_ns) / 1e9);
+        state.SetIterationTime(gui_seconds_of_key(world.dialog(), QString::fromLatin1(kQueries[next++ % 4])));
     }
     state.counters["rows"] = world.dialog().table()->rowCount();
 }
