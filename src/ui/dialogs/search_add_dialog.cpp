@@ -76,16 +76,24 @@ std::optional<std::pair<QString, QString>> picked(const QString &chosen)
     return std::make_pair(name.isEmpty() ? *path : name, *path);
 }
 
-// The icon keys of the rows, as the platform gives them; false when a
-// newer search came first.
+// The icon keys of the rows, as the platform gives them, kept per path in
+// `known` (a type can take a read of the file); false when a newer search
+// came first.
 bool add_icon_keys(const platform::WindowsIntegration &win, QList<core::SearchAddResult> &results,
-                   const std::function<bool()> &superseded)
+                   QHash<QString, std::optional<QString>> &known, const std::function<bool()> &superseded)
 {
     constexpr int kRowsPerCheck = 256;
+    constexpr qsizetype kKnownPaths = 50000;
+    if (known.size() > kKnownPaths)
+        known.clear();
     for (int row = 0; row < int(results.size()); ++row) {
         if (row % kRowsPerCheck == kRowsPerCheck - 1 && superseded())
             return false;
-        results[row].icon_key = win.icon_type_key(results.at(row).path);
+        const QString &path = results.at(row).path;
+        auto found = known.constFind(path);
+        if (found == known.constEnd())
+            found = known.insert(path, win.icon_type_key(path));
+        results[row].icon_key = *found;
     }
     return true;
 }
@@ -243,7 +251,8 @@ void SearchAndAddDialog::_perform_search(const QString &query)
             if (superseded())
                 return;
             QList<core::SearchAddResult> results = core::run_search_add_query(index.get(), query, folders, superseded);
-            if (superseded() || !add_icon_keys(*win, results, superseded))
+            // Only the pool's one thread at a time reads and writes it.
+            if (superseded() || !add_icon_keys(*win, results, m_worker_icon_keys, superseded))
                 return;
             QMetaObject::invokeMethod(
                 this, [self, generation, results = std::move(results)] {

@@ -123,6 +123,8 @@ private:
     QStringList m_home_folders;
     QHash<QString, QIcon> m_icons;
     QHash<QString, QIcon> m_type_icons;
+    // The searches' icon keys per path; used by the worker only.
+    QHash<QString, std::optional<QString>> m_worker_icon_keys;
     QLineEdit *m_search = nullptr;
     QTableWidget *m_table = nullptr;
     ResultSizeDelegate *m_sizes = nullptr;
