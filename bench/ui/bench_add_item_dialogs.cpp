@@ -56,6 +56,12 @@ public:
             QFile file(m_dir.filePath(QStringLiteral("home/Downloads/download %1 %2.bin").arg(i % 10).arg(i)));
             file.open(QIODevice::WriteOnly);
         }
+        renew_dialog();
+    }
+
+    // A new dialog that has shown its starting list.
+    void renew_dialog()
+    {
         m_dialog = std::make_unique<ui::dialogs::SearchAndAddDialog>(m_db, nullptr, QSet<QString>{}, QSet<QString>{});
         m_dialog->set_home_folders({m_dir.filePath(QStringLiteral("home/Desktop")),
                                     m_dir.filePath(QStringLiteral("home/Documents")),
@@ -93,28 +99,44 @@ SearchWorld &search_world()
 // "download 3" matches 1 000 Downloads entries; "document 5" 60 index rows.
 const char *const kQueries[] = {"download 3", "document 5", "download 7", "document 9"};
 
+// The GUI thread's share of one key, in seconds: starting the search, then
+// filling the table from its result (the worker's time left out).
+double gui_seconds_of_key(ui::dialogs::SearchAndAddDialog &dialog, const QString &query)
+{
+    QElapsedTimer gui;
+    gui.start();
+    dialog._perform_search(query);
+    qint64 gui_ns = gui.nsecsElapsed();
+    dialog.wait_for_search_idle(60000);
+    gui.restart();
+    QCoreApplication::processEvents();
+    gui_ns += gui.nsecsElapsed();
+    return double(gui_ns) / 1e9;
+}
+
 void BM_SearchKeystrokeGui(benchmark::State &state)
 {
     SearchWorld &world = search_world();
     int next = 0;
-    for (auto _ : state) {
-        const QString query = QString::fromLatin1(kQueries[next++ % 4]);
-        // The GUI part of a key: starting the search, and later the fill.
-        QElapsedTimer gui;
-        gui.start();
-        world.dialog()._perform_search(query);
-        qint64 gui_ns = gui.nsecsElapsed();
-        state.PauseTiming();
-        world.dialog().wait_for_search_idle(60000);
-        state.ResumeTiming();
-        gui.restart();
-        QCoreApplication::processEvents();
-        gui_ns += gui.nsecsElapsed();
-        state.SetIterationTime(double(gui_ns) / 1e9);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(gui_seconds_of_key(world.dialog(), QString::fromLatin1(kQueries[next++ % 4])));
     state.counters["rows"] = world.dialog().table()->rowCount();
 }
 BENCHMARK(BM_SearchKeystrokeGui)->Name("SearchKeystroke/gui")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A key whose rows the dialog has not shown before: a fresh dialog (and
+// platform object) per key, so no icon or cell size is known yet.
+void BM_SearchKeystrokeGuiCold(benchmark::State &state)
+{
+    SearchWorld &world = search_world();
+    int next = 0;
+    for (auto _ : state) {
+        world.renew_dialog();
+        state.SetIterationTime(gui_seconds_of_key(world.dialog(), QString::fromLatin1(kQueries[next++ % 4])));
+    }
+    state.counters["rows"] = world.dialog().table()->rowCount();
+}
+BENCHMARK(BM_SearchKeystrokeGuiCold)->Name("SearchKeystroke/gui_cold")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SearchKeystrokeResults(benchmark::State &state)
 {

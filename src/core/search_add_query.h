@@ -27,6 +27,9 @@ struct SearchAddResult
     // The path absolute with links resolved, lower-cased; nothing when it
     // cannot be resolved. Made here so the GUI thread never resolves.
     std::optional<QString> resolved_key;
+    // What the row's icon is chosen by when files of one type share it
+    // (see WindowsIntegration::icon_type_key); nothing: the path's own.
+    std::optional<QString> icon_key{};
 
     bool operator==(const SearchAddResult &) const = default;
 };

@@ -205,6 +205,9 @@ public:
                                   const RenameHandler &on_rename = {}) override;
     ShortcutTarget resolve_shortcut(const QString &lnk_path) override;
     QIcon get_icon_for_file(const QString &path) override;
+    // An existing file or folder other than the root, the home folder and a
+    // desktop entry: its kind and its content and name types.
+    std::optional<QString> icon_type_key(const QString &path) const override;
 
     // ---- icons, installed applications, known folders ----------------------
     // The system icon file `name` (mac: from CORE_TYPES; the Linux desktop:

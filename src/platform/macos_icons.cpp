@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStandardPaths>
 
 #include <exception>
@@ -115,6 +116,30 @@ QIcon MacIntegration::get_icon_for_file(const QString &path)
     if (keep)
         m_icon_cache.insert(raw, *icon);
     return *icon;
+}
+
+std::optional<QString> MacIntegration::icon_type_key(const QString &path) const
+{
+    const QString raw = textnum::strip(path);
+    if (raw.isEmpty() || macos::is_network_target(raw))
+        return std::nullopt;
+    const QString target = macos::translate_windows_target(raw);
+    if (target == QLatin1String(macos::MAC_COMPUTER) || target == QLatin1String(macos::MAC_TRASH)
+        || target == QLatin1String(macos::MAC_NETWORK))
+        return std::nullopt;
+    const std::optional<QString> resolved = macos::_existing_absolute(target);
+    // A desktop entry names its own icon; the root and the home folder have
+    // their own in the file icon providers.
+    if (!resolved || resolved->endsWith(QLatin1String(".desktop")) || *resolved == QDir::homePath())
+        return std::nullopt;
+    const QFileInfo info(*resolved);
+    if (info.isRoot())
+        return std::nullopt;
+    // The providers choose by kind, then by the type that the name or the
+    // content gives.
+    const QMimeDatabase types;
+    return (info.isDir() ? QStringLiteral("folder:") : QStringLiteral("file:")) + types.mimeTypeForFile(info).name()
+           + QLatin1Char(':') + types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension).name();
 }
 
 } // namespace kestrune::platform

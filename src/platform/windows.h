@@ -182,6 +182,12 @@ public:
     // An icon for any item target, possibly null, kept per object
     // (windows_icons.cpp).
     virtual QIcon get_icon_for_file(const QString &path);
+    // What get_icon_for_file decides `path`'s icon by, when that is the
+    // file's kind and type alone: paths of one key get one icon. It reads
+    // the disk and never the icon theme or the object's state, so any
+    // thread may ask. Nothing when the icon is the path's own (this class:
+    // always; windows_icons.cpp).
+    virtual std::optional<QString> icon_type_key(const QString &path) const;
     // The current desktop picture, absent when unknown
     // (windows_wallpaper.cpp).
     virtual std::optional<QString> get_current_windows_wallpaper();

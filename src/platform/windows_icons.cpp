@@ -287,6 +287,12 @@ QIcon WindowsIntegration::get_desktop_icon()
     return *(m_desktop_icon = m_icon_provider->icon(QAbstractFileIconProvider::Computer));
 }
 
+std::optional<QString> WindowsIntegration::icon_type_key(const QString &) const
+{
+    // Shell icons belong to the file: a program or a shortcut has its own.
+    return std::nullopt;
+}
+
 QIcon WindowsIntegration::get_icon_for_file(const QString &path)
 {
     const QString key = textnum::strip(path);

@@ -207,6 +207,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the per-object cache ----------------------------------------------------
 
+// ---- icon type keys -----------------------------------------------------------
+
+// Targets whose icons the providers pick by kind and type share a key; the
+// ones with an icon of their own have none.
+TEST(MacIconTypeKey, FilesOfOneTypeShareAKeyAndOwnIconsHaveNone)
+{
+    IconEnv env(PlatformProfile::linux);
+    const std::optional<QString> notes = env.object->icon_type_key(env.file(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.has_value());
+    EXPECT_EQ(env.object->icon_type_key(env.file(QStringLiteral("other notes.txt"))), notes);
+    EXPECT_EQ(env.object->icon_type_key(QStringLiteral("  ") + env.folder + QStringLiteral("/notes.txt ")), notes);
+    const std::optional<QString> pdf = env.object->icon_type_key(env.file(QStringLiteral("paper.pdf")));
+    ASSERT_TRUE(pdf.has_value());
+    EXPECT_NE(pdf, notes);
+    QDir().mkpath(env.folder + QStringLiteral("/sub"));
+    QDir().mkpath(env.folder + QStringLiteral("/sub.txt"));
+    const std::optional<QString> sub = env.object->icon_type_key(env.folder + QStringLiteral("/sub"));
+    ASSERT_TRUE(sub.has_value());
+    EXPECT_NE(sub, notes);
+    EXPECT_NE(env.object->icon_type_key(env.folder + QStringLiteral("/sub.txt")), notes) << "a folder named like a file";
+
+    const struct
+    {
+        const char *name;
+        QString target;
+    } own[] = {
+        {"missing", env.folder + QStringLiteral("/gone.txt")},
+        {"desktop_entry", env.file(QStringLiteral("editor.desktop"))},
+        {"home", QDir::homePath()},
+        {"root", QStringLiteral("/")},
+        {"network", QStringLiteral("//server/share/notes.txt")},
+        {"special", QStringLiteral("mac:trash")},
+        {"blank", QStringLiteral("  ")},
+    };
+    for (const auto &row : own)
+        EXPECT_EQ(env.object->icon_type_key(row.target), std::nullopt) << row.name;
+    // Asking reads no icon.
+    EXPECT_EQ(IconEnv::file_requests(), 0);
+}
+
 TEST(MacIconCache, SurroundingBlanksShareOneEntry)
 {
     IconEnv env;

@@ -7,16 +7,21 @@
 #include "core/file_index.h"
 #include "core/search_add_query.h"
 #include "core/sqlite.h"
+#include "platform/icon_sources.h"
 #include "support/prompt_script.h"
 #include "support/test_env.h"
 #include "ui/dialogs/search_add_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -279,6 +284,65 @@ INSTANTIATE_TEST_SUITE_P(
                       KindRow{"web_target", "https://example.org/page", "", "LINK"},
                       KindRow{"document", "/idx/a.txt", "txt", "FILE"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Icons that tell the file types apart by colour, and count how often the
+// platform object had to ask for one.
+class TypeColourProvider final : public QAbstractFileIconProvider
+{
+public:
+    explicit TypeColourProvider(int *asked)
+        : m_asked(asked)
+    {
+    }
+    static QColor colour_of(const QFileInfo &info)
+    {
+        if (info.isDir())
+            return QColor(0xFB, 0xBF, 0x24);
+        return info.suffix() == QLatin1String("pdf") ? QColor(0xE1, 0x1D, 0x48) : QColor(0x38, 0xBD, 0xF8);
+    }
+    QIcon icon(IconType) const override { return solid(Qt::gray); }
+    QIcon icon(const QFileInfo &info) const override
+    {
+        ++*m_asked;
+        return solid(colour_of(info));
+    }
+
+private:
+    static QIcon solid(const QColor &colour)
+    {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        return QIcon(pixmap);
+    }
+    int *m_asked;
+};
+
+TEST_F(SearchAdd, RowsOfOneFileTypeShareOneIconLookUp)
+{
+    int asked = 0;
+    platform::set_file_icon_provider_factory([&asked] { return std::make_unique<TypeColourProvider>(&asked); });
+    for (int i = 0; i < 5; ++i)
+        file(QStringLiteral("Downloads/report %1.txt").arg(i));
+    file(QStringLiteral("Documents/report a.pdf"));
+    file(QStringLiteral("Documents/report b.pdf"));
+    folder(QStringLiteral("Desktop/report folder"));
+    {
+        // The starting list shows the folder: its type is known from then on.
+        const auto dialog = open();
+        search(*dialog, QStringLiteral("report"));
+        ASSERT_EQ(dialog->table()->rowCount(), 8);
+        EXPECT_EQ(asked, 3) << "one look-up per type (folder, text, PDF), not one per row";
+        for (int row = 0; row < dialog->table()->rowCount(); ++row) {
+            const QString path = dialog->table()->item(row, 3)->text();
+            const QImage shown = dialog->table()->item(row, 0)->icon().pixmap(16, 16).toImage();
+            EXPECT_EQ(shown.pixelColor(8, 8), TypeColourProvider::colour_of(QFileInfo(path))) << path.toStdString();
+        }
+        // A later search that lists the same types asks for nothing more.
+        search(*dialog, QStringLiteral("report 1"));
+        EXPECT_EQ(asked, 3);
+    }
+    platform::set_file_icon_provider_factory({});
+}
 
 TEST_F(SearchAdd, TypeAndStatusCellsCarryTheirColoursAndNoCellIsEditable)
 {

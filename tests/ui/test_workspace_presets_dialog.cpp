@@ -85,8 +85,9 @@ protected:
     {
         // Waiting changes nothing the test looks at: it only lets the
         // queued counts arrive.
-        if (!dialog.counts_shown())
+        if (!dialog.counts_shown()) {
             EXPECT_TRUE(const_cast<WorkspacePresetsDialog &>(dialog).wait_for_counts(30000));
+        }
         QWidget *card = box(dialog, name)->parentWidget();
         const auto *label = card->findChild<QLabel *>(QStringLiteral("presetBadge"));
         return label ? label->text() : QString();

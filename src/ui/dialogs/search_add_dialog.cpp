@@ -31,6 +31,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace kestrune::ui::dialogs {
 
 namespace {
@@ -72,6 +74,28 @@ std::optional<std::pair<QString, QString>> picked(const QString &chosen)
         return std::nullopt;
     const QString name = QFileInfo(*path).fileName();
     return std::make_pair(name.isEmpty() ? *path : name, *path);
+}
+
+// The icon keys of the rows, as the platform gives them, kept per path in
+// `known` (a type can take a read of the file); false when a newer search
+// came first.
+bool add_icon_keys(const platform::WindowsIntegration &win, QList<core::SearchAddResult> &results,
+                   QHash<QString, std::optional<QString>> &known, const std::function<bool()> &superseded)
+{
+    constexpr int kRowsPerCheck = 256;
+    constexpr qsizetype kKnownPaths = 50000;
+    if (known.size() > kKnownPaths)
+        known.clear();
+    for (int row = 0; row < int(results.size()); ++row) {
+        if (row % kRowsPerCheck == kRowsPerCheck - 1 && superseded())
+            return false;
+        const QString &path = results.at(row).path;
+        auto found = known.constFind(path);
+        if (found == known.constEnd())
+            found = known.insert(path, win.icon_type_key(path));
+        results[row].icon_key = *found;
+    }
+    return true;
 }
 
 } // namespace
@@ -217,15 +241,18 @@ void SearchAndAddDialog::_perform_search(const QString &query)
     const std::shared_ptr<core::FileIndexManager> index = m_indexer;
     const QStringList folders = m_home_folders;
     const QPointer<SearchAndAddDialog> self(this);
+    // Joined before the object goes (the pool is the last member).
+    const platform::WindowsIntegration *win = m_win.get();
     // The pool runs one search at a time; a newer query makes an older one
     // stop at its next look and its result is never shown.
-    m_pool.start([this, self, generation, index, folders, query] {
+    m_pool.start([this, self, generation, index, folders, query, win] {
         core::guarded(lcSearchAdd(), "search worker", [&] {
             const auto superseded = [this, generation] { return m_generation.load() != generation; };
             if (superseded())
                 return;
             QList<core::SearchAddResult> results = core::run_search_add_query(index.get(), query, folders, superseded);
-            if (superseded())
+            // Only the pool's one thread at a time reads and writes it.
+            if (superseded() || !add_icon_keys(*win, results, m_worker_icon_keys, superseded))
                 return;
             QMetaObject::invokeMethod(
                 this, [self, generation, results = std::move(results)] {
@@ -258,7 +285,7 @@ void SearchAndAddDialog::_populate_table(const QList<core::SearchAddResult> &res
         const bool added = m_targets.contains(plain_key(result.path)) || m_names.contains(plain_key(result.name))
                            || (result.resolved_key && m_targets.contains(*result.resolved_key));
         fill_cell(row, 0, ResultLook::Name, result.name)
-            ->set_name_data(icon_for(result.path), QStringList{result.name, result.kind, result.path});
+            ->set_name_data(icon_for(result), QStringList{result.name, result.kind, result.path});
         fill_cell(row, 1, kind_look(result.kind), result.kind);
         fill_cell(row, 2, added ? ResultLook::Added : ResultLook::Available, QString());
         fill_cell(row, 3, ResultLook::Path, result.path);
@@ -282,10 +309,22 @@ ResultCell *SearchAndAddDialog::fill_cell(int row, int column, ResultLook look, 
     return cell;
 }
 
-QIcon SearchAndAddDialog::icon_for(const QString &path)
+QIcon SearchAndAddDialog::icon_for(const core::SearchAddResult &result)
 {
-    // The platform asks the disk for every target; a refill shows mostly
-    // the paths of the one before, so the dialog keeps their icons.
+    // The platform reads the disk (a file's type) for every target it is
+    // asked about: the worker has found each row's type, and one icon of a
+    // type serves all its rows.
+    if (result.icon_key) {
+        const auto typed = m_type_icons.constFind(*result.icon_key);
+        if (typed != m_type_icons.constEnd())
+            return *typed;
+        const QIcon icon = m_win->get_icon_for_file(result.path);
+        m_type_icons.insert(*result.icon_key, icon);
+        return icon;
+    }
+    // A refill shows mostly the paths of the one before, so the dialog
+    // keeps the icons of the others per path.
+    const QString &path = result.path;
     const auto found = m_icons.constFind(path);
     if (found != m_icons.constEnd())
         return *found;

@@ -113,7 +113,7 @@ private:
     std::optional<SearchResult> row_triple(int row) const;
     void deliver(quint64 generation, const QList<core::SearchAddResult> &results);
     ResultCell *fill_cell(int row, int column, ResultLook look, const QString &text);
-    QIcon icon_for(const QString &path);
+    QIcon icon_for(const core::SearchAddResult &result);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::shared_ptr<core::FileIndexManager> m_indexer;
@@ -122,6 +122,9 @@ private:
     QSet<QString> m_names;
     QStringList m_home_folders;
     QHash<QString, QIcon> m_icons;
+    QHash<QString, QIcon> m_type_icons;
+    // The searches' icon keys per path; used by the worker only.
+    QHash<QString, std::optional<QString>> m_worker_icon_keys;
     QLineEdit *m_search = nullptr;
     QTableWidget *m_table = nullptr;
     ResultSizeDelegate *m_sizes = nullptr;
