@@ -1,9 +1,10 @@
-// Pictures of the dock's menus under two themes, written only when
+// The dock's menus under two themes, with pictures written when
 // KESTRUNE_SHOT_DIR names a folder: the dock menu opened down to the theme
 // list with the stored theme selected, the close menu, and the settings
 // window as far as it exists.
 
 #include "support/event_wait.h"
+#include "support/shots.h"
 #include "ui/dialogs/dock_settings_dialog.h"
 #include "ui/dock_menu_hand.h"
 #include "ui/dock_stage.h"
@@ -27,10 +28,6 @@ protected:
     void SetUp() override
     {
         test::DockStage::SetUp();
-        m_shot_dir = QString::fromLocal8Bit(qgetenv("KESTRUNE_SHOT_DIR"));
-        if (m_shot_dir.isEmpty())
-            GTEST_SKIP() << "KESTRUNE_SHOT_DIR is not set";
-        QDir().mkpath(m_shot_dir);
         set(QStringLiteral("dock_theme"), QString::fromLatin1(GetParam()));
     }
 
@@ -66,7 +63,10 @@ protected:
         return nullptr;
     }
 
-    QString m_shot_dir;
+    QString shot_name(const char *what) const
+    {
+        return QStringLiteral("%1_%2").arg(QLatin1String(what), QLatin1String(GetParam()));
+    }
 };
 
 TEST_P(DockMenuShots, DockMenuWithTheThemeList)
@@ -89,8 +89,7 @@ TEST_P(DockMenuShots, DockMenuWithTheThemeList)
     themes->setActiveAction(find(themes, QStringLiteral("Mica Dark")));
     test::run_events_for(300);
 
-    EXPECT_TRUE(compose(d, {menu, settings, themes})
-                    .save(m_shot_dir + QStringLiteral("/dock_menu_%1.png").arg(QLatin1String(GetParam()))));
+    test::save_shot(compose(d, {menu, settings, themes}), shot_name("dock_menu"));
     menu->close();
     delete menu;
 }
@@ -132,7 +131,7 @@ TEST_P(DockMenuShots, CloseMenu)
                   fill.name().toStdString());
         EXPECT_EQ(panel.pixelColor(selected_at).name().toStdString(), selection.name().toStdString());
     }
-    EXPECT_TRUE(shot.save(m_shot_dir + QStringLiteral("/close_menu_%1.png").arg(QLatin1String(GetParam()))));
+    test::save_shot(shot, shot_name("close_menu"));
 }
 
 TEST_P(DockMenuShots, SettingsWindow)
@@ -140,7 +139,7 @@ TEST_P(DockMenuShots, SettingsWindow)
     ui::dialogs::DockSettingsDialog dialog(m_db, &dock());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_TRUE(dialog.grab().save(m_shot_dir + QStringLiteral("/settings_window_%1.png").arg(QLatin1String(GetParam()))));
+    test::save_shot(dialog.grab().toImage(), shot_name("settings_window"));
     dialog.hide();
 }
 

@@ -6,6 +6,7 @@
 
 #include "dock_stage.h"
 #include "support/event_wait.h"
+#include "support/shots.h"
 #include "ui/desktop/dock/dock_capsule_frame.h"
 #include "ui/desktop/dock/dock_mime.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
@@ -551,17 +552,13 @@ TEST_F(WorkspaceButton, EditAndDeleteOnlyAskTheDock)
 }
 
 
-// ---- a sheet of looks for a person to check (only with KESTRUNE_SHOT_DIR) --
+// ---- a sheet of looks for a person to check (saved with KESTRUNE_SHOT_DIR) -
 
 // Every form and state over a light and a dark backdrop, as one picture per
 // theme; the light glass rows take the light row of the table by hand,
 // since only the dock's glass judges its backdrop.
 TEST_F(WorkspaceButton, SheetOfLooks)
 {
-    const QString shots = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "KESTRUNE_SHOT_DIR is not set";
-    QDir().mkpath(shots);
     for (const char *theme : {"liquid_glass", "mica_dark"}) {
         styles::set_active_theme(QString::fromLatin1(theme));
         const bool glass = QLatin1String(theme) == ui::THEME_KEY;
@@ -591,7 +588,7 @@ TEST_F(WorkspaceButton, SheetOfLooks)
             }
         }
         painter.end();
-        sheet.save(QDir(shots).filePath(QStringLiteral("workspace_buttons_%1.png").arg(QString::fromLatin1(theme))));
+        test::save_shot(sheet, QStringLiteral("workspace_buttons_%1").arg(QString::fromLatin1(theme)));
     }
 }
 

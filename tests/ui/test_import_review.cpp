@@ -12,6 +12,7 @@
 #include "ui/styles/palette.h"
 
 #include "support/prompt_script.h"
+#include "support/shots.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -185,15 +186,11 @@ TEST(ImportReview, AnImportedScriptAsksBeforeItsFirstLaunch)
     EXPECT_TRUE(script->asked().at(0).text.contains(QStringLiteral(" /x/go.sh "))) << "shown as launched, untrimmed";
 }
 
-// Pictures of the review under two themes, written when KESTRUNE_SHOT_DIR
-// names a folder. The review's colours are its own, so both themes show
+// The review under two themes (pictures written when KESTRUNE_SHOT_DIR
+// names a folder). The review's colours are its own, so both themes show
 // the same colours.
 TEST(ImportReviewShots, TheReviewUnderTwoThemes)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv("KESTRUNE_SHOT_DIR"));
-    if (folder.isEmpty())
-        GTEST_SKIP() << "KESTRUNE_SHOT_DIR is not set";
-    QDir().mkpath(folder);
     const platform::ScopedProfile profile(platform::PlatformProfile::linux);
     const QList<core::WorkspaceDiff> diffs = sample();
     QList<QImage> shots;
@@ -204,7 +201,7 @@ TEST(ImportReviewShots, TheReviewUnderTwoThemes)
         QCoreApplication::processEvents();
         EXPECT_EQ(dialog.size(), QSize(580, 520));
         const QImage shot = dialog.grab().toImage();
-        shot.save(folder + QStringLiteral("/import_review_%1.png").arg(QLatin1String(theme)));
+        test::save_shot(shot, QStringLiteral("import_review_%1").arg(QLatin1String(theme)));
         shots << shot;
     }
     EXPECT_EQ(shots.at(0), shots.at(1)) << "the review keeps its own colours under every theme";
