@@ -35,6 +35,8 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace kestrune;
@@ -106,11 +108,36 @@ struct Settle
 {
     double first_ms = -1; // first change after the start, -1 when none
     double last_ms = -1;  // last change before the screen stayed quiet
+    // CPU time the program had used by the last change: its main thread
+    // and all its threads. Less noisy than the wall time on a busy machine.
+    double main_cpu_ms = -1;
+    double cpu_ms = -1;
 };
 
+// Milliseconds a thread has run, from its schedstat; -1 when unreadable.
+double thread_cpu_ms(const QString &task_dir)
+{
+    QFile schedstat(task_dir + QStringLiteral("/schedstat"));
+    if (!schedstat.open(QIODevice::ReadOnly))
+        return -1;
+    return schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
+// The CPU time of `pid` so far: its main thread, and all its threads.
+std::pair<double, double> process_cpu_ms(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const double main_thread = thread_cpu_ms(tasks + QStringLiteral("/%1").arg(pid));
+    double all = 0;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        all += std::max(0.0, thread_cpu_ms(tasks + QLatin1Char('/') + task));
+    return {main_thread, all};
+}
+
 // Watches the screen from `clock`'s start until it stays unchanged for
-// kQuietMs; `baseline` is the screen's digest at the start.
-Settle watch_until_settled(ScreenWatch &screen, const QElapsedTimer &clock, size_t baseline)
+// kQuietMs; `baseline` is the screen's digest at the start. With a `pid`,
+// the program's CPU time is read at each change.
+Settle watch_until_settled(ScreenWatch &screen, const QElapsedTimer &clock, size_t baseline, qint64 pid = 0)
 {
     Settle settle;
     size_t last = baseline;
@@ -124,6 +151,8 @@ Settle watch_until_settled(ScreenWatch &screen, const QElapsedTimer &clock, size
             if (settle.first_ms < 0)
                 settle.first_ms = now;
             settle.last_ms = now;
+            if (pid > 0)
+                std::tie(settle.main_cpu_ms, settle.cpu_ms) = process_cpu_ms(pid);
         } else if (settle.first_ms >= 0 && now - last_change >= kQuietMs) {
             break;
         }
@@ -327,12 +356,22 @@ void report(benchmark::State &state, const std::vector<Settle> &runs, const std:
     };
     std::vector<double> firsts;
     std::vector<double> lasts;
+    std::vector<double> main_cpu;
+    std::vector<double> cpu;
     for (const Settle &run : runs) {
         firsts.push_back(run.first_ms);
         lasts.push_back(run.last_ms);
+        if (run.cpu_ms >= 0) {
+            main_cpu.push_back(run.main_cpu_ms);
+            cpu.push_back(run.cpu_ms);
+        }
     }
     state.counters["first_change_ms"] = median(firsts);
     state.counters["settled_ms"] = median(lasts);
+    if (!cpu.empty()) {
+        state.counters["main_cpu_ms"] = median(main_cpu);
+        state.counters["cpu_ms"] = median(cpu);
+    }
     if (!memory.empty())
         state.counters["rss_mb"] = median(memory);
 }
@@ -358,7 +397,7 @@ void BM_ProgramExecToIconsPainted(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         program.start();
-        const Settle settle = watch_until_settled(screen, clock, baseline);
+        const Settle settle = watch_until_settled(screen, clock, baseline, program.pid());
 
         state.PauseTiming();
         runs.push_back(settle);

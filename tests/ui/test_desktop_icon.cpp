@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -219,6 +220,85 @@ TEST_F(IconOnHost, BlanksAroundANameAreDropped)
               QStringLiteral("Notes"));
     EXPECT_EQ(make(QStringLiteral("FILE"), QString(), QString())->caption_text(), QString());
 }
+
+// Changes an icon goes through before its caption is first looked at or
+// painted. The icon that was looked at after every step is the reference:
+// the other must end up with the same caption, places and pixels.
+enum class CaptionStep { rename_long, rename_short, select, deselect };
+
+struct LateCaptionRow
+{
+    const char *name;
+    std::vector<CaptionStep> steps;
+};
+
+void PrintTo(const LateCaptionRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class LateCaption : public IconOnHost, public ::testing::WithParamInterface<LateCaptionRow>
+{
+protected:
+    static void apply(Icon *icon, CaptionStep step)
+    {
+        core::DesktopItem item = icon->item();
+        switch (step) {
+        case CaptionStep::rename_long:
+            item.name = QStringLiteral("The very long name of a document that goes on and on.txt");
+            icon->set_item(item);
+            break;
+        case CaptionStep::rename_short:
+            item.name = QStringLiteral("Notes");
+            icon->set_item(item);
+            break;
+        case CaptionStep::select:
+            icon->set_selected(true);
+            break;
+        case CaptionStep::deselect:
+            icon->set_selected(false);
+            break;
+        }
+    }
+
+    static QImage rendered(Icon *icon)
+    {
+        QImage image(icon->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        icon->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+};
+
+TEST_P(LateCaption, FollowsEveryChangeMadeBeforeItIsShown)
+{
+    const QString name = QStringLiteral("Holiday photographs");
+    Icon *watched = make(QStringLiteral("FILE"), name, QString());
+    Icon *late = make(QStringLiteral("FILE"), name, QString());
+    ASSERT_FALSE(watched->caption_text().isEmpty());
+    for (const CaptionStep step : GetParam().steps) {
+        apply(watched, step);
+        ASSERT_FALSE(watched->_caption_rect().isNull());
+        apply(late, step);
+    }
+    // Painted first, so the paint is what settles the late caption.
+    const QImage late_look = rendered(late);
+    EXPECT_EQ(late_look, rendered(watched));
+    EXPECT_EQ(late->caption_text(), watched->caption_text());
+    EXPECT_EQ(late->_caption_rect(), watched->_caption_rect());
+    EXPECT_EQ(late->_image_rect(), watched->_image_rect());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LateCaption,
+    ::testing::Values(LateCaptionRow{"selected", {CaptionStep::select}},
+                      LateCaptionRow{"renamed", {CaptionStep::rename_long}},
+                      LateCaptionRow{"renamed_twice", {CaptionStep::rename_long, CaptionStep::rename_short}},
+                      LateCaptionRow{"renamed_then_selected", {CaptionStep::rename_long, CaptionStep::select}},
+                      LateCaptionRow{"selected_then_renamed", {CaptionStep::select, CaptionStep::rename_long}},
+                      LateCaptionRow{"selected_renamed_deselected",
+                                     {CaptionStep::select, CaptionStep::rename_long, CaptionStep::deselect}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- tooltip -------------------------------------------------------------
 

@@ -140,7 +140,7 @@ void DraggableDesktopIcon::set_item(const core::DesktopItem &item, std::optional
     const bool missing = platform::paths::is_target_missing(item.item_type, item.target_path);
     // A reload hands most icons their own unchanged item: nothing to redo.
     if (same_item && item == m_item && missing == m_is_missing && missing_children == m_missing_child_count
-        && !m_caption_rect.isNull()) {
+        && (m_caption_due || !m_caption_rect.isNull())) {
         if (pos() != QPoint(int(item.pos_x), int(item.pos_y)))
             move(int(item.pos_x), int(item.pos_y));
         return;
@@ -194,7 +194,8 @@ void DraggableDesktopIcon::_reset_transient_state()
 
 void DraggableDesktopIcon::_apply_item_texts()
 {
-    _set_caption(caption_for_name(m_item.name));
+    m_caption_due = true;
+    update();
     // The caption is painted, so screen readers take the name from the icon.
     if (accessibleName() != m_item.name)
         setAccessibleName(m_item.name);
@@ -217,8 +218,20 @@ void DraggableDesktopIcon::_set_caption_text(const QString &text)
     _set_caption(measured_caption(text));
 }
 
+void DraggableDesktopIcon::_settle_caption() const
+{
+    if (!m_caption_due)
+        return;
+    m_caption_due = false;
+    const IconCaption caption = caption_for_name(m_item.name);
+    m_caption = caption.text;
+    m_caption_sizes = {caption.normal, caption.selected};
+    m_caption_rect = caption_rect_in_tile(_caption_size());
+}
+
 void DraggableDesktopIcon::_set_caption(const IconCaption &caption)
 {
+    m_caption_due = false;
     m_caption = caption.text;
     m_caption_sizes = {caption.normal, caption.selected};
     m_caption_rect = caption_rect_in_tile(_caption_size());
@@ -227,7 +240,7 @@ void DraggableDesktopIcon::_set_caption(const IconCaption &caption)
 
 QRect DraggableDesktopIcon::_image_rect() const
 {
-    return image_rect_in_tile(m_caption_rect.size());
+    return image_rect_in_tile(_caption_rect().size());
 }
 
 void DraggableDesktopIcon::_set_image(const QPixmap &pixmap)
@@ -259,8 +272,10 @@ void DraggableDesktopIcon::set_selected(bool selected)
     if (selected == m_is_selected)
         return;
     m_is_selected = selected;
-    // The caption's box follows its look's font.
-    m_caption_rect = caption_rect_in_tile(_caption_size());
+    // The caption's box follows its look's font (a caption still due is
+    // measured in the new look when it is settled).
+    if (!m_caption_due)
+        m_caption_rect = caption_rect_in_tile(_caption_size());
     update();
 }
 

@@ -97,13 +97,22 @@ public:
     void _set_image(const QPixmap &pixmap);
     QRect _image_rect() const;
     // The caption as drawn (the name cut to two lines) and its place.
-    const QString &caption_text() const { return m_caption; }
+    const QString &caption_text() const
+    {
+        _settle_caption();
+        return m_caption;
+    }
     void _set_caption_text(const QString &text);
-    QRect _caption_rect() const { return m_caption_rect; }
+    QRect _caption_rect() const
+    {
+        _settle_caption();
+        return m_caption_rect;
+    }
     // Puts the caption elsewhere until its text next changes (tests of
     // the frame's height).
     void _set_caption_rect(const QRect &rect)
     {
+        _settle_caption();
         m_caption_rect = rect;
         update();
     }
@@ -205,6 +214,8 @@ private:
     // Caption, tooltip, accessible name and fence zone from m_item.
     void _apply_item_texts();
     void _set_caption(const IconCaption &caption);
+    // Cuts and measures the item's name when it changed since the last use.
+    void _settle_caption() const;
     QSize _caption_size() const { return m_caption_sizes[m_is_selected ? 1 : 0]; }
     void _reset_transient_state();
     void _paint_image(QPainter &painter);
@@ -227,10 +238,16 @@ private:
     bool m_is_missing = false;
     int m_missing_child_count = 0;
     QPixmap m_image;
-    QString m_caption;
+    // The caption is cut and measured when it is first painted or asked
+    // for, not when the item arrives: most icons of a large workspace
+    // start off screen, and shaping all their names held up the first
+    // paint. Kept as a cache, hence mutable.
+    mutable QString m_caption;
     // The caption's size at rest and selected.
-    std::array<QSize, 2> m_caption_sizes;
-    QRect m_caption_rect;
+    mutable std::array<QSize, 2> m_caption_sizes;
+    mutable QRect m_caption_rect;
+    // The name changed and the caption above is not yet its own.
+    mutable bool m_caption_due = false;
     // The folder the fence zone opens; 0 for an icon without the zone.
     qint64 m_fence_folder_id = 0;
     bool m_fence_zone_hovered = false;

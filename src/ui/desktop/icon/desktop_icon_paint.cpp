@@ -261,6 +261,7 @@ void DraggableDesktopIcon::paintEvent(QPaintEvent *event)
     // Opening a painter on a widget costs more than the layers of an idle
     // icon: one is opened for all of them.
     QPainter painter(this);
+    core::guarded(lcIconPaint(), "icon caption layout", [this] { _settle_caption(); });
     if (m_is_selected || m_is_hovered) {
         const qreal bottom = content_bottom(*this, m_caption_rect);
         const QSizeF frame(width() - 2, qMax(kFrameMinHeight, qMin(qreal(height() - 2), bottom)));
