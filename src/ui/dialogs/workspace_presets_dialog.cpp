@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/i18n.h"
+#include "core/owned_worker.h"
 #include "core/workspace_presets.h"
 #include "ui/common.h"
 #include "ui/icons.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrune::ui::dialogs {
@@ -86,6 +89,7 @@ WorkspacePresetsDialog::WorkspacePresetsDialog(std::shared_ptr<core::DatabaseMan
     : QDialog(parent)
     , m_db(std::move(db))
     , m_engine(std::make_unique<core::VirtualEngine>(m_db))
+    , m_worker(std::make_unique<core::OwnedWorker>())
 {
     setWindowTitle(core::t(QStringLiteral("presets.title"), QStringLiteral("Choose Your Workspaces — Kestrune")));
     resize(620, 540);
@@ -133,6 +137,7 @@ void WorkspacePresetsDialog::_init_ui()
     selection->addWidget(none);
     selection->addStretch();
     layout->addLayout(selection);
+    m_apply_blocked = {standard, all, none};
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -152,6 +157,7 @@ void WorkspacePresetsDialog::_init_ui()
         grid->addWidget(make_card(i, existing), i / 2, i % 2);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
+    m_apply_blocked.append(content);
 
     auto *footer = new QHBoxLayout;
     QPushButton *keep = presets_button(this, "presets.keep_current", "Keep Current");
@@ -161,6 +167,7 @@ void WorkspacePresetsDialog::_init_ui()
     footer->addStretch();
     footer->addWidget(apply);
     layout->addLayout(footer);
+    m_apply_blocked << keep << apply;
 
     connect(standard, &QPushButton::clicked, this, [this] { select_standard(); });
     connect(all, &QPushButton::clicked, this, [this] { select_all(); });
@@ -270,6 +277,17 @@ bool WorkspacePresetsDialog::wait_for_counts(int msecs)
     return m_counts_shown;
 }
 
+bool WorkspacePresetsDialog::wait_for_apply_idle(int msecs)
+{
+    if (m_worker->busy()) {
+        QEventLoop loop;
+        connect(m_worker.get(), &core::OwnedWorker::idle, &loop, &QEventLoop::quit);
+        QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !m_worker->busy();
+}
+
 QStringList WorkspacePresetsDialog::get_selected_names() const
 {
     QStringList names;
@@ -305,8 +323,19 @@ void WorkspacePresetsDialog::select_none()
 
 void WorkspacePresetsDialog::_on_skip()
 {
+    if (is_applying())
+        return;
     m_db->set_setting(QString::fromLatin1(core::WORKSPACE_PRESETS_CONFIGURED), QStringLiteral("true"));
     reject();
+}
+
+void WorkspacePresetsDialog::reject()
+{
+    if (m_apply_stage == ApplyStage::writing)
+        return;
+    if (m_apply_stage == ApplyStage::counting)
+        end_apply();
+    QDialog::reject();
 }
 
 QString WorkspacePresetsDialog::removal_question_text(const QList<QPair<QString, int>> &content)
@@ -321,27 +350,53 @@ QString WorkspacePresetsDialog::removal_question_text(const QList<QPair<QString,
            + lines.join(QLatin1Char('\n'));
 }
 
+void WorkspacePresetsDialog::set_apply_stage(ApplyStage stage)
+{
+    m_apply_stage = stage;
+    for (QWidget *widget : std::as_const(m_apply_blocked))
+        widget->setEnabled(stage == ApplyStage::idle);
+    if (stage == ApplyStage::idle)
+        unsetCursor();
+    else
+        setCursor(Qt::BusyCursor);
+}
+
+void WorkspacePresetsDialog::end_apply()
+{
+    ++m_apply_run;
+    set_apply_stage(ApplyStage::idle);
+    Q_EMIT apply_finished();
+}
+
 void WorkspacePresetsDialog::_on_apply()
 {
+    if (is_applying())
+        return;
     const QStringList selected = get_selected_names();
-    QSet<QString> kept;
-    for (const QString &name : selected)
-        kept.insert(kestrune::textnum::lower(name));
-    if (kept.isEmpty())
-        kept.insert(QStringLiteral("main desktop"));
-    const QSet<QString> presets = core::preset_workspace_names();
-    const QSet<QString> seeded = core::_seeded_default_targets();
+    set_apply_stage(ApplyStage::counting);
+    const quint64 run = ++m_apply_run;
+    // Thousands of items per workspace to tell from the starter items, and
+    // the starter items' targets read from the disk: off the GUI thread.
+    m_worker->run(
+        this,
+        [db = m_db, selected]() -> std::any {
+            const core::VirtualEngine engine(db);
+            return core::unchosen_presets_with_content(engine, selected, core::_seeded_default_targets());
+        },
+        [this, run, selected](const std::any &result) {
+            if (run != m_apply_run)
+                return;
+            const auto *content = std::any_cast<QList<QPair<QString, int>>>(&result);
+            if (!content) {
+                end_apply();
+                return;
+            }
+            ask_and_write(selected, *content);
+        });
+}
 
-    QList<QPair<QString, int>> content;
-    for (const core::Workspace &workspace : m_engine->list_workspaces()) {
-        const QString lowered = kestrune::textnum::lower(workspace.name);
-        if (!workspace.id || !presets.contains(lowered) || kept.contains(lowered))
-            continue;
-        const int count = core::_workspace_user_content_count(*m_engine, *workspace.id, seeded);
-        if (count > 0)
-            content.append({workspace.name, count});
-    }
-
+void WorkspacePresetsDialog::ask_and_write(const QStringList &selected, const QList<QPair<QString, int>> &content)
+{
     bool remove_non_empty = false;
     if (!content.isEmpty()) {
         // The names come from the user's (possibly imported) workspaces:
@@ -349,17 +404,48 @@ void WorkspacePresetsDialog::_on_apply()
         const QString text = removal_question_text(content) + QStringLiteral("\n\n")
                              + QStringLiteral("Removing them only removes their virtual workspace tabs from Kestrune. "
                                               "Real files and folders on your disk are never deleted.");
+        const QPointer<WorkspacePresetsDialog> self(this);
+        const quint64 run = m_apply_run;
         const ChoiceAnswer answer = prompts().choice(
             this, QMessageBox::Question, QStringLiteral("Remove Unchecked Workspaces?"), text,
             {{QStringLiteral("Remove Them"), QMessageBox::DestructiveRole},
              {QStringLiteral("Keep Non-Empty"), QMessageBox::AcceptRole},
              {QStringLiteral("Cancel"), QMessageBox::RejectRole}});
-        if (!answer.choice || *answer.choice == 2)
+        // The box's own loop may have closed this window meanwhile.
+        if (!self || run != m_apply_run)
             return;
+        if (!answer.choice || *answer.choice == 2) {
+            end_apply();
+            return;
+        }
         remove_non_empty = *answer.choice == 0;
     }
-    core::apply_workspace_presets(m_db, selected, remove_non_empty);
-    accept();
+    start_writing(selected, remove_non_empty);
+}
+
+void WorkspacePresetsDialog::start_writing(const QStringList &selected, bool remove_non_empty)
+{
+    set_apply_stage(ApplyStage::writing);
+    const quint64 run = m_apply_run;
+    // Creating and removing workspaces of thousands of items, on the
+    // worker's own connection.
+    m_worker->run(
+        this,
+        [db = m_db, selected, remove_non_empty]() -> std::any {
+            core::apply_workspace_presets(db, selected, remove_non_empty);
+            return true;
+        },
+        [this, run](const std::any &result) {
+            if (run != m_apply_run)
+                return;
+            // Accepted first: whoever waits for the end sees the outcome.
+            const QPointer<WorkspacePresetsDialog> self(this);
+            if (std::any_cast<bool>(&result))
+                accept();
+            if (self)
+                end_apply();
+        });
+    Q_EMIT apply_writing();
 }
 
 } // namespace kestrune::ui::dialogs
