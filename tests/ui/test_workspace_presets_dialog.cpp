@@ -209,6 +209,34 @@ TEST_F(PresetsDialog, TheCardsFillTwoColumnsInTableOrder)
     EXPECT_EQ(place(11), std::make_pair(5, 1));
 }
 
+TEST_F(PresetsDialog, TheCardsTakeTheirLookFromOneSharedSheet)
+{
+    add_user_files(QStringLiteral("Media"), 2);
+    const WorkspacePresetsDialog dialog(m_db);
+    ASSERT_EQ(badge(dialog, QStringLiteral("Media")), QStringLiteral("2 items"));
+    for (const auto &[name, check] : dialog.checkboxes()) {
+        QWidget *card = check->parentWidget();
+        EXPECT_TRUE(card->styleSheet().isEmpty()) << name.toStdString();
+        for (const QWidget *child : card->findChildren<QWidget *>())
+            EXPECT_TRUE(child->styleSheet().isEmpty()) << name.toStdString();
+    }
+    // Each badge kind keeps its own colours.
+    struct Row
+    {
+        const char *workspace;
+        const char *text_colour;
+    };
+    for (const Row &row : {Row{"Media", "#FBBF24"}, Row{"Work", "#34D399"}}) {
+        auto *label = box(dialog, QString::fromLatin1(row.workspace))
+                          ->parentWidget()
+                          ->findChild<QLabel *>(QStringLiteral("presetBadge"));
+        ASSERT_NE(label, nullptr) << row.workspace;
+        label->ensurePolished();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(QString::fromLatin1(row.text_colour)))
+            << row.workspace;
+    }
+}
+
 TEST_F(PresetsDialog, TheSelectionButtonsChangeOnlyTheTicks)
 {
     WorkspacePresetsDialog dialog(m_db);

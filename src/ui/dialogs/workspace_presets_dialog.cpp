@@ -62,21 +62,23 @@ QString presets_dialog_sheet()
         .arg(presets_qss_url(core::get_checkmark_svg_path()));
 }
 
-const char *const kPresetCardSheet = "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; "
-                               "border-radius: 9px; }"
-                               "QFrame#presetCard QLabel { background: transparent; border: none; }";
+// Every card's look, held once by the cards' parent: twelve cards and
+// their labels each with a sheet of their own cost a polish apiece.
+const char *const kCardsSheet =
+    "* { background: transparent; }"
+    "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; border-radius: 9px; }"
+    "QFrame#presetCard QLabel { background: transparent; border: none; }"
+    "QLabel#presetDescription { font-size: 11px; color: #94A3B8; border: none; background: transparent; }"
+    "QLabel#presetBadge[content=\"true\"] { font-size: 10.5px; font-weight: 700; color: #FBBF24; "
+    "background: rgba(251, 191, 36, 0.14); border: 1px solid rgba(251, 191, 36, 0.35); border-radius: 4px; "
+    "padding: 1px 6px; }"
+    "QLabel#presetBadge[content=\"false\"] { font-size: 10.5px; font-weight: 600; color: #34D399; "
+    "background: rgba(16, 185, 129, 0.14); border: 1px solid rgba(16, 185, 129, 0.35); border-radius: 4px; "
+    "padding: 1px 6px; }";
 
 const char *const kApplySheet = "QPushButton { background-color: #2563EB; color: #FFFFFF; border: 1px solid #60A5FA; "
                                 "border-radius: 7px; padding: 8px 20px; font-size: 13px; font-weight: 700; }"
                                 "QPushButton:hover { background-color: #1D4ED8; }";
-
-const char *const kContentBadgeSheet =
-    "font-size: 10.5px; font-weight: 700; color: #FBBF24; background: rgba(251, 191, 36, 0.14); "
-    "border: 1px solid rgba(251, 191, 36, 0.35); border-radius: 4px; padding: 1px 6px;";
-
-const char *const kOnDockBadgeSheet =
-    "font-size: 10.5px; font-weight: 600; color: #34D399; background: rgba(16, 185, 129, 0.14); "
-    "border: 1px solid rgba(16, 185, 129, 0.35); border-radius: 4px; padding: 1px 6px;";
 
 QPushButton *presets_button(QWidget *parent, const char *key, const char *english)
 {
@@ -111,7 +113,9 @@ WorkspacePresetsDialog::~WorkspacePresetsDialog()
 
 void WorkspacePresetsDialog::_init_ui()
 {
-    setStyleSheet(presets_dialog_sheet());
+    // With the tooltip rules from the start, the window theme finds its
+    // sheet complete and does not polish every card a second time.
+    setStyleSheet(presets_dialog_sheet() + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
@@ -144,7 +148,7 @@ void WorkspacePresetsDialog::_init_ui()
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }")
                           + FLUENT_SCROLLBAR_STYLESHEET);
     auto *content = new QWidget;
-    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    content->setStyleSheet(QString::fromLatin1(kCardsSheet));
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(2, 4, 6, 4);
     grid->setSpacing(10);
@@ -184,7 +188,6 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
     const QString name(preset.name);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("presetCard"));
-    card->setStyleSheet(QString::fromLatin1(kPresetCardSheet));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(4);
@@ -205,8 +208,8 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
         m_badge_rows.insert(index, {*found, top});
     layout->addLayout(top);
     auto *description = new QLabel(QString(preset.description), card);
+    description->setObjectName(QStringLiteral("presetDescription"));
     description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("font-size: 11px; color: #94A3B8; border: none; background: transparent;"));
     layout->addWidget(description);
     return card;
 }
@@ -256,11 +259,12 @@ void WorkspacePresetsDialog::show_counts(const QHash<int, int> &counts)
             badge = new QLabel(QString::number(it.value()) + QStringLiteral(" items"), card);
             badge->setToolTip(
                 QStringLiteral("Contains user-added files or folders (real files on disk are never deleted)"));
-            badge->setStyleSheet(QString::fromLatin1(kContentBadgeSheet));
         } else {
             badge = new QLabel(QStringLiteral("On Dock"), card);
-            badge->setStyleSheet(QString::fromLatin1(kOnDockBadgeSheet));
         }
+        // Set before the badge is first polished: the cards' sheet picks
+        // its look by it.
+        badge->setProperty("content", it.value() > 0);
         badge->setObjectName(QStringLiteral("presetBadge"));
         row->addWidget(badge);
     }
