@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -223,6 +224,31 @@ void BM_PresetsChooserCounted(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PresetsChooserCounted)->Name("Presets/chooser_12x2000_counted")->Unit(benchmark::kMillisecond);
+
+// The shown chooser until its badges show the worker's counts: showing,
+// the first paint and the badges themselves. The counter `longest_stall_ms`
+// is the worst time the GUI thread stayed away from its event loop after
+// the window was built (the build is Presets/chooser_12x2000).
+void BM_PresetsChooserOpenStall(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const auto db = presets_world(dir);
+    double longest = 0;
+    for (auto _ : state) {
+        ui::dialogs::WorkspacePresetsDialog dialog(db);
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.show(); });
+        longest = std::max(longest,
+                           bench::StallMeter().wait(&dialog, &ui::dialogs::WorkspacePresetsDialog::counts_ready));
+        if (!dialog.counts_shown())
+            state.SkipWithError("the counts did not arrive");
+    }
+    state.counters["longest_stall_ms"] = benchmark::Counter(longest, benchmark::Counter::kAvgThreads);
+}
+BENCHMARK(BM_PresetsChooserOpenStall)
+    ->Name("Presets/chooser_open_stall_12x2000")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PresetsApply(benchmark::State &state)
 {
