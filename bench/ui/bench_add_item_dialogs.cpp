@@ -26,7 +26,6 @@
 #include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -225,10 +224,11 @@ void BM_PresetsChooserCounted(benchmark::State &state)
 }
 BENCHMARK(BM_PresetsChooserCounted)->Name("Presets/chooser_12x2000_counted")->Unit(benchmark::kMillisecond);
 
-// The shown chooser until its badges show the worker's counts: showing,
+// The built chooser until its badges show the worker's counts: showing,
 // the first paint and the badges themselves. The counter `longest_stall_ms`
 // is the worst time the GUI thread stayed away from its event loop after
-// the window was built (the build is Presets/chooser_12x2000).
+// the window was built, the show itself included (the build is
+// Presets/chooser_12x2000).
 void BM_PresetsChooserOpenStall(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -236,7 +236,10 @@ void BM_PresetsChooserOpenStall(benchmark::State &state)
     double longest = 0;
     for (auto _ : state) {
         ui::dialogs::WorkspacePresetsDialog dialog(db);
-        QTimer::singleShot(0, &dialog, [&dialog] { dialog.show(); });
+        QElapsedTimer shown;
+        shown.start();
+        dialog.show();
+        longest = std::max(longest, double(shown.nsecsElapsed()) / 1e6);
         longest = std::max(longest,
                            bench::StallMeter().wait(&dialog, &ui::dialogs::WorkspacePresetsDialog::counts_ready));
         if (!dialog.counts_shown())

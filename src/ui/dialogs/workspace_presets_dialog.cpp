@@ -152,6 +152,9 @@ void WorkspacePresetsDialog::_init_ui()
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(2, 4, 6, 4);
     grid->setSpacing(10);
+    // Placed in the window before the cards come: filled first, the whole
+    // grid was polished once on its own and again when it joined the window.
+    scroll->setWidget(content);
 
     // The later of two names that differ only in case wins, as in the list.
     QHash<QString, qint64> existing;
@@ -159,7 +162,6 @@ void WorkspacePresetsDialog::_init_ui()
         existing.insert(kestrune::textnum::lower(workspace.name), workspace.id.value_or(-1));
     for (int i = 0; i < int(core::PREDEFINED_WORKSPACE_PRESETS.size()); ++i)
         grid->addWidget(make_card(i, existing), i / 2, i % 2);
-    scroll->setWidget(content);
     layout->addWidget(scroll, 1);
     m_apply_blocked.append(content);
 
