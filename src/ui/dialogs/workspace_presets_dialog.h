@@ -8,8 +8,9 @@
 // applied choice accepts. "Keep Current" records the choice and rejects.
 // The counts behind that question and the changes themselves run on a
 // worker with its own connection while the window stays busy; a window
-// closed while the counts run gets nothing, and one destroyed while the
-// changes run waits for all of them.
+// closed while the counts run gets nothing, and one destroyed meanwhile
+// waits for the job that runs and drops one not started yet, so the
+// changes are made whole or not at all.
 
 #include <QDialog>
 #include <QHash>
