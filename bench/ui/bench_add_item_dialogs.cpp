@@ -11,11 +11,14 @@
 #include "core/search_add_query.h"
 #include "core/sqlite.h"
 #include "core/workspace_presets.h"
+#include "support/stall_meter.h"
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/dialogs/workspace_presets_dialog.h"
+#include "ui/scripted_prompts.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,6 +27,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kestrune;
@@ -220,6 +224,35 @@ void BM_PresetsChooserCounted(benchmark::State &state)
 }
 BENCHMARK(BM_PresetsChooserCounted)->Name("Presets/chooser_12x2000_counted")->Unit(benchmark::kMillisecond);
 
+// The built chooser until its badges show the worker's counts: showing,
+// the first paint and the badges themselves. The counter `longest_stall_ms`
+// is the worst time the GUI thread stayed away from its event loop after
+// the window was built, the show itself included (the build is
+// Presets/chooser_12x2000).
+void BM_PresetsChooserOpenStall(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const auto db = presets_world(dir);
+    double longest = 0;
+    for (auto _ : state) {
+        ui::dialogs::WorkspacePresetsDialog dialog(db);
+        QElapsedTimer shown;
+        shown.start();
+        dialog.show();
+        longest = std::max(longest, double(shown.nsecsElapsed()) / 1e6);
+        longest = std::max(longest,
+                           bench::StallMeter().wait(&dialog, &ui::dialogs::WorkspacePresetsDialog::counts_ready));
+        if (!dialog.counts_shown())
+            state.SkipWithError("the counts did not arrive");
+    }
+    state.counters["longest_stall_ms"] = benchmark::Counter(longest, benchmark::Counter::kAvgThreads);
+}
+BENCHMARK(BM_PresetsChooserOpenStall)
+    ->Name("Presets/chooser_open_stall_12x2000")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_PresetsApply(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -235,5 +268,40 @@ void BM_PresetsApply(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PresetsApply)->Name("Presets/apply_delete_11x2000")->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same apply from the shown chooser, "Remove Them" answered at once:
+// from the press of Apply until the window has taken the worker's last
+// answer. The counter `longest_stall_ms` is the worst time the GUI thread
+// stayed away from its event loop over all runs, the press itself included.
+void BM_PresetsApplyStall(benchmark::State &state)
+{
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dir = std::make_unique<QTemporaryDir>();
+        const auto db = presets_world(*dir);
+        ui::ScriptedPrompts prompts([&](const QString &failure) { state.SkipWithError(qPrintable(failure)); });
+        prompts.expect(ui::PromptKind::Choice, ui::PromptAnswer::pick(0));
+        const ui::ScopedPrompts scope(prompts);
+        ui::dialogs::WorkspacePresetsDialog dialog(db);
+        dialog.show();
+        dialog.wait_for_counts(60000);
+        for (const auto &[name, box] : dialog.checkboxes())
+            box->setChecked(name == QLatin1String("Work"));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer press;
+        press.start();
+        dialog._on_apply();
+        longest = std::max(longest, double(press.nsecsElapsed()) / 1e6);
+        longest = std::max(longest, bench::StallMeter().wait(&dialog, &ui::dialogs::WorkspacePresetsDialog::apply_finished));
+        state.PauseTiming();
+        if (core::VirtualEngine(db).list_workspaces().size() != 1 || dialog.result() != QDialog::Accepted)
+            state.SkipWithError("eleven workspaces were to go");
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = benchmark::Counter(longest, benchmark::Counter::kAvgThreads);
+}
+BENCHMARK(BM_PresetsApplyStall)->Name("Presets/apply_stall_11x2000")->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/backup.h"
 #include "core/database.h"
 #include "core/sqlite.h"
+#include "support/stall_meter.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/dialogs/backup_dialogs.h"
 #include "ui/dialogs/modal_runner.h"
@@ -15,19 +16,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 using namespace kestrune;
 
 namespace {
+
+using bench::StallMeter;
 
 QTemporaryDir &stall_dir()
 {
@@ -53,35 +51,6 @@ std::shared_ptr<core::DatabaseManager> big_database(const QString &name, int ite
     });
     return db;
 }
-
-// Turns the event loop until `signal` of `sender` arrives and measures
-// the longest gap between two turns from when `armed` holds.
-class StallMeter
-{
-public:
-    template <typename Sender, typename Signal>
-    double wait(Sender *sender, Signal signal, const std::function<bool()> &armed = [] { return true; })
-    {
-        bool arrived = false;
-        const QMetaObject::Connection done = QObject::connect(sender, signal, [&] { arrived = true; });
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = -1;
-        double longest = 0;
-        QTimer turn;
-        QObject::connect(&turn, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
-                longest = std::max(longest, double(now - last) / 1e6);
-            last = armed() ? now : -1;
-        });
-        turn.start(0);
-        while (!arrived && clock.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        QObject::disconnect(done);
-        return longest;
-    }
-};
 
 void report(benchmark::State &state, double longest)
 {

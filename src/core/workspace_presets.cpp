@@ -202,6 +202,27 @@ int _workspace_user_content_count(const VirtualEngine &engine, qint64 workspace_
     return count;
 }
 
+QList<QPair<QString, int>> unchosen_presets_with_content(const VirtualEngine &engine, const QStringList &selected_names,
+                                                         const QSet<QString> &seeded)
+{
+    QSet<QString> kept;
+    for (const QString &name : selected_names)
+        kept.insert(kestrune::textnum::lower(name));
+    if (kept.isEmpty())
+        kept.insert(QStringLiteral("main desktop"));
+    const QSet<QString> presets = preset_workspace_names();
+    QList<QPair<QString, int>> content;
+    for (const Workspace &workspace : engine.list_workspaces()) {
+        const QString lowered = kestrune::textnum::lower(workspace.name);
+        if (!workspace.id || !presets.contains(lowered) || kept.contains(lowered))
+            continue;
+        const int count = _workspace_user_content_count(engine, *workspace.id, seeded);
+        if (count > 0)
+            content.append({workspace.name, count});
+    }
+    return content;
+}
+
 void apply_workspace_presets(const std::shared_ptr<DatabaseManager> &db, const QStringList &selected_names,
                              bool remove_non_empty)
 {

@@ -7,6 +7,8 @@
 // user asks), other workspaces stay, and the last workspace always stays.
 
 #include <QLatin1String>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -63,6 +65,12 @@ bool _is_seeded_default_item(const QString &target_path, const QSet<QString> &se
 // The virtual folders of the workspace plus its desktop items that are not
 // starter items.
 int _workspace_user_content_count(const VirtualEngine &engine, qint64 workspace_id, const QSet<QString> &seeded);
+
+// The preset workspaces a choice (preset names in any letter case; empty
+// keeps "Main Desktop") leaves out that hold user content, with their
+// counts, in list order: what applying asks about before it removes them.
+QList<QPair<QString, int>> unchosen_presets_with_content(const VirtualEngine &engine, const QStringList &selected_names,
+                                                         const QSet<QString> &seeded);
 
 // Applies a choice (preset names in any letter case; empty for one blank
 // workspace). Each step commits on its own; a database error ends the call

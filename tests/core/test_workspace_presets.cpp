@@ -147,6 +147,49 @@ INSTANTIATE_TEST_SUITE_P(
                      {QStringLiteral("Admin"), QStringLiteral("Workshop"), QStringLiteral("Study")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct QuestionRow
+{
+    const char *name;
+    QStringList selected;
+    QList<QPair<QString, int>> asked; // the workspaces the question names, in list order
+};
+
+void PrintTo(const QuestionRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class RemovalQuestion : public WorkspacePresets, public ::testing::WithParamInterface<QuestionRow>
+{
+};
+
+// Two items of the user's on Media, one on Project, one on a workspace of
+// another name, and a starter item on Personal.
+TEST_P(RemovalQuestion, NamesTheUnchosenPresetsThatHoldUserContent)
+{
+    const QuestionRow &row = GetParam();
+    add_user_file(QStringLiteral("Media"));
+    add_user_file(QStringLiteral("Media"));
+    add_user_file(QStringLiteral("Project"));
+    m_engine->create_workspace(QStringLiteral("Clients"));
+    add_user_file(QStringLiteral("Clients"));
+    m_engine->add_desktop_item(id_of(QStringLiteral("Personal")), QStringLiteral("FOLDER"), QStringLiteral("Home"),
+                               QDir::homePath());
+
+    EXPECT_EQ(core::unchosen_presets_with_content(*m_engine, row.selected, core::_seeded_default_targets()), row.asked);
+    EXPECT_EQ(configured(), std::nullopt) << "asking stores nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RemovalQuestion,
+    ::testing::Values(
+        QuestionRow{"work_only", {QStringLiteral("Work")}, {{QStringLiteral("Project"), 1}, {QStringLiteral("Media"), 2}}},
+        QuestionRow{"nothing_chosen", {}, {{QStringLiteral("Project"), 1}, {QStringLiteral("Media"), 2}}},
+        QuestionRow{"names_in_any_case", {QStringLiteral("MEDIA"), QStringLiteral("project")}, {}},
+        QuestionRow{"all_kept_but_media", {QStringLiteral("Work"), QStringLiteral("Project"), QStringLiteral("Personal")},
+                    {{QStringLiteral("Media"), 2}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(WorkspacePresets, TheFallbackWorkspaceGetsItsIconColourAndPicture)
 {
     core::apply_workspace_presets(m_db, {}, false);

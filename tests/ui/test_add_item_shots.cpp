@@ -121,6 +121,9 @@ TEST_P(AddItemShots, PresetsChooser)
     ui::dialogs::WorkspacePresetsDialog dialog(m_db);
     ASSERT_TRUE(dialog.wait_for_counts(30000));
     EXPECT_EQ(shot(dialog, QStringLiteral("presets")).size(), QSize(620, 540));
+    // Every card, the ones below the fold too.
+    QWidget *cards = dialog.checkboxes().first().second->parentWidget()->parentWidget();
+    EXPECT_FALSE(shot(*cards, QStringLiteral("presets_cards")).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, AddItemShots, ::testing::Values("liquid_glass", "mica_dark"),

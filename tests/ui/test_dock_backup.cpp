@@ -455,7 +455,9 @@ TEST_F(DockBackup, AppliedPresetsForgetOnlyTheSavedXAndSwitchAfterTheChange)
             if (name == QLatin1String("Gaming"))
                 box->setChecked(true);
         }
+        QSignalSpy applied(&presets, &ui::dialogs::WorkspacePresetsDialog::apply_finished);
         presets._on_apply();
+        ASSERT_TRUE(applied.wait(30000));
         m_engine->set_active_workspace(m_home);
     }));
 

@@ -93,6 +93,15 @@ protected:
         return label ? label->text() : QString();
     }
 
+    // Applies as the Apply button does and turns the event loop until the
+    // worker's answers have been taken.
+    static void apply(WorkspacePresetsDialog &dialog)
+    {
+        QSignalSpy ended(&dialog, &WorkspacePresetsDialog::apply_finished);
+        dialog._on_apply();
+        ASSERT_TRUE(ended.wait(30000));
+    }
+
     QStringList names() const
     {
         QStringList out;
@@ -200,6 +209,34 @@ TEST_F(PresetsDialog, TheCardsFillTwoColumnsInTableOrder)
     EXPECT_EQ(place(11), std::make_pair(5, 1));
 }
 
+TEST_F(PresetsDialog, TheCardsTakeTheirLookFromOneSharedSheet)
+{
+    add_user_files(QStringLiteral("Media"), 2);
+    const WorkspacePresetsDialog dialog(m_db);
+    ASSERT_EQ(badge(dialog, QStringLiteral("Media")), QStringLiteral("2 items"));
+    for (const auto &[name, check] : dialog.checkboxes()) {
+        QWidget *card = check->parentWidget();
+        EXPECT_TRUE(card->styleSheet().isEmpty()) << name.toStdString();
+        for (const QWidget *child : card->findChildren<QWidget *>())
+            EXPECT_TRUE(child->styleSheet().isEmpty()) << name.toStdString();
+    }
+    // Each badge kind keeps its own colours.
+    struct Row
+    {
+        const char *workspace;
+        const char *text_colour;
+    };
+    for (const Row &row : {Row{"Media", "#FBBF24"}, Row{"Work", "#34D399"}}) {
+        auto *label = box(dialog, QString::fromLatin1(row.workspace))
+                          ->parentWidget()
+                          ->findChild<QLabel *>(QStringLiteral("presetBadge"));
+        ASSERT_NE(label, nullptr) << row.workspace;
+        label->ensurePolished();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(QString::fromLatin1(row.text_colour)))
+            << row.workspace;
+    }
+}
+
 TEST_F(PresetsDialog, TheSelectionButtonsChangeOnlyTheTicks)
 {
     WorkspacePresetsDialog dialog(m_db);
@@ -230,7 +267,7 @@ TEST_F(PresetsDialog, ApplyWithoutUserContentAsksNothingAndAccepts)
     dialog.select_none();
     box(dialog, QStringLiteral("Gaming"))->setChecked(true);
     test::PromptScript script; // no question expected
-    dialog._on_apply();
+    apply(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(names(), QStringList{QStringLiteral("Gaming")});
 }
@@ -263,7 +300,7 @@ TEST_P(RemovalAnswer, DecidesWhatApplyDoes)
     script->expect(PromptKind::Choice, row.pressed ? PromptAnswer::pick(*row.pressed) : PromptAnswer{});
     QSignalSpy finished(&dialog, &QDialog::finished);
 
-    dialog._on_apply();
+    apply(dialog);
 
     ASSERT_EQ(script->asked().size(), 1);
     const ui::AskedPrompt &asked = script->asked()[0];
@@ -296,7 +333,7 @@ TEST_F(PresetsDialog, TheQuestionsDefaultButtonIsKeepNonEmpty)
     dialog.select_none();
     test::PromptScript script;
     script->expect(PromptKind::Choice, PromptAnswer::pick(1));
-    dialog._on_apply();
+    apply(dialog);
     ASSERT_EQ(script->asked().size(), 1);
     // Only "Keep Non-Empty" accepts: the box's automatic default button.
     int accepting = 0;
@@ -305,6 +342,102 @@ TEST_F(PresetsDialog, TheQuestionsDefaultButtonIsKeepNonEmpty)
     EXPECT_EQ(accepting, 1);
     EXPECT_TRUE(script->asked()[0].choices.value(1).startsWith(QStringLiteral("Keep Non-Empty|")));
 }
+
+// ---- the apply on the worker ------------------------------------------------------
+
+TEST_F(PresetsDialog, TheWindowWaitsWhileItsApplyRunsAndComesBackAfterCancel)
+{
+    add_user_files(QStringLiteral("Media"), 1);
+    const QStringList before = names();
+    WorkspacePresetsDialog dialog(m_db);
+    dialog.select_none();
+    test::PromptScript script;
+    script->expect(PromptKind::Choice, PromptAnswer::pick(2));
+    QSignalSpy ended(&dialog, &WorkspacePresetsDialog::apply_finished);
+    const QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 5);
+
+    dialog._on_apply();
+    EXPECT_TRUE(dialog.is_applying());
+    EXPECT_TRUE(script->asked().isEmpty()) << "the question waits for the worker's counts";
+    for (const QPushButton *button : buttons)
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    EXPECT_FALSE(box(dialog, QStringLiteral("Work"))->isEnabled());
+    dialog._on_apply(); // a second press while busy starts nothing
+
+    ASSERT_TRUE(ended.wait(30000));
+    ASSERT_TRUE(dialog.wait_for_apply_idle(30000));
+    EXPECT_EQ(script->asked().size(), 1);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(dialog.is_applying());
+    for (const QPushButton *button : buttons)
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    EXPECT_TRUE(box(dialog, QStringLiteral("Work"))->isEnabled());
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(configured(), std::nullopt);
+}
+
+struct MidApplyRow
+{
+    const char *name;
+    bool writing;   // the window goes once the changes run, else while the question's counts run
+    bool destroyed; // deleted, else closed by Esc
+    std::optional<bool> applied; // nothing: all of it or none of it
+    int finished;   // the window's finished signals
+};
+
+void PrintTo(const MidApplyRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class MidApply : public PresetsDialog, public ::testing::WithParamInterface<MidApplyRow>
+{
+};
+
+TEST_P(MidApply, AWindowThatGoesGetsNoLateAnswerAndTheChangesAreWhole)
+{
+    const MidApplyRow &row = GetParam();
+    add_user_files(QStringLiteral("Media"), 400);
+    const QStringList before = names();
+    auto dialog = std::make_unique<WorkspacePresetsDialog>(m_db);
+    dialog->select_none();
+    box(*dialog, QStringLiteral("Work"))->setChecked(true);
+    // A question asked by a late answer would be a prompt the script does not expect.
+    test::PromptScript script;
+    if (row.writing)
+        script->expect(PromptKind::Choice, PromptAnswer::pick(0));
+    QSignalSpy writing(dialog.get(), &WorkspacePresetsDialog::apply_writing);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+
+    dialog->_on_apply();
+    if (row.writing) {
+        ASSERT_TRUE(writing.wait(30000));
+    }
+    if (row.destroyed) {
+        dialog.reset(); // joins the running job
+        QCoreApplication::sendPostedEvents();
+    } else {
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        ASSERT_TRUE(dialog->wait_for_apply_idle(30000));
+        EXPECT_EQ(dialog->result(), row.writing ? QDialog::Accepted : QDialog::Rejected);
+    }
+
+    EXPECT_EQ(finished.count(), row.finished);
+    const bool applied = names() == QStringList{QStringLiteral("Work")};
+    if (row.applied) {
+        EXPECT_EQ(applied, *row.applied);
+    }
+    EXPECT_EQ(names(), applied ? QStringList{QStringLiteral("Work")} : before);
+    EXPECT_EQ(configured(), applied ? std::optional<QString>(QStringLiteral("true")) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MidApply,
+                         ::testing::Values(MidApplyRow{"closed_while_counting", false, false, false, 1},
+                                           MidApplyRow{"closing_while_writing_waits", true, false, true, 1},
+                                           MidApplyRow{"destroyed_while_counting", false, true, false, 0},
+                                           MidApplyRow{"destroyed_while_writing", true, true, std::nullopt, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PresetsDialog, KeepCurrentRecordsTheChoiceAndEscapeRecordsNothing)
 {

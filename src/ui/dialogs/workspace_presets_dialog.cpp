@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/i18n.h"
+#include "core/owned_worker.h"
 #include "core/workspace_presets.h"
 #include "ui/common.h"
 #include "ui/icons.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrune::ui::dialogs {
@@ -59,21 +62,23 @@ QString presets_dialog_sheet()
         .arg(presets_qss_url(core::get_checkmark_svg_path()));
 }
 
-const char *const kPresetCardSheet = "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; "
-                               "border-radius: 9px; }"
-                               "QFrame#presetCard QLabel { background: transparent; border: none; }";
+// Every card's look, held once by the cards' parent: twelve cards and
+// their labels each with a sheet of their own cost a polish apiece.
+const char *const kCardsSheet =
+    "* { background: transparent; }"
+    "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; border-radius: 9px; }"
+    "QFrame#presetCard QLabel { background: transparent; border: none; }"
+    "QLabel#presetDescription { font-size: 11px; color: #94A3B8; border: none; background: transparent; }"
+    "QLabel#presetBadge[content=\"true\"] { font-size: 10.5px; font-weight: 700; color: #FBBF24; "
+    "background: rgba(251, 191, 36, 0.14); border: 1px solid rgba(251, 191, 36, 0.35); border-radius: 4px; "
+    "padding: 1px 6px; }"
+    "QLabel#presetBadge[content=\"false\"] { font-size: 10.5px; font-weight: 600; color: #34D399; "
+    "background: rgba(16, 185, 129, 0.14); border: 1px solid rgba(16, 185, 129, 0.35); border-radius: 4px; "
+    "padding: 1px 6px; }";
 
 const char *const kApplySheet = "QPushButton { background-color: #2563EB; color: #FFFFFF; border: 1px solid #60A5FA; "
                                 "border-radius: 7px; padding: 8px 20px; font-size: 13px; font-weight: 700; }"
                                 "QPushButton:hover { background-color: #1D4ED8; }";
-
-const char *const kContentBadgeSheet =
-    "font-size: 10.5px; font-weight: 700; color: #FBBF24; background: rgba(251, 191, 36, 0.14); "
-    "border: 1px solid rgba(251, 191, 36, 0.35); border-radius: 4px; padding: 1px 6px;";
-
-const char *const kOnDockBadgeSheet =
-    "font-size: 10.5px; font-weight: 600; color: #34D399; background: rgba(16, 185, 129, 0.14); "
-    "border: 1px solid rgba(16, 185, 129, 0.35); border-radius: 4px; padding: 1px 6px;";
 
 QPushButton *presets_button(QWidget *parent, const char *key, const char *english)
 {
@@ -86,6 +91,7 @@ WorkspacePresetsDialog::WorkspacePresetsDialog(std::shared_ptr<core::DatabaseMan
     : QDialog(parent)
     , m_db(std::move(db))
     , m_engine(std::make_unique<core::VirtualEngine>(m_db))
+    , m_worker(std::make_unique<core::OwnedWorker>())
 {
     setWindowTitle(core::t(QStringLiteral("presets.title"), QStringLiteral("Choose Your Workspaces — Kestrune")));
     resize(620, 540);
@@ -107,7 +113,9 @@ WorkspacePresetsDialog::~WorkspacePresetsDialog()
 
 void WorkspacePresetsDialog::_init_ui()
 {
-    setStyleSheet(presets_dialog_sheet());
+    // With the tooltip rules from the start, the window theme finds its
+    // sheet complete and does not polish every card a second time.
+    setStyleSheet(presets_dialog_sheet() + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
@@ -133,16 +141,20 @@ void WorkspacePresetsDialog::_init_ui()
     selection->addWidget(none);
     selection->addStretch();
     layout->addLayout(selection);
+    m_apply_blocked = {standard, all, none};
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }")
                           + FLUENT_SCROLLBAR_STYLESHEET);
     auto *content = new QWidget;
-    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    content->setStyleSheet(QString::fromLatin1(kCardsSheet));
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(2, 4, 6, 4);
     grid->setSpacing(10);
+    // Placed in the window before the cards come: filled first, the whole
+    // grid was polished once on its own and again when it joined the window.
+    scroll->setWidget(content);
 
     // The later of two names that differ only in case wins, as in the list.
     QHash<QString, qint64> existing;
@@ -150,8 +162,8 @@ void WorkspacePresetsDialog::_init_ui()
         existing.insert(kestrune::textnum::lower(workspace.name), workspace.id.value_or(-1));
     for (int i = 0; i < int(core::PREDEFINED_WORKSPACE_PRESETS.size()); ++i)
         grid->addWidget(make_card(i, existing), i / 2, i % 2);
-    scroll->setWidget(content);
     layout->addWidget(scroll, 1);
+    m_apply_blocked.append(content);
 
     auto *footer = new QHBoxLayout;
     QPushButton *keep = presets_button(this, "presets.keep_current", "Keep Current");
@@ -161,6 +173,7 @@ void WorkspacePresetsDialog::_init_ui()
     footer->addStretch();
     footer->addWidget(apply);
     layout->addLayout(footer);
+    m_apply_blocked << keep << apply;
 
     connect(standard, &QPushButton::clicked, this, [this] { select_standard(); });
     connect(all, &QPushButton::clicked, this, [this] { select_all(); });
@@ -177,7 +190,6 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
     const QString name(preset.name);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("presetCard"));
-    card->setStyleSheet(QString::fromLatin1(kPresetCardSheet));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(4);
@@ -198,8 +210,8 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
         m_badge_rows.insert(index, {*found, top});
     layout->addLayout(top);
     auto *description = new QLabel(QString(preset.description), card);
+    description->setObjectName(QStringLiteral("presetDescription"));
     description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("font-size: 11px; color: #94A3B8; border: none; background: transparent;"));
     layout->addWidget(description);
     return card;
 }
@@ -249,11 +261,12 @@ void WorkspacePresetsDialog::show_counts(const QHash<int, int> &counts)
             badge = new QLabel(QString::number(it.value()) + QStringLiteral(" items"), card);
             badge->setToolTip(
                 QStringLiteral("Contains user-added files or folders (real files on disk are never deleted)"));
-            badge->setStyleSheet(QString::fromLatin1(kContentBadgeSheet));
         } else {
             badge = new QLabel(QStringLiteral("On Dock"), card);
-            badge->setStyleSheet(QString::fromLatin1(kOnDockBadgeSheet));
         }
+        // Set before the badge is first polished: the cards' sheet picks
+        // its look by it.
+        badge->setProperty("content", it.value() > 0);
         badge->setObjectName(QStringLiteral("presetBadge"));
         row->addWidget(badge);
     }
@@ -268,6 +281,17 @@ bool WorkspacePresetsDialog::wait_for_counts(int msecs)
     // The count hands its result over by a queued call: run it now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     return m_counts_shown;
+}
+
+bool WorkspacePresetsDialog::wait_for_apply_idle(int msecs)
+{
+    if (m_worker->busy()) {
+        QEventLoop loop;
+        connect(m_worker.get(), &core::OwnedWorker::idle, &loop, &QEventLoop::quit);
+        QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !m_worker->busy();
 }
 
 QStringList WorkspacePresetsDialog::get_selected_names() const
@@ -305,8 +329,19 @@ void WorkspacePresetsDialog::select_none()
 
 void WorkspacePresetsDialog::_on_skip()
 {
+    if (is_applying())
+        return;
     m_db->set_setting(QString::fromLatin1(core::WORKSPACE_PRESETS_CONFIGURED), QStringLiteral("true"));
     reject();
+}
+
+void WorkspacePresetsDialog::reject()
+{
+    if (m_apply_stage == ApplyStage::writing)
+        return;
+    if (m_apply_stage == ApplyStage::counting)
+        end_apply();
+    QDialog::reject();
 }
 
 QString WorkspacePresetsDialog::removal_question_text(const QList<QPair<QString, int>> &content)
@@ -321,27 +356,53 @@ QString WorkspacePresetsDialog::removal_question_text(const QList<QPair<QString,
            + lines.join(QLatin1Char('\n'));
 }
 
+void WorkspacePresetsDialog::set_apply_stage(ApplyStage stage)
+{
+    m_apply_stage = stage;
+    for (QWidget *widget : std::as_const(m_apply_blocked))
+        widget->setEnabled(stage == ApplyStage::idle);
+    if (stage == ApplyStage::idle)
+        unsetCursor();
+    else
+        setCursor(Qt::BusyCursor);
+}
+
+void WorkspacePresetsDialog::end_apply()
+{
+    ++m_apply_run;
+    set_apply_stage(ApplyStage::idle);
+    Q_EMIT apply_finished();
+}
+
 void WorkspacePresetsDialog::_on_apply()
 {
+    if (is_applying())
+        return;
     const QStringList selected = get_selected_names();
-    QSet<QString> kept;
-    for (const QString &name : selected)
-        kept.insert(kestrune::textnum::lower(name));
-    if (kept.isEmpty())
-        kept.insert(QStringLiteral("main desktop"));
-    const QSet<QString> presets = core::preset_workspace_names();
-    const QSet<QString> seeded = core::_seeded_default_targets();
+    set_apply_stage(ApplyStage::counting);
+    const quint64 run = ++m_apply_run;
+    // Thousands of items per workspace to tell from the starter items, and
+    // the starter items' targets read from the disk: off the GUI thread.
+    m_worker->run(
+        this,
+        [db = m_db, selected]() -> std::any {
+            const core::VirtualEngine engine(db);
+            return core::unchosen_presets_with_content(engine, selected, core::_seeded_default_targets());
+        },
+        [this, run, selected](const std::any &result) {
+            if (run != m_apply_run)
+                return;
+            const auto *content = std::any_cast<QList<QPair<QString, int>>>(&result);
+            if (!content) {
+                end_apply();
+                return;
+            }
+            ask_and_write(selected, *content);
+        });
+}
 
-    QList<QPair<QString, int>> content;
-    for (const core::Workspace &workspace : m_engine->list_workspaces()) {
-        const QString lowered = kestrune::textnum::lower(workspace.name);
-        if (!workspace.id || !presets.contains(lowered) || kept.contains(lowered))
-            continue;
-        const int count = core::_workspace_user_content_count(*m_engine, *workspace.id, seeded);
-        if (count > 0)
-            content.append({workspace.name, count});
-    }
-
+void WorkspacePresetsDialog::ask_and_write(const QStringList &selected, const QList<QPair<QString, int>> &content)
+{
     bool remove_non_empty = false;
     if (!content.isEmpty()) {
         // The names come from the user's (possibly imported) workspaces:
@@ -349,17 +410,48 @@ void WorkspacePresetsDialog::_on_apply()
         const QString text = removal_question_text(content) + QStringLiteral("\n\n")
                              + QStringLiteral("Removing them only removes their virtual workspace tabs from Kestrune. "
                                               "Real files and folders on your disk are never deleted.");
+        const QPointer<WorkspacePresetsDialog> self(this);
+        const quint64 run = m_apply_run;
         const ChoiceAnswer answer = prompts().choice(
             this, QMessageBox::Question, QStringLiteral("Remove Unchecked Workspaces?"), text,
             {{QStringLiteral("Remove Them"), QMessageBox::DestructiveRole},
              {QStringLiteral("Keep Non-Empty"), QMessageBox::AcceptRole},
              {QStringLiteral("Cancel"), QMessageBox::RejectRole}});
-        if (!answer.choice || *answer.choice == 2)
+        // The box's own loop may have closed this window meanwhile.
+        if (!self || run != m_apply_run)
             return;
+        if (!answer.choice || *answer.choice == 2) {
+            end_apply();
+            return;
+        }
         remove_non_empty = *answer.choice == 0;
     }
-    core::apply_workspace_presets(m_db, selected, remove_non_empty);
-    accept();
+    start_writing(selected, remove_non_empty);
+}
+
+void WorkspacePresetsDialog::start_writing(const QStringList &selected, bool remove_non_empty)
+{
+    set_apply_stage(ApplyStage::writing);
+    const quint64 run = m_apply_run;
+    // Creating and removing workspaces of thousands of items, on the
+    // worker's own connection.
+    m_worker->run(
+        this,
+        [db = m_db, selected, remove_non_empty]() -> std::any {
+            core::apply_workspace_presets(db, selected, remove_non_empty);
+            return true;
+        },
+        [this, run](const std::any &result) {
+            if (run != m_apply_run)
+                return;
+            // Accepted first: whoever waits for the end sees the outcome.
+            const QPointer<WorkspacePresetsDialog> self(this);
+            if (std::any_cast<bool>(&result))
+                accept();
+            if (self)
+                end_apply();
+        });
+    Q_EMIT apply_writing();
 }
 
 } // namespace kestrune::ui::dialogs
