@@ -11,6 +11,7 @@
 #include "support/test_pictures.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
+#include "ui/styles/palette.h"
 #include "ui/wallpaper_dialog_stage.h"
 #include "ui/wallpaper_list_request.h"
 #include "ui/wallpaper_thumbs.h"
@@ -179,6 +180,39 @@ TEST_F(WallpaperDialogListing, TheGridShowsTheSameCardsOnceTheListArrives)
         EXPECT_TRUE(paths.contains(path)) << path.toStdString();
     for (const ShownCard &card : shown)
         EXPECT_EQ(card.active, card.path == m_system.at(4)) << card.path.toStdString();
+}
+
+// Pixel by pixel, once every card's picture is in.
+TEST_F(WallpaperDialogListing, ThePageLooksTheSameOnceTheListArrives)
+{
+    const auto settled_grab = [](WallpaperSelectionDialog &dialog) {
+        ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        return dialog.grab().toImage();
+    };
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        platform::WindowsIntegration::reset_class_state();
+        ui::styles::set_active_theme(QString(theme));
+        auto late = picker(m_system.at(2));
+        ASSERT_TRUE(wait_for([&] { return !late->thumbnail_cards.isEmpty(); })) << theme.data();
+        const QImage late_shot = settled_grab(*late);
+
+        auto at_once = picker(m_system.at(2));
+        auto own = std::make_unique<OwnList>();
+        own->entries = known_list();
+        at_once->win = std::move(own);
+        at_once->_on_catalog_synced(true);
+        const QImage at_once_shot = settled_grab(*at_once);
+
+        ASSERT_EQ(late_shot.size(), at_once_shot.size()) << theme.data();
+        int differing = 0;
+        for (int y = 0; y < late_shot.height(); ++y) {
+            for (int x = 0; x < late_shot.width(); ++x)
+                differing += late_shot.pixel(x, y) != at_once_shot.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0) << theme.data();
+    }
 }
 
 TEST_F(WallpaperDialogListing, AKnownListIsUsedAtOnce)
