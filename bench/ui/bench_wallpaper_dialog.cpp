@@ -173,7 +173,9 @@ BENCHMARK(BM_OpenToFirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// A sync that changed the catalogue rebuilds the grid of an open picker.
+// A sync that changed the catalogue rebuilds the grid of an open picker:
+// the list is walked again on its worker (the wall time has it, the CPU
+// time is the GUI thread's) and the grid made anew when it comes.
 void BM_GridRebuildAfterSync(benchmark::State &state)
 {
     const core::ScopedContentServerAddresses addresses(nowhere());
@@ -182,6 +184,8 @@ void BM_GridRebuildAfterSync(benchmark::State &state)
     settle();
     for (auto _ : state) {
         dialog->_on_catalog_synced(true);
+        ui::_wait_for_built_in_wallpaper_scan(-1);
+        QCoreApplication::processEvents();
         dialog->repaint();
         state.PauseTiming();
         settle();

@@ -36,15 +36,7 @@ namespace KESTRUNE_TEST_FILE {
 using ui::dialogs::WallpaperSelectionDialog;
 using ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard;
 
-// A platform object of the test's own: the dialog then fills at once.
-class OwnList : public platform::WindowsIntegration
-{
-public:
-    QList<platform::WallpaperEntry> entries;
-    QList<platform::WallpaperEntry> discover_built_in_wallpapers() override { return entries; }
-    std::optional<QString> get_current_windows_wallpaper() override { return std::nullopt; }
-    void clear_wallpaper_cache() override {}
-};
+using OwnList = test::OwnPictureList;
 
 // What a grid shows, card by card.
 struct ShownCard
