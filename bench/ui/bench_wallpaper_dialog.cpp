@@ -12,6 +12,7 @@
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
+#include "ui/wallpaper_list_request.h"
 #include "ui/wallpaper_thumbs.h"
 
 #include <benchmark/benchmark.h>
@@ -86,6 +87,10 @@ core::ContentServerAddresses nowhere()
 
 void settle()
 {
+    // The list's worker first: its answer starts the desktop picture's ask
+    // on the picker's workers.
+    ui::_wait_for_built_in_wallpaper_scan(-1);
+    QCoreApplication::processEvents();
     ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
@@ -108,8 +113,10 @@ bool cards_loading(const WallpaperSelectionDialog &dialog)
     });
 }
 
-// Runs the event loop until every card's picture arrived; the longest time
-// between two turns of a zero timer is the longest the GUI thread was busy.
+// Runs the event loop until the grid's cards are made (the picture list may
+// come from a worker after the first paint) and every card's picture
+// arrived; the longest time between two turns of a zero timer is the
+// longest the GUI thread was busy.
 double longest_stall_ms(const WallpaperSelectionDialog &dialog)
 {
     QElapsedTimer since;
@@ -122,7 +129,7 @@ double longest_stall_ms(const WallpaperSelectionDialog &dialog)
         since.restart();
     });
     tick.start();
-    while (cards_loading(dialog))
+    while (dialog.thumbnail_cards.isEmpty() || cards_loading(dialog))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     return double(longest) / 1e6;
@@ -166,7 +173,9 @@ BENCHMARK(BM_OpenToFirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// A sync that changed the catalogue rebuilds the grid of an open picker.
+// A sync that changed the catalogue rebuilds the grid of an open picker:
+// the list is walked again on its worker (the wall time has it, the CPU
+// time is the GUI thread's) and the grid made anew when it comes.
 void BM_GridRebuildAfterSync(benchmark::State &state)
 {
     const core::ScopedContentServerAddresses addresses(nowhere());
@@ -175,6 +184,8 @@ void BM_GridRebuildAfterSync(benchmark::State &state)
     settle();
     for (auto _ : state) {
         dialog->_on_catalog_synced(true);
+        ui::_wait_for_built_in_wallpaper_scan(-1);
+        QCoreApplication::processEvents();
         dialog->repaint();
         state.PauseTiming();
         settle();

@@ -30,14 +30,7 @@ using ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard;
 constexpr int kPictures = 400;  // 100 rows of four
 constexpr int kRowPitch = 114;  // a 104 px card and the grid's 10 px spacing
 
-class ManyPictures : public platform::WindowsIntegration
-{
-public:
-    QList<platform::WallpaperEntry> entries;
-    QList<platform::WallpaperEntry> discover_built_in_wallpapers() override { return entries; }
-    std::optional<QString> get_current_windows_wallpaper() override { return std::nullopt; }
-    void clear_wallpaper_cache() override {}
-};
+using ManyPictures = test::OwnPictureList;
 
 class WallpaperGridRows : public test::WallpaperDialogStage
 {

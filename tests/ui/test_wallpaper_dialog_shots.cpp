@@ -12,6 +12,7 @@
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 #include "ui/styles/palette.h"
+#include "ui/wallpaper_dialog_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,7 @@ using ui::dialogs::WallpaperSelectionDialog;
 using ui::dialogs::wallpaper_dlg::ColorSwatchButton;
 using ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard;
 
-class ShotPictures : public platform::WindowsIntegration
-{
-public:
-    QList<platform::WallpaperEntry> entries;
-    QList<platform::WallpaperEntry> discover_built_in_wallpapers() override { return entries; }
-    std::optional<QString> get_current_windows_wallpaper() override { return std::nullopt; }
-    void clear_wallpaper_cache() override {}
-};
+using ShotPictures = test::OwnPictureList;
 
 void settle()
 {

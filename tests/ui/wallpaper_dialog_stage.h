@@ -6,6 +6,7 @@
 
 #include "core/wallpaper_guards.h"
 #include "core/wallpaper_sync.h"
+#include "platform/windows.h"
 #include "support/http_test_server.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/styles/palette.h"
@@ -15,6 +16,17 @@
 #include <QCoreApplication>
 
 namespace kestrune::test {
+
+// A platform object listing the test's own pictures, with no picture on the
+// desktop; a picker given one fills its grid from it at once.
+class OwnPictureList : public platform::WindowsIntegration
+{
+public:
+    QList<platform::WallpaperEntry> entries;
+    QList<platform::WallpaperEntry> discover_built_in_wallpapers() override { return entries; }
+    std::optional<QString> get_current_windows_wallpaper() override { return std::nullopt; }
+    void clear_wallpaper_cache() override {}
+};
 
 class WallpaperDialogStage : public ::testing::Test
 {

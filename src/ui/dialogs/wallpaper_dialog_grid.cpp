@@ -79,24 +79,27 @@ void WallpaperSelectionDialog::clear_wallpaper_grid()
     m_grid_entries.clear();
 }
 
-void WallpaperSelectionDialog::_populate_wallpaper_grid()
+QList<std::pair<QString, QString>> with_desktop_picture(QList<std::pair<QString, QString>> entries,
+                                                         const std::optional<QString> &current)
 {
-    clear_wallpaper_grid();
-
-    QList<platform::WallpaperEntry> entries = win->discover_built_in_wallpapers();
-    const std::optional<QString> current = win->get_current_windows_wallpaper();
     // The desktop's own picture is outside data: a network path is left
     // alone before it is resolved.
-    if (current && !current->isEmpty() && !core::is_network_path(*current)) {
-        const QString current_resolved = grid_resolved_path(*current);
-        const bool listed = std::any_of(entries.cbegin(), entries.cend(), [&](const platform::WallpaperEntry &entry) {
-            return !core::is_network_path(entry.second) && grid_resolved_path(entry.second) == current_resolved;
-        });
-        if (!listed) {
-            const qsizetype at = !entries.isEmpty() && entries.first().first.toLower().contains(QLatin1String("img31")) ? 1 : 0;
-            entries.insert(at, {QStringLiteral("Windows Desktop"), *current});
-        }
+    if (!current || current->isEmpty() || core::is_network_path(*current))
+        return entries;
+    const QString current_resolved = grid_resolved_path(*current);
+    const bool listed = std::any_of(entries.cbegin(), entries.cend(), [&](const platform::WallpaperEntry &entry) {
+        return !core::is_network_path(entry.second) && grid_resolved_path(entry.second) == current_resolved;
+    });
+    if (!listed) {
+        const qsizetype at = !entries.isEmpty() && entries.first().first.toLower().contains(QLatin1String("img31")) ? 1 : 0;
+        entries.insert(at, {QStringLiteral("Windows Desktop"), *current});
     }
+    return entries;
+}
+
+void WallpaperSelectionDialog::fill_wallpaper_grid(QList<std::pair<QString, QString>> entries)
+{
+    clear_wallpaper_grid();
 
     const QString builtin_name = core::extract_builtin_wallpaper_name(selected_value).toLower();
     const QString chosen_name = grid_file_name(selected_value);

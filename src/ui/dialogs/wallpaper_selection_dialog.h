@@ -52,6 +52,13 @@ QString python_quoted(const QString &text);
 // out and cut to eighteen characters (the card elides it further).
 QString wallpaper_card_caption(QString label);
 
+// The grid's pictures, (label, path) pairs: the listed ones with the picture
+// on the desktop now, `current`, put in when none of them resolves to it
+// (first, or after a leading img31). Touches the file system for every
+// path, so it belongs on a worker for a long list; any thread.
+QList<std::pair<QString, QString>> with_desktop_picture(QList<std::pair<QString, QString>> listed,
+                                                         const std::optional<QString> &current);
+
 class WallpaperSelectionDialog : public QDialog
 {
     Q_OBJECT
@@ -123,7 +130,15 @@ private:
     void build_tier_bar(QVBoxLayout *main_layout);
     void build_pages(QVBoxLayout *main_layout);
     void build_scope_and_buttons(QVBoxLayout *main_layout);
+    // Fills the grid anew: from the platform's shared picture list, which
+    // may arrive later, or at once from a platform object of the dialog's
+    // own (as tests give it).
     void _populate_wallpaper_grid();
+    bool lists_shared_pictures() const;
+    // Adds the desktop's own picture when it is not listed; asked on a worker,
+    // since the system may take a while to name it.
+    void add_desktop_picture_later(quint64 generation, const QList<std::pair<QString, QString>> &listed);
+    void fill_wallpaper_grid(QList<std::pair<QString, QString>> entries);
     void clear_wallpaper_grid();
     // Makes the cards of the rows that are on screen, or would be in a
     // page as tall as the window, and have none yet.
@@ -136,6 +151,10 @@ private:
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     QMetaObject::Connection m_catalog_connection;
     std::unique_ptr<QFutureWatcher<std::optional<QString>>> m_fetch_watcher;
+    // Counts the grid's fills; a list or a desktop picture that arrives for
+    // an older one is dropped.
+    quint64 m_grid_generation = 0;
+    std::unique_ptr<QFutureWatcher<QList<std::pair<QString, QString>>>> m_desktop_watcher;
 
     // The grid's pictures (caption source, path). A card is made when its
     // row comes near the screen, so a long list opens as fast as a short
