@@ -1,6 +1,7 @@
 #include "platform/native/store_apps.h"
 #include "platform/native/store_apps_standin.h"
 #include "platform/paths.h"
+#include "platform/protected_paths.h"
 #include "base/profile.h"
 #include "support/test_env.h"
 
@@ -667,6 +668,28 @@ TEST_F(TargetMissingWithStore, OnlyAKnownUninstallCounts)
                 EXPECT_EQ(is_target_missing(QStringLiteral("APP"), QString::fromUtf8(target)), row.expected.under(p))
                     << target;
             });
+    }
+}
+
+TEST(ProtectedSystemPaths, PerProfile)
+{
+    kestrune::test::ScopedEnv home("HOME", QByteArray("/home/tester"));
+    kestrune::test::ScopedEnv data("XDG_DATA_HOME", QByteArray("/home/tester/.data"));
+    const QSet<QString> mac{"/System", "/Library", "/usr", "/bin", "/sbin", "/Volumes/Recovery",
+                            "/home/tester/Library", "/home/tester/.Trash"};
+    struct Row
+    {
+        PlatformProfile profile;
+        QSet<QString> expected;
+    };
+    const Row rows[] = {
+        {PlatformProfile::mac, mac},
+        {PlatformProfile::windows, mac},
+        {PlatformProfile::linux, mac + QSet<QString>{"/proc", "/sys", "/dev", "/run", "/home/tester/.data/Trash"}},
+    };
+    for (const Row &row : rows) {
+        ScopedProfile profile{row.profile};
+        EXPECT_EQ(PROTECTED_SYSTEM_PATHS(), row.expected) << int(row.profile);
     }
 }
 
