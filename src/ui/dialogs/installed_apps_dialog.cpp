@@ -35,6 +35,7 @@ QString folded(const QString &text)
 
 constexpr int kIconTickMs = 12;
 constexpr int kIconsPerTick = 8;
+constexpr int kSizingRows = 40;
 
 const QString kLoadingApps = QStringLiteral("Loading installed applications...");
 const QString kLoadingStore = QStringLiteral("Loading Microsoft Store apps...");
@@ -149,6 +150,12 @@ void InstalledAppsDialog::_init_ui()
     table->horizontalHeader()->setSectionResizeMode(InstalledAppsModel::NameColumn, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(InstalledAppsModel::StatusColumn, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(InstalledAppsModel::TargetColumn, QHeaderView::Stretch);
+    // Sizing a column to its contents lays out the text of each row it
+    // considers, again on every rebuild (each keystroke) and every change
+    // of style or geometry; by default that is a thousand rows, and every
+    // row while the dialog is not shown yet. The rows in view and a few
+    // around them are enough.
+    table->horizontalHeader()->setResizeContentsPrecision(kSizingRows);
     table->verticalHeader()->setVisible(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
