@@ -11,7 +11,9 @@
 
 namespace kestrune::platform {
 
-// Full paths, made afresh from the home and data folders on every call.
+// Full paths: the macOS list as config::protected_system_paths() keeps it
+// (from the home folder of its first use), with the linux additions made
+// afresh from the data folder and the profile of the call.
 QSet<QString> PROTECTED_SYSTEM_PATHS();
 
 } // namespace kestrune::platform

@@ -2,6 +2,7 @@
 #include "platform/native/store_apps_standin.h"
 #include "platform/paths.h"
 #include "platform/protected_paths.h"
+#include "base/config.h"
 #include "base/profile.h"
 #include "support/test_env.h"
 
@@ -675,6 +676,7 @@ TEST(ProtectedSystemPaths, PerProfile)
 {
     kestrune::test::ScopedEnv home("HOME", QByteArray("/home/tester"));
     kestrune::test::ScopedEnv data("XDG_DATA_HOME", QByteArray("/home/tester/.data"));
+    kestrune::config::_forget_protected_system_paths();
     const QSet<QString> mac{"/System", "/Library", "/usr", "/bin", "/sbin", "/Volumes/Recovery",
                             "/home/tester/Library", "/home/tester/.Trash"};
     struct Row
@@ -691,6 +693,7 @@ TEST(ProtectedSystemPaths, PerProfile)
         ScopedProfile profile{row.profile};
         EXPECT_EQ(PROTECTED_SYSTEM_PATHS(), row.expected) << int(row.profile);
     }
+    kestrune::config::_forget_protected_system_paths();
 }
 
 } // namespace
