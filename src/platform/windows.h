@@ -217,6 +217,10 @@ public:
     // Both lists merged without duplicates, sorted by name; remembers
     // the Start Menu shortcut of each program for find_start_menu_lnk.
     virtual QList<ApplicationEntry> get_installed_applications(const InstalledApplicationsOptions &options = {});
+    // Whether get_installed_applications honours its options: true, false,
+    // or absent when that cannot be told. Both classes here do; a listing
+    // that does not is asked without options.
+    virtual std::optional<bool> installed_applications_take_options() const { return true; }
     virtual std::optional<QString> find_start_menu_lnk(const QString &target_path) const;
     // True once the file manager or the opener was started on it.
     virtual bool open_recycle_bin();

@@ -269,9 +269,30 @@ QString WindowsIntegration::get_known_folder_path(const QString &folder_key) con
 
 QList<SystemIconDescriptor> WindowsIntegration::get_windows_system_icons() const
 {
-    // The catalogue of system places is owned by the system-icons dialog's
-    // data; the platform itself offers none here.
-    return {};
+    const auto entry = [](const char *id, const char *name, const QString &target, const char *icon_type,
+                          const char *category) {
+        return SystemIconDescriptor{QString::fromLatin1(id), QString::fromLatin1(name), target,
+                                    QString::fromLatin1(icon_type), QString::fromLatin1(category)};
+    };
+    const auto text = [](const char *value) { return QString::fromLatin1(value); };
+    return {
+        entry("this_pc", "This PC", text("explorer.exe shell:MyComputerFolder"), "Computer", "System"),
+        entry("control_panel", "Control Panel", text("control.exe"), "Folder", "System"),
+        entry("network", "Network", text("explorer.exe shell:NetworkPlacesFolder"), "Network", "System"),
+        entry("recycle_bin", "Recycle Bin", text(RECYCLE_BIN_TARGET), "Trash", "System"),
+        entry("user_files", "User Files", QDir::homePath(), "Folder", "Personal"),
+        entry("documents", "Documents", get_known_folder_path(text("documents")), "Folder", "Personal"),
+        entry("pictures", "Pictures", get_known_folder_path(text("pictures")), "Folder", "Personal"),
+        entry("music", "Music", get_known_folder_path(text("music")), "Folder", "Personal"),
+        entry("videos", "Videos", get_known_folder_path(text("videos")), "Folder", "Personal"),
+        entry("downloads", "Downloads", get_known_folder_path(text("downloads")), "Folder", "Personal"),
+        entry("settings", "Windows Settings", text("ms-settings:"), "Settings", "System"),
+        entry("task_mgr", "Task Manager", text("C:\\Windows\\System32\\Taskmgr.exe"), "App", "Admin"),
+        entry("cmd", "Command Prompt", text("C:\\Windows\\System32\\cmd.exe"), "App", "Admin"),
+        entry("powershell", "Windows PowerShell",
+              text("C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"), "App", "Admin"),
+        entry("calc", "Calculator", text("calc.exe"), "App", "Tools"),
+    };
 }
 
 // ---- start at login ----------------------------------------------------------

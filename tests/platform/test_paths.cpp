@@ -1,6 +1,8 @@
 #include "platform/native/store_apps.h"
 #include "platform/native/store_apps_standin.h"
 #include "platform/paths.h"
+#include "platform/protected_paths.h"
+#include "base/config.h"
 #include "base/profile.h"
 #include "support/test_env.h"
 
@@ -668,6 +670,30 @@ TEST_F(TargetMissingWithStore, OnlyAKnownUninstallCounts)
                     << target;
             });
     }
+}
+
+TEST(ProtectedSystemPaths, PerProfile)
+{
+    kestrune::test::ScopedEnv home("HOME", QByteArray("/home/tester"));
+    kestrune::test::ScopedEnv data("XDG_DATA_HOME", QByteArray("/home/tester/.data"));
+    kestrune::config::_forget_protected_system_paths();
+    const QSet<QString> mac{"/System", "/Library", "/usr", "/bin", "/sbin", "/Volumes/Recovery",
+                            "/home/tester/Library", "/home/tester/.Trash"};
+    struct Row
+    {
+        PlatformProfile profile;
+        QSet<QString> expected;
+    };
+    const Row rows[] = {
+        {PlatformProfile::mac, mac},
+        {PlatformProfile::windows, mac},
+        {PlatformProfile::linux, mac + QSet<QString>{"/proc", "/sys", "/dev", "/run", "/home/tester/.data/Trash"}},
+    };
+    for (const Row &row : rows) {
+        ScopedProfile profile{row.profile};
+        EXPECT_EQ(PROTECTED_SYSTEM_PATHS(), row.expected) << int(row.profile);
+    }
+    kestrune::config::_forget_protected_system_paths();
 }
 
 } // namespace

@@ -298,7 +298,6 @@ TEST(WindowsPlatformFixedAnswers, OperationsWithoutASystemSource)
     QSet<QString> names;
     QSet<QString> targets;
     EXPECT_TRUE(WindowsIntegration::_discover_registered_browsers(names, targets).isEmpty());
-    EXPECT_TRUE(object.get_windows_system_icons().isEmpty());
     EXPECT_FALSE(object.sync_explorer_context_menu({}));
     EXPECT_FALSE(object.register_kestrune_file_association());
     EXPECT_TRUE(WindowsIntegration::_extract_appsfolder_icon("A!App").isNull());
@@ -314,6 +313,36 @@ TEST(WindowsPlatformFixedAnswers, KnownFoldersFollowTheUsersFolders)
     EXPECT_EQ(object.get_known_folder_path("videos"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
     EXPECT_EQ(object.get_known_folder_path("downloads"),
               QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+}
+
+TEST(WindowsPlatformFixedAnswers, TheSystemIconCatalogue)
+{
+    ScopedProfile scoped(PlatformProfile::windows);
+    WindowsIntegration object;
+    const auto known = [&object](const char *key) { return object.get_known_folder_path(QString::fromLatin1(key)); };
+    const QList<platform::SystemIconDescriptor> expected{
+        {"this_pc", "This PC", "explorer.exe shell:MyComputerFolder", "Computer", "System"},
+        {"control_panel", "Control Panel", "control.exe", "Folder", "System"},
+        {"network", "Network", "explorer.exe shell:NetworkPlacesFolder", "Network", "System"},
+        {"recycle_bin", "Recycle Bin", "explorer.exe shell:RecycleBinFolder", "Trash", "System"},
+        {"user_files", "User Files", QDir::homePath(), "Folder", "Personal"},
+        {"documents", "Documents", known("documents"), "Folder", "Personal"},
+        {"pictures", "Pictures", known("pictures"), "Folder", "Personal"},
+        {"music", "Music", known("music"), "Folder", "Personal"},
+        {"videos", "Videos", known("videos"), "Folder", "Personal"},
+        {"downloads", "Downloads", known("downloads"), "Folder", "Personal"},
+        {"settings", "Windows Settings", "ms-settings:", "Settings", "System"},
+        {"task_mgr", "Task Manager", "C:\\Windows\\System32\\Taskmgr.exe", "App", "Admin"},
+        {"cmd", "Command Prompt", "C:\\Windows\\System32\\cmd.exe", "App", "Admin"},
+        {"powershell", "Windows PowerShell", "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe", "App",
+         "Admin"},
+        {"calc", "Calculator", "calc.exe", "App", "Tools"},
+    };
+    const QList<platform::SystemIconDescriptor> catalogue = object.get_windows_system_icons();
+    ASSERT_EQ(catalogue.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(catalogue[i], expected[i]) << expected[i].id.toStdString();
+    EXPECT_FALSE(catalogue[5].target.isEmpty()) << "known folders are filled";
 }
 
 TEST(WindowsPlatformPackages, StartupTaskStateThroughThePackage)

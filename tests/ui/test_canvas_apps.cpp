@@ -117,15 +117,15 @@ TEST(InstalledAppsDialog, MarksPresentRowsAndEmitsNewOnesInTableOrder)
     dialog.set_applications({{QStringLiteral("A"), QStringLiteral("/Apps/A.app")},
                              {QStringLiteral("B"), QStringLiteral("/Apps/B.app")},
                              {QStringLiteral("C"), QStringLiteral("/Apps/C.app")}});
-    ASSERT_EQ(dialog.app_list()->count(), 3);
-    EXPECT_TRUE(dialog.app_list()->item(0)->text().contains(QStringLiteral("Added")));
+    ASSERT_EQ(dialog.model->rowCount(), 3);
+    EXPECT_TRUE(dialog.model->index(0, 1).data().toString().contains(QStringLiteral("Added")));
 
     EXPECT_EQ(dialog.add_rows({2, 0, 1}), 2);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy[0][0].value<QList<AppPick>>(),
               (QList<AppPick>{{QStringLiteral("B"), QStringLiteral("/Apps/B.app")},
                               {QStringLiteral("C"), QStringLiteral("/Apps/C.app")}}));
-    EXPECT_TRUE(dialog.notice_label()->text().contains(QStringLiteral("A"))) << "the present one is named";
+    EXPECT_TRUE(dialog.feedback_lbl->text().contains(QStringLiteral("A"))) << "the present one is named";
     EXPECT_EQ(dialog.add_rows({1}), 0);
     EXPECT_EQ(spy.count(), 1);
 }

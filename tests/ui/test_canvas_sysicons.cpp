@@ -190,7 +190,7 @@ TEST_F(CanvasSysIcons, TheDialogOpensWithPresentEntriesTickedAndAppliesTheChange
         EXPECT_FALSE(trash_box->isChecked());
         computer_box->setChecked(false);
         trash_box->setChecked(true);
-        picker->apply_changes();
+        picker->_on_apply_selected();
         ran = true;
     }));
     m_canvas->pickers()._open_system_icons_dialog();
@@ -208,7 +208,7 @@ TEST(SystemIconsDialog, ApplyAlwaysReportsAndCancelNever)
         WindowsSystemIconsDialog dialog(nullptr, {QStringLiteral("mac:trash")}, {}, catalogue);
         QSignalSpy updated(&dialog, &WindowsSystemIconsDialog::icons_updated);
         QSignalSpy selected(&dialog, &WindowsSystemIconsDialog::icons_selected);
-        dialog.apply_changes();
+        dialog._on_apply_selected();
         ASSERT_EQ(updated.count(), 1) << "also with two empty lists";
         EXPECT_TRUE(updated[0][0].value<QList<SystemIconEntry>>().isEmpty());
         EXPECT_TRUE(updated[0][1].value<QList<SystemIconEntry>>().isEmpty());
@@ -218,9 +218,9 @@ TEST(SystemIconsDialog, ApplyAlwaysReportsAndCancelNever)
     {
         WindowsSystemIconsDialog dialog(nullptr, {QStringLiteral("mac:trash")}, {}, catalogue);
         QSignalSpy updated(&dialog, &WindowsSystemIconsDialog::icons_updated);
-        dialog.select_all();
+        dialog._select_all();
         dialog.check_box(QStringLiteral("recycle_bin"))->setChecked(false);
-        dialog.apply_changes();
+        dialog._on_apply_selected();
         ASSERT_EQ(updated.count(), 1);
         EXPECT_EQ(updated[0][0].value<QList<SystemIconEntry>>(), (QList<SystemIconEntry>{computer(), documents()}))
             << "catalogue order";
@@ -229,7 +229,7 @@ TEST(SystemIconsDialog, ApplyAlwaysReportsAndCancelNever)
     {
         WindowsSystemIconsDialog dialog(nullptr, {}, {}, catalogue);
         QSignalSpy updated(&dialog, &WindowsSystemIconsDialog::icons_updated);
-        dialog.select_all();
+        dialog._select_all();
         dialog.reject();
         EXPECT_EQ(updated.count(), 0);
     }

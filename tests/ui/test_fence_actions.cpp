@@ -747,9 +747,12 @@ protected:
         case 2: {
             const QString app = file(QStringLiteral("editor.desktop"), "[Desktop Entry]\nName=Editor\n");
             win.applications = {{QStringLiteral("Editor"), app}};
-            runner = std::make_unique<ui::dialogs::ScopedModalRunner>([cancel](QDialog &dialog) {
+            runner = std::make_unique<ui::dialogs::ScopedModalRunner>([cancel, listed = win.applications](QDialog &dialog) {
                 auto *apps = qobject_cast<ui::dialogs::InstalledAppsDialog *>(&dialog);
                 EXPECT_NE(apps, nullptr);
+                // The picker lists through its own platform object.
+                if (apps)
+                    apps->set_applications(listed);
                 if (apps && !cancel)
                     apps->add_rows({0});
                 return int(QDialog::Rejected);
@@ -878,9 +881,11 @@ TEST_F(FenceActions, TheAppPickerMarksWhatTheFenceHoldsAndHandsItNotOver)
     build_with({app});
     win.applications = {{QStringLiteral("Editor"), app}};
     int handed = -1;
-    const ui::dialogs::ScopedModalRunner runner([&handed](QDialog &dialog) {
+    const ui::dialogs::ScopedModalRunner runner([&handed, this](QDialog &dialog) {
         auto *apps = qobject_cast<ui::dialogs::InstalledAppsDialog *>(&dialog);
         EXPECT_NE(apps, nullptr);
+        if (apps)
+            apps->set_applications(win.applications);
         if (apps)
             handed = apps->add_rows({0});
         return int(QDialog::Rejected);

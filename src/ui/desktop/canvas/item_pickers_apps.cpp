@@ -64,8 +64,9 @@ void ItemPickers::_open_installed_apps_dialog()
         return;
     const ui::desktop::PresentOnWorkspace present =
         ui::desktop::present_on_workspace(m_host.engine()->get_desktop_items(*m_active_workspace.id));
+    // The picker lists the programs itself, off the GUI thread where that
+    // is slow.
     auto *dialog = new ui::dialogs::InstalledAppsDialog(&m_canvas, present.targets, present.names);
-    dialog->set_applications(m_host.win()->get_installed_applications());
     QObject::connect(dialog, &ui::dialogs::InstalledAppsDialog::apps_selected, &m_canvas,
             core::guard_entry(lcCanvas(), "_on_installed_apps_selected",
                               [this](const QList<ui::dialogs::AppPick> &apps) { _on_installed_apps_selected(apps); }),

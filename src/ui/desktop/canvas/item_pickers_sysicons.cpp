@@ -57,11 +57,8 @@ void ItemPickers::_open_system_icons_dialog()
         return;
     const ui::desktop::PresentOnWorkspace sets =
         ui::desktop::present_on_workspace(m_host.engine()->get_desktop_items(*m_active_workspace.id));
-    QList<SystemIconEntry> catalogue;
-    for (const platform::SystemIconDescriptor &descriptor : m_host.win()->get_windows_system_icons())
-        catalogue.append(ui::dialogs::system_icon_entry(descriptor));
-
-    auto *dialog = new ui::dialogs::WindowsSystemIconsDialog(&m_canvas, sets.targets, sets.names, catalogue);
+    // The dialog reads the catalogue from its own platform object.
+    auto *dialog = new ui::dialogs::WindowsSystemIconsDialog(&m_canvas, sets.targets, sets.names);
     QObject::connect(dialog, &ui::dialogs::WindowsSystemIconsDialog::icons_updated, &m_canvas,
             core::guard_entry(lcCanvas(), "_on_system_icons_updated",
                               [this](const QList<SystemIconEntry> &to_add, const QList<SystemIconEntry> &to_remove) {

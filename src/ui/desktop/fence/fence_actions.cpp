@@ -328,8 +328,6 @@ void DesktopFenceWidget::_add_apps()
         return;
     const auto [targets, names] = _collect_existing_targets_and_names();
     auto *dialog = new dialogs::InstalledAppsDialog(this, targets, names);
-    if (m_win)
-        dialog->set_applications(m_win->get_installed_applications());
     // Every add action of the picker is linked at once; the picker stays
     // open for more.
     connect(dialog, &dialogs::InstalledAppsDialog::apps_selected, this,
