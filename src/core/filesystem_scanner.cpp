@@ -43,7 +43,7 @@ QSet<QString> linuxProtectedPaths()
             dataHome + QStringLiteral("/Trash")};
 }
 
-QString errorText(int error)
+QString scanErrorText(int error)
 {
     return QString::fromStdString(std::generic_category().message(error));
 }
@@ -59,7 +59,7 @@ std::optional<QString> decodedName(const char *bytes)
     return name;
 }
 
-double seconds(const struct timespec &moment)
+double timespecSeconds(const struct timespec &moment)
 {
     return double(moment.tv_sec) + double(moment.tv_nsec) / 1e9;
 }
@@ -251,7 +251,7 @@ bool FileScan::State::start()
     }
     rootFd = ScanDescriptor(::open(native.constData(), kDirectoryFlags));
     if (rootFd.get() < 0) {
-        qCWarning(lcScanner).noquote() << "Could not open directory " + root + ": " + errorText(errno);
+        qCWarning(lcScanner).noquote() << "Could not open directory " + root + ": " + scanErrorText(errno);
         complete();
         return false;
     }
@@ -297,7 +297,7 @@ bool FileScan::State::openNext()
             }
             error = errno;
         }
-        qCWarning(lcScanner).noquote() << "Could not open directory " + current.path + ": " + errorText(error);
+        qCWarning(lcScanner).noquote() << "Could not open directory " + current.path + ": " + scanErrorText(error);
     }
     return false;
 }
@@ -326,7 +326,7 @@ std::optional<FileRecord> FileScan::State::entry(const struct dirent *item)
         return std::nullopt; // devices, pipes, sockets
     struct stat info {};
     if (::fstatat(::dirfd(listing), raw, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        qCDebug(lcScanner).noquote() << "Skipping inaccessible file " + *name + ": " + errorText(errno);
+        qCDebug(lcScanner).noquote() << "Skipping inaccessible file " + *name + ": " + scanErrorText(errno);
         return std::nullopt;
     }
     if (S_ISDIR(info.st_mode)) { // a file system that gives no kinds in its listing
@@ -342,8 +342,8 @@ std::optional<FileRecord> FileScan::State::entry(const struct dirent *item)
     record.filename = *name;
     record.extension = scanned_extension(*name);
     record.size_bytes = qint64(info.st_size);
-    record.mtime = seconds(info.st_mtim);
-    record.ctime = seconds(info.st_ctim);
+    record.mtime = timespecSeconds(info.st_mtim);
+    record.ctime = timespecSeconds(info.st_ctim);
     record.status = FileStatus::ACTIVE;
     ++count;
     if (progress && count % kProgressEvery == 0) {
@@ -393,7 +393,7 @@ std::optional<FileRecord> FileScan::next()
                 if (!item) {
                     if (errno != 0)
                         qCWarning(lcScanner).noquote()
-                            << "Could not open directory " + s.current.path + ": " + errorText(errno);
+                            << "Could not open directory " + s.current.path + ": " + scanErrorText(errno);
                     break;
                 }
                 if (std::optional<FileRecord> record = s.entry(item))
