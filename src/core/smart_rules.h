@@ -29,7 +29,7 @@ public:
     // The longest file name a REGEX is run over; longer names never match.
     static constexpr qsizetype kMaxRegexSubjectLength = 1024;
     // PCRE2's match and depth limits for one search of one name.
-    static constexpr int kRegexMatchLimit = 10000;
+    static constexpr int kRegexMatchLimit = 3000;
     static constexpr int kRegexDepthLimit = 1000;
 
     explicit SmartViewRuleEngine(std::shared_ptr<DatabaseManager> db);
