@@ -5,6 +5,7 @@
 
 #include "core/engine.h"
 #include "core/engine_ids.h"
+#include "core/file_record_reader.h"
 
 #include "core/database.h"
 #include "core/sqlite.h"
@@ -23,68 +24,11 @@ namespace kestrune::core {
 
 namespace {
 
-const QString kFileColumns = QStringLiteral(
-    "f.id, f.original_path, f.filename, f.extension, f.size_bytes, f.mtime, f.ctime, f.last_verified_at, "
-    "f.status, f.content_hash, f.item_uuid, f.vol_serial, f.file_index, f.dna, f.missing_silenced_path");
+const QString kFileColumns = file_record_columns(u"f");
 
 const QString kFolderColumns = QStringLiteral(
     "vf.id, vf.workspace_id, vf.parent_id, vf.name, vf.folder_type, vf.icon, vf.color, vf.display_order, "
     "vf.is_expanded, vf.fence_width, vf.fence_height, vf.created_at");
-
-// Where each of kFileColumns sits in a row that selects them first, in
-// their order. A folder's entries are read on every reload of every fence,
-// and reading by position spares a search of the row's names per field.
-enum FileColumn : int {
-    kFileId,
-    kFileOriginalPath,
-    kFileFilename,
-    kFileExtension,
-    kFileSizeBytes,
-    kFileMtime,
-    kFileCtime,
-    kFileLastVerifiedAt,
-    kFileStatus,
-    kFileContentHash,
-    kFileItemUuid,
-    kFileVolSerial,
-    kFileFileIndex,
-    kFileDna,
-    kFileMissingSilencedPath,
-};
-
-// Read where the statement holds the row: a folder's entries are read on
-// every reload of every fence, and a QVariant per column of every entry
-// costs more than the reading. Each field is what the row's value gives.
-std::optional<qint64> integerOrNone(const RowReader &row, int column)
-{
-    return row.is_null(column) ? std::nullopt : std::optional<qint64>(row.integer(column));
-}
-
-std::optional<QString> textOrNone(const RowReader &row, int column)
-{
-    return row.is_null(column) ? std::nullopt : std::optional<QString>(row.text(column));
-}
-
-FileRecord readFileRecord(const RowReader &row)
-{
-    FileRecord record;
-    record.id = integerOrNone(row, kFileId);
-    record.original_path = row.text(kFileOriginalPath);
-    record.filename = row.text(kFileFilename);
-    record.extension = row.text(kFileExtension);
-    record.size_bytes = row.integer(kFileSizeBytes);
-    record.mtime = row.real(kFileMtime);
-    record.ctime = row.real(kFileCtime);
-    record.last_verified_at = timestamp_from_value(row.value(kFileLastVerifiedAt));
-    record.status = require_from_text<FileStatus>(row.text(kFileStatus));
-    record.content_hash = textOrNone(row, kFileContentHash);
-    record.item_uuid = textOrNone(row, kFileItemUuid).value_or(QStringLiteral(""));
-    record.vol_serial = integerOrNone(row, kFileVolSerial);
-    record.file_index = integerOrNone(row, kFileFileIndex);
-    record.dna = textOrNone(row, kFileDna);
-    record.missing_silenced_path = textOrNone(row, kFileMissingSilencedPath);
-    return record;
-}
 
 // Optional sign and ASCII decimal digits with white space around: what a
 // file id written as text may look like. Digits of other scripts are
