@@ -1,12 +1,10 @@
 #include "core/filesystem_scanner.h"
 
-#include "base/config.h"
 #include "base/path_resolve.h"
-#include "base/profile.h"
 #include "base/textnum.h"
+#include "platform/protected_paths.h"
 
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -32,15 +30,6 @@ constexpr qint64 kProgressEvery = 50;
 bool isPathEntry(const QString &entry)
 {
     return entry.startsWith(QLatin1Char('/')) || entry.contains(QLatin1Char('/')) || entry.contains(QLatin1Char('\\'));
-}
-
-// On this desktop a root must never lead the walk into the kernel's
-// pseudo file systems (endless or huge trees) or into the trash.
-QSet<QString> linuxProtectedPaths()
-{
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return {QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"), QStringLiteral("/run"),
-            dataHome + QStringLiteral("/Trash")};
 }
 
 QString scanErrorText(int error)
@@ -113,9 +102,9 @@ FilesystemScanner::FilesystemScanner(const std::optional<QSet<QString>> &exclude
     if (excluded_paths && !excluded_paths->isEmpty()) {
         entries = *excluded_paths;
     } else {
-        entries = config::protected_system_paths();
-        if (platform::current_profile() == platform::PlatformProfile::linux)
-            entries.unite(linuxProtectedPaths());
+        // On this desktop that also keeps the walk out of the kernel's
+        // pseudo file systems (endless or huge trees) and the trash.
+        entries = platform::PROTECTED_SYSTEM_PATHS();
     }
     for (const QString &entry : std::as_const(entries)) {
         if (isPathEntry(entry)) {
