@@ -6,7 +6,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "core/engine.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"

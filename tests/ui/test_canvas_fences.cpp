@@ -8,7 +8,7 @@
 #include "support/test_env.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_move_out.h"

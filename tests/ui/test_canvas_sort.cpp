@@ -11,7 +11,7 @@
 #include "support/test_env.h"
 #include "support/xdg_applications.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/canvas/workspace_seeder.h"
 #include "ui/desktop/icon/desktop_icon.h"
 

@@ -15,7 +15,7 @@
 #include "support/test_env.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_workspace_button.h"

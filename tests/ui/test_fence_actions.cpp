@@ -8,7 +8,7 @@
 #include "platform/native/process_launcher.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "support/event_wait.h"
 #include "base/profile.h"
 #include "support/prompt_script.h"

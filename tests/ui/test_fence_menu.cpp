@@ -7,7 +7,7 @@
 #include "support/shots.h"
 #include "support/sql_statement_log.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/smooth_menu.h"
 #include "ui/styles/palette.h"

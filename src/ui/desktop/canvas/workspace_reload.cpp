@@ -26,7 +26,7 @@
 #include "ui/desktop/canvas/workspace_sorter.h"
 #include "ui/desktop/changes/canvas_file_changes.h"
 
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/canvas/workspace_seeder.h"
 
 #include "core/database.h"
