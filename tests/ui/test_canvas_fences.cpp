@@ -12,6 +12,7 @@
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_move_out.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
         // One icon whose widget tells whether the canvas was rebuilt.
         m_engine->add_desktop_item(m_workspace, QStringLiteral("FILE"), QStringLiteral("marker.txt"),
                                    file(QStringLiteral("marker.txt")), 40, 80);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         ASSERT_EQ(*m_canvas->active_workspace().id, m_workspace);
         ASSERT_FALSE(m_canvas->_icon_widgets().isEmpty());

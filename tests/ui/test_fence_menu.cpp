@@ -14,6 +14,7 @@
 
 #include "dock_menu_hand.h"
 #include "fence_frame_world.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -260,7 +261,7 @@ protected:
     void SetUp() override
     {
         ui::desktop::set_canvas_screens(std::make_shared<test::FixedCanvasScreen>(QSize(1920, 1080)));
-        m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         m_canvas->dock()->hide();
     }

@@ -190,7 +190,9 @@ public:
     // Item ids with their grid position.
     using Positions = std::set<std::pair<int, int>>;
 
-    explicit KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent = nullptr);
+    // A canvas with nothing built around it yet: the desktop session
+    // assembles it (DesktopSession::build_canvas).
+    explicit KestruneCanvas(QWidget *parent = nullptr);
     ~KestruneCanvas() override;
 
     // ---- fields other parts read ---------------------------------------
