@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <QTemporaryDir>
 
@@ -24,7 +25,7 @@ struct EmptyCanvas
     EmptyCanvas()
     {
         db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         workspace = *canvas->active_workspace().id;
         core::VirtualEngine &engine = *canvas->engine();
         for (const core::DesktopItem &item : engine.get_desktop_items(workspace))

@@ -10,6 +10,7 @@
 #include "core/target_sync.h"
 #include "support/desktop_files.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -60,7 +61,7 @@ public:
         m_second = *workspaces[1].id;
         for (const qint64 workspace : {m_first, m_second})
             fill_fences(engine, workspace, entries);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         wait_for_paint(*m_canvas, 0);
         wait_for_start_up_work(*m_canvas);

@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +57,7 @@ void BM_CanvasStartToFirstPaint(benchmark::State &state)
         auto db = std::make_shared<core::DatabaseManager>(path);
         state.ResumeTiming();
 
-        auto canvas = std::make_unique<KestruneCanvas>(db);
+        auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         canvas->show();
         while (canvas->_paint_count() == 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

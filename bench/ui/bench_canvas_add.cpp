@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "support/sql_statement_log.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,7 @@ public:
         }
         m_db = std::make_shared<core::DatabaseManager>(m_dir.filePath(QStringLiteral("kestrune.db")));
         mark_seeded();
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->resize(1920, 1080);
         m_canvas->show();
         const QDeadlineTimer shown(5000);

@@ -6,7 +6,8 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +58,7 @@ struct Stage
         }
         if (!specs.isEmpty())
             engine.add_desktop_items_batch(specs, false);
-        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         canvas->show();
         QCoreApplication::processEvents();
     }

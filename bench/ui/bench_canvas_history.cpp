@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/changes/file_change_ui.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,8 @@ void BM_HistoryPopoverOpenWith1000Entries(benchmark::State &state)
 {
     QTemporaryDir dir;
     auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-    KestruneCanvas canvas(db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+    KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     core::VirtualEngine &engine = *canvas.engine();
     for (int index = 0; index < kEntries; ++index) {

@@ -9,6 +9,7 @@
 #include "support/desktop_files.h"
 #include "support/shown_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +64,7 @@ void BM_StartWithHugeWorkspace(benchmark::State &state)
         auto db = std::make_shared<core::DatabaseManager>(path);
         state.ResumeTiming();
 
-        auto canvas = std::make_unique<KestruneCanvas>(db);
+        auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         canvas->show();
         bench::wait_for_paint(*canvas, 0);
 

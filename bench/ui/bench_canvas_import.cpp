@@ -14,6 +14,7 @@
 #include "support/silent_prompts.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/prompts.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +77,7 @@ void BM_ImportIntoWorkspace(benchmark::State &state)
     make_desktop(QDir::homePath() + QStringLiteral("/Desktop"), dir.filePath(QStringLiteral("elsewhere")));
     auto db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
     test::mark_workspaces_seeded(db);
-    auto canvas = std::make_unique<KestruneCanvas>(db);
+    auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
     const qint64 workspace = *canvas->active_workspace().id;
     test::SilentPrompts silent;
     const ui::ScopedPrompts prompts(silent);

@@ -9,6 +9,7 @@
 #include "support/test_pictures.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/wallpaper_image_loader.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +59,7 @@ void BM_CanvasRepaint(benchmark::State &state)
     }
     engine.add_desktop_items_batch(specs, false);
 
-    auto canvas = std::make_unique<KestruneCanvas>(db);
+    auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
     canvas->load_workspace_icons(false);
     canvas->show();
     // The first paint asks the worker to decode the wallpaper and the
@@ -94,7 +95,7 @@ void BM_CanvasPaintOfAnUndecodedPicture(benchmark::State &state)
     const QString wallpaper = write_file(dir.filePath(QStringLiteral("big.jpg")), test::jpeg_bytes(6000, 4000));
     const qint64 workspace = *engine.get_active_workspace().id;
     engine.update_workspace_wallpaper(workspace, QStringLiteral("IMAGE"), wallpaper);
-    auto canvas = std::make_unique<KestruneCanvas>(db);
+    auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
     // Rendered into an image: the frame is the paint handler's work alone.
     QImage frame_image(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     QFile file(wallpaper);

@@ -18,6 +18,7 @@
 #include "support/seeded_workspaces.h"
 #include "support/shown_workspaces.h"
 #include "support/silent_prompts.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,7 +84,7 @@ public:
         bench::write_file(m_unmatched, QByteArray(4096, 'u'));
         bench::write_file(m_matching, QByteArray((kTracked - 1) % 97 + 1, 'x'));
 
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
     }
     ~TrackedTargets()
     {

@@ -17,6 +17,7 @@
 #include "support/shown_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,7 +121,7 @@ void BM_ColdStartToFirstPaint(benchmark::State &state)
         auto db = std::make_shared<core::DatabaseManager>(path);
         state.ResumeTiming();
 
-        auto canvas = std::make_unique<KestruneCanvas>(db);
+        auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         canvas->show();
         wait_for_paint(*canvas, 0);
         benchmark::DoNotOptimize(canvas->_paint_count());
@@ -155,7 +156,7 @@ void BM_IdleMemory(benchmark::State &state)
                                      &document_target);
     std::unique_ptr<KestruneCanvas> canvas;
     for (auto _ : state) {
-        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         canvas->show();
         wait_for_paint(*canvas, 0);
         // Idle: the deferred start-up work has run.

@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "core/icon_arranger.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +52,7 @@ struct SortWorld
         const qint64 active = *engine.get_active_workspace().id;
         db->set_setting(QStringLiteral("ws_seeded_%1").arg(active), QStringLiteral("true"));
         engine.add_desktop_items_batch(item_specs(active), false);
-        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         workspace = *canvas->active_workspace().id;
     }
     ~SortWorld()

@@ -13,6 +13,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "support/desktop_files.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,7 @@ struct Desktop
         QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
         QIcon::setThemeName(QStringLiteral("Adwaita"));
         db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         core::VirtualEngine engine(db);
         const qint64 workspace = *canvas->active_workspace().id;
         bench::add_file_items(engine, workspace, dir, kIcons, QStringLiteral("Quarterly report draft "), overlap_place);

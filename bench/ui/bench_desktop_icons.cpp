@@ -13,6 +13,7 @@
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
 #include "support/desktop_files.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +40,7 @@ struct Fixture
         QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
         QIcon::setThemeName(QStringLiteral("Adwaita"));
         db = std::make_shared<core::DatabaseManager>(dir.filePath(QStringLiteral("kestrune.db")));
-        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         core::VirtualEngine engine(db);
         const qint64 workspace = *canvas->active_workspace().id;
         bench::add_file_items(engine, workspace, dir, count, QStringLiteral("Document with a longer name "),

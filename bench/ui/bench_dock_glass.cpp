@@ -10,6 +10,7 @@
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_capsule_frame.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +43,7 @@ struct GlassStage
             engine.create_workspace(QStringLiteral("Workspace %1").arg(engine.list_workspaces().size()));
         engine.update_workspace_wallpaper(*engine.get_active_workspace().id, QStringLiteral("COLOR"),
                                           QStringLiteral("#3B6EA5"));
-        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         canvas->show();
         dock = std::make_unique<ui::KestruneDock>(db);
         dock->show();

@@ -3,7 +3,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 

@@ -17,6 +17,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,7 +90,7 @@ struct PopoverStage
         // The dock applies the stored theme when the canvas builds it; without
         // this every stage would paint the default glass.
         db->set_setting(QStringLiteral("dock_theme"), theme);
-        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         core::VirtualEngine &engine = *canvas->engine();
         const qint64 workspace = *canvas->active_workspace().id;
         for (const core::DesktopItem &item : engine.get_desktop_items(workspace))

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +51,7 @@ struct DragStage
         }
         engine.add_desktop_items_batch(specs, false);
 
-        canvas = std::make_unique<KestruneCanvas>(db);
+        canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
         canvas->show();
         canvas->setGeometry(0, 0, 1920, 1080);
         canvas->load_workspace_icons();

@@ -5,7 +5,7 @@
 // cannot be resized). Install it before the canvas is made and take it away
 // after the canvas is gone.
 
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 
 #include <QRect>
 

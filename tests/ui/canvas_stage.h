@@ -10,10 +10,11 @@
 #include "core/engine.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ protected:
     {
         if (!m_canvas) {
             ui::desktop::set_canvas_screens(std::make_shared<StageScreen>(available_height));
-            m_canvas = std::make_unique<Canvas>(m_db);
+            m_canvas = ui::desktop::DesktopSession::build_canvas(m_db);
             m_canvas->show();
         }
         return *m_canvas;

@@ -9,7 +9,7 @@
 #include "core/engine.h"
 #include "core/sqlite.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 

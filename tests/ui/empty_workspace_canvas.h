@@ -13,6 +13,7 @@
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
         m_dir = QFileInfo(makeTempDir(m_folder)).canonicalFilePath();
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         mark_workspaces_seeded(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_workspace = *m_canvas->active_workspace().id;
         for (const core::DesktopItem &item : engine().get_desktop_items(m_workspace))
             engine().delete_desktop_item(*item.id);

@@ -9,9 +9,10 @@
 #include "support/fixed_canvas_screen.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         m_engine = std::make_unique<core::VirtualEngine>(m_db);
         m_workspace = *m_engine->get_active_workspace().id;
-        m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
     }
 

@@ -10,6 +10,7 @@
 #include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/canvas/restart_watchdog.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ protected:
         m_dir = kestrune::test::makeTempDir(QStringLiteral("canvas"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         kestrune::test::mark_workspaces_seeded(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_workspace = *m_canvas->active_workspace().id;
     }
 

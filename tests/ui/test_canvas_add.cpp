@@ -12,6 +12,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ public: // the rows of a table reach the fixture through a reference
         m_dir = QDir(test::makeTempDir(QStringLiteral("canvas_add"))).canonicalPath();
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         test::mark_workspaces_seeded(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_workspace = *m_canvas->active_workspace().id;
         m_workspace_name = m_canvas->active_workspace().name;
     }

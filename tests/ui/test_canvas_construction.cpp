@@ -62,7 +62,7 @@ protected:
 
     KestruneCanvas &build()
     {
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         return *m_canvas;
     }
 

@@ -6,9 +6,10 @@
 #include "support/test_env.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
         m_dir = test::makeTempDir(QStringLiteral("fence-columns"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         m_engine = std::make_unique<VirtualEngine>(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         m_workspace = *m_canvas->active_workspace().id;
         // Only the fences made here; the dock stays out of the way unless a

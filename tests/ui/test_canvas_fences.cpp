@@ -8,10 +8,11 @@
 #include "support/test_env.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_move_out.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
         // One icon whose widget tells whether the canvas was rebuilt.
         m_engine->add_desktop_item(m_workspace, QStringLiteral("FILE"), QStringLiteral("marker.txt"),
                                    file(QStringLiteral("marker.txt")), 40, 80);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         ASSERT_EQ(*m_canvas->active_workspace().id, m_workspace);
         ASSERT_FALSE(m_canvas->_icon_widgets().isEmpty());

@@ -14,6 +14,7 @@
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/smooth_button.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas_history"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->changes()._set_monotonic_clock([this] { return m_now; });
         m_canvas->show();
         m_log.reset();

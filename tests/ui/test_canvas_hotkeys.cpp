@@ -20,6 +20,7 @@
 #include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ protected:
         platform::native::set_carbon_events(nullptr);
     }
 
-    void build() { m_canvas = std::make_unique<KestruneCanvas>(m_db); }
+    void build() { m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db); }
 
     // The texts of this test's flight-log records of one category.
     QStringList logged(const QString &category) const
@@ -280,7 +281,9 @@ TEST(CanvasHotkeysOffscreen, OneUnavailableLineAndNothingRegistered)
     auto db = std::make_shared<DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
     const qsizetype start = test::readFile(flight_log_path()).size();
 
-    KestruneCanvas canvas(db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+
+    KestruneCanvas &canvas = *canvas_owner;
 
     QStringList lines;
     for (const Record &record : records_since(start))
@@ -303,7 +306,7 @@ protected:
         m_dir = test::makeTempDir(QStringLiteral("canvas-dispatch"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         platform::native::set_process_spawn_api(m_launcher);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->lifecycle().set_restart_hard_end(std::chrono::hours(1), [] {});
         m_canvas->lifecycle().set_restart_arguments(QStringList{QStringLiteral("kestrune")});
         m_workspaces = VirtualEngine(m_db).list_workspaces();

@@ -18,6 +18,7 @@
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/canvas/restart_watchdog.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ protected:
         m_dir = test::makeTempDir(QStringLiteral("canvas-lifecycle"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         platform::native::set_process_spawn_api(m_spawner);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         // A restart in a test must never end the test process.
         m_canvas->lifecycle().set_restart_hard_end(1h, [] {});
         m_canvas->lifecycle().set_restart_arguments(QStringList{QStringLiteral("kestrune")});
@@ -682,7 +683,7 @@ TEST(HardEndChild, Scenario)
     auto spawner = std::make_shared<StandInProcessSpawner>();
     platform::native::set_process_spawn_api(spawner);
     const QString dir = test::makeTempDir(QStringLiteral("hard-end"));
-    auto canvas = std::make_unique<KestruneCanvas>(std::make_shared<DatabaseManager>(dir + QStringLiteral("/k.db")));
+    auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(std::make_shared<DatabaseManager>(dir + QStringLiteral("/k.db")));
     canvas->lifecycle().set_restart_hard_end(delay, &ui::desktop::RestartWatchdog::end_process_now);
     QTimer::singleShot(0, canvas.get(), [&canvas, scenario, delay] {
         canvas->restart_application();

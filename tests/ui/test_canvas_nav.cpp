@@ -16,6 +16,7 @@
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ protected:
 
     KestruneCanvas &build()
     {
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         return *m_canvas;
     }

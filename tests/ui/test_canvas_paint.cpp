@@ -18,6 +18,7 @@
 #include "ui/desktop/canvas/wallpaper_image_loader.h"
 #include "ui/desktop/canvas/wallpaper_picture_tables.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -348,7 +349,7 @@ protected:
             return conn.execute(
                 QStringLiteral("UPDATE workspaces SET wallpaper_type = 'COLOR', wallpaper_value = '#0D0F18'"));
         });
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         ASSERT_EQ(m_canvas->size(), QSize(1440, 900));
         m_workspace = *m_canvas->active_workspace().id;
         // Shown, as in the program: a switch then neither shows the canvas
@@ -803,7 +804,7 @@ TEST_F(CanvasPaint, APictureDecodedBeforeTheFirstPaintIsHeldAtOnce)
         return conn.execute(QStringLiteral("UPDATE workspaces SET wallpaper_type = 'IMAGE', wallpaper_value = ? WHERE id = ?"),
                             {path, m_workspace});
     });
-    m_canvas = std::make_unique<KestruneCanvas>(m_db);
+    m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
     const std::optional<PictureKey> shown_key = ui::desktop::picture_key(path, 1440, 900);
     const std::optional<PictureKey> other_size = ui::desktop::picture_key(path, 1280, 800);
     ASSERT_TRUE(shown_key && other_size);
@@ -946,7 +947,7 @@ TEST_F(CanvasPaint, ScreenshotsWhenAsked)
     for (const Shot &shot : shots) {
         m_canvas.reset();
         ui::styles::set_active_theme(QString::fromLatin1(shot.theme));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         show_wallpaper(shot.type, shot.value);
         m_canvas->show();
         int column = 0;

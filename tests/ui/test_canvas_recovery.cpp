@@ -12,6 +12,7 @@
 #include "ui/desktop/canvas/canvas_lifecycle.h"
 #include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas-recovery"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         QObject::connect(m_canvas.get(), &KestruneCanvas::desktop_visibility_changed,
                          [this](bool visible) { m_emitted << visible; });

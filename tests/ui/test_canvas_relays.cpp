@@ -12,6 +12,7 @@
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/smooth_button.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ protected:
         m_dir = test::makeTempDir(QStringLiteral("canvas-relays"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         test::mark_workspaces_seeded(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->relays().set_explorer_menu_sync([this](const QList<Workspace> &workspaces) {
             m_synced << workspaces;
             if (m_sync_failure)

@@ -14,6 +14,7 @@
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
         platform::native::set_process_launcher_api(m_launcher);
         m_dir = QFileInfo(test::makeTempDir(QStringLiteral("relink"))).canonicalFilePath();
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         test::writeFile(m_dir + QStringLiteral("/Found/Tool.command"), "#!/bin/sh\n");
     }
     void TearDown() override

@@ -12,13 +12,14 @@
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ protected:
     KestruneCanvas &build(QSize size = QSize(1920, 1080))
     {
         ui::desktop::set_canvas_screens(std::make_shared<SizedScreen>(size));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         return *m_canvas;
     }
 
@@ -802,7 +803,7 @@ TEST_F(CanvasReload, InAHugeWorkspaceItemsOffTheCanvasGetNoWidgetUntilTheCanvasG
     engine().add_desktop_items_batch(specs, false);
     auto screen = std::make_shared<SizedScreen>(QSize(1024, 768));
     ui::desktop::set_canvas_screens(screen);
-    m_canvas = std::make_unique<KestruneCanvas>(m_db);
+    m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
     KestruneCanvas &canvas = *m_canvas;
     canvas.show();
     ASSERT_TRUE(test::run_events_until([&] { return canvas.width() == 1024; }));

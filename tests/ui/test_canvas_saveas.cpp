@@ -21,6 +21,7 @@
 #include "ui/desktop/canvas/save_as_arming.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ public:
         m_workspace = *m_engine->get_active_workspace().id;
         m_engine->rename_workspace(m_workspace, QStringLiteral("Projects"));
         test::mark_workspaces_seeded(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
     }
 

@@ -27,6 +27,7 @@
 #include "ui/dialogs/workspace_catalog.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 #include "ui/smooth_button.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ protected:
                                            QStringLiteral("#101010"))
                        .id;
         test::mark_workspaces_seeded(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->painter().wallpaper().set_clock([this] { return m_now; });
         // The canvas shows a workspace that the database does not mark
         // active, as after a switch without the dock.

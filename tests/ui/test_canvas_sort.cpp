@@ -11,9 +11,10 @@
 #include "support/test_env.h"
 #include "support/xdg_applications.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/canvas/workspace_seeder.h"
 #include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ protected:
     void make_canvas(int screen_height = 900)
     {
         ui::desktop::set_canvas_screens(std::make_shared<SortScreen>(screen_height));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_ws = *m_canvas->active_workspace().id;
     }
 

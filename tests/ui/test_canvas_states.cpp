@@ -10,6 +10,7 @@
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/tray_presence.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas-states"));
         m_db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         // As the application starts it: the virtual desktop on show.
         m_canvas->show();
     }

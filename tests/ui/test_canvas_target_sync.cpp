@@ -14,6 +14,7 @@
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/changes/file_change_ui.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas-target-sync"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         // The test starts the watcher itself rather than after 1200 ms.
         m_canvas->changes()._watcher_init_timer()->stop();
         QObject::connect(m_canvas->changes().target_sync(), &core::TargetSyncService::target_event, m_canvas.get(),

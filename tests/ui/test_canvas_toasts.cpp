@@ -9,6 +9,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/toast_probe.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
         m_screen.emplace(screen);
         m_dir = test::makeTempDir(QStringLiteral("canvas_toasts"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
     }
 

@@ -16,6 +16,7 @@
 #include "ui/canvas_render.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/wallpaper_image_loader.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ protected:
     void make_canvas()
     {
         m_canvas.reset();
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->painter().wallpaper().set_clock([this] { return m_now; });
     }
 

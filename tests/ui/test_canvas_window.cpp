@@ -8,9 +8,10 @@
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ protected:
 
     KestruneCanvas &build()
     {
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->installEventFilter(&m_resizes);
         return *m_canvas;
     }

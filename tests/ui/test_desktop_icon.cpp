@@ -16,6 +16,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/icon/desktop_icon_caption.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -738,7 +739,7 @@ protected:
         m_dir = test::makeTempDir(QStringLiteral("canvas-icons"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
         test::mark_workspaces_seeded(m_db);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_workspace = *m_canvas->active_workspace().id;
         m_engine = std::make_unique<core::VirtualEngine>(m_db);
     }

@@ -16,6 +16,7 @@
 #include "ui/web_tiles.h"
 
 #include "support/test_pictures.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -541,7 +542,7 @@ TEST(CanvasIconImages, AReloadTakesEveryImageFromTheCache)
     platform::set_file_icon_provider_factory([&asked] { return std::make_unique<test::SolidIconProvider>(&asked); });
     const QString dir = test::makeTempDir(QStringLiteral("canvas-images"));
     auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
-    auto canvas = std::make_unique<ui::desktop::KestruneCanvas>(db);
+    auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
     core::VirtualEngine engine(db);
     const qint64 workspace = *canvas->active_workspace().id;
     const QString file = dir + QStringLiteral("/notes.txt");

@@ -15,12 +15,13 @@
 #include "support/test_env.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -768,7 +769,7 @@ protected:
     KestruneCanvas &canvas()
     {
         if (!m_canvas) {
-            m_canvas = std::make_unique<KestruneCanvas>(m_db);
+            m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
             m_canvas->show();
         }
         return *m_canvas;
@@ -1120,7 +1121,7 @@ protected:
 TEST_P(NearestFreePlace, OnAFullHdCanvas)
 {
     ui::desktop::set_canvas_screens(std::make_shared<test::FixedCanvasScreen>(QSize(1920, 1080)));
-    m_canvas = std::make_unique<KestruneCanvas>(m_db);
+    m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
     ASSERT_EQ(m_canvas->size(), QSize(1920, 1080));
     const NearestRow &row = GetParam();
     const auto [x, y] = m_canvas->grid().find_nearest_non_overlapping_pos(row.wanted.x(), row.wanted.y(), row.occupied);

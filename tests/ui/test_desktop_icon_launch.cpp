@@ -26,6 +26,7 @@
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 #include "support/windows_store_scope.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -658,7 +659,7 @@ protected:
         platform::native::set_process_launcher_api(m_launcher);
         m_dir = QFileInfo(test::makeTempDir(QStringLiteral("canvas-launch"))).canonicalFilePath();
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/icons.h"
 #include "ui/smooth_menu.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -535,7 +536,7 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("icon_menu_canvas"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         const qint64 workspace = *m_canvas->active_workspace().id;
         m_folder = *m_canvas->engine()->create_virtual_folder(workspace, QStringLiteral("Projects")).id;
         m_canvas->engine()->add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Projects"),

@@ -19,6 +19,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/prompts.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -732,7 +733,7 @@ protected:
     {
         m_dir = test::makeTempDir(QStringLiteral("canvas_rename"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_workspace = *m_canvas->active_workspace().id;
         for (const core::DesktopItem &item : engine().get_desktop_items(m_workspace))
             engine().delete_desktop_item(*item.id);

@@ -59,7 +59,8 @@ protected:
 TEST_F(DesktopSessionTest, BuildsTheCanvasAsACanvasOnItsOwnIsBuilt)
 {
     KestruneCanvas &c = canvas();
-    KestruneCanvas alone(m_db);
+    const std::unique_ptr<KestruneCanvas> alone_owner = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
+    KestruneCanvas &alone = *alone_owner;
 
     ASSERT_NE(c.dock(), nullptr);
     EXPECT_EQ(c.dock()->canvas(), &c);

@@ -12,6 +12,7 @@
 #include "ui/liquid_glass.h"
 #include "ui/smooth_button.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ public:
         , m_workspace_id(workspace_id)
     {
         store(color);
-        m_canvas = std::make_unique<::KestruneCanvas>(std::move(db));
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(std::move(db));
     }
 
     void show() { m_canvas->show(); }
@@ -625,7 +626,8 @@ TEST_P(DockWithCanvas, ShowDesktopKeyGoesThroughTheCanvas)
     const WinDRow &row = GetParam();
     if (row.setting)
         m_db->set_setting(QStringLiteral("win_d_behavior"), QString::fromLatin1(*row.setting));
-    ::KestruneCanvas canvas(m_db);
+    const std::unique_ptr<::KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
+    ::KestruneCanvas &canvas = *canvas_owner;
     KestruneDock *dock = canvas.dock();
     ASSERT_NE(dock, nullptr);
     ASSERT_EQ(dock->canvas(), &canvas);
@@ -650,7 +652,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, DockWithCanvas,
 
 TEST_F(DockTest, SwitchToNativeGoesThroughTheCanvas)
 {
-    ::KestruneCanvas canvas(m_db);
+    const std::unique_ptr<::KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
+    ::KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     KestruneDock *dock = canvas.dock();
     ASSERT_NE(dock, nullptr);
@@ -674,7 +677,8 @@ TEST_F(DockTest, SwitchToNativeGoesThroughTheCanvas)
 TEST_F(DockTest, DockOverTheCanvasReadsItsWallpaper)
 {
     m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), QStringLiteral("#F4F1E8"));
-    ::KestruneCanvas canvas(m_db);
+    const std::unique_ptr<::KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
+    ::KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     KestruneDock *dock = canvas.dock();
     ASSERT_NE(dock, nullptr);

@@ -15,6 +15,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/liquid_glass.h"
 #include "ui/smooth_button.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -317,7 +318,8 @@ TEST_F(DockBar, SwitchingDesktopsRestylesWithoutARebuild)
 TEST_F(DockBar, OnlyAFlipTakesTheBackdropAgain)
 {
     m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), QStringLiteral("#F4F1E8"));
-    ::KestruneCanvas canvas(m_db);
+    const std::unique_ptr<::KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
+    ::KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     dock().show();
     ASSERT_TRUE(test::run_events_until([&] { return dock().glass_is_light(); }, 60000))

@@ -14,6 +14,7 @@
 #include "ui/liquid_glass.h"
 #include "ui/smooth_button.h"
 #include "ui/smooth_corners.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -83,7 +84,7 @@ protected:
     {
         m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), color.name());
         if (!m_canvas) {
-            m_canvas = std::make_unique<::KestruneCanvas>(m_db);
+            m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
             m_canvas->show();
         } else {
             m_canvas->switch_workspace(m_work);
@@ -246,7 +247,7 @@ TEST_F(DockGlass, TheGlassKnowsWhenItShowsTheBackdropBehindIt)
 TEST_F(DockGlass, TheFirstBackgroundRendersNoGlassTheDockHasAlready)
 {
     m_engine->update_workspace_wallpaper(m_work, QStringLiteral("COLOR"), kDarkWall.name());
-    m_canvas = std::make_unique<::KestruneCanvas>(m_db);
+    m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
     KestruneDock *own = m_canvas->dock();
     ASSERT_NE(own, nullptr);
     m_canvas->show();

@@ -7,7 +7,7 @@
 #include "core/database.h"
 #include "core/sqlite.h"
 #include "support/event_wait.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/dock_stage.h"
 

@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/dock_stage.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -315,7 +316,8 @@ TEST_P(DockDesktopSwitch, WithoutACanvasRecordsTheStateThenEmitsOnce)
 TEST_P(DockDesktopSwitch, WithACanvasLeavesTheSwitchToIt)
 {
     const SwitchRow &row = GetParam();
-    ::KestruneCanvas canvas(m_db);
+    const std::unique_ptr<::KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
+    ::KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     KestruneDock *d = canvas.dock();
     ASSERT_NE(d, nullptr);

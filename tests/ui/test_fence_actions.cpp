@@ -8,7 +8,7 @@
 #include "platform/native/process_launcher.h"
 #include "support/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "support/event_wait.h"
 #include "base/profile.h"
 #include "support/prompt_script.h"
@@ -22,6 +22,7 @@
 #include "ui/import_trust.h"
 #include "ui/styles/palette.h"
 #include "lone_fence_stage.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -504,7 +505,7 @@ protected:
         engine.set_virtual_folder_fence_state(m_folder_id, true, 360, 270);
         engine.add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), made.name,
                                 QStringLiteral("virtual://%1").arg(m_folder_id), 400, 200);
-        m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         ASSERT_EQ(m_canvas->_fence_widgets().size(), 1);
         m_fence = m_canvas->_fence_widgets().constFirst();

@@ -8,7 +8,7 @@
 #include "support/fixed_canvas_screen.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_geometry.h"

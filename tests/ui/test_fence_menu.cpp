@@ -7,13 +7,14 @@
 #include "support/shots.h"
 #include "support/sql_statement_log.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/smooth_menu.h"
 #include "ui/styles/palette.h"
 
 #include "dock_menu_hand.h"
 #include "fence_frame_world.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -260,7 +261,7 @@ protected:
     void SetUp() override
     {
         ui::desktop::set_canvas_screens(std::make_shared<test::FixedCanvasScreen>(QSize(1920, 1080)));
-        m_canvas = std::make_unique<ui::desktop::KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         m_canvas->dock()->hide();
     }

@@ -10,7 +10,7 @@
 #include "support/shots.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/styles/palette.h"
 #include "fence_canvas_stage.h"

@@ -15,6 +15,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(picture.save(path));
         engine.update_workspace_wallpaper(*engine.get_active_workspace().id, QStringLiteral("IMAGE"), path);
 
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         ASSERT_TRUE(test::run_events_until([this] {
             m_canvas->repaint();

@@ -14,6 +14,7 @@
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/styles/palette.h"
 #include "ui/toast_probe.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
         m_screen.emplace(QSize(1920, 1050));
         m_dir = test::makeTempDir(QStringLiteral("file_change_toast"));
         m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         // The canvas is in front however the test machine's focus lies.
         m_canvas->changes().file_notifier()->_set_app_state([] { return Qt::ApplicationActive; });

@@ -15,6 +15,7 @@
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/icons_file_types.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,8 @@ TEST_F(LinuxDesktopShots, FilesShowTheirTypesAndTheLauncherItsOwnIconAndName)
         ui::styles::set_active_theme(QString(theme));
         const auto db = std::make_shared<core::DatabaseManager>(test::makeTempDir(QStringLiteral("db"))
                                                                 + QStringLiteral("/kestrune.db"));
-        KestruneCanvas canvas(db);
+        const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+        KestruneCanvas &canvas = *canvas_owner;
         const qint64 workspace = *canvas.active_workspace().id;
         for (const core::DesktopItem &item : canvas.engine()->get_desktop_items(workspace))
             canvas.engine()->delete_desktop_item(*item.id);

@@ -13,6 +13,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/canvas_hotkeys.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,9 @@ TEST(X11Canvas, GrabsThirteenHotKeysAndDispatchesAPressOnTheGuiThread)
     ASSERT_GE(workspaces.size(), 2);
     const qsizetype start = flight_log_size();
 
-    KestruneCanvas canvas(db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+
+    KestruneCanvas &canvas = *canvas_owner;
     EXPECT_TRUE(flight_log_since(start).contains(QStringLiteral("EVENT|macOS global hotkeys registered: 13/13")))
         << flight_log_since(start).join('\n').toStdString();
     EXPECT_EQ(canvas.hotkeys().registered_global_hotkeys().size(), 13u);
@@ -102,7 +105,9 @@ TEST(X11Canvas, StaysBelowItsDockWhileActive)
     const QString dir = test::makeTempDir(QStringLiteral("x11-canvas-layer"));
     auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
 
-    KestruneCanvas canvas(db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+
+    KestruneCanvas &canvas = *canvas_owner;
     // As the application shows it: raised and activated, which a window
     // manager answers by lifting a screen-sized undecorated window above all.
     canvas.show();

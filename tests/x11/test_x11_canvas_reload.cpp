@@ -14,6 +14,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,9 @@ TEST(X11CanvasReload, StaysBelowItsDockAfterReloadsAndSwitches)
                                 QStringLiteral("virtual://%1").arg(folder), 400, 100);
     }
 
-    KestruneCanvas canvas(db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+
+    KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     const auto canvas_id = static_cast<xcb_window_t>(canvas.windowHandle()->winId());
     const auto dock_id = static_cast<xcb_window_t>(canvas.dock()->windowHandle()->winId());

@@ -16,6 +16,7 @@
 #include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ protected:
     // the window manager has taken canvas and dock on.
     KestruneCanvas &start()
     {
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         EXPECT_TRUE(wait_until([&] {
             const auto order = stacking();

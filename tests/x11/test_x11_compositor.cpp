@@ -18,6 +18,7 @@
 #include "ui/desktop/fence/fence.h"
 #include "ui/smooth_menu.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ protected:
         engine.set_virtual_folder_fence_state(*made.id, true, 360, 270);
         engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), made.name,
                                 QStringLiteral("virtual://%1").arg(*made.id), 500, 300);
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         ASSERT_TRUE(wait_until([&] {
             return m_canvas->isVisible() && m_canvas->dock() && m_canvas->dock()->isVisible()

@@ -9,7 +9,7 @@
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_collapsed_tab.h"
 #include "ui/styles/palette.h"

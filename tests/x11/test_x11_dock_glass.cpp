@@ -14,6 +14,7 @@
 #include "ui/liquid_glass.h"
 #include "ui/smooth_button.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ protected:
 TEST_F(X11DockGlass, FollowsTheLightnessOfTheWallpaperBehindIt)
 {
     set_wallpaper(QStringLiteral("#F5F5F0"));
-    m_canvas = std::make_unique<KestruneCanvas>(m_db);
+    m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
     m_canvas->show();
     ui::KestruneDock *dock = m_canvas->dock();
     ASSERT_NE(dock, nullptr);

@@ -15,6 +15,7 @@
 #include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ protected:
     ui::KestruneDock &start(bool on_top)
     {
         m_db->set_setting(QStringLiteral("dock_always_on_top"), on_top ? QStringLiteral("true") : QStringLiteral("false"));
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         EXPECT_TRUE(wait_until([&] { return listed(canvas_id()) && listed(dock_id()); }));
         m_window = m_other->open_window(QRect(100, 20, 500, 300));

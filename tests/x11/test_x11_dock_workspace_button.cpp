@@ -12,7 +12,7 @@
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/dialogs/modal_runner.h"

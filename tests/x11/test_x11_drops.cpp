@@ -17,6 +17,7 @@
 #include "ui/desktop/fence/fence_tile.h"
 #include "x11/colour_desktop.h"
 #include "x11/step_pacer.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,9 @@ TEST(X11Drops, AFenceTileDraggedOntoTheWallpaperGoesBackToTheDesktop)
     engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), QStringLiteral("Docs"),
                             QStringLiteral("virtual://%1").arg(folder), 600, 120);
 
-    KestruneCanvas canvas(db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+
+    KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     ASSERT_TRUE(wait_until([&] { return canvas.windowHandle() && canvas.windowHandle()->isExposed(); }));
     ASSERT_EQ(canvas._fence_widgets().size(), 1);

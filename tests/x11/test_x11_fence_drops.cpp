@@ -13,6 +13,7 @@
 #include "ui/desktop/fence/fence_tile.h"
 #include "x11/colour_desktop.h"
 #include "x11/step_pacer.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,8 @@ TEST_F(X11FenceDrops, ATileReordersInItsFenceAndMovesIntoTheOther)
 {
     KESTRUNE_REQUIRE_X11_SESSION();
     platform::ScopedProfile linux(platform::PlatformProfile::linux);
-    KestruneCanvas canvas(m_desk.db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(m_desk.db);
+    KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     ASSERT_TRUE(wait_until([&] { return canvas.windowHandle() && canvas.windowHandle()->isExposed(); }));
     ASSERT_EQ(canvas._fence_widgets().size(), 2);

@@ -12,6 +12,7 @@
 #include "ui/desktop/fence/fence.h"
 #include "x11/colour_desktop.h"
 #include "x11/step_pacer.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,8 @@ TEST_F(X11FenceGeometry, TheHeaderBandMovesTheFenceAndTheCornersResizeIt)
 {
     KESTRUNE_REQUIRE_X11_SESSION();
     platform::ScopedProfile linux(platform::PlatformProfile::linux);
-    KestruneCanvas canvas(m_desk.db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(m_desk.db);
+    KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     ASSERT_TRUE(wait_until([&] { return canvas.windowHandle() && canvas.windowHandle()->isExposed(); }));
     ASSERT_NE(fence(canvas), nullptr);

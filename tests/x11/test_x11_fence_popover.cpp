@@ -13,6 +13,7 @@
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ protected:
         engine.add_desktop_item(workspace, QStringLiteral("VIRTUAL_FOLDER"), made.name,
                                 QStringLiteral("virtual://%1").arg(*made.id), 400, 300);
 
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->show();
         ASSERT_TRUE(wait_until([&] { return m_canvas->isVisible() && m_canvas->_fence_widgets().size() == 1; }));
         m_fence = m_canvas->_fence_widgets().constFirst();

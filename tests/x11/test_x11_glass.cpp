@@ -11,6 +11,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/glass_backdrop.h"
 #include "ui/glass_sheet.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,9 @@ TEST(X11Glass, TheShownCanvasGivesItsWallpaperSheet)
     const qint64 workspace = *engine.get_active_workspace().id;
     engine.update_workspace_wallpaper(workspace, QStringLiteral("COLOR"), QStringLiteral("#2E7D32"));
 
-    KestruneCanvas canvas(db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+
+    KestruneCanvas &canvas = *canvas_owner;
     canvas.show();
     ASSERT_TRUE(wait_until([&] { return canvas.isVisible() && ui::_find_canvas() == &canvas; }));
 

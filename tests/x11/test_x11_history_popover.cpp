@@ -14,6 +14,7 @@
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/smooth_button.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,9 @@ TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
     auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
     double now = 1000.0;
 
-    KestruneCanvas canvas(db);
+    const std::unique_ptr<KestruneCanvas> canvas_owner = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+
+    KestruneCanvas &canvas = *canvas_owner;
     canvas.changes()._set_monotonic_clock([&now] { return now; });
     canvas.show();
     ui::KestruneDock *dock = canvas.dock();

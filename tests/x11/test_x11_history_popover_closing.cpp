@@ -16,6 +16,7 @@
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/smooth_button.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ protected:
         m_mouse = std::make_unique<test::OtherClient>(test::x11_session()->display());
         ASSERT_TRUE(m_mouse->connected());
 
-        m_canvas = std::make_unique<KestruneCanvas>(m_db);
+        m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
         m_canvas->changes()._set_monotonic_clock([this] { return m_now; });
         // The file tracking's start-up would put a count on the bell at a
         // moment a busy machine chooses, widening the dock and moving the

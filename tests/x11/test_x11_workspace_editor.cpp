@@ -10,6 +10,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/dialogs/new_workspace_dialog.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_P(X11WorkspaceEditor, TheDialogOpensAboveTheDock)
 {
     const bool on_top = GetParam();
     m_db->set_setting(QStringLiteral("dock_always_on_top"), on_top ? QStringLiteral("true") : QStringLiteral("false"));
-    m_canvas = std::make_unique<KestruneCanvas>(m_db);
+    m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
     m_canvas->show();
     ui::KestruneDock *dock = m_canvas->dock();
     ASSERT_TRUE(wait_until([&] { return test::listed(id(m_canvas.get())) && test::listed(id(dock)); }));

@@ -19,7 +19,6 @@
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
-#include "ui/desktop/session/desktop_session.h"
 
 #include <QPointer>
 #include <QRubberBand>
@@ -31,12 +30,9 @@ Q_LOGGING_CATEGORY(lcCanvas, "kestrune.ui.desktop.canvas")
 using namespace kestrune;
 using ui::desktop::CanvasShortcuts;
 
-KestruneCanvas::KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent)
+KestruneCanvas::KestruneCanvas(QWidget *parent)
     : QWidget(parent)
 {
-    // Nothing here is guarded: an error ends construction and goes to the
-    // creator, and what was made goes with the members (the dock included).
-    ui::desktop::DesktopSession::assemble(*this, std::move(db_manager));
 }
 
 void KestruneCanvas::set_up_window()
@@ -86,7 +82,8 @@ KestruneCanvas::~KestruneCanvas()
     // Whatever closing did not stop is stopped now, threads first, so no
     // worker outlives the state it reports to.
     m_painter.wallpaper().stop_threads();
-    if (!m_lifecycle->services_stopped())
+    // An assembly that failed before the lifecycle was made started nothing.
+    if (m_lifecycle && !m_lifecycle->services_stopped())
         m_lifecycle->stop_background_services();
     m_reload.clear_icon_widgets();
     m_retired.delete_all();

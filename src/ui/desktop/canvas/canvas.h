@@ -49,6 +49,7 @@
 #include "base/models.h"
 #include "ui/desktop/canvas/canvas_context_menu.h"
 #include "ui/desktop/canvas/canvas_drops.h"
+#include "ui/desktop/canvas/canvas_file_change_calls.h"
 #include "ui/desktop/canvas/canvas_toasts.h"
 #include "ui/desktop/canvas/canvas_key_shortcuts.h"
 #include "ui/desktop/canvas/canvas_undo.h"
@@ -153,9 +154,6 @@ class FileChangeHistoryPopover;
 class FileChangeNotifier;
 class KestruneToast;
 
-// What the canvas's file changes ask of it (canvas_file_change_calls.cpp).
-CanvasFileChangeCalls canvas_file_change_calls(KestruneCanvas &canvas);
-
 // ShowToastOptions, the options of KestruneCanvas::show_toast beyond the
 // title and message, lives with the toast in canvas_toast.h.
 
@@ -192,7 +190,9 @@ public:
     // Item ids with their grid position.
     using Positions = std::set<std::pair<int, int>>;
 
-    explicit KestruneCanvas(std::shared_ptr<DatabaseManager> db_manager, QWidget *parent = nullptr);
+    // A canvas with nothing built around it yet: the desktop session
+    // assembles it (DesktopSession::build_canvas).
+    explicit KestruneCanvas(QWidget *parent = nullptr);
     ~KestruneCanvas() override;
 
     // ---- fields other parts read ---------------------------------------
@@ -407,7 +407,9 @@ private:
     // Fills m_icon_widgets on a reload and keeps the hidden spares.
     kestrune::ui::desktop::IconPool m_icons{*this, *this, m_icon_widgets};
     // Switching and the rebuilds that fill m_icon_widgets through m_icons.
-    kestrune::ui::desktop::WorkspaceReload m_reload{*this, *this, m_active_workspace, m_icons, m_icon_widgets, m_retired};
+    kestrune::ui::desktop::WorkspaceReload m_reload{
+        {*this, *this, *this, m_states, m_window_fit, m_painter, m_fences, m_sorter, m_grid, m_changes, m_outside_items},
+        *this, m_active_workspace, m_icons, m_icon_widgets, m_retired};
     kestrune::ui::desktop::IconGrid m_grid{*this, *this};
     kestrune::ui::desktop::WorkspaceUndo m_undo{*this};
     kestrune::ui::desktop::ItemRemoval m_removal{*this, *this, m_undo};
@@ -419,7 +421,8 @@ private:
     kestrune::ui::desktop::CanvasToasts m_toasts;
     kestrune::ui::desktop::CanvasFileChanges m_changes{
         {*this, m_engine, m_db, m_active_workspace, m_icon_widgets, m_dock, m_win, m_toasts.held()},
-        kestrune::ui::desktop::canvas_file_change_calls(*this)};
+        kestrune::ui::desktop::canvas_file_change_calls(
+            {*this, *this, m_states, m_lifecycle, m_navigator, m_removal, m_outside_items})};
     // A top-level window of its own; declared after everything it may call
     // into, so it goes first when the canvas is destroyed, also when the
     // constructor throws after making it.
@@ -447,7 +450,7 @@ private:
     kestrune::ui::desktop::OutsideItems m_outside_items{{*this, *this, m_grid, m_changes, m_reload, m_sorter}};
 
     // drops onto the canvas
-    kestrune::ui::desktop::CanvasDrops m_drops{*this};
+    kestrune::ui::desktop::CanvasDrops m_drops{{*this, *this, m_fences, m_drop_targets, m_grid, m_outside_items, m_reload}};
 
     // the new-file prompt
     kestrune::ui::desktop::NewFilePrompt m_new_file_prompt{
@@ -457,7 +460,8 @@ private:
         }};
 
     // the context menu
-    kestrune::ui::desktop::CanvasContextMenu m_context_menu{*this};
+    kestrune::ui::desktop::CanvasContextMenu m_context_menu{
+        {*this, *this, *this, m_undo, m_pickers, m_sorter, m_outside_items, m_changes}};
 
     // the item pickers and the wallpaper dialog
     kestrune::ui::desktop::ItemPickers m_pickers{

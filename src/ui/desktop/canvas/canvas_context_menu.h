@@ -3,19 +3,45 @@
 // CanvasContextMenu: the right-click menu of the canvas background
 // (canvas_context_menu.cpp). It only dispatches, to nearly every part of
 // the canvas (undo, sorting, the pickers, the import, the dock, the
-// restart), so it holds the canvas itself.
+// restart), which it is handed one by one.
 
-class KestruneCanvas;
 class QMenu;
 class QPoint;
 class QString;
+class QWidget;
+
+namespace kestrune::ui {
+class DockHost;
+} // namespace kestrune::ui
 
 namespace kestrune::ui::desktop {
+
+class CanvasFileChanges;
+class EditingCanvas;
+class ItemPickers;
+class OutsideItems;
+class WorkspaceSorter;
+class WorkspaceUndo;
 
 class CanvasContextMenu
 {
 public:
-    explicit CanvasContextMenu(KestruneCanvas &canvas) : m_canvas(canvas) {}
+    // What the entries call; all of it outlives this. `window` is the
+    // canvas, the menu's parent; `desktop` answers the native desktop and
+    // the restart entries.
+    struct Wiring
+    {
+        QWidget &window;
+        EditingCanvas &canvas;
+        DockHost &desktop;
+        WorkspaceUndo &undo;
+        ItemPickers &pickers;
+        WorkspaceSorter &sorter;
+        OutsideItems &outside_items;
+        CanvasFileChanges &changes;
+    };
+
+    explicit CanvasContextMenu(Wiring wiring) : m_wiring(wiring) {}
     CanvasContextMenu(const CanvasContextMenu &) = delete;
     CanvasContextMenu &operator=(const CanvasContextMenu &) = delete;
 
@@ -26,7 +52,7 @@ public:
     void _show_canvas_context_menu(const QPoint &pos);
 
 private:
-    KestruneCanvas &m_canvas;
+    Wiring m_wiring;
 };
 
 } // namespace kestrune::ui::desktop

@@ -1,11 +1,9 @@
 // Drops onto the canvas: files and web addresses from other programs, and
 // fence tiles dragged out of a fence. What a drop means is decided by the
-// drop planner (drop_plan.h); this file reads the event, asks the canvas
-// what lies under the pointer and carries the plan out.
+// drop planner (drop_plan.h); this file reads the event, asks the fences
+// and the drop targets what lies under the pointer and carries the plan out.
 
 #include "ui/desktop/canvas/canvas_drops.h"
-
-#include "ui/desktop/canvas/canvas.h"
 
 #include "core/engine.h"
 #include "core/engine_link_batch.h"
@@ -18,6 +16,12 @@
 #include "ui/desktop/canvas/drop_plan.h"
 #include "ui/desktop/canvas/drop_prepare.h"
 #include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/fence_coordinator.h"
+#include "ui/desktop/canvas/icon_drop_targets.h"
+#include "ui/desktop/canvas/icon_grid.h"
+#include "ui/desktop/canvas/outside_items.h"
+#include "ui/desktop/canvas/workspace_reload.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_move_out.h"
 #include "core/item_schemes.h"
@@ -39,6 +43,7 @@ namespace {
 using DesktopItem = core::DesktopItem;
 using DesktopFenceWidget = desktop::DesktopFenceWidget;
 using DraggableDesktopIcon = desktop::DraggableDesktopIcon;
+using Wiring = desktop::CanvasDrops::Wiring;
 
 
 desktop::CanvasDrops::DragSourceProbe &source_probe()
@@ -75,17 +80,17 @@ QString quoted(const QString &name)
     return QLatin1Char('\'') + name + QLatin1Char('\'');
 }
 
-std::optional<std::pair<qint64, qint64>> own_fence_tile(KestruneCanvas &canvas, const QDropEvent *event)
+std::optional<std::pair<qint64, qint64>> own_fence_tile(const desktop::CanvasDrops &drops, const QDropEvent *event)
 {
     if (!comes_from_this_program(event))
         return std::nullopt;
-    return canvas.drops()._parse_fence_tile_mime(event->mimeData());
+    return drops._parse_fence_tile_mime(event->mimeData());
 }
 
-void judge_drag(KestruneCanvas &canvas, QDragMoveEvent *event)
+void judge_drag(const desktop::CanvasDrops &drops, QDragMoveEvent *event)
 {
     // Enter and move decide alike, on every event; nothing is remembered.
-    if (own_fence_tile(canvas, event)) {
+    if (own_fence_tile(drops, event)) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
         return;
@@ -101,7 +106,7 @@ void judge_drag(KestruneCanvas &canvas, QDragMoveEvent *event)
 // Runs one move of an entry; when its write block fails (and was rolled
 // back) the user is told that nothing moved, and false is answered.
 template<class Move>
-bool move_or_say_why(KestruneCanvas &canvas, Move &&move)
+bool move_or_say_why(desktop::EditingCanvas &canvas, Move &&move)
 {
     try {
         move();
@@ -117,8 +122,9 @@ bool move_or_say_why(KestruneCanvas &canvas, Move &&move)
 
 // A tile dropped on another folder's icon moves into that folder; anywhere
 // else its entry goes back onto the desktop.
-void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_folder, qint64 file_id)
+void drop_fence_tile(const Wiring &wiring, QDropEvent *event, qint64 source_folder, qint64 file_id)
 {
+    desktop::EditingCanvas &canvas = wiring.canvas;
     std::optional<core::FileRecord> entry;
     for (const core::FileRecord &file : canvas.engine()->get_files_in_virtual_folder(source_folder)) {
         if (file.id == file_id) {
@@ -136,7 +142,7 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
     // Only folder icons take a tile here; a fence takes drops on itself.
     qint64 target_folder = 0;
     QString target_name;
-    if (const DraggableDesktopIcon *icon = canvas.drop_targets()._find_virtual_folder_at(point)) {
+    if (const DraggableDesktopIcon *icon = wiring.drop_targets._find_virtual_folder_at(point)) {
         target_folder = folder_of_icon(icon->item()).value_or(0);
         target_name = icon->item().name;
     }
@@ -150,7 +156,7 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
             event->ignore();
             return;
         }
-        for (DesktopFenceWidget *fence : QList<DesktopFenceWidget *>(canvas._fence_widgets())) {
+        for (DesktopFenceWidget *fence : QList<DesktopFenceWidget *>(wiring.fences.widgets())) {
             const qint64 shown = fence ? fence->folder_id() : 0;
             if (shown == source_folder || shown == target_folder)
                 fence->reload_items();
@@ -167,7 +173,7 @@ void drop_fence_tile(KestruneCanvas &canvas, QDropEvent *event, qint64 source_fo
     // off other icons.
     const QString target = entry->original_path;
     const bool web = desktop::is_web_entry(textnum::strip(target), entry->extension);
-    const QPoint at = desktop::tile_desktop_position(point, canvas.width(), canvas._icon_area_height());
+    const QPoint at = desktop::tile_desktop_position(point, wiring.window.width(), canvas._icon_area_height());
     std::optional<core::DesktopItemSpec> item;
     if (!desktop::find_tile_target_on_desktop(canvas.engine()->get_desktop_items(workspace_id), target, web)) {
         // The type of a remote target is read from its text alone.
@@ -222,7 +228,7 @@ FolderLinks link_into_folder(const core::VirtualEngine &engine, qint64 folder, c
     return written;
 }
 
-void finish_folder_drop(KestruneCanvas &canvas, const QPointer<DesktopFenceWidget> &fence, const QString &folder_name,
+void finish_folder_drop(desktop::EditingCanvas &canvas, const QPointer<DesktopFenceWidget> &fence, const QString &folder_name,
                         const FolderLinks &links)
 {
     for (const QString &address : links.addresses)
@@ -238,17 +244,18 @@ void finish_folder_drop(KestruneCanvas &canvas, const QPointer<DesktopFenceWidge
 
 // Links the drop into the folder shown under the pointer; false when
 // there is none, and the drop goes onto the desktop.
-bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const desktop::DropSources &sources)
+bool drop_into_virtual_folder(const Wiring &wiring, desktop::DropPreparer *preparer, QDropEvent *event,
+                              const desktop::DropSources &sources)
 {
     const QPoint point = drop_point(event);
     std::optional<qint64> folder;
     QString folder_name;
     QPointer<DesktopFenceWidget> fence;
-    if (DesktopFenceWidget *under = canvas.fences().fence_at(point); under && under->folder_id() > 0) {
+    if (DesktopFenceWidget *under = wiring.fences.fence_at(point); under && under->folder_id() > 0) {
         folder = under->folder_id();
         folder_name = under->folder_name();
         fence = under;
-    } else if (const DraggableDesktopIcon *icon = canvas.drop_targets()._find_virtual_folder_at(point)) {
+    } else if (const DraggableDesktopIcon *icon = wiring.drop_targets._find_virtual_folder_at(point)) {
         folder = folder_of_icon(icon->item());
         folder_name = icon->item().name;
     }
@@ -258,12 +265,11 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
     // Every target is resolved, read and fingerprinted, and the links are
     // written in one write block, on the drop worker; the fence and the
     // toast follow when that answers.
-    desktop::DropPreparer *preparer = canvas.drops()._drop_preparer();
     preparer->submit<FolderLinks>(
-        [db = canvas.db(), folder = *folder, sources](const auto &stop) {
+        [db = wiring.canvas.db(), folder = *folder, sources](const auto &stop) {
             return link_into_folder(core::VirtualEngine(db), folder, sources, stop);
         },
-        [&canvas, fence, folder_name](const FolderLinks &links) {
+        [&canvas = wiring.canvas, fence, folder_name](const FolderLinks &links) {
             core::guarded(lcCanvas(), "folder drop", [&] { finish_folder_drop(canvas, fence, folder_name, links); });
         });
     event->acceptProposedAction();
@@ -274,7 +280,8 @@ bool drop_into_virtual_folder(KestruneCanvas &canvas, QDropEvent *event, const d
 // worker and the drop carried out when that is done
 // (CanvasDrops::_carry_out_desktop_drop), so the event returns at once
 // however many files it brings.
-void drop_onto_desktop(KestruneCanvas &canvas, QDropEvent *event, const desktop::DropSources &sources)
+void drop_onto_desktop(desktop::CanvasDrops &drops, desktop::EditingCanvas &canvas, QDropEvent *event,
+                       const desktop::DropSources &sources)
 {
     if (!canvas.active_workspace().id)
         return;
@@ -282,13 +289,13 @@ void drop_onto_desktop(KestruneCanvas &canvas, QDropEvent *event, const desktop:
     job.workspace_id = *canvas.active_workspace().id;
     job.sources = sources;
     job.drop = drop_point(event);
-    desktop::DropPreparer *preparer = canvas.drops()._drop_preparer();
+    desktop::DropPreparer *preparer = drops._drop_preparer();
     const quint64 id = preparer->submit<desktop::PreparedDrop>(
         [db = canvas.db(), workspace = job.workspace_id, paths = sources.paths](const auto &stop) {
             return desktop::prepare_desktop_drop(core::VirtualEngine(db), workspace, paths, true, stop);
         },
-        [&canvas, job](const desktop::PreparedDrop &prepared) {
-            core::guarded(lcCanvas(), "canvas drop", [&] { canvas.drops()._carry_out_desktop_drop(job, prepared); });
+        [&drops, job](const desktop::PreparedDrop &prepared) {
+            core::guarded(lcCanvas(), "canvas drop", [&] { drops._carry_out_desktop_drop(job, prepared); });
         });
     const qsizetype count = sources.paths.size() + sources.addresses.size();
     // A long drop says it is under way; a quick one says nothing more than
@@ -310,7 +317,7 @@ DropPreparer *CanvasDrops::_drop_preparer()
 {
     // A child: it joins its worker when the canvas goes.
     if (!m_drop_preparer)
-        m_drop_preparer = new DropPreparer(&m_canvas);
+        m_drop_preparer = new DropPreparer(&m_wiring.window);
     return m_drop_preparer;
 }
 
@@ -340,14 +347,14 @@ void CanvasDrops::_carry_out_desktop_drop(const DesktopDropJob &job, const Prepa
     if (prepared.offer_relink) {
         context.offer_relink = [this, &by_stored, &relinked](const QString &stored) {
             const desktop::PreparedPath *entry = by_stored.value(stored);
-            return entry && m_canvas.outside_items().offer_unclaimed_match(stored, entry->matches, relinked);
+            return entry && m_wiring.outside_items.offer_unclaimed_match(stored, entry->matches, relinked);
         };
     }
 
     // The relink question runs a nested loop; nothing held before it is
     // touched after it except the plan itself, and only while the canvas
     // is still there.
-    const QPointer<KestruneCanvas> alive(&m_canvas);
+    const QPointer<QWidget> alive(&m_wiring.window);
     desktop::DesktopDropPlan plan = desktop::plan_desktop_drop(job.sources, job.drop, context);
     if (!alive)
         return;
@@ -358,9 +365,9 @@ void CanvasDrops::_carry_out_desktop_drop(const DesktopDropJob &job, const Prepa
     // Placing a thousand records among as many icons, and writing them,
     // runs on the drop worker: placed among the workspace's stored places,
     // around the fences shown now.
-    const desktop::IconPlaces places = m_canvas.grid().icon_places();
+    const desktop::IconPlaces places = m_wiring.grid.icon_places();
     _drop_preparer()->follow_up<QList<DesktopItem>>(
-        [db = m_canvas.db(), workspace = job.workspace_id, drop = job.drop, places,
+        [db = m_wiring.canvas.db(), workspace = job.workspace_id, drop = job.drop, places,
          records = plan.records](const auto &) mutable {
             const core::VirtualEngine engine(db);
             IconPositions occupied;
@@ -384,12 +391,12 @@ void CanvasDrops::finish_desktop_drop(qint64 workspace_id, const DesktopDropPlan
     if (!created.isEmpty()) {
         // The new icons only, a slice at a time; the watcher hand-over is
         // coalesced with any other adds of the moment.
-        if (m_canvas.outside_items().shows_workspace(workspace_id))
-            m_canvas.reload().show_added_items(created);
-        m_canvas.outside_items()._schedule_watcher_sync();
+        if (m_wiring.outside_items.shows_workspace(workspace_id))
+            m_wiring.reload.show_added_items(created);
+        m_wiring.outside_items._schedule_watcher_sync();
     }
     if (!plan.duplicates.isEmpty())
-        m_canvas.show_toast(QStringLiteral("Already Exists"), desktop::duplicates_message(plan.duplicates));
+        m_wiring.canvas.show_toast(QStringLiteral("Already Exists"), desktop::duplicates_message(plan.duplicates));
 }
 
 void CanvasDrops::_set_drag_source_probe(DragSourceProbe probe)
@@ -407,12 +414,12 @@ std::optional<std::pair<qint64, qint64>> CanvasDrops::_parse_fence_tile_mime(con
 
 void CanvasDrops::drag_enter(QDragEnterEvent *event)
 {
-    core::guarded(lcCanvas(), "canvas drag enter", [&] { judge_drag(m_canvas, event); });
+    core::guarded(lcCanvas(), "canvas drag enter", [&] { judge_drag(*this, event); });
 }
 
 void CanvasDrops::drag_move(QDragMoveEvent *event)
 {
-    core::guarded(lcCanvas(), "canvas drag move", [&] { judge_drag(m_canvas, event); });
+    core::guarded(lcCanvas(), "canvas drag move", [&] { judge_drag(*this, event); });
 }
 
 void CanvasDrops::drop(QDropEvent *event)
@@ -420,8 +427,8 @@ void CanvasDrops::drop(QDropEvent *event)
     // An engine failure ends the drop at the failing step; what was stored
     // before stays, and the event is not accepted.
     core::guarded(lcCanvas(), "canvas drop", [&] {
-        if (const auto tile = own_fence_tile(m_canvas, event)) {
-            drop_fence_tile(m_canvas, event, tile->first, tile->second);
+        if (const auto tile = own_fence_tile(*this, event)) {
+            drop_fence_tile(m_wiring, event, tile->first, tile->second);
             return;
         }
         const QMimeData *md = event->mimeData();
@@ -431,26 +438,11 @@ void CanvasDrops::drop(QDropEvent *event)
             md->hasUrls() ? md->urls() : QList<QUrl>(), md->hasText() ? md->text() : QString());
         if (sources.empty())
             return;
-        if (drop_into_virtual_folder(m_canvas, event, sources))
+        if (drop_into_virtual_folder(m_wiring, _drop_preparer(), event, sources))
             return;
-        drop_onto_desktop(m_canvas, event, sources);
+        drop_onto_desktop(*this, m_wiring.canvas, event, sources);
     });
 }
 
 } // namespace kestrune::ui::desktop
 
-// The canvas's own drag and drop events come here.
-void KestruneCanvas::dragEnterEvent(QDragEnterEvent *event)
-{
-    m_drops.drag_enter(event);
-}
-
-void KestruneCanvas::dragMoveEvent(QDragMoveEvent *event)
-{
-    m_drops.drag_move(event);
-}
-
-void KestruneCanvas::dropEvent(QDropEvent *event)
-{
-    m_drops.drop(event);
-}

@@ -4,8 +4,10 @@
 // from other programs, and fence tiles dragged out of a fence
 // (canvas_drops.cpp). The canvas hands its drag and drop events here.
 //
-// It answers to the canvas it drops onto: what lies under the pointer, the
-// relink offers, the icons and the toasts are the canvas's.
+// It answers to the canvas it drops onto through the few parts it is given:
+// what lies under the pointer is the fences' and the drop targets', the
+// free places the grid's, the relink offers and the watcher hand-over the
+// outside items', the new icons the reload's, the toasts the canvas's.
 
 #include "base/models.h"
 
@@ -15,16 +17,22 @@
 #include <optional>
 #include <utility>
 
-class KestruneCanvas;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
 class QObject;
+class QWidget;
 
 namespace kestrune::ui::desktop {
 
 class DropPreparer;
+class EditingCanvas;
+class FenceCoordinator;
+class IconDropTargets;
+class IconGrid;
+class OutsideItems;
+class WorkspaceReload;
 struct DesktopDropJob;
 struct DesktopDropPlan;
 struct PreparedDrop;
@@ -32,7 +40,21 @@ struct PreparedDrop;
 class CanvasDrops
 {
 public:
-    explicit CanvasDrops(KestruneCanvas &canvas) : m_canvas(canvas) {}
+    // What the drops work with; all of it outlives this. `window` is the
+    // canvas, the parent of the drop worker and watched across the relink
+    // questions' nested loops.
+    struct Wiring
+    {
+        QWidget &window;
+        EditingCanvas &canvas;
+        const FenceCoordinator &fences;
+        const IconDropTargets &drop_targets;
+        const IconGrid &grid;
+        OutsideItems &outside_items;
+        WorkspaceReload &reload;
+    };
+
+    explicit CanvasDrops(Wiring wiring) : m_wiring(wiring) {}
     CanvasDrops(const CanvasDrops &) = delete;
     CanvasDrops &operator=(const CanvasDrops &) = delete;
 
@@ -59,7 +81,7 @@ public:
     static constexpr int DROP_PROGRESS_DELAY_MS = 400;
 
 private:
-    KestruneCanvas &m_canvas;
+    Wiring m_wiring;
     // A child of the canvas: joins its worker when the canvas goes.
     DropPreparer *m_drop_preparer = nullptr;
 };

@@ -1,6 +1,6 @@
 // The canvas window's own events, each handed to the part that answers it
-// (desktop_states.h, window_fit.h, canvas_lifecycle.h), and the dock's
-// calls about the desktop's state.
+// (desktop_states.h, window_fit.h, canvas_lifecycle.h, canvas_drops.h), and
+// the dock's calls about the desktop's state.
 
 #include "ui/desktop/canvas/canvas.h"
 
@@ -73,6 +73,22 @@ void KestruneCanvas::closeEvent(QCloseEvent *event)
     m_lifecycle->stop_background_services();
     QWidget::closeEvent(event);
     event->accept();
+}
+
+// The canvas's own drag and drop events come here.
+void KestruneCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_drops.drag_enter(event);
+}
+
+void KestruneCanvas::dragMoveEvent(QDragMoveEvent *event)
+{
+    m_drops.drag_move(event);
+}
+
+void KestruneCanvas::dropEvent(QDropEvent *event)
+{
+    m_drops.drop(event);
 }
 
 void KestruneCanvas::switch_to_virtual_desktop(std::optional<qint64> target_workspace_id)

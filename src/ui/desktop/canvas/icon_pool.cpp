@@ -19,7 +19,7 @@
 
 #include "ui/desktop/canvas/icon_pool.h"
 
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "base/entry_guard.h"
 #include "platform/native/x11_window_layer.h"
 #include "base/profile.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -48,7 +48,7 @@ public:
     // or panel at the bottom of the screen takes.
     int icon_area_height() const;
     void fit_to_screen();
-    // A screen is a QScreen, or a test's stand-in (see canvas_screens.h).
+    // A screen is a QScreen, or a test's stand-in (see ui/desktop/screens.h).
     void watch_screen(QObject *screen);
     void schedule_fit_to_screen();
     void on_primary_screen_changed(QObject *screen);

@@ -13,12 +13,20 @@
 
 #include "ui/desktop/canvas/workspace_reload.h"
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/canvas_wallpaper.h"
 #include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/fence_canvas.h"
+#include "ui/desktop/canvas/fence_coordinator.h"
+#include "ui/desktop/canvas/icon_grid.h"
+#include "ui/desktop/canvas/icon_pool.h"
 #include "ui/desktop/canvas/retired_widgets.h"
+#include "ui/desktop/canvas/wallpaper_painter.h"
 #include "ui/desktop/canvas/window_fit.h"
+#include "ui/desktop/canvas/workspace_sorter.h"
+#include "ui/desktop/changes/canvas_file_changes.h"
 
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/canvas/workspace_seeder.h"
 
 #include "core/database.h"
@@ -86,9 +94,9 @@ int missing_count_for(const core::DesktopItem &item, const QMap<qint64, qint64> 
 
 namespace kestrune::ui::desktop {
 
-WorkspaceReload::WorkspaceReload(KestruneCanvas &canvas, IconPoolHost &icon_factory, core::Workspace &workspace,
+WorkspaceReload::WorkspaceReload(Wiring wiring, IconPoolHost &icon_factory, core::Workspace &workspace,
                                  IconPool &pool, QList<DraggableDesktopIcon *> &icons, RetiredWidgets &retired)
-    : m_canvas(canvas)
+    : m_wiring(wiring)
     , m_icon_factory(icon_factory)
     , m_workspace(workspace)
     , m_pool(pool)
@@ -103,20 +111,20 @@ void WorkspaceReload::switch_workspace(qint64 workspace_id)
 {
     // From the native desktop or the tray the canvas first comes back; that
     // return shows the workspace itself.
-    DesktopStates &states = m_canvas.desktop_states();
-    if (!states.virtual_desktop_active() || !m_canvas.isVisible()) {
-        m_canvas.switch_to_virtual_desktop(workspace_id);
+    DesktopStates &states = *m_wiring.states;
+    if (!states.virtual_desktop_active() || !m_wiring.window.isVisible()) {
+        states.switch_to_virtual_desktop(workspace_id);
         return;
     }
-    if (std::optional<core::Workspace> workspace = m_canvas.engine()->get_workspace(workspace_id)) {
+    if (std::optional<core::Workspace> workspace = m_wiring.canvas.engine()->get_workspace(workspace_id)) {
         m_workspace = std::move(*workspace);
         // The next paint chooses and scales the new workspace's picture, and
         // a catalog picture whose fetch failed for another workspace may be
         // fetched again at once.
-        m_canvas.painter().forget_picture(true);
-        m_canvas.painter().wallpaper().forget_failed_fetches();
+        m_wiring.painter.forget_picture(true);
+        m_wiring.painter.wallpaper().forget_failed_fetches();
         load_workspace_icons(false);
-        m_canvas.update();
+        m_wiring.window.update();
     }
     states.pin_canvas_and_dock();
 }
@@ -131,7 +139,7 @@ void WorkspaceReload::load_workspace_icons(bool sync_watcher)
         // on screen until the new set is complete; then the canvas repaints
         // once. A failure ends the rebuild here and goes on to the caller,
         // with repainting on again.
-        const RepaintPause pause(&m_canvas);
+        const RepaintPause pause(&m_wiring.window);
         rebuild_workspace_widgets();
         m_icons_workspace = workspace;
     } else {
@@ -141,7 +149,7 @@ void WorkspaceReload::load_workspace_icons(bool sync_watcher)
         // before the rebuild returns to the event loop either way.
         rebuild_workspace_widgets();
     }
-    CanvasFileChanges &changes = m_canvas.changes();
+    CanvasFileChanges &changes = m_wiring.changes;
     if (sync_watcher && changes._watcher_started())
         changes._sync_target_watcher();
     // Re-linking the dock to a withdrawn canvas (a reload on the way back
@@ -149,9 +157,9 @@ void WorkspaceReload::load_workspace_icons(bool sync_watcher)
     // sibling, and the window manager then leaves the canvas unmanaged
     // when it is mapped again; the way back pins both windows once the
     // canvas is shown.
-    const KestruneDock *dock = m_canvas.dock();
-    if (dock && !dock->is_always_on_top() && m_canvas.isVisible())
-        m_canvas.desktop_states().link_dock_owner(true);
+    const KestruneDock *dock = m_wiring.canvas.dock();
+    if (dock && !dock->is_always_on_top() && m_wiring.window.isVisible())
+        m_wiring.states->link_dock_owner(true);
 }
 
 void WorkspaceReload::rebuild_workspace_widgets()
@@ -167,13 +175,13 @@ void WorkspaceReload::rebuild_workspace_widgets()
     // looks past them, and they come back from their items once the icons
     // stand. A fence whose item and folder are as stored is kept aside and
     // comes back as it is, with its entries brought up to date.
-    FenceCoordinator &fences = m_canvas.fences();
-    core::VirtualEngine &engine = *m_canvas.engine();
-    WorkspaceSorter &sorter = m_canvas.sorter();
+    FenceCoordinator &fences = m_wiring.fences;
+    core::VirtualEngine &engine = *m_wiring.canvas.engine();
+    WorkspaceSorter &sorter = m_wiring.sorter;
     QList<DesktopFenceWidget *> previous_fences = fences.take_all();
     const qint64 ws = *m_workspace.id;
     QList<core::DesktopItem> items = engine.get_desktop_items(ws);
-    items = WorkspaceSeeder(m_canvas)._seed_on_first_load(items);
+    items = WorkspaceSeeder(m_wiring.canvas)._seed_on_first_load(items);
     if (sorter.is_workspace_auto_sort_enabled(ws)
         && sorter._compute_and_persist_sorted_positions(ws, sorter.get_workspace_sort_by(ws)))
         items = engine.get_desktop_items(ws);
@@ -207,7 +215,7 @@ void WorkspaceReload::rebuild_workspace_widgets()
         place_clear_of_earlier_icons(item, occupied);
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     }
-    const WindowFit &fit = m_canvas.window_fit();
+    const WindowFit &fit = *m_wiring.window_fit;
     const QList<core::DesktopItem> shown =
         m_pool.on_screen(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens());
     // Counting a folder's missing entries tests each on the disk; a folder
@@ -237,19 +245,19 @@ void WorkspaceReload::rebuild_workspace_widgets()
         fence->cleanup_signals();
     m_retired.retire({spare_fences.cbegin(), spare_fences.cend()});
     fences.sync_order_buttons();
-    m_canvas._restack_canvas_layers();
+    m_wiring.layers._restack_canvas_layers();
 }
 
 void WorkspaceReload::place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied)
 {
     // Of two icons stored on top of each other the earlier (lower id) keeps
     // its place. Free places are never snapped to the grid.
-    const IconGrid &grid = m_canvas.grid();
+    const IconGrid &grid = m_wiring.grid;
     if (!grid.is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
         return;
     const auto [x, y] = grid.find_next_free_slot(occupied);
     if (item.id && *item.id != 0)
-        m_canvas.engine()->update_desktop_item_pos(*item.id, x, y);
+        m_wiring.canvas.engine()->update_desktop_item_pos(*item.id, x, y);
     item.pos_x = x;
     item.pos_y = y;
 }
@@ -267,12 +275,12 @@ void WorkspaceReload::clear_icon_widgets()
     for (DraggableDesktopIcon *icon : m_pool.take_pooled())
         retiring << icon;
     // Other icons of this canvas (one made outside the list) go the same way.
-    for (DraggableDesktopIcon *icon : m_canvas.findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
+    for (DraggableDesktopIcon *icon : m_wiring.window.findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
         if (!retiring.contains(icon))
             retiring << icon;
     }
     m_retired.retire(retiring);
-    m_canvas.fences().retire_all();
+    m_wiring.fences.retire_all();
 }
 
 // ---- the icon factory -----------------------------------------------
@@ -283,8 +291,8 @@ DraggableDesktopIcon *WorkspaceReload::_create_icon_widget(const core::DesktopIt
     icon->show();
     m_icons << icon;
     // A new icon never covers a fence.
-    if (!m_canvas.fences().widgets().isEmpty())
-        m_canvas._restack_canvas_layers();
+    if (!m_wiring.fences.widgets().isEmpty())
+        m_wiring.layers._restack_canvas_layers();
     return icon;
 }
 

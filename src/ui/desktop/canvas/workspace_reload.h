@@ -5,35 +5,67 @@
 // the icons of added items shown a slice at a time without one
 // (workspace_reload_added.cpp).
 //
-// It reaches the canvas itself for the parts a rebuild passes through (the
-// sorter, the seeder, the fences, the desktop states, the painter), and
-// holds the icon pool and the list of icons on show, which it refills.
+// It is handed the canvas's parts a rebuild passes through (the sorter, the
+// seeder's canvas, the fences, the desktop states, the painter), and holds
+// the icon pool and the list of icons on show, which it refills.
 
 #include "base/models.h"
 
 #include <QList>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
 
-class KestruneCanvas;
+class QWidget;
 
 namespace kestrune::ui::desktop {
 
+class CanvasFileChanges;
+class DesktopStates;
 class DraggableDesktopIcon;
+class EditingCanvas;
+class FenceCanvas;
+class FenceCoordinator;
+class IconGrid;
 class IconPool;
 class IconPoolHost;
+class OutsideItems;
 class RetiredWidgets;
+class WallpaperPainter;
+class WindowFit;
+class WorkspaceSorter;
 
 class WorkspaceReload
 {
 public:
     using Positions = std::set<std::pair<int, int>>;
 
+    // The canvas's parts a switch and a rebuild pass through; all of it
+    // outlives this. `window` is the canvas: whether it is shown, its
+    // repaints, the icons among its children and the context of the
+    // deferred calls. The desktop states and the window fit are made
+    // after this part, so they are asked when needed.
+    struct Wiring
+    {
+        QWidget &window;
+        EditingCanvas &canvas;
+        // The layers' order after new icons and fences.
+        FenceCanvas &layers;
+        const std::unique_ptr<DesktopStates> &states;
+        const std::unique_ptr<WindowFit> &window_fit;
+        WallpaperPainter &painter;
+        FenceCoordinator &fences;
+        WorkspaceSorter &sorter;
+        const IconGrid &grid;
+        CanvasFileChanges &changes;
+        const OutsideItems &outside_items;
+    };
+
     // `workspace` is the canvas's active workspace, which a switch replaces;
     // `icons` the icons on show, which the pool fills on each rebuild.
-    WorkspaceReload(KestruneCanvas &canvas, IconPoolHost &icon_factory, core::Workspace &workspace, IconPool &pool,
+    WorkspaceReload(Wiring wiring, IconPoolHost &icon_factory, core::Workspace &workspace, IconPool &pool,
                     QList<DraggableDesktopIcon *> &icons, RetiredWidgets &retired);
     WorkspaceReload(const WorkspaceReload &) = delete;
     WorkspaceReload &operator=(const WorkspaceReload &) = delete;
@@ -67,7 +99,7 @@ private:
     // Makes widgets for the next added items, for one slice of time.
     void show_next_added_items();
 
-    KestruneCanvas &m_canvas;
+    Wiring m_wiring;
     IconPoolHost &m_icon_factory;
     core::Workspace &m_workspace;
     IconPool &m_pool;

@@ -4,7 +4,12 @@
 
 #include "ui/desktop/canvas/workspace_reload.h"
 
-#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/editing_canvas.h"
+#include "ui/desktop/canvas/fence_canvas.h"
+#include "ui/desktop/canvas/fence_coordinator.h"
+#include "ui/desktop/canvas/icon_pool.h"
+#include "ui/desktop/canvas/outside_items.h"
+#include "ui/desktop/canvas/workspace_sorter.h"
 
 #include "base/entry_guard.h"
 #include "ui/desktop/icon/desktop_icon.h"
@@ -33,7 +38,7 @@ void WorkspaceReload::reload_if_more_shows()
     if (m_icons_reload_pending || !m_pool.more_would_show())
         return;
     m_icons_reload_pending = true;
-    QTimer::singleShot(0, &m_canvas, core::guard_entry(lcCanvas(), "icons of a bigger canvas", [this] {
+    QTimer::singleShot(0, &m_wiring.window, core::guard_entry(lcCanvas(), "icons of a bigger canvas", [this] {
                            m_icons_reload_pending = false;
                            load_workspace_icons(false);
                        }));
@@ -46,7 +51,7 @@ void WorkspaceReload::show_added_items(const QList<core::DesktopItem> &items)
     // Sorting may move every icon, and past the bound only the items on the
     // canvas's area get a widget: both are the reload's to decide.
     const qsizetype wanted = m_icons.size() + m_added_items_to_show.size() + items.size();
-    if (m_canvas.sorter().is_workspace_auto_sort_enabled(*m_workspace.id) || wanted > IconPool::MAX_WIDGETS) {
+    if (m_wiring.sorter.is_workspace_auto_sort_enabled(*m_workspace.id) || wanted > IconPool::MAX_WIDGETS) {
         load_workspace_icons(false);
         return;
     }
@@ -69,7 +74,7 @@ void WorkspaceReload::show_next_added_items()
         const core::DesktopItem &item = m_added_items_to_show[taken++];
         // Stored on free slots, so they cover no icon; a new file, link or
         // program is never a folder reference, so it is an icon.
-        if (!item.id || !m_canvas.outside_items().shows_workspace(item.workspace_id) || shown.contains(*item.id))
+        if (!item.id || !m_wiring.outside_items.shows_workspace(item.workspace_id) || shown.contains(*item.id))
             continue;
         shown.insert(*item.id);
         m_icons << m_pool.take(item, 0);
@@ -77,12 +82,12 @@ void WorkspaceReload::show_next_added_items()
     }
     m_added_items_to_show.remove(0, taken);
     // A new icon never covers a fence.
-    if (made > 0 && !m_canvas.fences().widgets().isEmpty())
-        m_canvas._restack_canvas_layers();
+    if (made > 0 && !m_wiring.fences.widgets().isEmpty())
+        m_wiring.layers._restack_canvas_layers();
     if (m_added_items_to_show.isEmpty() || m_added_items_pending)
         return;
     m_added_items_pending = true;
-    QTimer::singleShot(0, &m_canvas, core::guard_entry(lcCanvas(), "showing added items", [this] {
+    QTimer::singleShot(0, &m_wiring.window, core::guard_entry(lcCanvas(), "showing added items", [this] {
                            m_added_items_pending = false;
                            show_next_added_items();
                        }));

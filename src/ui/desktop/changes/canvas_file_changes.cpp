@@ -10,6 +10,7 @@
 #include "core/watcher.h"
 #include "base/textnum.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "platform/windows.h"
 #include "ui/smooth_button.h"

@@ -8,10 +8,11 @@
 // it asks through CanvasFileChangeCalls.
 
 #include "base/models.h"
-#include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/icon/relink_options.h"
+#include "ui/desktop/toast_options.h"
 
+#include <QFrame>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -21,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-// QFrame comes with the toast's header, QWidget with FileChangeHost's.
+// QWidget comes with FileChangeHost's header.
 class QSystemTrayIcon;
 class QTimer;
 
@@ -45,6 +46,7 @@ namespace kestrune::ui::desktop {
 class DraggableDesktopIcon;
 class FileChangeHistoryPopover;
 class FileChangeNotifier;
+class KestruneToast;
 struct RelinkMatch;
 
 // What the canvas holds that file changes read. Each is read when used, so

@@ -12,7 +12,7 @@
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "ui/desktop/dock/dock_host.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock_capsule_frame.h"
 #include "ui/desktop/dock/dock_collapsed_tab.h"
 #include "ui/desktop/dock/dock_log.h"

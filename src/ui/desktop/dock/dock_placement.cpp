@@ -6,7 +6,7 @@
 
 #include "core/database.h"
 #include "base/entry_guard.h"
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock_geometry.h"
 #include "ui/desktop/dock/dock_log.h"
 

@@ -1,8 +1,8 @@
 // The desktop's construction, step by step, and its wiring: each wire_*
 // step is only connections, so the two of them read as the list of who
 // talks to whom. Nothing here is guarded: an error ends construction and
-// goes to the creator, and what was made goes with the canvas's members
-// (the dock included).
+// goes to the creator, and what was made goes with the canvas (the dock
+// included).
 
 #include "ui/desktop/session/desktop_session.h"
 
@@ -41,8 +41,15 @@ std::function<void(::KestruneCanvas &)> &after_dock_hook()
 } // namespace
 
 DesktopSession::DesktopSession(std::shared_ptr<core::DatabaseManager> db_manager)
-    : m_canvas(std::make_unique<::KestruneCanvas>(std::move(db_manager)))
+    : m_canvas(build_canvas(std::move(db_manager)))
 {
+}
+
+std::unique_ptr<::KestruneCanvas> DesktopSession::build_canvas(std::shared_ptr<core::DatabaseManager> db_manager)
+{
+    auto canvas = std::make_unique<::KestruneCanvas>();
+    assemble(*canvas, std::move(db_manager));
+    return canvas;
 }
 
 DesktopSession::~DesktopSession() = default;

@@ -9,8 +9,8 @@
 //
 // The program holds one session, which owns the canvas; the canvas in
 // turn holds what the session built for it (its accessors are how the
-// rest of the desktop reaches the engine and the services). A canvas made
-// on its own (tests) is assembled by the same steps from its constructor.
+// rest of the desktop reaches the engine and the services). A canvas of
+// its own (tests) is built and assembled by the same steps.
 //
 // Order is behaviour here: the dock sees no canvas while it is made, the
 // first load does not synchronise the watcher, and every connection is in
@@ -41,8 +41,12 @@ public:
 
     ::KestruneCanvas &canvas() const { return *m_canvas; }
 
-    // The steps of construction, run from inside the canvas's constructor
-    // (the canvas is a widget by then, and nothing of it is set up yet).
+    // A canvas and everything around it, with its first load done; an
+    // error goes to the caller, and the canvas goes with it, stopping what
+    // was started (the dock included).
+    static std::unique_ptr<::KestruneCanvas> build_canvas(std::shared_ptr<kestrune::core::DatabaseManager> db_manager);
+    // The steps of construction, run on a canvas just made (a widget with
+    // nothing of it set up yet).
     static void assemble(::KestruneCanvas &canvas, std::shared_ptr<kestrune::core::DatabaseManager> db_manager);
     // The stop sequence: harmless when repeated (it runs on every close).
     static void stop(::KestruneCanvas &canvas);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the canvas learns the primary screen's geometry: QGuiApplication by
-// default, a stand-in in tests (screens cannot be resized or swapped under
-// Xvfb or the offscreen platform).
+// Where the canvas and the dock learn the primary screen's geometry:
+// QGuiApplication by default, a stand-in in tests (screens cannot be resized
+// or swapped under Xvfb or the offscreen platform).
 //
 // A screen is any QObject the source hands out: a QScreen in the program,
 // an object of the test's own in tests. The canvas connects the screen's

@@ -1,4 +1,4 @@
-#include "ui/desktop/canvas/canvas_screens.h"
+#include "ui/desktop/screens.h"
 
 #include <QGuiApplication>
 #include <QScreen>
