@@ -8,6 +8,7 @@
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
 #include "ui/dialogs/installed_apps_dialog.h"
 #include "ui/dialogs/installed_apps_loading.h"
 #include "ui/dialogs/modal_runner.h"
@@ -71,7 +72,7 @@ protected:
 
 TEST_P(X11Pickers, ThePickerMapsAboveANormalWindow)
 {
-    m_canvas = std::make_unique<KestruneCanvas>(m_db);
+    m_canvas = ui::desktop::DesktopSession::build_canvas(m_db);
     m_canvas->show();
     ASSERT_TRUE(wait_until([&] { return test::listed(id(m_canvas.get())); }));
     m_other = std::make_unique<QWidget>();
