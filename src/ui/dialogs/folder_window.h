@@ -130,7 +130,9 @@ bool launch_virtual_folder_item(QWidget *parent, platform::WindowsIntegration *w
                                 const LaunchItemOptions &options = {});
 
 
+struct CheckedEntries;
 struct EntryCells;
+struct EntryCheck;
 
 struct DropOutcome;
 
@@ -166,6 +168,10 @@ public:
     // Re-reads the folder's entries and rebuilds the three views. A failed
     // read is logged and leaves the views as they were.
     void load_folder_items();
+    // The same on the window's worker: the entries are read and their
+    // targets checked there, and the views fill from its answer, unless the
+    // window loaded again meanwhile or was closed.
+    void reload_in_background();
     void switch_view_mode(const QString &mode, bool save = true);
 
     // What the views, menus and buttons ask of the window.
@@ -192,7 +198,8 @@ public:
     void _add_website_dialog();
     void _search_add_dialog();
     void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
-    // Drops still being linked on the window's drop worker.
+    // Drops still being linked, and background reloads still being read, on
+    // the window's worker.
     qsizetype pending_drops() const;
     bool _link_file_to_folder(const QString &file_path_str, const std::optional<QString> &display_name = std::nullopt,
                               bool reload_ui = true);
@@ -247,13 +254,16 @@ private:
     void retire_card_row(int row);
     int entry_index_of(const VirtualFolderItemCard *card) const;
     void select_entry(qsizetype index, bool selected);
-    QList<EntryCells> entry_cells() const;
+    void show_entries(CheckedEntries entries);
+    void show_answer(quint64 loads_before, const CheckedEntries &entries);
+    desktop::DropPreparer *worker();
+    QList<EntryCells> entry_cells(QList<EntryCheck> checks) const;
     void fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells);
     void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
     void _after_relink(const QString &old_path, const QString &new_path);
     const core::FileRecord *find_record(const QString &target) const;
     void handle_drop(QDropEvent *event);
-    void _after_drop(const DropOutcome &outcome);
+    void _after_drop(const DropOutcome &outcome, quint64 loads_before);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
@@ -281,9 +291,14 @@ private:
     int m_built_last = -1;
     QMetaObject::Connection m_favicon_connection;
     FaviconFetcher m_fetch_favicon;
-    // Made on the first drop; a child, so it joins its worker when the
-    // window goes.
+    // Made on the first drop or background reload; a child, so it joins its
+    // worker when the window goes.
     desktop::DropPreparer *m_drop_worker = nullptr;
+    // Loads shown so far: an answer from the worker asked before the latest
+    // one is out of date.
+    quint64 m_loads = 0;
+    // Closed: answers of background reloads are no longer shown.
+    bool m_finished = false;
 
     QLabel *m_header = nullptr;
     QPushButton *m_btn_toggle_fence = nullptr;

@@ -6,6 +6,7 @@
 #include "base/entry_guard.h"
 #include "core/engine.h"
 #include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/dialogs/folder_entry_checks.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/installed_apps_dialog.h"
 #include "ui/dialogs/search_add_dialog.h"
@@ -69,6 +70,9 @@ struct DropOutcome
 {
     int linked = 0;
     QStringList fetch;
+    // The folder's entries read and checked after the links, when any were
+    // made: the views fill from them with no read of their own.
+    std::optional<CheckedEntries> entries;
 };
 
 namespace {
@@ -95,6 +99,8 @@ DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint6
         outcome.linked = 1;
         outcome.fetch << dropped.text_address;
     }
+    if (outcome.linked > 0 && !stop())
+        outcome.entries = read_checked_entries(db, folder_id, stop);
     return outcome;
 }
 
@@ -274,27 +280,39 @@ void VirtualFolderWindow::handle_drop(QDropEvent *event)
     if (!dropped.targets.isEmpty() || !dropped.text_address.isEmpty()) {
         // Linked on the window's drop worker in one write block, however
         // many files the drop brings; the views follow when it answers.
-        if (!m_drop_worker)
-            m_drop_worker = new desktop::DropPreparer(this);
-        m_drop_worker->submit<DropOutcome>(
+        worker()->submit<DropOutcome>(
             [db = m_db, folder = m_folder_id, dropped](const desktop::DropPreparer::StopAsked &stop) {
                 return link_dropped(db, folder, dropped, stop);
             },
-            [this](const DropOutcome &outcome) {
-                core::guarded(lcFolderAdding(), "drop", [&] { _after_drop(outcome); });
+            [this, loads = m_loads](const DropOutcome &outcome) {
+                core::guarded(lcFolderAdding(), "drop", [&] { _after_drop(outcome, loads); });
             });
     }
     if (mime->hasUrls() || !dropped.text_address.isEmpty())
         event->acceptProposedAction();
 }
 
-void VirtualFolderWindow::_after_drop(const DropOutcome &outcome)
+desktop::DropPreparer *VirtualFolderWindow::worker()
+{
+    if (!m_drop_worker)
+        m_drop_worker = new desktop::DropPreparer(this);
+    return m_drop_worker;
+}
+
+void VirtualFolderWindow::_after_drop(const DropOutcome &outcome, quint64 loads_before)
 {
     for (const QString &address : outcome.fetch)
         m_fetch_favicon(address);
     if (outcome.linked == 0)
         return;
-    load_folder_items();
+    // The worker's read is the latest moment unless the window loaded since
+    // the drop: then it reads again. Even a closed window takes its drop in.
+    const bool answer_current = outcome.entries && loads_before == m_loads
+                                && outcome.entries->checks.size() == outcome.entries->records.size();
+    if (answer_current)
+        show_entries(*outcome.entries);
+    else
+        load_folder_items();
     Q_EMIT folder_updated();
 }
 

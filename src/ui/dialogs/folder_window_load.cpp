@@ -6,6 +6,8 @@
 #include "base/entry_guard.h"
 #include "core/engine.h"
 #include "core/web_icons.h"
+#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/dialogs/folder_entry_checks.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/web_tiles.h"
@@ -88,13 +90,43 @@ std::optional<std::pair<qint64, QString>> read_entry_row_data(const QTableWidget
 void VirtualFolderWindow::load_folder_items()
 {
     // Read first: a failed read leaves every view as it was.
-    QList<core::FileRecord> records;
+    CheckedEntries entries;
     const bool read = core::guarded(lcFolderLoad(), "load folder entries",
-                                    [&] { records = m_engine->get_files_in_virtual_folder(m_folder_id); });
+                                    [&] { entries.records = m_engine->get_files_in_virtual_folder(m_folder_id); });
     if (!read)
         return;
+    entries.checks = check_entries(entries.records);
+    show_entries(std::move(entries));
+}
+
+void VirtualFolderWindow::reload_in_background()
+{
+    worker()->submit<CheckedEntries>(
+        [db = m_db, folder = m_folder_id](const desktop::DropPreparer::StopAsked &stop) {
+            return read_checked_entries(db, folder, stop);
+        },
+        [this, loads = m_loads](const CheckedEntries &entries) {
+            core::guarded(lcFolderLoad(), "background reload", [&] { show_answer(loads, entries); });
+        });
+}
+
+void VirtualFolderWindow::show_answer(quint64 loads_before, const CheckedEntries &entries)
+{
+    // A closed window shows nothing more; a load since the question was
+    // asked shows a later moment than the answer.
+    if (m_finished || loads_before != m_loads)
+        return;
+    // Cut short: the worker was told to stop.
+    if (entries.checks.size() != entries.records.size())
+        return;
+    show_entries(entries);
+}
+
+void VirtualFolderWindow::show_entries(CheckedEntries entries)
+{
+    ++m_loads;
     take_down_cards();
-    m_cached_files = std::move(records);
+    m_cached_files = std::move(entries.records);
     m_entry_selected.assign(std::size_t(m_cached_files.size()), false);
     // Cards cost a widget tree each: made only for the page that shows them.
     if (m_current_view_mode == QLatin1String("ICONS"))
@@ -103,44 +135,41 @@ void VirtualFolderWindow::load_folder_items()
         m_cards_stale = true;
     // Both tables show the same moment of the entries: each is asked of the
     // system once.
-    const QList<EntryCells> cells = entry_cells();
+    const QList<EntryCells> cells = entry_cells(std::move(entries.checks));
     fill_table(m_list_table, false, cells);
     fill_table(m_details_table, true, cells);
     _update_selection_ui();
 }
 
-// What both tables show of one entry, asked of the system once per load.
-// A web link's icon is known at once; any other target's is looked up by
-// its Name cell when shown.
+// What both tables show of one entry: its checks, and a web link's icon,
+// known at once; any other target's icon is looked up by its Name cell when
+// shown.
 struct EntryCells
 {
     std::optional<QIcon> web_icon;
-    QString type_text;
-    bool missing = false;
+    EntryCheck check;
     bool folder_or_web = false;
 };
 
-QList<EntryCells> VirtualFolderWindow::entry_cells() const
+QList<EntryCells> VirtualFolderWindow::entry_cells(QList<EntryCheck> checks) const
 {
     QList<EntryCells> cells;
     cells.reserve(m_cached_files.size());
     // One favicon look-up, and one fetch, per site and load: every address
     // of a site shares its icon.
     QHash<QString, QIcon> site_icons;
-    for (const core::FileRecord &record : m_cached_files) {
+    for (qsizetype at = 0; at < m_cached_files.size(); ++at) {
+        const core::FileRecord &record = m_cached_files.at(at);
         EntryCells cell;
         cell.folder_or_web = is_folder_or_web(record);
-        const bool web = _is_web_url(record.original_path);
-        if (web) {
+        if (_is_web_url(record.original_path)) {
             const QString site = core::favicon_domain(record.original_path);
             auto found = site_icons.constFind(site);
             if (found == site_icons.constEnd())
                 found = site_icons.insert(site, _get_item_icon(m_win.get(), record.original_path, kRowIconSize));
             cell.web_icon = *found;
         }
-        cell.missing = !web && _is_entry_missing(record.original_path);
-        cell.type_text = cell.missing ? QStringLiteral("\u26A0 Missing")
-                                      : format_file_type(record.extension, record.original_path);
+        cell.check = std::move(checks[at]);
         cells.append(std::move(cell));
     }
     return cells;
@@ -170,8 +199,8 @@ void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, 
             });
         }
         name_item->setData(Qt::UserRole, entry_row_data(record.id.value_or(0), record.original_path));
-        auto *type_item = new QTableWidgetItem(cell.type_text);
-        if (cell.missing)
+        auto *type_item = new QTableWidgetItem(cell.check.type_text);
+        if (cell.check.missing)
             type_item->setForeground(missing_colour);
         const double size_val = cell.folder_or_web ? 0.0 : double(record.size_bytes);
         auto *size_item = new NumericTableWidgetItem(format_file_size(record.size_bytes, cell.folder_or_web), size_val);
