@@ -358,6 +358,8 @@ void VirtualFolderWindow::switch_view_mode(const QString &mode, bool save)
         m_db->set_setting(QStringLiteral("vf_view_mode"), mode);
     if (mode == kIconsMode && m_cards_stale)
         build_cards();
+    if (mode != kIconsMode && m_tables_stale)
+        fill_tables();
     m_btn_view_icons->setStyleSheet(mode == kIconsMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_list->setStyleSheet(mode == kListMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_details->setStyleSheet(mode == kDetailsMode ? kActiveViewButton : kInactiveViewButton);

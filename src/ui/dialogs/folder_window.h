@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "base/models.h"
+#include "ui/dialogs/folder_entry_checks.h"
 
 #include <functional>
 #include <memory>
@@ -130,9 +131,7 @@ bool launch_virtual_folder_item(QWidget *parent, platform::WindowsIntegration *w
                                 const LaunchItemOptions &options = {});
 
 
-struct CheckedEntries;
 struct EntryCells;
-struct EntryCheck;
 
 struct DropOutcome;
 
@@ -217,8 +216,10 @@ public:
     QScrollArea *icons_scroll() const { return m_icons_scroll; }
     QWidget *grid_container() const { return m_grid_container; }
     QGridLayout *grid_layout() const { return m_grid_layout; }
-    QTableWidget *list_table() const { return m_list_table; }
-    QTableWidget *details_table() const { return m_details_table; }
+    // The tables with the latest entries: ones the icon page left unfilled
+    // are filled when asked for.
+    QTableWidget *list_table() const { return filled(m_list_table); }
+    QTableWidget *details_table() const { return filled(m_details_table); }
     QPushButton *btn_toggle_fence() const { return m_btn_toggle_fence; }
     QPushButton *btn_view_icons() const { return m_btn_view_icons; }
     QPushButton *btn_view_list() const { return m_btn_view_list; }
@@ -258,6 +259,8 @@ private:
     void show_answer(quint64 loads_before, const CheckedEntries &entries);
     desktop::DropPreparer *worker();
     QList<EntryCells> entry_cells(QList<EntryCheck> checks) const;
+    void fill_tables();
+    QTableWidget *filled(QTableWidget *table) const;
     void fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells);
     void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
     void _after_relink(const QString &old_path, const QString &new_path);
@@ -277,6 +280,10 @@ private:
     // The cards are made when the icon page shows: a reload under another
     // page only marks them stale.
     bool m_cards_stale = false;
+    // The same for the tables under the icon page, with the checks the load
+    // brought for them (none, or fewer than the entries, when it made none).
+    bool m_tables_stale = false;
+    QList<EntryCheck> m_table_checks;
     // Per entry of cached_files: its card while its row is built, and
     // whether the icon page has it selected, so a selection holds for
     // rows that have no cards.

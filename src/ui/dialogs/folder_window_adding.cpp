@@ -307,9 +307,7 @@ void VirtualFolderWindow::_after_drop(const DropOutcome &outcome, quint64 loads_
         return;
     // The worker's read is the latest moment unless the window loaded since
     // the drop: then it reads again. Even a closed window takes its drop in.
-    const bool answer_current = outcome.entries && loads_before == m_loads
-                                && outcome.entries->checks.size() == outcome.entries->records.size();
-    if (answer_current)
+    if (outcome.entries && loads_before == m_loads)
         show_entries(*outcome.entries);
     else
         load_folder_items();

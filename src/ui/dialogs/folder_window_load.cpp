@@ -95,7 +95,10 @@ void VirtualFolderWindow::load_folder_items()
                                     [&] { entries.records = m_engine->get_files_in_virtual_folder(m_folder_id); });
     if (!read)
         return;
-    entries.checks = check_entries(entries.records);
+    // The checks are for the tables: under the icon page they wait for
+    // one of theirs to show.
+    if (m_current_view_mode != QLatin1String("ICONS"))
+        entries.checks = check_entries(entries.records);
     show_entries(std::move(entries));
 }
 
@@ -116,9 +119,6 @@ void VirtualFolderWindow::show_answer(quint64 loads_before, const CheckedEntries
     // asked shows a later moment than the answer.
     if (m_finished || loads_before != m_loads)
         return;
-    // Cut short: the worker was told to stop.
-    if (entries.checks.size() != entries.records.size())
-        return;
     show_entries(entries);
 }
 
@@ -133,12 +133,27 @@ void VirtualFolderWindow::show_entries(CheckedEntries entries)
         build_cards();
     else
         m_cards_stale = true;
+    // A table holds two thousand rows of cells: filled only for a page
+    // that shows them, as the cards are.
+    m_table_checks = std::move(entries.checks);
+    if (m_current_view_mode == QLatin1String("ICONS"))
+        m_tables_stale = true;
+    else
+        fill_tables();
+    _update_selection_ui();
+}
+
+void VirtualFolderWindow::fill_tables()
+{
+    m_tables_stale = false;
+    // Checks the load left out, or that a stop cut short, are made now.
+    if (m_table_checks.size() != m_cached_files.size())
+        m_table_checks = check_entries(m_cached_files);
     // Both tables show the same moment of the entries: each is asked of the
     // system once.
-    const QList<EntryCells> cells = entry_cells(std::move(entries.checks));
+    const QList<EntryCells> cells = entry_cells(std::exchange(m_table_checks, {}));
     fill_table(m_list_table, false, cells);
     fill_table(m_details_table, true, cells);
-    _update_selection_ui();
 }
 
 // What both tables show of one entry: its checks, and a web link's icon,
@@ -173,6 +188,15 @@ QList<EntryCells> VirtualFolderWindow::entry_cells(QList<EntryCheck> checks) con
         cells.append(std::move(cell));
     }
     return cells;
+}
+
+QTableWidget *VirtualFolderWindow::filled(QTableWidget *table) const
+{
+    // The unfilled tables stand for the entries already read: filling them
+    // changes what the window shows of them nowhere but in its tables.
+    if (m_tables_stale)
+        const_cast<VirtualFolderWindow *>(this)->fill_tables();
+    return table;
 }
 
 void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells)
