@@ -8,6 +8,7 @@
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "ui/dialogs/folder_item_card.h"
+#include "ui/dialogs/search_add_cells.h"
 #include "ui/icons.h"
 #include "ui/smooth_corners.h"
 
@@ -293,6 +294,12 @@ void VirtualFolderWindow::build_views()
     // Columns 1 to 3 follow their contents while the page shows.
     details_header->setSectionResizeMode(4, QHeaderView::Stretch);
 
+    m_column_sizes = new ResultSizeDelegate(this);
+    for (const int column : {1, 2})
+        m_list_table->setItemDelegateForColumn(column, m_column_sizes);
+    for (const int column : {1, 2, 3})
+        m_details_table->setItemDelegateForColumn(column, m_column_sizes);
+
     for (QTableWidget *table : {m_list_table, m_details_table}) {
         connect(table, &QWidget::customContextMenuRequested, this,
                 core::guard_entry(lcFolderWindow(), "table menu",
@@ -338,6 +345,14 @@ QLayout *VirtualFolderWindow::build_footer()
     connect(btn_close, &QPushButton::clicked, this, &QDialog::accept);
     bottom_box->addWidget(btn_close);
     return bottom_box;
+}
+
+void VirtualFolderWindow::changeEvent(QEvent *event)
+{
+    // A new style or font lays the cells out anew.
+    if (m_column_sizes && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange))
+        m_column_sizes->forget_sizes();
+    QDialog::changeEvent(event);
 }
 
 void VirtualFolderWindow::_setup_shortcuts()

@@ -132,6 +132,7 @@ bool launch_virtual_folder_item(QWidget *parent, platform::WindowsIntegration *w
 
 
 struct EntryCells;
+class ResultSizeDelegate;
 
 struct DropOutcome;
 
@@ -237,6 +238,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void _cleanup_signals();
@@ -318,6 +320,9 @@ private:
     QGridLayout *m_grid_layout = nullptr;
     QTableWidget *m_list_table = nullptr;
     QTableWidget *m_details_table = nullptr;
+    // The sizes of the cells the tables fit their columns to, kept per text:
+    // a fit asks for a thousand of them after every fill.
+    ResultSizeDelegate *m_column_sizes = nullptr;
     QLabel *m_status_label = nullptr;
     QPushButton *m_btn_select_all = nullptr;
     QPushButton *m_btn_remove_selected = nullptr;
