@@ -36,9 +36,10 @@ QList<EntryCheck> check_entries(const QList<core::FileRecord> &records, const st
 }
 
 CheckedEntries read_checked_entries(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
-                                    const std::function<bool()> &stop)
+                                    const std::atomic<quint64> &loads, const std::function<bool()> &stop)
 {
     CheckedEntries entries;
+    entries.loads_seen = loads.load();
     entries.records = core::VirtualEngine(db).get_files_in_virtual_folder(folder_id);
     entries.checks = check_entries(entries.records, stop);
     return entries;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 #include <memory>
@@ -36,11 +37,15 @@ struct CheckedEntries
 {
     QList<core::FileRecord> records;
     QList<EntryCheck> checks;
+    // The reader's count of the window's loads as the read began: a load
+    // since then may show a later moment than this one.
+    quint64 loads_seen = 0;
 };
 
 // Reads the folder's entries with an engine of its own and checks them: for
-// the window's worker. Its checks are cut short once `stop` says so.
+// the window's worker, `loads` being the window's count of loads. Its
+// checks are cut short once `stop` says so.
 CheckedEntries read_checked_entries(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
-                                    const std::function<bool()> &stop);
+                                    const std::atomic<quint64> &loads, const std::function<bool()> &stop);
 
 } // namespace kestrune::ui::dialogs

@@ -258,7 +258,7 @@ private:
     int entry_index_of(const VirtualFolderItemCard *card) const;
     void select_entry(qsizetype index, bool selected);
     void show_entries(CheckedEntries entries);
-    void show_answer(quint64 loads_before, const CheckedEntries &entries);
+    void show_answer(const CheckedEntries &entries);
     desktop::DropPreparer *worker();
     QList<EntryCells> entry_cells(QList<EntryCheck> checks) const;
     void fill_tables();
@@ -268,7 +268,7 @@ private:
     void _after_relink(const QString &old_path, const QString &new_path);
     const core::FileRecord *find_record(const QString &target) const;
     void handle_drop(QDropEvent *event);
-    void _after_drop(const DropOutcome &outcome, quint64 loads_before);
+    void _after_drop(const DropOutcome &outcome);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
@@ -303,9 +303,9 @@ private:
     // Made on the first drop or background reload; a child, so it joins its
     // worker when the window goes.
     desktop::DropPreparer *m_drop_worker = nullptr;
-    // Loads shown so far: an answer from the worker asked before the latest
-    // one is out of date.
-    quint64 m_loads = 0;
+    // Loads shown so far, counted where the worker reads it: an answer read
+    // before the latest load is out of date.
+    std::shared_ptr<std::atomic<quint64>> m_loads = std::make_shared<std::atomic<quint64>>(0);
     // Closed: answers of background reloads are no longer shown.
     bool m_finished = false;
 

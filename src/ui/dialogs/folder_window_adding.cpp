@@ -82,7 +82,8 @@ namespace {
 // only when none of them could be linked, so an address dragged both as a
 // URL and as text is linked once.
 DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
-                         const DroppedTargets &dropped, const std::function<bool()> &stop)
+                         const DroppedTargets &dropped, const std::atomic<quint64> &loads,
+                         const std::function<bool()> &stop)
 {
     const core::VirtualEngine engine(db);
     DropOutcome outcome;
@@ -100,7 +101,7 @@ DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint6
         outcome.fetch << dropped.text_address;
     }
     if (outcome.linked > 0 && !stop())
-        outcome.entries = read_checked_entries(db, folder_id, stop);
+        outcome.entries = read_checked_entries(db, folder_id, loads, stop);
     return outcome;
 }
 
@@ -281,11 +282,11 @@ void VirtualFolderWindow::handle_drop(QDropEvent *event)
         // Linked on the window's drop worker in one write block, however
         // many files the drop brings; the views follow when it answers.
         worker()->submit<DropOutcome>(
-            [db = m_db, folder = m_folder_id, dropped](const desktop::DropPreparer::StopAsked &stop) {
-                return link_dropped(db, folder, dropped, stop);
+            [db = m_db, folder = m_folder_id, dropped, loads = m_loads](const desktop::DropPreparer::StopAsked &stop) {
+                return link_dropped(db, folder, dropped, *loads, stop);
             },
-            [this, loads = m_loads](const DropOutcome &outcome) {
-                core::guarded(lcFolderAdding(), "drop", [&] { _after_drop(outcome, loads); });
+            [this](const DropOutcome &outcome) {
+                core::guarded(lcFolderAdding(), "drop", [&] { _after_drop(outcome); });
             });
     }
     if (mime->hasUrls() || !dropped.text_address.isEmpty())
@@ -299,15 +300,15 @@ desktop::DropPreparer *VirtualFolderWindow::worker()
     return m_drop_worker;
 }
 
-void VirtualFolderWindow::_after_drop(const DropOutcome &outcome, quint64 loads_before)
+void VirtualFolderWindow::_after_drop(const DropOutcome &outcome)
 {
     for (const QString &address : outcome.fetch)
         m_fetch_favicon(address);
     if (outcome.linked == 0)
         return;
     // The worker's read is the latest moment unless the window loaded since
-    // the drop: then it reads again. Even a closed window takes its drop in.
-    if (outcome.entries && loads_before == m_loads)
+    // it began: then it reads again. Even a closed window takes its drop in.
+    if (outcome.entries && outcome.entries->loads_seen == m_loads->load())
         show_entries(*outcome.entries);
     else
         load_folder_items();

@@ -105,26 +105,26 @@ void VirtualFolderWindow::load_folder_items()
 void VirtualFolderWindow::reload_in_background()
 {
     worker()->submit<CheckedEntries>(
-        [db = m_db, folder = m_folder_id](const desktop::DropPreparer::StopAsked &stop) {
-            return read_checked_entries(db, folder, stop);
+        [db = m_db, folder = m_folder_id, loads = m_loads](const desktop::DropPreparer::StopAsked &stop) {
+            return read_checked_entries(db, folder, *loads, stop);
         },
-        [this, loads = m_loads](const CheckedEntries &entries) {
-            core::guarded(lcFolderLoad(), "background reload", [&] { show_answer(loads, entries); });
+        [this](const CheckedEntries &entries) {
+            core::guarded(lcFolderLoad(), "background reload", [&] { show_answer(entries); });
         });
 }
 
-void VirtualFolderWindow::show_answer(quint64 loads_before, const CheckedEntries &entries)
+void VirtualFolderWindow::show_answer(const CheckedEntries &entries)
 {
-    // A closed window shows nothing more; a load since the question was
-    // asked shows a later moment than the answer.
-    if (m_finished || loads_before != m_loads)
+    // A closed window shows nothing more; a load since the read began shows
+    // a later moment than the answer.
+    if (m_finished || entries.loads_seen != m_loads->load())
         return;
     show_entries(entries);
 }
 
 void VirtualFolderWindow::show_entries(CheckedEntries entries)
 {
-    ++m_loads;
+    m_loads->fetch_add(1);
     take_down_cards();
     m_cached_files = std::move(entries.records);
     m_entry_selected.assign(std::size_t(m_cached_files.size()), false);
