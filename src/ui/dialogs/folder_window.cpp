@@ -373,8 +373,10 @@ void VirtualFolderWindow::switch_view_mode(const QString &mode, bool save)
         m_db->set_setting(QStringLiteral("vf_view_mode"), mode);
     if (mode == kIconsMode && m_cards_stale)
         build_cards();
-    if (mode != kIconsMode && m_tables_stale)
-        fill_tables();
+    if (mode == kListMode)
+        fill_if_unfilled(m_list_table);
+    else if (mode == kDetailsMode)
+        fill_if_unfilled(m_details_table);
     m_btn_view_icons->setStyleSheet(mode == kIconsMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_list->setStyleSheet(mode == kListMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_details->setStyleSheet(mode == kDetailsMode ? kActiveViewButton : kInactiveViewButton);

@@ -217,8 +217,8 @@ public:
     QScrollArea *icons_scroll() const { return m_icons_scroll; }
     QWidget *grid_container() const { return m_grid_container; }
     QGridLayout *grid_layout() const { return m_grid_layout; }
-    // The tables with the latest entries: ones the icon page left unfilled
-    // are filled when asked for.
+    // The tables with the latest entries: one another page left unfilled is
+    // filled when asked for.
     QTableWidget *list_table() const { return filled(m_list_table); }
     QTableWidget *details_table() const { return filled(m_details_table); }
     QPushButton *btn_toggle_fence() const { return m_btn_toggle_fence; }
@@ -261,7 +261,7 @@ private:
     void show_answer(const CheckedEntries &entries);
     desktop::DropPreparer *worker();
     QList<EntryCells> entry_cells(QList<EntryCheck> checks) const;
-    void fill_tables();
+    void fill_if_unfilled(QTableWidget *table);
     QTableWidget *filled(QTableWidget *table) const;
     void fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells);
     void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
@@ -282,9 +282,10 @@ private:
     // The cards are made when the icon page shows: a reload under another
     // page only marks them stale.
     bool m_cards_stale = false;
-    // The same for the tables under the icon page, with the checks the load
-    // brought for them (none, or fewer than the entries, when it made none).
-    bool m_tables_stale = false;
+    // The same for a table under another page: the tables the latest load
+    // has not filled yet, and the checks it brought for them (none, or fewer
+    // than the entries, when it made none).
+    QList<QTableWidget *> m_unfilled_tables;
     QList<EntryCheck> m_table_checks;
     // Per entry of cached_files: its card while its row is built, and
     // whether the icon page has it selected, so a selection holds for

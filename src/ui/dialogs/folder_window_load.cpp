@@ -134,26 +134,28 @@ void VirtualFolderWindow::show_entries(CheckedEntries entries)
     else
         m_cards_stale = true;
     // A table holds two thousand rows of cells: filled only for a page
-    // that shows them, as the cards are.
+    // that shows it, as the cards are.
     m_table_checks = std::move(entries.checks);
-    if (m_current_view_mode == QLatin1String("ICONS"))
-        m_tables_stale = true;
-    else
-        fill_tables();
+    m_unfilled_tables = {m_list_table, m_details_table};
+    if (m_current_view_mode == QLatin1String("LIST"))
+        fill_if_unfilled(m_list_table);
+    else if (m_current_view_mode != QLatin1String("ICONS"))
+        fill_if_unfilled(m_details_table);
     _update_selection_ui();
 }
 
-void VirtualFolderWindow::fill_tables()
+void VirtualFolderWindow::fill_if_unfilled(QTableWidget *table)
 {
-    m_tables_stale = false;
+    if (!m_unfilled_tables.removeOne(table))
+        return;
     // Checks the load left out, or that a stop cut short, are made now.
     if (m_table_checks.size() != m_cached_files.size())
         m_table_checks = check_entries(m_cached_files);
-    // Both tables show the same moment of the entries: each is asked of the
-    // system once.
-    const QList<EntryCells> cells = entry_cells(std::exchange(m_table_checks, {}));
-    fill_table(m_list_table, false, cells);
-    fill_table(m_details_table, true, cells);
+    // Both tables show the same moment of the entries, each asked of the
+    // system once: the checks are kept until both are filled.
+    const QList<EntryCells> cells = entry_cells(m_unfilled_tables.isEmpty() ? std::exchange(m_table_checks, {})
+                                                                            : m_table_checks);
+    fill_table(table, table == m_details_table, cells);
 }
 
 // What both tables show of one entry: its checks, and a web link's icon,
@@ -194,8 +196,8 @@ QTableWidget *VirtualFolderWindow::filled(QTableWidget *table) const
 {
     // The unfilled tables stand for the entries already read: filling them
     // changes what the window shows of them nowhere but in its tables.
-    if (m_tables_stale)
-        const_cast<VirtualFolderWindow *>(this)->fill_tables();
+    if (m_unfilled_tables.contains(table))
+        const_cast<VirtualFolderWindow *>(this)->fill_if_unfilled(table);
     return table;
 }
 
