@@ -91,6 +91,37 @@ void BM_FolderWindowReload(benchmark::State &state)
 }
 BENCHMARK(BM_FolderWindowReload)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The same reload on the window's worker: the figure is the GUI thread's
+// share, the request and then the fill from the worker's answer, with the
+// sleeps of the wait between them left out.
+double gui_seconds_of_background_reload(ui::dialogs::VirtualFolderWindow &window)
+{
+    QElapsedTimer gui;
+    gui.start();
+    window.reload_in_background();
+    qint64 gui_ns = gui.nsecsElapsed();
+    while (window.pending_drops() > 0) {
+        gui.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        gui_ns += gui.nsecsElapsed();
+        if (window.pending_drops() > 0)
+            QThread::usleep(200);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return double(gui_ns) / 1e9;
+}
+
+void BM_FolderWindowReloadInBackground(benchmark::State &state)
+{
+    FilledFolder &folder = filled(int(state.range(0)));
+    ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    for (auto _ : state)
+        state.SetIterationTime(gui_seconds_of_background_reload(window));
+    state.counters["entries"] = double(window.cached_files().size());
+}
+BENCHMARK(BM_FolderWindowReloadInBackground)->Name("FolderWindowReload/background_gui")->Arg(500)->Arg(2000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_FolderWindowFaviconNotice(benchmark::State &state)
 {
     FilledFolder &folder = filled(2000);

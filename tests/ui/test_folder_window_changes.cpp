@@ -529,6 +529,81 @@ TEST_F(FolderWindowChanges, AWindowGoneDuringItsDropHearsNothing)
     EXPECT_EQ(window.cached_files().size(), names().size());
 }
 
+// Every cell of both tables as text, with the Type cell's colour.
+QStringList table_cells(const VirtualFolderWindow &window)
+{
+    QStringList cells;
+    for (const QTableWidget *table : {window.list_table(), window.details_table()}) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column)->text();
+            cells << table->item(row, 1)->foreground().color().name();
+        }
+    }
+    return cells;
+}
+
+// A reload on the window's worker fills the views from its answer, with
+// the same checks a reload on the GUI thread makes; the answer is dropped
+// by a window that loaded again meanwhile or was closed, and a window that
+// went before it hears nothing.
+TEST_F(FolderWindowChanges, ABackgroundReloadReachesOnlyAnOpenWindowThatDidNotLoadSince)
+{
+    link(file(QStringLiteral("Quarterly report.pdf")));
+    link(subfolder(QStringLiteral("Projects")));
+    link_missing(QStringLiteral("Old budget.xlsx"));
+    link(QStringLiteral("https://www.example.com/"), QStringLiteral("Example"));
+    struct Case
+    {
+        const char *name;
+        bool close;
+        bool load_meanwhile;
+        bool answer_shows;
+    };
+    const Case cases[] = {
+        {"open", false, false, true},
+        {"closed before the answer", true, false, false},
+        {"loaded again meanwhile", false, true, false},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        VirtualFolderWindow &window = open();
+        const qsizetype before = window.cached_files().size();
+        link(file(QStringLiteral("later %1.txt").arg(QString::fromLatin1(each.name))));
+        window.reload_in_background();
+        EXPECT_EQ(window.cached_files().size(), before) << "nothing changes before the answer";
+        if (each.close)
+            window.reject();
+        if (each.load_meanwhile) {
+            link(file(QStringLiteral("latest.txt")));
+            window.load_folder_items();
+        }
+        const QStringList shown = table_cells(window);
+        const qsizetype shown_count = window.cached_files().size();
+        ASSERT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
+        if (!each.answer_shows) {
+            EXPECT_EQ(window.cached_files().size(), shown_count);
+            EXPECT_EQ(table_cells(window), shown);
+            continue;
+        }
+        EXPECT_EQ(window.cached_files().size(), names().size());
+        const QStringList from_answer = table_cells(window);
+        EXPECT_TRUE(from_answer.contains(QStringLiteral("\u26A0 Missing")));
+        EXPECT_TRUE(from_answer.contains(QStringLiteral("Folder")));
+        window.load_folder_items();
+        EXPECT_EQ(from_answer, table_cells(window)) << "the worker's checks are the GUI thread's";
+    }
+
+    // Gone before the answer: it joins the worker, and nothing reaches it.
+    {
+        auto window = std::make_unique<VirtualFolderWindow>(db, folder, QStringLiteral("Reading"), nullptr,
+                                                            std::make_unique<RecordingPlatform>(&log));
+        window->reload_in_background();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The missing-target box runs its own loop, in which the canvas may reload
 // the window: the choice made in it still acts on the entry it asked about.
 TEST_F(FolderWindowChanges, AReloadInsideTheMissingBoxLeavesTheChoiceToItsEntry)

@@ -130,6 +130,44 @@ TEST_F(FolderWindowShots, TheWindowUnderTwoThemes)
     }
 }
 
+// A card wears the same look whether it was there when the window first
+// showed or was made later, as the icon page came up: a selected one has
+// the grid's 2 px border either way.
+TEST_F(FolderWindowShots, ACardLooksTheSameWhenEverItWasMade)
+{
+    QStringList paths;
+    for (int index = 0; index < 60; ++index)
+        paths << file(QStringLiteral("c%1.txt").arg(index, 3, 10, QLatin1Char('0')));
+    engine->link_paths_to_virtual_folder(folder, paths);
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        SCOPED_TRACE(theme.data());
+        const QString tag = QString(theme);
+        ui::styles::set_active_theme(tag);
+        QList<QImage> rest;
+        QList<QImage> selected;
+        for (const bool icons_at_show : {true, false}) {
+            SCOPED_TRACE(icons_at_show ? "made before the first show" : "made after it");
+            VirtualFolderWindow &window = open();
+            window.resize(860, 580);
+            if (icons_at_show)
+                window.switch_view_mode(QStringLiteral("ICONS"), false);
+            window.show();
+            QCoreApplication::processEvents();
+            window.switch_view_mode(QStringLiteral("ICONS"), false);
+            ASSERT_FALSE(window.cards().isEmpty());
+            VirtualFolderItemCard *card = window.cards().first();
+            const QString when = icons_at_show ? QStringLiteral("before") : QStringLiteral("after");
+            rest << shoot_card(window, *card, QStringLiteral("folder_card_made_%1_show_%2").arg(when, tag));
+            window._on_card_clicked(card);
+            selected << shoot_card(window, *card, QStringLiteral("folder_card_selected_made_%1_show_%2").arg(when, tag));
+            EXPECT_EQ(selected.last().pixelColor(54, 1).name(), QStringLiteral("#3b82f6")) << "2 px selection border";
+            EXPECT_EQ(selected.last().pixelColor(54, 0).name(), QStringLiteral("#3b82f6")) << "2 px selection border";
+        }
+        EXPECT_TRUE(rest.first() == rest.last()) << "the card at rest";
+        EXPECT_TRUE(selected.first() == selected.last()) << "the selected card";
+    }
+}
+
 TEST_F(FolderWindowShots, AnEmptyFolder)
 {
     for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {

@@ -391,6 +391,33 @@ TEST_F(FolderWindowViews, SelectionIsKeptPerViewAndCountedForTheShownOne)
     }
 }
 
+// The icon page leaves the tables of a reload made under it to be filled
+// when one shows: what it does to every view still reaches them, and they
+// show the latest entries.
+TEST_F(FolderWindowViews, TablesLeftUnfilledUnderTheIconPageFollowItsReloadsAndSelectAll)
+{
+    for (int index = 0; index < 7; ++index)
+        link(file(QStringLiteral("f%1.txt").arg(index)));
+    VirtualFolderWindow &window = open();
+    window.switch_view_mode(QStringLiteral("ICONS"), false);
+    window.show();
+    link(file(QStringLiteral("late.txt")));
+    link_missing(QStringLiteral("gone.txt"));
+    window.load_folder_items();
+    window._select_all();
+    for (const char *mode : {"LIST", "DETAILS"}) {
+        SCOPED_TRACE(mode);
+        window.switch_view_mode(QString::fromLatin1(mode), false);
+        EXPECT_EQ(window.get_selected_file_ids().size(), 9);
+        const QTableWidget *table = mode == QByteArrayView("LIST") ? window.list_table() : window.details_table();
+        ASSERT_EQ(table->rowCount(), 9);
+        QStringList types;
+        for (int row = 0; row < table->rowCount(); ++row)
+            types << table->item(row, 1)->text();
+        EXPECT_EQ(types.count(QStringLiteral("\u26A0 Missing")), 1);
+    }
+}
+
 TEST_F(FolderWindowViews, CardsAreMadeWhenTheIconPageShows)
 {
     for (int index = 0; index < 3; ++index)

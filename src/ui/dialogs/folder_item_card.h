@@ -21,6 +21,11 @@ class WindowsIntegration;
 class VirtualFolderItemCard : public QFrame
 {
     Q_OBJECT
+    // The grid's sheet paints the card in every state, the selected one
+    // included, which the window's rounded-corner pass cannot read: left to
+    // it, a card there at the first show would lose its selected border and
+    // look unlike the cards made after it.
+    Q_CLASSINFO("kestrunePaintsItself", "true")
 
 public:
     static constexpr int CARD_WIDTH = 108;

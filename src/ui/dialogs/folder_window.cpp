@@ -8,6 +8,7 @@
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "ui/dialogs/folder_item_card.h"
+#include "ui/dialogs/search_add_cells.h"
 #include "ui/icons.h"
 #include "ui/smooth_corners.h"
 
@@ -24,6 +25,8 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace kestrune::ui::dialogs {
 
@@ -74,6 +77,26 @@ void set_up_table(QTableWidget *table, const QStringList &headers)
     table->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
+// A column sized to its contents is measured over up to a thousand rows at
+// every fill, shown or not: only the shown table's are. A hidden table keeps
+// its widths, and is measured when it shows, before its first paint.
+void fit_columns_to_contents(QTableWidget *table, std::initializer_list<int> columns, bool fit)
+{
+    QHeaderView *header = table->horizontalHeader();
+    const QHeaderView::ResizeMode mode = fit ? QHeaderView::ResizeToContents : QHeaderView::Fixed;
+    bool changed = false;
+    for (const int column : columns) {
+        if (header->sectionResizeMode(column) == mode)
+            continue;
+        header->setSectionResizeMode(column, mode);
+        changed = true;
+    }
+    // The header would measure on its next turn of the loop; the page's
+    // first frame is to show the measured widths already.
+    if (fit && changed)
+        QMetaObject::invokeMethod(header, "resizeSections", Qt::DirectConnection);
+}
+
 } // namespace
 
 VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> db_manager, qint64 folder_id,
@@ -104,7 +127,10 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
                 core::guard_entry(lcFolderWindow(), "favicon ready",
                                   [this](const QString &domain) { _on_favicon_ready(domain); }),
                 Qt::QueuedConnection);
-    connect(this, &QDialog::finished, this, [this] { _cleanup_signals(); });
+    connect(this, &QDialog::finished, this, [this] {
+        m_finished = true;
+        _cleanup_signals();
+    });
     _init_ui();
     _setup_shortcuts();
     // Themed, its rounded widgets prepared and polished, before the entries
@@ -257,8 +283,7 @@ void VirtualFolderWindow::build_views()
     m_list_table = new QTableWidget(m_view_stack);
     set_up_table(m_list_table, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")});
     m_list_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_list_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_list_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // Columns 1 and 2 follow their contents while the page shows.
 
     m_details_table = new QTableWidget(m_view_stack);
     set_up_table(m_details_table, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size"),
@@ -266,9 +291,14 @@ void VirtualFolderWindow::build_views()
     QHeaderView *details_header = m_details_table->horizontalHeader();
     details_header->setSectionResizeMode(0, QHeaderView::Interactive);
     m_details_table->setColumnWidth(0, 220);
-    for (int column = 1; column <= 3; ++column)
-        details_header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Columns 1 to 3 follow their contents while the page shows.
     details_header->setSectionResizeMode(4, QHeaderView::Stretch);
+
+    m_column_sizes = new ResultSizeDelegate(this);
+    for (const int column : {1, 2})
+        m_list_table->setItemDelegateForColumn(column, m_column_sizes);
+    for (const int column : {1, 2, 3})
+        m_details_table->setItemDelegateForColumn(column, m_column_sizes);
 
     for (QTableWidget *table : {m_list_table, m_details_table}) {
         connect(table, &QWidget::customContextMenuRequested, this,
@@ -317,6 +347,14 @@ QLayout *VirtualFolderWindow::build_footer()
     return bottom_box;
 }
 
+void VirtualFolderWindow::changeEvent(QEvent *event)
+{
+    // A new style or font lays the cells out anew.
+    if (m_column_sizes && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange))
+        m_column_sizes->forget_sizes();
+    QDialog::changeEvent(event);
+}
+
 void VirtualFolderWindow::_setup_shortcuts()
 {
     auto *shortcut_select_all = new QShortcut(QKeySequence(QStringLiteral("Ctrl+A")), this);
@@ -335,10 +373,16 @@ void VirtualFolderWindow::switch_view_mode(const QString &mode, bool save)
         m_db->set_setting(QStringLiteral("vf_view_mode"), mode);
     if (mode == kIconsMode && m_cards_stale)
         build_cards();
+    if (mode == kListMode)
+        fill_if_unfilled(m_list_table);
+    else if (mode == kDetailsMode)
+        fill_if_unfilled(m_details_table);
     m_btn_view_icons->setStyleSheet(mode == kIconsMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_list->setStyleSheet(mode == kListMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_details->setStyleSheet(mode == kDetailsMode ? kActiveViewButton : kInactiveViewButton);
     m_view_stack->setCurrentIndex(mode == kIconsMode ? 0 : mode == kListMode ? 1 : 2);
+    fit_columns_to_contents(m_list_table, {1, 2}, mode == kListMode);
+    fit_columns_to_contents(m_details_table, {1, 2, 3}, mode == kDetailsMode);
     _update_selection_ui();
 }
 

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "base/models.h"
+#include "ui/dialogs/folder_entry_checks.h"
 
 #include <functional>
 #include <memory>
@@ -131,6 +132,7 @@ bool launch_virtual_folder_item(QWidget *parent, platform::WindowsIntegration *w
 
 
 struct EntryCells;
+class ResultSizeDelegate;
 
 struct DropOutcome;
 
@@ -166,6 +168,10 @@ public:
     // Re-reads the folder's entries and rebuilds the three views. A failed
     // read is logged and leaves the views as they were.
     void load_folder_items();
+    // The same on the window's worker: the entries are read and their
+    // targets checked there, and the views fill from its answer, unless the
+    // window loaded again meanwhile or was closed.
+    void reload_in_background();
     void switch_view_mode(const QString &mode, bool save = true);
 
     // What the views, menus and buttons ask of the window.
@@ -192,7 +198,8 @@ public:
     void _add_website_dialog();
     void _search_add_dialog();
     void _on_search_items_added(const QList<std::tuple<QString, QString, QString>> &items_list);
-    // Drops still being linked on the window's drop worker.
+    // Drops still being linked, and background reloads still being read, on
+    // the window's worker.
     qsizetype pending_drops() const;
     bool _link_file_to_folder(const QString &file_path_str, const std::optional<QString> &display_name = std::nullopt,
                               bool reload_ui = true);
@@ -210,8 +217,10 @@ public:
     QScrollArea *icons_scroll() const { return m_icons_scroll; }
     QWidget *grid_container() const { return m_grid_container; }
     QGridLayout *grid_layout() const { return m_grid_layout; }
-    QTableWidget *list_table() const { return m_list_table; }
-    QTableWidget *details_table() const { return m_details_table; }
+    // The tables with the latest entries: one another page left unfilled is
+    // filled when asked for.
+    QTableWidget *list_table() const { return filled(m_list_table); }
+    QTableWidget *details_table() const { return filled(m_details_table); }
     QPushButton *btn_toggle_fence() const { return m_btn_toggle_fence; }
     QPushButton *btn_view_icons() const { return m_btn_view_icons; }
     QPushButton *btn_view_list() const { return m_btn_view_list; }
@@ -229,6 +238,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void _cleanup_signals();
@@ -247,7 +257,12 @@ private:
     void retire_card_row(int row);
     int entry_index_of(const VirtualFolderItemCard *card) const;
     void select_entry(qsizetype index, bool selected);
-    QList<EntryCells> entry_cells() const;
+    void show_entries(CheckedEntries entries);
+    void show_answer(const CheckedEntries &entries);
+    desktop::DropPreparer *worker();
+    QList<EntryCells> entry_cells(QList<EntryCheck> checks) const;
+    void fill_if_unfilled(QTableWidget *table);
+    QTableWidget *filled(QTableWidget *table) const;
     void fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells);
     void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
     void _after_relink(const QString &old_path, const QString &new_path);
@@ -267,6 +282,11 @@ private:
     // The cards are made when the icon page shows: a reload under another
     // page only marks them stale.
     bool m_cards_stale = false;
+    // The same for a table under another page: the tables the latest load
+    // has not filled yet, and the checks it brought for them (none, or fewer
+    // than the entries, when it made none).
+    QList<QTableWidget *> m_unfilled_tables;
+    QList<EntryCheck> m_table_checks;
     // Per entry of cached_files: its card while its row is built, and
     // whether the icon page has it selected, so a selection holds for
     // rows that have no cards.
@@ -281,9 +301,14 @@ private:
     int m_built_last = -1;
     QMetaObject::Connection m_favicon_connection;
     FaviconFetcher m_fetch_favicon;
-    // Made on the first drop; a child, so it joins its worker when the
-    // window goes.
+    // Made on the first drop or background reload; a child, so it joins its
+    // worker when the window goes.
     desktop::DropPreparer *m_drop_worker = nullptr;
+    // Loads shown so far, counted where the worker reads it: an answer read
+    // before the latest load is out of date.
+    std::shared_ptr<std::atomic<quint64>> m_loads = std::make_shared<std::atomic<quint64>>(0);
+    // Closed: answers of background reloads are no longer shown.
+    bool m_finished = false;
 
     QLabel *m_header = nullptr;
     QPushButton *m_btn_toggle_fence = nullptr;
@@ -296,6 +321,9 @@ private:
     QGridLayout *m_grid_layout = nullptr;
     QTableWidget *m_list_table = nullptr;
     QTableWidget *m_details_table = nullptr;
+    // The sizes of the cells the tables fit their columns to, kept per text:
+    // a fit asks for a thousand of them after every fill.
+    ResultSizeDelegate *m_column_sizes = nullptr;
     QLabel *m_status_label = nullptr;
     QPushButton *m_btn_select_all = nullptr;
     QPushButton *m_btn_remove_selected = nullptr;

@@ -78,8 +78,10 @@ void VirtualFolderWindow::_select_all()
     m_selected_cards = QSet<VirtualFolderItemCard *>(m_cards.cbegin(), m_cards.cend());
     for (VirtualFolderItemCard *card : std::as_const(m_cards))
         card->set_selected(true);
-    m_list_table->selectAll();
-    m_details_table->selectAll();
+    // Every view's selection, the tables' too when the icon page left them
+    // unfilled: they are filled for it.
+    list_table()->selectAll();
+    details_table()->selectAll();
     _update_selection_ui();
 }
 

@@ -6,6 +6,7 @@
 #include "base/entry_guard.h"
 #include "core/engine.h"
 #include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/dialogs/folder_entry_checks.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/installed_apps_dialog.h"
 #include "ui/dialogs/search_add_dialog.h"
@@ -69,6 +70,9 @@ struct DropOutcome
 {
     int linked = 0;
     QStringList fetch;
+    // The folder's entries read and checked after the links, when any were
+    // made: the views fill from them with no read of their own.
+    std::optional<CheckedEntries> entries;
 };
 
 namespace {
@@ -78,7 +82,8 @@ namespace {
 // only when none of them could be linked, so an address dragged both as a
 // URL and as text is linked once.
 DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
-                         const DroppedTargets &dropped, const std::function<bool()> &stop)
+                         const DroppedTargets &dropped, const std::atomic<quint64> &loads,
+                         const std::function<bool()> &stop)
 {
     const core::VirtualEngine engine(db);
     DropOutcome outcome;
@@ -95,6 +100,8 @@ DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint6
         outcome.linked = 1;
         outcome.fetch << dropped.text_address;
     }
+    if (outcome.linked > 0 && !stop())
+        outcome.entries = read_checked_entries(db, folder_id, loads, stop);
     return outcome;
 }
 
@@ -274,11 +281,9 @@ void VirtualFolderWindow::handle_drop(QDropEvent *event)
     if (!dropped.targets.isEmpty() || !dropped.text_address.isEmpty()) {
         // Linked on the window's drop worker in one write block, however
         // many files the drop brings; the views follow when it answers.
-        if (!m_drop_worker)
-            m_drop_worker = new desktop::DropPreparer(this);
-        m_drop_worker->submit<DropOutcome>(
-            [db = m_db, folder = m_folder_id, dropped](const desktop::DropPreparer::StopAsked &stop) {
-                return link_dropped(db, folder, dropped, stop);
+        worker()->submit<DropOutcome>(
+            [db = m_db, folder = m_folder_id, dropped, loads = m_loads](const desktop::DropPreparer::StopAsked &stop) {
+                return link_dropped(db, folder, dropped, *loads, stop);
             },
             [this](const DropOutcome &outcome) {
                 core::guarded(lcFolderAdding(), "drop", [&] { _after_drop(outcome); });
@@ -288,13 +293,25 @@ void VirtualFolderWindow::handle_drop(QDropEvent *event)
         event->acceptProposedAction();
 }
 
+desktop::DropPreparer *VirtualFolderWindow::worker()
+{
+    if (!m_drop_worker)
+        m_drop_worker = new desktop::DropPreparer(this);
+    return m_drop_worker;
+}
+
 void VirtualFolderWindow::_after_drop(const DropOutcome &outcome)
 {
     for (const QString &address : outcome.fetch)
         m_fetch_favicon(address);
     if (outcome.linked == 0)
         return;
-    load_folder_items();
+    // The worker's read is the latest moment unless the window loaded since
+    // it began: then it reads again. Even a closed window takes its drop in.
+    if (outcome.entries && outcome.entries->loads_seen == m_loads->load())
+        show_entries(*outcome.entries);
+    else
+        load_folder_items();
     Q_EMIT folder_updated();
 }
 

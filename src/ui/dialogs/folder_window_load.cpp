@@ -6,6 +6,8 @@
 #include "base/entry_guard.h"
 #include "core/engine.h"
 #include "core/web_icons.h"
+#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/dialogs/folder_entry_checks.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/web_tiles.h"
@@ -88,62 +90,115 @@ std::optional<std::pair<qint64, QString>> read_entry_row_data(const QTableWidget
 void VirtualFolderWindow::load_folder_items()
 {
     // Read first: a failed read leaves every view as it was.
-    QList<core::FileRecord> records;
+    CheckedEntries entries;
     const bool read = core::guarded(lcFolderLoad(), "load folder entries",
-                                    [&] { records = m_engine->get_files_in_virtual_folder(m_folder_id); });
+                                    [&] { entries.records = m_engine->get_files_in_virtual_folder(m_folder_id); });
     if (!read)
         return;
+    // The checks are for the tables: under the icon page they wait for
+    // one of theirs to show.
+    if (m_current_view_mode != QLatin1String("ICONS"))
+        entries.checks = check_entries(entries.records);
+    show_entries(std::move(entries));
+}
+
+void VirtualFolderWindow::reload_in_background()
+{
+    worker()->submit<CheckedEntries>(
+        [db = m_db, folder = m_folder_id, loads = m_loads](const desktop::DropPreparer::StopAsked &stop) {
+            return read_checked_entries(db, folder, *loads, stop);
+        },
+        [this](const CheckedEntries &entries) {
+            core::guarded(lcFolderLoad(), "background reload", [&] { show_answer(entries); });
+        });
+}
+
+void VirtualFolderWindow::show_answer(const CheckedEntries &entries)
+{
+    // A closed window shows nothing more; a load since the read began shows
+    // a later moment than the answer.
+    if (m_finished || entries.loads_seen != m_loads->load())
+        return;
+    show_entries(entries);
+}
+
+void VirtualFolderWindow::show_entries(CheckedEntries entries)
+{
+    m_loads->fetch_add(1);
     take_down_cards();
-    m_cached_files = std::move(records);
+    m_cached_files = std::move(entries.records);
     m_entry_selected.assign(std::size_t(m_cached_files.size()), false);
     // Cards cost a widget tree each: made only for the page that shows them.
     if (m_current_view_mode == QLatin1String("ICONS"))
         build_cards();
     else
         m_cards_stale = true;
-    // Both tables show the same moment of the entries: each is asked of the
-    // system once.
-    const QList<EntryCells> cells = entry_cells();
-    fill_table(m_list_table, false, cells);
-    fill_table(m_details_table, true, cells);
+    // A table holds two thousand rows of cells: filled only for a page
+    // that shows it, as the cards are.
+    m_table_checks = std::move(entries.checks);
+    m_unfilled_tables = {m_list_table, m_details_table};
+    if (m_current_view_mode == QLatin1String("LIST"))
+        fill_if_unfilled(m_list_table);
+    else if (m_current_view_mode != QLatin1String("ICONS"))
+        fill_if_unfilled(m_details_table);
     _update_selection_ui();
 }
 
-// What both tables show of one entry, asked of the system once per load.
-// A web link's icon is known at once; any other target's is looked up by
-// its Name cell when shown.
+void VirtualFolderWindow::fill_if_unfilled(QTableWidget *table)
+{
+    if (!m_unfilled_tables.removeOne(table))
+        return;
+    // Checks the load left out, or that a stop cut short, are made now.
+    if (m_table_checks.size() != m_cached_files.size())
+        m_table_checks = check_entries(m_cached_files);
+    // Both tables show the same moment of the entries, each asked of the
+    // system once: the checks are kept until both are filled.
+    const QList<EntryCells> cells = entry_cells(m_unfilled_tables.isEmpty() ? std::exchange(m_table_checks, {})
+                                                                            : m_table_checks);
+    fill_table(table, table == m_details_table, cells);
+}
+
+// What both tables show of one entry: its checks, and a web link's icon,
+// known at once; any other target's icon is looked up by its Name cell when
+// shown.
 struct EntryCells
 {
     std::optional<QIcon> web_icon;
-    QString type_text;
-    bool missing = false;
+    EntryCheck check;
     bool folder_or_web = false;
 };
 
-QList<EntryCells> VirtualFolderWindow::entry_cells() const
+QList<EntryCells> VirtualFolderWindow::entry_cells(QList<EntryCheck> checks) const
 {
     QList<EntryCells> cells;
     cells.reserve(m_cached_files.size());
     // One favicon look-up, and one fetch, per site and load: every address
     // of a site shares its icon.
     QHash<QString, QIcon> site_icons;
-    for (const core::FileRecord &record : m_cached_files) {
+    for (qsizetype at = 0; at < m_cached_files.size(); ++at) {
+        const core::FileRecord &record = m_cached_files.at(at);
         EntryCells cell;
         cell.folder_or_web = is_folder_or_web(record);
-        const bool web = _is_web_url(record.original_path);
-        if (web) {
+        if (_is_web_url(record.original_path)) {
             const QString site = core::favicon_domain(record.original_path);
             auto found = site_icons.constFind(site);
             if (found == site_icons.constEnd())
                 found = site_icons.insert(site, _get_item_icon(m_win.get(), record.original_path, kRowIconSize));
             cell.web_icon = *found;
         }
-        cell.missing = !web && _is_entry_missing(record.original_path);
-        cell.type_text = cell.missing ? QStringLiteral("\u26A0 Missing")
-                                      : format_file_type(record.extension, record.original_path);
+        cell.check = std::move(checks[at]);
         cells.append(std::move(cell));
     }
     return cells;
+}
+
+QTableWidget *VirtualFolderWindow::filled(QTableWidget *table) const
+{
+    // The unfilled tables stand for the entries already read: filling them
+    // changes what the window shows of them nowhere but in its tables.
+    if (m_unfilled_tables.contains(table))
+        const_cast<VirtualFolderWindow *>(this)->fill_if_unfilled(table);
+    return table;
 }
 
 void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells)
@@ -170,8 +225,8 @@ void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, 
             });
         }
         name_item->setData(Qt::UserRole, entry_row_data(record.id.value_or(0), record.original_path));
-        auto *type_item = new QTableWidgetItem(cell.type_text);
-        if (cell.missing)
+        auto *type_item = new QTableWidgetItem(cell.check.type_text);
+        if (cell.check.missing)
             type_item->setForeground(missing_colour);
         const double size_val = cell.folder_or_web ? 0.0 : double(record.size_bytes);
         auto *size_item = new NumericTableWidgetItem(format_file_size(record.size_bytes, cell.folder_or_web), size_val);
