@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QMouseEvent>
 #include <QDir>
 #include <QFile>
@@ -114,6 +115,47 @@ TEST_F(WallpaperDialogTest, KeepsTheValuesPassedInExactly)
         const bool royal_blue = dialog.swatch_buttons[7]->is_active();
         EXPECT_EQ(royal_blue, type == QLatin1String("COLOR")) << value.toStdString();
     }
+}
+
+// Counts the style changes each widget of a window receives.
+class StyleChangeCounter : public QObject
+{
+public:
+    int count_of(const QObject *object) const { return m_counts.value(object); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<const QObject *, int> m_counts;
+};
+
+// Every sheet is in place before the first show, so showing styles each
+// widget once: a sheet written into the shown dialog restyles its widgets
+// a second time and lays the whole dialog out again.
+TEST_F(WallpaperDialogTest, ShowingStylesEachWidgetOnce)
+{
+    ui::styles::set_active_theme(QString(ui::styles::LIQUID_GLASS));
+    WallpaperSelectionDialog dialog(QStringLiteral("COLOR"), QStringLiteral("#1E3A8A"), QStringLiteral("Home"));
+    StyleChangeCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    dialog.show();
+    WallpaperDialogWorkers::instance().wait_until_idle();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    QList<QWidget *> widgets = dialog.findChildren<QWidget *>();
+    widgets.prepend(&dialog);
+    for (const QWidget *widget : std::as_const(widgets))
+        EXPECT_LE(counter.count_of(widget), 1) << widget->metaObject()->className() << " "
+                                               << widget->objectName().toStdString();
+    dialog.close();
+    ui::styles::set_active_theme(std::nullopt);
 }
 
 struct FinishRow

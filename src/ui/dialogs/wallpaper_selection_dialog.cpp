@@ -10,6 +10,7 @@
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/icons.h"
+#include "ui/smooth_corners.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -82,7 +83,9 @@ WallpaperSelectionDialog::WallpaperSelectionDialog(const QString &current_type, 
     setWindowTitle(core::t(QStringLiteral("wallpaper.title"), QStringLiteral("Settings — Personalization > Background")));
     resize(760, 640);
     setMinimumSize(600, 460);
-    setStyleSheet(QString::fromUtf8(kDialogSheet));
+    // The tooltip rules the theme adds come with the dialog's own sheet: a
+    // sheet set once the children exist would polish every one of them again.
+    setStyleSheet(QString::fromUtf8(kDialogSheet) + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
     _init_ui();
     apply_window_theme(this);
     center_window_safely(this, parent, 80);
@@ -123,6 +126,17 @@ void WallpaperSelectionDialog::_cleanup_catalog_signals()
     mark_closing();
     // A second call finds nothing to release; that is fine.
     QObject::disconnect(m_catalog_connection);
+}
+
+void WallpaperSelectionDialog::setVisible(bool visible)
+{
+    // Rounded widgets get their sheets before the show polishes and lays
+    // out the dialog: the walk on the show event would write them into a
+    // laid-out window and polish and lay out all of it again on the first
+    // turn after its paint. The walk on show then finds nothing to change.
+    if (visible && !isVisible())
+        smooth_corners(this);
+    QDialog::setVisible(visible);
 }
 
 void WallpaperSelectionDialog::closeEvent(QCloseEvent *event)

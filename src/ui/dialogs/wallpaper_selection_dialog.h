@@ -70,6 +70,8 @@ public:
                                       QWidget *parent = nullptr);
     ~WallpaperSelectionDialog() override;
 
+    void setVisible(bool visible) override;
+
     std::unique_ptr<platform::WindowsIntegration> win;
     QString selected_type;
     QString selected_value;
