@@ -16,10 +16,11 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -138,7 +139,7 @@ BENCHMARK(BM_ScanRootUnchanged)->Unit(benchmark::kMillisecond)->Iterations(1);
 // handler and the notifier do. Between samples the GUI thread turns its
 // event loop for a while, so the worker gets well into its walk; the first
 // samples meet the first run's inserts. Each iteration's time is the relink
-// and the row only.
+// and the row only; the counters give the slowest and the middle sample.
 void BM_RenameDuringScan(benchmark::State &state)
 {
     const QString tree = bigTree();
@@ -167,10 +168,9 @@ void BM_RenameDuringScan(benchmark::State &state)
     int step = 0;
     bool wasRunning = true;
     for (auto _ : state) {
-        QElapsedTimer idle;
-        idle.start();
-        while (idle.elapsed() < 150)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QEventLoop idle;
+        QTimer::singleShot(150, &idle, &QEventLoop::quit);
+        idle.exec();
         if (!service.running() && service.start(root))
             ++scans;
         wasRunning = wasRunning && service.running();
@@ -194,8 +194,11 @@ void BM_RenameDuringScan(benchmark::State &state)
         current = next;
     }
     service.stop();
-    while (service.running())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (service.running()) {
+        QEventLoop ending;
+        QObject::connect(&service, &core::FileIndexScanService::finished, &ending, &QEventLoop::quit);
+        ending.exec();
+    }
     if (samples.empty())
         return;
     std::sort(samples.begin(), samples.end());
