@@ -1,21 +1,33 @@
 // File index costs: the scanner's walk over 100 000 files in 10 000
-// folders, a name search over 200 000 indexed rows, and a SMART folder's
-// files (10 000 records, five rules, one of them a REGEX; and with a
-// pattern written to backtrack).
+// folders; scan_root over the same tree into a real database, first and
+// unchanged; a rename relinked and its history row written on the GUI
+// thread while such a scan runs on its worker (goal < 20 ms); a name search
+// over 200 000 indexed rows, and a SMART folder's files (10 000 records,
+// five rules, one of them a REGEX; and with a pattern written to backtrack).
 
 #include "core/database.h"
+#include "core/engine.h"
 #include "core/file_index.h"
+#include "core/file_index_scan.h"
 #include "core/filesystem_scanner.h"
 #include "core/smart_rules.h"
 #include "core/sqlite.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace kestrune;
 
@@ -77,6 +89,124 @@ void BM_ScanTree(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ScanTree)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+std::shared_ptr<core::DatabaseManager> freshDatabase(const QString &stem)
+{
+    static int made = 0;
+    return std::make_shared<core::DatabaseManager>(sandbox() + QStringLiteral("/%1_%2.db").arg(stem).arg(++made));
+}
+
+// Every pass stores the whole tree into an empty database: 100 000 inserts
+// in batches of 200.
+void BM_ScanRootFirstRun(benchmark::State &state)
+{
+    const QString tree = bigTree();
+    core::ScanSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        core::FileIndexManager index(freshDatabase(QStringLiteral("scan_first")));
+        const core::IndexedRoot root = index.add_root(tree);
+        state.ResumeTiming();
+        summary = index.scan_root(root);
+    }
+    state.counters["added"] = double(summary.items_added);
+}
+BENCHMARK(BM_ScanRootFirstRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The tree scanned before and left alone: every file is looked up and found
+// as stored.
+void BM_ScanRootUnchanged(benchmark::State &state)
+{
+    const QString tree = bigTree();
+    static std::unique_ptr<core::FileIndexManager> index;
+    static std::optional<core::IndexedRoot> root;
+    if (!index) {
+        index = std::make_unique<core::FileIndexManager>(freshDatabase(QStringLiteral("scan_again")));
+        root = index->add_root(tree);
+        index->scan_root(*root);
+    }
+    core::ScanSummary summary;
+    for (auto _ : state)
+        summary = index->scan_root(*root);
+    state.counters["updated"] = double(summary.items_updated);
+    state.counters["added"] = double(summary.items_added);
+}
+BENCHMARK(BM_ScanRootUnchanged)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The scan of the whole tree runs on the service's worker, started again
+// whenever it ends, while a tracked file beside the tree is renamed on disk
+// and the GUI thread relinks it and writes the history row, as the watcher's
+// handler and the notifier do. Between samples the GUI thread turns its
+// event loop for a while, so the worker gets well into its walk; the first
+// samples meet the first run's inserts. Each iteration's time is the relink
+// and the row only; the counters give the slowest and the middle sample.
+void BM_RenameDuringScan(benchmark::State &state)
+{
+    const QString tree = bigTree();
+    const auto db = freshDatabase(QStringLiteral("scan_rename"));
+    core::FileIndexManager index(db);
+    const core::IndexedRoot root = index.add_root(tree);
+    core::FileIndexScanService service(db);
+    int scans = 0;
+
+    const QString desk = sandbox() + QStringLiteral("/desk");
+    QDir().mkpath(desk);
+    QString current = desk + QStringLiteral("/notes-0.txt");
+    {
+        QFile file(current);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("notes");
+    }
+    core::VirtualEngine engine(db);
+    const qint64 workspace = db->transaction([](core::Connection &conn) {
+        conn.execute(QStringLiteral("INSERT INTO workspaces (name) VALUES ('Desk')"));
+        return conn.last_insert_rowid();
+    });
+    engine.add_desktop_item(workspace, QStringLiteral("FILE"), QStringLiteral("notes"), current);
+
+    std::vector<double> samples;
+    int step = 0;
+    bool wasRunning = true;
+    for (auto _ : state) {
+        QEventLoop idle;
+        QTimer::singleShot(150, &idle, &QEventLoop::quit);
+        idle.exec();
+        if (!service.running() && service.start(root))
+            ++scans;
+        wasRunning = wasRunning && service.running();
+        const QString next = desk + QStringLiteral("/notes-%1.txt").arg(++step);
+        std::rename(QFile::encodeName(current).constData(), QFile::encodeName(next).constData());
+
+        QElapsedTimer timer;
+        timer.start();
+        const core::RetargetResult result = engine.retarget_path_detailed(current, next);
+        const nlohmann::ordered_json payload = result.to_json();
+        engine.record_file_change_event(QStringLiteral("renamed"), current, next, QStringLiteral("Renamed"),
+                                        QString(), result.affected_workspaces, result.affected_virtual_folders,
+                                        &payload);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e3);
+        if (result.changed != 1) {
+            state.SkipWithError("the tracked item was not relinked");
+            break;
+        }
+        current = next;
+    }
+    service.stop();
+    if (service.running()) {
+        QEventLoop ending;
+        QObject::connect(&service, &core::FileIndexScanService::finished, &ending, &QEventLoop::quit);
+        ending.exec();
+    }
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    state.counters["max_ms"] = samples.back();
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["scans"] = scans;
+}
+BENCHMARK(BM_RenameDuringScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_SearchFiles(benchmark::State &state)
 {
