@@ -131,9 +131,10 @@ TEST_F(CanvasApps, APickedWindowsProgramKeepsItsStartMenuShortcut)
         for (const DesktopItem &item : items())
             engine().delete_desktop_item(*item.id);
 
-        ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([](QDialog &dialog) {
+        ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([cached](QDialog &dialog) {
             auto *picker = qobject_cast<InstalledAppsDialog *>(&dialog);
             ASSERT_NE(picker, nullptr);
+            ASSERT_EQ(picker->loaders_started(), cached ? 0 : 2);
             QSignalSpy batches(picker, &InstalledAppsDialog::_apps_batch_loaded);
             while (picker->pending_batches().value_or(0) > 0 && batches.wait(5000)) {
             }
