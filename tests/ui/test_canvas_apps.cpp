@@ -5,9 +5,11 @@
 
 #include "base/profile.h"
 #include "support/canvas_items_fixture.h"
+#include "support/program_lists_world.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/dialogs/installed_apps_dialog.h"
+#include "ui/dialogs/installed_apps_loading.h"
 #include "support/dialog_driver.h"
 #include "ui/styles/palette.h"
 
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <ostream>
 
 namespace KESTRUNE_TEST_FILE {
@@ -108,6 +111,48 @@ TEST_F(CanvasApps, ThePickerGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
     const QList<DesktopItem> stored = items();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[1].name, QStringLiteral("Viewer"));
+}
+
+// Under Windows a program added from the picker keeps the Start Menu
+// shortcut it was listed through, whether the picker found the lists cached
+// or had its loaders scan them.
+TEST_F(CanvasApps, APickedWindowsProgramKeepsItsStartMenuShortcut)
+{
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "lists cached" : "lists scanned by the loaders");
+        test::ProgramListsWorld world;
+        const QString editor = world.program(QStringLiteral("editor.exe"));
+        const QString lnk = world.shortcut(world.all_users(), QStringLiteral("Programs/Editor.lnk"), editor);
+        if (cached) {
+            platform::WindowsIntegration filler;
+            filler.get_start_menu_applications(false);
+            filler.get_store_applications(false);
+        }
+        for (const DesktopItem &item : items())
+            engine().delete_desktop_item(*item.id);
+
+        ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([cached](QDialog &dialog) {
+            auto *picker = qobject_cast<InstalledAppsDialog *>(&dialog);
+            ASSERT_NE(picker, nullptr);
+            ASSERT_EQ(picker->loaders_started(), cached ? 0 : 2);
+            QSignalSpy batches(picker, &InstalledAppsDialog::_apps_batch_loaded);
+            while (picker->pending_batches().value_or(0) > 0 && batches.wait(5000)) {
+            }
+            ASSERT_EQ(picker->pending_batches().value_or(0), 0) << "every loader reported";
+            const QList<AppPick> &listed = picker->current_filtered_apps();
+            const auto editor_row = std::find_if(listed.cbegin(), listed.cend(),
+                                                 [](const AppPick &app) { return app.first == QStringLiteral("Editor"); });
+            ASSERT_NE(editor_row, listed.cend()) << "the Start Menu program is listed";
+            EXPECT_EQ(picker->add_rows({int(editor_row - listed.cbegin())}), 1);
+        }));
+        m_canvas->pickers()._open_installed_apps_dialog();
+        EXPECT_TRUE(ui::dialogs::wait_for_apps_loaders(10000));
+
+        const QList<DesktopItem> stored = items();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].name, QStringLiteral("Editor"));
+        EXPECT_EQ(stored[0].source_lnk_path, std::optional<QString>(lnk));
+    }
 }
 
 TEST(InstalledAppsDialog, MarksPresentRowsAndEmitsNewOnesInTableOrder)

@@ -99,7 +99,10 @@ InstalledAppsDialog::InstalledAppsDialog(QWidget *parent, const QSet<QString> &e
 
     setWindowTitle(QStringLiteral("Installed Programs on This PC"));
     resize(780, 560);
-    setStyleSheet(kDialogSheet + GLOBAL_TABLE_STYLESHEET);
+    // Given with the tooltip rules before the children exist, the sheet is
+    // set once: apply_window_theme would otherwise append them and style
+    // every child, the filled table among them, a second time.
+    setStyleSheet(kDialogSheet + GLOBAL_TABLE_STYLESHEET + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
     _init_ui();
     _load_apps();
     apply_window_theme(this);

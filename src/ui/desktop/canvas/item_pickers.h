@@ -73,6 +73,10 @@ public:
     // applications
     void _open_installed_apps_dialog();
     void _on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps);
+    // `lister` is the platform object that listed the programs: it holds
+    // their Start Menu shortcuts.
+    void _on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps,
+                                     const platform::WindowsIntegration &lister);
     void _add_app_shortcut(const QPoint &pos);
 
     // wallpaper, website, folder and workspace shortcuts

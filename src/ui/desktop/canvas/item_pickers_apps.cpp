@@ -65,16 +65,26 @@ void ItemPickers::_open_installed_apps_dialog()
     const ui::desktop::PresentOnWorkspace present =
         ui::desktop::present_on_workspace(m_host.engine()->get_desktop_items(*m_active_workspace.id));
     // The picker lists the programs itself, off the GUI thread where that
-    // is slow.
+    // is slow. Only the object that listed them knows their Start Menu
+    // shortcuts, so the picks are looked up on the picker's object; the
+    // dialog is the sender, alive while it hands them over.
     auto *dialog = new ui::dialogs::InstalledAppsDialog(&m_canvas, present.targets, present.names);
     QObject::connect(dialog, &ui::dialogs::InstalledAppsDialog::apps_selected, &m_canvas,
             core::guard_entry(lcCanvas(), "_on_installed_apps_selected",
-                              [this](const QList<ui::dialogs::AppPick> &apps) { _on_installed_apps_selected(apps); }),
+                              [this, dialog](const QList<ui::dialogs::AppPick> &apps) {
+                                  _on_installed_apps_selected(apps, *dialog->win());
+                              }),
             Qt::DirectConnection);
     ui::desktop::run_picker(dialog);
 }
 
 void ItemPickers::_on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps)
+{
+    _on_installed_apps_selected(selected_apps, *m_host.win());
+}
+
+void ItemPickers::_on_installed_apps_selected(const QList<std::pair<QString, QString>> &selected_apps,
+                                              const platform::WindowsIntegration &lister)
 {
     if (!m_active_workspace.id)
         return;
@@ -83,7 +93,7 @@ void ItemPickers::_on_installed_apps_selected(const QList<std::pair<QString, QSt
     for (const auto &[name, target] : selected_apps) {
         const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
-        const std::optional<QString> lnk = m_host.win()->find_start_menu_lnk(target);
+        const std::optional<QString> lnk = lister.find_start_menu_lnk(target);
         m_host.engine()->add_desktop_item(workspace_id, QStringLiteral("APP"), name, target, x, y, std::nullopt, lnk);
     }
     // Also for an empty list: the picker's adds are shown at once.
