@@ -19,7 +19,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "platform/paths.h"
 #include "ui/desktop/icon/desktop_icon.h"
-#include "ui/desktop/canvas/drop_plan.h"
+#include "ui/desktop/drops/drop_plan.h"
 #include "ui/prompts.h"
 #include "support/silent_prompts.h"
 

@@ -6,7 +6,7 @@
 
 #include "support/event_wait.h"
 #include "ui/canvas_stage.h"
-#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/drops/drop_preparer.h"
 #include "ui/styles/palette.h"
 
 #include <QDropEvent>

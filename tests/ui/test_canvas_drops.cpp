@@ -9,7 +9,7 @@
 #include "ui/canvas_stage.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/toast_probe.h"
-#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/drops/drop_preparer.h"
 #include "ui/desktop/fence/fence.h"
 
 #include <QDragEnterEvent>

@@ -9,7 +9,7 @@
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/desktop/icon/desktop_icon.h"
-#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/drops/drop_preparer.h"
 
 #include "canvas_stage.h"
 

@@ -18,7 +18,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/fence/fence.h"
-#include "ui/desktop/canvas/save_as_arming.h"
+#include "ui/desktop/save_as_arming.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/styles/palette.h"
 #include "ui/desktop/session/desktop_session.h"

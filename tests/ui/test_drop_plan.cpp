@@ -5,7 +5,7 @@
 #include "core/engine.h"
 #include "base/profile.h"
 #include "support/test_env.h"
-#include "ui/desktop/canvas/drop_plan.h"
+#include "ui/desktop/drops/drop_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // drop however many files it brings, each file's stored form and kind, and
 // the missing items it looks like, best first. Real files, a real database.
 
-#include "ui/desktop/canvas/drop_prepare.h"
+#include "ui/desktop/drops/drop_prepare.h"
 
 #include "core/engine.h"
 #include "core/fingerprint.h"

@@ -4,7 +4,7 @@
 // the next drop reads what it wrote.
 
 #include "support/event_wait.h"
-#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/drops/drop_preparer.h"
 
 #include <gtest/gtest.h>
 

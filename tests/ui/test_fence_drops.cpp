@@ -9,7 +9,7 @@
 #include "support/shots.h"
 #include "support/sql_statement_log.h"
 #include "support/silent_prompts.h"
-#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/drops/drop_preparer.h"
 #include "ui/fence_canvas_stage.h"
 #include "ui/prompts.h"
 #include "ui/styles/palette.h"

@@ -5,7 +5,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas/save_as_arming.h"
+#include "ui/desktop/save_as_arming.h"
 
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"

@@ -8,7 +8,7 @@
 #include "core/engine.h"
 #include "core/i18n.h"
 #include "platform/windows.h"
-#include "ui/desktop/canvas/save_as_arming.h"
+#include "ui/desktop/save_as_arming.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/dialogs/relink_prompt.h"
 #include "ui/icons.h"

@@ -5,7 +5,7 @@
 
 #include "base/entry_guard.h"
 #include "core/engine.h"
-#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/drops/drop_preparer.h"
 #include "ui/dialogs/folder_entry_checks.h"
 #include "ui/dialogs/add_web_folder_dialog.h"
 #include "ui/dialogs/installed_apps_dialog.h"

@@ -6,7 +6,7 @@
 #include "base/entry_guard.h"
 #include "core/engine.h"
 #include "core/web_icons.h"
-#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/drops/drop_preparer.h"
 #include "ui/dialogs/folder_entry_checks.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"

@@ -13,7 +13,7 @@
 #include "platform/desktop_entries.h"
 #include "base/profile.h"
 #include "platform/windows.h"
-#include "ui/desktop/canvas/canvas_pickers.h"
+#include "ui/desktop/pickers.h"
 #include "ui/dialogs/installed_apps_dialog.h"
 #include "ui/prompts.h"
 

@@ -12,7 +12,7 @@
 #include "base/entry_guard.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
-#include "ui/desktop/canvas/canvas_pickers.h"
+#include "ui/desktop/pickers.h"
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/prompts.h"
 

@@ -5,7 +5,7 @@
 
 #include "ui/desktop/canvas/canvas_wallpaper.h"
 #include "ui/desktop/canvas/icon_grid.h"
-#include "ui/desktop/canvas/drop_plan.h"
+#include "ui/desktop/drops/drop_plan.h"
 
 #include "core/engine.h"
 #include "base/entry_guard.h"

@@ -10,7 +10,7 @@
 #include "base/entry_guard.h"
 #include "base/textnum.h"
 #include "platform/windows.h"
-#include "ui/desktop/canvas/canvas_pickers.h"
+#include "ui/desktop/pickers.h"
 #include "ui/dialogs/system_icons_dialog.h"
 
 #include <QLoggingCategory>

@@ -13,7 +13,7 @@
 #include "base/textnum.h"
 #include "platform/desktop_entries.h"
 #include "platform/paths.h"
-#include "ui/desktop/canvas/drop_prepare.h"
+#include "ui/desktop/drops/drop_prepare.h"
 
 #include <QFileInfo>
 #include <QPointer>

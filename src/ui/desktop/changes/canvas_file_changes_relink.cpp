@@ -17,7 +17,7 @@
 #include "platform/path_rules.h"
 #include "base/profile.h"
 #include "ui/desktop/icon/desktop_icon.h"
-#include "ui/desktop/canvas/drop_prepare.h"
+#include "ui/desktop/drops/drop_prepare.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/dialogs/relink_prompt.h"
 #include "ui/import_trust.h"

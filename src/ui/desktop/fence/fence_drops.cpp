@@ -16,7 +16,7 @@
 #include "base/textnum.h"
 #include "core/web_favicon_worker.h"
 #include "ui/desktop/fence/fence_host.h"
-#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/drops/drop_preparer.h"
 #include "ui/desktop/fence/fence_log.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/prompts.h"

@@ -6,7 +6,7 @@
 
 #include "base/entry_guard.h"
 #include "platform/windows.h"
-#include "ui/desktop/canvas/drop_plan.h"
+#include "ui/desktop/drops/drop_plan.h"
 #include "ui/desktop/fence/fence_log.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/smooth_menu.h"

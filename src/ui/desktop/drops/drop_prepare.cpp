@@ -1,4 +1,4 @@
-#include "ui/desktop/canvas/drop_prepare.h"
+#include "ui/desktop/drops/drop_prepare.h"
 
 #include "core/engine.h"
 #include "core/fingerprint.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the canvas's pickers (installed applications, system icons, search
+// What the desktop's pickers (installed applications, system icons, search
 // and add) share: the workspace's items in the form they compare them, and
-// how one is run over the canvas.
+// how one is run over the canvas or a fence.
 
 #include "base/models.h"
 

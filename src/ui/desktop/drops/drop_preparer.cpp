@@ -1,4 +1,4 @@
-#include "ui/desktop/canvas/drop_preparer.h"
+#include "ui/desktop/drops/drop_preparer.h"
 
 #include "base/entry_guard.h"
 

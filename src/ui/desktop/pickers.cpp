@@ -1,4 +1,4 @@
-#include "ui/desktop/canvas/canvas_pickers.h"
+#include "ui/desktop/pickers.h"
 
 #include "base/textnum.h"
 #include "ui/dialogs/modal_runner.h"

@@ -1,4 +1,4 @@
-#include "ui/desktop/canvas/save_as_arming.h"
+#include "ui/desktop/save_as_arming.h"
 
 #include "core/engine.h"
 #include "base/netpath.h"

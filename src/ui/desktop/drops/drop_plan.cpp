@@ -1,4 +1,4 @@
-#include "ui/desktop/canvas/drop_plan.h"
+#include "ui/desktop/drops/drop_plan.h"
 
 #include "core/canonical_path.h"
 #include "base/netpath.h"

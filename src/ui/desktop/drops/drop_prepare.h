@@ -7,7 +7,7 @@
 // (drop_preparer.h), free of widgets and of the canvas, so the GUI thread
 // only places the items, asks the relink questions and writes.
 
-#include "ui/desktop/canvas/drop_plan.h"
+#include "ui/desktop/drops/drop_plan.h"
 
 #include <QHash>
 #include <QList>
