@@ -16,6 +16,7 @@
 #include "base/textnum.h"
 #include "core/web_favicon_worker.h"
 #include "ui/desktop/fence/fence_host.h"
+#include "ui/desktop/drops/drop_plan.h"
 #include "ui/desktop/drops/drop_preparer.h"
 #include "ui/desktop/fence/fence_log.h"
 #include "ui/dialogs/folder_window.h"
@@ -40,11 +41,6 @@ namespace {
 
 // The bound a tile's centre must beat to be the nearest one.
 constexpr qint64 kFarthestSquared = 1000000000;
-
-bool begins_with_web_scheme(const QString &lowered)
-{
-    return lowered.startsWith(QLatin1String("http://")) || lowered.startsWith(QLatin1String("https://"));
-}
 
 // A file URL naming a host points at another machine, whatever Qt makes
 // of it as a path; only a host-less file URL is a file of this one.
@@ -248,8 +244,7 @@ void DesktopFenceWidget::dragEnterEvent(QDragEnterEvent *event)
             event->acceptProposedAction();
             return;
         }
-        const QString text = md && md->hasText() ? textnum::strip(md->text()).toLower() : QString();
-        if ((md && md->hasUrls()) || begins_with_web_scheme(text)) {
+        if (is_droppable_drag(md && md->hasUrls(), md && md->hasText() ? md->text() : QString())) {
             set_drop_hovered(true);
             event->acceptProposedAction();
             return;
