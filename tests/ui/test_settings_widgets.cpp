@@ -436,11 +436,16 @@ TEST(LivePreview, TheStageIsEmptyUntilTheFirstStateAndCentresTheCapsule)
     EXPECT_EQ(capsule->height(), 48);
     EXPECT_LE(qAbs(capsule->geometry().center().x() - stage->rect().center().x()), 1);
     EXPECT_LE(qAbs(capsule->geometry().center().y() - stage->rect().center().y()), 1);
+    // The miniature is deaf to the mouse: a press on it lands on the stage.
+    EXPECT_EQ(host.childAt(capsule->mapTo(&host, capsule->rect().center())), stage);
 }
 
-TEST(LivePreview, TenChangesLeaveOneCapsule)
+TEST(LivePreview, TenChangesAndARepeatedOneLeaveOneCapsule)
 {
     DockLivePreviewWidget stage;
+    stage.resize(600, DockLivePreviewWidget::HEIGHT);
+    stage.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage));
     QList<QPointer<DockCapsuleFrame>> built;
     for (int i = 0; i < 10; ++i) {
         const QLatin1StringView theme = styles::THEME_GRID_ORDER[std::size_t(i) % styles::THEME_GRID_ORDER.size()];
@@ -453,13 +458,23 @@ TEST(LivePreview, TenChangesLeaveOneCapsule)
     // The replaced ones were not deleted under the caller, only hidden.
     for (qsizetype i = 0; i + 1 < built.size(); ++i) {
         ASSERT_FALSE(built[i].isNull());
-        EXPECT_TRUE(built[i]->isHidden());
+        EXPECT_FALSE(built[i]->isVisible()) << i;
     }
+    // The same state again is built afresh too.
+    stage.set_preview_state(QStringLiteral("mica_dark"), QStringLiteral("icon_only"), workspaces(9));
+    built << stage.capsule();
+    const QStringList before = shown_names(stage);
+    stage.set_preview_state(QStringLiteral("mica_dark"), QStringLiteral("icon_only"), workspaces(9));
+    EXPECT_NE(stage.capsule(), built.last().data());
+    EXPECT_EQ(shown_names(stage), before);
+    built << stage.capsule();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (qsizetype i = 0; i + 1 < built.size(); ++i)
         EXPECT_TRUE(built[i].isNull()) << i;
     EXPECT_EQ(stage.findChildren<DockCapsuleFrame *>().size(), 1);
     EXPECT_EQ(stage.findChildren<DockCapsuleFrame *>().value(0), built.last().data());
+    // The layout shows the new one once the event loop runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.capsule()->isVisible(); }));
 }
 
 // ---- workspace order rows -----------------------------------------------
