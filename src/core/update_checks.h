@@ -9,6 +9,8 @@
 // The checks sit behind one interface: the program installs its own, a
 // test a stand-in that answers a version, nothing, an error, or hangs.
 
+#include "core/update_info.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -18,13 +20,6 @@
 #include <stdexcept>
 
 namespace kestrune::core {
-
-// What the manifest check found.
-struct UpdateInfo
-{
-    bool update_available = false;
-    QString latest_version{};
-};
 
 // What the Store check found; `latest_version` may be empty (the Store gave
 // no number), `error` is empty when the check worked.
