@@ -9,6 +9,9 @@
 // The checks sit behind one interface: the program installs its own, a
 // test a stand-in that answers a version, nothing, an error, or hangs.
 
+#include "core/store_update_records.h"
+
+#include <QList>
 #include <QMetaType>
 #include <QString>
 
@@ -34,6 +37,8 @@ struct StoreUpdateCheckResult
     bool mandatory = false;
     QString latest_version{};
     QString error{};
+    int package_count = 0;
+    QList<StoreUpdatePackageInfo> packages{}; // in the Store's order
 
     bool operator==(const StoreUpdateCheckResult &) const = default;
 };
