@@ -10,10 +10,6 @@
 
 #include <QList>
 
-namespace kestrune::core {
-class CheckStop;
-}
-
 namespace kestrune::platform::native {
 class CombaseApi;
 }
