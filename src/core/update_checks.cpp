@@ -1,9 +1,8 @@
 #include "core/update_checks.h"
 
+#include "core/store_update_query.h"
 #include "core/update_config.h"
-
 #include "platform/native/package_identity.h"
-#include "platform/native/store_updates.h"
 #include "base/profile.h"
 
 #include <QVariantMap>
@@ -26,21 +25,8 @@ public:
 
     StoreUpdateCheckResult check_store_package_updates(double timeout_s, const CheckStop &stop) override
     {
-        StoreUpdateCheckResult result;
-        QString error;
-        const auto pending = platform::native::store_updates_api()->pending_updates(
-            timeout_s, [&stop](int ms) { return stop.wait_for(ms); }, &error);
-        if (!pending) {
-            result.error = error.isEmpty() ? QStringLiteral("The Store check failed.") : error;
-            return result;
-        }
-        result.update_available = !pending->isEmpty();
-        for (const platform::native::StorePendingUpdate &update : *pending) {
-            result.mandatory = result.mandatory || update.mandatory;
-            if (result.latest_version.isEmpty())
-                result.latest_version = update.version;
-        }
-        return result;
+        store::SteadyStoreClock clock(&stop);
+        return store::check_store_package_updates(timeout_s, clock);
     }
 };
 

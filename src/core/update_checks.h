@@ -9,8 +9,10 @@
 // The checks sit behind one interface: the program installs its own, a
 // test a stand-in that answers a version, nothing, an error, or hangs.
 
+#include "core/store_update_records.h"
 #include "core/update_info.h"
 
+#include <QList>
 #include <QMetaType>
 #include <QString>
 
@@ -32,6 +34,8 @@ struct StoreUpdateCheckResult
     bool mandatory = false;
     QString latest_version{};
     QString error{};
+    int package_count = 0;
+    QList<StoreUpdatePackageInfo> packages{}; // in the Store's order
 
     bool operator==(const StoreUpdateCheckResult &) const = default;
 };

@@ -22,12 +22,12 @@
 #include "platform/native/shell_links.h"
 #include "platform/native/shell_menu.h"
 #include "platform/native/store_apps.h"
-#include "platform/native/store_updates.h"
 #include "platform/native/ui_language.h"
 #include "platform/native/win32_files.h"
 #include "platform/native/win32_window.h"
 #include "platform/native/window_enum.h"
 #include "platform/native/windows_version.h"
+#include "platform/native/winrt_runtime.h"
 #include "platform/windows.h"
 #include "platform/windows_program_lists.h"
 #include "support/test_sandbox.h"
@@ -57,7 +57,7 @@ void resetNativeInterfaces()
     native::set_shell_link_api(nullptr);
     native::set_shell_menu_api(nullptr);
     native::set_store_apps_api(nullptr);
-    native::set_store_updates_api(nullptr);
+    native::set_combase_api(nullptr);
     native::set_ui_language_api(nullptr);
     native::set_win32_file_api(nullptr);
     native::set_win32_window_api(nullptr);

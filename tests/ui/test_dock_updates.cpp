@@ -5,7 +5,7 @@
 #include "support/event_wait.h"
 #include "support/update_checker_standin.h"
 #include "platform/native/package_identity.h"
-#include "platform/native/store_updates_standin.h"
+#include "platform/native/winrt_runtime_standin.h"
 #include "base/profile.h"
 #include "ui/desktop/dock/dock_drag_handle.h"
 #include "ui/desktop/dock/dock_update_check.h"
@@ -32,6 +32,20 @@ namespace KESTRUNE_TEST_FILE {
 
 using ui::KestruneDock;
 using platform::PlatformProfile;
+
+// The Store's update query as the Store stand-in logs it.
+const QString kStoreQuery = QStringLiteral("StoreContext.GetAppAndOptionalStorePackageUpdatesAsync");
+
+// A Store list entry with this version ("" for none) and flag.
+platform::native::StandInUpdateEntry store_entry(const QString &version, bool mandatory)
+{
+    platform::native::StandInUpdateEntry entry;
+    entry.mandatory = mandatory;
+    const QStringList parts = version.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (parts.size() == 4)
+        entry.version = {parts[0].toUShort(), parts[1].toUShort(), parts[2].toUShort(), parts[3].toUShort()};
+    return entry;
+}
 
 class DockUpdateCheck : public test::DockStage
 {
@@ -219,14 +233,14 @@ TEST_F(DockUpdateCheck, AStoreUpdateWithoutANumberIsAnnouncedOnceThenANewOneAgai
 {
     storeBuild();
     core::set_update_checker(nullptr);
-    const auto store = std::make_shared<platform::native::StandInStoreUpdatesApi>();
-    platform::native::set_store_updates_api(store);
-    store->set_pending({{QString(), false}});
+    const auto store = std::make_shared<platform::native::StandInWinRt>();
+    platform::native::set_combase_api(store);
+    store->script().entries = {store_entry(QString(), false)};
     QSignalSpy announced(&dock(), &KestruneDock::store_update_available);
 
     tick();
     tick();
-    EXPECT_EQ(store->queries(), 2);
+    EXPECT_EQ(store->count(kStoreQuery), 2);
     EXPECT_EQ(dock()._available_update_version(), QStringLiteral("Store"));
     ASSERT_EQ(announced.count(), 1);
     const std::optional<core::StoreUpdateCheckResult> first = ui::dialogs::store_result_of(announced.at(0).at(0));
@@ -234,7 +248,7 @@ TEST_F(DockUpdateCheck, AStoreUpdateWithoutANumberIsAnnouncedOnceThenANewOneAgai
     EXPECT_TRUE(first->update_available);
     EXPECT_EQ(first->latest_version, QString());
 
-    store->set_pending({{QString(), false}, {QStringLiteral("2.1.0.0"), true}});
+    store->script().entries = {store_entry(QString(), false), store_entry(QStringLiteral("2.1.0.0"), true)};
     tick();
     EXPECT_EQ(dock()._available_update_version(), QStringLiteral("2.1.0.0"));
     ASSERT_EQ(announced.count(), 2);
@@ -257,16 +271,16 @@ TEST_F(DockUpdateCheck, AFailedOrEmptyStoreCheckLeavesNothing)
 {
     storeBuild();
     core::set_update_checker(nullptr);
-    const auto store = std::make_shared<platform::native::StandInStoreUpdatesApi>();
-    platform::native::set_store_updates_api(store);
+    const auto store = std::make_shared<platform::native::StandInWinRt>();
+    platform::native::set_combase_api(store);
     QSignalSpy announced(&dock(), &KestruneDock::store_update_available);
 
-    store->set_failure(QStringLiteral("Store unreachable"));
+    store->script().query_start = platform::native::kE_FAIL;
     tick();
-    store->set_failure(QString());
-    store->set_pending({});
+    store->script().query_start = platform::native::kS_OK;
+    store->script().entries = {};
     tick();
-    EXPECT_EQ(store->queries(), 2);
+    EXPECT_EQ(store->count(kStoreQuery), 2);
     EXPECT_FALSE(dock()._available_update_version().has_value());
     EXPECT_FALSE(dock()._available_store_update().isValid());
     EXPECT_EQ(announced.count(), 0);
