@@ -12,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
-
 #include <memory>
 
 namespace {
@@ -27,8 +25,8 @@ constexpr int kReads = 1000;
 void BM_SendToMenuSync200Workspaces(benchmark::State &state)
 {
     ScopedProfile profile(PlatformProfile::windows);
-    QTemporaryDir folder;
-    native::set_registry_api(std::make_shared<native::FileRegistryStandIn>(folder.filePath(QStringLiteral("registry.json"))));
+    // In memory: the file form rewrites its whole file after every value.
+    native::set_registry_api(std::make_shared<native::FileRegistryStandIn>(QString()));
     QList<core::Workspace> workspaces;
     for (int i = 1; i <= kWorkspaces; ++i) {
         core::Workspace workspace;
