@@ -17,9 +17,6 @@
 namespace kestrune::platform {
 
 using native::RegistryHive;
-using native::RegistryStatus;
-using windows_detail::quoted;
-using windows_detail::shell_path;
 
 namespace {
 
@@ -34,7 +31,7 @@ public:
 
 void write_default_or_throw(native::RegistryApi &registry, const QString &key, const QString &value)
 {
-    if (const RegistryStatus status = registry.write_string(RegistryHive::current_user, key, QString(), value))
+    if (const native::RegistryStatus status = registry.write_string(RegistryHive::current_user, key, QString(), value))
         throw AssociationWriteError(status->message.toStdString());
 }
 
@@ -72,14 +69,15 @@ bool WindowsIntegration::register_kestrune_file_association()
     try {
         auto registry = native::registry_api();
         const QString program = running_executable_path();
-        const QString open_command = quoted(shell_path(program)) + QLatin1Char(' ') + quoted(QStringLiteral("%1"));
+        const QString open_command = windows_detail::quoted(windows_detail::shell_path(program))
+            + QStringLiteral(" \"%1\"");
         const QString icon = workspace_file_icon_path(program);
         const QString prog_key = QLatin1String(REG_PROGID_KEY);
         write_default_or_throw(*registry, QLatin1String(REG_EXTENSION_KEY), QLatin1String(kProgId));
         write_default_or_throw(*registry, prog_key, QLatin1String(kTypeName));
         if (QFileInfo::exists(icon))
             write_default_or_throw(*registry, prog_key + QStringLiteral("\\DefaultIcon"),
-                                   quoted(shell_path(icon)) + QStringLiteral(",0"));
+                                   windows_detail::quoted(windows_detail::shell_path(icon)) + QStringLiteral(",0"));
         write_default_or_throw(*registry, prog_key + QStringLiteral("\\shell\\open\\command"), open_command);
     } catch (const std::exception &e) {
         qCCritical(lcPlatformWindows).noquote() << "Failed to register .kestrune file association:" << e.what();
