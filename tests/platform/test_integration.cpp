@@ -273,10 +273,12 @@ TEST(WindowsAutostart, StartupApprovedMarkDecidesOnlyWhenItsFirstBitIsSet)
         WindowsWorld world;
         auto &reg = *world.registry;
         ASSERT_FALSE(reg.write_string(RegistryHive::current_user, platform::REG_RUN_KEY, "Kestrune", "\"C:\\k.exe\""));
-        if (row.binary)
+        if (row.binary) {
             ASSERT_FALSE(reg.write_binary(RegistryHive::current_user, platform::REG_STARTUP_APPROVED_KEY, "Kestrune", *row.binary));
-        if (row.text)
+        }
+        if (row.text) {
             ASSERT_FALSE(reg.write_string(RegistryHive::current_user, platform::REG_STARTUP_APPROVED_KEY, "Kestrune", *row.text));
+        }
         EXPECT_EQ(platform::WindowsIntegration().is_autostart_enabled(), row.enabled);
     }
 }
