@@ -100,11 +100,15 @@ void KestruneApp::mirror_start_at_login()
     std::shared_ptr<platform::WindowsIntegration> integration = m_options.platform;
     if (!integration)
         integration = platform::create_platform_integration();
-    const bool enabled = integration->is_autostart_enabled();
-    if (enabled)
+    // A state not known yet (a package's start-up task before its first
+    // answer) leaves the stored choice as it is.
+    const std::optional<bool> enabled = integration->known_autostart_state();
+    if (!enabled)
+        return;
+    if (*enabled)
         integration->refresh_autostart_path();
     m_db_manager->set_setting(QStringLiteral("dock_autostart"),
-                              enabled ? QStringLiteral("true") : QStringLiteral("false"));
+                              *enabled ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 ::KestruneCanvas *KestruneApp::canvas() const

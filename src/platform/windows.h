@@ -23,8 +23,9 @@
 // other-system branch of every operation it does not override.
 //
 // The bodies are spread over concern-named sources: windows_integration.cpp
-// (object, class state, binding, known folders, start at login,
-// registrations), windows_programs.cpp (Start Menu, browsers, the merged
+// (object, class state, binding), windows_known_folders.cpp,
+// windows_autostart.cpp, windows_send_to_menu.cpp,
+// windows_file_association.cpp, windows_programs.cpp (Start Menu, browsers, the merged
 // list), windows_store_apps.cpp, windows_recycle_bin.cpp,
 // windows_launch.cpp, windows_reveal.cpp, windows_context_menu.cpp,
 // windows_shortcuts.cpp, windows_icons.cpp, windows_wallpaper.cpp and
@@ -233,9 +234,16 @@ public:
     static void _refresh_msix_startup_cache_async();
     static std::optional<QString> _msix_query_startup_task_state();
     static bool _msix_set_startup_task(bool enabled);
+    // False while an installed package's start-up task state is not known
+    // yet (the first read starts the query).
     virtual bool is_autostart_enabled();
-    // Set_autostart on this object's task thread, so the GUI thread never
-    // waits; switches run in the order they were asked for.
+    // The same, but nothing while that state is not known yet, so a caller
+    // that mirrors it can leave its copy alone.
+    virtual std::optional<bool> known_autostart_state();
+    // Returns at once. The registry is written on the calling thread; an
+    // installed package's start-up task is switched on this object's task
+    // thread (in the order asked for), and reads report the requested
+    // state until it answers.
     virtual void set_autostart_async(bool enabled);
     // Waits for this object's queued and running tasks; true when none is
     // left. The destructor waits for them without a time limit.
@@ -307,6 +315,16 @@ QString path_stem(const QString &file_name);
 
 // The running program's executable, absolute, symbolic links resolved.
 QString running_executable_path();
+
+// The entry a workspace gets in the file manager's send-to menu: its name
+// without control characters and without leading "@" (which the shell would
+// read as a reference to a module's string resource); "Workspace" when
+// nothing is left.
+QString send_to_menu_label(const QString &workspace_name);
+
+// The icon the workspace file type shows for a program at `executable`:
+// the first existing file icon in its assets folders, else the executable.
+QString workspace_file_icon_path(const QString &executable);
 
 // Where the user's deleted files wait outside Windows: the home folder's
 // .Trash under mac, the XDG trash's files folder under linux.

@@ -185,6 +185,30 @@ INSTANTIATE_TEST_SUITE_P(
                       AutostartRow{"off", false, {QStringLiteral("is_enabled")}, QStringLiteral("false")}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A package whose start-up task has not answered yet.
+class UnknownStartAtLogin : public FakeStartAtLogin
+{
+public:
+    using FakeStartAtLogin::FakeStartAtLogin;
+    std::optional<bool> known_autostart_state() override
+    {
+        calls << QStringLiteral("known_state");
+        return std::nullopt;
+    }
+};
+
+TEST_F(KestruneAppTest, UnknownStartAtLoginStateLeavesTheStoredChoiceAlone)
+{
+    m_db->set_setting(QStringLiteral("dock_autostart"), QStringLiteral("false"));
+    auto fake = std::make_shared<UnknownStartAtLogin>(true, m_db);
+    KestruneApp::Options opts = options(false);
+    opts.packaged = true;
+    opts.platform = fake;
+    KestruneApp app(m_db, opts);
+    EXPECT_EQ(fake->calls, QStringList{QStringLiteral("known_state")});
+    EXPECT_EQ(setting(QStringLiteral("dock_autostart")), QStringLiteral("false"));
+}
+
 TEST_F(KestruneAppTest, SpecificStartupWorkspaceBecomesTheCanvasWorkspace)
 {
     VirtualEngine engine(m_db);

@@ -5,8 +5,10 @@
 #include "platform/windows.h"
 #include "platform/macos.h"
 #include "platform/mac_window.h"
+#include "platform/native/command_runner.h"
 #include "platform/native/package_identity.h"
 #include "platform/native/registry_standin.h"
+#include "platform/native/shell_execute_standin.h"
 #include "base/profile.h"
 
 #include "support/test_env.h"
@@ -17,7 +19,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -241,14 +250,327 @@ TEST(WindowsAutostart, RefreshKeepsOrRewritesTheCommand)
     EXPECT_EQ(command, integration.get_autostart_command());
 }
 
+TEST(WindowsAutostart, StartupApprovedMarkDecidesOnlyWhenItsFirstBitIsSet)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<QByteArray> binary;
+        std::optional<QString> text;
+        bool enabled;
+    };
+    const QList<Row> rows{
+        {"no mark", std::nullopt, std::nullopt, true},
+        {"disabled by the user", QByteArray::fromHex("030000000000000000000000"), std::nullopt, false},
+        {"one byte with the low bit", QByteArray::fromHex("01"), std::nullopt, false},
+        {"enabled mark", QByteArray::fromHex("020000000000000000000000"), std::nullopt, true},
+        {"enabled by policy", QByteArray::fromHex("060000000000000000000000"), std::nullopt, true},
+        {"empty binary", QByteArray(), std::nullopt, true},
+        {"mark stored as text", std::nullopt, QString("03"), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        WindowsWorld world;
+        auto &reg = *world.registry;
+        ASSERT_FALSE(reg.write_string(RegistryHive::current_user, platform::REG_RUN_KEY, "Kestrune", "\"C:\\k.exe\""));
+        if (row.binary) {
+            ASSERT_FALSE(reg.write_binary(RegistryHive::current_user, platform::REG_STARTUP_APPROVED_KEY, "Kestrune", *row.binary));
+        }
+        if (row.text) {
+            ASSERT_FALSE(reg.write_string(RegistryHive::current_user, platform::REG_STARTUP_APPROVED_KEY, "Kestrune", *row.text));
+        }
+        EXPECT_EQ(platform::WindowsIntegration().is_autostart_enabled(), row.enabled);
+    }
+}
+
+TEST(WindowsAutostart, OnlyTheUsersRunValueIsWrittenAndAnEmptyOneIsOff)
+{
+    WindowsWorld world;
+    auto &reg = *world.registry;
+    platform::WindowsIntegration integration;
+    ASSERT_FALSE(reg.write_string(RegistryHive::current_user, platform::REG_RUN_KEY, "Kestrune", ""));
+    EXPECT_FALSE(integration.is_autostart_enabled());
+    ASSERT_FALSE(reg.write_string(RegistryHive::local_machine, platform::REG_RUN_KEY, "Kestrune", "\"C:\\k.exe\""));
+    EXPECT_TRUE(integration.is_autostart_enabled());
+    // The machine-wide value is not the user's to remove.
+    EXPECT_TRUE(integration.set_autostart(false));
+    EXPECT_TRUE(integration.is_autostart_enabled());
+    EXPECT_TRUE(integration.set_autostart(true));
+    QString command;
+    EXPECT_FALSE(reg.read_string(RegistryHive::local_machine, platform::REG_RUN_KEY, "Kestrune", &command));
+    EXPECT_EQ(command, "\"C:\\k.exe\"");
+    EXPECT_FALSE(reg.key_exists(RegistryHive::local_machine, platform::REG_STARTUP_APPROVED_KEY));
+}
+
+// ---- an installed package's start-up task ------------------------------------------
+
+// PowerShell as the command runner sees it: answers what the test sets and,
+// while held, keeps each run waiting until it is released.
+class ScriptedPowerShell final : public platform::native::CommandRunnerApi
+{
+public:
+    using Run = platform::native::StandInCommandRunner::Run;
+
+    void answer(const QByteArray &output, int exit_code = 0, bool finished = true)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_answer = {finished, exit_code, output, {}};
+    }
+    void hold()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_changed.notify_all();
+    }
+    bool wait_for_runs(qsizetype count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_runs.size() >= count; });
+    }
+    QList<Run> runs() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_runs;
+    }
+    int most_at_once() const { return m_most; }
+
+    platform::native::CommandResult run(const QString &program, const QStringList &arguments,
+                                        std::chrono::milliseconds timeout) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_runs.append({program, arguments, timeout});
+        m_most = std::max(m_most.load(), ++m_running);
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_held; });
+        --m_running;
+        return m_answer;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    platform::native::CommandResult m_answer;
+    QList<Run> m_runs;
+    bool m_held = false;
+    int m_running = 0;
+    std::atomic<int> m_most{0};
+};
+
+// An installed package with scripted PowerShell, a recording shell and a
+// clock the test moves.
+struct PackageWorld : WindowsWorld
+{
+    PackageWorld()
+        : WindowsWorld(true)
+        , powershell(std::make_shared<ScriptedPowerShell>())
+        , shell(std::make_shared<platform::native::StandInShellExecute>())
+    {
+        platform::WindowsIntegration::reset_class_state();
+        platform::WindowsIntegration::set_monotonic_clock([this] { return now.load(); });
+        platform::native::set_command_runner_api(powershell);
+        platform::native::set_shell_execute_api(shell);
+    }
+    ~PackageWorld()
+    {
+        powershell->release();
+        platform::WindowsIntegration::_wait_for_class_tasks();
+        platform::native::set_command_runner_api(nullptr);
+        platform::native::set_shell_execute_api(nullptr);
+        platform::WindowsIntegration::reset_class_state();
+    }
+    // Lets the background query that a read started finish.
+    void settle() { ASSERT_TRUE(platform::WindowsIntegration::_wait_for_class_tasks(20000)); }
+
+    std::atomic<double> now{1000.0};
+    std::shared_ptr<ScriptedPowerShell> powershell;
+    std::shared_ptr<platform::native::StandInShellExecute> shell;
+};
+
+const QString kPowerShell = "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+
+TEST(WindowsPackageStartup, FirstReadIsOffAndStartsOneQuery)
+{
+    PackageWorld world;
+    platform::WindowsIntegration integration;
+    world.powershell->answer("Enabled\r\n");
+    world.powershell->hold();
+    EXPECT_FALSE(integration.is_autostart_enabled());
+    EXPECT_EQ(integration.known_autostart_state(), std::nullopt);
+    ASSERT_TRUE(world.powershell->wait_for_runs(1));
+    EXPECT_TRUE(platform::WindowsIntegration::_msix_startup_inflight());
+    EXPECT_FALSE(integration.is_autostart_enabled());
+    world.powershell->release();
+    world.settle();
+    EXPECT_TRUE(integration.is_autostart_enabled());
+    EXPECT_EQ(integration.known_autostart_state(), std::optional(true));
+    ASSERT_EQ(world.powershell->runs().size(), 1);
+
+    const ScriptedPowerShell::Run run = world.powershell->runs().first();
+    EXPECT_EQ(run.program, kPowerShell);
+    EXPECT_EQ(run.arguments.mid(0, 5), (QStringList{"-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command"}));
+    ASSERT_EQ(run.arguments.size(), 6);
+    EXPECT_TRUE(run.arguments[5].contains("GetAsync('KestruneStartupTask')"));
+    EXPECT_EQ(run.timeout, std::chrono::milliseconds(6000));
+}
+
+TEST(WindowsPackageStartup, StateIsAskedAgainOnlyAfterFifteenSeconds)
+{
+    PackageWorld world;
+    platform::WindowsIntegration integration;
+    world.powershell->answer("Disabled");
+    EXPECT_FALSE(integration.is_autostart_enabled());
+    world.settle();
+    struct Step
+    {
+        double at;
+        QByteArray output;
+        bool finished;
+        qsizetype runs;
+    };
+    // A query that fails keeps the state it knew, and the next one waits
+    // for the stamp to grow old again.
+    for (const Step &step : {Step{1010.0, "Enabled", true, 1}, Step{1015.0, "Enabled", true, 1},
+                             Step{1015.5, "", false, 2}, Step{1030.0, "Enabled", true, 2},
+                             Step{1031.0, "Enabled", true, 3}}) {
+        SCOPED_TRACE(step.at);
+        world.now = step.at;
+        world.powershell->answer(step.output, 0, step.finished);
+        EXPECT_FALSE(integration.is_autostart_enabled());
+        world.settle();
+        EXPECT_EQ(world.powershell->runs().size(), step.runs);
+    }
+    EXPECT_TRUE(integration.is_autostart_enabled());
+    EXPECT_EQ(platform::WindowsIntegration::_msix_startup_cache_ts(), 1031.0);
+}
+
+TEST(WindowsPackageStartup, AsyncSwitchReadsAsRequestedBeforePowerShellAnswers)
+{
+    PackageWorld world;
+    world.powershell->answer("Enabled");
+    {
+        platform::WindowsIntegration integration;
+        EXPECT_FALSE(integration.is_autostart_enabled());
+        world.settle();
+        ASSERT_TRUE(integration.is_autostart_enabled());
+
+        world.powershell->hold();
+        world.powershell->answer("Disabled");
+        integration.set_autostart_async(false);
+        EXPECT_FALSE(integration.is_autostart_enabled());
+        ASSERT_TRUE(world.powershell->wait_for_runs(2));
+        EXPECT_FALSE(integration.is_autostart_enabled());
+        world.powershell->release();
+    } // the object waits for its switch
+    const QList<ScriptedPowerShell::Run> runs = world.powershell->runs();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_TRUE(runs[1].arguments.last().contains("Disable()"));
+    EXPECT_EQ(runs[1].timeout, std::chrono::milliseconds(8000));
+    EXPECT_EQ(platform::WindowsIntegration::_msix_startup_cache(), QString("Disabled"));
+    EXPECT_FALSE(world.registry->key_exists(RegistryHive::current_user, platform::REG_RUN_KEY));
+}
+
+TEST(WindowsPackageStartup, SwitchAnswersByTheStateReached)
+{
+    struct Row
+    {
+        const char *name;
+        bool enable;
+        QByteArray output;
+        int exit_code;
+        bool finished;
+        bool result;
+        std::optional<QString> cached;
+    };
+    const QList<Row> rows{
+        {"on", true, "Enabled\n", 0, true, true, "Enabled"},
+        {"on by policy", true, "EnabledByPolicy", 0, true, true, "EnabledByPolicy"},
+        {"on refused", true, "Disabled", 0, true, false, "Disabled"},
+        {"off", false, "Disabled", 0, true, true, "Disabled"},
+        {"off by the user", false, "DisabledByUser", 0, true, true, "DisabledByUser"},
+        {"off but still on", false, "Enabled", 0, true, false, "Enabled"},
+        {"failing script", false, "Disabled", 1, true, false, std::nullopt},
+        {"no answer", true, "  \r\n", 0, true, false, std::nullopt},
+        {"timed out", true, "Enabled", 0, false, false, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PackageWorld world;
+        world.powershell->answer(row.output, row.exit_code, row.finished);
+        EXPECT_EQ(platform::WindowsIntegration().set_autostart(row.enable), row.result);
+        EXPECT_EQ(platform::WindowsIntegration::_msix_startup_cache(), row.cached);
+        EXPECT_EQ(platform::WindowsIntegration::_msix_startup_cache_ts(), row.cached ? 1000.0 : 0.0);
+        ASSERT_EQ(world.powershell->runs().size(), 1);
+        EXPECT_EQ(world.powershell->runs().first().program, kPowerShell);
+        EXPECT_TRUE(world.shell->log()->calls().isEmpty());
+    }
+}
+
+TEST(WindowsPackageStartup, TaskBlockedByTheUserOpensTheStartupAppsPage)
+{
+    PackageWorld world;
+    platform::WindowsIntegration integration;
+    world.powershell->answer("DisabledByUser");
+    EXPECT_FALSE(integration.set_autostart(true));
+    EXPECT_EQ(platform::WindowsIntegration::_msix_startup_cache(), QString("DisabledByUser"));
+    EXPECT_EQ(platform::WindowsIntegration::_msix_startup_cache_ts(), 0.0);
+    EXPECT_EQ(world.shell->log()->calls(), QStringList{"ShellExecuteW(ms-settings:startupapps, 1)"});
+    EXPECT_FALSE(integration.is_autostart_enabled());
+    world.settle();
+    EXPECT_FALSE(integration.is_autostart_enabled());
+    EXPECT_FALSE(world.registry->key_exists(RegistryHive::current_user, platform::REG_RUN_KEY));
+}
+
+TEST(WindowsPackageStartup, ReadsRacingQueriesSeeOneQueryAtATime)
+{
+    PackageWorld world;
+    world.powershell->answer("Enabled");
+    std::atomic<bool> stop{false};
+    std::atomic<int> on_reads{0};
+    std::vector<std::thread> readers;
+    platform::WindowsIntegration integration;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                if (integration.is_autostart_enabled())
+                    ++on_reads;
+                integration.known_autostart_state();
+            }
+        });
+    }
+    bool every_step_queried = true;
+    for (int step = 1; step <= 20 && every_step_queried; ++step) {
+        world.powershell->answer(step % 2 ? "Enabled" : "Disabled");
+        world.now = 1000.0 + 16.0 * step;
+        every_step_queried = world.powershell->wait_for_runs(step);
+        // The answer stamps the cache with the clock of its own end.
+        platform::WindowsIntegration::_wait_for_class_tasks(20000);
+    }
+    stop = true;
+    for (std::thread &reader : readers)
+        reader.join();
+    world.settle();
+    EXPECT_TRUE(every_step_queried);
+    EXPECT_EQ(world.powershell->most_at_once(), 1);
+    EXPECT_GE(world.powershell->runs().size(), 20);
+}
+
 TEST(WindowsAutostart, PackagedBuildSwitchesItsStartupTask)
 {
-    WindowsWorld world(true);
+    PackageWorld world;
+    world.powershell->answer("Disabled");
     platform::WindowsIntegration integration;
     EXPECT_TRUE(platform::WindowsIntegration::is_msix_packaged());
     EXPECT_TRUE(integration.set_autostart(false));
-    EXPECT_EQ(world.package->startup_task_changes(), 1);
+    EXPECT_EQ(world.powershell->runs().size(), 1);
     EXPECT_FALSE(integration.is_autostart_enabled());
+    EXPECT_EQ(world.powershell->runs().size(), 1) << "a fresh answer is not asked again";
     EXPECT_FALSE(world.registry->key_exists(RegistryHive::current_user, platform::REG_RUN_KEY));
 }
 

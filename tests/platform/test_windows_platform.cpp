@@ -4,6 +4,7 @@
 
 #include "base/models.h"
 #include "platform/macos.h"
+#include "platform/native/command_runner.h"
 #include "platform/native/package_identity.h"
 #include "base/profile.h"
 #include "platform/windows.h"
@@ -298,7 +299,8 @@ TEST(WindowsPlatformFixedAnswers, OperationsWithoutASystemSource)
     QSet<QString> names;
     QSet<QString> targets;
     EXPECT_TRUE(WindowsIntegration::_discover_registered_browsers(names, targets).isEmpty());
-    EXPECT_FALSE(object.sync_explorer_context_menu({}));
+    // Without a registry nothing is written; an empty list only removes.
+    EXPECT_TRUE(object.sync_explorer_context_menu({}));
     EXPECT_FALSE(object.register_kestrune_file_association());
     EXPECT_TRUE(WindowsIntegration::_extract_appsfolder_icon("A!App").isNull());
     EXPECT_TRUE(object._extract_shell_icon("C:\\Windows\\System32\\netshell.dll", 0).isNull());
@@ -345,27 +347,37 @@ TEST(WindowsPlatformFixedAnswers, TheSystemIconCatalogue)
     EXPECT_FALSE(catalogue[5].target.isEmpty()) << "known folders are filled";
 }
 
-TEST(WindowsPlatformPackages, StartupTaskStateThroughThePackage)
+TEST(WindowsPlatformPackages, StartupTaskStateThroughPowerShell)
 {
     ScopedProfile scoped(PlatformProfile::windows);
     WindowsIntegration::reset_class_state();
+    auto powershell = std::make_shared<platform::native::StandInCommandRunner>();
+    platform::native::set_command_runner_api(powershell);
     EXPECT_FALSE(WindowsIntegration::_msix_query_startup_task_state());
     EXPECT_FALSE(WindowsIntegration::_msix_set_startup_task(true));
     EXPECT_TRUE(WindowsIntegration::_get_msix_pfn().isEmpty());
+    EXPECT_TRUE(powershell->runs().isEmpty()) << "an ordinary installation never starts PowerShell";
 
     auto package = std::make_shared<platform::native::StandInPackageIdentity>(true);
     platform::native::set_package_identity_api(package);
-    EXPECT_EQ(WindowsIntegration::_msix_query_startup_task_state(), QStringLiteral("enabled"));
+    const QString program = "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+    // Unscripted, the program counts as missing.
+    EXPECT_FALSE(WindowsIntegration::_msix_query_startup_task_state());
+    powershell->script(program, {true, 0, "  Disabled\r\n", {}});
+    EXPECT_EQ(WindowsIntegration::_msix_query_startup_task_state(), QStringLiteral("Disabled"));
     EXPECT_TRUE(WindowsIntegration::_msix_set_startup_task(false));
-    EXPECT_EQ(WindowsIntegration::_msix_query_startup_task_state(), QStringLiteral("disabled"));
     EXPECT_FALSE(WindowsIntegration::_get_msix_pfn().isEmpty());
+    for (const auto &run : powershell->runs())
+        EXPECT_EQ(run.program, program);
 
+    powershell->script(program, {true, 0, "Enabled", {}});
     WindowsIntegration::_refresh_msix_startup_cache_async();
     ASSERT_TRUE(WindowsIntegration::_wait_for_class_tasks(10000));
-    EXPECT_EQ(WindowsIntegration::_msix_startup_cache(), QStringLiteral("disabled"));
+    EXPECT_EQ(WindowsIntegration::_msix_startup_cache(), QStringLiteral("Enabled"));
     EXPECT_FALSE(WindowsIntegration::_msix_startup_inflight());
 
     platform::native::set_package_identity_api(nullptr);
+    platform::native::set_command_runner_api(nullptr);
     WindowsIntegration::reset_class_state();
 }
 

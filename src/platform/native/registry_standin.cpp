@@ -64,6 +64,8 @@ bool FileRegistryStandIn::is_read_only(const std::string &id) const
 
 void FileRegistryStandIn::save() const
 {
+    if (m_path.isEmpty())
+        return;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return;

@@ -20,6 +20,8 @@ class FileRegistryStandIn final : public RegistryApi
 {
 public:
     // Loads `file_path` when it exists; every change is written back to it.
+    // An empty path keeps everything in memory (benchmarks, where writing
+    // the whole file after every value would be all they measure).
     explicit FileRegistryStandIn(QString file_path);
 
     // True when the key exists (tests).
