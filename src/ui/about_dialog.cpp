@@ -18,9 +18,8 @@ using core::t;
 
 constexpr QSize kAboutSize(496, 650);
 
-} // namespace
-
-QString _resolve_distribution_channel()
+// The system the program runs on, by the name its users know it by.
+QString about_system_name()
 {
     switch (platform::current_profile()) {
     case platform::PlatformProfile::mac:
@@ -30,21 +29,21 @@ QString _resolve_distribution_channel()
     case platform::PlatformProfile::windows:
         break;
     }
-    return platform::WindowsIntegration::is_msix_packaged() ? QStringLiteral("Microsoft Store")
-                                                            : QStringLiteral("Windows");
+    return QStringLiteral("Windows");
+}
+
+} // namespace
+
+QString _resolve_distribution_channel()
+{
+    if (platform::is_windows_profile() && platform::WindowsIntegration::is_msix_packaged())
+        return QStringLiteral("Microsoft Store");
+    return about_system_name();
 }
 
 QString _default_tagline()
 {
-    switch (platform::current_profile()) {
-    case platform::PlatformProfile::mac:
-        return QStringLiteral("Virtual workspaces for macOS.\nYour files never move.");
-    case platform::PlatformProfile::linux:
-        return QStringLiteral("Virtual workspaces for Linux.\nYour files never move.");
-    case platform::PlatformProfile::windows:
-        break;
-    }
-    return QStringLiteral("Virtual workspaces for Windows.\nYour files never move.");
+    return QStringLiteral("Virtual workspaces for %1.\nYour files never move.").arg(about_system_name());
 }
 
 AboutTexts AboutTexts::translated()

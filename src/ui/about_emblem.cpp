@@ -3,13 +3,11 @@
 #include "base/textnum.h"
 #include "ui/icons.h"
 
-#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -32,9 +30,7 @@ QPainterPath tile_path()
 void paint_top_halo(QPainter &painter)
 {
     QRadialGradient halo(QPointF(0, 0), 34);
-    halo.setColorAt(0.0, QColor(56, 189, 248, 165));
-    halo.setColorAt(0.45, QColor(14, 165, 233, 72));
-    halo.setColorAt(1.0, QColor(14, 165, 233, 0));
+    halo.setStops({{0.0, QColor(56, 189, 248, 165)}, {0.45, QColor(14, 165, 233, 72)}, {1.0, QColor(14, 165, 233, 0)}});
     painter.save();
     painter.translate(76, 24);
     painter.scale(1.45, 0.56);
@@ -71,9 +67,7 @@ void paint_tile_body(QPainter &painter, const QPainterPath &tile)
     painter.restore();
 
     QLinearGradient fill(QPointF(76, 18), QPointF(76, 112));
-    fill.setColorAt(0.0, QColor(0x10, 0x22, 0x4E));
-    fill.setColorAt(0.42, QColor(0x08, 0x12, 0x30));
-    fill.setColorAt(1.0, QColor(0x04, 0x09, 0x1B));
+    fill.setStops({{0.0, QColor(0x10, 0x22, 0x4E)}, {0.42, QColor(0x08, 0x12, 0x30)}, {1.0, QColor(0x04, 0x09, 0x1B)}});
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawPath(tile);
@@ -84,14 +78,11 @@ void paint_tile_interior(QPainter &painter, const QPainterPath &tile)
     painter.save();
     painter.setClipPath(tile);
     QRadialGradient glow(QPointF(78, 66), 46);
-    glow.setColorAt(0.0, QColor(34, 211, 238, 72));
-    glow.setColorAt(0.65, QColor(59, 130, 246, 24));
-    glow.setColorAt(1.0, QColor(59, 130, 246, 0));
+    glow.setStops({{0.0, QColor(34, 211, 238, 72)}, {0.65, QColor(59, 130, 246, 24)}, {1.0, QColor(59, 130, 246, 0)}});
     painter.fillRect(kTileRect, glow);
 
     QLinearGradient sheen(QPointF(76, 18), QPointF(76, 48));
-    sheen.setColorAt(0.0, QColor(186, 230, 253, 38));
-    sheen.setColorAt(1.0, QColor(186, 230, 253, 0));
+    sheen.setStops({{0.0, QColor(186, 230, 253, 38)}, {1.0, QColor(186, 230, 253, 0)}});
     painter.fillRect(QRectF(29, 18, 94, 30), sheen);
 
     paint_kestrune_ribbon_k(painter, kTileRect.adjusted(15, 15, -15, -15), false);
@@ -101,9 +92,8 @@ void paint_tile_interior(QPainter &painter, const QPainterPath &tile)
 void paint_tile_border(QPainter &painter)
 {
     QLinearGradient border(QPointF(76, 18), QPointF(76, 112));
-    border.setColorAt(0.0, QColor(125, 211, 252, 220));
-    border.setColorAt(0.32, QColor(56, 189, 248, 125));
-    border.setColorAt(1.0, QColor(56, 189, 248, 38));
+    border.setStops(
+        {{0.0, QColor(125, 211, 252, 220)}, {0.32, QColor(56, 189, 248, 125)}, {1.0, QColor(56, 189, 248, 38)}});
     painter.setPen(QPen(QBrush(border), 1.35));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(kTileRect.adjusted(0.6, 0.6, -0.6, -0.6), 21.5, 21.5);
@@ -121,11 +111,8 @@ void HairlineDivider::paintEvent(QPaintEvent *)
 {
     const double w = width();
     QLinearGradient grad(QPointF(0, 0), QPointF(w, 0));
-    grad.setColorAt(0.0, QColor(148, 163, 184, 0));
-    grad.setColorAt(0.18, QColor(148, 163, 184, 58));
-    grad.setColorAt(0.5, QColor(186, 230, 253, 88));
-    grad.setColorAt(0.82, QColor(148, 163, 184, 58));
-    grad.setColorAt(1.0, QColor(148, 163, 184, 0));
+    grad.setStops({{0.0, QColor(148, 163, 184, 0)}, {0.18, QColor(148, 163, 184, 58)}, {0.5, QColor(186, 230, 253, 88)},
+        {0.82, QColor(148, 163, 184, 58)}, {1.0, QColor(148, 163, 184, 0)}});
     QPainter painter(this);
     painter.fillRect(rect(), grad);
 }
@@ -136,15 +123,6 @@ double _emblem_ratio(std::optional<double> dpr, std::optional<double> screen_rat
     return asked ? std::max(kMinEmblemRatio, *asked) : kMinEmblemRatio;
 }
 
-std::optional<double> _primary_screen_ratio()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return std::nullopt;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return std::nullopt;
-    return screen->devicePixelRatio();
-}
 
 QSize _emblem_device_size(double ratio)
 {
@@ -154,7 +132,7 @@ QSize _emblem_device_size(double ratio)
 
 QPixmap _render_hero_brand_emblem(std::optional<double> dpr)
 {
-    const double ratio = _emblem_ratio(dpr, dpr ? std::nullopt : _primary_screen_ratio());
+    const double ratio = _emblem_ratio(dpr, dpr ? std::nullopt : primary_screen_ratio());
     QPixmap pm(_emblem_device_size(ratio));
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);

@@ -34,10 +34,6 @@ inline constexpr int kEmblemLogicalHeight = 124;
 // emblem stays crisp when a window moves to a denser screen.
 double _emblem_ratio(std::optional<double> dpr, std::optional<double> screen_ratio);
 
-// The primary screen's pixel ratio; nothing without a GUI application or a
-// screen.
-std::optional<double> _primary_screen_ratio();
-
 // The emblem's size in device pixels at `ratio`, each side rounded half to
 // even (124 x 2.375 = 294.5 gives 294).
 QSize _emblem_device_size(double ratio);

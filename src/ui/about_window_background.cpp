@@ -16,27 +16,21 @@ constexpr double kWaveOverhang = 20;
 QLinearGradient base_gradient(double h)
 {
     QLinearGradient base(QPointF(0, 0), QPointF(0, h));
-    base.setColorAt(0.0, QColor(0x08, 0x1B, 0x46));
-    base.setColorAt(0.38, QColor(0x07, 0x11, 0x30));
-    base.setColorAt(1.0, QColor(0x04, 0x09, 0x1B));
+    base.setStops({{0.0, QColor(0x08, 0x1B, 0x46)}, {0.38, QColor(0x07, 0x11, 0x30)}, {1.0, QColor(0x04, 0x09, 0x1B)}});
     return base;
 }
 
 QRadialGradient cyan_bloom(double w, double h)
 {
     QRadialGradient bloom(QPointF(0.24 * w, 0.08 * h), 0.62 * w);
-    bloom.setColorAt(0.0, QColor(14, 165, 233, 108));
-    bloom.setColorAt(0.45, QColor(37, 99, 235, 52));
-    bloom.setColorAt(1.0, QColor(15, 23, 42, 0));
+    bloom.setStops({{0.0, QColor(14, 165, 233, 108)}, {0.45, QColor(37, 99, 235, 52)}, {1.0, QColor(15, 23, 42, 0)}});
     return bloom;
 }
 
 QRadialGradient violet_bloom(double w, double h)
 {
     QRadialGradient bloom(QPointF(0.88 * w, 0.28 * h), 0.56 * w);
-    bloom.setColorAt(0.0, QColor(99, 102, 241, 88));
-    bloom.setColorAt(0.55, QColor(67, 56, 202, 34));
-    bloom.setColorAt(1.0, QColor(15, 23, 42, 0));
+    bloom.setStops({{0.0, QColor(99, 102, 241, 88)}, {0.55, QColor(67, 56, 202, 34)}, {1.0, QColor(15, 23, 42, 0)}});
     return bloom;
 }
 
@@ -70,19 +64,15 @@ QPainterPath second_wave(double w, double h)
 QLinearGradient first_wave_gradient(double w, double h)
 {
     QLinearGradient grad(QPointF(0, 0.1 * h), QPointF(w, 0.28 * h));
-    grad.setColorAt(0.0, QColor(56, 189, 248, 42));
-    grad.setColorAt(0.45, QColor(37, 99, 235, 30));
-    grad.setColorAt(0.85, QColor(99, 102, 241, 46));
-    grad.setColorAt(1.0, QColor(59, 130, 246, 0));
+    grad.setStops({{0.0, QColor(56, 189, 248, 42)}, {0.45, QColor(37, 99, 235, 30)}, {0.85, QColor(99, 102, 241, 46)},
+        {1.0, QColor(59, 130, 246, 0)}});
     return grad;
 }
 
 QLinearGradient second_wave_gradient(double w, double h)
 {
     QLinearGradient grad(QPointF(0, 0.22 * h), QPointF(w, 0.3 * h));
-    grad.setColorAt(0.0, QColor(14, 165, 233, 28));
-    grad.setColorAt(0.55, QColor(59, 130, 246, 32));
-    grad.setColorAt(1.0, QColor(139, 92, 246, 36));
+    grad.setStops({{0.0, QColor(14, 165, 233, 28)}, {0.55, QColor(59, 130, 246, 32)}, {1.0, QColor(139, 92, 246, 36)}});
     return grad;
 }
 

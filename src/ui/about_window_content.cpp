@@ -111,6 +111,28 @@ QLabel *icon_label(QWidget *parent, const QString &key, const QString &colour, i
     return label;
 }
 
+// A rounded card across the window, 24 px in from both sides with 10 px
+// below it, and the row its entries go into.
+struct CardRow
+{
+    QFrame *card;
+    QHBoxLayout *row;
+};
+
+CardRow add_card(QVBoxLayout *root, QWidget *dialog, const QString &object_name, const QMargins &inner)
+{
+    auto *box = new QVBoxLayout();
+    box->setContentsMargins(24, 0, 24, 10);
+    auto *card = new QFrame(dialog);
+    card->setObjectName(object_name);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(inner);
+    row->setSpacing(0);
+    box->addWidget(card);
+    root->addLayout(box);
+    return {card, row};
+}
+
 // The product name with its last letter in the accent colour.
 QString brand_title_markup()
 {
@@ -221,13 +243,7 @@ void AboutKestruneDialog::build_hero(QVBoxLayout *root)
 
 void AboutKestruneDialog::build_features_card(QVBoxLayout *root)
 {
-    auto *box = new QVBoxLayout();
-    box->setContentsMargins(24, 0, 24, 10);
-    auto *card = new QFrame(this);
-    card->setObjectName(QStringLiteral("AboutFeaturesCard"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(8, 13, 8, 13);
-    row->setSpacing(0);
+    const auto [card, row] = add_card(root, this, QStringLiteral("AboutFeaturesCard"), QMargins(8, 13, 8, 13));
     for (std::size_t i = 0; i < kFeatureIcons.size(); ++i) {
         if (i > 0)
             row->addWidget(separator(card, QSize(1, 44), "background-color: rgba(148, 163, 184, 0.24)"), 0,
@@ -244,8 +260,6 @@ void AboutKestruneDialog::build_features_card(QVBoxLayout *root)
                         0, Qt::AlignHCenter);
         row->addLayout(tile, 1);
     }
-    box->addWidget(card);
-    root->addLayout(box);
 }
 
 QPushButton *AboutKestruneDialog::add_link_button(QWidget *owner, const QString &caption, const QString &href,
@@ -273,13 +287,7 @@ void AboutKestruneDialog::build_links_card(QVBoxLayout *root)
         {QLatin1StringView("globe"), QString(kKestruneSiteUrl), QString(kKestruneSiteHost)},
         {QLatin1StringView("mail"), QStringLiteral("mailto:") + kKestruneSupportEmail, QString(kKestruneSupportEmail)},
     }};
-    auto *box = new QVBoxLayout();
-    box->setContentsMargins(24, 0, 24, 10);
-    auto *card = new QFrame(this);
-    card->setObjectName(QStringLiteral("AboutLinksCard"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 7, 14, 7);
-    row->setSpacing(0);
+    const auto [card, row] = add_card(root, this, QStringLiteral("AboutLinksCard"), QMargins(14, 7, 14, 7));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0)
             row->addWidget(separator(card, QSize(1, 18), "background-color: rgba(148, 163, 184, 0.28)"), 0,
@@ -296,8 +304,6 @@ void AboutKestruneDialog::build_links_card(QVBoxLayout *root)
         cell->addStretch();
         row->addLayout(cell, 1);
     }
-    box->addWidget(card);
-    root->addLayout(box);
 }
 
 void AboutKestruneDialog::build_legal_rows(QVBoxLayout *root)
