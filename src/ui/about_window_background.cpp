@@ -34,6 +34,19 @@ QRadialGradient violet_bloom(double w, double h)
     return bloom;
 }
 
+// Beyond its radius a bloom pads with its last stop, which is fully
+// transparent, so only the square around its circle can change a pixel;
+// filling just that square (whole pixels, so no edge is blended) leaves the
+// picture as it is and halves the work.
+void fill_bloom(QPainter &painter, const QRectF &whole, const QRadialGradient &bloom)
+{
+    const double r = bloom.radius();
+    const QRectF square(bloom.center() - QPointF(r, r), QSizeF(2 * r, 2 * r));
+    const QRect reach = square.intersected(whole).toAlignedRect();
+    if (!reach.isEmpty())
+        painter.fillRect(reach, bloom);
+}
+
 // The upper edge of the first band; the crest line traces it alone.
 QPainterPath first_crest(double w, double h)
 {
@@ -86,8 +99,8 @@ void paint_about_background(QPainter &painter, const QSizeF &size)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillRect(whole, base_gradient(h));
-    painter.fillRect(whole, cyan_bloom(w, h));
-    painter.fillRect(whole, violet_bloom(w, h));
+    fill_bloom(painter, whole, cyan_bloom(w, h));
+    fill_bloom(painter, whole, violet_bloom(w, h));
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(first_wave_gradient(w, h));
