@@ -1,6 +1,8 @@
 // The About window: building it (content, emblem, sheets) up to its first
 // paint, the emblem alone at ratio 3, and one paint of the backdrop at the
-// window's size.
+// window's size. The offscreen screen has a ratio of 1, so the window's
+// own emblem is painted at 2.0; QT_SCALE_FACTOR=3 in the environment times
+// the window with its emblem at ratio 3.
 
 #include "ui/about_dialog.h"
 #include "ui/about_emblem.h"
