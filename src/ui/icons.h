@@ -85,6 +85,10 @@ void _reset_icon_caches();
 
 // ---- Brand artwork ----------------------------------------------------------
 
+// The primary screen's pixel ratio; nothing without a GUI application or a
+// screen. Brand pictures are painted at it.
+std::optional<double> primary_screen_ratio();
+
 // Paints the brand emblem into `rect` (stretched to fill it); nothing for an
 // empty rectangle. The painter's state is as before afterwards.
 void paint_kestrune_ribbon_k(QPainter &painter, const QRectF &rect, bool with_shadow = true);

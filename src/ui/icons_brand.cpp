@@ -134,16 +134,6 @@ void paintHighlight(QPainter &painter, const QPainterPath &second)
     painter.restore();
 }
 
-std::optional<double> primaryScreenRatio()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return std::nullopt;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return std::nullopt;
-    return screen->devicePixelRatio();
-}
-
 int deviceEdge(double logical, double ratio)
 {
     return static_cast<int>(std::max(1LL, textnum::round_half_even_to_int(logical * ratio)));
@@ -169,6 +159,17 @@ QHash<MonogramKey, QPixmap> &monogramCache()
 
 } // namespace
 
+std::optional<double> primary_screen_ratio()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return std::nullopt;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return screen->devicePixelRatio();
+}
+
+
 void paint_kestrune_ribbon_k(QPainter &painter, const QRectF &rect, bool with_shadow)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
@@ -191,7 +192,7 @@ void paint_kestrune_ribbon_k(QPainter &painter, const QRectF &rect, bool with_sh
 
 QPixmap get_kestrune_monogram_pixmap(int size, std::optional<double> device_pixel_ratio)
 {
-    const double ratio = std::max(2.0, device_pixel_ratio ? *device_pixel_ratio : primaryScreenRatio().value_or(2.0));
+    const double ratio = std::max(2.0, device_pixel_ratio ? *device_pixel_ratio : primary_screen_ratio().value_or(2.0));
     const MonogramKey key{size, static_cast<qint64>(std::llround(textnum::round_to(ratio, 2) * 100.0))};
     auto &cache = monogramCache();
     if (auto it = cache.constFind(key); it != cache.constEnd() && !it->isNull())
@@ -212,7 +213,7 @@ QPixmap get_kestrune_monogram_pixmap(int size, std::optional<double> device_pixe
 
 QPixmap get_kestrune_brand_logo_pixmap(int width, std::optional<double> device_pixel_ratio)
 {
-    const double ratio = device_pixel_ratio ? *device_pixel_ratio : primaryScreenRatio().value_or(1.0);
+    const double ratio = device_pixel_ratio ? *device_pixel_ratio : primary_screen_ratio().value_or(1.0);
     const QString path = core::get_kestrune_brand_logo_path();
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         const QPixmap picture(path);

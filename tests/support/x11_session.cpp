@@ -125,12 +125,14 @@ bool X11Session::start_server()
     // and a client connecting during that reset is turned away; the
     // readiness probes below come and go while openbox is still connecting.
     const qint64 base = QCoreApplication::applicationPid();
+    // A test program that checks placement on a given screen names its size.
+    const QString screen = qEnvironmentVariable("KESTRUNE_X11_SCREEN", QStringLiteral("1280x800")) + QStringLiteral("x24");
     for (int attempt = 0; attempt < 20; ++attempt) {
         const QByteArray display = QByteArray::number(200 + (base * 7 + attempt * 131) % 3000);
         m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start(SERVER_PROGRAM, {QStringLiteral(":") + QString::fromLatin1(display), QStringLiteral("-displayfd"),
                                         QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                        screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                         QStringLiteral("-noreset")});
         if (!m_server.waitForStarted(START_TIMEOUT_MS)) {
             m_failure = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
