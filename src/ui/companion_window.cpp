@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -289,6 +290,13 @@ void VirtualDesktopCompanionWindow::sync_cards_soon()
 void VirtualDesktopCompanionWindow::sync_cards()
 {
     if (!isVisible())
+        return;
+    // Boxes just added stand where the layout has not put them yet: place
+    // them first, or every box would seem to be on screen.
+    QCoreApplication::sendPostedEvents(m_canvas_widget, QEvent::LayoutRequest);
+    // Until the scroll area has grown the row to its width, the layout
+    // squeezes the boxes together; the row's resize brings the next sync.
+    if (m_canvas_widget->width() < m_canvas_layout->minimumSize().width())
         return;
     QWidget *viewport = m_scroll_area->viewport();
     for (DesktopFolderFence *fence : fences()) {
