@@ -81,16 +81,17 @@ Filled &filled()
 bool cards_placed(const ui::VirtualDesktopCompanionWindow &window)
 {
     const QList<ui::DesktopFolderFence *> fences = window.fences();
-    return !fences.isEmpty() && fences[0]->card_grid() && fences[0]->card_grid()->card_at(0);
+    return !window.placing_cards() && !fences.isEmpty() && fences[0]->card_grid() && fences[0]->card_grid()->card_at(0);
 }
 
-// Runs the event loop until the window's cards are placed; the longest
-// single pass, in milliseconds.
-double longest_pass_until_placed(ui::VirtualDesktopCompanionWindow &window)
+// Runs the event loop until the window's cards are placed (those of the
+// first box too, unless scrolled away); the longest single pass, in
+// milliseconds.
+double longest_pass_until_placed(ui::VirtualDesktopCompanionWindow &window, bool first_box = true)
 {
     double longest = 0;
     QElapsedTimer pass;
-    while (window.loading() || !cards_placed(window)) {
+    while (window.loading() || window.placing_cards() || (first_box && !cards_placed(window))) {
         pass.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         longest = std::max(longest, pass.nsecsElapsed() / 1e6);
@@ -102,6 +103,7 @@ void BM_CompanionLoadManyFolders(benchmark::State &state)
 {
     Filled &data = filled();
     core::VirtualEngine(data.db).set_active_workspace(data.many);
+    double opening = 0;
     double longest = 0;
     double frame = 0;
     double scrolled = 0;
@@ -111,7 +113,7 @@ void BM_CompanionLoadManyFolders(benchmark::State &state)
         gui.start();
         ui::VirtualDesktopCompanionWindow window(data.db);
         window.show();
-        longest = std::max(longest, gui.nsecsElapsed() / 1e6);
+        opening = std::max(opening, gui.nsecsElapsed() / 1e6);
         longest = std::max(longest, longest_pass_until_placed(window));
 
         gui.start();
@@ -123,12 +125,17 @@ void BM_CompanionLoadManyFolders(benchmark::State &state)
         bar->setValue(bar->maximum() / 2);
         window.repaint();
         scrolled = std::max(scrolled, gui.nsecsElapsed() / 1e6);
+        longest = std::max(longest, longest_pass_until_placed(window, false));
+        gui.start();
+        window.repaint();
+        scrolled = std::max(scrolled, gui.nsecsElapsed() / 1e6);
 
         cards = 0;
         for (ui::DesktopFolderFence *fence : window.fences())
             cards += fence->card_grid() ? fence->card_grid()->cards_built() : 0;
         state.counters["boxes"] = double(window.fences().size());
     }
+    state.counters["opening_ms"] = opening;
     state.counters["longest_gui_ms"] = longest;
     state.counters["frame_ms"] = frame;
     state.counters["scrolled_frame_ms"] = scrolled;

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -44,6 +45,9 @@ QLabel *styled_label(const QString &text, const QString &sheet, QWidget *parent)
     label->setStyleSheet(sheet);
     return label;
 }
+
+// The time one pass may spend making cards, in milliseconds.
+constexpr int kCardPassMs = 8;
 
 const QString kEmptyWorkspaceName = QStringLiteral("CompanionEmptyWorkspace");
 
@@ -184,12 +188,14 @@ void VirtualDesktopCompanionWindow::show_content(const CompanionContent &content
     m_workspaces = content.workspaces;
     fill_workspace_list();
     clear_row();
+    // Made inside the row: a box given its parent later would have its
+    // style sheets worked out twice, once alone and again in the window.
     for (const CompanionFolderContent &folder : content.folders)
-        m_canvas_layout->addWidget(new DesktopFolderFence(folder.folder, folder.files, m_win));
+        m_canvas_layout->addWidget(new DesktopFolderFence(folder.folder, folder.files, m_win, m_canvas_widget));
     if (content.folders.isEmpty()) {
         QLabel *empty = styled_label(QStringLiteral("No virtual folders in this workspace.\n"
                                                     "Create folders in Option A to organize files here."),
-                                     QStringLiteral("color: #888899; font-size: 14px; font-style: italic;"), nullptr);
+                                     QStringLiteral("color: #888899; font-size: 14px; font-style: italic;"), m_canvas_widget);
         empty->setObjectName(kEmptyWorkspaceName);
         m_canvas_layout->addWidget(empty);
     }
@@ -298,11 +304,17 @@ void VirtualDesktopCompanionWindow::sync_cards()
     // squeezes the boxes together; the row's resize brings the next sync.
     if (m_canvas_widget->width() < m_canvas_layout->minimumSize().width())
         return;
+    // A pass that makes cards stays well inside one frame; whatever is
+    // left is made on the next pass, so input and painting go on meanwhile.
+    const QDeadlineTimer deadline(kCardPassMs);
     QWidget *viewport = m_scroll_area->viewport();
+    bool done = true;
     for (DesktopFolderFence *fence : fences()) {
         if (CompanionCardGrid *grid = fence->card_grid())
-            grid->show_area(QRect(grid->mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+            done = grid->show_area(QRect(grid->mapFrom(viewport, QPoint(0, 0)), viewport->size()), deadline) && done;
     }
+    if (!done)
+        sync_cards_soon();
 }
 
 } // namespace kestrune::ui

@@ -82,6 +82,8 @@ public:
     QLabel *empty_label() const;
     // A read has been started whose result has not been shown yet.
     bool loading() const;
+    // Cards of the boxes on screen are still being made, a few each pass.
+    bool placing_cards() const { return m_sync_queued; }
 
 Q_SIGNALS:
     // Declared for owners that want to know; hiding the window emits it.

@@ -3,6 +3,7 @@
 #include "base/entry_guard.h"
 #include "platform/windows.h"
 
+#include <QDeadlineTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,7 +120,7 @@ CompanionCardGrid::CompanionCardGrid(QList<core::FileRecord> files,
     setFixedSize(companion_grid_size(static_cast<int>(m_files.size())));
 }
 
-void CompanionCardGrid::show_area(const QRect &area)
+bool CompanionCardGrid::show_area(const QRect &area, const QDeadlineTimer &deadline)
 {
     const QRect seen = area.intersected(rect());
     int first = 0;
@@ -134,9 +135,13 @@ void CompanionCardGrid::show_area(const QRect &area)
             take_back(index);
     }
     for (int index = first; index < end; ++index) {
-        if (!m_shown.contains(index))
-            m_shown.insert(index, take_card(index));
+        if (m_shown.contains(index))
+            continue;
+        if (deadline.hasExpired())
+            return false;
+        m_shown.insert(index, take_card(index));
     }
+    return true;
 }
 
 DesktopFileCard *CompanionCardGrid::take_card(int index)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class QDeadlineTimer;
 class QLabel;
 class QMouseEvent;
 
@@ -84,8 +85,10 @@ public:
 
     // Builds or reuses cards for the cells that meet `area` (grid
     // coordinates) and takes back every other card; an empty area takes
-    // back all of them.
-    void show_area(const QRect &area);
+    // back all of them. Making a card costs its style sheets, so once
+    // `deadline` has passed it stops after the next card and answers false:
+    // the caller asks again on a later pass.
+    bool show_area(const QRect &area, const QDeadlineTimer &deadline);
 
     // The card that shows entry `index`, or none while it is off screen.
     DesktopFileCard *card_at(int index) const;

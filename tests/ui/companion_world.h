@@ -91,11 +91,13 @@ protected:
         return run_events_until([&] { return !window.loading(); });
     }
 
-    // Shows the window and waits until the first box's first card is placed.
+    // Shows the window and waits until the cards on screen are placed.
     static void show_cards(ui::VirtualDesktopCompanionWindow &window)
     {
         window.show();
         run_events_until([&] {
+            if (window.loading() || window.placing_cards())
+                return false;
             for (ui::DesktopFolderFence *fence : window.fences()) {
                 if (fence->card_grid())
                     return fence->card_grid()->card_at(0) != nullptr;

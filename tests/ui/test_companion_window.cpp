@@ -285,6 +285,7 @@ TEST_F(CompanionWindowTest, OnlyCardsOnScreenAreBuiltAndScrolledAwayOnesServeAga
 
     QScrollBar *bar = window->findChild<QScrollArea *>()->verticalScrollBar();
     bar->setValue(bar->maximum());
+    ASSERT_TRUE(run_events_until([&] { return !window->placing_cards(); }));
     ASSERT_NE(grid->card_at(199), nullptr);
     EXPECT_EQ(grid->card_at(199)->file().filename, QStringLiteral("file199.txt"));
     EXPECT_EQ(grid->card_at(199)->geometry(), ui::companion_card_rect(199));
