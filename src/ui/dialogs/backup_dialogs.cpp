@@ -1,5 +1,6 @@
 #include "ui/dialogs/backup_dialogs.h"
 
+#include "base/entry_guard.h"
 #include "core/backup.h"
 #include "core/backup_folder.h"
 #include "core/backup_json.h"

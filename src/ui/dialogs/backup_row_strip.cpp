@@ -6,6 +6,7 @@
 
 #include "ui/dialogs/backup_dialogs.h"
 
+#include "base/entry_guard.h"
 #include "core/backup_folder.h"
 #include "core/i18n.h"
 #include "ui/common.h"

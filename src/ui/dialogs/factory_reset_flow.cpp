@@ -8,6 +8,7 @@
 #include "core/factory_reset.h"
 #include "core/i18n.h"
 #include "platform/windows.h"
+#include "ui/common.h"
 #include "ui/dialogs/backup_dialogs.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/pre_reset_backup.h"

@@ -1,0 +1,320 @@
+#include "ui/companion_window.h"
+
+#include "base/entry_guard.h"
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/owned_worker.h"
+#include "core/smart_rules.h"
+#include "platform/windows.h"
+#include "ui/companion_window_cards.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <any>
+
+namespace kestrune::ui {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCompanion, "kestrune.ui.companion.window")
+
+int floor_half(int value)
+{
+    return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
+
+QLabel *styled_label(const QString &text, const QString &sheet, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(sheet);
+    return label;
+}
+
+// The time one pass may spend making cards, in milliseconds.
+constexpr int kCardPassMs = 8;
+
+const QString kEmptyWorkspaceName = QStringLiteral("CompanionEmptyWorkspace");
+
+} // namespace
+
+QRect companion_geometry(const QRect &available)
+{
+    // Truncated like the products they are, then centred rounding down.
+    const int width = static_cast<int>(static_cast<double>(available.width()) * 0.9);
+    const int height = static_cast<int>(static_cast<double>(available.height()) * 0.85);
+    return {available.x() + floor_half(available.width() - width), available.y() + floor_half(available.height() - height),
+            width, height};
+}
+
+CompanionContent read_companion_content(const std::shared_ptr<core::DatabaseManager> &db,
+                                        std::optional<qint64> choose_id)
+{
+    const core::VirtualEngine engine(db);
+    const core::SmartViewRuleEngine rules(db);
+    if (choose_id)
+        engine.set_active_workspace(*choose_id);
+    CompanionContent content;
+    // Always a workspace: an empty database gets its fallback one, which the
+    // list read next then holds.
+    content.active = engine.get_active_workspace();
+    content.workspaces = engine.list_workspaces();
+    if (!content.active.id)
+        return content;
+    for (const core::VirtualFolder &folder : engine.get_virtual_folders(*content.active.id)) {
+        const qint64 id = folder.id.value_or(0);
+        content.folders.append({folder, folder.folder_type == core::FolderType::SMART
+                                            ? rules.get_matching_files(id)
+                                            : engine.get_files_in_virtual_folder(id)});
+    }
+    return content;
+}
+
+VirtualDesktopCompanionWindow::VirtualDesktopCompanionWindow(std::shared_ptr<core::DatabaseManager> db_manager,
+                                                             QWidget *parent,
+                                                             std::shared_ptr<platform::WindowsIntegration> win)
+    : QWidget(parent)
+    , m_db(std::move(db_manager))
+    , m_win(win ? std::move(win) : std::shared_ptr<platform::WindowsIntegration>(platform::create_platform_integration()))
+    , m_worker(std::make_unique<core::OwnedWorker>())
+{
+    _configure_window_flags();
+    _init_ui();
+    _load_workspace_content();
+}
+
+VirtualDesktopCompanionWindow::~VirtualDesktopCompanionWindow() = default;
+
+void VirtualDesktopCompanionWindow::_configure_window_flags()
+{
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(companion_geometry(screen->availableGeometry()));
+    m_shortcut_esc = new QShortcut(QKeySequence(QStringLiteral("Esc")), this);
+    connect(m_shortcut_esc, &QShortcut::activated, this, &QWidget::close);
+}
+
+void VirtualDesktopCompanionWindow::_init_ui()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+
+    m_container = new QFrame(this);
+    m_container->setObjectName(QStringLiteral("Container"));
+    m_container->setStyleSheet(QStringLiteral("QFrame#Container { background-color: rgba(15, 15, 22, 0.94); "
+                                              "border: 1px solid rgba(255, 255, 255, 0.18); border-radius: 16px; }"));
+    outer->addWidget(m_container);
+    auto *body = new QVBoxLayout(m_container);
+    body->setContentsMargins(16, 14, 16, 14);
+    body->setSpacing(12);
+    body->addLayout(build_header());
+
+    m_scroll_area = new QScrollArea(m_container);
+    m_scroll_area->setWidgetResizable(true);
+    m_scroll_area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    m_canvas_widget = new QWidget;
+    m_canvas_widget->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_canvas_layout = new QHBoxLayout(m_canvas_widget);
+    m_canvas_layout->setContentsMargins(10, 10, 10, 10);
+    m_canvas_layout->setSpacing(18);
+    m_canvas_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scroll_area->setWidget(m_canvas_widget);
+    body->addWidget(m_scroll_area);
+
+    // Cards follow what the viewport shows: scrolling, resizing and each
+    // new row of boxes decide which of them exist.
+    m_canvas_widget->installEventFilter(this);
+    m_scroll_area->viewport()->installEventFilter(this);
+    for (QScrollBar *bar : {m_scroll_area->horizontalScrollBar(), m_scroll_area->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this,
+                core::guard_entry(lcCompanion(), "scroll cards", [this] { sync_cards(); }));
+}
+
+QLayout *VirtualDesktopCompanionWindow::build_header()
+{
+    auto *header = new QHBoxLayout;
+    header->addWidget(styled_label(QStringLiteral("KESTRUNE — VIRTUAL WORKSPACE LAYER"),
+                                   QStringLiteral("font-size: 15px; font-weight: 700; color: #3B82F6; letter-spacing: 1px;"),
+                                   m_container));
+    header->addSpacing(20);
+    header->addWidget(styled_label(QStringLiteral("Switch Workspace:"),
+                                   QStringLiteral("color: #AAAAAA; font-weight: 600;"), m_container));
+    m_ws_combo = new QComboBox(m_container);
+    m_ws_combo->setStyleSheet(
+        QStringLiteral("background-color: #252535; color: white; padding: 4px 10px; border-radius: 6px;"));
+    connect(m_ws_combo, &QComboBox::currentIndexChanged, this,
+            core::guard_entry(lcCompanion(), "choose workspace", [this](int index) { _on_workspace_selected(index); }));
+    header->addWidget(m_ws_combo);
+    header->addStretch();
+    auto *leave = new QPushButton(QStringLiteral("✕ Return to Windows Desktop (Esc)"), m_container);
+    leave->setStyleSheet(QStringLiteral(
+        "background-color: #EF4444; color: white; font-weight: 600; padding: 6px 14px; border-radius: 6px;"));
+    connect(leave, &QPushButton::clicked, this, &QWidget::close);
+    header->addWidget(leave);
+    return header;
+}
+
+void VirtualDesktopCompanionWindow::_load_workspace_content(std::optional<qint64> choose_id)
+{
+    m_worker->run(
+        this, [db = m_db, choose_id]() -> std::any { return read_companion_content(db, choose_id); },
+        [this](const std::any &result) {
+            // A failed read was logged by the worker; what is shown stays.
+            if (const auto *content = std::any_cast<CompanionContent>(&result))
+                show_content(*content);
+            Q_EMIT content_loaded();
+        });
+}
+
+void VirtualDesktopCompanionWindow::show_content(const CompanionContent &content)
+{
+    m_active_workspace = content.active;
+    m_workspaces = content.workspaces;
+    fill_workspace_list();
+    clear_row();
+    // Made inside the row: a box given its parent later would have its
+    // style sheets worked out twice, once alone and again in the window.
+    for (const CompanionFolderContent &folder : content.folders)
+        m_canvas_layout->addWidget(new DesktopFolderFence(folder.folder, folder.files, m_win, m_canvas_widget));
+    if (content.folders.isEmpty()) {
+        QLabel *empty = styled_label(QStringLiteral("No virtual folders in this workspace.\n"
+                                                    "Create folders in Option A to organize files here."),
+                                     QStringLiteral("color: #888899; font-size: 14px; font-style: italic;"), m_canvas_widget);
+        empty->setObjectName(kEmptyWorkspaceName);
+        m_canvas_layout->addWidget(empty);
+    }
+    sync_cards_soon();
+}
+
+void VirtualDesktopCompanionWindow::fill_workspace_list()
+{
+    const QSignalBlocker quiet(m_ws_combo);
+    m_ws_combo->clear();
+    int selected = 0;
+    for (const core::Workspace &workspace : std::as_const(m_workspaces)) {
+        if (workspace.id == m_active_workspace.id)
+            selected = m_ws_combo->count();
+        m_ws_combo->addItem(workspace.name, workspace.id ? QVariant(*workspace.id) : QVariant());
+    }
+    m_ws_combo->setCurrentIndex(selected);
+}
+
+void VirtualDesktopCompanionWindow::clear_row()
+{
+    while (QLayoutItem *item = m_canvas_layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void VirtualDesktopCompanionWindow::_on_workspace_selected(int index)
+{
+    bool is_id = false;
+    const qint64 id = m_ws_combo->itemData(index).toLongLong(&is_id);
+    if (!is_id)
+        return;
+    _load_workspace_content(id);
+}
+
+QList<DesktopFolderFence *> VirtualDesktopCompanionWindow::fences() const
+{
+    QList<DesktopFolderFence *> found;
+    for (int i = 0; i < m_canvas_layout->count(); ++i) {
+        if (auto *fence = qobject_cast<DesktopFolderFence *>(m_canvas_layout->itemAt(i)->widget()))
+            found.append(fence);
+    }
+    return found;
+}
+
+QLabel *VirtualDesktopCompanionWindow::empty_label() const
+{
+    for (int i = 0; i < m_canvas_layout->count(); ++i) {
+        auto *label = qobject_cast<QLabel *>(m_canvas_layout->itemAt(i)->widget());
+        if (label && label->objectName() == kEmptyWorkspaceName)
+            return label;
+    }
+    return nullptr;
+}
+
+bool VirtualDesktopCompanionWindow::loading() const
+{
+    return m_worker->busy();
+}
+
+void VirtualDesktopCompanionWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
+}
+
+void VirtualDesktopCompanionWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    sync_cards_soon();
+}
+
+bool VirtualDesktopCompanionWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize || type == QEvent::LayoutRequest)
+        sync_cards_soon();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VirtualDesktopCompanionWindow::sync_cards_soon()
+{
+    // After the layout has placed the boxes, once for any number of asks.
+    if (m_sync_queued)
+        return;
+    m_sync_queued = true;
+    QTimer::singleShot(0, this, core::guard_entry(lcCompanion(), "place cards", [this] {
+                           m_sync_queued = false;
+                           sync_cards();
+                       }));
+}
+
+void VirtualDesktopCompanionWindow::sync_cards()
+{
+    if (!isVisible())
+        return;
+    // Boxes just added stand where the layout has not put them yet: place
+    // them first, or every box would seem to be on screen.
+    QCoreApplication::sendPostedEvents(m_canvas_widget, QEvent::LayoutRequest);
+    // Until the scroll area has grown the row to its width, the layout
+    // squeezes the boxes together; the row's resize brings the next sync.
+    if (m_canvas_widget->width() < m_canvas_layout->minimumSize().width())
+        return;
+    // A pass that makes cards stays well inside one frame; whatever is
+    // left is made on the next pass, so input and painting go on meanwhile.
+    const QDeadlineTimer deadline(kCardPassMs);
+    QWidget *viewport = m_scroll_area->viewport();
+    bool done = true;
+    for (DesktopFolderFence *fence : fences()) {
+        if (CompanionCardGrid *grid = fence->card_grid())
+            done = grid->show_area(QRect(grid->mapFrom(viewport, QPoint(0, 0)), viewport->size()), deadline) && done;
+    }
+    if (!done)
+        sync_cards_soon();
+}
+
+} // namespace kestrune::ui

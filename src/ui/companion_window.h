@@ -1,0 +1,125 @@
+#pragma once
+
+// The companion window: a frameless tool window that shows the virtual
+// folders of the active workspace as a row of boxes of file cards, and
+// switches the active workspace from the list in its header. The folders
+// and their entries are read on the window's own worker, so a workspace of
+// many folders or a smart folder over a large index never holds the GUI
+// thread; the boxes are built from the result when it comes back.
+//
+// Esc and the red button hide the window; it keeps its content and shows
+// it again as it was. Deleting the window while a read runs waits for that
+// read and drops its result.
+
+#include "base/models.h"
+
+#include <QList>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QShortcut;
+
+namespace kestrune::core {
+class DatabaseManager;
+class OwnedWorker;
+}
+
+namespace kestrune::platform {
+class WindowsIntegration;
+}
+
+namespace kestrune::ui {
+
+class DesktopFolderFence;
+
+// The window's place on a screen whose available area is `available`:
+// nine tenths of its width and 85 % of its height, centred.
+QRect companion_geometry(const QRect &available);
+
+// What one load reads: the workspace shown, the list to choose from, and
+// every folder of that workspace with its entries.
+struct CompanionFolderContent
+{
+    core::VirtualFolder folder;
+    QList<core::FileRecord> files;
+};
+
+struct CompanionContent
+{
+    core::Workspace active;
+    QList<core::Workspace> workspaces;
+    QList<CompanionFolderContent> folders;
+};
+
+// Reads the content of the active workspace, after making `choose_id` the
+// active one when given. Runs on any thread, on connections of its own.
+CompanionContent read_companion_content(const std::shared_ptr<core::DatabaseManager> &db,
+                                        std::optional<qint64> choose_id = std::nullopt);
+
+class VirtualDesktopCompanionWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // `win` is the platform object the cards open and reveal through; a
+    // new one of the running system when none is given.
+    explicit VirtualDesktopCompanionWindow(std::shared_ptr<core::DatabaseManager> db_manager,
+                                           QWidget *parent = nullptr,
+                                           std::shared_ptr<platform::WindowsIntegration> win = nullptr);
+    ~VirtualDesktopCompanionWindow() override;
+
+    const core::Workspace &active_workspace() const { return m_active_workspace; }
+    QComboBox *ws_combo() const { return m_ws_combo; }
+    QList<DesktopFolderFence *> fences() const;
+    // The two-line label of a workspace without folders, or none.
+    QLabel *empty_label() const;
+    // A read has been started whose result has not been shown yet.
+    bool loading() const;
+    // Cards of the boxes on screen are still being made, a few each pass.
+    bool placing_cards() const { return m_sync_queued; }
+
+Q_SIGNALS:
+    // Declared for owners that want to know; hiding the window emits it.
+    void closed();
+    // A read's result is on screen (or it failed and nothing changed).
+    void content_loaded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _configure_window_flags();
+    void _init_ui();
+    QLayout *build_header();
+    void _load_workspace_content(std::optional<qint64> choose_id = std::nullopt);
+    void _on_workspace_selected(int index);
+    void show_content(const CompanionContent &content);
+    void fill_workspace_list();
+    void clear_row();
+    void sync_cards_soon();
+    void sync_cards();
+
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::shared_ptr<platform::WindowsIntegration> m_win;
+    std::unique_ptr<core::OwnedWorker> m_worker;
+    core::Workspace m_active_workspace;
+    QList<core::Workspace> m_workspaces;
+    QShortcut *m_shortcut_esc = nullptr;
+    QFrame *m_container = nullptr;
+    QComboBox *m_ws_combo = nullptr;
+    QScrollArea *m_scroll_area = nullptr;
+    QWidget *m_canvas_widget = nullptr;
+    QHBoxLayout *m_canvas_layout = nullptr;
+    bool m_sync_queued = false;
+};
+
+} // namespace kestrune::ui

@@ -1,0 +1,240 @@
+#include "ui/companion_window_cards.h"
+
+#include "base/entry_guard.h"
+#include "platform/windows.h"
+
+#include <QDeadlineTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrune::ui {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCompanionCards, "kestrune.ui.companion")
+
+constexpr int kCardPitch = kCompanionCardSize + kCompanionCardSpacing;
+constexpr int kCardIconSize = 44;
+
+const QString &card_sheet()
+{
+    // Written for QFrame, so the rules also reach the card's labels (frames
+    // too); the name label's own rule takes the border and fill off again.
+    static const QString sheet = QStringLiteral(
+        "QFrame { background-color: rgba(30, 30, 42, 0.75); border: 1px solid rgba(255, 255, 255, 0.12); "
+        "border-radius: 8px; }\n"
+        "QFrame:hover { background-color: rgba(45, 45, 65, 0.95); border: 1px solid #3B82F6; }");
+    return sheet;
+}
+
+QString fence_title(const core::VirtualFolder &folder, qsizetype count)
+{
+    const QString glyph = folder.folder_type == core::FolderType::SMART ? QStringLiteral("⭐") : QStringLiteral("📁");
+    return QStringLiteral("%1 %2 (%3)").arg(glyph, folder.name).arg(count);
+}
+
+} // namespace
+
+CompanionCardCell companion_card_cell(int index)
+{
+    return {index / kCompanionCardColumns, index % kCompanionCardColumns};
+}
+
+QRect companion_card_rect(int index)
+{
+    const CompanionCardCell cell = companion_card_cell(index);
+    return {cell.column * kCardPitch, cell.row * kCardPitch, kCompanionCardSize, kCompanionCardSize};
+}
+
+QSize companion_grid_size(int count)
+{
+    if (count <= 0)
+        return {0, 0};
+    const int columns = std::min(count, kCompanionCardColumns);
+    const int rows = (count + kCompanionCardColumns - 1) / kCompanionCardColumns;
+    return {columns * kCardPitch - kCompanionCardSpacing, rows * kCardPitch - kCompanionCardSpacing};
+}
+
+// ---- DesktopFileCard ------------------------------------------------------
+
+DesktopFileCard::DesktopFileCard(const core::FileRecord &file_record,
+                                 std::shared_ptr<platform::WindowsIntegration> win, QWidget *parent)
+    : QFrame(parent)
+    , m_win(std::move(win))
+{
+    setFixedSize(kCompanionCardSize, kCompanionCardSize);
+    setStyleSheet(card_sheet());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 8, 6, 6);
+    layout->setSpacing(4);
+    layout->setAlignment(Qt::AlignCenter);
+
+    m_icon = new QLabel(this);
+    m_icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_icon);
+
+    // A file name is whatever the file system allows, markup included.
+    m_name = new QLabel(this);
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setWordWrap(true);
+    m_name->setAlignment(Qt::AlignCenter);
+    m_name->setStyleSheet(QStringLiteral(
+        "color: #FFFFFF; font-size: 11px; font-weight: 500; background: transparent; border: none;"));
+    layout->addWidget(m_name);
+
+    set_file(file_record);
+}
+
+void DesktopFileCard::set_file(const core::FileRecord &file_record)
+{
+    m_file = file_record;
+    m_icon->setPixmap(m_win->get_icon_for_file(m_file.original_path).pixmap(kCardIconSize, kCardIconSize));
+    m_name->setText(m_file.filename);
+}
+
+void DesktopFileCard::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    core::guarded(lcCompanionCards(), "card double-click", [&] {
+        if (event->button() == Qt::LeftButton)
+            Q_EMIT double_clicked(m_file);
+    });
+    QFrame::mouseDoubleClickEvent(event);
+}
+
+// ---- CompanionCardGrid ----------------------------------------------------
+
+CompanionCardGrid::CompanionCardGrid(QList<core::FileRecord> files,
+                                     std::shared_ptr<platform::WindowsIntegration> win, QWidget *parent)
+    : QWidget(parent)
+    , m_files(std::move(files))
+    , m_win(std::move(win))
+{
+    setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    setFixedSize(companion_grid_size(static_cast<int>(m_files.size())));
+}
+
+bool CompanionCardGrid::show_area(const QRect &area, const QDeadlineTimer &deadline)
+{
+    const QRect seen = area.intersected(rect());
+    int first = 0;
+    int end = 0;
+    if (!seen.isEmpty()) {
+        first = seen.top() / kCardPitch * kCompanionCardColumns;
+        end = std::min<int>(static_cast<int>(m_files.size()), (seen.bottom() / kCardPitch + 1) * kCompanionCardColumns);
+    }
+    const QList<int> shown = m_shown.keys();
+    for (const int index : shown) {
+        if (index < first || index >= end)
+            take_back(index);
+    }
+    for (int index = first; index < end; ++index) {
+        if (m_shown.contains(index))
+            continue;
+        if (deadline.hasExpired())
+            return false;
+        m_shown.insert(index, take_card(index));
+    }
+    return true;
+}
+
+DesktopFileCard *CompanionCardGrid::take_card(int index)
+{
+    DesktopFileCard *card = nullptr;
+    if (!m_spare.empty()) {
+        card = m_spare.back();
+        m_spare.pop_back();
+        card->set_file(m_files.at(index));
+    } else {
+        card = new DesktopFileCard(m_files.at(index), m_win, this);
+        connect(card, &DesktopFileCard::double_clicked, this, &CompanionCardGrid::card_double_clicked);
+    }
+    card->setGeometry(companion_card_rect(index));
+    card->show();
+    return card;
+}
+
+void CompanionCardGrid::take_back(int index)
+{
+    DesktopFileCard *card = m_shown.take(index);
+    card->hide();
+    m_spare.push_back(card);
+}
+
+DesktopFileCard *CompanionCardGrid::card_at(int index) const
+{
+    return m_shown.value(index, nullptr);
+}
+
+// ---- DesktopFolderFence ---------------------------------------------------
+
+DesktopFolderFence::DesktopFolderFence(const core::VirtualFolder &virtual_folder, QList<core::FileRecord> files,
+                                       std::shared_ptr<platform::WindowsIntegration> win_integration, QWidget *parent)
+    : QFrame(parent)
+    , m_folder(virtual_folder)
+    , m_files(std::move(files))
+    , m_win(std::move(win_integration))
+{
+    // Qt names a class inside a namespace with "--" in a type selector.
+    setStyleSheet(QStringLiteral("kestrune--ui--DesktopFolderFence { background-color: rgba(18, 18, 26, 0.82); "
+                                 "border: 1px solid rgba(255, 255, 255, 0.15); border-radius: 12px; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(8);
+
+    auto *header = new QHBoxLayout;
+    m_title = new QLabel(fence_title(m_folder, m_files.size()), this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setStyleSheet(
+        QStringLiteral("font-size: 13px; font-weight: 600; color: #60A5FA; background: transparent; border: none;"));
+    header->addWidget(m_title);
+    header->addStretch();
+    auto *reveal = new QPushButton(QStringLiteral("Reveal"), this);
+    reveal->setStyleSheet(QStringLiteral(
+        "font-size: 11px; padding: 3px 8px; background: rgba(255,255,255,0.08); border-radius: 4px;"));
+    connect(reveal, &QPushButton::clicked, this,
+            core::guard_entry(lcCompanionCards(), "reveal first entry", [this] { _reveal_first(); }));
+    header->addWidget(reveal);
+    layout->addLayout(header);
+
+    if (m_files.isEmpty()) {
+        layout->addWidget(build_empty_grid());
+    } else {
+        m_grid = new CompanionCardGrid(m_files, m_win, this);
+        connect(m_grid, &CompanionCardGrid::card_double_clicked, this,
+                core::guard_entry(lcCompanionCards(), "open entry",
+                                  [this](const core::FileRecord &file) { m_win->open_file(file.original_path); }));
+        layout->addWidget(m_grid);
+    }
+    // Boxes of a row share the tallest one's height; the room left over
+    // goes below the cards, so every box reads from its top.
+    layout->addStretch();
+}
+
+QWidget *DesktopFolderFence::build_empty_grid()
+{
+    auto *grid = new QWidget(this);
+    grid->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    auto *grid_layout = new QGridLayout(grid);
+    grid_layout->setContentsMargins(0, 0, 0, 0);
+    grid_layout->setSpacing(kCompanionCardSpacing);
+    auto *empty = new QLabel(QStringLiteral("No files in this virtual folder"), grid);
+    empty->setObjectName(QStringLiteral("CompanionEmptyFolder"));
+    empty->setStyleSheet(QStringLiteral("color: #777788; font-style: italic; background: transparent; border: none;"));
+    grid_layout->addWidget(empty, 0, 0);
+    return grid;
+}
+
+void DesktopFolderFence::_reveal_first()
+{
+    if (!m_files.isEmpty())
+        m_win->reveal_in_explorer(m_files.constFirst().original_path);
+}
+
+} // namespace kestrune::ui

@@ -1,0 +1,318 @@
+// The companion window over a real database: where it stands on a screen,
+// which workspace it selects and shows, the boxes of manual and smart
+// folders with their cards three to a row, the empty workspace and the
+// empty folder, names that look like markup, opening and revealing through
+// the platform object, Esc, and a window deleted while its read runs.
+
+#include "companion_world.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace kestrune::test {
+namespace KESTRUNE_TEST_FILE {
+
+using ui::CompanionCardCell;
+using ui::DesktopFolderFence;
+using ui::VirtualDesktopCompanionWindow;
+
+QStringList card_names(ui::CompanionCardGrid &grid, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << (grid.card_at(i) ? grid.card_at(i)->file().filename : QStringLiteral("<none>"));
+    return names;
+}
+
+QStringList fence_titles(const VirtualDesktopCompanionWindow &window)
+{
+    QStringList titles;
+    for (DesktopFolderFence *fence : window.fences())
+        titles << fence->title_label()->text();
+    return titles;
+}
+
+void double_click(QWidget *card, Qt::MouseButton button)
+{
+    const QPointF at(card->width() / 2.0, card->height() / 2.0);
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, card->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(card, &event);
+}
+
+TEST(CompanionGeometry, NineTenthsByEightyFivePercentCentredOnTheAvailableArea)
+{
+    struct Case
+    {
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 38, 1512, 944), QRect(76, 109, 1360, 802)},
+        {QRect(100, 0, 1000, 700), QRect(150, 52, 900, 595)},
+        // Odd leftovers round down: (1001 - 900) / 2 -> 50, (101 - 85) / 2 -> 8.
+        {QRect(-1001, 0, 1001, 101), QRect(-951, 8, 900, 85)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::companion_geometry(c.available), c.expected) << c.available.x() << "," << c.available.width();
+}
+
+TEST(CompanionGrid, CardsStandThreeToARowTenPixelsApart)
+{
+    const CompanionCardCell cells[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(ui::companion_card_cell(i), cells[i]) << i;
+        EXPECT_EQ(ui::companion_card_rect(i), QRect(cells[i].column * 120, cells[i].row * 120, 110, 110)) << i;
+    }
+    struct Size
+    {
+        int count;
+        QSize size;
+    };
+    for (const Size &s : {Size{0, {0, 0}}, Size{1, {110, 110}}, Size{2, {230, 110}}, Size{3, {350, 110}},
+                          Size{7, {350, 350}}, Size{200, {350, 67 * 120 - 10}}})
+        EXPECT_EQ(ui::companion_grid_size(s.count), s.size) << s.count;
+}
+
+class CompanionWindowTest : public CompanionWorld
+{
+};
+
+TEST_F(CompanionWindowTest, ShowsTheActiveWorkspacesManualAndSmartFoldersInTheirOrder)
+{
+    exec(QStringLiteral("INSERT INTO workspaces (id, uuid, name, display_order) VALUES (3, 'w3', 'Three', 3)"));
+    manual_folder(3, QStringLiteral("Docs"), {QStringLiteral("b.txt"), QStringLiteral("a.txt")}, 10);
+    smart_folder(3, QStringLiteral("Pictures"), QStringLiteral("png"));
+    addIndexed(20, QStringLiteral("/data/z.png"), QStringLiteral("z.png"), QStringLiteral("ACTIVE"), QStringLiteral("png"));
+    addIndexed(21, QStringLiteral("/data/y.png"), QStringLiteral("y.png"), QStringLiteral("ACTIVE"), QStringLiteral("png"));
+    addIndexed(22, QStringLiteral("/data/gone.png"), QStringLiteral("gone.png"), QStringLiteral("MISSING"),
+               QStringLiteral("png"));
+    manual_folder(1, QStringLiteral("Elsewhere"), {QStringLiteral("x.txt")}, 30);
+    activate(3);
+
+    auto window = open_window();
+    EXPECT_EQ(window->active_workspace().id, 3);
+    ASSERT_EQ(window->ws_combo()->count(), 3);
+    EXPECT_EQ(window->ws_combo()->currentIndex(), 2);
+    EXPECT_EQ(window->ws_combo()->itemText(2), QStringLiteral("Three"));
+    EXPECT_EQ(window->ws_combo()->itemData(0).toLongLong(), 1);
+    // Filling the list chose nothing: no second read was started.
+    EXPECT_FALSE(window->loading());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT id FROM workspaces WHERE is_active = 1")).toLongLong(), 3);
+
+    EXPECT_EQ(fence_titles(*window), (QStringList{QStringLiteral("📁 Docs (2)"), QStringLiteral("⭐ Pictures (2)")}));
+    show_cards(*window);
+    const QList<DesktopFolderFence *> fences = window->fences();
+    EXPECT_EQ(card_names(*fences[0]->card_grid(), 2), (QStringList{QStringLiteral("b.txt"), QStringLiteral("a.txt")}));
+    // The index's order, by name; the missing entry is left out.
+    EXPECT_EQ(card_names(*fences[1]->card_grid(), 2), (QStringList{QStringLiteral("y.png"), QStringLiteral("z.png")}));
+    EXPECT_EQ(window->empty_label(), nullptr);
+}
+
+TEST_F(CompanionWindowTest, SevenEntriesStandInThreeRowsInTheEnginesOrder)
+{
+    QStringList names;
+    for (int i = 0; i < 7; ++i)
+        names << QStringLiteral("entry%1").arg(i);
+    manual_folder(1, QStringLiteral("Seven"), names, 1);
+    activate(1);
+
+    auto window = open_window();
+    show_cards(*window);
+    ASSERT_EQ(window->fences().size(), 1);
+    ui::CompanionCardGrid *grid = window->fences()[0]->card_grid();
+    EXPECT_EQ(window->fences()[0]->title_label()->text(), QStringLiteral("📁 Seven (7)"));
+    EXPECT_EQ(card_names(*grid, 7), names);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(grid->card_at(i)->geometry(), ui::companion_card_rect(i)) << i;
+        EXPECT_EQ(grid->card_at(i)->size(), QSize(110, 110));
+    }
+    EXPECT_EQ(grid->size(), QSize(350, 350));
+}
+
+TEST_F(CompanionWindowTest, AWorkspaceWithoutFoldersShowsTheTwoLineNote)
+{
+    activate(2);
+    auto window = open_window();
+    EXPECT_TRUE(window->fences().isEmpty());
+    ASSERT_NE(window->empty_label(), nullptr);
+    EXPECT_EQ(window->empty_label()->text(), QStringLiteral("No virtual folders in this workspace.\n"
+                                                            "Create folders in Option A to organize files here."));
+}
+
+TEST_F(CompanionWindowTest, AnEmptyDatabaseShowsItsFallbackWorkspace)
+{
+    exec(QStringLiteral("DELETE FROM workspaces"));
+    auto window = open_window();
+    ASSERT_EQ(window->ws_combo()->count(), 1);
+    EXPECT_EQ(window->ws_combo()->itemText(0), QStringLiteral("Admin"));
+    EXPECT_EQ(window->ws_combo()->currentIndex(), 0);
+    EXPECT_NE(window->empty_label(), nullptr);
+}
+
+TEST_F(CompanionWindowTest, FoldersWithoutEntriesSayso)
+{
+    manual_folder(1, QStringLiteral("Nothing here"), {}, 1);
+    smart_folder(1, QStringLiteral("No match"), QStringLiteral("never"));
+    addIndexed(5, QStringLiteral("/data/a.txt"), QStringLiteral("a.txt"));
+    activate(1);
+
+    auto window = open_window();
+    EXPECT_EQ(fence_titles(*window),
+              (QStringList{QStringLiteral("📁 Nothing here (0)"), QStringLiteral("⭐ No match (0)")}));
+    for (DesktopFolderFence *fence : window->fences()) {
+        EXPECT_EQ(fence->card_grid(), nullptr);
+        auto *note = fence->findChild<QLabel *>(QStringLiteral("CompanionEmptyFolder"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), QStringLiteral("No files in this virtual folder"));
+        fence->findChild<QPushButton *>()->click();
+    }
+    EXPECT_TRUE(m_win->revealed.isEmpty());
+}
+
+TEST_F(CompanionWindowTest, NamesThatLookLikeMarkupAreShownAsText)
+{
+    const QString folder = QStringLiteral("<b>Bold</b> &amp; <img src=x>");
+    const QString file = QStringLiteral("<i>slanted</i>.txt");
+    manual_folder(1, folder, {file}, 1);
+    activate(1);
+
+    auto window = open_window();
+    show_cards(*window);
+    QLabel *title = window->fences()[0]->title_label();
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text(), QStringLiteral("📁 ") + folder + QStringLiteral(" (1)"));
+    ui::DesktopFileCard *card = window->fences()[0]->card_grid()->card_at(0);
+    ASSERT_NE(card, nullptr);
+    bool name_found = false;
+    for (QLabel *label : card->findChildren<QLabel *>()) {
+        if (label->text() != file)
+            continue;
+        name_found = true;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(name_found);
+}
+
+TEST_F(CompanionWindowTest, ALeftDoubleClickOpensTheEntryAndRevealShowsTheFirst)
+{
+    manual_folder(1, QStringLiteral("Docs"), {QStringLiteral("one.txt"), QStringLiteral("two.txt")}, 1);
+    activate(1);
+    auto window = open_window();
+    show_cards(*window);
+    DesktopFolderFence *fence = window->fences()[0];
+
+    double_click(fence->card_grid()->card_at(1), Qt::RightButton);
+    EXPECT_TRUE(m_win->opened.isEmpty());
+    double_click(fence->card_grid()->card_at(1), Qt::LeftButton);
+    EXPECT_EQ(m_win->opened, QStringList{QStringLiteral("/data/two.txt")});
+
+    fence->findChild<QPushButton *>()->click();
+    EXPECT_EQ(m_win->revealed, QStringList{QStringLiteral("/data/one.txt")});
+}
+
+TEST_F(CompanionWindowTest, ChoosingAWorkspaceMakesItActiveAndShowsItsFolders)
+{
+    manual_folder(1, QStringLiteral("First"), {QStringLiteral("a.txt")}, 1);
+    manual_folder(2, QStringLiteral("Second"), {QStringLiteral("b.txt")}, 2);
+    activate(1);
+    auto window = open_window();
+    EXPECT_EQ(fence_titles(*window), QStringList{QStringLiteral("📁 First (1)")});
+
+    window->ws_combo()->setCurrentIndex(1);
+    ASSERT_TRUE(wait_loaded(*window));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT id FROM workspaces WHERE is_active = 1")).toLongLong(), 2);
+    EXPECT_EQ(window->active_workspace().id, 2);
+    EXPECT_EQ(window->ws_combo()->currentIndex(), 1);
+    EXPECT_EQ(fence_titles(*window), QStringList{QStringLiteral("📁 Second (1)")});
+}
+
+TEST_F(CompanionWindowTest, AFailedReadKeepsWhatIsShown)
+{
+    manual_folder(1, QStringLiteral("First"), {QStringLiteral("a.txt")}, 1);
+    activate(1);
+    auto window = open_window();
+    makeDatabaseUnreachable();
+
+    window->ws_combo()->setCurrentIndex(1);
+    ASSERT_TRUE(wait_loaded(*window));
+    EXPECT_EQ(window->active_workspace().id, 1);
+    EXPECT_EQ(fence_titles(*window), QStringList{QStringLiteral("📁 First (1)")});
+}
+
+TEST_F(CompanionWindowTest, EscHidesAndShowingAgainKeepsTheContentWithoutReading)
+{
+    manual_folder(1, QStringLiteral("Kept"), {QStringLiteral("a.txt")}, 1);
+    activate(1);
+    auto window = open_window();
+    QSignalSpy closed(window.get(), &VirtualDesktopCompanionWindow::closed);
+    show_cards(*window);
+    window->activateWindow();
+    const QPointer<DesktopFolderFence> fence = window->fences()[0];
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(closed.count(), 1);
+
+    makeDatabaseUnreachable();
+    window->show();
+    EXPECT_FALSE(window->loading());
+    EXPECT_EQ(window->fences().value(0), fence.data());
+}
+
+TEST_F(CompanionWindowTest, OnlyCardsOnScreenAreBuiltAndScrolledAwayOnesServeAgain)
+{
+    QStringList names;
+    for (int i = 0; i < 200; ++i)
+        names << QStringLiteral("file%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+    manual_folder(1, QStringLiteral("Many"), names, 1);
+    activate(1);
+    auto window = open_window();
+    show_cards(*window);
+    ui::CompanionCardGrid *grid = window->fences()[0]->card_grid();
+    const int built = grid->cards_built();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 60);
+    EXPECT_EQ(m_win->icon_lookups, built);
+    EXPECT_EQ(grid->card_at(199), nullptr);
+
+    QScrollBar *bar = window->findChild<QScrollArea *>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(run_events_until([&] { return !window->placing_cards(); }));
+    ASSERT_NE(grid->card_at(199), nullptr);
+    EXPECT_EQ(grid->card_at(199)->file().filename, QStringLiteral("file199.txt"));
+    EXPECT_EQ(grid->card_at(199)->geometry(), ui::companion_card_rect(199));
+    EXPECT_EQ(grid->card_at(0), nullptr);
+    // A partly seen row more or less at either end, no more.
+    EXPECT_LE(grid->cards_built(), built + 3);
+}
+
+TEST_F(CompanionWindowTest, AWindowDeletedWhileItReadsTakesNoLateResult)
+{
+    for (int f = 0; f < 20; ++f)
+        smart_folder(1, QStringLiteral("Smart %1").arg(f), QStringLiteral("txt"));
+    for (int i = 0; i < 300; ++i)
+        addIndexed(i + 1, QStringLiteral("/data/%1.txt").arg(i), QStringLiteral("%1.txt").arg(i));
+    activate(1);
+
+    int results = 0;
+    {
+        VirtualDesktopCompanionWindow window(m_db, nullptr, m_win);
+        QObject::connect(&window, &VirtualDesktopCompanionWindow::content_loaded, [&] { ++results; });
+        EXPECT_TRUE(window.loading());
+    }
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(results, 0);
+    EXPECT_EQ(m_win->icon_lookups, 0);
+}
+
+} // namespace KESTRUNE_TEST_FILE
+} // namespace kestrune::test
