@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace kestrune::core {
 namespace {
@@ -108,14 +109,67 @@ using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 struct BodySink {
     QByteArray bytes;
     qint64 cap = 0;
+    qint64 received = 0;
     bool over_cap = false;
     bool cut_at_cap = false;
+    // Streaming: the pieces go here; the status decides whether a body is
+    // the answer's (2xx) or a redirect's or error's, which is dropped.
+    HttpBodyReceiver *receiver = nullptr;
+    const CurlLibrary *curl = nullptr;
+    CURL *handle = nullptr;
+    std::optional<QByteArray> content_length;
+    bool started = false;
+    bool stopped = false;
 };
+
+bool is_success_status(long status)
+{
+    return status >= 200 && status < 300;
+}
+
+long current_status(const BodySink &sink)
+{
+    long status = 0;
+    sink.curl->easy_getinfo(sink.handle, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+// The answer's headers are in: hands the start over once.
+bool start_stream(BodySink &sink, long status)
+{
+    sink.started = true;
+    if (sink.receiver->start && !sink.receiver->start({status, sink.content_length}))
+        sink.stopped = true;
+    return !sink.stopped;
+}
+
+size_t stream_body(BodySink &sink, const char *data, qint64 incoming)
+{
+    if (!sink.started) {
+        const long status = current_status(sink);
+        if (!is_success_status(status))
+            return static_cast<size_t>(incoming); // a redirect's or an error's body
+        if (!start_stream(sink, status))
+            return 0;
+    }
+    if (sink.received + incoming > sink.cap) {
+        sink.over_cap = true;
+        return 0;
+    }
+    sink.received += incoming;
+    if (sink.receiver->piece && !sink.receiver->piece(data, incoming)) {
+        sink.stopped = true;
+        return 0;
+    }
+    return static_cast<size_t>(incoming);
+}
 
 size_t write_body(char *data, size_t size, size_t count, void *user)
 {
     auto *sink = static_cast<BodySink *>(user);
     const qint64 incoming = static_cast<qint64>(size * count);
+    if (sink->receiver)
+        return stream_body(*sink, data, incoming);
     if (sink->bytes.size() + incoming > sink->cap) {
         // Returning short makes libcurl stop reading: the rest of an
         // oversized body never reaches memory.
@@ -125,6 +179,20 @@ size_t write_body(char *data, size_t size, size_t count, void *user)
         return 0;
     }
     sink->bytes.append(data, incoming);
+    return size * count;
+}
+
+// Keeps the "Content-Length" of the latest answer; a status line starts a
+// new answer (after a 100 Continue or a redirect).
+size_t read_header(char *data, size_t size, size_t count, void *user)
+{
+    auto *sink = static_cast<BodySink *>(user);
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count));
+    if (line.startsWith("HTTP/"))
+        sink->content_length.reset();
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+        sink->content_length = line.mid(colon + 1).trimmed();
     return size * count;
 }
 
@@ -176,6 +244,8 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     Hop hop;
     hop.sink.cap = request.max_body_bytes;
     hop.sink.cut_at_cap = request.cut_body_at_cap;
+    hop.sink.receiver = request.receiver.get();
+    hop.sink.curl = &curl;
     EasyHandle easy(curl.easy_init(), EasyDeleter{curl.easy_cleanup});
     if (!easy) {
         hop.code = CURLE_FAILED_INIT;
@@ -188,6 +258,7 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     const auto connect_ms = std::min(request.connect_timeout, remaining).count();
 
     CURL *h = easy.get();
+    hop.sink.handle = h;
     curl.easy_setopt(h, CURLOPT_URL, address.constData());
     curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
     curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -203,6 +274,13 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
     curl.easy_setopt(h, CURLOPT_WRITEDATA, &hop.sink);
     curl.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
+    curl.easy_setopt(h, CURLOPT_HEADERDATA, &hop.sink);
+    if (request.stall_timeout.count() > 0) {
+        // Less than one byte a second for that long counts as a stall.
+        curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout.count()));
+    }
     if (request.socket_check) {
         curl.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
         curl.easy_setopt(h, CURLOPT_OPENSOCKETDATA, &request.socket_check);
@@ -210,6 +288,10 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
 
     hop.code = curl.easy_perform(h);
     curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
+    if (hop.sink.stopped) {
+        hop.error = QStringLiteral("stopped by the receiver");
+        return hop;
+    }
     if (hop.sink.over_cap) {
         if (!request.cut_body_at_cap)
             hop.error = QStringLiteral("reply body exceeds %1 bytes").arg(request.max_body_bytes);
@@ -222,6 +304,10 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     const char *location = nullptr;
     if (curl.easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
         hop.location = QString::fromUtf8(location);
+    // An empty body never reaches write_body: the start still has to go out.
+    if (hop.sink.receiver && !hop.sink.started && is_success_status(hop.status)
+        && !start_stream(hop.sink, hop.status))
+        hop.error = QStringLiteral("stopped by the receiver");
     return hop;
 }
 
@@ -262,8 +348,11 @@ HttpResponse http_get(const HttpRequest &request)
         if (remaining.count() <= 0)
             return failure(0, current, QStringLiteral("timed out"));
         Hop hop = perform_hop(*curl, request, current, remaining);
-        if (!hop.error.isEmpty())
-            return failure(hop.status, current, hop.error, hop.sink.over_cap);
+        if (!hop.error.isEmpty()) {
+            HttpResponse answer = failure(hop.status, current, hop.error, hop.sink.over_cap);
+            answer.stopped_by_receiver = hop.sink.stopped;
+            return answer;
+        }
         if (hop.status >= 400)
             return failure(hop.status, current, QStringLiteral("HTTP status %1").arg(hop.status));
         if (hop.status >= 300) {

@@ -23,11 +23,30 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QHostAddress;
 class QUrl;
 
 namespace kestrune::core {
+
+// What a streamed answer announced before its body: the status and the
+// raw "Content-Length" value, when the header was sent.
+struct HttpBodyStart {
+    long status = 0;
+    std::optional<QByteArray> content_length;
+};
+
+// Takes a body piece by piece instead of collecting it, so a large body
+// never sits in memory. Only the body of the final answer arrives here,
+// never that of a redirect or an error status. Either function may answer
+// false to stop the transfer; the request then fails.
+struct HttpBodyReceiver {
+    // Once, before the first piece (also for an empty body).
+    std::function<bool(const HttpBodyStart &)> start;
+    std::function<bool(const char *data, qint64 size)> piece;
+};
 
 struct HttpRequest {
     QString url;
@@ -49,6 +68,12 @@ struct HttpRequest {
     // Asked with the peer's address before each connection is opened; a
     // false answer refuses the connection. Empty: every peer is allowed.
     std::function<bool(const QHostAddress &)> socket_check;
+    // Set: the body goes to the receiver and HttpResponse::body stays
+    // empty; max_body_bytes still bounds what is handed over.
+    std::shared_ptr<HttpBodyReceiver> receiver;
+    // Above zero: a transfer that receives nothing for this long fails,
+    // however long the whole request may take (whole seconds).
+    std::chrono::seconds stall_timeout{0};
 };
 
 struct HttpResponse {
@@ -63,6 +88,8 @@ struct HttpResponse {
     // With follow_redirects off: the absolute target of a redirect answer
     // (its Location joined to the address asked for); ok is false then.
     QString redirect_location;
+    // A receiver answered false; its own state says why.
+    bool stopped_by_receiver = false;
 };
 
 // Performs the request on the calling thread.

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <memory>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -247,6 +248,120 @@ TEST(HttpClient, LoggableUrlCutsCredentialsAndLineBreaks)
     EXPECT_EQ(core::loggable_url("https://user:secret@cdn.example/w/catalog.json"),
               "https://cdn.example/w/catalog.json");
     EXPECT_FALSE(core::loggable_url("http://h/a\nb").contains('\n'));
+}
+
+namespace {
+
+// What a receiver was handed, in order.
+struct StreamRecord {
+    QList<core::HttpBodyStart> starts;
+    QByteArray bytes;
+    int pieces = 0;
+};
+
+std::shared_ptr<core::HttpBodyReceiver> recording_receiver(StreamRecord &record, qint64 stop_after = -1)
+{
+    auto receiver = std::make_shared<core::HttpBodyReceiver>();
+    receiver->start = [&record](const core::HttpBodyStart &head) {
+        record.starts.append(head);
+        return true;
+    };
+    receiver->piece = [&record, stop_after](const char *data, qint64 size) {
+        record.bytes.append(data, size);
+        ++record.pieces;
+        return stop_after < 0 || record.bytes.size() < stop_after;
+    };
+    return receiver;
+}
+
+} // namespace
+
+TEST(HttpClientStream, HandsTheFinalBodyOverInPiecesAndKeepsNoCopy)
+{
+    HttpTestServer server;
+    server.redirect("/from", "/to");
+    const QByteArray body(300000, 'q');
+    server.route("/to", 200, body);
+    StreamRecord record;
+    HttpRequest request = request_for(server, "/from", body.size());
+    request.receiver = recording_receiver(record);
+
+    const auto response = http_get(request);
+
+    ASSERT_TRUE(response.ok) << response.error.toStdString();
+    EXPECT_TRUE(response.body.isEmpty());
+    EXPECT_EQ(record.bytes, body); // the redirect's own body is not part of it
+    EXPECT_GT(record.pieces, 1);
+    ASSERT_EQ(record.starts.size(), 1);
+    EXPECT_EQ(record.starts[0].status, 200);
+    EXPECT_EQ(record.starts[0].content_length, QByteArray::number(body.size()));
+}
+
+TEST(HttpClientStream, StartArrivesForAnEmptyBodyAndNotForAnError)
+{
+    HttpTestServer server;
+    server.route("/empty", 200, QByteArray());
+    server.route("/bad", 500, "error page");
+    test::HttpReply unsized;
+    unsized.body = "abc";
+    unsized.omit_content_length = true;
+    server.route("/unsized", unsized);
+    struct Row {
+        const char *target;
+        bool ok;
+        int starts;
+        bool has_length;
+    };
+    const Row rows[] = {{"/empty", true, 1, true}, {"/bad", false, 0, false}, {"/unsized", true, 1, false}};
+    for (const Row &row : rows) {
+        StreamRecord record;
+        HttpRequest request = request_for(server, row.target);
+        request.receiver = recording_receiver(record);
+        const auto response = http_get(request);
+        EXPECT_EQ(response.ok, row.ok) << row.target;
+        ASSERT_EQ(record.starts.size(), row.starts) << row.target;
+        if (row.starts) {
+            EXPECT_EQ(record.starts[0].content_length.has_value(), row.has_length) << row.target;
+        }
+        if (!row.ok) {
+            EXPECT_TRUE(record.bytes.isEmpty()) << row.target;
+        }
+    }
+}
+
+TEST(HttpClientStream, AReceiverThatAnswersFalseStopsTheTransfer)
+{
+    HttpTestServer server;
+    server.route("/big", 200, QByteArray(2 * 1024 * 1024, 'b'));
+    StreamRecord record;
+    HttpRequest request = request_for(server, "/big", 4 * 1024 * 1024);
+    request.receiver = recording_receiver(record, 1);
+
+    const auto response = http_get(request);
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_TRUE(response.stopped_by_receiver);
+    EXPECT_EQ(record.pieces, 1);
+}
+
+TEST(HttpClientStream, AStallEndsTheRequestWhateverTheTotalTimeOut)
+{
+    HttpTestServer server;
+    test::HttpReply reply;
+    reply.body = QByteArray(50000, 'w');
+    reply.stall_after_bytes = 1000;
+    server.route("/stuck", reply);
+    StreamRecord record;
+    HttpRequest request = request_for(server, "/stuck", reply.body.size());
+    request.total_timeout = std::chrono::hours(1);
+    request.stall_timeout = std::chrono::seconds(1);
+    request.receiver = recording_receiver(record);
+
+    const auto response = http_get(request);
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_FALSE(response.stopped_by_receiver);
+    EXPECT_EQ(record.bytes.size(), 1000);
 }
 
 } // namespace KESTRUNE_TEST_FILE

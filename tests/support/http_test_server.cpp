@@ -244,24 +244,51 @@ void HttpTestServer::serve(int client)
         reply.body = "not found";
     }
     if (reply.stall) {
-        // Hold the connection open until the client hangs up or we stop.
-        while (!m_stopping) {
-            char buffer[256];
-            if (wait_readable(client) && ::recv(client, buffer, sizeof(buffer), 0) <= 0)
-                break;
-        }
-        ::close(client);
+        hold_open(client);
         return;
     }
 
     QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason_for(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers)
         response += name + ": " + value + "\r\n";
-    response += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    const qint64 body_size = reply.repeat_body_to > 0 ? reply.repeat_body_to : reply.body.size();
+    if (!reply.omit_content_length)
+        response += "Content-Length: " + QByteArray::number(body_size) + "\r\n";
     response += "Connection: close\r\n\r\n";
-    if (send_all(client, response))
-        send_all(client, reply.body);
+    if (reply.repeat_body_to > 0 && !reply.body.isEmpty()) {
+        if (send_all(client, response))
+            send_repeated(client, reply.body, reply.repeat_body_to);
+        ::shutdown(client, SHUT_WR);
+        ::close(client);
+        return;
+    }
+    const bool partial = reply.stall_after_bytes >= 0 && reply.stall_after_bytes < reply.body.size();
+    const QByteArray body = partial ? reply.body.left(reply.stall_after_bytes) : reply.body;
+    if (send_all(client, response) && send_all(client, body) && partial) {
+        hold_open(client);
+        return;
+    }
     ::shutdown(client, SHUT_WR);
+    ::close(client);
+}
+
+bool HttpTestServer::send_repeated(int client, const QByteArray &pattern, qint64 total) const
+{
+    for (qint64 sent = 0; sent < total; sent += pattern.size()) {
+        if (!send_all(client, total - sent >= pattern.size() ? pattern : pattern.left(total - sent)))
+            return false;
+    }
+    return true;
+}
+
+void HttpTestServer::hold_open(int client)
+{
+    // Until the client hangs up or we stop.
+    while (!m_stopping) {
+        char buffer[256];
+        if (wait_readable(client) && ::recv(client, buffer, sizeof(buffer), 0) <= 0)
+            break;
+    }
     ::close(client);
 }
 

@@ -26,6 +26,15 @@ struct HttpReply {
     // Accept the request and then send nothing until the client gives up or
     // the server stops.
     bool stall = false;
+    // Send the headers and this many bytes of the body, then hold the
+    // connection open without sending more (-1: send it all).
+    qint64 stall_after_bytes = -1;
+    // Leave the Content-Length header out; the end of the body is then the
+    // closing of the connection.
+    bool omit_content_length = false;
+    // Above zero: the body is `body` sent again and again up to this many
+    // bytes, so a large body needs no large buffer.
+    qint64 repeat_body_to = 0;
 };
 
 struct RecordedRequest {
@@ -62,6 +71,8 @@ public:
 private:
     void accept_loop();
     void serve(int client);
+    void hold_open(int client);
+    bool send_repeated(int client, const QByteArray &pattern, qint64 total) const;
     bool wait_readable(int fd) const;
     bool send_all(int fd, const QByteArray &bytes) const;
 
