@@ -1,0 +1,87 @@
+#pragma once
+
+// Brings an update package onto the disk and proves it is the one the
+// signed manifest named. The package lives in the staging folder, a folder
+// of the data folder only its owner may enter; it is streamed to a ".part"
+// file under a size cap, never held in memory, and takes its final name
+// only after its SHA-256 matched. Every failure throws UpdatePackageError
+// with a message meant for the user.
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace kestrune::core {
+
+// Largest package accepted, in bytes (500 MiB); exactly this many passes.
+inline constexpr qint64 MAX_PACKAGE_BYTES = 524288000;
+// Hashing and reading go in pieces of this size.
+inline constexpr qint64 PACKAGE_CHUNK_BYTES = 65536;
+inline constexpr int PACKAGE_DOWNLOAD_TIMEOUT_S = 30;
+
+class UpdatePackageError : public std::runtime_error
+{
+public:
+    // What kind of refusal: the record or its bytes were not acceptable
+    // (invalid), the build may not update itself (refused), or the network
+    // or the disk failed (io).
+    enum class Kind { invalid, refused, io };
+
+    UpdatePackageError(Kind kind, const QString &message);
+    Kind kind() const { return m_kind; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    Kind m_kind;
+};
+
+// The fields of an update record that the download reads.
+struct PackageSource
+{
+    QString download_url;
+    QString sha256;
+    qint64 size = 0;
+    QString latest_version;
+};
+
+struct PackageDownloadOptions
+{
+    // After every piece written: bytes received so far and the expected
+    // total (0 when unknown). Runs on the downloading thread.
+    std::function<void(qint64 received, qint64 total)> progress;
+    // For the connection and for each wait on the body; the whole transfer
+    // has no limit.
+    int timeout_s = PACKAGE_DOWNLOAD_TIMEOUT_S;
+    // Throws when the address may not be fetched; its error passes on
+    // unchanged. Required.
+    std::function<void(const QString &url)> validate_url;
+};
+
+// The digest of a file as 64 lower-case hexadecimal digits. Throws
+// UpdatePackageError (io) when the file cannot be read.
+QString compute_file_sha256(const QString &file_path);
+
+// The expected digest as it is compared: trimmed and lower-case; empty for
+// an empty digest and for the placeholder of 64 zeros, which never match.
+QString comparable_sha256(const QString &expected_sha256);
+
+// Whether the file's digest is `expected_sha256` (trimmed, any case). An
+// empty digest or 64 zeros never matches and the file is then not read.
+bool verify_file_sha256(const QString &file_path, const QString &expected_sha256);
+
+// <data folder>/updates, created for its owner alone (0700); a folder that
+// exists is made owner-only again.
+QString get_updates_staging_dir();
+
+// The name a package is stored under: the last component of the address
+// (query cut, escapes decoded), every character other than ASCII letters,
+// digits, ".", "_" and "-" replaced by "_"; an empty, "." or ".." name
+// becomes "Kestrune-update-<latest_version>.bin".
+QString safe_package_name(const QString &download_url, const QString &latest_version);
+
+// Downloads, checks and stores the package; returns its path in the
+// staging folder.
+QString download_package(const PackageSource &source, const PackageDownloadOptions &options);
+
+} // namespace kestrune::core

@@ -1,0 +1,370 @@
+#include "base/config.h"
+#include "core/update_download.h"
+#include "support/http_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace KESTRUNE_TEST_FILE {
+
+using namespace kestrune;
+using core::PackageDownloadOptions;
+using core::PackageSource;
+using core::UpdatePackageError;
+using test::HttpReply;
+using test::HttpTestServer;
+
+namespace {
+
+QString sha_of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString staging_dir()
+{
+    return QDir(config::get_app_data_dir()).filePath(QStringLiteral("updates"));
+}
+
+struct Progress {
+    QList<qint64> received;
+    QList<qint64> totals;
+};
+
+// Every address is allowed unless a test says otherwise: the address rule
+// has tests of its own.
+PackageDownloadOptions options_recording(Progress *progress, int timeout_s = 5)
+{
+    PackageDownloadOptions options;
+    options.timeout_s = timeout_s;
+    options.validate_url = [](const QString &) {};
+    if (progress) {
+        options.progress = [progress](qint64 received, qint64 total) {
+            progress->received.append(received);
+            progress->totals.append(total);
+        };
+    }
+    return options;
+}
+
+PackageSource source_for(const HttpTestServer &server, const QByteArray &target, const QByteArray &body)
+{
+    return {server.base_url() + QString::fromUtf8(target), sha_of(body), 0, QStringLiteral("1.9.3")};
+}
+
+QString download_error(const PackageSource &source, const PackageDownloadOptions &options)
+{
+    try {
+        core::download_package(source, options);
+    } catch (const UpdatePackageError &error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+TEST(PackageName, TheLastComponentWithUnsafeCharactersReplaced)
+{
+    struct Row {
+        const char *url;
+        const char *name;
+    };
+    const Row rows[] = {
+        {"https://u.example/d/pkg.zip?token=1&x=/a", "pkg.zip"},
+        {"https://u.example/d/two%20words.zip", "two_words.zip"},
+        {"https://u.example/d/caf%C3%A9.zip", "caf_.zip"},
+        {"https://u.example/d/%E2%9C%93%F0%9F%98%80.zip", "__.zip"},
+        {"https://u.example/d/%2E%2E", "Kestrune-update-1.9.3.bin"},
+        {"https://u.example/d/.", "d"},
+        {"https://u.example/d/pkg.zip/", "pkg.zip"},
+        {"https://u.example/d//pkg.zip//", "pkg.zip"},
+        {"https://u.example/a%2Fb.zip", "b.zip"},
+        {"https://u.example/d/pkg.zip#part", "pkg.zip_part"},
+        {"https://u.example/d/%2E", "d"},
+        {"https://u.example/d/..%5Cevil.exe", ".._evil.exe"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(core::safe_package_name(QString::fromUtf8(row.url), QStringLiteral("1.9.3")), QString::fromUtf8(row.name))
+            << row.url;
+}
+
+TEST(PackageDigest, ExpectedDigestIsNormalisedAndPlaceholdersNeverMatch)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.bin"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("package bytes");
+    file.close();
+    const QString digest = sha_of("package bytes");
+    EXPECT_EQ(core::compute_file_sha256(path), digest);
+
+    struct Row {
+        QString expected;
+        bool matches;
+    };
+    const Row rows[] = {
+        {digest, true},
+        {QStringLiteral("  ") + digest.toUpper() + QStringLiteral("\t"), true},
+        {QString(64, QLatin1Char('0')), false},
+        {QString(), false},
+        {QStringLiteral("   "), false},
+        {sha_of("other"), false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(core::verify_file_sha256(path, row.expected), row.matches) << row.expected.toStdString();
+    // A placeholder is refused without reading: a missing file is no error.
+    EXPECT_FALSE(core::verify_file_sha256(dir.filePath(QStringLiteral("missing")), QString()));
+    EXPECT_THROW(core::verify_file_sha256(dir.filePath(QStringLiteral("missing")), digest), UpdatePackageError);
+}
+
+TEST(PackageDownload, StoresTheVerifiedPackageUnderItsSafeName)
+{
+    HttpTestServer server;
+    const QByteArray body(200000, 'k');
+    server.route("/d/pkg.zip?sig=1", 200, body);
+    Progress progress;
+
+    const QString path = core::download_package(source_for(server, "/d/pkg.zip?sig=1", body), options_recording(&progress));
+
+    EXPECT_EQ(path, QDir(QFileInfo(staging_dir()).canonicalFilePath()).filePath(QStringLiteral("pkg.zip")));
+    QFile stored(path);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), body);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".part")));
+    EXPECT_EQ(QFileInfo(staging_dir()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+    ASSERT_FALSE(progress.received.isEmpty());
+    EXPECT_EQ(progress.received.last(), body.size());
+    for (const qint64 total : progress.totals)
+        EXPECT_EQ(total, body.size());
+    const auto request = server.requests().value(0);
+    EXPECT_EQ(request.headers.value("user-agent"), "Kestrune-Client/1.6");
+    EXPECT_EQ(request.headers.value("x-kestrune-client"), "1");
+}
+
+TEST(PackageDownload, TotalComesFromTheHeaderThenTheRecord)
+{
+    struct Row {
+        const char *name;
+        bool send_length;
+        qint64 announced;
+        qint64 total;
+    };
+    const Row rows[] = {
+        {"header wins over the record", true, 999, 5000},
+        {"no header, the record's size", false, 777, 777},
+        {"no header, no size", false, 0, 0},
+    };
+    for (const Row &row : rows) {
+        HttpTestServer server;
+        HttpReply reply;
+        reply.body = QByteArray(5000, 'z');
+        reply.omit_content_length = !row.send_length;
+        server.route("/p.zip", reply);
+        PackageSource source = source_for(server, "/p.zip", reply.body);
+        source.size = row.announced;
+        Progress progress;
+        core::download_package(source, options_recording(&progress));
+        ASSERT_FALSE(progress.totals.isEmpty()) << row.name;
+        for (const qint64 total : progress.totals)
+            EXPECT_EQ(total, row.total) << row.name;
+    }
+}
+
+TEST(PackageDownload, DigestMismatchDeletesThePartFile)
+{
+    struct Row {
+        const char *name;
+        QString expected;
+        QString message_start;
+    };
+    const QString zeros(64, QLatin1Char('0'));
+    const QByteArray body = "real bytes";
+    const QString actual = sha_of(body).left(12);
+    const Row rows[] = {
+        {"another digest", sha_of("other"), QStringLiteral("(expected ") + sha_of("other").left(12) + QStringLiteral("..., got ")},
+        {"zeros", zeros, QStringLiteral("(expected 000000000000..., got ")},
+        {"empty", QString(), QStringLiteral("(expected ..., got ")},
+        {"untrimmed record text", QStringLiteral(" ABC"), QStringLiteral("(expected  ABC..., got ")},
+    };
+    for (const Row &row : rows) {
+        HttpTestServer server;
+        server.route("/m.zip", 200, body);
+        PackageSource source = source_for(server, "/m.zip", body);
+        source.sha256 = row.expected;
+        const QString message = download_error(source, options_recording(nullptr));
+        EXPECT_EQ(message, QStringLiteral("SHA-256 checksum mismatch for m.zip ") + row.message_start + actual + QStringLiteral("...)."))
+            << row.name;
+        EXPECT_FALSE(QFileInfo::exists(QDir(staging_dir()).filePath(QStringLiteral("m.zip.part")))) << row.name;
+        EXPECT_FALSE(QFileInfo::exists(QDir(staging_dir()).filePath(QStringLiteral("m.zip")))) << row.name;
+    }
+}
+
+// The digest of `pattern` repeated up to `total` bytes.
+QString repeated_sha(const QByteArray &pattern, qint64 total)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (qint64 done = 0; done < total; done += pattern.size())
+        hash.addData(pattern.left(std::min<qint64>(pattern.size(), total - done)));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+TEST(PackageDownload, SizeCapExactlyAcceptedOneMoreRefused)
+{
+    // Real bodies at the cap: the limit is the program's own, not a
+    // smaller stand-in.
+    HttpTestServer server;
+    HttpReply reply;
+    reply.body = QByteArray(65536, 'c');
+    reply.repeat_body_to = core::MAX_PACKAGE_BYTES;
+    server.route("/exact.bin", reply);
+    reply.repeat_body_to = core::MAX_PACKAGE_BYTES + 1;
+    server.route("/over.bin", reply);
+
+    PackageSource exact{server.base_url() + QStringLiteral("/exact.bin"), repeated_sha(reply.body, core::MAX_PACKAGE_BYTES), 0,
+                        QStringLiteral("2.0.0")};
+    const QString stored = core::download_package(exact, options_recording(nullptr, 30));
+    EXPECT_EQ(QFileInfo(stored).size(), core::MAX_PACKAGE_BYTES);
+    QFile::remove(stored);
+
+    PackageSource over{server.base_url() + QStringLiteral("/over.bin"), repeated_sha(reply.body, core::MAX_PACKAGE_BYTES + 1), 0,
+                       QStringLiteral("2.0.0")};
+    EXPECT_EQ(download_error(over, options_recording(nullptr, 30)),
+              QStringLiteral("Update package exceeds maximum allowed size (524288000 bytes)."));
+    const QFileInfo part(QDir(staging_dir()).filePath(QStringLiteral("over.bin.part")));
+    EXPECT_TRUE(part.exists());
+    EXPECT_LE(part.size(), core::MAX_PACKAGE_BYTES);
+    EXPECT_FALSE(QFileInfo::exists(QDir(staging_dir()).filePath(QStringLiteral("over.bin"))));
+    QFile::remove(part.filePath());
+}
+
+TEST(PackageDownload, AStalledReadTimesOut)
+{
+    struct Row {
+        const char *name;
+        bool before_headers;
+    };
+    const Row rows[] = {{"nothing after the request", true}, {"part of the body, then nothing", false}};
+    for (const Row &row : rows) {
+        HttpTestServer server;
+        HttpReply reply;
+        reply.body = QByteArray(100000, 's');
+        reply.stall = row.before_headers;
+        reply.stall_after_bytes = row.before_headers ? -1 : 30000;
+        server.route("/slow.zip", reply);
+        const auto started = std::chrono::steady_clock::now();
+        const QString message = download_error(source_for(server, "/slow.zip", reply.body), options_recording(nullptr, 1));
+        EXPECT_NE(message, QStringLiteral("<no error>")) << row.name;
+        // One stalled read ends it, long before any whole-transfer bound.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << row.name;
+        EXPECT_FALSE(QFileInfo::exists(QDir(staging_dir()).filePath(QStringLiteral("slow.zip")))) << row.name;
+    }
+}
+
+TEST(PackageDownload, ALinkAtTheFinalNameIsRefusedBeforeAnyRequest)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("victim"));
+    QFile victim(target);
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write("keep me");
+    victim.close();
+    ASSERT_TRUE(QDir().mkpath(staging_dir()));
+    ASSERT_TRUE(QFile::link(target, QDir(staging_dir()).filePath(QStringLiteral("pkg.zip"))));
+    HttpTestServer server;
+    server.route("/pkg.zip", 200, "new");
+
+    EXPECT_EQ(download_error(source_for(server, "/pkg.zip", "new"), options_recording(nullptr)),
+              QStringLiteral("Invalid update filename: pkg.zip"));
+    EXPECT_EQ(server.total_requests(), 0);
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), "keep me");
+}
+
+TEST(PackageDownload, AnOlderFileOfTheSameNameIsReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(staging_dir()));
+    QFile old(QDir(staging_dir()).filePath(QStringLiteral("pkg.zip")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older package");
+    old.close();
+    HttpTestServer server;
+    server.route("/pkg.zip", 200, "newer");
+
+    const QString path = core::download_package(source_for(server, "/pkg.zip", "newer"), options_recording(nullptr));
+
+    QFile stored(path);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), "newer");
+}
+
+TEST(PackageDownload, RefusalsBeforeTheNetworkLeaveNoStagingFolder)
+{
+    HttpTestServer server;
+    server.route("/pkg.zip", 200, "x");
+    PackageDownloadOptions refusing = options_recording(nullptr);
+    refusing.validate_url = [](const QString &url) {
+        throw UpdatePackageError(UpdatePackageError::Kind::invalid, QStringLiteral("Untrusted update download URL rejected: ") + url);
+    };
+    PackageSource source = source_for(server, "/pkg.zip", "x");
+    EXPECT_EQ(download_error(source, refusing), QStringLiteral("Untrusted update download URL rejected: ") + source.download_url);
+    source.download_url.clear();
+    EXPECT_EQ(download_error(source, options_recording(nullptr)), QStringLiteral("No download URL specified in update manifest."));
+    EXPECT_FALSE(QFileInfo::exists(staging_dir()));
+    EXPECT_EQ(server.total_requests(), 0);
+}
+
+TEST(PackageDownload, EveryRedirectTargetPassesTheAddressRule)
+{
+    HttpTestServer server;
+    server.redirect("/start.zip", server.base_url() + QStringLiteral("/elsewhere/pkg.zip"));
+    server.route("/elsewhere/pkg.zip", 200, "moved");
+    QStringList judged;
+    PackageDownloadOptions options = options_recording(nullptr);
+    options.validate_url = [&judged](const QString &url) { judged.append(url); };
+
+    const QString path = core::download_package(source_for(server, "/start.zip", "moved"), options);
+
+    // Stored under the name of the address asked for, not of the hop.
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("start.zip"));
+    EXPECT_EQ(judged, (QStringList{server.base_url() + QStringLiteral("/start.zip"),
+                                   server.base_url() + QStringLiteral("/elsewhere/pkg.zip")}));
+
+    options.validate_url = [&server](const QString &url) {
+        if (url.contains(QLatin1String("elsewhere")))
+            throw UpdatePackageError(UpdatePackageError::Kind::invalid, QStringLiteral("refused ") + url);
+    };
+    EXPECT_EQ(download_error(source_for(server, "/start.zip", "moved"), options),
+              QStringLiteral("refused ") + server.base_url() + QStringLiteral("/elsewhere/pkg.zip"));
+    EXPECT_EQ(server.request_count("/elsewhere/pkg.zip"), 1);
+}
+
+TEST(PackageDownload, FailuresOfTheServerAndTheCallbackPassOnUnchanged)
+{
+    HttpTestServer server;
+    server.route("/gone.zip", 404, "no");
+    EXPECT_EQ(download_error(source_for(server, "/gone.zip", "no"), options_recording(nullptr)), QStringLiteral("HTTP status 404"));
+
+    server.route("/p.zip", 200, QByteArray(300000, 'p'));
+    PackageDownloadOptions options = options_recording(nullptr);
+    options.progress = [](qint64, qint64) { throw std::runtime_error("progress gave up"); };
+    try {
+        core::download_package(source_for(server, "/p.zip", QByteArray(300000, 'p')), options);
+        ADD_FAILURE() << "the callback's error was swallowed";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "progress gave up");
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(staging_dir()).filePath(QStringLiteral("p.zip"))));
+}
+
+} // namespace KESTRUNE_TEST_FILE
