@@ -1,5 +1,7 @@
 #include "core/update_checks.h"
 
+#include "core/update_config.h"
+
 #include "platform/native/package_identity.h"
 #include "platform/native/store_updates.h"
 #include "base/profile.h"
@@ -15,11 +17,11 @@ namespace {
 class DefaultUpdateChecker final : public UpdateChecker
 {
 public:
-    UpdateInfo check_for_updates(int, const CheckStop &) override
+    UpdateInfo check_for_updates(int timeout_s, const CheckStop &stop) override
     {
-        // No manifest address or public key is built in, so there is
-        // nothing that could be fetched and trusted.
-        throw UpdateCheckError("No update manifest address is configured in this build.");
+        if (stop.requested())
+            throw UpdateCheckError("The update check was stopped.");
+        return core::check_for_updates(UpdateCheckOptions{.timeout_s = timeout_s}, built_in_updater_config());
     }
 
     StoreUpdateCheckResult check_store_package_updates(double timeout_s, const CheckStop &stop) override

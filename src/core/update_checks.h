@@ -17,9 +17,12 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace kestrune::core {
+
+struct UpdaterConfig;
 
 // What the Store check found; `latest_version` may be empty (the Store gave
 // no number), `error` is empty when the check worked.
@@ -69,8 +72,23 @@ public:
     virtual StoreUpdateCheckResult check_store_package_updates(double timeout_s, const CheckStop &stop) = 0;
 };
 
-// The checker in use. The default has no manifest address in this build,
-// so its manifest check fails; its Store check asks the platform's Store.
+// The direct check of one manifest: fetched over HTTPS (at most
+// MAX_MANIFEST_BYTES of it), read as strict UTF-8 JSON, proven genuine by
+// its signature and resolved for the platform. The record it returns is
+// marked as coming from a verified manifest. Blocks for up to the time-out
+// and so runs on a worker; throws with a message meant for the user.
+struct UpdateCheckOptions
+{
+    // Absent: the configuration's manifest address.
+    std::optional<QString> manifest_url{};
+    std::optional<QString> current_version{};
+    std::optional<QString> platform_key{};
+    int timeout_s = 8;
+};
+UpdateInfo check_for_updates(const UpdateCheckOptions &options, const UpdaterConfig &config);
+
+// The checker in use. The default checks the build's manifest address with
+// the build's key; its Store check asks the platform's Store.
 // nullptr restores the default.
 std::shared_ptr<UpdateChecker> update_checker();
 void set_update_checker(std::shared_ptr<UpdateChecker> checker);

@@ -7,6 +7,8 @@
 // only after its SHA-256 matched. Every failure throws UpdatePackageError
 // with a message meant for the user.
 
+#include "core/update_config.h" // MAX_PACKAGE_BYTES
+
 #include <QString>
 
 #include <functional>
@@ -14,8 +16,6 @@
 
 namespace kestrune::core {
 
-// Largest package accepted, in bytes (500 MiB); exactly this many passes.
-inline constexpr qint64 MAX_PACKAGE_BYTES = 524288000;
 // Hashing and reading go in pieces of this size.
 inline constexpr qint64 PACKAGE_CHUNK_BYTES = 65536;
 inline constexpr int PACKAGE_DOWNLOAD_TIMEOUT_S = 30;

@@ -45,6 +45,11 @@ std::string enterSandbox()
     // tree; tests must leave that tree alone. The variable reaches the
     // programs that tests start, which send their copy into the sandbox.
     setenv("KESTRUNE_DEVELOPMENT_LOG_ROOT", makePrivateFolder(root + "/development").c_str(), 1);
+    // No test reaches the real update server: a dock that lives long enough
+    // for its silent check (and any program a test starts) finds an empty
+    // manifest address and gives up before any request. Update tests hand
+    // the check a configuration of their own.
+    setenv("KESTRUNE_UPDATE_URL", "", 1);
     core::BlackboxLogger::set_development_root(std::nullopt);
     // The process-wide logger makes its logs folder when it is built: build
     // it here, in the sandbox's own home, not in the first case's fresh one.

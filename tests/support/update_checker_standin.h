@@ -17,6 +17,19 @@ namespace kestrune::test {
 class StandInUpdateChecker final : public core::UpdateChecker
 {
 public:
+    // What the dock reads of a found update, for tests that set no more.
+    struct Found
+    {
+        bool update_available = false;
+        QString latest_version{};
+    };
+    void answer(Found found)
+    {
+        core::UpdateInfo info;
+        info.update_available = found.update_available;
+        info.latest_version = found.latest_version;
+        answer(std::move(info));
+    }
     void answer(core::UpdateInfo info)
     {
         const std::lock_guard lock(m_mutex);

@@ -1,0 +1,65 @@
+#include "core/update_checks.h"
+
+#include "base/textnum.h"
+#include "core/http_client.h"
+#include "core/manifest_json.h"
+#include "core/update_config.h"
+#include "core/update_manifest.h"
+#include "core/update_signature.h"
+#include "core/wallpaper_guards.h"
+
+#include <chrono>
+
+namespace kestrune::core {
+
+namespace {
+
+HttpRequest manifest_request(const QString &url, int timeout_s)
+{
+    HttpRequest request;
+    request.url = url;
+    for (const ClientHeader &header : KESTRUNE_CLIENT_HEADERS)
+        request.headers.append({QByteArray(header.name), QByteArray(header.value)});
+    // One bound for the connection and one for the whole exchange, so a
+    // server that trickles its reply cannot hold the worker longer.
+    request.connect_timeout = std::chrono::seconds(timeout_s);
+    request.total_timeout = std::chrono::seconds(timeout_s);
+    // Whatever follows the cap is not read; the cut body then fails to
+    // parse unless only white space was left out.
+    request.max_body_bytes = MAX_MANIFEST_BYTES;
+    request.cut_body_at_cap = true;
+    return request;
+}
+
+QByteArray fetch_manifest_bytes(const QString &url, int timeout_s, const UpdaterConfig &config)
+{
+    const HttpRequest request = manifest_request(url, timeout_s);
+    const HttpResponse response = config.fetch ? config.fetch(request) : http_get(request);
+    if (!response.ok)
+        throw UpdateCheckError(response.error.isEmpty() ? "The update manifest could not be fetched."
+                                                        : response.error.toStdString());
+    if (response.status < 200 || response.status > 299)
+        throw UpdateCheckError(QStringLiteral("HTTP status %1").arg(response.status).toStdString());
+    return response.body;
+}
+
+} // namespace
+
+UpdateInfo check_for_updates(const UpdateCheckOptions &options, const UpdaterConfig &config)
+{
+    if (is_store_managed_updates())
+        throw UpdateCheckError("Updates are managed by the Microsoft Store.");
+    const QString url = options.manifest_url.value_or(config.manifest_url);
+    _validate_update_url(url, config.allowed_hosts);
+
+    const QByteArray bytes = fetch_manifest_bytes(textnum::strip(url), options.timeout_s, config);
+    const JsonValue manifest = parse_manifest_json(decode_strict_utf8(bytes));
+    if (!verify_manifest_signature(manifest, config.key))
+        throw InvalidUpdateError(QStringLiteral("Update manifest signature verification failed."));
+
+    UpdateInfo info = resolve_manifest_for_platform(manifest, options.current_version, options.platform_key);
+    info.from_verified_manifest = true;
+    return info;
+}
+
+} // namespace kestrune::core
