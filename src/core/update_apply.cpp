@@ -3,6 +3,7 @@
 #include "base/profile.h"
 #include "core/update_checks.h"
 #include "core/update_download.h"
+#include "core/update_info.h"
 #include "core/update_scripts.h"
 #include "core/zip_reader.h"
 #include "platform/native/command_runner.h"
@@ -205,6 +206,14 @@ ApplyResult apply_package(const PackageToApply &package, const QString &package_
     }
     return {false, QStringLiteral("Kestrune cannot replace itself on this system.\n\nPlease install the new version "
                                   "the way you installed this one.")};
+}
+
+ApplyResult apply_update_and_restart(const UpdateInfo &info, const QString &package_path, const RunningProgram &program)
+{
+    if (is_store_managed_updates())
+        throw UpdatePackageError(Kind::refused, QStringLiteral("Updates are managed by the Microsoft Store."));
+    check_record_may_install(info);
+    return apply_package({info.sha256, info.latest_version, info.mode}, package_path, program);
 }
 
 } // namespace kestrune::core

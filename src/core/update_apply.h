@@ -14,6 +14,8 @@
 
 namespace kestrune::core {
 
+struct UpdateInfo;
+
 struct ApplyResult
 {
     bool ok = false;
@@ -50,5 +52,10 @@ bool is_macos_app_translocated(const QString &bundle_path);
 // profile. File-system errors, a tool or script that cannot be started
 // and a rejected archive throw.
 ApplyResult apply_package(const PackageToApply &package, const QString &package_path, const RunningProgram &program);
+
+// The apply as the program calls it, right after the download: the record
+// is checked as for the download, then the package as above.
+ApplyResult apply_update_and_restart(const UpdateInfo &info, const QString &package_path,
+                                     const RunningProgram &program = RunningProgram::from_process());
 
 } // namespace kestrune::core

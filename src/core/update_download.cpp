@@ -3,6 +3,8 @@
 #include "base/config.h"
 #include "core/http_client.h"
 #include "core/update_checks.h"
+#include "core/update_info.h"
+#include "core/update_manifest.h"
 #include "core/wallpaper_guards.h"
 
 #include <QByteArray>
@@ -140,13 +142,15 @@ HttpRequest package_request(const QString &url, int timeout_s)
 // address rule, into the writer.
 void fetch_into(const QString &url, const PackageDownloadOptions &options, PartFileWriter &writer)
 {
+    const std::function<HttpResponse(const HttpRequest &)> fetch =
+        options.fetch ? options.fetch : std::function<HttpResponse(const HttpRequest &)>(http_get);
     HttpRequest request = package_request(url, options.timeout_s);
     auto receiver = std::make_shared<HttpBodyReceiver>();
     receiver->start = [&writer](const HttpBodyStart &head) { return writer.start(head); };
     receiver->piece = [&writer](const char *data, qint64 size) { return writer.piece(data, size); };
     request.receiver = receiver;
     for (int hops = 0;; ++hops) {
-        const HttpResponse response = http_get(request);
+        const HttpResponse response = fetch(request);
         if (!response.redirect_location.isEmpty() && hops < kMaxPackageRedirects) {
             options.validate_url(response.redirect_location);
             request.url = response.redirect_location;
@@ -157,6 +161,15 @@ void fetch_into(const QString &url, const PackageDownloadOptions &options, PartF
             throw UpdatePackageError(Kind::io, response.error);
         return;
     }
+}
+
+QString installed_version_text()
+{
+#ifdef KESTRUNE_VERSION
+    return QStringLiteral(KESTRUNE_VERSION);
+#else
+    return QStringLiteral("0.0.0");
+#endif
 }
 
 void throw_mismatch(const QString &part_path, const QString &safe_name, const QString &expected)
@@ -245,6 +258,34 @@ QString download_package(const PackageSource &source, const PackageDownloadOptio
     if (!QFile::rename(part_path, final_path))
         throw UpdatePackageError(Kind::io, QStringLiteral("Could not store %1").arg(final_path));
     return final_path;
+}
+
+void check_record_may_install(const UpdateInfo &info)
+{
+    if (!info.from_verified_manifest)
+        throw UpdatePackageError(Kind::invalid, QStringLiteral("This update did not come from a signed update manifest."));
+    if (!is_newer_version(info.latest_version))
+        throw UpdatePackageError(Kind::invalid, QStringLiteral("Version %1 is not newer than the installed version %2.")
+                                                    .arg(info.latest_version, installed_version_text()));
+}
+
+QString download_update_package(const UpdateInfo &info, const std::function<void(qint64, qint64)> &progress, int timeout_s,
+                                const UpdaterConfig &config)
+{
+    if (is_store_managed_updates())
+        throw UpdatePackageError(Kind::refused, QStringLiteral("Updates are managed by the Microsoft Store."));
+    check_record_may_install(info);
+    PackageDownloadOptions options;
+    options.progress = progress;
+    options.timeout_s = timeout_s;
+    options.validate_url = [hosts = config.allowed_hosts](const QString &url) { _validate_update_url(url, hosts); };
+    options.fetch = config.fetch;
+    return download_package({info.download_url, info.sha256, info.size, info.latest_version}, options);
+}
+
+QString download_update_package(const UpdateInfo &info, const std::function<void(qint64, qint64)> &progress, int timeout_s)
+{
+    return download_update_package(info, progress, timeout_s, built_in_updater_config());
 }
 
 } // namespace kestrune::core

@@ -16,6 +16,10 @@
 
 namespace kestrune::core {
 
+struct HttpRequest;
+struct HttpResponse;
+struct UpdateInfo;
+
 // Hashing and reading go in pieces of this size.
 inline constexpr qint64 PACKAGE_CHUNK_BYTES = 65536;
 inline constexpr int PACKAGE_DOWNLOAD_TIMEOUT_S = 30;
@@ -56,6 +60,8 @@ struct PackageDownloadOptions
     // Throws when the address may not be fetched; its error passes on
     // unchanged. Required.
     std::function<void(const QString &url)> validate_url;
+    // One GET; empty means the program's HTTPS client.
+    std::function<HttpResponse(const HttpRequest &)> fetch;
 };
 
 // The digest of a file as 64 lower-case hexadecimal digits. Throws
@@ -83,5 +89,19 @@ QString safe_package_name(const QString &download_url, const QString &latest_ver
 // Downloads, checks and stores the package; returns its path in the
 // staging folder.
 QString download_package(const PackageSource &source, const PackageDownloadOptions &options);
+
+// Throws UpdatePackageError (invalid) unless the record came from a
+// manifest whose signature held and offers a version newer than the
+// running one: nothing older, and nothing unproven, is ever fetched or
+// installed.
+void check_record_may_install(const UpdateInfo &info);
+
+// The download as the program calls it: the record is checked first, its
+// address must be on the hosts of `config`, and `config.fetch` carries the
+// request.
+QString download_update_package(const UpdateInfo &info, const std::function<void(qint64, qint64)> &progress,
+                                int timeout_s, const UpdaterConfig &config);
+QString download_update_package(const UpdateInfo &info, const std::function<void(qint64, qint64)> &progress = {},
+                                int timeout_s = PACKAGE_DOWNLOAD_TIMEOUT_S);
 
 } // namespace kestrune::core

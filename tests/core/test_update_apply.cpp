@@ -2,6 +2,7 @@
 #include "base/profile.h"
 #include "core/update_apply.h"
 #include "core/update_download.h"
+#include "core/update_info.h"
 #include "core/update_scripts.h"
 #include "core/zip_reader.h"
 #include "platform/native/command_runner.h"
@@ -363,6 +364,41 @@ TEST(MacBundlePath, NearestAppFolderAndTranslocation)
     }
     EXPECT_TRUE(core::is_macos_app_translocated(QStringLiteral("/private/var/folders/x/AppTranslocation/Y/d/Kestrune.app")));
     EXPECT_FALSE(core::is_macos_app_translocated(QStringLiteral("/Applications/Kestrune.app")));
+}
+
+TEST(UpdateApply, OnlyASignedNewerRecordIsInstalled)
+{
+    struct Row {
+        const char *name;
+        bool signed_manifest;
+        const char *latest;
+        bool installed;
+    };
+    const Row rows[] = {
+        {"newer and signed", true, "1.9.3", true},
+        {"the running version again", true, "1.9.2", false},
+        {"an older version", true, "1.9.1", false},
+        {"not from a signed manifest", false, "1.9.3", false},
+    };
+    for (const Row &row : rows) {
+        ApplyWorld world(PlatformProfile::mac);
+        PackageToApply package;
+        const QString path = world.stored_package(QStringLiteral("m.zip"), mac_archive(), &package);
+        core::UpdateInfo info;
+        info.latest_version = QString::fromLatin1(row.latest);
+        info.sha256 = package.sha256;
+        info.mode = QStringLiteral("reinstall");
+        info.from_verified_manifest = row.signed_manifest;
+
+        if (row.installed) {
+            EXPECT_TRUE(core::apply_update_and_restart(info, path, world.program).ok) << row.name;
+        } else {
+            EXPECT_THROW(core::apply_update_and_restart(info, path, world.program), UpdatePackageError) << row.name;
+            EXPECT_TRUE(world.tools->runs().isEmpty()) << row.name;
+            EXPECT_TRUE(world.launcher->starts().isEmpty()) << row.name;
+        }
+        QDir(staging()).removeRecursively();
+    }
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -1,5 +1,8 @@
 #include "base/config.h"
+#include "core/http_client.h"
+#include "core/update_config.h"
 #include "core/update_download.h"
+#include "core/update_info.h"
 #include "support/http_test_server.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -365,6 +369,75 @@ TEST(PackageDownload, FailuresOfTheServerAndTheCallbackPassOnUnchanged)
         EXPECT_STREQ(error.what(), "progress gave up");
     }
     EXPECT_FALSE(QFileInfo::exists(QDir(staging_dir()).filePath(QStringLiteral("p.zip"))));
+}
+
+// The record as the check hands it over, for a package on the loopback
+// server that the configuration calls https://updates.example.
+TEST(UpdatePackageRecord, OnlyASignedNewerRecordIsFetched)
+{
+    struct Row {
+        const char *name;
+        bool signed_manifest;
+        const char *latest;
+        const char *refusal; // empty: downloaded
+    };
+    const Row rows[] = {
+        {"newer and signed", true, "1.9.3", ""},
+        {"the running version again", true, "1.9.2", "Version 1.9.2 is not newer than the installed version 1.9.2."},
+        {"an older version", true, "1.9.1", "Version 1.9.1 is not newer than the installed version 1.9.2."},
+        {"a pre-release of the running version", true, "1.9.2-rc1",
+         "Version 1.9.2-rc1 is not newer than the installed version 1.9.2."},
+        {"newer but not from a signed manifest", false, "1.9.3", "This update did not come from a signed update manifest."},
+    };
+    HttpTestServer server;
+    server.route("/p/Kestrune-1.9.3.zip", 200, "package");
+    core::UpdaterConfig config;
+    config.allowed_hosts = {QStringLiteral("updates.example")};
+    config.fetch = [&server](const core::HttpRequest &request) {
+        core::HttpRequest local = request;
+        local.url = server.base_url() + QUrl(request.url).path(QUrl::FullyEncoded);
+        return core::http_get(local);
+    };
+    for (const Row &row : rows) {
+        core::UpdateInfo info;
+        info.current_version = QStringLiteral("1.9.2");
+        info.latest_version = QString::fromLatin1(row.latest);
+        info.download_url = QStringLiteral("https://updates.example/p/Kestrune-1.9.3.zip");
+        info.sha256 = sha_of("package");
+        info.update_available = true;
+        info.from_verified_manifest = row.signed_manifest;
+        const int before = server.total_requests();
+        QString outcome;
+        try {
+            outcome = QFileInfo(core::download_update_package(info, {}, 5, config)).fileName();
+        } catch (const UpdatePackageError &error) {
+            outcome = error.message();
+        }
+        const bool refused = *row.refusal != 0;
+        EXPECT_EQ(outcome, refused ? QString::fromLatin1(row.refusal) : QStringLiteral("Kestrune-1.9.3.zip")) << row.name;
+        EXPECT_EQ(server.total_requests() - before, refused ? 0 : 1) << row.name;
+    }
+}
+
+TEST(UpdatePackageRecord, TheAddressMustBeAnHttpsAddressOnAnUpdateHost)
+{
+    core::UpdateInfo info;
+    info.latest_version = QStringLiteral("9.0.0");
+    info.from_verified_manifest = true;
+    info.sha256 = sha_of("x");
+    core::UpdaterConfig config;
+    config.allowed_hosts = {QStringLiteral("updates.example")};
+    int fetched = 0;
+    config.fetch = [&fetched](const core::HttpRequest &) {
+        ++fetched;
+        return core::HttpResponse{};
+    };
+    for (const char *url : {"http://updates.example/p.zip", "https://updates.example.evil.test/p.zip"}) {
+        info.download_url = QString::fromLatin1(url);
+        EXPECT_THROW(core::download_update_package(info, {}, 5, config), core::InvalidUpdateError) << url;
+    }
+    EXPECT_EQ(fetched, 0);
+    EXPECT_FALSE(QFileInfo::exists(staging_dir()));
 }
 
 } // namespace KESTRUNE_TEST_FILE
