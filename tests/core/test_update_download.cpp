@@ -34,6 +34,13 @@ QString sha_of(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+void write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
 QString staging_dir()
 {
     return QDir(config::get_app_data_dir()).filePath(QStringLiteral("updates"));
@@ -106,10 +113,7 @@ TEST(PackageDigest, ExpectedDigestIsNormalisedAndPlaceholdersNeverMatch)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("package bytes");
-    file.close();
+    write_file(path, "package bytes");
     const QString digest = sha_of("package bytes");
     EXPECT_EQ(core::compute_file_sha256(path), digest);
 
@@ -279,10 +283,7 @@ TEST(PackageDownload, ALinkAtTheFinalNameIsRefusedBeforeAnyRequest)
 {
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath(QStringLiteral("victim"));
-    QFile victim(target);
-    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
-    victim.write("keep me");
-    victim.close();
+    write_file(target, "keep me");
     ASSERT_TRUE(QDir().mkpath(staging_dir()));
     ASSERT_TRUE(QFile::link(target, QDir(staging_dir()).filePath(QStringLiteral("pkg.zip"))));
     HttpTestServer server;
@@ -291,6 +292,7 @@ TEST(PackageDownload, ALinkAtTheFinalNameIsRefusedBeforeAnyRequest)
     EXPECT_EQ(download_error(source_for(server, "/pkg.zip", "new"), options_recording(nullptr)),
               QStringLiteral("Invalid update filename: pkg.zip"));
     EXPECT_EQ(server.total_requests(), 0);
+    QFile victim(target);
     ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
     EXPECT_EQ(victim.readAll(), "keep me");
 }
@@ -298,10 +300,7 @@ TEST(PackageDownload, ALinkAtTheFinalNameIsRefusedBeforeAnyRequest)
 TEST(PackageDownload, AnOlderFileOfTheSameNameIsReplaced)
 {
     ASSERT_TRUE(QDir().mkpath(staging_dir()));
-    QFile old(QDir(staging_dir()).filePath(QStringLiteral("pkg.zip")));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("older package");
-    old.close();
+    write_file(QDir(staging_dir()).filePath(QStringLiteral("pkg.zip")), "older package");
     HttpTestServer server;
     server.route("/pkg.zip", 200, "newer");
 
