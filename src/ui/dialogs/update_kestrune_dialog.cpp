@@ -77,6 +77,21 @@ bool is_https(const QUrl &url)
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
+// A watcher on `owner` that hands the future's one result, or `none` when
+// it finished without one, to `handle` on the GUI thread.
+template<class T, class Handle>
+QFutureWatcher<T> *watch_outcome(QObject *owner, const char *where, QFuture<T> future, T none, Handle handle)
+{
+    auto *watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
+                     core::guard_entry(lcUpdateDlg(), where, [watcher, none = std::move(none), handle] {
+                         const QFuture<T> done = watcher->future();
+                         handle(done.resultCount() > 0 ? done.result() : none);
+                     }));
+    watcher->setFuture(std::move(future));
+    return watcher;
+}
+
 } // namespace
 
 std::optional<int> download_percent(qint64 downloaded, qint64 total)
@@ -221,16 +236,8 @@ void UpdateKestruneDialog::start_check()
     m_title->setText(QStringLiteral("<b>Checking for Updates...</b>"));
     m_btn_action->setEnabled(false);
     delete m_check_worker;
-    m_check_worker = new QFutureWatcher<CheckOutcome>(this);
-    connect(m_check_worker, &QFutureWatcherBase::finished, this,
-            core::guard_entry(lcUpdateDlg(), "update check result", [this] {
-                const QFuture<CheckOutcome> future = m_check_worker->future();
-                if (future.resultCount() > 0)
-                    _on_check_finished(future.result().info, future.result().error);
-                else
-                    _on_check_finished(std::nullopt, QString());
-            }));
-    m_check_worker->setFuture(service().check(m_manifest_url));
+    m_check_worker = watch_outcome(this, "update check result", service().check(m_manifest_url), CheckOutcome{},
+                                   [this](const CheckOutcome &outcome) { _on_check_finished(outcome.info, outcome.error); });
 }
 
 void UpdateKestruneDialog::_on_check_finished(const std::optional<core::UpdateInfo> &info, const QString &error_msg)
@@ -341,16 +348,9 @@ void UpdateKestruneDialog::_on_download_finished(const QString &pkg_path_str, co
     m_progress->setValue(100);
     set_buttons_enabled(false);
     delete m_apply_worker;
-    m_apply_worker = new QFutureWatcher<ApplyOutcome>(this);
-    connect(m_apply_worker, &QFutureWatcherBase::finished, this,
-            core::guard_entry(lcUpdateDlg(), "update install result", [this] {
-                const QFuture<ApplyOutcome> future = m_apply_worker->future();
-                if (future.resultCount() > 0)
-                    _on_apply_finished(future.result());
-                else
-                    _on_apply_finished({{false, QStringLiteral("The installation did not run.")}, true});
-            }));
-    m_apply_worker->setFuture(service().apply(*m_update_info, pkg_path_str));
+    m_apply_worker = watch_outcome(this, "update install result", service().apply(*m_update_info, pkg_path_str),
+                                   ApplyOutcome{{false, QStringLiteral("The installation did not run.")}, true},
+                                   [this](const ApplyOutcome &outcome) { _on_apply_finished(outcome); });
 }
 
 void UpdateKestruneDialog::_on_apply_finished(const ApplyOutcome &outcome)
