@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -66,6 +67,7 @@ struct StepScript
     std::condition_variable released_cv;
     bool hold_check = false;
     bool hold_download = false;
+    bool hold_apply = false;
 
     std::optional<core::UpdateInfo> check_info;
     QString check_error = QStringLiteral("network unreachable");
@@ -83,6 +85,7 @@ struct StepScript
         const std::lock_guard lock(mutex);
         hold_check = false;
         hold_download = false;
+        hold_apply = false;
         released_cv.notify_all();
     }
 
@@ -115,6 +118,10 @@ struct StepScript
         };
         steps.apply = [this](const core::UpdateInfo &, const QString &) {
             ++applies;
+            {
+                std::unique_lock lock(mutex);
+                released_cv.wait(lock, [this] { return !hold_apply; });
+            }
             if (!apply_throws.isEmpty())
                 throw std::runtime_error(apply_throws.toStdString());
             return apply_result;
@@ -528,6 +535,47 @@ TEST_F(UpdateKestruneDialogTest, AClosedWindowInstallsNothing)
     EXPECT_EQ(m_script.applies, 0);
     EXPECT_EQ(m_happenings.quits, 0);
 }
+
+enum class Busy { checking, downloading, installing };
+
+class EscapeWhileBusy : public UpdateKestruneDialogTest, public ::testing::WithParamInterface<Busy>
+{
+};
+
+// Esc closes the window in every busy state, also while Close is off, and
+// what was under way then reaches nothing: no box, no quit.
+TEST_P(EscapeWhileBusy, ClosesAndDropsTheResult)
+{
+    m_script.hold_check = GetParam() == Busy::checking;
+    m_script.hold_download = GetParam() == Busy::downloading;
+    m_script.hold_apply = GetParam() == Busy::installing;
+    m_script.apply_result = {true, QString()};
+    m_script.check_info = newer_record();
+    const auto window = GetParam() == Busy::checking ? dialog() : dialog(newer_record());
+    if (GetParam() != Busy::checking)
+        window->btn_action()->click();
+    std::atomic<int> &started = GetParam() == Busy::checking      ? m_script.checks
+                                : GetParam() == Busy::downloading ? m_script.downloads
+                                                                  : m_script.applies;
+    ASSERT_TRUE(test::run_events_until([&] { return started == 1; }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &escape);
+    EXPECT_EQ(window->result(), int(QDialog::Rejected));
+    m_script.release();
+    ASSERT_TRUE(m_service.wait_until_idle(std::chrono::seconds(5)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_happenings.quits, 0);
+    EXPECT_TRUE(m_happenings.log.isEmpty());
+    EXPECT_EQ(m_script.applies, GetParam() == Busy::installing ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EscapeWhileBusy,
+                         ::testing::Values(Busy::checking, Busy::downloading, Busy::installing),
+                         [](const auto &info) {
+                             return std::string(info.param == Busy::checking      ? "checking"
+                                                : info.param == Busy::downloading ? "downloading"
+                                                                                  : "installing");
+                         });
 
 TEST_F(UpdateKestruneDialogTest, ShutDownStopsAHeldCheckAndRefusesNewWork)
 {
