@@ -15,8 +15,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcUpdateDlg, "kestrune.ui.dialogs.update_dlg")
 
@@ -93,16 +96,6 @@ QFutureWatcher<T> *watch_outcome(QObject *owner, const char *where, QFuture<T> f
 }
 
 } // namespace
-
-std::optional<int> download_percent(qint64 downloaded, qint64 total)
-{
-    if (total <= 0)
-        return std::nullopt;
-    // 128-bit: a 6 GB package times 100 still fits in 64 bits, but a
-    // hostile total near the 64-bit limit would not.
-    const auto percent = static_cast<__int128>(std::max<qint64>(downloaded, 0)) * 100 / total;
-    return int(std::min<__int128>(percent, 100));
-}
 
 UpdateKestruneDialog::UpdateKestruneDialog(QWidget *parent, std::optional<core::UpdateInfo> preloaded_info,
                                            UpdateDialogOptions options)
@@ -304,13 +297,24 @@ void UpdateKestruneDialog::_on_install_clicked()
     }
     auto *watcher = new QFutureWatcher<DownloadEvent>(this);
     m_dl_worker = watcher;
-    connect(watcher, &QFutureWatcherBase::resultReadyAt, this,
-            core::guard_entry(lcUpdateDlg(), "update download report", [this, watcher](int index) {
-                const DownloadEvent event = watcher->future().resultAt(index);
-                if (event.done)
+    // Reports that arrive together are shown as their last one, once the
+    // queue has been read: the bar repaints at once on every new value,
+    // and a fast download hands over many reports in one go.
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this,
+            core::guard_entry(lcUpdateDlg(), "update download report", [this, watcher](int, int end) {
+                const DownloadEvent event = watcher->future().resultAt(end - 1);
+                if (event.done) {
+                    m_pending_progress.reset();
                     _on_download_finished(event.package_path, event.error);
-                else
-                    _on_download_progress(event.received, event.total);
+                    return;
+                }
+                const bool armed = m_pending_progress.has_value();
+                m_pending_progress = std::pair(event.received, event.total);
+                if (!armed)
+                    QTimer::singleShot(0, watcher, core::guard_entry(lcUpdateDlg(), "update download progress", [this] {
+                                           if (const auto pending = std::exchange(m_pending_progress, std::nullopt))
+                                               _on_download_progress(pending->first, pending->second);
+                                       }));
             }));
     connect(watcher, &QFutureWatcherBase::finished, this,
             core::guard_entry(lcUpdateDlg(), "update download end", [this, watcher] {

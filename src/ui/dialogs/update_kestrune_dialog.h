@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -85,6 +86,8 @@ private:
     std::function<void()> m_quit;
     std::function<void(const QUrl &)> m_open_url;
     QString m_changelog_html;
+    // The newest download report not yet shown.
+    std::optional<std::pair<qint64, qint64>> m_pending_progress;
 
     QFutureWatcher<CheckOutcome> *m_check_worker = nullptr;
     QFutureWatcher<DownloadEvent> *m_dl_worker = nullptr;
@@ -97,9 +100,5 @@ private:
     QPushButton *m_btn_close = nullptr;
     QPushButton *m_btn_action = nullptr;
 };
-
-// The percentage a download shows: bytes so far of the total, truncated,
-// at most 100; nothing when the total is unknown (the bar then runs busy).
-std::optional<int> download_percent(qint64 downloaded, qint64 total);
 
 } // namespace kestrune::ui::dialogs

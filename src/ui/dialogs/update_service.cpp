@@ -7,6 +7,8 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace kestrune::ui::dialogs {
 
 namespace {
@@ -28,6 +30,16 @@ QString message_of(const std::exception_ptr &failure)
 }
 
 } // namespace
+
+std::optional<int> download_percent(qint64 downloaded, qint64 total)
+{
+    if (total <= 0)
+        return std::nullopt;
+    // 128-bit: a 6 GB package times 100 still fits in 64 bits, but a
+    // hostile total near the 64-bit limit would not.
+    const auto percent = static_cast<__int128>(std::max<qint64>(downloaded, 0)) * 100 / total;
+    return int(std::min<__int128>(percent, 100));
+}
 
 UpdateSteps UpdateSteps::program()
 {
@@ -127,9 +139,17 @@ QFuture<DownloadEvent> UpdateService::download(const core::UpdateInfo &info)
     return run<DownloadEvent>([download = steps().download, info, stop = m_stop](QPromise<DownloadEvent> &promise) {
         DownloadEvent end;
         end.done = true;
-        const auto progress = [&promise, &stop](qint64 received, qint64 total) {
+        // Only a report that changes what the bar shows goes to the window:
+        // a package comes in thousands of pieces, and a queued report for
+        // each would keep the GUI thread from its loop.
+        std::optional<std::optional<int>> shown;
+        const auto progress = [&promise, &stop, &shown](qint64 received, qint64 total) {
             if (promise.isCanceled() || stop->requested())
                 throw DownloadAbandoned{};
+            const std::optional<int> percent = download_percent(received, total);
+            if (shown == percent)
+                return;
+            shown = percent;
             promise.addResult(DownloadEvent{received, total});
         };
         try {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QThreadPool;
@@ -63,6 +64,10 @@ struct ApplyOutcome
     // The step threw instead of answering; `result.message` holds why.
     bool threw = false;
 };
+
+// The percentage a download shows: bytes so far of the total, truncated,
+// at most 100; nothing when the total is unknown (the bar then runs busy).
+std::optional<int> download_percent(qint64 downloaded, qint64 total);
 
 class UpdateService
 {
