@@ -112,7 +112,7 @@ struct BodySink {
     qint64 received = 0;
     bool over_cap = false;
     bool cut_at_cap = false;
-    // Streaming: the pieces go here; the status decides whether a body is
+    // Streaming: the chunks go here; the status decides whether a body is
     // the answer's (2xx) or a redirect's or error's, which is dropped.
     HttpBodyReceiver *receiver = nullptr;
     const CurlLibrary *curl = nullptr;
@@ -157,7 +157,7 @@ size_t stream_body(BodySink &sink, const char *data, qint64 incoming)
         return 0;
     }
     sink.received += incoming;
-    if (sink.receiver->piece && !sink.receiver->piece(data, incoming)) {
+    if (sink.receiver->chunk && !sink.receiver->chunk(data, incoming)) {
         sink.stopped = true;
         return 0;
     }

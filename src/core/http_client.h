@@ -38,14 +38,14 @@ struct HttpBodyStart {
     std::optional<QByteArray> content_length;
 };
 
-// Takes a body piece by piece instead of collecting it, so a large body
+// Takes a body chunk by chunk instead of collecting it, so a large body
 // never sits in memory. Only the body of the final answer arrives here,
 // never that of a redirect or an error status. Either function may answer
 // false to stop the transfer; the request then fails.
 struct HttpBodyReceiver {
-    // Once, before the first piece (also for an empty body).
+    // Once, before the first chunk (also for an empty body).
     std::function<bool(const HttpBodyStart &)> start;
-    std::function<bool(const char *data, qint64 size)> piece;
+    std::function<bool(const char *data, qint64 size)> chunk;
 };
 
 struct HttpRequest {

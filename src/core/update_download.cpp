@@ -76,7 +76,7 @@ public:
         });
     }
 
-    bool piece(const char *data, qint64 size)
+    bool chunk(const char *data, qint64 size)
     {
         return guarded([&] {
             m_received += size;
@@ -147,7 +147,7 @@ void fetch_into(const QString &url, const PackageDownloadOptions &options, PartF
     HttpRequest request = package_request(url, options.timeout_s);
     auto receiver = std::make_shared<HttpBodyReceiver>();
     receiver->start = [&writer](const HttpBodyStart &head) { return writer.start(head); };
-    receiver->piece = [&writer](const char *data, qint64 size) { return writer.piece(data, size); };
+    receiver->chunk = [&writer](const char *data, qint64 size) { return writer.chunk(data, size); };
     request.receiver = receiver;
     for (int hops = 0;; ++hops) {
         const HttpResponse response = fetch(request);

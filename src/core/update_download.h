@@ -20,7 +20,7 @@ struct HttpRequest;
 struct HttpResponse;
 struct UpdateInfo;
 
-// Hashing and reading go in pieces of this size.
+// Hashing and reading go in chunks of this size.
 inline constexpr qint64 PACKAGE_CHUNK_BYTES = 65536;
 inline constexpr int PACKAGE_DOWNLOAD_TIMEOUT_S = 30;
 
@@ -51,7 +51,7 @@ struct PackageSource
 
 struct PackageDownloadOptions
 {
-    // After every piece written: bytes received so far and the expected
+    // After every chunk written: bytes received so far and the expected
     // total (0 when unknown). Runs on the downloading thread.
     std::function<void(qint64 received, qint64 total)> progress;
     // For the connection and for each wait on the body; the whole transfer

@@ -256,7 +256,7 @@ namespace {
 struct StreamRecord {
     QList<core::HttpBodyStart> starts;
     QByteArray bytes;
-    int pieces = 0;
+    int chunks = 0;
 };
 
 std::shared_ptr<core::HttpBodyReceiver> recording_receiver(StreamRecord &record, qint64 stop_after = -1)
@@ -266,9 +266,9 @@ std::shared_ptr<core::HttpBodyReceiver> recording_receiver(StreamRecord &record,
         record.starts.append(head);
         return true;
     };
-    receiver->piece = [&record, stop_after](const char *data, qint64 size) {
+    receiver->chunk = [&record, stop_after](const char *data, qint64 size) {
         record.bytes.append(data, size);
-        ++record.pieces;
+        ++record.chunks;
         return stop_after < 0 || record.bytes.size() < stop_after;
     };
     return receiver;
@@ -276,7 +276,7 @@ std::shared_ptr<core::HttpBodyReceiver> recording_receiver(StreamRecord &record,
 
 } // namespace
 
-TEST(HttpClientStream, HandsTheFinalBodyOverInPiecesAndKeepsNoCopy)
+TEST(HttpClientStream, HandsTheFinalBodyOverInChunksAndKeepsNoCopy)
 {
     HttpTestServer server;
     server.redirect("/from", "/to");
@@ -291,7 +291,7 @@ TEST(HttpClientStream, HandsTheFinalBodyOverInPiecesAndKeepsNoCopy)
     ASSERT_TRUE(response.ok) << response.error.toStdString();
     EXPECT_TRUE(response.body.isEmpty());
     EXPECT_EQ(record.bytes, body); // the redirect's own body is not part of it
-    EXPECT_GT(record.pieces, 1);
+    EXPECT_GT(record.chunks, 1);
     ASSERT_EQ(record.starts.size(), 1);
     EXPECT_EQ(record.starts[0].status, 200);
     EXPECT_EQ(record.starts[0].content_length, QByteArray::number(body.size()));
@@ -341,7 +341,7 @@ TEST(HttpClientStream, AReceiverThatAnswersFalseStopsTheTransfer)
 
     EXPECT_FALSE(response.ok);
     EXPECT_TRUE(response.stopped_by_receiver);
-    EXPECT_EQ(record.pieces, 1);
+    EXPECT_EQ(record.chunks, 1);
 }
 
 TEST(HttpClientStream, AStallEndsTheRequestWhateverTheTotalTimeOut)

@@ -6,6 +6,7 @@
 #include "core/update_scripts.h"
 #include "core/zip_reader.h"
 #include "platform/native/command_runner.h"
+#include "platform/native/package_identity.h"
 #include "platform/native/process_launcher.h"
 #include "support/zip_writer.h"
 
@@ -399,6 +400,20 @@ TEST(UpdateApply, OnlyASignedNewerRecordIsInstalled)
         }
         QDir(staging()).removeRecursively();
     }
+}
+
+TEST(UpdateApplyWindows, AStoreBuildInstallsNothing)
+{
+    ApplyWorld world(PlatformProfile::windows);
+    platform::native::set_package_identity_api(std::make_shared<platform::native::StandInPackageIdentity>(true));
+    PackageToApply package;
+    package.mode = QStringLiteral("reinstall");
+    const QString path = world.stored_package(QStringLiteral("Setup.exe"), "MZ", &package);
+
+    EXPECT_EQ(apply_error(package, path, world.program), QStringLiteral("Updates are managed by the Microsoft Store."));
+    platform::native::set_package_identity_api(nullptr);
+    EXPECT_TRUE(world.launcher->starts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("run_win_reinstall.bat"))));
 }
 
 } // namespace KESTRUNE_TEST_FILE

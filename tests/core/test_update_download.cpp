@@ -1,8 +1,10 @@
 #include "base/config.h"
+#include "base/profile.h"
 #include "core/http_client.h"
 #include "core/update_config.h"
 #include "core/update_download.h"
 #include "core/update_info.h"
+#include "platform/native/package_identity.h"
 #include "support/http_test_server.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace KESTRUNE_TEST_FILE {
@@ -436,6 +439,32 @@ TEST(UpdatePackageRecord, TheAddressMustBeAnHttpsAddressOnAnUpdateHost)
         EXPECT_THROW(core::download_update_package(info, {}, 5, config), core::InvalidUpdateError) << url;
     }
     EXPECT_EQ(fetched, 0);
+    EXPECT_FALSE(QFileInfo::exists(staging_dir()));
+}
+
+TEST(UpdatePackageRecord, AStoreBuildNeitherDownloadsNorInstalls)
+{
+    const platform::ScopedProfile windows(platform::PlatformProfile::windows);
+    platform::native::set_package_identity_api(std::make_shared<platform::native::StandInPackageIdentity>(true));
+    HttpTestServer server;
+    server.route("/p.zip", 200, "x");
+    core::UpdateInfo info;
+    info.latest_version = QStringLiteral("9.0.0");
+    info.from_verified_manifest = true;
+    info.download_url = server.base_url() + QStringLiteral("/p.zip");
+    info.sha256 = sha_of("x");
+    const QString store = QStringLiteral("Updates are managed by the Microsoft Store.");
+
+    EXPECT_EQ(download_error(source_for(server, "/p.zip", "x"), options_recording(nullptr)), store);
+    try {
+        core::download_update_package(info);
+        ADD_FAILURE() << "a Store build downloaded";
+    } catch (const UpdatePackageError &error) {
+        EXPECT_EQ(error.message(), store);
+        EXPECT_EQ(error.kind(), UpdatePackageError::Kind::refused);
+    }
+    platform::native::set_package_identity_api(nullptr);
+    EXPECT_EQ(server.total_requests(), 0);
     EXPECT_FALSE(QFileInfo::exists(staging_dir()));
 }
 
