@@ -27,7 +27,7 @@ namespace kestrune::ui::dialogs {
 
 namespace {
 
-const QString kDialogSheet = QStringLiteral(
+const QString kUpdateDialogSheet = QStringLiteral(
     "QDialog { background-color: #12141F; color: #FFFFFF; border: 1px solid #2D3748; border-radius: 12px; }"
     " QLabel { color: #E2E8F0; background: transparent; }"
     " QTextBrowser { background-color: #1A1C2A; color: #CBD5E1; border: 1px solid #2D3748; border-radius: 8px;"
@@ -39,7 +39,7 @@ const QString kDialogSheet = QStringLiteral(
     " padding: 8px 16px; font-size: 12.5px; font-weight: 600; }"
     " QPushButton:hover { background-color: #334155; }");
 
-const QString kActionSheet = QStringLiteral(
+const QString kUpdateActionSheet = QStringLiteral(
     "QPushButton { background-color: #2563EB; color: #FFFFFF; border: 1px solid #60A5FA; border-radius: 7px;"
     " padding: 8px 20px; font-size: 13px; font-weight: 700; }"
     " QPushButton:hover { background-color: #1D4ED8; }"
@@ -134,7 +134,7 @@ UpdateService &UpdateKestruneDialog::service() const
 
 void UpdateKestruneDialog::init_ui()
 {
-    setStyleSheet(kDialogSheet);
+    setStyleSheet(kUpdateDialogSheet);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 20);
     layout->setSpacing(12);
@@ -167,7 +167,7 @@ void UpdateKestruneDialog::init_ui()
     connect(m_btn_close, &QPushButton::clicked, this, &QDialog::reject);
     m_btn_action = new QPushButton(
         escape_mnemonic(core::t(QStringLiteral("update.update_restart"), QStringLiteral("Update & Restart"))), this);
-    m_btn_action->setStyleSheet(kActionSheet);
+    m_btn_action->setStyleSheet(kUpdateActionSheet);
     m_btn_action->setEnabled(false);
     connect(m_btn_action, &QPushButton::clicked, this,
             core::guard_entry(lcUpdateDlg(), "update install", [this] { _on_install_clicked(); }));
@@ -203,32 +203,39 @@ void UpdateKestruneDialog::set_buttons_enabled(bool enabled)
     m_btn_action->setEnabled(enabled);
 }
 
+namespace {
+
+// Cancels the future and lets the watcher go with its connections. The
+// watcher may be the one whose signal is being handled right now, so it
+// is deleted once control is back in the event loop.
+template<class T>
+void let_go(QFutureWatcher<T> *&watcher)
+{
+    if (!watcher)
+        return;
+    watcher->future().cancel();
+    watcher->disconnect();
+    watcher->deleteLater();
+    watcher = nullptr;
+}
+
+} // namespace
+
 void UpdateKestruneDialog::drop_late_results()
 {
-    // The watchers go with their connections; cancelling tells the
-    // download to stop and a pending installation never to start.
-    if (m_check_worker) {
-        m_check_worker->future().cancel();
-        delete m_check_worker;
-        m_check_worker = nullptr;
-    }
-    if (m_dl_worker) {
-        m_dl_worker->future().cancel();
-        delete m_dl_worker;
-        m_dl_worker = nullptr;
-    }
-    if (m_apply_worker) {
-        m_apply_worker->future().cancel();
-        delete m_apply_worker;
-        m_apply_worker = nullptr;
-    }
+    // Cancelling tells the download to stop and a pending installation
+    // never to start.
+    let_go(m_check_worker);
+    let_go(m_dl_worker);
+    let_go(m_apply_worker);
+    m_pending_progress.reset();
 }
 
 void UpdateKestruneDialog::start_check()
 {
     m_title->setText(QStringLiteral("<b>Checking for Updates...</b>"));
     m_btn_action->setEnabled(false);
-    delete m_check_worker;
+    let_go(m_check_worker);
     m_check_worker = watch_outcome(this, "update check result", service().check(m_manifest_url), CheckOutcome{},
                                    [this](const CheckOutcome &outcome) { _on_check_finished(outcome.info, outcome.error); });
 }
@@ -291,10 +298,7 @@ void UpdateKestruneDialog::_on_install_clicked()
     m_progress->show();
     m_subtitle->setText(QStringLiteral("Downloading Kestrune v") + esc(m_update_info->latest_version)
                         + QStringLiteral(" and verifying SHA-256..."));
-    if (m_dl_worker) {
-        m_dl_worker->future().cancel();
-        delete m_dl_worker;
-    }
+    let_go(m_dl_worker);
     auto *watcher = new QFutureWatcher<DownloadEvent>(this);
     m_dl_worker = watcher;
     // Reports that arrive together are shown as their last one, once the
@@ -311,7 +315,9 @@ void UpdateKestruneDialog::_on_install_clicked()
                 const bool armed = m_pending_progress.has_value();
                 m_pending_progress = std::pair(event.received, event.total);
                 if (!armed)
-                    QTimer::singleShot(0, watcher, core::guard_entry(lcUpdateDlg(), "update download progress", [this] {
+                    QTimer::singleShot(0, watcher, core::guard_entry(lcUpdateDlg(), "update download progress", [this, watcher] {
+                                           if (m_dl_worker != watcher)
+                                               return;
                                            if (const auto pending = std::exchange(m_pending_progress, std::nullopt))
                                                _on_download_progress(pending->first, pending->second);
                                        }));
@@ -351,7 +357,7 @@ void UpdateKestruneDialog::_on_download_finished(const QString &pkg_path_str, co
     }
     m_progress->setValue(100);
     set_buttons_enabled(false);
-    delete m_apply_worker;
+    let_go(m_apply_worker);
     m_apply_worker = watch_outcome(this, "update install result", service().apply(*m_update_info, pkg_path_str),
                                    ApplyOutcome{{false, QStringLiteral("The installation did not run.")}, true},
                                    [this](const ApplyOutcome &outcome) { _on_apply_finished(outcome); });
