@@ -21,6 +21,8 @@
 #include "ui/prompts.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/wallpaper_spill.h"
+#include "ui/desktop/dock/dock.h"
+#include "ui/dialogs/update_dialogs.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -69,6 +71,20 @@ void run_guarded(const char *what, F &&work)
 
 } // namespace
 
+namespace {
+
+// The tray's update window over the canvas; a Store build's window gets the
+// result the dock's silent Store check remembered.
+QDialog *tray_update_dialog(QWidget *parent)
+{
+    std::optional<core::StoreUpdateCheckResult> remembered;
+    if (auto *canvas = qobject_cast<ui::desktop::KestruneCanvas *>(parent); canvas && canvas->dock())
+        remembered = ui::dialogs::store_result_of(canvas->dock()->_available_store_update());
+    return ui::dialogs::create_update_dialog(parent, remembered);
+}
+
+} // namespace
+
 StartupServices::StartupServices()
     : probe([](bool activate) { return check_already_running(QString(), activate); })
     , sleep([](std::chrono::milliseconds pause) { QThread::msleep(static_cast<unsigned long>(pause.count())); })
@@ -76,6 +92,7 @@ StartupServices::StartupServices()
     , set_activation_policy(no_activation_policy)
     , apply_pending_factory_reset([] { return core::apply_pending_factory_reset(); })
 {
+    app_options.update_dialog = tray_update_dialog;
 }
 
 DockActions dock_actions_of(const KestruneApp &app)

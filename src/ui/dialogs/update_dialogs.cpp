@@ -64,17 +64,6 @@ QString installed_version()
 
 } // namespace
 
-UpdateKestruneDialog::UpdateKestruneDialog(QWidget *parent)
-    : QDialog(parent)
-{
-    QVBoxLayout *layout = frame_window(this);
-    add_label(layout, this, "updateTitle")->setText(text_of("update.title", "Kestrune Software Update"));
-    add_label(layout, this, "updateInstalled")->setText(QStringLiteral("Installed version: v") + installed_version());
-    m_status = add_label(layout, this, "updateStatus");
-    m_status->setText(QStringLiteral("This build has no update address; a newer version comes with a new installation."));
-    add_close_button(layout, this);
-}
-
 StoreUpdateDialog::StoreUpdateDialog(QWidget *parent, std::optional<core::StoreUpdateCheckResult> preloaded_result)
     : QDialog(parent)
     , m_preloaded(std::move(preloaded_result))

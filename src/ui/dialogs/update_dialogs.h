@@ -6,6 +6,7 @@
 // deletes them.
 
 #include "core/update_checks.h"
+#include "ui/dialogs/update_kestrune_dialog.h"
 
 #include <QDialog>
 
@@ -14,20 +15,6 @@
 class QLabel;
 
 namespace kestrune::ui::dialogs {
-
-// The direct installation's window: the installed version and what this
-// build can tell about updates.
-class UpdateKestruneDialog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit UpdateKestruneDialog(QWidget *parent = nullptr);
-    QLabel *status_label() const { return m_status; }
-
-private:
-    QLabel *m_status = nullptr;
-};
 
 // The Store build's window: shows the Store result it was handed.
 class StoreUpdateDialog : public QDialog
