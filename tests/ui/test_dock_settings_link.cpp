@@ -402,7 +402,7 @@ TEST_F(DockSettingsLink, SaveTellsTheDockAndPreviewsNothing)
     QSignalSpy themes(&dialog, &DockSettingsDialog::theme_preview);
     QSignalSpy applied(&dialog, &DockSettingsDialog::settings_applied);
 
-    dialog.buttons()->button(QDialogButtonBox::Save)->click();
+    dialog.save_button()->click();
 
     EXPECT_EQ(applied.count(), 1);
     EXPECT_EQ(themes.count(), 0);
