@@ -31,6 +31,13 @@ protected:
         SettingsFrameStage::TearDown();
     }
 
+    // The label fit runs after the layout and asks for one more layout.
+    static void settle()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    }
+
     QString shot_name(const QString &what) const
     {
         return QStringLiteral("settings_%1_%2").arg(what, QString::fromLatin1(GetParam()));
@@ -51,14 +58,14 @@ TEST_P(SettingsFrameShots, EveryCategoryTheSearchAndBothFooterStates)
 
     for (const ui::dialogs::SettingsCategory &category : dialog->_categories) {
         dialog->_nav_buttons.value(category.id)->click();
-        QCoreApplication::processEvents();
+        settle();
         const QImage image = dialog->grab().toImage();
         EXPECT_EQ(image.size(), QSize(980, 680));
         save_shot(image, shot_name(category.id));
     }
 
     dialog->search_input->setText(QStringLiteral("dock"));
-    QCoreApplication::processEvents();
+    settle();
     save_shot(dialog->grab().toImage(), shot_name(QStringLiteral("search")));
     dialog->search_input->clear();
 
@@ -66,7 +73,7 @@ TEST_P(SettingsFrameShots, EveryCategoryTheSearchAndBothFooterStates)
     dialog->cb_notify_changes->setChecked(false);
     dialog->cb_notify_changes->_animation()->setCurrentTime(140);
     EXPECT_EQ(dialog->lbl_dirty_text->text(), QStringLiteral("Unsaved changes"));
-    QCoreApplication::processEvents();
+    settle();
     save_shot(dialog->grab().toImage(), shot_name(QStringLiteral("amber_switches_disabled")));
 }
 

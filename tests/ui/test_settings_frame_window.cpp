@@ -5,6 +5,7 @@
 #include "base/profile.h"
 #include "core/i18n.h"
 #include "ui/dialogs/toggle_switch.h"
+#include "ui/smooth_corners.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -229,6 +230,22 @@ TEST_F(SettingsFrame, ACategoryButtonShowsExactlyItsCategory)
     }
     // The three troubleshooting cards are there, the factory reset among them.
     EXPECT_EQ(shown_cards(*dialog), 3);
+}
+
+// The rounded painting of the sidebar follows a button's change of look.
+TEST_F(SettingsFrame, ACategoryButtonLosesTheActiveLookOnScreen)
+{
+    const auto dialog = open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QCoreApplication::processEvents();
+    dialog->_nav_buttons.value(QStringLiteral("tracking"))->click();
+    const auto fill_of = [](const QWidget *button) {
+        const std::shared_ptr<const ui::Look> look = ui::smooth_look_of(button);
+        return look ? ui::Look::pick(look->fill, QStringList()).value_or(QString()) : QString();
+    };
+    EXPECT_TRUE(fill_of(dialog->_nav_buttons.value(QStringLiteral("tracking"))).contains(QStringLiteral("37, 99, 235")));
+    EXPECT_FALSE(fill_of(dialog->_nav_buttons.value(QStringLiteral("appearance"))).contains(QStringLiteral("37, 99, 235")));
 }
 
 // ---- search -----------------------------------------------------------------------------

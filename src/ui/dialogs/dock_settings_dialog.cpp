@@ -19,6 +19,8 @@
 
 namespace kestrune::ui::dialogs {
 
+Q_LOGGING_CATEGORY(lcSettingsDlg, "kestrune.ui.dialogs.settings_dlg")
+
 namespace {
 
 QString shared_backups_dir()

@@ -12,11 +12,13 @@
 // factory), _search.cpp (categories and search), _save.cpp (snapshot,
 // indicator, reset to standard, Save), _appearance.cpp, _workspaces.cpp,
 // _behavior.cpp, _language.cpp and _troubleshooting.cpp (the category
-// cards). The members are the shared working state of all of them.
+// cards), with the card pieces they share (_parts.h, made in _cards.cpp).
+// The members are the shared working state of all of them.
 
 #include "base/models.h"
 
 #include <QDialog>
+#include <QLoggingCategory>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -48,6 +50,8 @@ class WindowsIntegration;
 }
 
 namespace kestrune::ui::dialogs {
+
+Q_DECLARE_LOGGING_CATEGORY(lcSettingsDlg)
 
 class ToggleSwitch;
 

@@ -7,6 +7,7 @@
 
 #include "core/i18n.h"
 #include "ui/desktop/fence/fence.h"
+#include "ui/dialogs/dock_settings_dialog_parts.h"
 #include "ui/dialogs/toggle_switch.h"
 #include "ui/styles/dock_themes.h"
 #include "ui/styles/palette.h"
@@ -52,15 +53,7 @@ QWidget *dock_row(QWidget *parent, const QString &title, const QString &desc, QW
     auto *lay = new QHBoxLayout(row);
     lay->setContentsMargins(14, 6, 14, 6);
     lay->setSpacing(12);
-    auto *texts = new QVBoxLayout();
-    texts->setSpacing(1);
-    auto *title_label = new QLabel(title, row);
-    title_label->setObjectName(QStringLiteral("stCardTitle"));
-    auto *desc_label = new QLabel(desc, row);
-    desc_label->setObjectName(QStringLiteral("stCardDesc"));
-    texts->addWidget(title_label);
-    texts->addWidget(desc_label);
-    lay->addLayout(texts, 1);
+    lay->addLayout(card_texts(row, title, desc, {1, false, false}).column, 1);
     control->setParent(row);
     lay->addWidget(control, 0, Qt::AlignVCenter);
     return row;
@@ -178,18 +171,12 @@ void DockSettingsDialog::_build_appearance_cards(QWidget *cards_wrap)
     _fence_opacity_swatch->setFixedSize(24, 24);
     _update_fence_swatch_style(current_fence_opacity);
     fence_lay->addWidget(_fence_opacity_swatch, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout();
-    texts->setSpacing(1);
-    auto *fence_title =
-        new QLabel(core::t(QStringLiteral("dock.fence_opacity_short"), QStringLiteral("Fence transparency")), fence);
-    fence_title->setObjectName(QStringLiteral("stCardTitle"));
-    auto *fence_desc = new QLabel(core::t(QStringLiteral("dock.fence_opacity_short_desc"),
-                                          QStringLiteral("All expanded fences (20%–95%)")),
-                                  fence);
-    fence_desc->setObjectName(QStringLiteral("stCardDesc"));
-    texts->addWidget(fence_title);
-    texts->addWidget(fence_desc);
-    fence_lay->addLayout(texts, 1);
+    fence_lay->addLayout(
+        card_texts(fence, core::t(QStringLiteral("dock.fence_opacity_short"), QStringLiteral("Fence transparency")),
+                   core::t(QStringLiteral("dock.fence_opacity_short_desc"), QStringLiteral("All expanded fences (20%–95%)")),
+                   {1, false, false})
+            .column,
+        1);
     slider_fence_opacity = new QSlider(Qt::Horizontal, fence);
     slider_fence_opacity->setObjectName(QStringLiteral("stSlider"));
     slider_fence_opacity->setRange(desktop::MIN_FENCE_OPACITY, desktop::MAX_FENCE_OPACITY);

@@ -4,6 +4,7 @@
 
 #include "base/profile.h"
 #include "core/i18n.h"
+#include "ui/dialogs/dock_settings_dialog_parts.h"
 #include "ui/dialogs/toggle_switch.h"
 #include "ui/icons.h"
 #include "ui/styles/palette.h"
@@ -81,8 +82,7 @@ void DockSettingsDialog::_build_behavior_cards()
     QFrame *wind = _make_card(cat, QStringLiteral("win d shortcut preserve workspace native desktop"), false,
                               windows_only);
     auto *wind_lay = new QVBoxLayout(wind);
-    wind_lay->setContentsMargins(16, 12, 16, 12);
-    wind_lay->setSpacing(8);
+    pad_card_layout(wind_lay, 8);
     auto *wind_title = new QLabel(core::t(QStringLiteral("dock.win_d_behavior"),
                                           QStringLiteral("Windows + D Shortcut Behavior (in Virtual Workspace)")),
                                   wind);
@@ -148,8 +148,7 @@ void DockSettingsDialog::_build_file_tracking_cards()
     QFrame *notices =
         _make_card(cat, QStringLiteral("notifications file awareness renamed moved deleted missing"));
     auto *lay = new QVBoxLayout(notices);
-    lay->setContentsMargins(16, 12, 16, 12);
-    lay->setSpacing(10);
+    pad_card_layout(lay, 10);
     auto *master = new QHBoxLayout();
     master->setSpacing(12);
     auto *texts = new QVBoxLayout();

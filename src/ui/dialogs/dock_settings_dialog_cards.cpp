@@ -4,6 +4,7 @@
 
 #include "ui/dialogs/dock_settings_dialog.h"
 
+#include "ui/dialogs/dock_settings_dialog_parts.h"
 #include "ui/dialogs/toggle_switch.h"
 #include "ui/styles/palette.h"
 
@@ -13,6 +14,28 @@
 #include <QVBoxLayout>
 
 namespace kestrune::ui::dialogs {
+
+CardTexts card_texts(QWidget *parent, const QString &title, const QString &desc, const CardTextsOptions &options)
+{
+    CardTexts texts;
+    texts.column = new QVBoxLayout();
+    texts.column->setSpacing(options.spacing);
+    texts.title = new QLabel(title, parent);
+    texts.title->setObjectName(QStringLiteral("stCardTitle"));
+    texts.title->setWordWrap(options.wrap_title);
+    texts.desc = new QLabel(desc, parent);
+    texts.desc->setObjectName(QStringLiteral("stCardDesc"));
+    texts.desc->setWordWrap(options.wrap_desc);
+    texts.column->addWidget(texts.title);
+    texts.column->addWidget(texts.desc);
+    return texts;
+}
+
+void pad_card_layout(QBoxLayout *layout, int spacing)
+{
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(spacing);
+}
 
 QFrame *DockSettingsDialog::_make_card(const QString &cat_id, const QString &keywords, bool danger,
                                        bool platform_allowed)
@@ -33,19 +56,8 @@ ToggleSwitch *DockSettingsDialog::_make_switch_card(const QString &cat_id, const
     QFrame *card = _make_card(cat_id, title + QLatin1Char(' ') + desc + QLatin1Char(' ') + keywords, false,
                               platform_allowed);
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(14);
-    auto *texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    auto *title_label = new QLabel(title, card);
-    title_label->setObjectName(QStringLiteral("stCardTitle"));
-    title_label->setWordWrap(true);
-    auto *desc_label = new QLabel(desc, card);
-    desc_label->setObjectName(QStringLiteral("stCardDesc"));
-    desc_label->setWordWrap(true);
-    texts->addWidget(title_label);
-    texts->addWidget(desc_label);
-    row->addLayout(texts, 1);
+    pad_card_layout(row, 14);
+    row->addLayout(card_texts(card, title, desc, {2, true, true}).column, 1);
     auto *toggle = new ToggleSwitch(checked, title, card);
     row->addWidget(toggle);
     // Every change, by the user or by code, refreshes the indicator.

@@ -4,11 +4,13 @@
 
 #include "ui/dialogs/dock_settings_dialog.h"
 
+#include "base/entry_guard.h"
 #include "core/i18n.h"
 #include "core/update_checks.h"
 #include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/dialogs/dock_settings_dialog_parts.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/toggle_switch.h"
 #include "ui/dialogs/update_dialogs.h"
@@ -24,34 +26,17 @@
 
 namespace kestrune::ui::dialogs {
 
-namespace {
-
-void add_text_column(QHBoxLayout *row, QWidget *card, const QString &title, QLabel *desc)
-{
-    auto *texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    auto *title_label = new QLabel(title, card);
-    title_label->setObjectName(QStringLiteral("stCardTitle"));
-    desc->setObjectName(QStringLiteral("stCardDesc"));
-    texts->addWidget(title_label);
-    texts->addWidget(desc);
-    row->addLayout(texts, 1);
-}
-
-} // namespace
-
 void DockSettingsDialog::_build_language_update_cards()
 {
     const QString cat = QStringLiteral("language");
     QFrame *language =
         _make_card(cat, QStringLiteral("application language locale translation english arabic"));
     auto *lang_row = new QHBoxLayout(language);
-    lang_row->setContentsMargins(16, 12, 16, 12);
-    lang_row->setSpacing(12);
-    auto *lang_desc = new QLabel(QStringLiteral("Select the display language used across menus and dialogs"), language);
-    lang_desc->setWordWrap(true);
-    add_text_column(lang_row, language, core::t(QStringLiteral("common.language"), QStringLiteral("Application Language")),
-                    lang_desc);
+    pad_card_layout(lang_row, 12);
+    lang_row->addLayout(card_texts(language, core::t(QStringLiteral("common.language"), QStringLiteral("Application Language")),
+                                   QStringLiteral("Select the display language used across menus and dialogs"))
+                            .column,
+                        1);
     combo_lang = new QComboBox(language);
     combo_lang->setFocusPolicy(Qt::StrongFocus);
     combo_lang->setFixedHeight(32);
@@ -77,20 +62,21 @@ void DockSettingsDialog::_build_language_update_cards()
     QFrame *manual =
         _make_card(cat, QStringLiteral("check updates version software release microsoft store now manual"));
     auto *manual_row = new QHBoxLayout(manual);
-    manual_row->setContentsMargins(16, 12, 16, 12);
-    manual_row->setSpacing(12);
-    auto *version = new QLabel(QStringLiteral("Kestrune v") + QStringLiteral(KESTRUNE_VERSION)
-                                   + (store ? QStringLiteral(" · Microsoft Store") : QString()),
-                               manual);
-    version->setTextFormat(Qt::PlainText);
-    add_text_column(manual_row, manual,
-                    core::t(QStringLiteral("update.manual_check_title"), QStringLiteral("Software updates")), version);
+    pad_card_layout(manual_row, 12);
+    const CardTexts version = card_texts(
+        manual, core::t(QStringLiteral("update.manual_check_title"), QStringLiteral("Software updates")),
+        QStringLiteral("Kestrune v") + QStringLiteral(KESTRUNE_VERSION)
+            + (store ? QStringLiteral(" · Microsoft Store") : QString()),
+        {2, false, false});
+    version.desc->setTextFormat(Qt::PlainText);
+    manual_row->addLayout(version.column, 1);
     btn_check_updates = new QPushButton(
         escape_mnemonic(core::t(QStringLiteral("dock.check_updates_short"), QStringLiteral("Check for Updates"))), manual);
     btn_check_updates->setObjectName(QStringLiteral("stBtnSec"));
     btn_check_updates->setFixedHeight(28);
     btn_check_updates->setCursor(Qt::PointingHandCursor);
-    connect(btn_check_updates, &QPushButton::clicked, this, &DockSettingsDialog::_on_check_updates_clicked);
+    connect(btn_check_updates, &QPushButton::clicked, this,
+            core::guard_entry(lcSettingsDlg(), "settings update check", [this] { _on_check_updates_clicked(); }));
     manual_row->addWidget(btn_check_updates, 0, Qt::AlignVCenter);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/dialogs/dock_settings_dialog.h"
 
+#include "base/entry_guard.h"
 #include "core/assets.h"
 #include "core/i18n.h"
 #include "ui/common.h"
@@ -275,7 +276,8 @@ QWidget *DockSettingsDialog::_build_footer()
     m_save_button->setFixedHeight(34);
     m_save_button->setCursor(Qt::PointingHandCursor);
     m_save_button->setStyleSheet(footer_button_qss(true));
-    connect(m_save_button, &QPushButton::clicked, this, &DockSettingsDialog::_on_save_applied);
+    connect(m_save_button, &QPushButton::clicked, this,
+            core::guard_entry(lcSettingsDlg(), "settings save", [this] { _on_save_applied(); }));
     lay->addWidget(lbl_dirty_dot);
     lay->addWidget(lbl_dirty_text);
     lay->addStretch();

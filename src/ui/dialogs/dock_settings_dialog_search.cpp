@@ -64,6 +64,9 @@ void DockSettingsDialog::_apply_category_and_search()
             button->setObjectName(name);
             button->style()->unpolish(button);
             button->style()->polish(button);
+            // The rounded painting keeps the look it found for the old
+            // name until it looks again.
+            button->setProperty(smooth_prop::stale, true);
         }
     }
 
@@ -92,7 +95,8 @@ void DockSettingsDialog::_on_search_changed(const QString &text)
 void DockSettingsDialog::_fit_wrapped_labels()
 {
     for (const QPointer<QLabel> &label : std::as_const(_wrapped_desc_labels)) {
-        if (!label)
+        // A label on a hidden card has never been given its real width.
+        if (!label || !label->isVisibleTo(this))
             continue;
         const int width = label->width();
         if (width <= 0)

@@ -3,7 +3,9 @@
 
 #include "ui/dialogs/dock_settings_dialog.h"
 
+#include "base/entry_guard.h"
 #include "core/i18n.h"
+#include "ui/dialogs/dock_settings_dialog_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,18 +25,8 @@ QVBoxLayout *action_card(QFrame *card, const QString &title, const QString &desc
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *row = new QHBoxLayout();
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
-    auto *texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    auto *title_label = new QLabel(title, card);
-    title_label->setObjectName(QStringLiteral("stCardTitle"));
-    auto *desc_label = new QLabel(desc, card);
-    desc_label->setObjectName(QStringLiteral("stCardDesc"));
-    desc_label->setWordWrap(true);
-    texts->addWidget(title_label);
-    texts->addWidget(desc_label);
-    row->addLayout(texts, 1);
+    pad_card_layout(row, 12);
+    row->addLayout(card_texts(card, title, desc).column, 1);
     button->setParent(card);
     button->setFixedHeight(28);
     button->setCursor(Qt::PointingHandCursor);
@@ -51,7 +43,8 @@ void DockSettingsDialog::_build_troubleshooting_backup_card()
                               false);
     auto *button = new QPushButton(core::t(QStringLiteral("settings.manage_backups"), QStringLiteral("Manage Backups")));
     button->setObjectName(QStringLiteral("stBtnSec"));
-    connect(button, &QPushButton::clicked, this, &DockSettingsDialog::open_backup_manager);
+    connect(button, &QPushButton::clicked, this,
+            core::guard_entry(lcSettingsDlg(), "settings backups", [this] { open_backup_manager(); }));
     action_card(card, core::t(QStringLiteral("settings.backup_title"), QStringLiteral("Backup & Restore")),
                 QStringLiteral("Save a snapshot of your workspaces and settings, or restore an earlier one"), button);
 }
@@ -102,7 +95,8 @@ void DockSettingsDialog::_build_troubleshooting_factory_reset_card()
                               QStringLiteral("reset default troubleshooting restore factory wipe"), false);
     btn_factory_reset = new QPushButton(core::t(QStringLiteral("settings.factory_reset"), QStringLiteral("Factory Reset")));
     btn_factory_reset->setObjectName(QStringLiteral("stBtnDanger"));
-    connect(btn_factory_reset, &QPushButton::clicked, this, &DockSettingsDialog::_open_factory_reset);
+    connect(btn_factory_reset, &QPushButton::clicked, this,
+            core::guard_entry(lcSettingsDlg(), "settings factory reset", [this] { _open_factory_reset(); }));
     action_card(card, core::t(QStringLiteral("settings.factory_reset_title"), QStringLiteral("Factory Reset")),
                 QStringLiteral("Erase all workspaces, items and settings and start Kestrune fresh"), btn_factory_reset);
 }

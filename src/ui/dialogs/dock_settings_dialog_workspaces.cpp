@@ -4,6 +4,7 @@
 #include "ui/dialogs/dock_settings_dialog.h"
 
 #include "core/i18n.h"
+#include "ui/dialogs/dock_settings_dialog_parts.h"
 #include "ui/icons.h"
 
 #include <QAbstractItemModel>
@@ -34,8 +35,7 @@ void DockSettingsDialog::_build_workspace_cards()
     QFrame *startup = _make_card(QStringLiteral("workspaces"),
                                  QStringLiteral("startup open last used specific workspace launch"));
     auto *startup_lay = new QVBoxLayout(startup);
-    startup_lay->setContentsMargins(16, 12, 16, 12);
-    startup_lay->setSpacing(8);
+    pad_card_layout(startup_lay, 8);
     startup_lay->addWidget(card_title(
         startup, core::t(QStringLiteral("dock.startup_workspace"), QStringLiteral("Startup Workspace"))));
     rad_startup_last = new QRadioButton(
@@ -64,8 +64,7 @@ void DockSettingsDialog::_build_workspace_cards()
     QFrame *order = _make_card(QStringLiteral("workspaces"),
                                QStringLiteral("workspace order drag move top up down bottom ctrl 1-9"));
     auto *order_lay = new QVBoxLayout(order);
-    order_lay->setContentsMargins(16, 12, 16, 12);
-    order_lay->setSpacing(8);
+    pad_card_layout(order_lay, 8);
     order_lay->addWidget(
         card_title(order, core::t(QStringLiteral("dock.workspace_order"), QStringLiteral("Workspace Order"))));
     ws_order_list = new QListWidget(order);
