@@ -3,6 +3,7 @@
 
 #include "settings_frame_stage.h"
 
+#include "base/profile.h"
 #include "core/i18n.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
@@ -344,6 +345,24 @@ TEST_F(SettingsFrameSave, ASpecificStartupWorkspaceIsSavedOnlyWithAChosenEntry)
     again->_on_save_applied();
     EXPECT_EQ(stored(QStringLiteral("startup_workspace_mode")), QStringLiteral("last_used"));
     EXPECT_EQ(stored(QStringLiteral("startup_workspace_id")), QString());
+}
+
+// Cards of options this desktop does not offer are never shown, yet reset
+// to standard and Save still carry their values.
+TEST_F(SettingsFrameSave, HiddenCardsAreStillResetAndSaved)
+{
+    const platform::ScopedProfile linux_desktop(platform::PlatformProfile::linux);
+    set(QStringLiteral("win_d_behavior"), QStringLiteral("switch_to_native"));
+    set(QStringLiteral("enable_windows_native_menu"), QStringLiteral("true"));
+    const auto dialog = open();
+    EXPECT_TRUE(dialog->cb_native_menu->isHidden());
+    EXPECT_TRUE(dialog->cb_native_menu->isChecked());
+
+    dialog->_reset_settings_to_standard(false);
+    dialog->_on_save_applied();
+
+    EXPECT_EQ(stored(QStringLiteral("win_d_behavior")), QStringLiteral("preserve_virtual"));
+    EXPECT_EQ(stored(QStringLiteral("enable_windows_native_menu")), QStringLiteral("false"));
 }
 
 TEST_F(SettingsFrameSave, AClickOnTheSelectedShowDesktopModeKeepsIt)
