@@ -8,6 +8,7 @@
 
 #include "core/kept_connections.h"
 #include "core/sqlite.h"
+#include "core/write_turnstile.h"
 
 #include <QHash>
 #include <QString>
@@ -71,6 +72,7 @@ public:
     auto transaction(F &&work) -> std::invoke_result_t<F, Connection &>
     {
         const SettingsCacheDrop dropCacheLast{*this};
+        const WriteTurnstile::ForegroundTurn guiGoesFirst{*m_turnstile};
         KeptConnections::Lease lease = m_kept->acquire();
         Connection &conn = lease.connection();
         try {
@@ -87,6 +89,16 @@ public:
             roll_back_after_error(conn, std::current_exception());
             throw;
         }
+    }
+
+    // A write block of a worker that writes many in a row: it starts only
+    // while no GUI-thread write block waits or has just ended, so the GUI
+    // waits at most for one such block (see WriteTurnstile).
+    template<class F>
+    auto background_transaction(F &&work) -> std::invoke_result_t<F, Connection &>
+    {
+        const WriteTurnstile::BackgroundTurn turn{*m_turnstile};
+        return transaction(std::forward<F>(work));
     }
 
     // Closes the kept connections of every thread (one in use closes when
@@ -143,6 +155,7 @@ private:
     std::optional<SettingsMap> m_settingsCache;
     std::optional<FileSignature> m_settingsCacheSig;
     std::function<void()> m_afterSettingsRead;
+    std::unique_ptr<WriteTurnstile> m_turnstile = std::make_unique<WriteTurnstile>();
     // Declared last so it closes first, while the rest is still whole.
     std::unique_ptr<KeptConnections> m_kept;
 };

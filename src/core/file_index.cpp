@@ -93,18 +93,23 @@ QHash<QString, KnownFile> readKnownFiles(DatabaseManager &db, const QString &roo
 // The pending rows of one scan, written whenever 200 are waiting.
 struct PendingRows
 {
+    // About 80 log pages each.
+    static constexpr int kCheckpointEveryBatches = 8;
+
     QList<QVariantList> inserts;
     QList<QVariantList> updates;
+    int batches = 0;
 
     qsizetype size() const { return inserts.size() + updates.size(); }
 
     // Each batch is its own write block: the walk between batches holds no
-    // lock, so a writer on another connection is never kept waiting by it.
+    // lock, and a batch gives way to the GUI thread's writes, so a relink
+    // during a scan waits for one batch at most.
     void flush(DatabaseManager &db)
     {
         if (size() == 0)
             return;
-        db.transaction([this](Connection &conn) {
+        db.background_transaction([this](Connection &conn) {
             if (!inserts.isEmpty())
                 conn.execute_many(QStringLiteral("INSERT INTO indexed_files (original_path, filename, extension, "
                                                  "size_bytes, mtime, ctime, status) VALUES (?, ?, ?, ?, ?, ?, ?) "
@@ -121,6 +126,13 @@ struct PendingRows
         });
         inserts.clear();
         updates.clear();
+        // SQLite copies the log back into the database file in the commit
+        // that finds it long (1000 pages, about twelve batches), holding up
+        // whoever commits then: a GUI write, or a batch the GUI waits for.
+        // Copying it here, between batches and outside the turnstile, keeps
+        // the log short of that, and a passive copy blocks no writer.
+        if (++batches % kCheckpointEveryBatches == 0)
+            db.connection([](Connection &conn) { conn.query_one(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
     }
 };
 
@@ -242,7 +254,7 @@ ScanSummary FileIndexManager::scan_root(const IndexedRoot &root, const ProgressC
             if (it->status == QLatin1String("ACTIVE") && !discovered.contains(it.key()) && goneFromDisk(it.key()))
                 missing.append(QVariantList{it->id});
         }
-        m_db->transaction([&](Connection &conn) {
+        m_db->background_transaction([&](Connection &conn) {
             if (!missing.isEmpty())
                 conn.execute_many(QStringLiteral("UPDATE indexed_files SET status = 'MISSING', "
                                                  "last_verified_at = CURRENT_TIMESTAMP WHERE id = ?"),

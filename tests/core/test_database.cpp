@@ -10,18 +10,25 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
+#include <vector>
+#include <string>
 
 namespace KESTRUNE_TEST_FILE {
 
 using kestrune::core::Connection;
 using kestrune::core::DatabaseError;
 using kestrune::core::DatabaseManager;
+using kestrune::core::WriteTurnstile;
 
 namespace {
 
@@ -617,6 +624,113 @@ TEST(KeptConnections, RemovedOrClosedFileIsOpenedAfresh)
     db.close_connections();
     Connection check = db.create_connection();
     EXPECT_TRUE(check.query_one(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'fresh'")));
+}
+
+// ---- the GUI thread's writes go before a worker's batches -----------------
+
+// Spins until `ready` holds or a generous bound passes; the caller asserts.
+bool eventually(const std::function<bool()> &ready)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > give_up)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+struct TurnstileFixture : ::testing::Test
+{
+    WriteTurnstile turnstile;
+    std::mutex lock;
+    std::vector<std::string> order;
+
+    TurnstileFixture() { turnstile._set_max_waits(std::chrono::seconds(20), std::chrono::seconds(20)); }
+
+    void note(const char *what)
+    {
+        const std::lock_guard guard(lock);
+        order.emplace_back(what);
+    }
+};
+
+TEST_F(TurnstileFixture, ABatchWaitsUntilTheGuiWriteHasEnded)
+{
+    std::optional<WriteTurnstile::ForegroundTurn> gui(std::in_place, turnstile);
+    std::thread worker([&] {
+        const WriteTurnstile::BackgroundTurn batch(turnstile);
+        note("batch");
+    });
+    ASSERT_TRUE(eventually([&] { return turnstile._waiting_background_count() == 1; }));
+    note("gui");
+    gui.reset();
+    worker.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"gui", "batch"}));
+    EXPECT_EQ(turnstile._background_count(), 0);
+}
+
+TEST_F(TurnstileFixture, AGuiWriteWaitsForTheBatchUnderWay)
+{
+    std::atomic_bool entered = false;
+    std::atomic_bool release = false;
+    std::thread worker([&] {
+        const WriteTurnstile::BackgroundTurn batch(turnstile);
+        entered = true;
+        while (!release)
+            std::this_thread::yield();
+        note("batch");
+    });
+    std::thread releaser([&] {
+        // The GUI write is counted before it waits: only then may the
+        // batch end.
+        if (eventually([&] { return turnstile._foreground_count() == 1; }))
+            release = true;
+    });
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    {
+        const WriteTurnstile::ForegroundTurn gui(turnstile);
+        note("gui");
+    }
+    releaser.join();
+    release = true;
+    worker.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"batch", "gui"}));
+}
+
+TEST_F(TurnstileFixture, OnlyTheirOwnThreadsTakePart)
+{
+    // A batch on the GUI thread (a scan run in the foreground) and a write
+    // of a worker give way to nobody and are not counted.
+    {
+        const WriteTurnstile::ForegroundTurn gui(turnstile);
+        const WriteTurnstile::BackgroundTurn batchOnGui(turnstile);
+        EXPECT_EQ(turnstile._foreground_count(), 1);
+        EXPECT_EQ(turnstile._background_count(), 0);
+    }
+    std::thread worker([&] {
+        const WriteTurnstile::ForegroundTurn workerWrite(turnstile);
+        EXPECT_EQ(turnstile._foreground_count(), 0);
+    });
+    worker.join();
+}
+
+TEST(DatabaseManager, BatchesOfAWorkerAndGuiWritesAllCommit)
+{
+    DatabaseManager db(freshDbPath());
+    db.initialize_schema();
+    db.transaction([](Connection &conn) { conn.execute(QStringLiteral("CREATE TABLE t (v INTEGER)")); });
+    std::thread worker([&] {
+        for (int i = 0; i < 40; ++i)
+            db.background_transaction(
+                [i](Connection &conn) { conn.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {i}); });
+    });
+    for (int i = 0; i < 40; ++i)
+        db.transaction([i](Connection &conn) { conn.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {100 + i}); });
+    worker.join();
+    const auto count = db.connection(
+        [](Connection &conn) { return conn.query_one(QStringLiteral("SELECT COUNT(*) FROM t"))->at(0).toLongLong(); });
+    EXPECT_EQ(count, 80);
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -186,9 +187,16 @@ TEST(DeleteScheduler, ShutdownDropsWaitingTasksAndJoinsARunningOne)
         scheduler.shutdown();
         shut = true;
     });
+    // Shutdown drops the waiting task before it joins: the gate opens only
+    // once the queue is empty, so the worker cannot take the dropped task
+    // between the running one and the join.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (scheduler.pending() != 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::yield();
+    EXPECT_EQ(scheduler.pending(), 0u);
     // Shutdown waits for the running task: it cannot return before the
     // gate opens, and once it returns the task has finished.
-    std::this_thread::yield();
+    EXPECT_FALSE(shut.load());
     EXPECT_FALSE(finished.load());
     gate.release();
     closer.join();

@@ -57,6 +57,14 @@ TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
     // from the wallpaper as a user's pointer does.
     mouse.move_to(canvas.mapToGlobal(QPoint(20, canvas.height() - 20)));
     ASSERT_TRUE(wait_until([&] { return QCursor::pos() != bell_centre(); }));
+    // The dock takes its place and width in steps after it maps: click only
+    // once the server has it where Qt does, so that the bell's centre is the
+    // bell's and not the backup button's, whose menu would wait for ever.
+    ASSERT_TRUE(wait_until([&] {
+        const QRect qt_side(dock->mapToGlobal(QPoint(0, 0)), dock->size());
+        return test::server_geometry(xcb_window_t(dock->winId())) == qt_side
+               && test::on_top_at(xcb_window_t(dock->winId()), bell_centre());
+    })) << "the dock settles";
 
     mouse.click(bell_centre());
     ASSERT_TRUE(wait_until(shown)) << "a real bell click opens it";

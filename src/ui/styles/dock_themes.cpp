@@ -1,5 +1,7 @@
 #include "ui/styles/dock_themes.h"
 
+#include "ui/styles/palette.h"
+
 namespace kestrune::ui::styles {
 
 const std::array<DockThemeEntry, 5> DOCK_THEMES{{
@@ -41,6 +43,9 @@ const std::array<DockThemeEntry, 5> DOCK_THEMES{{
      QLatin1StringView("rgba(18, 20, 26, 0.45)"), QLatin1StringView("rgba(255, 255, 255, 0.6)")},
 }};
 
+const std::array<QLatin1StringView, 5> THEME_GRID_ORDER{LIQUID_GLASS, ULTRA_GLASS, FROSTED_SMOKE, MICA_DARK,
+                                                        OLED_BLACK};
+
 const DockThemeEntry *find_dock_theme(QAnyStringView key)
 {
     for (const DockThemeEntry &entry : DOCK_THEMES) {
@@ -48,6 +53,19 @@ const DockThemeEntry *find_dock_theme(QAnyStringView key)
             return &entry;
     }
     return nullptr;
+}
+
+QLatin1StringView shown_short_name(const DockThemeEntry &entry)
+{
+    return entry.short_name.isEmpty() ? entry.name : entry.short_name;
+}
+
+QString active_theme_line(QAnyStringView key)
+{
+    const DockThemeEntry *entry = find_dock_theme(key);
+    if (!entry)
+        entry = find_dock_theme(LIQUID_GLASS);
+    return QString(shown_short_name(*entry)) + QStringLiteral(" \u00B7 ") + QString(entry->desc);
 }
 
 } // namespace kestrune::ui::styles

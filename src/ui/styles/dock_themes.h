@@ -7,6 +7,7 @@
 
 #include <QAnyStringView>
 #include <QLatin1StringView>
+#include <QString>
 
 #include <array>
 
@@ -29,8 +30,20 @@ struct DockThemeEntry
 // liquid_glass.
 extern const std::array<DockThemeEntry, 5> DOCK_THEMES;
 
+// The order of the settings window's theme tiles, three to a row: the
+// default first. Every key has an entry in `DOCK_THEMES`.
+extern const std::array<QLatin1StringView, 5> THEME_GRID_ORDER;
+
 // The entry of `key`, or null when the table has no such key (the stored
 // theme setting is free text).
 const DockThemeEntry *find_dock_theme(QAnyStringView key);
+
+// The name a tile or caption shows: the short name, or the full one when
+// the entry has no short name.
+QLatin1StringView shown_short_name(const DockThemeEntry &entry);
+
+// "<short name> · <description>" of `key`'s theme, or of the glass theme
+// when the key names none: a stored key is never shown itself.
+QString active_theme_line(QAnyStringView key);
 
 } // namespace kestrune::ui::styles
