@@ -8,6 +8,7 @@
 #include "core/i18n.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/dialogs/dock_settings_dialog_parts.h"
+#include "ui/dialogs/settings_fence_swatch.h"
 #include "ui/dialogs/toggle_switch.h"
 #include "ui/styles/dock_themes.h"
 #include "ui/styles/palette.h"
@@ -19,8 +20,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kestrune::ui::dialogs {
 
@@ -201,15 +200,8 @@ void DockSettingsDialog::_build_appearance_cards(QWidget *cards_wrap)
 
 void DockSettingsDialog::_update_active_theme_label()
 {
-    if (!lbl_active_theme_desc)
-        return;
-    const styles::DockThemeEntry *entry = styles::find_dock_theme(current_theme);
-    if (!entry)
-        entry = styles::find_dock_theme(QStringLiteral("liquid_glass"));
-    if (!entry)
-        return;
-    const QString name = entry->short_name.isEmpty() ? QString(entry->name) : QString(entry->short_name);
-    lbl_active_theme_desc->setText(name + QStringLiteral(" · ") + QString(entry->desc));
+    if (lbl_active_theme_desc)
+        lbl_active_theme_desc->setText(styles::active_theme_line(current_theme));
 }
 
 void DockSettingsDialog::_on_theme_card_clicked(const QString &selected_key)
@@ -243,12 +235,7 @@ void DockSettingsDialog::_update_fence_swatch_style(double opacity_pct)
 {
     if (!_fence_opacity_swatch)
         return;
-    const double alpha = std::clamp(opacity_pct / 100.0, 0.20, 0.95);
-    // Written with a dot whatever the locale: it is style-sheet text.
-    _fence_opacity_swatch->setStyleSheet(
-        QStringLiteral("QFrame { background-color: rgba(30, 41, 59, %1) %2; border: 1px solid rgba(148, 163, 184, "
-                       "0.35) %2; border-radius: 5px; }")
-            .arg(QString::number(alpha, 'f', 2), styles::KEEP_COLOR));
+    _fence_opacity_swatch->setStyleSheet(fence_swatch_qss(opacity_pct));
 }
 
 void DockSettingsDialog::_on_fence_opacity_changed(int value)

@@ -12,6 +12,7 @@
 #include "ui/desktop/dock/dock.h"
 #include "ui/dialogs/dock_settings_dialog_parts.h"
 #include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/settings_order_rows.h"
 #include "ui/dialogs/toggle_switch.h"
 #include "ui/dialogs/update_dialogs.h"
 
@@ -37,7 +38,7 @@ void DockSettingsDialog::_build_language_update_cards()
                                    QStringLiteral("Select the display language used across menus and dialogs"))
                             .column,
                         1);
-    combo_lang = new QComboBox(language);
+    combo_lang = new _NoWheelComboBox(language);
     combo_lang->setFocusPolicy(Qt::StrongFocus);
     combo_lang->setFixedHeight(32);
     combo_lang->setStyleSheet(_combo_qss(220, 13));

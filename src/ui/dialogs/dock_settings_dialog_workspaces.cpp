@@ -5,6 +5,7 @@
 
 #include "core/i18n.h"
 #include "ui/dialogs/dock_settings_dialog_parts.h"
+#include "ui/dialogs/settings_order_rows.h"
 #include "ui/icons.h"
 
 #include <QAbstractItemModel>
@@ -49,7 +50,7 @@ void DockSettingsDialog::_build_workspace_cards()
     const bool specific =
         startup_mode == QLatin1String("specific") && !startup_ws_id.isEmpty() && !_workspaces.isEmpty();
     (specific ? rad_startup_specific : rad_startup_last)->setChecked(true);
-    combo_startup_ws = new QComboBox(startup);
+    combo_startup_ws = new _NoWheelComboBox(startup);
     combo_startup_ws->setFocusPolicy(Qt::StrongFocus);
     combo_startup_ws->setFixedHeight(30);
     combo_startup_ws->setStyleSheet(_combo_qss(190, 12));
@@ -75,6 +76,8 @@ void DockSettingsDialog::_build_workspace_cards()
     ws_order_list->setIconSize(QSize(15, 15));
     ws_order_list->setUniformItemSizes(true);
     ws_order_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Painted rows: a long list costs no widget per row.
+    ws_order_list->setItemDelegate(new _WorkspaceOrderItemDelegate(ws_order_list));
     for (const core::Workspace &workspace : std::as_const(_workspaces)) {
         // Names are the user's own: a list item shows them as plain text.
         auto *item = new QListWidgetItem(render_svg_icon(workspace.icon, workspace.color, 15), workspace.name);
