@@ -402,7 +402,7 @@ TEST_F(DockSettingsLink, SaveTellsTheDockAndPreviewsNothing)
     QSignalSpy themes(&dialog, &DockSettingsDialog::theme_preview);
     QSignalSpy applied(&dialog, &DockSettingsDialog::settings_applied);
 
-    dialog.buttons()->button(QDialogButtonBox::Save)->click();
+    dialog.save_button()->click();
 
     EXPECT_EQ(applied.count(), 1);
     EXPECT_EQ(themes.count(), 0);
@@ -460,8 +460,9 @@ TEST_F(DockSettingsLink, OpenedFromTheDockSaveApplies)
     CanvasEar ear(d);
     QString theme_inside;
     const ui::dialogs::ScopedModalRunner runner([&](QDialog &dialog) {
-        set(QStringLiteral("dock_theme"), QStringLiteral("oled_black"));
-        dialog.accept();
+        auto &settings = static_cast<DockSettingsDialog &>(dialog);
+        settings._on_theme_card_clicked(QStringLiteral("oled_black"));
+        settings.save_button()->click();
         theme_inside = d.dock_theme();
         return dialog.result();
     });

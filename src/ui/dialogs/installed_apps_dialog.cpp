@@ -54,7 +54,7 @@ const QString kDialogSheet = QStringLiteral(
     "QPushButton:hover { background-color: #4A5568; }");
 
 // The last component of a target, as the filter reads it.
-QString target_last_component(const QString &target)
+QString app_target_last_component(const QString &target)
 {
     qsizetype cut = target.lastIndexOf(u'/');
     if (platform::is_windows_profile())
@@ -312,7 +312,7 @@ void InstalledAppsDialog::_filter_apps(const QString &query)
             const bool by_name = textnum::lower(app.first).contains(wanted);
             // A Store target's last part is an application id, not a name.
             if (by_name
-                || (!target.contains(QLatin1String("shell:appsfolder")) && target_last_component(target).contains(wanted)))
+                || (!target.contains(QLatin1String("shell:appsfolder")) && app_target_last_component(target).contains(wanted)))
                 m_current_filtered_apps.append(app);
         }
     }
