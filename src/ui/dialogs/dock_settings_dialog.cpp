@@ -133,6 +133,9 @@ void DockSettingsDialog::open_backup_manager()
     connect(&manager, &BackupManagerDialog::backup_restored, this,
             core::guard_entry(core::lcBackup(), "settings backup restore", [this] { Q_EMIT backup_restored(); }));
     run_modal(manager);
+    // What the manager wrote, restored or removed shows in the card too.
+    if (lbl_bk_summary)
+        _refresh_inline_backups();
 }
 
 void DockSettingsDialog::_open_factory_reset()

@@ -28,6 +28,7 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -42,7 +43,11 @@ class QVBoxLayout;
 namespace kestrune::core {
 class DatabaseManager;
 class I18nManager;
+class ImportFileReader;
+class OwnedWorker;
 class VirtualEngine;
+struct RestoreOptions;
+struct SavedBackupInfo;
 }
 
 namespace kestrune::platform {
@@ -53,6 +58,8 @@ namespace kestrune::ui::dialogs {
 
 Q_DECLARE_LOGGING_CATEGORY(lcSettingsDlg)
 
+class PreResetBackup;
+struct PreResetBackupResult;
 class ToggleSwitch;
 
 // One card of the window, as the category and search filter sees it.
@@ -245,8 +252,50 @@ public:
     QComboBox *combo_lang = nullptr;
     ToggleSwitch *cb_auto_updates = nullptr;
     QPushButton *btn_check_updates = nullptr;
-    QPushButton *btn_confirm_std_reset = nullptr;
-    QPushButton *btn_factory_reset = nullptr;
+
+
+    // ---- Reset & Troubleshoot: backups, reset to standard, factory reset ----------------
+    // Backups are written, read and merged on a worker; while one runs the
+    // card's actions wait (`_bk_busy`) and `bk_action_finished` follows
+    // its outcome on the GUI thread.
+    void _toggle_bk_drawer(std::optional<bool> expand = std::nullopt);
+    void _set_bk_notice(const QString &message, bool error = false);
+    void _refresh_inline_backups(bool summary_only = false);
+    QFrame *_build_inline_backup_row(const core::SavedBackupInfo &info, bool is_latest, bool add_top_divider);
+    void _on_inline_create_backup();
+    void _do_inline_restore(const QString &backup_path, const QString &display_label);
+    void _do_inline_delete(const core::SavedBackupInfo &info);
+    void _on_inline_import_backup();
+    void _toggle_std_reset_confirm();
+    void _on_confirm_inline_std_reset();
+    void _toggle_reset_drawer(std::optional<bool> expand = std::nullopt);
+    void _on_inline_factory_reset();
+    bool _bk_busy = false;
+    QList<QWidget *> _bk_row_widgets;
+    QFrame *bk_header_row = nullptr;
+    QLabel *lbl_bk_summary = nullptr;
+    QPushButton *btn_inline_backup_now = nullptr;
+    QLabel *lbl_bk_chev = nullptr;
+    QFrame *bk_drawer = nullptr;
+    QLabel *lbl_bk_notice = nullptr;
+    QWidget *_bk_rows_container = nullptr;
+    QVBoxLayout *_bk_rows_layout = nullptr;
+    QPushButton *btn_inline_import_backup = nullptr;
+    QPushButton *btn_reset_settings_card = nullptr;
+    QFrame *std_reset_confirm_bar = nullptr;
+    QPushButton *btn_std_cancel = nullptr;
+    QPushButton *btn_std_confirm = nullptr;
+    QFrame *reset_header_row = nullptr;
+    QLabel *lbl_reset_chev = nullptr;
+    QFrame *factory_reset_drawer = nullptr;
+    QCheckBox *chk_inline_reset_backup = nullptr;
+    QCheckBox *chk_inline_reset_confirm = nullptr;
+    QPushButton *btn_inline_factory_reset = nullptr;
+Q_SIGNALS:
+    // A backup action started from the troubleshooting cards has been told.
+    void bk_action_finished();
+
+public:
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -273,13 +322,26 @@ private:
     void _update_wind_buttons();
     void _fill_startup_combo();
     void _on_check_updates_clicked();
-    void _on_confirm_inline_std_reset();
     QList<qint64> _order_ids() const;
     // One settings write; false (after telling the user which setting
     // could not be stored) when it failed.
     bool _write_setting(const QString &key, const QString &value);
     void _report_save_failure(const QString &what, const QString &detail);
 
+    // ---- Reset & Troubleshoot (private) ------------------------------------------------
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void set_bk_busy(bool busy);
+    void start_inline_restore(const QString &backup_path, const QString &display_label,
+                              const core::RestoreOptions &options);
+    void finish_inline_restore(bool restored, const QString &display_label);
+    void on_pre_reset_backup_finished(const PreResetBackupResult &result);
+    void request_reset_and_restart();
+    core::OwnedWorker *m_bk_worker = nullptr;
+    core::ImportFileReader *m_bk_reader = nullptr;
+    PreResetBackup *m_pre_reset_backup = nullptr;
+    // The window was closed while the backup before a reset was written:
+    // the reset does not go on when the backup comes back.
+    bool m_reset_abandoned = false;
     QPushButton *m_save_button = nullptr;
     QPushButton *m_cancel_button = nullptr;
 };

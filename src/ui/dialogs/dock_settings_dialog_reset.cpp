@@ -1,0 +1,129 @@
+// The factory reset started from the settings window: the backup first
+// (on a worker, when asked for), then the reset request, the restart
+// through the canvas and only then start at login switched off. A reset
+// that cannot go through leaves everything as it found it, so "Nothing was
+// reset." is true whenever it is said.
+
+#include "ui/dialogs/dock_settings_dialog.h"
+
+#include "base/entry_guard.h"
+#include "core/factory_reset.h"
+#include "core/i18n.h"
+#include "platform/windows.h"
+#include "ui/common.h"
+#include "ui/dialogs/factory_reset_dialog.h"
+#include "ui/dialogs/pre_reset_backup.h"
+#include "ui/prompts.h"
+#include "ui/restart_host.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <exception>
+
+namespace kestrune::ui::dialogs {
+
+namespace {
+
+QString inline_reset_title()
+{
+    return core::t(QStringLiteral("reset.title"), QStringLiteral("Reset Kestrune to Default"));
+}
+
+} // namespace
+
+void DockSettingsDialog::_on_inline_factory_reset()
+{
+    if (!chk_inline_reset_confirm->isChecked())
+        return;
+    if (m_pre_reset_backup && m_pre_reset_backup->running())
+        return;
+    if (!chk_inline_reset_backup->isChecked()) {
+        request_reset_and_restart();
+        return;
+    }
+    if (!m_pre_reset_backup) {
+        m_pre_reset_backup = new PreResetBackup(this);
+        connect(m_pre_reset_backup, &PreResetBackup::finished, this,
+                core::guard_entry(lcSettingsDlg(), "settings pre-reset backup",
+                                  [this](const PreResetBackupResult &result) { on_pre_reset_backup_finished(result); }));
+        // Closing the window while the file is written calls the reset off.
+        connect(this, &QDialog::finished, this, [this] { m_reset_abandoned = true; });
+    }
+    m_reset_abandoned = false;
+    if (!m_pre_reset_backup->start(db))
+        return;
+    btn_inline_factory_reset->setEnabled(false);
+    btn_inline_factory_reset->setText(
+        escape_mnemonic(core::t(QStringLiteral("reset.saving_backup"), QStringLiteral("Saving backup..."))));
+    chk_inline_reset_backup->setEnabled(false);
+    chk_inline_reset_confirm->setEnabled(false);
+}
+
+void DockSettingsDialog::on_pre_reset_backup_finished(const PreResetBackupResult &result)
+{
+    btn_inline_factory_reset->setText(
+        escape_mnemonic(core::t(QStringLiteral("reset.confirm_btn"), QStringLiteral("Reset & Restart"))));
+    chk_inline_reset_backup->setEnabled(true);
+    chk_inline_reset_confirm->setEnabled(true);
+    btn_inline_factory_reset->setEnabled(chk_inline_reset_confirm->isChecked());
+    if (m_reset_abandoned)
+        return;
+    if (!result.saved) {
+        if (!result.error.isEmpty())
+            qCCritical(lcSettingsDlg).noquote() << QStringLiteral("Pre-reset backup failed: ") + result.error;
+        const QPointer<DockSettingsDialog> self(this);
+        const auto answer = prompts().warning(
+            this, inline_reset_title(),
+            core::t(QStringLiteral("reset.backup_failed"),
+                    QStringLiteral("The backup could not be saved. Reset anyway, without a backup?")),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (!self || answer != QMessageBox::Yes)
+            return;
+    } else {
+        qCInfo(lcSettingsDlg).noquote() << QStringLiteral("Pre-reset backup saved: ") + result.path;
+    }
+    request_reset_and_restart();
+}
+
+void DockSettingsDialog::request_reset_and_restart()
+{
+    try {
+        core::request_factory_reset();
+    } catch (const std::exception &error) {
+        prompts().critical(this, inline_reset_title(), plain_prompt_text(QString::fromUtf8(error.what())),
+                           QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    RestartHost *canvas = _find_canvas();
+    if (!canvas) {
+        try {
+            core::cancel_factory_reset();
+        } catch (const std::exception &error) {
+            // The request stays and the next start carries it out: the box
+            // must not say that nothing was reset.
+            qCWarning(lcSettingsDlg).noquote()
+                << QStringLiteral("Could not withdraw the factory reset request: ") + QString::fromUtf8(error.what());
+            prompts().critical(this, inline_reset_title(), plain_prompt_text(QString::fromUtf8(error.what())),
+                               QMessageBox::Ok, QMessageBox::Ok);
+            return;
+        }
+        prompts().critical(this, inline_reset_title(),
+                           core::t(QStringLiteral("reset.restart_failed"),
+                                   QStringLiteral("Kestrune could not restart. Nothing was reset.")),
+                           QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    // Only now is the reset certain to happen at the next start.
+    try {
+        win->set_autostart(false);
+    } catch (const std::exception &error) {
+        qCDebug(lcSettingsDlg).noquote()
+            << QStringLiteral("Could not remove the start-at-login entry: ") + QString::fromUtf8(error.what());
+    }
+    accept();
+    canvas->restart_application();
+}
+
+} // namespace kestrune::ui::dialogs
