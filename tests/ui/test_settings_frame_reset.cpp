@@ -290,8 +290,9 @@ TEST_P(SettingsResetBackupFailure, AFailedBackupAsksAndOnlyYesGoesOn)
     EXPECT_EQ(reset_marker_there(), goes_on);
     EXPECT_EQ(m_canvas->restarts, goes_on ? 1 : 0);
     EXPECT_EQ(m_switches.switches.isEmpty(), !goes_on);
-    if (!goes_on)
+    if (!goes_on) {
         EXPECT_TRUE(d->btn_inline_factory_reset->isEnabled());
+    }
     QFile::remove(folder);
 }
 
