@@ -12,7 +12,9 @@
 // factory), _search.cpp (categories and search), _save.cpp (snapshot,
 // indicator, reset to standard, Save), _appearance.cpp, _workspaces.cpp,
 // _behavior.cpp, _language.cpp and _troubleshooting.cpp (the category
-// cards), with the card pieces they share (_parts.h, made in _cards.cpp).
+// cards; the backup card in _backups.cpp with its rows in
+// settings_backup_row.cpp, the factory reset itself in _reset.cpp), with
+// the card pieces they share (_parts.h, made in _cards.cpp).
 // The members are the shared working state of all of them.
 
 #include "base/models.h"
