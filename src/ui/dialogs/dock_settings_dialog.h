@@ -38,6 +38,7 @@ class QRadioButton;
 class QScrollArea;
 class QSlider;
 class QVBoxLayout;
+class ThemeCard;
 
 namespace kestrune::core {
 class DatabaseManager;
@@ -53,6 +54,7 @@ namespace kestrune::ui::dialogs {
 
 Q_DECLARE_LOGGING_CATEGORY(lcSettingsDlg)
 
+class DockLivePreviewWidget;
 class ToggleSwitch;
 
 // One card of the window, as the category and search filter sees it.
@@ -247,6 +249,14 @@ public:
     QPushButton *btn_check_updates = nullptr;
     QPushButton *btn_confirm_std_reset = nullptr;
     QPushButton *btn_factory_reset = nullptr;
+
+    // ---- appearance category: the theme tiles and the live dock preview ----------------
+    // One tile per theme, in the grid's order; each tile knows its key.
+    QList<ThemeCard *> _cards;
+    DockLivePreviewWidget *preview_bar = nullptr;
+    void _on_lock_center_toggled(bool checked);
+    // The live preview again, in the window's theme, style and workspace order.
+    void _rebuild_dock_preview();
 
 protected:
     void showEvent(QShowEvent *event) override;
