@@ -281,6 +281,7 @@ private:
     void _build_startup_workspace_card();
     void _build_workspace_order_card();
     void _fill_workspace_order_list();
+    void _fit_ws_order_buttons();
     void _build_behavior_cards();
     void _build_file_tracking_cards();
     void _build_shortcuts_cards();

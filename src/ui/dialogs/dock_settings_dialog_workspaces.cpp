@@ -12,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,14 +22,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace kestrune::ui::dialogs {
 
 namespace {
 
-constexpr int kOrderIconRole = Qt::UserRole + 1;
-constexpr int kOrderColourRole = Qt::UserRole + 2;
-constexpr int kMoveButtonMinWidth = 118;
+constexpr int kWsOrderIconRole = Qt::UserRole + 1;
+constexpr int kWsOrderColourRole = Qt::UserRole + 2;
+constexpr int kWsOrderMoveButtonMinWidth = 118;
 
 QString ws_icon_key(const core::Workspace &workspace)
 {
@@ -53,14 +56,34 @@ QLabel *ws_card_title(QWidget *parent, const QString &text)
     return label;
 }
 
-QPushButton *ws_move_button(QWidget *parent, const QString &text)
+// The four move buttons share one width, the widest of their own and
+// 118 px. Their own width depends on the window's style sheet, which the
+// window sets after the cards are built, so the width is fitted again
+// whenever a button's style or font changes.
+class WsOrderMoveButton final : public QPushButton
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QStringLiteral("stOrderBtn"));
-    button->setFixedHeight(27);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
+public:
+    WsOrderMoveButton(const QString &text, QWidget *parent, std::function<void()> refit)
+        : QPushButton(text, parent)
+        , m_refit(std::move(refit))
+    {
+        setObjectName(QStringLiteral("stOrderBtn"));
+        setFixedHeight(27);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        // The base forgets the cached size hint first.
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+            m_refit();
+    }
+
+private:
+    std::function<void()> m_refit;
+};
 
 } // namespace
 
@@ -150,18 +173,16 @@ void DockSettingsDialog::_build_workspace_order_card()
 
     auto *buttons = new QVBoxLayout();
     buttons->setSpacing(5);
-    btn_ws_top = ws_move_button(card, core::t(QStringLiteral("dock.move_top"), QStringLiteral("\u2912 Move to Top")));
-    btn_ws_up = ws_move_button(card, core::t(QStringLiteral("dock.move_up"), QStringLiteral("\u2191 Move Up")));
-    btn_ws_down = ws_move_button(card, core::t(QStringLiteral("dock.move_down"), QStringLiteral("\u2193 Move Down")));
-    btn_ws_bottom =
-        ws_move_button(card, core::t(QStringLiteral("dock.move_bottom"), QStringLiteral("\u2913 Move to Bottom")));
-    int width = kMoveButtonMinWidth;
+    const auto refit = [this] { _fit_ws_order_buttons(); };
+    btn_ws_top = new WsOrderMoveButton(core::t(QStringLiteral("dock.move_top"), QStringLiteral("\u2912 Move to Top")), card, refit);
+    btn_ws_up = new WsOrderMoveButton(core::t(QStringLiteral("dock.move_up"), QStringLiteral("\u2191 Move Up")), card, refit);
+    btn_ws_down =
+        new WsOrderMoveButton(core::t(QStringLiteral("dock.move_down"), QStringLiteral("\u2193 Move Down")), card, refit);
+    btn_ws_bottom = new WsOrderMoveButton(
+        core::t(QStringLiteral("dock.move_bottom"), QStringLiteral("\u2913 Move to Bottom")), card, refit);
     for (QPushButton *button : {btn_ws_top, btn_ws_up, btn_ws_down, btn_ws_bottom})
-        width = std::max(width, button->sizeHint().width());
-    for (QPushButton *button : {btn_ws_top, btn_ws_up, btn_ws_down, btn_ws_bottom}) {
-        button->setFixedWidth(width);
         buttons->addWidget(button);
-    }
+    _fit_ws_order_buttons();
     buttons->addStretch();
     row->addLayout(buttons);
     lay->addLayout(row);
@@ -182,6 +203,20 @@ void DockSettingsDialog::_build_workspace_order_card()
     _update_ws_order_buttons();
 }
 
+void DockSettingsDialog::_fit_ws_order_buttons()
+{
+    // Called while the buttons are still being made, too.
+    if (!btn_ws_top || !btn_ws_up || !btn_ws_down || !btn_ws_bottom)
+        return;
+    int width = kWsOrderMoveButtonMinWidth;
+    for (QPushButton *button : {btn_ws_top, btn_ws_up, btn_ws_down, btn_ws_bottom})
+        width = std::max(width, button->sizeHint().width());
+    for (QPushButton *button : {btn_ws_top, btn_ws_up, btn_ws_down, btn_ws_bottom}) {
+        if (button->minimumWidth() != width || button->maximumWidth() != width)
+            button->setFixedWidth(width);
+    }
+}
+
 void DockSettingsDialog::_fill_workspace_order_list()
 {
     for (const core::Workspace &workspace : std::as_const(_workspaces)) {
@@ -192,8 +227,8 @@ void DockSettingsDialog::_fill_workspace_order_list()
         // Names are the user's own: a list item shows them as plain text.
         auto *item = new QListWidgetItem(render_svg_icon(icon, colour, 15), workspace.name);
         item->setData(Qt::UserRole, *workspace.id);
-        item->setData(kOrderIconRole, icon);
-        item->setData(kOrderColourRole, colour);
+        item->setData(kWsOrderIconRole, icon);
+        item->setData(kWsOrderColourRole, colour);
         item->setSizeHint(QSize(0, _WorkspaceOrderItemDelegate::ROW_HEIGHT));
         ws_order_list->addItem(item);
     }
@@ -258,8 +293,8 @@ void DockSettingsDialog::_sync_startup_combo_from_list(const QString &initial_id
     for (int row = 0; row < ws_order_list->count(); ++row) {
         const QListWidgetItem *item = ws_order_list->item(row);
         const QVariant id = item->data(Qt::UserRole);
-        combo_startup_ws->addItem(render_svg_icon(role_text_or(item, kOrderIconRole, "desktop_layers"),
-                                                  role_text_or(item, kOrderColourRole, "#60A5FA"), 15),
+        combo_startup_ws->addItem(render_svg_icon(role_text_or(item, kWsOrderIconRole, "desktop_layers"),
+                                                  role_text_or(item, kWsOrderColourRole, "#60A5FA"), 15),
                                   item->text(), id);
         if (kept_index < 0 && !keep.isEmpty() && id.toString() == keep)
             kept_index = row;
