@@ -343,6 +343,33 @@ TEST_F(SettingsWorkspaces, RowsCarryTheirIconAndColourWithTheDefaultsForEmptyOne
     EXPECT_EQ(*plain.id, dialog->ws_order_list->item(0)->data(Qt::UserRole).toLongLong());
 }
 
+TEST_F(SettingsWorkspaces, TheStartupPopupMeasuresALongNameOnItsOwnAndEveryEntryOneRowHigh)
+{
+    const QString long_name = QStringLiteral("A workspace with a rather long name for the start-up list %1")
+                                  .arg(QString(40, QLatin1Char('W')));
+    m_engine->create_workspace(long_name);
+    seed(6);
+    const auto dialog = open();
+    dialog->show();
+    dialog->_select_category(QStringLiteral("workspaces"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->rad_startup_specific->setChecked(true);
+    dialog->combo_startup_ws->showPopup();
+    QAbstractItemView *popup = dialog->combo_startup_ws->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup->window()));
+    const int row = dialog->combo_startup_ws->findText(long_name);
+    ASSERT_GE(row, 0);
+    const QRect rect = popup->visualRect(popup->model()->index(row, 0));
+    const int text_width = popup->fontMetrics().horizontalAdvance(long_name);
+    // Measured on its own: its row is as wide as its text, even where the
+    // screen keeps the pop-up narrower.
+    EXPECT_GE(rect.width(), text_width);
+    const int height = popup->visualRect(popup->model()->index(0, 0)).height();
+    EXPECT_EQ(rect.height(), height);
+    EXPECT_GE(height, 15);
+    dialog->combo_startup_ws->hidePopup();
+}
+
 struct HeightRow
 {
     int workspaces;

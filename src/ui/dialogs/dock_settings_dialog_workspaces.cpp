@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -85,6 +86,32 @@ private:
     std::function<void()> m_refit;
 };
 
+// Until its pop-up first opens, the start-up list's rows are measured as
+// one: the window's style sheet arrives after the list is filled and each
+// style change lays the pop-up out again, which with thousands of
+// workspaces measured every entry twice while the window opened. The
+// entries are measured one by one before the pop-up shows, so a name wider
+// than the pop-up is shown as it always was.
+class StartupWorkspaceCombo final : public _NoWheelComboBox
+{
+public:
+    explicit StartupWorkspaceCombo(QWidget *parent)
+        : _NoWheelComboBox(parent)
+    {
+        if (auto *popup = qobject_cast<QListView *>(view()))
+            popup->setUniformItemSizes(true);
+    }
+
+    void showPopup() override
+    {
+        if (auto *popup = qobject_cast<QListView *>(view()); popup && popup->uniformItemSizes()) {
+            popup->setUniformItemSizes(false);
+            popup->doItemsLayout();
+        }
+        _NoWheelComboBox::showPopup();
+    }
+};
+
 } // namespace
 
 void DockSettingsDialog::_build_workspace_cards()
@@ -116,7 +143,7 @@ void DockSettingsDialog::_build_startup_workspace_card()
         new QRadioButton(core::t(QStringLiteral("dock.startup_specific"), QStringLiteral("Specific workspace:")), card);
     rad_startup_specific->setCursor(Qt::PointingHandCursor);
     _startup_group->addButton(rad_startup_specific);
-    combo_startup_ws = new _NoWheelComboBox(card);
+    combo_startup_ws = new StartupWorkspaceCombo(card);
     combo_startup_ws->setFocusPolicy(Qt::StrongFocus);
     combo_startup_ws->setFixedHeight(30);
     combo_startup_ws->setStyleSheet(_combo_qss(190, 12));
