@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <array>
 
 namespace kestrune::test {
@@ -376,6 +377,11 @@ struct HeightRow
     int want;
 };
 
+void PrintTo(const HeightRow &row, std::ostream *os)
+{
+    *os << row.workspaces << " workspaces";
+}
+
 class SettingsWorkspaceHeights : public SettingsWorkspaces, public ::testing::WithParamInterface<HeightRow>
 {
 };
@@ -394,6 +400,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, SettingsWorkspaceHeights,
                          ::testing::Values(HeightRow{0, 122}, HeightRow{2, 122}, HeightRow{4, 122},
                                            HeightRow{7, 206}, HeightRow{10, 290}, HeightRow{12, 290}),
                          [](const auto &info) { return std::to_string(info.param.workspaces); });
+
+// The card keeps to its content's height: a short list is not pushed down
+// from the buttons by spare height of the card column.
+TEST_P(SettingsWorkspaceHeights, TheListStandsLevelWithTheButtonsAndTheCardEndsBelowIt)
+{
+    keep_only(GetParam().workspaces);
+    seed(GetParam().workspaces);
+    const auto dialog = open();
+    dialog->show();
+    dialog->resize(980, 680);
+    dialog->_select_category(QStringLiteral("workspaces"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    const QWidget *card = dialog->ws_order_list->parentWidget();
+    EXPECT_EQ(dialog->ws_order_list->y(), dialog->btn_ws_top->y());
+    EXPECT_LE(card->height(), std::max(card->heightForWidth(card->width()), card->minimumSizeHint().height()));
+}
 
 TEST_F(SettingsWorkspaces, TheMoveButtonsShareOneWidthOfAtLeast118)
 {

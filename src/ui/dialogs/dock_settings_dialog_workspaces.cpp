@@ -167,6 +167,10 @@ void DockSettingsDialog::_build_workspace_order_card()
 {
     QFrame *card = _make_card(QStringLiteral("workspaces"),
                               QStringLiteral("workspace order drag move top up down bottom ctrl 1-9"));
+    // The stretch under the move buttons would make the card take a share of
+    // the column's spare height, which then opened a gap above and below a
+    // short list; the card keeps to the height its content asks for.
+    card->setSizePolicy(card->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
     auto *lay = new QVBoxLayout(card);
     pad_card_layout(lay, 8);
     lay->addWidget(
