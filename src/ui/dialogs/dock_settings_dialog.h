@@ -278,10 +278,6 @@ private:
     void _build_all_setting_cards(QWidget *cards_wrap);
     void _build_appearance_cards(QWidget *cards_wrap);
     void _build_workspace_cards();
-    void _build_startup_workspace_card();
-    void _build_workspace_order_card();
-    void _fill_workspace_order_list();
-    void _fit_ws_order_buttons();
     void _build_behavior_cards();
     void _build_file_tracking_cards();
     void _build_shortcuts_cards();
@@ -295,6 +291,13 @@ private:
     void _on_check_updates_clicked();
     void _on_confirm_inline_std_reset();
     QList<qint64> _order_ids() const;
+
+    // ---- workspaces & start-up: the builders of the two cards ----
+    void _build_startup_workspace_card();
+    void _build_workspace_order_card();
+    void _fill_workspace_order_list();
+    void _fit_ws_order_buttons();
+
     // One settings write; false (after telling the user which setting
     // could not be stored) when it failed.
     bool _write_setting(const QString &key, const QString &value);
