@@ -1,4 +1,4 @@
-// The settings window: opening it over 50 and 2 000 workspaces (every card
+// The settings window: opening it over 50, 100 and 2 000 workspaces (every card
 // of every category is built at once), one keystroke in its search field,
 // and Save & Apply with every write it makes.
 
@@ -61,7 +61,7 @@ void BM_SettingsOpen(benchmark::State &state)
         benchmark::DoNotOptimize(dialog.get());
     }
 }
-BENCHMARK(BM_SettingsOpen)->Arg(50)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsOpen)->Arg(50)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_SettingsSearchKeystroke(benchmark::State &state)
 {

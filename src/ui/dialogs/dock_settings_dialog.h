@@ -31,6 +31,7 @@
 #include <vector>
 
 class QCheckBox;
+class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -41,6 +42,7 @@ class QRadioButton;
 class QScrollArea;
 class QSlider;
 class QVBoxLayout;
+class ThemeCard;
 
 namespace kestrune::core {
 class DatabaseManager;
@@ -62,6 +64,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettingsDlg)
 
 class PreResetBackup;
 struct PreResetBackupResult;
+class DockLivePreviewWidget;
 class ToggleSwitch;
 
 // One card of the window, as the category and search filter sees it.
@@ -299,6 +302,30 @@ Q_SIGNALS:
 
 public:
 
+    // ---- appearance category: the theme tiles and the live dock preview ----------------
+    // One tile per theme, in the grid's order; each tile knows its key.
+    QList<ThemeCard *> _cards;
+    DockLivePreviewWidget *preview_bar = nullptr;
+    void _on_lock_center_toggled(bool checked);
+    // The live preview again, in the window's theme, style and workspace order.
+    void _rebuild_dock_preview();
+
+    // ---- workspaces & start-up: the order card's moves and the start-up list ----------
+    QButtonGroup *_startup_group = nullptr;
+    QPushButton *btn_ws_top = nullptr;
+    QPushButton *btn_ws_up = nullptr;
+    QPushButton *btn_ws_down = nullptr;
+    QPushButton *btn_ws_bottom = nullptr;
+    // One step from the selected row; nothing without a selection.
+    void _move_selected_workspace(int delta);
+    // Nothing when no row is selected, the target is outside the list or
+    // is the selected row; otherwise the row moves and stays selected.
+    void _move_selected_workspace_to(int target_row);
+    void _update_ws_order_buttons();
+    // Refills the start-up list in row order, keeping its workspace (or
+    // `initial_id` when it had none), without reporting a change.
+    void _sync_startup_combo_from_list(const QString &initial_id = QString());
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -322,9 +349,15 @@ private:
     void _apply_category_and_search();
     void _update_density_buttons();
     void _update_wind_buttons();
-    void _fill_startup_combo();
     void _on_check_updates_clicked();
     QList<qint64> _order_ids() const;
+
+    // ---- workspaces & start-up: the builders of the two cards ----
+    void _build_startup_workspace_card();
+    void _build_workspace_order_card();
+    void _fill_workspace_order_list();
+    void _fit_ws_order_buttons();
+
     // One settings write; false (after telling the user which setting
     // could not be stored) when it failed.
     bool _write_setting(const QString &key, const QString &value);

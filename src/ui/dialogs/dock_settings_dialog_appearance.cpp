@@ -1,4 +1,5 @@
-// The appearance category: the theme line, the dock card (style, auto-hide,
+// The appearance category: the theme card (active-theme line, live dock
+// preview, theme tiles), the dock card (style, auto-hide,
 // always on top, lock in the centre, position reset) and the fence
 // transparency card, with the handlers that preview theme, dock style and
 // fence opacity while the window is open.
@@ -8,12 +9,15 @@
 #include "core/i18n.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/dialogs/dock_settings_dialog_parts.h"
+#include "ui/dialogs/settings_dock_preview.h"
 #include "ui/dialogs/settings_fence_swatch.h"
+#include "ui/dialogs/settings_theme_card.h"
 #include "ui/dialogs/toggle_switch.h"
 #include "ui/styles/dock_themes.h"
 #include "ui/styles/palette.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -70,7 +74,6 @@ QFrame *divider(QWidget *parent)
 
 void DockSettingsDialog::_build_appearance_cards(QWidget *cards_wrap)
 {
-    Q_UNUSED(cards_wrap);
     QFrame *theme = _make_card(QStringLiteral("appearance"),
                                QStringLiteral("live dock preview app theme ultra acrylic frosted smoke mica oled liquid "
                                               "glass"));
@@ -93,6 +96,25 @@ void DockSettingsDialog::_build_appearance_cards(QWidget *cards_wrap)
     header->addWidget(lbl_active_theme_desc);
     theme_lay->addLayout(header);
     _update_active_theme_label();
+
+    // Left empty: the first miniature is built once the workspace order
+    // list exists, so it shows the workspaces in the list's order.
+    preview_bar = new DockLivePreviewWidget(cards_wrap);
+    theme_lay->addWidget(preview_bar);
+
+    auto *grid = new QGridLayout();
+    grid->setSpacing(6);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
+    for (qsizetype i = 0; i < qsizetype(styles::THEME_GRID_ORDER.size()); ++i) {
+        const QString key = styles::THEME_GRID_ORDER[i];
+        // Every grid key has an entry in the theme table.
+        auto *tile = new ThemeCard(key, *styles::find_dock_theme(key), key == current_theme, theme);
+        connect(tile, &ThemeCard::clicked, this, &DockSettingsDialog::_on_theme_card_clicked);
+        _cards << tile;
+        grid->addWidget(tile, int(i / 3), int(i % 3));
+    }
+    theme_lay->addLayout(grid);
 
     QFrame *dock = _make_card(QStringLiteral("appearance"),
                               QStringLiteral("dock style density sizing icon title only compact macos auto hide "
@@ -143,10 +165,7 @@ void DockSettingsDialog::_build_appearance_cards(QWidget *cards_wrap)
                "Keeps the dock centred at the top and stops it moving by accident.");
     connect(cb_autohide, &ToggleSwitch::toggled, this, [this] { _update_dirty_indicator(); });
     connect(cb_ontop, &ToggleSwitch::toggled, this, [this] { _update_dirty_indicator(); });
-    connect(cb_lock_center, &ToggleSwitch::toggled, this, [this] {
-        _sync_reset_dock_pos_state();
-        _update_dirty_indicator();
-    });
+    connect(cb_lock_center, &ToggleSwitch::toggled, this, &DockSettingsDialog::_on_lock_center_toggled);
 
     btn_reset_dock_pos = new QPushButton(core::t(QStringLiteral("settings.reset_short"), QStringLiteral("Reset")));
     btn_reset_dock_pos->setObjectName(QStringLiteral("stOpacityReset"));
@@ -207,9 +226,22 @@ void DockSettingsDialog::_update_active_theme_label()
 void DockSettingsDialog::_on_theme_card_clicked(const QString &selected_key)
 {
     current_theme = selected_key;
+    // Every tile is restyled, so a stored key no tile carries ends with
+    // exactly the clicked one marked.
+    for (ThemeCard *tile : std::as_const(_cards)) {
+        tile->set_is_selected(tile->key() == selected_key);
+        tile->update_style();
+    }
     _update_active_theme_label();
     Q_EMIT theme_preview(current_theme, current_density);
+    _rebuild_dock_preview();
     _update_dirty_indicator();
+}
+
+void DockSettingsDialog::_rebuild_dock_preview()
+{
+    if (preview_bar)
+        preview_bar->set_preview_state(current_theme, current_density, _preview_workspaces());
 }
 
 void DockSettingsDialog::_set_density(const QString &mode)
@@ -217,6 +249,7 @@ void DockSettingsDialog::_set_density(const QString &mode)
     current_density = mode;
     _update_density_buttons();
     Q_EMIT theme_preview(current_theme, current_density);
+    _rebuild_dock_preview();
     _update_dirty_indicator();
 }
 
@@ -254,6 +287,13 @@ void DockSettingsDialog::_sync_reset_dock_pos_state()
         return;
     const bool locked = cb_lock_center && cb_lock_center->isChecked();
     btn_reset_dock_pos->setEnabled(!locked && !_reset_dock_position_requested);
+}
+
+void DockSettingsDialog::_on_lock_center_toggled(bool checked)
+{
+    Q_UNUSED(checked);
+    _sync_reset_dock_pos_state();
+    _update_dirty_indicator();
 }
 
 void DockSettingsDialog::_on_reset_dock_pos_clicked()

@@ -346,6 +346,8 @@ void DockSettingsDialog::_init_ui()
     setProperty("_style_written", themed);
     setStyleSheet(themed);
 
+    // Only now does the workspace order list exist for the miniature.
+    _rebuild_dock_preview();
     _select_category(QStringLiteral("appearance"));
     _initial_snapshot = _current_snapshot();
     _update_dirty_indicator();
