@@ -30,8 +30,8 @@
 #include <optional>
 #include <vector>
 
-class QCheckBox;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
