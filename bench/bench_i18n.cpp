@@ -1,8 +1,10 @@
 // Costs of the per-text and per-event paths: a flight-log line (open,
-// append, close under the lock) and a translation with Mac wording.
+// append, close under the lock) and a translation with Mac wording; and the
+// read of a locale file as large as one may be, the worst a start meets.
 
 #include "base/blackbox.h"
 #include "core/i18n.h"
+#include "core/locale_file.h"
 #include "core/linux_wording.h"
 #include "core/mac_wording.h"
 #include "base/profile.h"
@@ -73,5 +75,27 @@ constexpr QString (*kMacify)(const QString &) = &core::macify;
 constexpr QString (*kLinuxify)(const QString &) = &core::linuxify;
 BENCHMARK(BM_rewrite_10k<kMacify>)->Name("BM_macify_10k")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rewrite_10k<kLinuxify>)->Name("BM_linuxify_10k")->Unit(benchmark::kMillisecond);
+
+// A locale file at the size cap: one object of some 80 000 short texts,
+// or 100 000 levels of nesting.
+void BM_locale_file_at_cap(benchmark::State &state)
+{
+    QByteArray bytes = R"({"dock": {"exit": "Avsluta"})";
+    if (state.range(0) == 0) {
+        for (int i = 0; bytes.size() < core::LOCALE_FILE_MAX_BYTES - 32; ++i)
+            bytes += ",\"k" + QByteArray::number(i) + "\":\"t\"";
+        bytes += '}';
+    } else {
+        bytes = "{" + QByteArray(R"("a": {)").repeated(100000) + R"("a": "deep")" + QByteArray(100000, '}')
+                + R"(, "dock": {"exit": "Avsluta"}})";
+    }
+    QString error;
+    for (auto _ : state) {
+        auto texts = core::parse_locale_texts(bytes, error);
+        benchmark::DoNotOptimize(texts);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_locale_file_at_cap)->ArgName("deep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

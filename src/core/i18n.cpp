@@ -1,6 +1,7 @@
 #include "core/i18n.h"
 
 #include "core/database.h"
+#include "core/locale_file.h"
 #include "core/placeholders.h"
 #include "core/platform_wording.h"
 #include "base/plain_text.h"
@@ -9,16 +10,12 @@
 #include "base/profile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-
-#include <nlohmann/json.hpp>
 
 #include <clocale>
 #include <cstdlib>
 #include <map>
-#include <string_view>
 
 Q_LOGGING_CATEGORY(lcI18n, "kestrune.core.i18n")
 
@@ -26,9 +23,9 @@ namespace kestrune::core {
 
 struct I18nManager::Tables
 {
-    // Parsed locale file per language code; a language without a readable
-    // file has no entry.
-    std::map<QString, nlohmann::ordered_json> byLanguage;
+    // The texts of the locale file per language code; a language without a
+    // readable file has no entry.
+    std::map<QString, LocaleTexts> byLanguage;
 };
 
 namespace {
@@ -86,19 +83,6 @@ std::optional<QString> fromEnvironment()
             return code;
     }
     return std::nullopt;
-}
-
-bool isEmptyOrFalse(const nlohmann::ordered_json &value)
-{
-    if (value.is_null())
-        return true;
-    if (value.is_boolean())
-        return !value.get<bool>();
-    if (value.is_number())
-        return value == 0;
-    if (value.is_string())
-        return value.get_ref<const std::string &>().empty();
-    return value.empty(); // objects and arrays
 }
 
 } // namespace
@@ -170,45 +154,20 @@ void I18nManager::load_all_locales()
         const QString path = m_locales_dir + u'/' + code + QStringLiteral(".json");
         if (!QFileInfo::exists(path))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            warn(QStringLiteral("[i18n] Failed to load locale %1: %2").arg(code, file.errorString()));
-            continue;
-        }
-        const QByteArray bytes = file.readAll();
-        try {
-            m_translations->byLanguage[code] = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
-        } catch (const std::exception &error) {
-            warn(QStringLiteral("[i18n] Failed to load locale %1: %2").arg(code, QString::fromUtf8(error.what())));
-        }
+        QString error;
+        if (auto texts = read_locale_file(path, error))
+            m_translations->byLanguage.insert_or_assign(code, std::move(*texts));
+        else
+            warn(QStringLiteral("[i18n] Failed to load locale %1: %2").arg(code, error));
     }
 }
 
 std::optional<QString> I18nManager::lookup(QStringView lang_code, const QString &key) const
 {
     const auto entry = m_translations->byLanguage.find(lang_code.toString());
-    if (entry == m_translations->byLanguage.end() || isEmptyOrFalse(entry->second))
+    if (entry == m_translations->byLanguage.end())
         return std::nullopt;
-    const QByteArray utf8 = key.toUtf8();
-    const std::string_view whole(utf8.constData(), static_cast<size_t>(utf8.size()));
-    const nlohmann::ordered_json *node = &entry->second;
-    size_t start = 0;
-    while (true) {
-        const size_t dot = whole.find('.', start);
-        const std::string_view segment = whole.substr(start, dot == std::string_view::npos ? whole.npos : dot - start);
-        if (!node->is_object())
-            return std::nullopt;
-        const auto member = node->find(std::string(segment));
-        if (member == node->end())
-            return std::nullopt;
-        node = &*member;
-        if (dot == std::string_view::npos)
-            break;
-        start = dot + 1;
-    }
-    if (!node->is_string())
-        return std::nullopt;
-    return QString::fromStdString(node->get_ref<const std::string &>());
+    return entry->second.text(key);
 }
 
 QString I18nManager::translate(const QString &key, const std::optional<QString> &default_text,
