@@ -161,11 +161,12 @@ TEST(LocaleFileInput, HostileFilesLeaveEnglishOrGiveTextsOnly)
         const LocaleWarnings warnings;
         core::I18nManager manager(dir);
         if (row.refused) {
-            ASSERT_EQ(warnings.lines().size(), 1) << warnings.lines().join(u'\n').toStdString();
-            EXPECT_TRUE(warnings.lines()[0].startsWith(QStringLiteral("[i18n] Failed to load locale sv: ")))
-                << warnings.lines()[0].toStdString();
-            EXPECT_TRUE(warnings.lines()[0].contains(QLatin1String(row.warningPart)))
-                << warnings.lines()[0].toStdString();
+            // Each row is checked to its end, so one run names every shape
+            // the reader gets wrong.
+            EXPECT_EQ(warnings.lines().size(), 1) << warnings.lines().join(u'\n').toStdString();
+            const QString warning = warnings.lines().value(0);
+            EXPECT_TRUE(warning.startsWith(QStringLiteral("[i18n] Failed to load locale sv: "))) << warning.toStdString();
+            EXPECT_TRUE(warning.contains(QLatin1String(row.warningPart))) << warning.toStdString();
         } else {
             EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(u'\n').toStdString();
         }
