@@ -199,11 +199,11 @@ protected:
         {m_picker_server.base_url() + "/_kz_cdn", m_picker_server.base_url() + "/_kz_cdn/w"}};
 };
 
-class ApplyWallpaper : public CanvasShortcuts, public PickerServer, public ::testing::WithParamInterface<ApplyRow>
+class ShortcutWallpaperApply : public CanvasShortcuts, public PickerServer, public ::testing::WithParamInterface<ApplyRow>
 {
 };
 
-TEST_P(ApplyWallpaper, StoresTheChoiceAndKeepsTheShownWorkspace)
+TEST_P(ShortcutWallpaperApply, StoresTheChoiceAndKeepsTheShownWorkspace)
 {
     const ApplyRow &row = GetParam();
     QList<Workspace> before = engine().list_workspaces();
@@ -231,7 +231,7 @@ TEST_P(ApplyWallpaper, StoresTheChoiceAndKeepsTheShownWorkspace)
     EXPECT_EQ(paint(), QColor::fromString("#224466"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ApplyWallpaper,
+INSTANTIATE_TEST_SUITE_P(Rows, ShortcutWallpaperApply,
                          ::testing::Values(ApplyRow{"shown_workspace_only", false},
                                            ApplyRow{"every_workspace", true}),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -111,13 +111,13 @@ void PrintTo(const PreviewRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class DockPreview : public DockSettingsLink, public ::testing::WithParamInterface<PreviewRow>
+class SettingsLinkPreview : public DockSettingsLink, public ::testing::WithParamInterface<PreviewRow>
 {
 };
 
 // The capsule and the windows show the theme, the bar the density; nothing
 // is stored and the dock's saved theme and density stay.
-TEST_P(DockPreview, ShowsWithoutStoring)
+TEST_P(SettingsLinkPreview, ShowsWithoutStoring)
 {
     const PreviewRow &row = GetParam();
     if (row.collapsed)
@@ -145,7 +145,7 @@ TEST_P(DockPreview, ShowsWithoutStoring)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, DockPreview,
+    Rows, SettingsLinkPreview,
     ::testing::Values(
         PreviewRow{"other_theme", QStringLiteral("mica_dark"), QStringLiteral("standard"), false, true, 48, 0},
         PreviewRow{"active_theme_again", QStringLiteral("liquid_glass"), QStringLiteral("standard"), false, false, 62,
