@@ -412,8 +412,16 @@ TEST_F(X11UpdateDialogs, TheStorePageButtonHandsTheStoreAddressToTheSystem)
     open(window);
     QPushButton *page = window.btn_open_store();
     ASSERT_FALSE(page->isHidden());
-    const QPoint centre = page->mapToGlobal(page->rect().center());
-    ASSERT_TRUE(wait_until([&] { return test::on_top_at(id(&window), centre); }));
+    // The window manager may still move the window after mapping it, so
+    // the button's place is asked again until a press there would reach it.
+    window.raise();
+    window.activateWindow();
+    QPoint centre;
+    ASSERT_TRUE(wait_until([&] {
+        centre = page->mapToGlobal(page->rect().center());
+        return test::on_top_at(id(&window), centre);
+    })) << "button at " << centre.x() << "," << centre.y() << "; window on the server at "
+        << test::server_geometry(id(&window)).x() << "," << test::server_geometry(id(&window)).y();
     test::OtherClient mouse(test::x11_session()->display());
     ASSERT_TRUE(mouse.connected());
     mouse.click(centre);
