@@ -304,6 +304,13 @@ public:
     // ICCCM's request to iconify another client's window.
     void iconify(xcb_window_t window) { send_to_root(window, atom("WM_CHANGE_STATE"), {ICONIC_STATE, 0, 0, 0, 0}); }
 
+    // Asks the window manager to close another client's window, as the
+    // window's close control does (the client gets WM_DELETE_WINDOW).
+    void close_window(xcb_window_t window)
+    {
+        send_to_root(window, atom("_NET_CLOSE_WINDOW"), {XCB_CURRENT_TIME, 2, 0, 0, 0});
+    }
+
     void unmap(xcb_window_t window)
     {
         xcb_unmap_window(m_connection, window);

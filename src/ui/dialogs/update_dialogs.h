@@ -6,32 +6,14 @@
 // deletes them.
 
 #include "core/update_checks.h"
+#include "ui/dialogs/store_update_dialog.h"
 #include "ui/dialogs/update_kestrune_dialog.h"
 
 #include <QDialog>
 
 #include <optional>
 
-class QLabel;
-
 namespace kestrune::ui::dialogs {
-
-// The Store build's window: shows the Store result it was handed.
-class StoreUpdateDialog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    StoreUpdateDialog(QWidget *parent, std::optional<core::StoreUpdateCheckResult> preloaded_result);
-    const std::optional<core::StoreUpdateCheckResult> &preloaded_result() const { return m_preloaded; }
-    QLabel *title_label() const { return m_title; }
-    QLabel *status_label() const { return m_status; }
-
-private:
-    std::optional<core::StoreUpdateCheckResult> m_preloaded;
-    QLabel *m_title = nullptr;
-    QLabel *m_status = nullptr;
-};
 
 // The Store result a QVariant holds, or nothing.
 std::optional<core::StoreUpdateCheckResult> store_result_of(const QVariant &value);

@@ -57,6 +57,9 @@ UpdateSteps UpdateSteps::program()
     steps.apply = [](const core::UpdateInfo &info, const QString &package_path) {
         return core::apply_update_and_restart(info, package_path);
     };
+    steps.store_check = [](double timeout_s, const core::CheckStop &stop) {
+        return core::check_store_package_updates(timeout_s, stop);
+    };
     return steps;
 }
 
@@ -180,6 +183,21 @@ QFuture<ApplyOutcome> UpdateService::apply(const core::UpdateInfo &info, const Q
         }
         promise.addResult(std::move(outcome));
     });
+}
+
+QFuture<core::StoreUpdateCheckResult> UpdateService::store_check(double timeout_s)
+{
+    return run<core::StoreUpdateCheckResult>(
+        [store_check = steps().store_check, timeout_s, stop = m_stop](QPromise<core::StoreUpdateCheckResult> &promise) {
+            core::StoreUpdateCheckResult result;
+            try {
+                result = store_check(timeout_s, *stop);
+            } catch (...) {
+                result = core::StoreUpdateCheckResult{.error = message_of(std::current_exception())};
+            }
+            if (!promise.isCanceled())
+                promise.addResult(std::move(result));
+        });
 }
 
 bool UpdateService::wait_until_idle(std::chrono::milliseconds timeout)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The worker threads of the update window: the manifest check, the package
-// download and the installation each run on a worker of this one service,
+// The worker threads of the update windows: the manifest check, the package
+// download, the installation and the Store check each run on a worker of this one service,
 // never on a thread a window owns. A task's result travels back as a
 // QFuture whose watcher lives on the window, so a result for a window that
 // is gone reaches nothing; the window cancels its futures when it goes, and
@@ -35,6 +35,9 @@ struct UpdateSteps
     std::function<core::UpdateInfo(const QString &manifest_url, const core::CheckStop &stop)> check;
     std::function<QString(const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress)> download;
     std::function<core::ApplyResult(const core::UpdateInfo &info, const QString &package_path)> apply;
+    // The Store's answer for the program's package; never throws by
+    // contract, but a throw is still turned into an error result.
+    std::function<core::StoreUpdateCheckResult(double timeout_s, const core::CheckStop &stop)> store_check;
 
     // The updater core's check (through the checker in use for the
     // configured address), download and installation.
@@ -88,6 +91,7 @@ public:
     QFuture<CheckOutcome> check(const QString &manifest_url);
     QFuture<DownloadEvent> download(const core::UpdateInfo &info);
     QFuture<ApplyOutcome> apply(const core::UpdateInfo &info, const QString &package_path);
+    QFuture<core::StoreUpdateCheckResult> store_check(double timeout_s);
 
     // False when `timeout` passed first; negative waits as long as it takes.
     bool wait_until_idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
