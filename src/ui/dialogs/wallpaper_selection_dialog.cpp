@@ -3,6 +3,8 @@
 #include "core/i18n.h"
 #include "core/wallpaper_sync.h"
 #include "core/wallpaper_tiers.h"
+#include "base/profile.h"
+#include "platform/accent_colours.h"
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "base/entry_guard.h"
@@ -325,21 +327,7 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
     scroll_col_layout->setContentsMargins(4, 4, 10, 4);
     scroll_col_layout->setSpacing(12);
 
-    const QString win_accent = win->get_windows_accent_color();
-    btn_accent = new wallpaper_dlg::ColorSwatchButton(win_accent, QStringLiteral("Windows Accent Color"),
-                                       swatch_starts_active(selected_type, selected_value, win_accent), scroll_col_content);
-    connect(btn_accent, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this, win_accent] { _select_color(win_accent); }));
-    swatch_buttons.append(btn_accent);
-    auto *accent_box = new QHBoxLayout;
-    accent_box->addWidget(btn_accent);
-    // The platform's colour text goes into markup: escaped like any other.
-    auto *lbl_accent = new QLabel(QStringLiteral("<b>Windows System Accent</b> (%1)").arg(win_accent.toHtmlEscaped()),
-                                  scroll_col_content);
-    lbl_accent->setTextFormat(Qt::RichText);
-    lbl_accent->setStyleSheet(label_sheet(QStringLiteral("font-size: 13px; color: #E2E8F0;")));
-    accent_box->addWidget(lbl_accent);
-    accent_box->addStretch();
-    scroll_col_layout->addLayout(accent_box);
+    build_accent_row(scroll_col_layout, scroll_col_content);
 
     auto *color_grid = new QGridLayout;
     color_grid->setSpacing(10);
@@ -361,6 +349,100 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
     content_stack->addWidget(tab_colors_widget);
 
     main_layout->addWidget(content_stack, 1);
+}
+
+namespace {
+
+// The last accent read, with the profile it was read under. GUI thread only.
+struct KnownAccent
+{
+    platform::PlatformProfile profile;
+    QString colour;
+};
+
+std::optional<KnownAccent> &known_accent()
+{
+    static std::optional<KnownAccent> known;
+    return known;
+}
+
+} // namespace
+
+void WallpaperSelectionDialog::build_accent_row(QVBoxLayout *page_layout, QWidget *page)
+{
+    const std::optional<KnownAccent> &known = known_accent();
+    const QString accent = known && known->profile == platform::current_profile() ? known->colour
+                                                                                  : platform::fallback_accent_color();
+    btn_accent = make_accent_swatch(accent, page);
+    swatch_buttons.append(btn_accent);
+    m_accent_row = new QHBoxLayout;
+    m_accent_row->addWidget(btn_accent);
+    m_accent_label = new QLabel(page);
+    m_accent_label->setTextFormat(Qt::RichText);
+    m_accent_label->setStyleSheet(label_sheet(QStringLiteral("font-size: 13px; color: #E2E8F0;")));
+    set_accent_label(accent);
+    m_accent_row->addWidget(m_accent_label);
+    m_accent_row->addStretch();
+    page_layout->addLayout(m_accent_row);
+    read_accent_later();
+}
+
+wallpaper_dlg::ColorSwatchButton *WallpaperSelectionDialog::make_accent_swatch(const QString &accent, QWidget *page)
+{
+    auto *swatch = new wallpaper_dlg::ColorSwatchButton(accent, QStringLiteral("Windows Accent Color"),
+                                                        swatch_starts_active(selected_type, selected_value, accent), page);
+    connect(swatch, &QPushButton::clicked, this,
+            core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this, accent] { _select_color(accent); }));
+    return swatch;
+}
+
+void WallpaperSelectionDialog::set_accent_label(const QString &accent)
+{
+    // The platform's colour text goes into markup: escaped like any other.
+    m_accent_label->setText(QStringLiteral("<b>Windows System Accent</b> (%1)").arg(accent.toHtmlEscaped()));
+}
+
+void WallpaperSelectionDialog::show_accent(const QString &accent)
+{
+    if (btn_accent->color_hex == accent)
+        return;
+    // A fresher reading than the one the page opened with.
+    wallpaper_dlg::ColorSwatchButton *swatch = make_accent_swatch(accent, btn_accent->parentWidget());
+    delete m_accent_row->replaceWidget(btn_accent, swatch);
+    btn_accent->hide();
+    btn_accent->deleteLater();
+    btn_accent = swatch;
+    swatch_buttons[0] = swatch;
+    if (swatch_buttons.size() > 1)
+        QWidget::setTabOrder(swatch, swatch_buttons[1]);
+    set_accent_label(accent);
+    // Made after the show, it missed the walk that themes and rounds the
+    // other swatches.
+    if (isVisible())
+        smooth_corners(this);
+}
+
+void WallpaperSelectionDialog::read_accent_later()
+{
+    if (!lists_shared_pictures()) {
+        show_accent(win->get_windows_accent_color());
+        return;
+    }
+    m_accent_watcher = std::make_unique<QFutureWatcher<QString>>();
+    QFutureWatcher<QString> *watcher = m_accent_watcher.get();
+    const platform::PlatformProfile profile = platform::current_profile();
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            core::guard_entry(lcWallpaperDlg(), "wallpaper accent colour", [this, watcher, profile] {
+                const QFuture<QString> future = watcher->future();
+                if (future.resultCount() == 0)
+                    return;
+                known_accent() = KnownAccent{profile, future.result()};
+                if (!is_closing())
+                    show_accent(future.result());
+            }));
+    // On a Mac the colour comes from running `defaults`: the class object
+    // answers from any thread and outlives the dialog.
+    watcher->setFuture(run_on_wallpaper_workers<QString>([] { return platform::platform_class().get_windows_accent_color(); }));
 }
 
 void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
