@@ -143,10 +143,15 @@ private:
 
 // Every sheet is in place before the first show, so showing styles each
 // widget once: a sheet written into the shown dialog restyles its widgets
-// a second time and lays the whole dialog out again.
-TEST_F(WallpaperDialogTest, ShowingStylesEachWidgetOnce)
+// a second time and lays the whole dialog out again. Under a recolouring
+// theme every sheet the dialog wrote is replaced by its recoloured copy.
+class WallpaperDialogStyling : public WallpaperDialogTest, public ::testing::WithParamInterface<const char *>
 {
-    ui::styles::set_active_theme(QString(ui::styles::LIQUID_GLASS));
+};
+
+TEST_P(WallpaperDialogStyling, ShowingStylesEachWidgetOnce)
+{
+    ui::styles::set_active_theme(QString::fromLatin1(GetParam()));
     WallpaperSelectionDialog dialog(QStringLiteral("COLOR"), QStringLiteral("#1E3A8A"), QStringLiteral("Home"));
     StyleChangeCounter counter;
     QCoreApplication::instance()->installEventFilter(&counter);
@@ -163,6 +168,9 @@ TEST_F(WallpaperDialogTest, ShowingStylesEachWidgetOnce)
     dialog.close();
     ui::styles::set_active_theme(std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Themes, WallpaperDialogStyling, ::testing::Values("liquid_glass", "mica_dark"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // ---- the accent colour ---------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/icons.h"
 #include "ui/smooth_corners.h"
+#include "ui/styles/palette.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,11 +46,23 @@ constexpr int kTierBoxMinimumWidth = 120;
 const char kWallpaperCardSheet[] = "QFrame { background-color: #2B2B2B; border: 1px solid rgba(255, 255, 255, 0.08); "
                           "border-radius: %1px; }";
 
+// Sets `sheet` as the active theme recolours it and records the text as
+// written as the widget's own, as the rounded-corner walk would: the walk
+// then finds the sheet in place. Replaced by the walk, a sheet polishes the
+// widget and everything inside it once more, the whole dialog for its own.
+void set_sheet_for_theme(QWidget *widget, const QString &sheet)
+{
+    const QString themed = styles::theme_qss(sheet);
+    widget->setProperty(smooth_prop::style_base, sheet);
+    widget->setProperty(smooth_prop::style_written, themed);
+    widget->setStyleSheet(themed);
+}
+
 QLabel *plain_label(const QString &text, const QString &sheet, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(sheet);
+    set_sheet_for_theme(label, sheet);
     return label;
 }
 
@@ -63,7 +76,7 @@ QScrollArea *scroll_page(QWidget *content, QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    scroll->verticalScrollBar()->setStyleSheet(FLUENT_SCROLLBAR_STYLESHEET);
+    set_sheet_for_theme(scroll->verticalScrollBar(), FLUENT_SCROLLBAR_STYLESHEET);
     return scroll;
 }
 
@@ -87,7 +100,7 @@ WallpaperSelectionDialog::WallpaperSelectionDialog(const QString &current_type, 
     setMinimumSize(600, 460);
     // The tooltip rules the theme adds come with the dialog's own sheet: a
     // sheet set once the children exist would polish every one of them again.
-    setStyleSheet(QString::fromUtf8(kDialogSheet) + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
+    set_sheet_for_theme(this, QString::fromUtf8(kDialogSheet) + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
     _init_ui();
     apply_window_theme(this);
     center_window_safely(this, parent, 80);
@@ -174,7 +187,7 @@ void WallpaperSelectionDialog::_init_ui()
 void WallpaperSelectionDialog::build_preview_card(QVBoxLayout *main_layout)
 {
     auto *hero_card = new QFrame(this);
-    hero_card->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(10));
+    set_sheet_for_theme(hero_card, QString::fromLatin1(kWallpaperCardSheet).arg(10));
     auto *hero_layout = new QHBoxLayout(hero_card);
     hero_layout->setContentsMargins(18, 14, 18, 14);
     hero_layout->setSpacing(20);
@@ -188,11 +201,11 @@ void WallpaperSelectionDialog::build_preview_card(QVBoxLayout *main_layout)
     lbl_preview_title = new QLabel(QStringLiteral("🖥️ Desktop Background for <b>%1</b>").arg(workspace_name.toHtmlEscaped()),
                                    hero_card);
     lbl_preview_title->setTextFormat(Qt::RichText);
-    lbl_preview_title->setStyleSheet(label_sheet(QStringLiteral("font-size: 15px; color: #60CDFF; font-weight: 600;")));
+    set_sheet_for_theme(lbl_preview_title, label_sheet(QStringLiteral("font-size: 15px; color: #60CDFF; font-weight: 600;")));
     lbl_current_desc = new QLabel(hero_card);
     lbl_current_desc->setTextFormat(Qt::RichText);
     lbl_current_desc->setWordWrap(true);
-    lbl_current_desc->setStyleSheet(label_sheet(QStringLiteral("font-size: 12px; color: #D1D5DB;")));
+    set_sheet_for_theme(lbl_current_desc, label_sheet(QStringLiteral("font-size: 12px; color: #D1D5DB;")));
     QLabel *lbl_hint = plain_label(QStringLiteral("Changes update the virtual workspace desktop surface with zero disk mutation."),
                                    label_sheet(QStringLiteral("font-size: 11px; font-style: italic; color: #94A3B8;")),
                                    hero_card);
@@ -209,7 +222,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
     const QString detected_label = core::detect_screen_tier() == QLatin1String("big") ? QStringLiteral("Big 2.7K / Retina")
                                                                                        : QStringLiteral("Small 1080p");
     auto *pill_container = new QFrame(this);
-    pill_container->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(8));
+    set_sheet_for_theme(pill_container, QString::fromLatin1(kWallpaperCardSheet).arg(8));
     auto *pill_layout = new QHBoxLayout(pill_container);
     pill_layout->setContentsMargins(10, 6, 10, 6);
     pill_layout->setSpacing(8);
@@ -221,7 +234,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
     cmb_tier->addItem(QStringLiteral("Auto (%1)").arg(detected_label), QStringLiteral("auto"));
     cmb_tier->addItem(QStringLiteral("Small Screen (1920×1080)"), QStringLiteral("small"));
     cmb_tier->addItem(QStringLiteral("Big Screen (2752×1536)"), QStringLiteral("big"));
-    cmb_tier->setStyleSheet(QStringLiteral(
+    set_sheet_for_theme(cmb_tier, QStringLiteral(
         "QComboBox { background-color: #1E293B; color: #FFFFFF; border: 1px solid #38BDF8; border-radius: 6px; "
         "padding: 5px 10px; font-size: 12px; font-weight: 600; }"
         "QComboBox QAbstractItemView { background-color: #1E293B; color: #FFFFFF; selection-background-color: #0078D4; }"));
@@ -238,7 +251,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
     btn_refresh_gallery->setCursor(Qt::PointingHandCursor);
     btn_refresh_gallery->setToolTip(core::t(QStringLiteral("wallpaper.refresh_tooltip"),
                                             QStringLiteral("Check server for new or updated wallpapers")));
-    btn_refresh_gallery->setStyleSheet(QStringLiteral(
+    set_sheet_for_theme(btn_refresh_gallery, QStringLiteral(
         "QPushButton { background-color: #2B2B2B; color: #D0D0D0; border: 1px solid rgba(255, 255, 255, 0.14); "
         "border-radius: 6px; padding: 5px 10px; font-size: 12px; font-weight: 500; }"
         "QPushButton:hover { background-color: #363636; color: #FFFFFF; }"
@@ -274,7 +287,7 @@ QPushButton *page_button(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QString::fromLatin1(kPageButtonSheet));
+    set_sheet_for_theme(button, QString::fromLatin1(kPageButtonSheet));
     return button;
 }
 
@@ -379,7 +392,7 @@ void WallpaperSelectionDialog::build_accent_row(QVBoxLayout *page_layout, QWidge
     m_accent_row->addWidget(btn_accent);
     m_accent_label = new QLabel(page);
     m_accent_label->setTextFormat(Qt::RichText);
-    m_accent_label->setStyleSheet(label_sheet(QStringLiteral("font-size: 13px; color: #E2E8F0;")));
+    set_sheet_for_theme(m_accent_label, label_sheet(QStringLiteral("font-size: 13px; color: #E2E8F0;")));
     set_accent_label(accent);
     m_accent_row->addWidget(m_accent_label);
     m_accent_row->addStretch();
@@ -448,7 +461,7 @@ void WallpaperSelectionDialog::read_accent_later()
 void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
 {
     auto *scope_card = new QFrame(this);
-    scope_card->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(8) + QStringLiteral(
+    set_sheet_for_theme(scope_card, QString::fromLatin1(kWallpaperCardSheet).arg(8) + QStringLiteral(
         "QRadioButton { color: #F1F5F9; font-size: 13px; font-weight: 500; spacing: 8px; background: transparent; "
         "border: none; }"
         "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 8px; border: 2px solid #94A3B8; "
@@ -475,7 +488,7 @@ void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
     action_layout->setSpacing(12);
     btn_cancel = new QPushButton(core::t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), this);
     btn_cancel->setCursor(Qt::PointingHandCursor);
-    btn_cancel->setStyleSheet(QStringLiteral(
+    set_sheet_for_theme(btn_cancel, QStringLiteral(
         "QPushButton { background-color: #2B2B2B; color: #FFFFFF; border: 1px solid rgba(255, 255, 255, 0.15); "
         "border-radius: 6px; padding: 8px 20px; font-size: 13px; font-weight: 500; }"
         "QPushButton:hover { background-color: #383838; }"));
@@ -483,7 +496,7 @@ void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
     btn_apply = new QPushButton(escape_mnemonic(core::t(QStringLiteral("common.save_and_apply"), QStringLiteral("Save & Apply"))),
                                 this);
     btn_apply->setCursor(Qt::PointingHandCursor);
-    btn_apply->setStyleSheet(QStringLiteral(
+    set_sheet_for_theme(btn_apply, QStringLiteral(
         "QPushButton { background-color: #0078D4; color: #FFFFFF; border: none; border-radius: 6px; "
         "padding: 8px 24px; font-size: 13px; font-weight: 600; }"
         "QPushButton:hover { background-color: #1084D9; }"
