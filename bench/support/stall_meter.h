@@ -3,7 +3,8 @@
 // The longest time the GUI thread stays away from its event loop while a
 // worker does a job that the GUI thread started: a zero timer notes each
 // turn of the loop, and the worst gap between two turns is the stall the
-// user would feel (a frame is 16 ms).
+// user would feel (a frame is 16 ms). The thread's CPU time over the worst
+// gap tells a busy GUI thread from one that a loaded machine held up.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,12 +13,21 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace kestrune::bench {
 
 // Turns the event loop until `signal` of `sender` arrives and measures
 // the longest gap between two turns from when `armed` holds.
+// The calling thread's CPU time in nanoseconds.
+inline qint64 thread_cpu_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 class StallMeter
 {
 public:
@@ -29,13 +39,18 @@ public:
         QElapsedTimer clock;
         clock.start();
         qint64 last = -1;
+        qint64 last_cpu = 0;
         double longest = 0;
         QTimer turn;
         QObject::connect(&turn, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
-                longest = std::max(longest, double(now - last) / 1e6);
+            const qint64 cpu = thread_cpu_ns();
+            if (last >= 0 && double(now - last) / 1e6 > longest) {
+                longest = double(now - last) / 1e6;
+                m_longest_cpu_ms = double(cpu - last_cpu) / 1e6;
+            }
             last = armed() ? now : -1;
+            last_cpu = cpu;
         });
         turn.start(0);
         while (!arrived && clock.elapsed() < 60000)
@@ -43,6 +58,12 @@ public:
         QObject::disconnect(done);
         return longest;
     }
+
+    // The GUI thread's CPU time over the longest gap the last wait found.
+    double longest_cpu_ms() const { return m_longest_cpu_ms; }
+
+private:
+    double m_longest_cpu_ms = 0;
 };
 
 } // namespace kestrune::bench

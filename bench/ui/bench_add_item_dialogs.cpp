@@ -228,24 +228,35 @@ BENCHMARK(BM_PresetsChooserCounted)->Name("Presets/chooser_12x2000_counted")->Un
 // the first paint and the badges themselves. The counter `longest_stall_ms`
 // is the worst time the GUI thread stayed away from its event loop after
 // the window was built, the show itself included (the build is
-// Presets/chooser_12x2000).
+// Presets/chooser_12x2000); `longest_stall_cpu_ms` the GUI thread's CPU
+// time over that stall.
 void BM_PresetsChooserOpenStall(benchmark::State &state)
 {
     QTemporaryDir dir;
     const auto db = presets_world(dir);
     double longest = 0;
+    double longest_cpu = 0;
+    const auto note = [&](double wall, double cpu) {
+        if (wall > longest) {
+            longest = wall;
+            longest_cpu = cpu;
+        }
+    };
     for (auto _ : state) {
         ui::dialogs::WorkspacePresetsDialog dialog(db);
         QElapsedTimer shown;
         shown.start();
+        const qint64 cpu = bench::thread_cpu_ns();
         dialog.show();
-        longest = std::max(longest, double(shown.nsecsElapsed()) / 1e6);
-        longest = std::max(longest,
-                           bench::StallMeter().wait(&dialog, &ui::dialogs::WorkspacePresetsDialog::counts_ready));
+        note(double(shown.nsecsElapsed()) / 1e6, double(bench::thread_cpu_ns() - cpu) / 1e6);
+        bench::StallMeter meter;
+        const double stall = meter.wait(&dialog, &ui::dialogs::WorkspacePresetsDialog::counts_ready);
+        note(stall, meter.longest_cpu_ms());
         if (!dialog.counts_shown())
             state.SkipWithError("the counts did not arrive");
     }
     state.counters["longest_stall_ms"] = benchmark::Counter(longest, benchmark::Counter::kAvgThreads);
+    state.counters["longest_stall_cpu_ms"] = benchmark::Counter(longest_cpu, benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(BM_PresetsChooserOpenStall)
     ->Name("Presets/chooser_open_stall_12x2000")

@@ -1,17 +1,20 @@
 // The background picker at scale: opening it over 60 and 2 000 listed
 // pictures (up to the first paint, with the picture list and the decoded
-// card pictures warm or cold), the longest stall of the GUI thread while the
-// card pictures arrive, the grid rebuilt after a catalogue sync, and a
+// card pictures warm or cold, under the glass theme and the recolouring
+// mica_dark), the longest stall of the GUI thread while the card pictures
+// arrive, the grid rebuilt after a catalogue sync, and a
 // 6000 x 4000 picture shown on the monitor.
 
 #include "core/wallpaper_guards.h"
 #include "core/wallpaper_sync.h"
 #include "platform/wallpaper_sources.h"
 #include "platform/windows.h"
+#include "support/stall_meter.h"
 #include "support/test_pictures.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
+#include "ui/styles/palette.h"
 #include "ui/wallpaper_list_request.h"
 #include "ui/wallpaper_thumbs.h"
 
@@ -116,17 +119,23 @@ bool cards_loading(const WallpaperSelectionDialog &dialog)
 // Runs the event loop until the grid's cards are made (the picture list may
 // come from a worker after the first paint) and every card's picture
 // arrived; the longest time between two turns of a zero timer is the
-// longest the GUI thread was busy.
-double longest_stall_ms(const WallpaperSelectionDialog &dialog)
+// longest the GUI thread was busy, and `cpu_ms` its CPU time over that gap.
+double longest_stall_ms(const WallpaperSelectionDialog &dialog, double &cpu_ms)
 {
     QElapsedTimer since;
     since.start();
+    qint64 since_cpu = bench::thread_cpu_ns();
     qint64 longest = 0;
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.nsecsElapsed());
+        const qint64 cpu = bench::thread_cpu_ns();
+        if (since.nsecsElapsed() > longest) {
+            longest = since.nsecsElapsed();
+            cpu_ms = double(cpu - since_cpu) / 1e6;
+        }
         since.restart();
+        since_cpu = cpu;
     });
     tick.start();
     while (dialog.thumbnail_cards.isEmpty() || cards_loading(dialog))
@@ -140,11 +149,15 @@ void BM_OpenToFirstPaint(benchmark::State &state)
     const core::ScopedContentServerAddresses addresses(nowhere());
     CataloguePictures pictures(static_cast<int>(state.range(0)));
     const bool cold = state.range(1) != 0;
+    // The glass theme keeps the sheets as written; mica_dark recolours them.
+    if (state.range(2) != 0)
+        ui::styles::set_active_theme(QString(ui::styles::MICA_DARK));
     {
         auto first = open_dialog();
         settle();
     }
     double stall = 0;
+    double stall_cpu = 0;
     double cards = 0;
     for (auto _ : state) {
         if (cold) {
@@ -155,21 +168,31 @@ void BM_OpenToFirstPaint(benchmark::State &state)
         }
         auto dialog = open_dialog();
         state.PauseTiming();
-        stall = std::max(stall, longest_stall_ms(*dialog));
+        double cpu = 0;
+        const double wall = longest_stall_ms(*dialog, cpu);
+        if (wall > stall) {
+            stall = wall;
+            stall_cpu = cpu;
+        }
         cards = double(dialog->thumbnail_cards.size());
         dialog.reset();
         settle();
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_stall_cpu_ms"] = stall_cpu;
     state.counters["cards_built"] = cards;
+    ui::styles::set_active_theme(std::nullopt);
 }
 BENCHMARK(BM_OpenToFirstPaint)
-    ->ArgNames({"pictures", "cold"})
-    ->Args({60, 0})
-    ->Args({60, 1})
-    ->Args({2000, 0})
-    ->Args({2000, 1})
+    ->ArgNames({"pictures", "cold", "mica_dark"})
+    ->Args({60, 0, 0})
+    ->Args({60, 1, 0})
+    ->Args({2000, 0, 0})
+    ->Args({2000, 1, 0})
+    ->Args({60, 0, 1})
+    ->Args({2000, 0, 1})
+    ->Args({2000, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -9,6 +9,7 @@
 // and background folders (native/gnome_wallpaper).
 
 #include "platform/macos.h"
+#include "platform/accent_colours.h"
 #include "platform/wallpaper_list_cache.h"
 
 #include "base/plist_reader.h"
@@ -38,7 +39,7 @@ using namespace std::chrono_literals;
 constexpr auto kOsascript = "/usr/bin/osascript";
 constexpr auto kDesktopPictureScript = "tell application \"System Events\" to get picture of current desktop";
 constexpr auto kDefaults = "/usr/bin/defaults";
-constexpr auto kFallbackAccent = "#007AFF";
+constexpr auto kFallbackAccent = MAC_FALLBACK_ACCENT;
 // A store far beyond this size is not the system's own; reading it whole
 // would only cost memory.
 constexpr qint64 kMaxStoreBytes = 64 * 1024 * 1024;

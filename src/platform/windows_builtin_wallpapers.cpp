@@ -6,6 +6,7 @@
 // lock-screen folders. It is built once per class and kept until cleared,
 // because every picture grid and the thumbnail pre-warm ask for it.
 
+#include "platform/accent_colours.h"
 #include "platform/wallpaper_list_cache.h"
 #include "platform/windows.h"
 
@@ -30,7 +31,7 @@ namespace {
 
 constexpr auto kDwmKey = "Software\\Microsoft\\Windows\\DWM";
 constexpr auto kColorizationValue = "ColorizationColor";
-constexpr auto kDefaultAccent = "#3B82F6";
+constexpr auto kDefaultAccent = WINDOWS_FALLBACK_ACCENT;
 constexpr auto kDefaultWebFolder = "C:\\Windows\\Web";
 
 struct ShippedWallpaper

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +125,11 @@ TEST_P(AddItemShots, PresetsChooser)
     // Every card, the ones below the fold too.
     QWidget *cards = dialog.checkboxes().first().second->parentWidget()->parentWidget();
     EXPECT_FALSE(shot(*cards, QStringLiteral("presets_cards")).isNull());
+    // Shown, the window's rounded cards are prepared for painting first.
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shot(dialog, QStringLiteral("presets_shown")).size(), QSize(620, 540));
+    dialog.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, AddItemShots, ::testing::Values("liquid_glass", "mica_dark"),

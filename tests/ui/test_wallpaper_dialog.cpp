@@ -10,6 +10,8 @@
 #include "support/prompt_script.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
+#include "base/profile.h"
+#include "platform/native/command_runner.h"
 #include "platform/windows.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
@@ -34,7 +36,11 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 
+#include <QThread>
+
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <ostream>
 
 namespace kestrune {
@@ -137,10 +143,15 @@ private:
 
 // Every sheet is in place before the first show, so showing styles each
 // widget once: a sheet written into the shown dialog restyles its widgets
-// a second time and lays the whole dialog out again.
-TEST_F(WallpaperDialogTest, ShowingStylesEachWidgetOnce)
+// a second time and lays the whole dialog out again. Under a recolouring
+// theme every sheet the dialog wrote is replaced by its recoloured copy.
+class WallpaperDialogStyling : public WallpaperDialogTest, public ::testing::WithParamInterface<const char *>
 {
-    ui::styles::set_active_theme(QString(ui::styles::LIQUID_GLASS));
+};
+
+TEST_P(WallpaperDialogStyling, ShowingStylesEachWidgetOnce)
+{
+    ui::styles::set_active_theme(QString::fromLatin1(GetParam()));
     WallpaperSelectionDialog dialog(QStringLiteral("COLOR"), QStringLiteral("#1E3A8A"), QStringLiteral("Home"));
     StyleChangeCounter counter;
     QCoreApplication::instance()->installEventFilter(&counter);
@@ -157,6 +168,112 @@ TEST_F(WallpaperDialogTest, ShowingStylesEachWidgetOnce)
     dialog.close();
     ui::styles::set_active_theme(std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Themes, WallpaperDialogStyling, ::testing::Values("liquid_glass", "mica_dark"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// ---- the accent colour ---------------------------------------------------------
+
+// Answers `defaults` with a scripted accent, leaves every other tool
+// missing, and notes the thread of each run.
+class AccentRunner final : public platform::native::CommandRunnerApi
+{
+public:
+    explicit AccentRunner(QByteArray answer) : m_answer(std::move(answer)) {}
+
+    platform::native::CommandResult run(const QString &program, const QStringList &,
+                                        std::chrono::milliseconds) override
+    {
+        if (program != QLatin1String("/usr/bin/defaults"))
+            return {};
+        const std::lock_guard lock(m_mutex);
+        m_threads.append(QThread::currentThread());
+        return {true, 0, m_answer, {}};
+    }
+    QList<QThread *> threads() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    const QByteArray m_answer;
+    mutable std::mutex m_mutex;
+    QList<QThread *> m_threads;
+};
+
+struct AccentRow
+{
+    const char *name;
+    QByteArray defaults_answer;
+    QString chosen_colour;
+    QString accent;
+    bool accent_marked;
+};
+
+void PrintTo(const AccentRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class WallpaperDialogAccent : public WallpaperDialogTest, public ::testing::WithParamInterface<AccentRow>
+{
+};
+
+// Under the Mac profile the accent takes a run of `defaults`, which is never
+// made on the GUI thread: the page opens with the last colour read and takes
+// the worker's answer, marked when it is the chosen colour, and the next
+// picker opens with that answer at once.
+TEST_P(WallpaperDialogAccent, IsReadOnAWorkerAndShownWhenItArrives)
+{
+    const AccentRow &row = GetParam();
+    const platform::ScopedProfile profile(platform::PlatformProfile::mac);
+    const auto runner = std::make_shared<AccentRunner>(row.defaults_answer);
+    platform::native::set_command_runner_api(runner);
+    {
+        WallpaperSelectionDialog dialog(QStringLiteral("COLOR"), row.chosen_colour, QStringLiteral("Home"));
+        dialog.show();
+        WallpaperDialogWorkers::instance().wait_until_idle();
+        ASSERT_TRUE(test::run_events_until([&] { return dialog.btn_accent->color_hex == row.accent; }))
+            << dialog.btn_accent->color_hex.toStdString();
+        ASSERT_EQ(dialog.swatch_buttons.size(), 17);
+        EXPECT_EQ(dialog.swatch_buttons[0], dialog.btn_accent);
+        EXPECT_EQ(dialog.btn_accent->is_active(), row.accent_marked);
+        EXPECT_EQ(dialog.btn_accent->size(), QSize(44, 44));
+        const auto labels = dialog.findChildren<QLabel *>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) {
+            return label->text() == QStringLiteral("<b>Windows System Accent</b> (%1)").arg(row.accent);
+        }));
+        dialog._switch_to_color_tab();
+        dialog.btn_accent->click();
+        EXPECT_EQ(dialog.selected_value, row.accent);
+        EXPECT_TRUE(dialog.btn_accent->is_active());
+        EXPECT_EQ(std::count_if(dialog.swatch_buttons.begin(), dialog.swatch_buttons.end(),
+                                [](const ColorSwatchButton *s) { return s->is_active(); }),
+                  1);
+        dialog.close();
+    }
+    {
+        WallpaperSelectionDialog next(QStringLiteral("COLOR"), row.chosen_colour, QStringLiteral("Home"));
+        EXPECT_EQ(next.btn_accent->color_hex, row.accent) << "the last reading, before any worker answers";
+        WallpaperDialogWorkers::instance().wait_until_idle();
+        QCoreApplication::processEvents();
+    }
+    const QList<QThread *> threads = runner->threads();
+    EXPECT_EQ(threads.size(), 2);
+    EXPECT_FALSE(threads.contains(QThread::currentThread()));
+    platform::native::set_command_runner_api(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WallpaperDialogAccent,
+    ::testing::Values(AccentRow{"red", "0\n", QStringLiteral("#0D0F18"), QStringLiteral("#FF5257"), false},
+                      AccentRow{"purple_chosen", "5", QStringLiteral("#a550a7"), QStringLiteral("#A550A7"), true},
+                      AccentRow{"graphite", "-1", QStringLiteral("#0D0F18"), QStringLiteral("#8E8E93"), false},
+                      AccentRow{"no_answer_keeps_blue", "", QStringLiteral("#0D0F18"), QStringLiteral("#007AFF"),
+                                false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct FinishRow
 {

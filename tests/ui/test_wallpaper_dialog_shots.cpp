@@ -89,6 +89,14 @@ TEST(WallpaperDialogShots, PagesUnderTwoThemes)
         test::save_shot(dialog.grab().toImage(), QStringLiteral("wallpaper_downloading_%1").arg(theme));
         core::WallpaperCatalogSyncService::instance().wait_until_idle();
         QCoreApplication::processEvents();
+
+        // Shown, the window's rounded widgets are prepared for painting first.
+        dialog._switch_to_image_tab();
+        dialog.show();
+        settle();
+        test::save_shot(dialog.grab().toImage(), QStringLiteral("wallpaper_shown_%1").arg(theme));
+        dialog.close();
+        settle();
     }
     ui::styles::set_active_theme(std::nullopt);
     settle();

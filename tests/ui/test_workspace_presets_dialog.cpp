@@ -9,6 +9,9 @@
 #include "support/prompt_script.h"
 #include "support/test_env.h"
 #include "ui/dialogs/workspace_presets_dialog.h"
+#include "ui/smooth_corners.h"
+#include "ui/styles/palette.h"
+#include "ui/wrapped_text_label.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +21,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -453,6 +458,107 @@ TEST_F(PresetsDialog, KeepCurrentRecordsTheChoiceAndEscapeRecordsNothing)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(configured(), QStringLiteral("true"));
     EXPECT_EQ(names(), before);
+}
+
+// ---- showing --------------------------------------------------------------
+
+// Counts the style changes that reach the window's widgets from its Show
+// event on: a sheet written into the shown window restyles the cards and
+// lays out every wrapped description again. Widgets made later (the
+// badges) take their style as they are made and are not counted.
+class StyleChangesAfterShow : public QObject
+{
+public:
+    explicit StyleChangesAfterShow(QWidget *window) : m_window(window) {}
+    QStringList changed() const { return m_changed; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show && m_present.isEmpty()) {
+            const QList<QWidget *> widgets = m_window->findChildren<QWidget *>();
+            m_present = QSet<const QObject *>(widgets.cbegin(), widgets.cend());
+            m_present.insert(m_window);
+        } else if (event->type() == QEvent::StyleChange && m_present.contains(watched)) {
+            m_changed << QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char('#')
+                             + watched->objectName();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QSet<const QObject *> m_present;
+    QStringList m_changed;
+};
+
+class PresetsShowing : public PresetsDialog, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(PresetsShowing, TheRoundedCardsAreReadyBeforeTheShow)
+{
+    ui::styles::set_active_theme(QString::fromLatin1(GetParam()));
+    {
+        WorkspacePresetsDialog dialog(m_db);
+        StyleChangesAfterShow counter(&dialog);
+        QCoreApplication::instance()->installEventFilter(&counter);
+        dialog.show();
+        ASSERT_TRUE(dialog.wait_for_counts(30000));
+        QCoreApplication::processEvents();
+        QCoreApplication::instance()->removeEventFilter(&counter);
+        EXPECT_TRUE(counter.changed().isEmpty()) << counter.changed().join(QLatin1Char(' ')).toStdString();
+        // The walk still rounded every card.
+        const QList<QFrame *> frames = dialog.findChildren<QFrame *>(QStringLiteral("presetCard"));
+        ASSERT_EQ(frames.size(), int(core::PREDEFINED_WORKSPACE_PRESETS.size()));
+        for (const QFrame *card : frames)
+            EXPECT_TRUE(ui::smooth_look_of(card)) << card->findChild<QCheckBox *>()->text().toStdString();
+        dialog.close();
+    }
+    ui::styles::set_active_theme(std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, PresetsShowing, ::testing::Values("liquid_glass", "mica_dark"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// The descriptions keep their heights per width; whatever changes the text's
+// layout must give the height a plain label of the same text gives.
+TEST(WrappedTextLabel, HeightsFollowEveryChangeOfTheTextsLayout)
+{
+    const QString text = QStringLiteral("Courses, research papers, lecture notes & flashcards for the term ahead");
+    ui::WrappedTextLabel cached(text);
+    QLabel plain(text);
+    plain.setWordWrap(true);
+    const struct
+    {
+        const char *name;
+        std::function<void(QLabel &)> change;
+    } rows[] = {
+        {"as made", [](QLabel &) {}},
+        {"a larger font", [](QLabel &label) {
+             QFont font = label.font();
+             font.setPixelSize(19);
+             label.setFont(font);
+         }},
+        {"a sheet's font", [](QLabel &label) { label.setStyleSheet(QStringLiteral("font-size: 9px;")); }},
+        {"margins", [](QLabel &label) { label.setContentsMargins(14, 3, 22, 3); }},
+        {"an indent through the sheet", [](QLabel &label) {
+             label.setStyleSheet(QStringLiteral("font-size: 15px; padding-left: 30px;"));
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change(cached);
+        row.change(plain);
+        cached.ensurePolished();
+        plain.ensurePolished();
+        for (const int width : {60, 120, 247, 251, 400, 900}) {
+            // Asked twice: the second answer comes from what was kept.
+            EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << width;
+            EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << width;
+        }
+        EXPECT_EQ(cached.sizeHint(), plain.sizeHint());
+    }
 }
 
 } // namespace KESTRUNE_TEST_FILE

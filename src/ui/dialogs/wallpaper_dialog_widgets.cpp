@@ -274,11 +274,12 @@ void WallpaperThumbnailCard::load_picture()
     const double ratio = preview_ratio();
     m_watcher = std::make_unique<QFutureWatcher<QImage>>();
     QFutureWatcher<QImage> *watcher = m_watcher.get();
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ratio] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         const QFuture<QImage> future = watcher->future();
         if (future.resultCount() > 0 && !future.result().isNull()) {
+            // The picture comes with its pixel ratio: setting it on the
+            // pixmap would copy the pixels the result still shares.
             m_pixmap = QPixmap::fromImage(future.result());
-            m_pixmap.setDevicePixelRatio(ratio);
             update();
         }
         Q_EMIT picture_ready();
@@ -287,8 +288,10 @@ void WallpaperThumbnailCard::load_picture()
         const QImage master = decode_wallpaper_master(file);
         if (master.isNull())
             return {};
-        return cover_and_cut(master, wallpaper_device_pixels(kCardPictureRect.width(), ratio),
-                             wallpaper_device_pixels(kCardPictureRect.height(), ratio));
+        QImage cut = cover_and_cut(master, wallpaper_device_pixels(kCardPictureRect.width(), ratio),
+                                   wallpaper_device_pixels(kCardPictureRect.height(), ratio));
+        cut.setDevicePixelRatio(ratio);
+        return cut;
     }));
 }
 

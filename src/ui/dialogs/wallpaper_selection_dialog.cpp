@@ -3,6 +3,8 @@
 #include "core/i18n.h"
 #include "core/wallpaper_sync.h"
 #include "core/wallpaper_tiers.h"
+#include "base/profile.h"
+#include "platform/accent_colours.h"
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "base/entry_guard.h"
@@ -11,6 +13,7 @@
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/icons.h"
 #include "ui/smooth_corners.h"
+#include "ui/styles/palette.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -43,11 +46,23 @@ constexpr int kTierBoxMinimumWidth = 120;
 const char kWallpaperCardSheet[] = "QFrame { background-color: #2B2B2B; border: 1px solid rgba(255, 255, 255, 0.08); "
                           "border-radius: %1px; }";
 
+// Sets `sheet` as the active theme recolours it and records the text as
+// written as the widget's own, as the rounded-corner walk would: the walk
+// then finds the sheet in place. Replaced by the walk, a sheet polishes the
+// widget and everything inside it once more, the whole dialog for its own.
+void set_sheet_for_theme(QWidget *widget, const QString &sheet)
+{
+    const QString themed = styles::theme_qss(sheet);
+    widget->setProperty(smooth_prop::style_base, sheet);
+    widget->setProperty(smooth_prop::style_written, themed);
+    widget->setStyleSheet(themed);
+}
+
 QLabel *plain_label(const QString &text, const QString &sheet, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(sheet);
+    set_sheet_for_theme(label, sheet);
     return label;
 }
 
@@ -61,7 +76,7 @@ QScrollArea *scroll_page(QWidget *content, QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    scroll->verticalScrollBar()->setStyleSheet(FLUENT_SCROLLBAR_STYLESHEET);
+    set_sheet_for_theme(scroll->verticalScrollBar(), FLUENT_SCROLLBAR_STYLESHEET);
     return scroll;
 }
 
@@ -85,7 +100,7 @@ WallpaperSelectionDialog::WallpaperSelectionDialog(const QString &current_type, 
     setMinimumSize(600, 460);
     // The tooltip rules the theme adds come with the dialog's own sheet: a
     // sheet set once the children exist would polish every one of them again.
-    setStyleSheet(QString::fromUtf8(kDialogSheet) + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
+    set_sheet_for_theme(this, QString::fromUtf8(kDialogSheet) + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
     _init_ui();
     apply_window_theme(this);
     center_window_safely(this, parent, 80);
@@ -172,7 +187,7 @@ void WallpaperSelectionDialog::_init_ui()
 void WallpaperSelectionDialog::build_preview_card(QVBoxLayout *main_layout)
 {
     auto *hero_card = new QFrame(this);
-    hero_card->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(10));
+    set_sheet_for_theme(hero_card, QString::fromLatin1(kWallpaperCardSheet).arg(10));
     auto *hero_layout = new QHBoxLayout(hero_card);
     hero_layout->setContentsMargins(18, 14, 18, 14);
     hero_layout->setSpacing(20);
@@ -186,11 +201,11 @@ void WallpaperSelectionDialog::build_preview_card(QVBoxLayout *main_layout)
     lbl_preview_title = new QLabel(QStringLiteral("🖥️ Desktop Background for <b>%1</b>").arg(workspace_name.toHtmlEscaped()),
                                    hero_card);
     lbl_preview_title->setTextFormat(Qt::RichText);
-    lbl_preview_title->setStyleSheet(label_sheet(QStringLiteral("font-size: 15px; color: #60CDFF; font-weight: 600;")));
+    set_sheet_for_theme(lbl_preview_title, label_sheet(QStringLiteral("font-size: 15px; color: #60CDFF; font-weight: 600;")));
     lbl_current_desc = new QLabel(hero_card);
     lbl_current_desc->setTextFormat(Qt::RichText);
     lbl_current_desc->setWordWrap(true);
-    lbl_current_desc->setStyleSheet(label_sheet(QStringLiteral("font-size: 12px; color: #D1D5DB;")));
+    set_sheet_for_theme(lbl_current_desc, label_sheet(QStringLiteral("font-size: 12px; color: #D1D5DB;")));
     QLabel *lbl_hint = plain_label(QStringLiteral("Changes update the virtual workspace desktop surface with zero disk mutation."),
                                    label_sheet(QStringLiteral("font-size: 11px; font-style: italic; color: #94A3B8;")),
                                    hero_card);
@@ -207,7 +222,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
     const QString detected_label = core::detect_screen_tier() == QLatin1String("big") ? QStringLiteral("Big 2.7K / Retina")
                                                                                        : QStringLiteral("Small 1080p");
     auto *pill_container = new QFrame(this);
-    pill_container->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(8));
+    set_sheet_for_theme(pill_container, QString::fromLatin1(kWallpaperCardSheet).arg(8));
     auto *pill_layout = new QHBoxLayout(pill_container);
     pill_layout->setContentsMargins(10, 6, 10, 6);
     pill_layout->setSpacing(8);
@@ -219,7 +234,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
     cmb_tier->addItem(QStringLiteral("Auto (%1)").arg(detected_label), QStringLiteral("auto"));
     cmb_tier->addItem(QStringLiteral("Small Screen (1920×1080)"), QStringLiteral("small"));
     cmb_tier->addItem(QStringLiteral("Big Screen (2752×1536)"), QStringLiteral("big"));
-    cmb_tier->setStyleSheet(QStringLiteral(
+    set_sheet_for_theme(cmb_tier, QStringLiteral(
         "QComboBox { background-color: #1E293B; color: #FFFFFF; border: 1px solid #38BDF8; border-radius: 6px; "
         "padding: 5px 10px; font-size: 12px; font-weight: 600; }"
         "QComboBox QAbstractItemView { background-color: #1E293B; color: #FFFFFF; selection-background-color: #0078D4; }"));
@@ -236,7 +251,7 @@ void WallpaperSelectionDialog::build_tier_bar(QVBoxLayout *main_layout)
     btn_refresh_gallery->setCursor(Qt::PointingHandCursor);
     btn_refresh_gallery->setToolTip(core::t(QStringLiteral("wallpaper.refresh_tooltip"),
                                             QStringLiteral("Check server for new or updated wallpapers")));
-    btn_refresh_gallery->setStyleSheet(QStringLiteral(
+    set_sheet_for_theme(btn_refresh_gallery, QStringLiteral(
         "QPushButton { background-color: #2B2B2B; color: #D0D0D0; border: 1px solid rgba(255, 255, 255, 0.14); "
         "border-radius: 6px; padding: 5px 10px; font-size: 12px; font-weight: 500; }"
         "QPushButton:hover { background-color: #363636; color: #FFFFFF; }"
@@ -272,7 +287,7 @@ QPushButton *page_button(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QString::fromLatin1(kPageButtonSheet));
+    set_sheet_for_theme(button, QString::fromLatin1(kPageButtonSheet));
     return button;
 }
 
@@ -325,21 +340,7 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
     scroll_col_layout->setContentsMargins(4, 4, 10, 4);
     scroll_col_layout->setSpacing(12);
 
-    const QString win_accent = win->get_windows_accent_color();
-    btn_accent = new wallpaper_dlg::ColorSwatchButton(win_accent, QStringLiteral("Windows Accent Color"),
-                                       swatch_starts_active(selected_type, selected_value, win_accent), scroll_col_content);
-    connect(btn_accent, &QPushButton::clicked, this, core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this, win_accent] { _select_color(win_accent); }));
-    swatch_buttons.append(btn_accent);
-    auto *accent_box = new QHBoxLayout;
-    accent_box->addWidget(btn_accent);
-    // The platform's colour text goes into markup: escaped like any other.
-    auto *lbl_accent = new QLabel(QStringLiteral("<b>Windows System Accent</b> (%1)").arg(win_accent.toHtmlEscaped()),
-                                  scroll_col_content);
-    lbl_accent->setTextFormat(Qt::RichText);
-    lbl_accent->setStyleSheet(label_sheet(QStringLiteral("font-size: 13px; color: #E2E8F0;")));
-    accent_box->addWidget(lbl_accent);
-    accent_box->addStretch();
-    scroll_col_layout->addLayout(accent_box);
+    build_accent_row(scroll_col_layout, scroll_col_content);
 
     auto *color_grid = new QGridLayout;
     color_grid->setSpacing(10);
@@ -363,10 +364,104 @@ void WallpaperSelectionDialog::build_pages(QVBoxLayout *main_layout)
     main_layout->addWidget(content_stack, 1);
 }
 
+namespace {
+
+// The last accent read, with the profile it was read under. GUI thread only.
+struct KnownAccent
+{
+    platform::PlatformProfile profile;
+    QString colour;
+};
+
+std::optional<KnownAccent> &known_accent()
+{
+    static std::optional<KnownAccent> known;
+    return known;
+}
+
+} // namespace
+
+void WallpaperSelectionDialog::build_accent_row(QVBoxLayout *page_layout, QWidget *page)
+{
+    const std::optional<KnownAccent> &known = known_accent();
+    const QString accent = known && known->profile == platform::current_profile() ? known->colour
+                                                                                  : platform::fallback_accent_color();
+    btn_accent = make_accent_swatch(accent, page);
+    swatch_buttons.append(btn_accent);
+    m_accent_row = new QHBoxLayout;
+    m_accent_row->addWidget(btn_accent);
+    m_accent_label = new QLabel(page);
+    m_accent_label->setTextFormat(Qt::RichText);
+    set_sheet_for_theme(m_accent_label, label_sheet(QStringLiteral("font-size: 13px; color: #E2E8F0;")));
+    set_accent_label(accent);
+    m_accent_row->addWidget(m_accent_label);
+    m_accent_row->addStretch();
+    page_layout->addLayout(m_accent_row);
+    read_accent_later();
+}
+
+wallpaper_dlg::ColorSwatchButton *WallpaperSelectionDialog::make_accent_swatch(const QString &accent, QWidget *page)
+{
+    auto *swatch = new wallpaper_dlg::ColorSwatchButton(accent, QStringLiteral("Windows Accent Color"),
+                                                        swatch_starts_active(selected_type, selected_value, accent), page);
+    connect(swatch, &QPushButton::clicked, this,
+            core::guard_entry(lcWallpaperDlg(), "wallpaper dialog", [this, accent] { _select_color(accent); }));
+    return swatch;
+}
+
+void WallpaperSelectionDialog::set_accent_label(const QString &accent)
+{
+    // The platform's colour text goes into markup: escaped like any other.
+    m_accent_label->setText(QStringLiteral("<b>Windows System Accent</b> (%1)").arg(accent.toHtmlEscaped()));
+}
+
+void WallpaperSelectionDialog::show_accent(const QString &accent)
+{
+    if (btn_accent->color_hex == accent)
+        return;
+    // A fresher reading than the one the page opened with.
+    wallpaper_dlg::ColorSwatchButton *swatch = make_accent_swatch(accent, btn_accent->parentWidget());
+    delete m_accent_row->replaceWidget(btn_accent, swatch);
+    btn_accent->hide();
+    btn_accent->deleteLater();
+    btn_accent = swatch;
+    swatch_buttons[0] = swatch;
+    if (swatch_buttons.size() > 1)
+        QWidget::setTabOrder(swatch, swatch_buttons[1]);
+    set_accent_label(accent);
+    // Made after the show, it missed the walk that themes and rounds the
+    // other swatches.
+    if (isVisible())
+        smooth_corners(this);
+}
+
+void WallpaperSelectionDialog::read_accent_later()
+{
+    if (!lists_shared_pictures()) {
+        show_accent(win->get_windows_accent_color());
+        return;
+    }
+    m_accent_watcher = std::make_unique<QFutureWatcher<QString>>();
+    QFutureWatcher<QString> *watcher = m_accent_watcher.get();
+    const platform::PlatformProfile profile = platform::current_profile();
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            core::guard_entry(lcWallpaperDlg(), "wallpaper accent colour", [this, watcher, profile] {
+                const QFuture<QString> future = watcher->future();
+                if (future.resultCount() == 0)
+                    return;
+                known_accent() = KnownAccent{profile, future.result()};
+                if (!is_closing())
+                    show_accent(future.result());
+            }));
+    // On a Mac the colour comes from running `defaults`: the class object
+    // answers from any thread and outlives the dialog.
+    watcher->setFuture(run_on_wallpaper_workers<QString>([] { return platform::platform_class().get_windows_accent_color(); }));
+}
+
 void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
 {
     auto *scope_card = new QFrame(this);
-    scope_card->setStyleSheet(QString::fromLatin1(kWallpaperCardSheet).arg(8) + QStringLiteral(
+    set_sheet_for_theme(scope_card, QString::fromLatin1(kWallpaperCardSheet).arg(8) + QStringLiteral(
         "QRadioButton { color: #F1F5F9; font-size: 13px; font-weight: 500; spacing: 8px; background: transparent; "
         "border: none; }"
         "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 8px; border: 2px solid #94A3B8; "
@@ -393,7 +488,7 @@ void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
     action_layout->setSpacing(12);
     btn_cancel = new QPushButton(core::t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), this);
     btn_cancel->setCursor(Qt::PointingHandCursor);
-    btn_cancel->setStyleSheet(QStringLiteral(
+    set_sheet_for_theme(btn_cancel, QStringLiteral(
         "QPushButton { background-color: #2B2B2B; color: #FFFFFF; border: 1px solid rgba(255, 255, 255, 0.15); "
         "border-radius: 6px; padding: 8px 20px; font-size: 13px; font-weight: 500; }"
         "QPushButton:hover { background-color: #383838; }"));
@@ -401,7 +496,7 @@ void WallpaperSelectionDialog::build_scope_and_buttons(QVBoxLayout *main_layout)
     btn_apply = new QPushButton(escape_mnemonic(core::t(QStringLiteral("common.save_and_apply"), QStringLiteral("Save & Apply"))),
                                 this);
     btn_apply->setCursor(Qt::PointingHandCursor);
-    btn_apply->setStyleSheet(QStringLiteral(
+    set_sheet_for_theme(btn_apply, QStringLiteral(
         "QPushButton { background-color: #0078D4; color: #FFFFFF; border: none; border-radius: 6px; "
         "padding: 8px 24px; font-size: 13px; font-weight: 600; }"
         "QPushButton:hover { background-color: #1084D9; }"

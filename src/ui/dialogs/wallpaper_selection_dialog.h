@@ -21,6 +21,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -146,6 +147,15 @@ private:
     // page as tall as the window, and have none yet.
     void build_grid_rows_on_screen();
     void build_grid_card(int index);
+    // The accent swatch and its label, first in the colour page. The
+    // system's accent may take a tool run to learn, so the row starts with
+    // the last colour read (or the platform's fallback) and the worker's
+    // fresh reading replaces it when it differs.
+    void build_accent_row(QVBoxLayout *page_layout, QWidget *page);
+    wallpaper_dlg::ColorSwatchButton *make_accent_swatch(const QString &accent, QWidget *page);
+    void set_accent_label(const QString &accent);
+    void show_accent(const QString &accent);
+    void read_accent_later();
     void start_fetch(const QString &sel_val, const QString &chosen_tier, bool apply_to_all);
     void mark_closing();
 
@@ -167,6 +177,9 @@ private:
     // fill or selection, whichever came last.
     std::function<bool(const QString &path)> m_card_marked;
     QScrollArea *m_grid_scroll = nullptr;
+    QHBoxLayout *m_accent_row = nullptr;
+    QLabel *m_accent_label = nullptr;
+    std::unique_ptr<QFutureWatcher<QString>> m_accent_watcher;
 };
 
 } // namespace kestrune::ui::dialogs

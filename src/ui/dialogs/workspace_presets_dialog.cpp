@@ -13,6 +13,8 @@
 #include "ui/common.h"
 #include "ui/icons.h"
 #include "ui/prompts.h"
+#include "ui/smooth_corners.h"
+#include "ui/wrapped_text_label.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -111,6 +113,17 @@ WorkspacePresetsDialog::~WorkspacePresetsDialog()
     m_closing = true;
 }
 
+void WorkspacePresetsDialog::setVisible(bool visible)
+{
+    // The rounded cards get their sheets before the show polishes and lays
+    // out the window: the walk on the show event would write them into the
+    // laid-out window, restyle every card and lay out its wrapped
+    // descriptions all over again. The walk on show then finds nothing to do.
+    if (visible && !isVisible())
+        smooth_corners(this);
+    QDialog::setVisible(visible);
+}
+
 void WorkspacePresetsDialog::_init_ui()
 {
     // With the tooltip rules from the start, the window theme finds its
@@ -123,11 +136,10 @@ void WorkspacePresetsDialog::_init_ui()
     auto *title = new QLabel(QStringLiteral("<b>Tailor Your Kestrune Workspaces</b>"), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; color: #FFFFFF;"));
     layout->addWidget(title);
-    auto *description = new QLabel(
+    auto *description = new WrappedTextLabel(
         QStringLiteral("Select the workspaces that match how you use your PC (e.g. Gaming, Developer, Work, Study), "
                        "or start with a single empty workspace. You can add, rename, or remove workspaces anytime."),
         this);
-    description->setWordWrap(true);
     description->setStyleSheet(QStringLiteral("font-size: 12.5px; color: #94A3B8;"));
     layout->addWidget(description);
 
@@ -209,9 +221,8 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
     if (found != existing.constEnd() && *found >= 0)
         m_badge_rows.insert(index, {*found, top});
     layout->addLayout(top);
-    auto *description = new QLabel(QString(preset.description), card);
+    auto *description = new WrappedTextLabel(QString(preset.description), card);
     description->setObjectName(QStringLiteral("presetDescription"));
-    description->setWordWrap(true);
     layout->addWidget(description);
     return card;
 }

@@ -42,6 +42,8 @@ public:
     WorkspacePresetsDialog(std::shared_ptr<core::DatabaseManager> db, QWidget *parent = nullptr);
     ~WorkspacePresetsDialog() override;
 
+    void setVisible(bool visible) override;
+
     // The ticked presets in table order, spelled as the table spells them.
     QStringList get_selected_names() const;
     void select_standard();
