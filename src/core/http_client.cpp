@@ -255,6 +255,7 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     char error_text[CURL_ERROR_SIZE] = {};
     const QByteArray address = url.toUtf8();
     const HeaderList headers = build_headers(curl, request);
+    const QByteArray ca_file = request.trusted_ca_file.toLocal8Bit();
     const auto connect_ms = std::min(request.connect_timeout, remaining).count();
 
     CURL *h = easy.get();
@@ -268,6 +269,11 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     curl.easy_setopt(h, CURLOPT_NOPROXY, "*");
     curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca_file.isEmpty()) {
+        curl.easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
+        // The folder of the system's store would be trusted beside the file.
+        curl.easy_setopt(h, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+    }
     curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(connect_ms, 1)));
     curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(remaining.count(), 1)));
