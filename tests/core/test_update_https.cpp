@@ -13,6 +13,7 @@
 #include "support/http_test_server.h"
 #include "support/https_test_server.h"
 #include "support/manifest_signer.h"
+#include "support/qt_printers.h"
 #include "support/test_certificates.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +210,7 @@ TEST_F(UpdateOverHttps, AFailingDownloadStoresNothingUnderTheFinalName)
     missing.status = 404;
     missing.body = "gone";
     const Row rows[] = {
-        {"the server stops sending mid-body", stalled, false, "Operation too slow"},
+        {"the server stops sending mid-body", stalled, false, "nothing received for 1 s"},
         {"the bytes do not match the signed digest", whole, true, "SHA-256 checksum mismatch for Kestrune-99.1.0.zip"},
         {"an error status", server_error, false, "HTTP status 500"},
         {"a missing package", missing, false, "HTTP status 404"},
@@ -227,6 +228,41 @@ TEST_F(UpdateOverHttps, AFailingDownloadStoresNothingUnderTheFinalName)
         EXPECT_TRUE(message.startsWith(QLatin1String(row.message_start))) << row.name << ": " << message.toStdString();
         // A stalled read ends at the time-out of one read, not of the whole.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << row.name;
+        EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("Kestrune-99.1.0.zip")))) << row.name;
+    }
+}
+
+// The time-out bounds each wait for the next bytes: a server that falls
+// silent, also right after a burst, is given up on about that long after
+// its last byte, and not before.
+TEST_F(UpdateOverHttps, AStalledReadEndsAboutItsTimeOutAfterTheLastByte)
+{
+    struct Row {
+        const char *name;
+        bool before_headers;
+    };
+    const Row rows[] = {{"nothing after the request", true}, {"a burst of the body, then nothing", false}};
+    constexpr int timeout_s = 2;
+    serve_with(TestCertificates::shared().localhost);
+    for (const Row &row : rows) {
+        HttpReply reply;
+        reply.body = QByteArray(16 * 1024 * 1024, 'b');
+        reply.stall = row.before_headers;
+        reply.stall_after_bytes = row.before_headers ? -1 : 8 * 1024 * 1024;
+        m_plain.route(kPackage, reply);
+        publish(https(kPackage), sha_of(reply.body), reply.body.size());
+        const UpdateInfo info = check(config());
+
+        const auto started = std::chrono::steady_clock::now();
+        const QString message = download_error(info, config(), timeout_s);
+        const auto waited = std::chrono::steady_clock::now() - started;
+
+        EXPECT_EQ(message, QStringLiteral("nothing received for 2 s")) << row.name;
+        EXPECT_GE(waited, std::chrono::seconds(timeout_s)) << row.name;
+        // The check runs about once a second while nothing arrives; the
+        // burst itself takes well under a second on loopback.
+        EXPECT_LT(waited, std::chrono::milliseconds(timeout_s * 1000 + 2500))
+            << row.name << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
         EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("Kestrune-99.1.0.zip")))) << row.name;
     }
 }
