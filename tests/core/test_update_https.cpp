@@ -281,14 +281,19 @@ TEST_F(UpdateOverHttps, AServerTheClientCannotTrustGetsNoRequest)
          "issuer certificate"},
         {"a certificate for another host name", certificates.other_host, certificates.trusted.ca_file(),
          "subject name matches target host name 'localhost'"},
-        {"the system's store alone", certificates.localhost, QString(), "issuer certificate"},
+        // No authority named: the configuration takes the program's own
+        // client, which trusts the system's store alone.
+        {"the program's own client", certificates.localhost, QString(), "issuer certificate"},
     };
     for (const Row &row : rows) {
         serve_with(row.identity);
         publish(https(kPackage), sha_of("package"), 7);
         m_plain.route(kPackage, 200, "package");
 
-        const QString check_message = check_error(config(row.trusted_ca));
+        UpdaterConfig c = config(row.trusted_ca);
+        if (row.trusted_ca.isEmpty())
+            c.fetch = {};
+        const QString check_message = check_error(c);
         EXPECT_TRUE(check_message.contains(QLatin1String(row.message_part))) << row.name << ": " << check_message.toStdString();
 
         UpdateInfo info;
@@ -298,7 +303,7 @@ TEST_F(UpdateOverHttps, AServerTheClientCannotTrustGetsNoRequest)
         info.update_available = true;
         info.download_url = https(kPackage);
         info.sha256 = sha_of("package");
-        const QString download_message = download_error(info, config(row.trusted_ca));
+        const QString download_message = download_error(info, c);
         EXPECT_TRUE(download_message.contains(QLatin1String(row.message_part)))
             << row.name << ": " << download_message.toStdString();
 
