@@ -20,11 +20,6 @@
 namespace kestrune::test {
 namespace {
 
-SSL_CTX *context_of(void *context)
-{
-    return static_cast<SSL_CTX *>(context);
-}
-
 int listen_on_loopback(quint16 *port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -125,7 +120,7 @@ HttpsTestServer::~HttpsTestServer()
     ::close(m_listen_fd);
     ::close(m_stop_pipe[0]);
     ::close(m_stop_pipe[1]);
-    SSL_CTX_free(context_of(m_context));
+    SSL_CTX_free(m_context);
 }
 
 QString HttpsTestServer::base_url() const
@@ -178,7 +173,7 @@ void HttpsTestServer::serve(int client)
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-    SSL *tls = SSL_new(context_of(m_context));
+    SSL *tls = SSL_new(m_context);
     if (tls && SSL_set_fd(tls, client) == 1 && SSL_accept(tls) == 1) {
         const int backend = connect_to_loopback(m_backend_port);
         if (backend >= 0) {
@@ -195,9 +190,8 @@ void HttpsTestServer::serve(int client)
     untrack(client);
 }
 
-void HttpsTestServer::relay(void *handle, int client, int backend)
+void HttpsTestServer::relay(SSL *tls, int client, int backend)
 {
-    SSL *tls = static_cast<SSL *>(handle);
     char buffer[65536];
     while (!m_stopping) {
         pollfd fds[3] = {{client, POLLIN, 0}, {backend, POLLIN, 0}, {m_stop_pipe[0], POLLIN, 0}};

@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+struct ssl_st;
+
 namespace kestrune::test {
 
 class HttpTestServer;
@@ -41,11 +44,11 @@ public:
 private:
     void accept_loop();
     void serve(int client);
-    void relay(void *tls, int client, int backend);
+    void relay(ssl_st *tls, int client, int backend);
     void track(int fd);
     void untrack(int fd);
 
-    void *m_context = nullptr; // SSL_CTX
+    ssl_ctx_st *m_context = nullptr;
     quint16 m_backend_port = 0;
     int m_listen_fd = -1;
     int m_stop_pipe[2] = {-1, -1};
