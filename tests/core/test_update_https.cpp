@@ -246,9 +246,9 @@ TEST_F(UpdateOverHttps, AStalledReadEndsAboutItsTimeOutAfterTheLastByte)
     serve_with(TestCertificates::shared().localhost);
     for (const Row &row : rows) {
         HttpReply reply;
-        reply.body = QByteArray(16 * 1024 * 1024, 'b');
+        reply.body = QByteArray(4 * 1024 * 1024, 'b');
         reply.stall = row.before_headers;
-        reply.stall_after_bytes = row.before_headers ? -1 : 8 * 1024 * 1024;
+        reply.stall_after_bytes = row.before_headers ? -1 : 2 * 1024 * 1024;
         m_plain.route(kPackage, reply);
         publish(https(kPackage), sha_of(reply.body), reply.body.size());
         const UpdateInfo info = check(config());

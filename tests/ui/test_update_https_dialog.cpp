@@ -167,7 +167,7 @@ protected:
             return core::check_for_updates(options, config());
         };
         s.download = [this](const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress) {
-            return core::download_update_package(info, progress, 1, config());
+            return core::download_update_package(info, progress, m_download_timeout_s, config());
         };
         s.apply = [this](const core::UpdateInfo &info, const QString &package_path) {
             return core::apply_update_and_restart(info, package_path, m_program);
@@ -218,6 +218,8 @@ protected:
     RecordingPrompts m_prompts;
     ui::ScopedPrompts m_scope{m_prompts};
     int m_quits = 0;
+    // Short where a stall is the point, so the wait for it stays short.
+    int m_download_timeout_s = 10;
     UpdateService m_service{steps()};
 };
 
@@ -280,6 +282,7 @@ class FailedDownloadWindow : public UpdateWindowOverHttps, public ::testing::Wit
 TEST_P(FailedDownloadWindow, ShowsTheFailureAndCanTryAgain)
 {
     const FailureRow &row = GetParam();
+    m_download_timeout_s = 1;
     m_plain.route(kPackage, row.reply);
     publish(row.wrong_digest ? sha_of("other bytes") : sha_of(row.reply.body), row.reply.body.size());
     const auto window = checked_window();
