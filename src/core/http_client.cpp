@@ -196,6 +196,32 @@ size_t read_header(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// Watches the body for a stall: libcurl's own low-speed check averages
+// over the last few seconds, so after a burst it let a silent server hold
+// the transfer for the time-out and up to five seconds more. libcurl calls
+// this at least once a second, also while nothing arrives.
+struct StallWatch {
+    std::chrono::milliseconds limit{0};
+    Clock::time_point last_arrival = Clock::now();
+    curl_off_t received = 0;
+    bool stalled = false;
+};
+
+int watch_for_stall(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t)
+{
+    auto *watch = static_cast<StallWatch *>(user);
+    const auto now = Clock::now();
+    if (downloaded != watch->received) {
+        watch->received = downloaded;
+        watch->last_arrival = now;
+        return 0;
+    }
+    if (now - watch->last_arrival < watch->limit)
+        return 0;
+    watch->stalled = true;
+    return 1; // aborts the transfer
+}
+
 curl_socket_t open_checked_socket(void *user, curlsocktype, curl_sockaddr *address)
 {
     const auto *check = static_cast<const std::function<bool(const QHostAddress &)> *>(user);
@@ -255,6 +281,7 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     char error_text[CURL_ERROR_SIZE] = {};
     const QByteArray address = url.toUtf8();
     const HeaderList headers = build_headers(curl, request);
+    const QByteArray ca_file = request.trusted_ca_file.toLocal8Bit();
     const auto connect_ms = std::min(request.connect_timeout, remaining).count();
 
     CURL *h = easy.get();
@@ -268,6 +295,11 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     curl.easy_setopt(h, CURLOPT_NOPROXY, "*");
     curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca_file.isEmpty()) {
+        curl.easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
+        // The folder of the system's store would be trusted beside the file.
+        curl.easy_setopt(h, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+    }
     curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(connect_ms, 1)));
     curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(remaining.count(), 1)));
@@ -276,10 +308,12 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     curl.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
     curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
     curl.easy_setopt(h, CURLOPT_HEADERDATA, &hop.sink);
+    StallWatch stall_watch;
     if (request.stall_timeout.count() > 0) {
-        // Less than one byte a second for that long counts as a stall.
-        curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout.count()));
+        stall_watch.limit = request.stall_timeout;
+        curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watch_for_stall);
+        curl.easy_setopt(h, CURLOPT_XFERINFODATA, &stall_watch);
+        curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
     if (request.socket_check) {
         curl.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
@@ -295,6 +329,10 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     if (hop.sink.over_cap) {
         if (!request.cut_body_at_cap)
             hop.error = QStringLiteral("reply body exceeds %1 bytes").arg(request.max_body_bytes);
+        return hop;
+    }
+    if (stall_watch.stalled) {
+        hop.error = QStringLiteral("nothing received for %1 s").arg(request.stall_timeout.count());
         return hop;
     }
     if (hop.code != CURLE_OK) {

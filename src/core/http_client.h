@@ -74,6 +74,11 @@ struct HttpRequest {
     // Above zero: a transfer that receives nothing for this long fails,
     // however long the whole request may take (whole seconds).
     std::chrono::seconds stall_timeout{0};
+    // Empty: the server's certificate must chain to the system's store.
+    // Set: a PEM file whose authorities are the only ones trusted, the
+    // system's store left out (a test's own authority). Either way the
+    // certificate and the host name are checked.
+    QString trusted_ca_file;
 };
 
 struct HttpResponse {
