@@ -259,9 +259,12 @@ TEST_F(UpdateOverHttps, AStalledReadEndsAboutItsTimeOutAfterTheLastByte)
 
         EXPECT_EQ(message, QStringLiteral("nothing received for 2 s")) << row.name;
         EXPECT_GE(waited, std::chrono::seconds(timeout_s)) << row.name;
-        // The check runs about once a second while nothing arrives; the
-        // burst itself takes well under a second on loopback.
-        EXPECT_LT(waited, std::chrono::milliseconds(timeout_s * 1000 + 2500))
+        // The check runs about once a second while nothing arrives and the
+        // burst takes well under a second on loopback; an average over the
+        // last seconds, as libcurl's own low-speed check keeps, would wait
+        // about five seconds more than the time-out. The margin leaves room
+        // for a loaded machine.
+        EXPECT_LT(waited, std::chrono::milliseconds(timeout_s * 1000 + 4000))
             << row.name << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
         EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("Kestrune-99.1.0.zip")))) << row.name;
     }

@@ -126,8 +126,9 @@ TEST(UpdateDialogShots, EachStateUnderTwoThemes)
             }
             if (const auto seen = first_theme.find(shot.name); seen != first_theme.end()) {
                 // The busy bar moves with the clock.
-                if (std::string(shot.name) != "downloading_busy")
+                if (std::string(shot.name) != "downloading_busy") {
                     EXPECT_EQ(differing_pixels(seen->second, image), 0);
+                }
             } else {
                 first_theme.emplace(shot.name, image);
             }
