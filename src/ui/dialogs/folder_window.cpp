@@ -142,7 +142,9 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
     apply_window_theme(this);
     smooth_corners(this);
     ensurePolished();
-    load_folder_items();
+    // Read on the worker: the window shows without waiting for thousands of
+    // entries, and the views fill from the answer.
+    reload_in_background();
     center_window_safely(this, parent, kMinTopMargin);
 }
 
