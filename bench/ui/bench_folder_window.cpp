@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace kestrune;
 
@@ -46,6 +47,23 @@ void write_file(const QString &path)
     QFile out(path);
     if (out.open(QIODevice::WriteOnly))
         out.write("x");
+}
+
+// Runs the loop, napping between turns, until the window's worker has
+// nothing left to answer: its first load, a drop or a reload. The GUI
+// thread's share of that time, the naps left out, in nanoseconds.
+qint64 settle(const ui::dialogs::VirtualFolderWindow &window)
+{
+    qint64 gui_ns = 0;
+    QElapsedTimer gui;
+    while (window.pending_drops() > 0) {
+        gui.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        gui_ns += gui.nsecsElapsed();
+        if (window.pending_drops() > 0)
+            QThread::usleep(200);
+    }
+    return gui_ns;
 }
 
 // One folder per size, made once: linking thousands of entries is set-up.
@@ -82,6 +100,7 @@ void BM_FolderWindowReload(benchmark::State &state)
 {
     FilledFolder &folder = filled(int(state.range(0)));
     ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    settle(window);
     for (auto _ : state) {
         window.load_folder_items();
         // The retired cards go as the event loop would take them.
@@ -99,14 +118,7 @@ double gui_seconds_of_background_reload(ui::dialogs::VirtualFolderWindow &window
     QElapsedTimer gui;
     gui.start();
     window.reload_in_background();
-    qint64 gui_ns = gui.nsecsElapsed();
-    while (window.pending_drops() > 0) {
-        gui.restart();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        gui_ns += gui.nsecsElapsed();
-        if (window.pending_drops() > 0)
-            QThread::usleep(200);
-    }
+    const qint64 gui_ns = gui.nsecsElapsed() + settle(window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return double(gui_ns) / 1e9;
 }
@@ -115,6 +127,7 @@ void BM_FolderWindowReloadInBackground(benchmark::State &state)
 {
     FilledFolder &folder = filled(int(state.range(0)));
     ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    settle(window);
     for (auto _ : state)
         state.SetIterationTime(gui_seconds_of_background_reload(window));
     state.counters["entries"] = double(window.cached_files().size());
@@ -126,6 +139,7 @@ void BM_FolderWindowFaviconNotice(benchmark::State &state)
 {
     FilledFolder &folder = filled(2000);
     ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    settle(window);
     int domain = 0;
     for (auto _ : state)
         window._on_favicon_ready(QStringLiteral("site%1.example.com").arg(domain++ % kDomains));
@@ -152,6 +166,7 @@ void BM_FolderWindowDropOfFiles(benchmark::State &state)
         state.PauseTiming();
         const qint64 folder = *engine.create_virtual_folder(workspace, QStringLiteral("Drop %1").arg(state.iterations())).id;
         auto window = std::make_unique<ui::dialogs::VirtualFolderWindow>(db, folder, QStringLiteral("Drop"));
+        settle(*window);
         QMimeData mime;
         mime.setUrls(urls);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -180,26 +195,39 @@ void BM_FolderWindowDropOfFiles(benchmark::State &state)
 BENCHMARK(BM_FolderWindowDropOfFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Opening the window on the icon page, as the user sees it: made, shown
-// and painted, with the cards of the rows in view.
+// and painted, then filled from the worker's read with the cards of the
+// rows in view, and painted again. The figure is the GUI thread's share of
+// that, the naps while the worker reads left out; the time until the first
+// frame is a counter.
 void BM_FolderWindowOpenOnIcons(benchmark::State &state)
 {
     FilledFolder &folder = filled(int(state.range(0)));
     folder.db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
     qsizetype cards = 0;
+    std::vector<double> first_frames;
     for (auto _ : state) {
+        QElapsedTimer gui;
+        gui.start();
         auto window = std::make_unique<ui::dialogs::VirtualFolderWindow>(folder.db, folder.folder, QStringLiteral("Many"));
         window->show();
         QCoreApplication::processEvents();
+        const qint64 first_frame_ns = gui.nsecsElapsed();
+        qint64 gui_ns = first_frame_ns + settle(*window);
+        gui.restart();
+        QCoreApplication::processEvents();
+        gui_ns += gui.nsecsElapsed();
+        state.SetIterationTime(double(gui_ns) / 1e9);
+        first_frames.push_back(double(first_frame_ns) / 1e6);
         cards = window->cards().size();
-        state.PauseTiming();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
     }
     folder.db->delete_setting(QStringLiteral("vf_view_mode"));
     state.counters["cards"] = double(cards);
+    std::sort(first_frames.begin(), first_frames.end());
+    state.counters["first_frame_ms"] = first_frames.empty() ? 0.0 : first_frames[first_frames.size() / 2];
 }
-BENCHMARK(BM_FolderWindowOpenOnIcons)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderWindowOpenOnIcons)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One frame of scrolling the shown icon page: a row down, or a jump of a
 // tenth of the folder, with the cards that come into view made and the
@@ -211,6 +239,7 @@ void BM_FolderWindowIconScroll(benchmark::State &state)
     ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
     folder.db->delete_setting(QStringLiteral("vf_view_mode"));
     window.show();
+    settle(window);
     QCoreApplication::processEvents();
     QScrollBar *bar = window.icons_scroll()->verticalScrollBar();
     const int step = state.range(0) == 0 ? VirtualFolderItemCard::CARD_HEIGHT + 14 : bar->maximum() / 10;
@@ -247,6 +276,7 @@ void BM_FolderWindowOpenCloseCycles(benchmark::State &state)
         for (int cycle = 0; cycle < 200; ++cycle) {
             auto window = std::make_unique<ui::dialogs::VirtualFolderWindow>(folder.db, folder.folder, QStringLiteral("Many"));
             window->show();
+            settle(*window);
             window->accept();
             window.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -262,6 +292,7 @@ void BM_FolderWindowTwentyReloads(benchmark::State &state)
 {
     FilledFolder &folder = filled(2000);
     ui::dialogs::VirtualFolderWindow window(folder.db, folder.folder, QStringLiteral("Many"));
+    settle(window);
     window.load_folder_items();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const double before = resident_mib();

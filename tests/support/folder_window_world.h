@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
@@ -105,6 +106,10 @@ protected:
         m_window = std::make_unique<ui::dialogs::VirtualFolderWindow>(db, folder, name, nullptr,
                                                                       std::make_unique<RecordingPlatform>(&log));
         m_window->set_favicon_fetcher([this](const QString &url) { fetched << url; });
+        // The first load is read on the window's worker: the views are
+        // filled once it answered.
+        QSignalSpy loaded(m_window.get(), &ui::dialogs::VirtualFolderWindow::loaded);
+        EXPECT_TRUE(loaded.wait()) << "the first load arrives";
         return *m_window;
     }
 

@@ -310,6 +310,8 @@ TEST_F(FolderWindow, ShowsTheFolderAndItsEntries)
     add_entry(QStringLiteral("b-notes.txt"));
     add_entry(QStringLiteral("a-plan.txt"));
     VirtualFolderWindow window(m_db, m_folder, QStringLiteral("<b>Reading</b>"));
+    QSignalSpy loaded(&window, &VirtualFolderWindow::loaded);
+    ASSERT_TRUE(loaded.wait()) << "the entries are read on the window's worker";
     EXPECT_EQ(window.folder_id(), m_folder);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("\U0001F4C1 <b>Reading</b> \u2014 Virtual Folder"));
     EXPECT_TRUE(window.header_label()->text().contains(QStringLiteral("&lt;b&gt;Reading&lt;/b&gt;")))
@@ -331,6 +333,7 @@ TEST_F(FolderWindow, ShowsTheFolderAndItsEntries)
 TEST_F(FolderWindow, AFolderThatIsGoneShowsNothingAndCannotBeFlipped)
 {
     VirtualFolderWindow window(m_db, 987654, QStringLiteral("Gone"));
+    ASSERT_TRUE(test::run_events_until([&] { return window.pending_drops() == 0; }));
     EXPECT_EQ(window.folder_id(), 987654);
     EXPECT_EQ(window.details_table()->rowCount(), 0);
     QSignalSpy toggled(&window, &VirtualFolderWindow::fence_toggled);
@@ -429,7 +432,9 @@ TEST_F(FolderWindow, LooksTheSameUnderTheGlassAndAPlainTheme)
         // The offscreen screen is smaller than the window, which is fitted
         // into it; shown here at its own size.
         window.resize(860, 580);
+        QSignalSpy loaded(&window, &VirtualFolderWindow::loaded);
         window.show();
+        ASSERT_TRUE(loaded.wait()) << "shown with its entries";
         const QImage picture = window.grab().toImage();
         EXPECT_EQ(picture.size(), QSize(860, 580));
         if (!shots.isEmpty())

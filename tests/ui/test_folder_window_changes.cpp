@@ -31,6 +31,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <thread>
 
 namespace kestrune::test {
@@ -497,6 +498,8 @@ TEST_F(FolderWindowChanges, AWindowGoneDuringItsDropHearsNothing)
     {
         auto window = std::make_unique<VirtualFolderWindow>(db, folder, QStringLiteral("Reading"), nullptr,
                                                             std::make_unique<RecordingPlatform>(&log));
+        QSignalSpy loaded(window.get(), &VirtualFolderWindow::loaded);
+        ASSERT_TRUE(loaded.wait()) << "the first load arrives";
         QObject listener;
         QObject::connect(window.get(), &VirtualFolderWindow::folder_updated, &listener, [&announced] { ++announced; });
         QMimeData mime;
@@ -602,6 +605,71 @@ TEST_F(FolderWindowChanges, ABackgroundReloadReachesOnlyAnOpenWindowThatDidNotLo
     }
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window shows before its entries are read: the first load comes from
+// the worker into the shown window, never says a full folder is empty, and
+// loses to a load made meanwhile or to a close.
+TEST_F(FolderWindowChanges, TheFirstLoadFillsTheShownWindowFromItsWorker)
+{
+    link(file(QStringLiteral("Quarterly report.pdf")));
+    link_missing(QStringLiteral("Old budget.xlsx"));
+    link(QStringLiteral("https://www.example.com/"), QStringLiteral("Example"));
+    struct Case
+    {
+        const char *name;
+        const char *mode;
+        bool close;
+        bool load_meanwhile;
+        bool answer_shows;
+    };
+    const Case cases[] = {
+        {"icons", "ICONS", false, false, true},
+        {"details", "DETAILS", false, false, true},
+        {"closed before the answer", "ICONS", true, false, false},
+        {"loaded meanwhile", "ICONS", false, true, false},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        db->set_setting(QStringLiteral("vf_view_mode"), QString::fromLatin1(each.mode));
+        VirtualFolderWindow window(db, folder, QStringLiteral("Reading"), nullptr,
+                                   std::make_unique<RecordingPlatform>(&log));
+        QSignalSpy loaded(&window, &VirtualFolderWindow::loaded);
+        window.show();
+        EXPECT_TRUE(window.cached_files().isEmpty()) << "nothing read on the GUI thread";
+        EXPECT_EQ(window.pending_drops(), 1);
+        EXPECT_EQ(window.grid_container()->findChild<QLabel *>(QStringLiteral("emptyFolderLabel")), nullptr)
+            << "not called empty before it is read";
+        if (each.close)
+            window.reject();
+        if (each.load_meanwhile) {
+            link(file(QStringLiteral("latest.txt")));
+            window.load_folder_items();
+            EXPECT_EQ(loaded.size(), 1);
+        }
+        const qsizetype shown = window.cached_files().size();
+        ASSERT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
+        if (!each.answer_shows) {
+            EXPECT_EQ(window.cached_files().size(), shown) << "the answer is not shown";
+            EXPECT_EQ(loaded.size(), each.load_meanwhile ? 1 : 0);
+            continue;
+        }
+        EXPECT_EQ(loaded.size(), 1);
+        EXPECT_EQ(window.cached_files().size(), 3);
+        EXPECT_TRUE(window.status_label()->text().startsWith(QStringLiteral("3 item(s)")))
+            << window.status_label()->text().toStdString();
+        if (QString::fromLatin1(each.mode) == QStringLiteral("ICONS")) {
+            ASSERT_EQ(window.cards().size(), 3);
+            EXPECT_EQ(std::count_if(window.cards().cbegin(), window.cards().cend(),
+                                    [](const VirtualFolderItemCard *card) { return card->is_missing(); }),
+                      1);
+        } else {
+            EXPECT_EQ(window.details_table()->rowCount(), 3);
+            EXPECT_TRUE(table_cells(window).contains(QStringLiteral("\u26A0 Missing")));
+        }
+    }
+    // The last case linked one more.
+    EXPECT_EQ(names().size(), 4);
 }
 
 // The missing-target box runs its own loop, in which the canvas may reload

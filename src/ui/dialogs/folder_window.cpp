@@ -121,7 +121,9 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
     setWindowTitle(QStringLiteral("\U0001F4C1 ") + m_folder_name + QStringLiteral(" \u2014 Virtual Folder"));
     resize(kWindowWidth, kWindowHeight);
     setAcceptDrops(true);
-    setStyleSheet(kWindowSheet + GLOBAL_TABLE_STYLESHEET);
+    // The tooltip rules are in the sheet from the start: the theming below
+    // would otherwise add them, and a new sheet restyles every widget.
+    setStyleSheet(kWindowSheet + GLOBAL_TABLE_STYLESHEET + QLatin1Char('\n') + FLUENT_TOOLTIP_STYLESHEET);
     m_favicon_connection =
         connect(core::get_web_icon_events(), &core::WebIconEvents::favicon_ready, this,
                 core::guard_entry(lcFolderWindow(), "favicon ready",
@@ -140,7 +142,9 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
     apply_window_theme(this);
     smooth_corners(this);
     ensurePolished();
-    load_folder_items();
+    // Read on the worker: the window shows without waiting for thousands of
+    // entries, and the views fill from the answer.
+    reload_in_background();
     center_window_safely(this, parent, kMinTopMargin);
 }
 

@@ -166,7 +166,8 @@ public:
     platform::WindowsIntegration *win() const { return m_win.get(); }
 
     // Re-reads the folder's entries and rebuilds the three views. A failed
-    // read is logged and leaves the views as they were.
+    // read is logged and leaves the views as they were. The window's first
+    // load is made in the background: it shows at once, then fills.
     void load_folder_items();
     // The same on the window's worker: the entries are read and their
     // targets checked there, and the views fill from its answer, unless the
@@ -233,6 +234,10 @@ Q_SIGNALS:
     void folder_updated();
     // After the fence button flipped the folder's fence state.
     void fence_toggled(qint64 folder_id, bool expanded);
+    // After the views took in a read of the entries: within
+    // load_folder_items, and once the worker answered for the first load
+    // and for reload_in_background.
+    void loaded();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

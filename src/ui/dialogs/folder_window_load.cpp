@@ -142,6 +142,7 @@ void VirtualFolderWindow::show_entries(CheckedEntries entries)
     else if (m_current_view_mode != QLatin1String("ICONS"))
         fill_if_unfilled(m_details_table);
     _update_selection_ui();
+    Q_EMIT loaded();
 }
 
 void VirtualFolderWindow::fill_if_unfilled(QTableWidget *table)
