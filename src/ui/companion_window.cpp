@@ -232,7 +232,6 @@ bool VirtualDesktopCompanionWindow::add_boxes(const QDeadlineTimer &deadline)
         return false;
     m_unbuilt.clear();
     m_next_box = 0;
-    Q_EMIT content_loaded();
     return true;
 }
 
@@ -333,11 +332,15 @@ void VirtualDesktopCompanionWindow::run_pass()
     // next pass, so input and painting go on meanwhile. The cards of the
     // boxes on screen come first: they are what the user looks at.
     const QDeadlineTimer deadline(kCardPassMs);
+    const bool building = m_next_box < m_unbuilt.size();
     const bool cards_done = sync_cards(deadline);
     const QDeadlineTimer box_deadline(kBoxPassMs);
     const bool boxes_done = add_boxes(box_deadline < deadline ? box_deadline : deadline);
     if (!cards_done || !boxes_done)
         work_soon();
+    // Last: whoever hears it may close or delete the window.
+    if (building && boxes_done)
+        Q_EMIT content_loaded();
 }
 
 bool VirtualDesktopCompanionWindow::sync_cards(const QDeadlineTimer &deadline)
