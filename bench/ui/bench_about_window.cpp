@@ -2,7 +2,8 @@
 // paint, the emblem alone at ratio 3, and one paint of the backdrop at the
 // window's size. The offscreen screen has a ratio of 1, so the window's
 // own emblem is painted at 2.0; QT_SCALE_FACTOR=3 in the environment times
-// the window with its emblem at ratio 3.
+// the window with its emblem at ratio 3. A background paint copies the
+// picture kept for its size; rendering it is timed apart.
 
 #include "ui/about_dialog.h"
 #include "ui/about_emblem.h"
@@ -48,5 +49,16 @@ void BM_BackgroundPaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BackgroundPaint)->Unit(benchmark::kMillisecond);
+
+// Rendering every layer, as the first paint at a size and ratio does.
+void BM_BackgroundRender(benchmark::State &state)
+{
+    QImage target(496, 650, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        ui::render_about_background(painter, QSizeF(496, 650));
+    }
+}
+BENCHMARK(BM_BackgroundRender)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "ui/about_window_background.h"
 
+#include <QImage>
 #include <QLinearGradient>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+
+#include <cmath>
 
 namespace kestrune::ui {
 
@@ -89,9 +94,9 @@ QLinearGradient second_wave_gradient(double w, double h)
     return grad;
 }
 
-} // namespace
-
-void paint_about_background(QPainter &painter, const QSizeF &size)
+// Every layer, over the rectangle (0, 0, size) and, for the waves, past
+// its sides. The painter's state is as before.
+void paint_layers(QPainter &painter, const QSizeF &size)
 {
     const double w = size.width();
     const double h = size.height();
@@ -113,6 +118,84 @@ void paint_about_background(QPainter &painter, const QSizeF &size)
     painter.setPen(Qt::NoPen);
     painter.setBrush(second_wave_gradient(w, h));
     painter.drawPath(second_wave(w, h));
+    painter.restore();
+}
+
+bool is_whole(double value)
+{
+    return std::isfinite(value) && value == std::floor(value);
+}
+
+// The pixel ratio at which a kept picture lands on the painter's device
+// pixel for pixel, or 0 when it would not: the layers then need painting
+// anew to come out the same.
+double copy_ratio(const QPainter &painter, const QSizeF &size)
+{
+    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return 0;
+    const QTransform device = painter.deviceTransform();
+    const double ratio = device.m11();
+    if (device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio)
+        return 0;
+    const bool aligned = is_whole(device.dx()) && is_whole(device.dy()) && is_whole(size.width()) &&
+                         is_whole(size.height()) && is_whole(size.width() * ratio) && is_whole(size.height() * ratio);
+    return aligned && !size.isEmpty() ? ratio : 0;
+}
+
+// The picture at one size and ratio, rendered on first use. Any thread
+// may paint an About backdrop into an image, hence the lock.
+QImage kept_backdrop(const QSize &size, double ratio)
+{
+    static QMutex mutex;
+    static QSize kept_size;
+    static double kept_ratio = 0;
+    static QImage kept;
+    const QMutexLocker lock(&mutex);
+    if (kept.isNull() || kept_size != size || kept_ratio != ratio) {
+        QImage image(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            // The image ends where the backdrop does, so nothing needs
+            // clipping to it.
+            QPainter painter(&image);
+            paint_layers(painter, QSizeF(size));
+        }
+        // The base covers every pixel opaquely, so the picture needs no
+        // alpha: copied as opaque pixels it is a plain copy, not a blend.
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+        kept = image;
+        kept_size = size;
+        kept_ratio = ratio;
+    }
+    return kept;
+}
+
+} // namespace
+
+void paint_about_background(QPainter &painter, const QSizeF &size)
+{
+    const double ratio = copy_ratio(painter, size);
+    if (ratio <= 0) {
+        render_about_background(painter, size);
+        return;
+    }
+    const QImage picture = kept_backdrop(size.toSize(), ratio);
+    painter.save();
+    // One source pixel to one device pixel: no filtering either way.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QPointF(0, 0), picture);
+    painter.restore();
+}
+
+void render_about_background(QPainter &painter, const QSizeF &size)
+{
+    painter.save();
+    // The waves run past both sides; what lies beyond the rectangle is not
+    // the backdrop's to paint.
+    painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
+    paint_layers(painter, size);
     painter.restore();
 }
 

@@ -46,8 +46,12 @@ QLabel *styled_label(const QString &text, const QString &sheet, QWidget *parent)
     return label;
 }
 
-// The time one pass may spend making cards, in milliseconds.
+// The time one pass may spend making cards, and of it making boxes, in
+// milliseconds: well inside one frame, with room left for the layout and
+// the painting that follow in the same pass. A box costs its layout and
+// its showing on the next pass too, hence the shorter share.
 constexpr int kCardPassMs = 8;
+constexpr int kBoxPassMs = 4;
 
 const QString kEmptyWorkspaceName = QStringLiteral("CompanionEmptyWorkspace");
 
@@ -143,7 +147,10 @@ void VirtualDesktopCompanionWindow::_init_ui()
     m_scroll_area->viewport()->installEventFilter(this);
     for (QScrollBar *bar : {m_scroll_area->horizontalScrollBar(), m_scroll_area->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this,
-                core::guard_entry(lcCompanion(), "scroll cards", [this] { sync_cards(); }));
+                core::guard_entry(lcCompanion(), "scroll cards", [this] {
+                    if (!sync_cards(QDeadlineTimer(kCardPassMs)))
+                        work_soon();
+                }));
 }
 
 QLayout *VirtualDesktopCompanionWindow::build_header()
@@ -178,7 +185,8 @@ void VirtualDesktopCompanionWindow::_load_workspace_content(std::optional<qint64
             // A failed read was logged by the worker; what is shown stays.
             if (const auto *content = std::any_cast<CompanionContent>(&result))
                 show_content(*content);
-            Q_EMIT content_loaded();
+            else if (m_next_box >= m_unbuilt.size())
+                Q_EMIT content_loaded();
         });
 }
 
@@ -188,18 +196,43 @@ void VirtualDesktopCompanionWindow::show_content(const CompanionContent &content
     m_workspaces = content.workspaces;
     fill_workspace_list();
     clear_row();
-    // Made inside the row: a box given its parent later would have its
-    // style sheets worked out twice, once alone and again in the window.
-    for (const CompanionFolderContent &folder : content.folders)
-        m_canvas_layout->addWidget(new DesktopFolderFence(folder.folder, folder.files, m_win, m_canvas_widget));
+    m_unbuilt = content.folders;
+    m_next_box = 0;
     if (content.folders.isEmpty()) {
         QLabel *empty = styled_label(QStringLiteral("No virtual folders in this workspace.\n"
                                                     "Create folders in Option A to organize files here."),
                                      QStringLiteral("color: #888899; font-size: 14px; font-style: italic;"), m_canvas_widget);
         empty->setObjectName(kEmptyWorkspaceName);
         m_canvas_layout->addWidget(empty);
+        Q_EMIT content_loaded();
+        return;
     }
-    sync_cards_soon();
+    // The first boxes come with the result, so a workspace of one large
+    // folder shows it in the first frame; the rest follow pass by pass.
+    run_pass();
+}
+
+bool VirtualDesktopCompanionWindow::add_boxes(const QDeadlineTimer &deadline)
+{
+    if (m_next_box >= m_unbuilt.size())
+        return true;
+    // At least one box a pass, whatever the cards took, so the row always
+    // grows.
+    do {
+        const CompanionFolderContent &folder = m_unbuilt.at(m_next_box++);
+        // Made inside the row: a box given its parent later would have its
+        // style sheets worked out twice, once alone and again in the window.
+        auto *fence = new DesktopFolderFence(folder.folder, folder.files, m_win, m_canvas_widget);
+        m_canvas_layout->addWidget(fence);
+        // Its style sheets are worked out now, inside this pass's time,
+        // and not for every box at once when the row is next shown.
+        fence->ensurePolished();
+    } while (m_next_box < m_unbuilt.size() && !deadline.hasExpired());
+    if (m_next_box < m_unbuilt.size())
+        return false;
+    m_unbuilt.clear();
+    m_next_box = 0;
+    return true;
 }
 
 void VirtualDesktopCompanionWindow::fill_workspace_list()
@@ -257,7 +290,7 @@ QLabel *VirtualDesktopCompanionWindow::empty_label() const
 
 bool VirtualDesktopCompanionWindow::loading() const
 {
-    return m_worker->busy();
+    return m_worker->busy() || m_next_box < m_unbuilt.size();
 }
 
 void VirtualDesktopCompanionWindow::closeEvent(QCloseEvent *event)
@@ -270,51 +303,64 @@ void VirtualDesktopCompanionWindow::closeEvent(QCloseEvent *event)
 void VirtualDesktopCompanionWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    sync_cards_soon();
+    work_soon();
 }
 
 bool VirtualDesktopCompanionWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::Resize || type == QEvent::LayoutRequest)
-        sync_cards_soon();
+        work_soon();
     return QWidget::eventFilter(watched, event);
 }
 
-void VirtualDesktopCompanionWindow::sync_cards_soon()
+void VirtualDesktopCompanionWindow::work_soon()
 {
     // After the layout has placed the boxes, once for any number of asks.
-    if (m_sync_queued)
+    if (m_pass_queued)
         return;
-    m_sync_queued = true;
-    QTimer::singleShot(0, this, core::guard_entry(lcCompanion(), "place cards", [this] {
-                           m_sync_queued = false;
-                           sync_cards();
+    m_pass_queued = true;
+    QTimer::singleShot(0, this, core::guard_entry(lcCompanion(), "place boxes and cards", [this] {
+                           m_pass_queued = false;
+                           run_pass();
                        }));
 }
 
-void VirtualDesktopCompanionWindow::sync_cards()
+void VirtualDesktopCompanionWindow::run_pass()
+{
+    // A pass stays well inside one frame; whatever is left is made on the
+    // next pass, so input and painting go on meanwhile. The cards of the
+    // boxes on screen come first: they are what the user looks at.
+    const QDeadlineTimer deadline(kCardPassMs);
+    const bool building = m_next_box < m_unbuilt.size();
+    const bool cards_done = sync_cards(deadline);
+    const QDeadlineTimer box_deadline(kBoxPassMs);
+    const bool boxes_done = add_boxes(box_deadline < deadline ? box_deadline : deadline);
+    if (!cards_done || !boxes_done)
+        work_soon();
+    // Last: whoever hears it may close or delete the window.
+    if (building && boxes_done)
+        Q_EMIT content_loaded();
+}
+
+bool VirtualDesktopCompanionWindow::sync_cards(const QDeadlineTimer &deadline)
 {
     if (!isVisible())
-        return;
+        return true;
     // Boxes just added stand where the layout has not put them yet: place
     // them first, or every box would seem to be on screen.
     QCoreApplication::sendPostedEvents(m_canvas_widget, QEvent::LayoutRequest);
     // Until the scroll area has grown the row to its width, the layout
     // squeezes the boxes together; the row's resize brings the next sync.
     if (m_canvas_widget->width() < m_canvas_layout->minimumSize().width())
-        return;
-    // A pass that makes cards stays well inside one frame; whatever is
-    // left is made on the next pass, so input and painting go on meanwhile.
-    const QDeadlineTimer deadline(kCardPassMs);
+        return true;
     QWidget *viewport = m_scroll_area->viewport();
     bool done = true;
     for (DesktopFolderFence *fence : fences()) {
         if (CompanionCardGrid *grid = fence->card_grid())
             done = grid->show_area(QRect(grid->mapFrom(viewport, QPoint(0, 0)), viewport->size()), deadline) && done;
     }
-    if (!done)
-        sync_cards_soon();
+    return done;
 }
 
 } // namespace kestrune::ui

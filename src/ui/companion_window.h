@@ -5,7 +5,8 @@
 // switches the active workspace from the list in its header. The folders
 // and their entries are read on the window's own worker, so a workspace of
 // many folders or a smart folder over a large index never holds the GUI
-// thread; the boxes are built from the result when it comes back.
+// thread; the boxes are built from the result when it comes back, a few
+// each pass of the event loop, so fifty boxes never cost one long frame.
 //
 // Esc and the red button hide the window; it keeps its content and shows
 // it again as it was. Deleting the window while a read runs waits for that
@@ -21,6 +22,7 @@
 #include <optional>
 
 class QComboBox;
+class QDeadlineTimer;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -80,15 +82,18 @@ public:
     QList<DesktopFolderFence *> fences() const;
     // The two-line label of a workspace without folders, or none.
     QLabel *empty_label() const;
-    // A read has been started whose result has not been shown yet.
+    // A read has been started whose result has not been shown yet, or
+    // some of its boxes are still to be built.
     bool loading() const;
-    // Cards of the boxes on screen are still being made, a few each pass.
-    bool placing_cards() const { return m_sync_queued; }
+    // Boxes or the cards of the boxes on screen are still being made, a
+    // few each pass.
+    bool placing_cards() const { return m_pass_queued; }
 
 Q_SIGNALS:
     // Declared for owners that want to know; hiding the window emits it.
     void closed();
-    // A read's result is on screen (or it failed and nothing changed).
+    // A read's result is on screen, every box of it built (or the read
+    // failed and nothing changed).
     void content_loaded();
 
 protected:
@@ -105,8 +110,10 @@ private:
     void show_content(const CompanionContent &content);
     void fill_workspace_list();
     void clear_row();
-    void sync_cards_soon();
-    void sync_cards();
+    void work_soon();
+    void run_pass();
+    bool add_boxes(const QDeadlineTimer &deadline);
+    bool sync_cards(const QDeadlineTimer &deadline);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::shared_ptr<platform::WindowsIntegration> m_win;
@@ -119,7 +126,11 @@ private:
     QScrollArea *m_scroll_area = nullptr;
     QWidget *m_canvas_widget = nullptr;
     QHBoxLayout *m_canvas_layout = nullptr;
-    bool m_sync_queued = false;
+    // The folders of the last result whose boxes are not built yet start
+    // at m_next_box.
+    QList<CompanionFolderContent> m_unbuilt;
+    qsizetype m_next_box = 0;
+    bool m_pass_queued = false;
 };
 
 } // namespace kestrune::ui

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <QtMath>
 
 #include <optional>
 
@@ -164,6 +165,98 @@ TEST(AboutBackground, WavesFollowTheHeightAndOverhangTheSides)
     const QImage narrow = backdrop(QSize(360, 472));
     EXPECT_EQ(qAlpha(narrow.pixel(0, 100)), 255);
     EXPECT_EQ(qAlpha(narrow.pixel(359, 100)), 255);
+}
+
+// One paint of the backdrop at `size` into an image of ratio `ratio` just
+// large enough for it, through a painter shifted by `shift` and at
+// `opacity`; the image is first filled with a colour the backdrop never
+// has, so a pixel left unpainted shows.
+struct BackdropPaint
+{
+    QSize size;
+    double ratio = 1;
+    QPointF shift;
+    double opacity = 1;
+};
+
+QImage painted(const BackdropPaint &how, void (*paint)(QPainter &, const QSizeF &))
+{
+    const QSizeF room = (QSizeF(how.size) + QSizeF(how.shift.x(), how.shift.y())) * how.ratio;
+    QImage image(QSize(qCeil(room.width()), qCeil(room.height())), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(how.ratio);
+    image.fill(QColor(255, 0, 255));
+    QPainter painter(&image);
+    painter.translate(how.shift);
+    painter.setOpacity(how.opacity);
+    paint(painter, QSizeF(how.size));
+    return image;
+}
+
+// How many pixels of two images of one size differ, and the first of them.
+struct PixelDifference
+{
+    int count = 0;
+    QPoint first{-1, -1};
+};
+
+PixelDifference compare_pixels(const QImage &a, const QImage &b)
+{
+    PixelDifference difference;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y))
+                continue;
+            if (difference.count++ == 0)
+                difference.first = QPoint(x, y);
+        }
+    }
+    return difference;
+}
+
+// Painting anew gives a few edge pixels of the waves otherwise where the
+// device is larger than the backdrop, so each case paints into an image
+// of the backdrop's own size, as a window's paint does.
+TEST(AboutBackground, EveryPaintGivesThePixelsOfPaintingEveryLayerAnew)
+{
+    // In this order, so the kept picture is made, kept, replaced by
+    // another size or ratio and made again, and ways of painting that
+    // cannot copy it pixel for pixel come in between.
+    const BackdropPaint cases[] = {
+        {QSize(496, 650)},
+        {QSize(496, 650)},
+        {QSize(496, 650), 2.0},
+        {QSize(360, 472)},
+        {QSize(496, 650), 1.5},
+        {QSize(496, 650), 1.25},
+        {QSize(496, 650), 1.0, QPointF(0.5, 3)},
+        {QSize(496, 650), 1.0, QPointF(), 0.5},
+        {QSize(496, 650), 3.0},
+        {QSize(496, 650)},
+    };
+    for (const BackdropPaint &how : cases) {
+        const QImage kept = painted(how, &ui::paint_about_background);
+        const QImage anew = painted(how, &ui::render_about_background);
+        ASSERT_EQ(kept.size(), anew.size());
+        const PixelDifference difference = compare_pixels(kept, anew);
+        EXPECT_EQ(difference.count, 0) << "first at " << difference.first.x() << "," << difference.first.y() << ", "
+                                       << how.size.width() << "x" << how.size.height() << " at " << how.ratio
+                                       << " shifted " << how.shift.x() << "," << how.shift.y() << " opacity "
+                                       << how.opacity;
+    }
+}
+
+TEST(AboutBackground, AWholePixelShiftMovesThePictureAndPaintsNothingBeside)
+{
+    for (const double ratio : {1.0, 2.0}) {
+        const QImage alone = painted({QSize(496, 650), ratio}, &ui::paint_about_background);
+        const QImage shifted = painted({QSize(496, 650), ratio, QPointF(7, 5)}, &ui::paint_about_background);
+        const QPoint at = (QPointF(7, 5) * ratio).toPoint();
+        const PixelDifference difference = compare_pixels(shifted.copy(QRect(at, alone.size())), alone);
+        EXPECT_EQ(difference.count, 0) << ratio;
+        // The waves run past the sides, but not onto the pixels beside.
+        EXPECT_EQ(shifted.pixelColor(at.x() - 1, at.y() + int(125 * ratio)), QColor(255, 0, 255)) << ratio;
+        EXPECT_EQ(shifted.pixelColor(0, 0), QColor(255, 0, 255)) << ratio;
+    }
 }
 
 TEST(AboutBackground, PainterStateIsKept)

@@ -69,5 +69,45 @@ TEST_F(CompanionShots, ThreeFoldersAnEmptyWorkspaceAndAnEmptyFolderLookTheSameUn
     }
 }
 
+// A row far wider than the window: the boxes at its start, and again
+// scrolled to its middle, where boxes made last and their cards show.
+TEST_F(CompanionShots, ARowOfManyFoldersAtItsStartAndScrolledLooksTheSameUnderBothThemes)
+{
+    qint64 next_id = 1;
+    for (int f = 0; f < 14; ++f) {
+        QStringList names;
+        for (int i = 0; i < 5 + f * 3; ++i)
+            names << QStringLiteral("entry %1-%2.txt").arg(f).arg(i);
+        manual_folder(1, QStringLiteral("Folder %1").arg(f), names, next_id);
+        next_id += names.size();
+    }
+    smart_folder(1, QStringLiteral("Pictures"), QStringLiteral("png"));
+    for (int i = 0; i < 40; ++i)
+        addIndexed(next_id + i, QStringLiteral("/data/p%1.png").arg(i), QStringLiteral("p%1.png").arg(i),
+                   QStringLiteral("ACTIVE"), QStringLiteral("png"));
+
+    std::map<QString, QImage> start;
+    std::map<QString, QImage> middle;
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        activate(1);
+        auto window = open_window();
+        show_cards(*window);
+        run_events_for(30);
+        start[QString(theme)] = window->grab().toImage();
+        QScrollBar *bar = window->findChild<QScrollArea *>()->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum() / 2);
+        ASSERT_TRUE(run_events_until([&] { return !window->placing_cards(); }));
+        run_events_for(30);
+        middle[QString(theme)] = window->grab().toImage();
+        save_shot(start[QString(theme)], QStringLiteral("companion_many_start_%1").arg(theme));
+        save_shot(middle[QString(theme)], QStringLiteral("companion_many_middle_%1").arg(theme));
+    }
+    ui::styles::set_active_theme(std::nullopt);
+    EXPECT_EQ(start.at(QString(ui::styles::LIQUID_GLASS)), start.at(QString(ui::styles::MICA_DARK)));
+    EXPECT_EQ(middle.at(QString(ui::styles::LIQUID_GLASS)), middle.at(QString(ui::styles::MICA_DARK)));
+}
+
 } // namespace KESTRUNE_TEST_FILE
 } // namespace kestrune::test

@@ -294,6 +294,61 @@ TEST_F(CompanionWindowTest, OnlyCardsOnScreenAreBuiltAndScrolledAwayOnesServeAga
     EXPECT_LE(grid->cards_built(), built + 3);
 }
 
+QStringList folder_titles(const QString &stem, int count)
+{
+    QStringList titles;
+    for (int f = 0; f < count; ++f)
+        titles << QStringLiteral("📁 %1 %2 (1)").arg(stem).arg(f);
+    return titles;
+}
+
+TEST_F(CompanionWindowTest, ARowOfManyFoldersGrowsInTheirOrderAndIsLoadedOnceWhole)
+{
+    for (int f = 0; f < 40; ++f)
+        manual_folder(1, QStringLiteral("Box %1").arg(f), {QStringLiteral("e%1.txt").arg(f)}, 1 + f);
+    activate(1);
+    const QStringList all = folder_titles(QStringLiteral("Box"), 40);
+
+    VirtualDesktopCompanionWindow window(m_db, nullptr, m_win);
+    window.show();
+    QStringList at_loaded;
+    int loaded = 0;
+    QObject::connect(&window, &VirtualDesktopCompanionWindow::content_loaded, [&] {
+        ++loaded;
+        at_loaded = fence_titles(window);
+    });
+    // However many boxes a pass builds, the row only ever holds the first
+    // folders, in their order.
+    ASSERT_TRUE(run_events_until([&] {
+        const QStringList shown = fence_titles(window);
+        EXPECT_EQ(shown, all.mid(0, shown.size()));
+        EXPECT_EQ(window.loading(), loaded == 0);
+        return loaded > 0;
+    }));
+    EXPECT_EQ(at_loaded, all);
+    run_events_for(20);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(fence_titles(window), all);
+}
+
+TEST_F(CompanionWindowTest, ChoosingAWorkspaceWhileBoxesAreBuiltShowsOnlyItsFolders)
+{
+    for (int f = 0; f < 40; ++f)
+        manual_folder(1, QStringLiteral("First %1").arg(f), {QStringLiteral("a%1.txt").arg(f)}, 1 + f);
+    for (int f = 0; f < 3; ++f)
+        manual_folder(2, QStringLiteral("Second %1").arg(f), {QStringLiteral("b%1.txt").arg(f)}, 101 + f);
+    activate(1);
+
+    VirtualDesktopCompanionWindow window(m_db, nullptr, m_win);
+    window.show();
+    // As soon as the first boxes stand, and perhaps before the last.
+    ASSERT_TRUE(run_events_until([&] { return !window.fences().isEmpty(); }));
+    window.ws_combo()->setCurrentIndex(1);
+    ASSERT_TRUE(run_events_until([&] { return window.active_workspace().id == 2 && !window.loading(); }));
+    run_events_for(20);
+    EXPECT_EQ(fence_titles(window), folder_titles(QStringLiteral("Second"), 3));
+}
+
 TEST_F(CompanionWindowTest, AWindowDeletedWhileItReadsTakesNoLateResult)
 {
     for (int f = 0; f < 20; ++f)
