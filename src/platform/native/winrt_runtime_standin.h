@@ -167,8 +167,6 @@ private:
     StandInWinRtScript m_script;
     std::vector<std::unique_ptr<Object>> m_objects;
     std::vector<std::unique_ptr<String>> m_strings;
-    int m_query_status_reads = 0;
-    int m_install_status_reads = 0;
     int m_over_releases = 0;
     int m_double_deletes = 0;
 };
