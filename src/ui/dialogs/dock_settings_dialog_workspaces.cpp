@@ -45,12 +45,6 @@ QString ws_colour(const core::Workspace &workspace)
     return workspace.color.isEmpty() ? QStringLiteral("#60A5FA") : workspace.color;
 }
 
-QString role_text_or(const QListWidgetItem *item, int role, const char *fallback)
-{
-    const QString text = item->data(role).toString();
-    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
-}
-
 // A start-up entry as QComboBox::addItem makes it: the name, its icon and
 // the workspace id.
 QStandardItem *startup_entry(const QIcon &icon, const QString &name, const QVariant &id)
@@ -341,9 +335,8 @@ void DockSettingsDialog::_sync_startup_combo_from_list(const QString &initial_id
     for (int row = 0; row < ws_order_list->count(); ++row) {
         const QListWidgetItem *item = ws_order_list->item(row);
         const QVariant id = item->data(Qt::UserRole);
-        entries.append(startup_entry(render_svg_icon(role_text_or(item, kWsOrderIconRole, "desktop_layers"),
-                                                     role_text_or(item, kWsOrderColourRole, "#60A5FA"), 15),
-                                     item->text(), id));
+        // The row's own icon: drawn from the same icon and colour.
+        entries.append(startup_entry(item->icon(), item->text(), id));
         if (kept_index < 0 && !keep.isEmpty() && id.toString() == keep)
             kept_index = row;
     }
