@@ -144,6 +144,16 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// --- Giving a widget its own sheet.
+// The sheet the program last gave `w` itself: the base the engine themed, or
+// the widget's sheet as it stands when the engine never wrote it.
+QString own_sheet(const QWidget *w);
+// Gives `w` the sheet `sheet` unless it is already its own. Qt restyles a
+// widget and every widget under it on each set, also of the same text, so a
+// look that is refreshed on every click costs nothing when it did not change.
+// Returns whether the sheet was set.
+bool set_own_sheet(QWidget *w, const QString &sheet);
+
 // --- Whole windows.
 // Prepares the qualifying widgets of the window `root` (once each; stale ones
 // again) and returns how many of the widgets reached carry a look.

@@ -164,6 +164,23 @@ QString _base_sheet(QWidget *w)
     return flag_text(w, smooth_prop::style_base);
 }
 
+QString own_sheet(const QWidget *w)
+{
+    const QString current = w->styleSheet();
+    const QVariant written = w->property(smooth_prop::style_written);
+    if (written.isValid() && current == written.toString())
+        return flag_text(w, smooth_prop::style_base);
+    return current;
+}
+
+bool set_own_sheet(QWidget *w, const QString &sheet)
+{
+    if (own_sheet(w) == sheet)
+        return false;
+    w->setStyleSheet(sheet);
+    return true;
+}
+
 bool _apply(QWidget *w, bool smooth)
 {
     if (!smooth && w->styleSheet().isEmpty() && flag_text(w, smooth_prop::style_base).isEmpty())

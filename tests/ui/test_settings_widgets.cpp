@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -31,7 +32,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <array>
 #include <memory>
+#include <vector>
 #include <ostream>
 #include <string>
 
@@ -220,6 +223,79 @@ TEST(ThemeCardLook, SheetsFollowIsSelectedOnlyWhenUpdateStyleRuns)
     expect_colours_kept(card.check_lbl()->styleSheet());
     EXPECT_TRUE(ThemeCard::unselected_qss().contains(QStringLiteral("ThemeCard:hover")));
     EXPECT_FALSE(ThemeCard::selected_qss().contains(QStringLiteral(":hover")));
+}
+
+// Counts the restyles Qt delivers to one widget.
+class RestyleCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
+// The window marks the clicked tile and restyles every tile; a tile whose
+// mark did not move must not be restyled (Qt restyles on every set), and
+// the tiles whose mark moved show it.
+TEST(ThemeCardLook, OnlyTilesWhoseMarkChangedAreRestyled)
+{
+    const char *keys[] = {"ultra_glass", "frosted_smoke", "mica_dark", "oled_black", "liquid_glass"};
+    // Shown, as in the window: Qt restyles only widgets it has styled once.
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    std::vector<ThemeCard *> tiles;
+    for (const char *key : keys) {
+        tiles.push_back(new ThemeCard(QLatin1String(key), entry_of(key), false, &host));
+        row->addWidget(tiles.back());
+    }
+    host.show();
+    const auto click = [&tiles](const QString &chosen) {
+        for (ThemeCard *tile : tiles) {
+            tile->set_is_selected(tile->key() == chosen);
+            tile->update_style();
+        }
+    };
+    click(QStringLiteral("liquid_glass"));
+
+    struct Step
+    {
+        const char *chosen;
+        std::array<bool, 5> restyled;
+    };
+    const Step steps[] = {
+        {"mica_dark", {false, false, true, false, true}},
+        {"mica_dark", {false, false, false, false, false}},
+        {"ultra_glass", {true, false, true, false, false}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.chosen);
+        std::vector<std::unique_ptr<RestyleCounter>> tile_counts;
+        std::vector<std::unique_ptr<RestyleCounter>> name_counts;
+        for (ThemeCard *tile : tiles) {
+            tile_counts.push_back(std::make_unique<RestyleCounter>());
+            name_counts.push_back(std::make_unique<RestyleCounter>());
+            tile->installEventFilter(tile_counts.back().get());
+            tile->name_lbl()->installEventFilter(name_counts.back().get());
+        }
+        click(QLatin1String(step.chosen));
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const ThemeCard &tile = *tiles[i];
+            SCOPED_TRACE(tile.key().toStdString());
+            EXPECT_EQ(tile_counts[i]->count > 0, step.restyled[i]);
+            EXPECT_EQ(name_counts[i]->count > 0, step.restyled[i]);
+            const bool chosen = tile.key() == QLatin1String(step.chosen);
+            EXPECT_EQ(tile.styleSheet(), chosen ? ThemeCard::selected_qss() : ThemeCard::unselected_qss());
+            EXPECT_EQ(tile.check_lbl()->text().isEmpty(), !chosen);
+            EXPECT_TRUE(tile.name_lbl()->styleSheet().startsWith(
+                QLatin1String(chosen ? "color: #FFFFFF " : "color: #F8FAFC ") + styles::KEEP_COLOR));
+            tiles[i]->removeEventFilter(tile_counts[i].get());
+            tiles[i]->name_lbl()->removeEventFilter(name_counts[i].get());
+        }
+    }
 }
 
 TEST(ThemeCardLook, ATileBuiltSelectedShowsTheMarkAtOnceAndShortNamesAreUsed)

@@ -892,6 +892,68 @@ TEST(SmoothCornersRetheme, RefreshesWindowGlassOnlyWhereTheSystemDrawsIt)
 }
 
 // ---------------------------------------------------------------------------
+// A widget's own sheet
+
+// Qt restyles a widget and all it holds on every set, also of the same text:
+// a sheet that is already the widget's own must not be set again, whether
+// the engine rewrote it (rounded, recoloured) or never touched it.
+TEST(SmoothCornersOwnSheet, SetsASheetOnlyWhenItIsNotAlreadyTheWidgetsOwn)
+{
+    struct Row
+    {
+        const char *name;
+        bool engine;
+        bool rounded;
+        const char *theme;
+    };
+    const Row rows[] = {
+        {"outside_the_engine", false, false, "liquid_glass"},
+        {"prepared_without_look", true, false, "liquid_glass"},
+        {"rounded", true, true, "liquid_glass"},
+        {"rounded_and_recoloured", true, true, "mica_dark"},
+        {"recoloured_without_look", true, false, "mica_dark"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        styles::set_active_theme(S(row.theme));
+        ASSERT_EQ(styles::active_theme(), S(row.theme));
+        QWidget window;
+        if (row.engine)
+            install_smooth_corners(&window);
+        auto *frame = new QFrame(&window);
+        const QString first = row.rounded ? S("background: #1E1E24; border-radius: 8px;") : S("color: #1E1E24;");
+        const QString second = row.rounded ? S("background: #2D2D35; border-radius: 6px;") : S("color: #2D2D35;");
+        frame->setStyleSheet(first);
+        window.show();
+        if (row.rounded) {
+            ASSERT_EQ(count_marks(frame->styleSheet()), 1);
+        }
+        EXPECT_EQ(own_sheet(frame), first);
+
+        StyleChangeCounter counter;
+        frame->installEventFilter(&counter);
+        EXPECT_FALSE(set_own_sheet(frame, first));
+        EXPECT_EQ(counter.count, 0);
+        EXPECT_EQ(own_sheet(frame), first);
+
+        EXPECT_TRUE(set_own_sheet(frame, second));
+        EXPECT_GT(counter.count, 0);
+        EXPECT_EQ(own_sheet(frame), second);
+        // The engine still themes and rounds the new sheet.
+        if (row.engine) {
+            EXPECT_TRUE(frame->styleSheet().contains(styles::theme_qss(second)));
+        }
+        if (row.rounded) {
+            EXPECT_EQ(count_marks(frame->styleSheet()), 1);
+            ASSERT_TRUE(smooth_look_of(frame));
+            EXPECT_EQ(smooth_look_of(frame)->radius, 6.0);
+        }
+        frame->removeEventFilter(&counter);
+    }
+    styles::set_active_theme(S("liquid_glass"));
+}
+
+// ---------------------------------------------------------------------------
 // A themed window under two themes. With KESTRUNE_SCREENSHOT_DIR set (e.g.
 // under Xvfb with a window manager) the pictures are saved there as PNG.
 

@@ -335,7 +335,7 @@ private:
     void _compose_root_qss();
     QWidget *_build_sidebar();
     QWidget *_build_content_column();
-    QWidget *_build_footer();
+    QWidget *_build_footer(QWidget *parent);
     void _build_all_setting_cards(QWidget *cards_wrap);
     void _build_appearance_cards(QWidget *cards_wrap);
     void _build_workspace_cards();

@@ -251,9 +251,9 @@ QWidget *DockSettingsDialog::_build_sidebar()
     return sidebar;
 }
 
-QWidget *DockSettingsDialog::_build_footer()
+QWidget *DockSettingsDialog::_build_footer(QWidget *parent)
 {
-    auto *footer = new QFrame(this);
+    auto *footer = new QFrame(parent);
     footer->setObjectName(QStringLiteral("settingsFooter"));
     footer->setStyleSheet(
         QStringLiteral("QFrame#settingsFooter { background-color: #0E1019; border-top: 1px solid #1E2434; }"));
@@ -313,7 +313,9 @@ QWidget *DockSettingsDialog::_build_content_column()
     header_lay->addWidget(lbl_section_count);
     lay->addWidget(header);
 
-    scroll_area = new QScrollArea(this);
+    // Made where it stays: a widget that changes parent is styled again
+    // with everything it holds.
+    scroll_area = new QScrollArea(content);
     scroll_area->setWidgetResizable(true);
     scroll_area->setFrameShape(QFrame::NoFrame);
     scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -323,28 +325,32 @@ QWidget *DockSettingsDialog::_build_content_column()
     cards_lay = new QVBoxLayout(cards_wrap);
     cards_lay->setContentsMargins(20, 14, 18, 16);
     cards_lay->setSpacing(10);
+    // In the window before the cards: each card is then made under the
+    // window's sheet and styled once, not again when the column moves in.
+    scroll_area->setWidget(cards_wrap);
     _build_all_setting_cards(cards_wrap);
     cards_lay->addStretch();
-    scroll_area->setWidget(cards_wrap);
     lay->addWidget(scroll_area, 1);
 
-    lay->addWidget(_build_footer());
+    lay->addWidget(_build_footer(content));
     return content;
 }
 
 void DockSettingsDialog::_init_ui()
 {
     _compose_root_qss();
+    // The window's sheet comes first: set over a finished window it would
+    // style every widget a second time.
+    const QString themed = styles::theme_qss(_root_qss);
+    setProperty("_style_base", _root_qss);
+    setProperty("_style_written", themed);
+    setStyleSheet(themed);
+
     auto *root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(_build_sidebar());
     root->addWidget(_build_content_column(), 1);
-
-    const QString themed = styles::theme_qss(_root_qss);
-    setProperty("_style_base", _root_qss);
-    setProperty("_style_written", themed);
-    setStyleSheet(themed);
 
     // Only now does the workspace order list exist for the miniature.
     _rebuild_dock_preview();

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,10 +45,16 @@ QString ws_colour(const core::Workspace &workspace)
     return workspace.color.isEmpty() ? QStringLiteral("#60A5FA") : workspace.color;
 }
 
-QString role_text_or(const QListWidgetItem *item, int role, const char *fallback)
+// A start-up entry as QComboBox::addItem makes it: the name, its icon and
+// the workspace id.
+QStandardItem *startup_entry(const QIcon &icon, const QString &name, const QVariant &id)
 {
-    const QString text = item->data(role).toString();
-    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
+    auto *entry = new QStandardItem(name);
+    if (!icon.isNull())
+        entry->setData(icon, Qt::DecorationRole);
+    if (id.isValid())
+        entry->setData(id, Qt::UserRole);
+    return entry;
 }
 
 QLabel *ws_card_title(QWidget *parent, const QString &text)
@@ -323,14 +330,25 @@ void DockSettingsDialog::_sync_startup_combo_from_list(const QString &initial_id
     const QSignalBlocker quiet(combo_startup_ws);
     combo_startup_ws->clear();
     int kept_index = -1;
+    QList<QStandardItem *> entries;
+    entries.reserve(ws_order_list->count());
     for (int row = 0; row < ws_order_list->count(); ++row) {
         const QListWidgetItem *item = ws_order_list->item(row);
         const QVariant id = item->data(Qt::UserRole);
-        combo_startup_ws->addItem(render_svg_icon(role_text_or(item, kWsOrderIconRole, "desktop_layers"),
-                                                  role_text_or(item, kWsOrderColourRole, "#60A5FA"), 15),
-                                  item->text(), id);
+        // The row's own icon: drawn from the same icon and colour.
+        entries.append(startup_entry(item->icon(), item->text(), id));
         if (kept_index < 0 && !keep.isEmpty() && id.toString() == keep)
             kept_index = row;
+    }
+    // One insertion for the whole list: added one by one, every entry
+    // made the combo box and its pop-up react to a row of its own.
+    if (auto *model = qobject_cast<QStandardItemModel *>(combo_startup_ws->model())) {
+        model->invisibleRootItem()->appendRows(entries);
+    } else {
+        for (QStandardItem *entry : std::as_const(entries)) {
+            combo_startup_ws->addItem(entry->icon(), entry->text(), entry->data(Qt::UserRole));
+            delete entry;
+        }
     }
     if (combo_startup_ws->count() > 0)
         combo_startup_ws->setCurrentIndex(std::max(kept_index, 0));

@@ -3,6 +3,7 @@
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock_capsule.h"
 #include "ui/styles/dock_themes.h"
+#include "ui/smooth_corners.h"
 #include "ui/styles/palette.h"
 
 #include <QColor>
@@ -132,8 +133,10 @@ QString ThemeCard::unselected_qss()
 
 void ThemeCard::update_style()
 {
-    setStyleSheet(m_is_selected ? selected_qss() : unselected_qss());
-    m_name_lbl->setStyleSheet(card_name_qss(m_is_selected ? "#FFFFFF" : "#F8FAFC"));
+    // The window restyles every tile on each click; only the tiles whose
+    // mark changed take a new sheet.
+    kestrune::ui::set_own_sheet(this, m_is_selected ? selected_qss() : unselected_qss());
+    kestrune::ui::set_own_sheet(m_name_lbl, card_name_qss(m_is_selected ? "#FFFFFF" : "#F8FAFC"));
     m_check_lbl->setText(m_is_selected ? check_mark() : QString());
 }
 
