@@ -66,7 +66,13 @@ TEST(X11HistoryPopover, RealClicksToggleCloseAndDebounceIt)
                && test::on_top_at(xcb_window_t(dock->winId()), bell_centre());
     })) << "the dock settles";
 
-    mouse.click(bell_centre());
+    // It can still take a last step after that: bring the pointer onto the
+    // bell and press only once Qt has it under the pointer there.
+    mouse.move_to(bell_centre());
+    ASSERT_TRUE(wait_until([&] { return bell->underMouse() && QCursor::pos() == bell_centre(); }))
+        << "the pointer rests on the bell";
+    mouse.button(true);
+    mouse.button(false);
     ASSERT_TRUE(wait_until(shown)) << "a real bell click opens it";
     ui::desktop::FileChangeHistoryPopover *popover = canvas.changes()._history_popover();
     ASSERT_TRUE(wait_until([&] {
