@@ -17,7 +17,6 @@
 #include "ui/restart_host.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QPushButton>
 
 #include <exception>
@@ -70,21 +69,8 @@ void DockSettingsDialog::on_pre_reset_backup_finished(const PreResetBackupResult
     btn_inline_factory_reset->setEnabled(chk_inline_reset_confirm->isChecked());
     if (m_reset_abandoned)
         return;
-    if (!result.saved) {
-        if (!result.error.isEmpty())
-            qCCritical(lcSettingsDlg).noquote() << QStringLiteral("Pre-reset backup failed: ") + result.error;
-        const QPointer<DockSettingsDialog> self(this);
-        const auto answer = prompts().warning(
-            this, inline_reset_title(),
-            core::t(QStringLiteral("reset.backup_failed"),
-                    QStringLiteral("The backup could not be saved. Reset anyway, without a backup?")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (!self || answer != QMessageBox::Yes)
-            return;
-    } else {
-        qCInfo(lcSettingsDlg).noquote() << QStringLiteral("Pre-reset backup saved: ") + result.path;
-    }
-    request_reset_and_restart();
+    if (go_on_after_pre_reset_backup(this, inline_reset_title(), result, lcSettingsDlg()))
+        request_reset_and_restart();
 }
 
 void DockSettingsDialog::request_reset_and_restart()

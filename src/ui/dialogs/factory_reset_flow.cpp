@@ -118,21 +118,8 @@ void FactoryResetDialog::_on_backup_finished(const PreResetBackupResult &result)
         // for; the backup stays where it is.
         return;
     }
-    if (!result.saved) {
-        if (!result.error.isEmpty())
-            qCCritical(lcFactoryResetDlg).noquote() << QStringLiteral("Pre-reset backup failed: ") + result.error;
-        const QPointer<FactoryResetDialog> self(this);
-        const auto answer = prompts().warning(this, reset_title(),
-                                              core::t(QStringLiteral("reset.backup_failed"),
-                                                      QStringLiteral("The backup could not be saved. Reset anyway, "
-                                                                     "without a backup?")),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (!self || answer != QMessageBox::Yes)
-            return;
-    } else {
-        qCInfo(lcFactoryResetDlg).noquote() << QStringLiteral("Pre-reset backup saved: ") + result.path;
-    }
-    _request_and_restart();
+    if (go_on_after_pre_reset_backup(this, reset_title(), result, lcFactoryResetDlg()))
+        _request_and_restart();
 }
 
 void FactoryResetDialog::_request_and_restart()

@@ -2,8 +2,13 @@
 
 #include "core/backup.h"
 #include "core/factory_reset.h"
+#include "core/i18n.h"
+#include "ui/prompts.h"
 
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QThreadPool>
+#include <QWidget>
 
 #include <exception>
 
@@ -55,6 +60,24 @@ bool PreResetBackup::start(std::shared_ptr<core::DatabaseManager> db)
             Qt::QueuedConnection);
     });
     return true;
+}
+
+bool go_on_after_pre_reset_backup(QWidget *dialog, const QString &title, const PreResetBackupResult &result,
+                                  const QLoggingCategory &category)
+{
+    if (result.saved) {
+        qCInfo(category).noquote() << QStringLiteral("Pre-reset backup saved: ") + result.path;
+        return true;
+    }
+    if (!result.error.isEmpty())
+        qCCritical(category).noquote() << QStringLiteral("Pre-reset backup failed: ") + result.error;
+    const QPointer<QWidget> self(dialog);
+    const auto answer = prompts().warning(
+        dialog, title,
+        core::t(QStringLiteral("reset.backup_failed"),
+                QStringLiteral("The backup could not be saved. Reset anyway, without a backup?")),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return self && answer == QMessageBox::Yes;
 }
 
 } // namespace kestrune::ui::dialogs

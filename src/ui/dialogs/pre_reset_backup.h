@@ -11,7 +11,9 @@
 
 #include <memory>
 
+class QLoggingCategory;
 class QThreadPool;
+class QWidget;
 
 namespace kestrune::core {
 class DatabaseManager;
@@ -53,5 +55,13 @@ private:
     std::unique_ptr<QThreadPool> m_pool;
     bool m_running = false;
 };
+
+// The step after the backup, the same from the reset dialog and the
+// settings window: logs where the file went or why it failed and, when it
+// failed, asks `dialog` (titled `title`) whether to reset without one.
+// True to go on; false when the answer was No or `dialog` went away while
+// the question was open.
+bool go_on_after_pre_reset_backup(QWidget *dialog, const QString &title, const PreResetBackupResult &result,
+                                  const QLoggingCategory &category);
 
 } // namespace kestrune::ui::dialogs
