@@ -13,6 +13,7 @@
 #include "support/dialog_driver.h"
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
+#include "support/reset_doubles.h"
 #include "support/test_env.h"
 #include "ui/dialogs/backup_dialogs.h"
 #include "ui/dialogs/dock_settings_dialog.h"
@@ -54,49 +55,14 @@ const QString kBackupNoLine = QStringLiteral("• WARNING: No backup will be sav
 const QString kBackupFailed = QStringLiteral("The backup could not be saved. Reset anyway, without a backup?");
 const QString kRestartFailed = QStringLiteral("Kestrune could not restart. Nothing was reset.");
 
-bool marker_written()
-{
-    return QFileInfo(core::reset_marker_path()).isFile();
-}
-
-// Start at login as the reset finds and leaves it; each switch records
-// whether the reset request was written by then.
-class RecordingLogin final : public platform::WindowsIntegration
+// Start at login is off when the dialog opens.
+class RecordingLogin : public test::ResetLoginLog
 {
 public:
-    bool enabled = false;
-    bool throws = false;
-    QStringList switches;
-
-    bool is_autostart_enabled() override { return enabled; }
-    bool set_autostart(bool on) override
-    {
-        switches << QStringLiteral("%1 %2").arg(on ? QStringLiteral("on") : QStringLiteral("off"),
-                                                marker_written() ? QStringLiteral("after request")
-                                                                 : QStringLiteral("before request"));
-        if (throws)
-            throw std::runtime_error("login items are not available");
-        enabled = on;
-        return true;
-    }
+    RecordingLogin() : test::ResetLoginLog(false) {}
 };
 
-// The program's main window as the reset sees it: a top-level widget that
-// restarts and holds an engine.
-class FakeCanvas final : public QWidget, public ui::RestartHost
-{
-public:
-    QPointer<QDialog> watched;
-    int restarts = 0;
-    int dialog_result_at_restart = -1;
-
-    void restart_application() override
-    {
-        ++restarts;
-        dialog_result_at_restart = watched ? watched->result() : -1;
-    }
-    core::VirtualEngine *engine() const override { return nullptr; }
-};
+using FakeCanvas = test::RestartRecorder;
 
 class FactoryReset : public ::testing::Test
 {
@@ -309,8 +275,9 @@ TEST_P(FactoryResetButtonLook, TheResetButtonIsFilledAsItsStateSays)
     EXPECT_LE(std::abs(before.red() - expected.red()), 1) << before.name().toStdString();
     EXPECT_LE(std::abs(before.green() - expected.green()), 1) << before.name().toStdString();
     EXPECT_LE(std::abs(before.blue() - expected.blue()), 1) << before.name().toStdString();
-    if (!row.enabled)
+    if (!row.enabled) {
         EXPECT_EQ(hovered, before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -335,8 +302,9 @@ TEST_F(FactoryReset, OpenFolderCreatesTheBackupsFolderAndLeavesTheWindowAlone)
     d.btn_open_folder->click();
 
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    if (!launcher->starts().isEmpty())
+    if (!launcher->starts().isEmpty()) {
         EXPECT_EQ(launcher->starts().constLast().arguments, QStringList{folder});
+    }
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(d.chk_backup->isChecked());
     EXPECT_FALSE(d.chk_confirm->isChecked());
@@ -369,7 +337,7 @@ TEST_P(FactoryResetEnd, EndingTheWindowRequestsNothing)
     }
     EXPECT_EQ(d->result(), int(QDialog::Rejected));
     EXPECT_FALSE(d->isVisible());
-    EXPECT_FALSE(marker_written());
+    EXPECT_FALSE(test::reset_marker_written());
     EXPECT_TRUE(m_login.switches.isEmpty());
 }
 
@@ -384,7 +352,7 @@ TEST_F(FactoryReset, WithoutTheConfirmationTheResetAsksAndChangesNothing)
     auto d = dialog(false);
     d->_on_reset();
     EXPECT_TRUE(m_script->asked().isEmpty());
-    EXPECT_FALSE(marker_written());
+    EXPECT_FALSE(test::reset_marker_written());
     EXPECT_TRUE(m_login.switches.isEmpty());
     EXPECT_FALSE(d->backup_running());
 }
@@ -420,7 +388,7 @@ TEST_P(FactoryResetWarning, NoOnTheFinalWarningChangesNothing)
     EXPECT_EQ(asked.default_button, QMessageBox::No);
     EXPECT_FALSE(d->backup_running());
     EXPECT_TRUE(before_reset_backups().isEmpty());
-    EXPECT_FALSE(marker_written());
+    EXPECT_FALSE(test::reset_marker_written());
     EXPECT_TRUE(m_login.switches.isEmpty());
     EXPECT_EQ(m_canvas->restarts, 0);
     EXPECT_EQ(finished.count(), 0);
@@ -442,7 +410,7 @@ TEST_F(FactoryReset, AConfirmedResetSavesTheBackupRequestsTheResetAndRestarts)
 
     d->_on_reset();
     EXPECT_TRUE(d->backup_running());
-    EXPECT_FALSE(marker_written());
+    EXPECT_FALSE(test::reset_marker_written());
     EXPECT_TRUE(m_login.switches.isEmpty());
     wait_for_backup(*d);
 
@@ -453,9 +421,9 @@ TEST_F(FactoryReset, AConfirmedResetSavesTheBackupRequestsTheResetAndRestarts)
                     .import_backup_json(backup));
     EXPECT_EQ(m_login.switches, QStringList{QStringLiteral("off before request")});
     EXPECT_FALSE(m_login.enabled);
-    EXPECT_TRUE(marker_written());
+    EXPECT_TRUE(test::reset_marker_written());
     EXPECT_EQ(m_canvas->restarts, 1);
-    EXPECT_EQ(m_canvas->dialog_result_at_restart, int(QDialog::Accepted));
+    EXPECT_EQ(m_canvas->result_at_restart, int(QDialog::Accepted));
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("info: Pre-reset backup saved: ") + backup});
 }
 
@@ -512,7 +480,7 @@ TEST_P(FactoryResetBackupFailure, AFailedBackupAsksWhetherToResetWithoutOne)
     ASSERT_FALSE(log.lines().isEmpty());
     EXPECT_EQ(log.lines().constFirst(), QStringLiteral("critical: Pre-reset backup failed: Cannot create the folder ")
                                             + core::get_backups_dir(false));
-    EXPECT_EQ(marker_written(), row.resets);
+    EXPECT_EQ(test::reset_marker_written(), row.resets);
     EXPECT_EQ(m_canvas->restarts, row.resets ? 1 : 0);
     EXPECT_EQ(m_login.switches,
               row.resets ? QStringList{QStringLiteral("off before request")} : QStringList{});
@@ -536,7 +504,7 @@ TEST_F(FactoryReset, WithoutTheBackupNoneIsTriedAndTheResetGoesOn)
 
     EXPECT_FALSE(d->backup_running());
     EXPECT_EQ(m_script->asked().size(), 1);
-    EXPECT_TRUE(marker_written());
+    EXPECT_TRUE(test::reset_marker_written());
     EXPECT_EQ(m_canvas->restarts, 1);
 }
 
@@ -586,8 +554,9 @@ TEST_P(FactoryResetStop, AResetThatCannotGoOnLeavesNothingChanged)
         switches << QStringLiteral("on before request");
     EXPECT_EQ(m_login.switches, switches);
     EXPECT_EQ(m_login.enabled, row.login_was_on);
-    if (m_canvas)
+    if (m_canvas) {
         EXPECT_EQ(m_canvas->restarts, 0);
+    }
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(d->btn_reset->isEnabled());
 }
@@ -612,7 +581,7 @@ TEST_F(FactoryReset, ALoginSwitchThatFailsIsLoggedAndTheResetGoesOn)
 
     EXPECT_EQ(log.lines(),
               QStringList{QStringLiteral("debug: Could not remove the start-at-login entry: login items are not available")});
-    EXPECT_TRUE(marker_written());
+    EXPECT_TRUE(test::reset_marker_written());
     EXPECT_EQ(m_canvas->restarts, 1);
 }
 
@@ -643,7 +612,7 @@ TEST_P(FactoryResetMidBackup, AWindowEndedDuringTheBackupRequestsNoReset)
     }
 
     EXPECT_EQ(before_reset_backups().size(), 1);
-    EXPECT_FALSE(marker_written());
+    EXPECT_FALSE(test::reset_marker_written());
     EXPECT_TRUE(m_login.switches.isEmpty());
     EXPECT_EQ(m_canvas->restarts, 0);
 }
@@ -777,8 +746,9 @@ TEST_F(FactoryReset, TheSettingsWindowClosesUnsavedOnlyAfterAnAcceptedReset)
         EXPECT_TRUE(shown.isNull());
         EXPECT_EQ(finished.count(), result == QDialog::Accepted ? 1 : 0);
         EXPECT_EQ(previewed.count(), result == QDialog::Accepted ? 1 : 0);
-        if (result == QDialog::Accepted)
+        if (result == QDialog::Accepted) {
             EXPECT_EQ(settings.result(), int(QDialog::Rejected));
+        }
     }
 }
 

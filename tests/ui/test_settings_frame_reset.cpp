@@ -9,6 +9,7 @@
 #include "core/factory_reset.h"
 #include "support/event_wait.h"
 #include "support/prompt_script.h"
+#include "support/reset_doubles.h"
 #include "ui/dialogs/toggle_switch.h"
 #include "ui/restart_host.h"
 
@@ -30,47 +31,11 @@ using ui::PromptKind;
 using ui::dialogs::DockSettingsDialog;
 using ui::dialogs::ToggleSwitch;
 
-bool reset_marker_there()
-{
-    return QFileInfo(core::reset_marker_path()).isFile();
-}
-
-// Start at login as the reset leaves it; each switch notes whether the
-// reset request was written by then.
-class SwitchLog final : public platform::WindowsIntegration
+// Start at login is on when the window opens.
+class SwitchLog : public ResetLoginLog
 {
 public:
-    bool enabled = true;
-    bool throws = false;
-    QStringList switches;
-
-    bool is_autostart_enabled() override { return enabled; }
-    void set_autostart_async(bool on) override { set_autostart(on); }
-    bool set_autostart(bool on) override
-    {
-        switches << QStringLiteral("%1 %2").arg(on ? QStringLiteral("on") : QStringLiteral("off"),
-                                                reset_marker_there() ? QStringLiteral("after request")
-                                                                     : QStringLiteral("before request"));
-        if (throws)
-            throw std::runtime_error("login items are not available");
-        enabled = on;
-        return true;
-    }
-};
-
-class RecordingCanvas final : public QWidget, public ui::RestartHost
-{
-public:
-    QPointer<QDialog> watched;
-    int restarts = 0;
-    int result_at_restart = -1;
-
-    void restart_application() override
-    {
-        ++restarts;
-        result_at_restart = watched ? watched->result() : -1;
-    }
-    core::VirtualEngine *engine() const override { return nullptr; }
+    SwitchLog() : ResetLoginLog(true) {}
 };
 
 class SettingsResets : public SettingsFrameStage
@@ -98,7 +63,7 @@ protected:
 
     SwitchLog m_switches;
     PromptScript m_script;
-    std::unique_ptr<RecordingCanvas> m_canvas = std::make_unique<RecordingCanvas>();
+    std::unique_ptr<RestartRecorder> m_canvas = std::make_unique<RestartRecorder>();
 };
 
 // ---- reset to standard ------------------------------------------------------------
@@ -173,7 +138,7 @@ TEST_F(SettingsResets, TheResetButtonFollowsTheConfirmationBox)
     EXPECT_FALSE(d->btn_inline_factory_reset->isEnabled());
     // Without the tick the handler itself does nothing either.
     d->_on_inline_factory_reset();
-    EXPECT_FALSE(reset_marker_there());
+    EXPECT_FALSE(reset_marker_written());
     EXPECT_TRUE(m_switches.switches.isEmpty());
 }
 
@@ -185,7 +150,7 @@ TEST_F(SettingsResets, AResetWithoutBackupRequestsThenSwitchesLoginOffThenRestar
     d->chk_inline_reset_confirm->setChecked(true);
     d->btn_inline_factory_reset->click();
 
-    EXPECT_TRUE(reset_marker_there());
+    EXPECT_TRUE(reset_marker_written());
     EXPECT_EQ(m_switches.switches, QStringList{QStringLiteral("off after request")});
     EXPECT_EQ(m_canvas->restarts, 1);
     EXPECT_EQ(m_canvas->result_at_restart, int(QDialog::Accepted));
@@ -201,7 +166,7 @@ TEST_F(SettingsResets, ALoginSwitchThatFailsDoesNotStopTheReset)
     d->chk_inline_reset_backup->setChecked(false);
     d->chk_inline_reset_confirm->setChecked(true);
     d->btn_inline_factory_reset->click();
-    EXPECT_TRUE(reset_marker_there());
+    EXPECT_TRUE(reset_marker_written());
     EXPECT_EQ(m_canvas->restarts, 1);
 }
 
@@ -257,7 +222,7 @@ TEST_F(SettingsResets, TheBackupIsWrittenOnTheWorkerBeforeTheReset)
     // Busy while the file is written: nothing can start it twice.
     EXPECT_FALSE(d->btn_inline_factory_reset->isEnabled());
     EXPECT_FALSE(d->chk_inline_reset_confirm->isEnabled());
-    EXPECT_FALSE(reset_marker_there());
+    EXPECT_FALSE(reset_marker_written());
     ASSERT_TRUE(run_events_until([&] { return m_canvas->restarts > 0; }, 20000));
     EXPECT_EQ(before_reset_backups().size(), 1);
     EXPECT_EQ(m_switches.switches, QStringList{QStringLiteral("off after request")});
@@ -287,7 +252,7 @@ TEST_P(SettingsResetBackupFailure, AFailedBackupAsksAndOnlyYesGoesOn)
               QStringLiteral("The backup could not be saved. Reset anyway, without a backup?"));
     EXPECT_EQ(m_script->asked().first().default_button, QMessageBox::No);
     const bool goes_on = GetParam().answer == QMessageBox::Yes;
-    EXPECT_EQ(reset_marker_there(), goes_on);
+    EXPECT_EQ(reset_marker_written(), goes_on);
     EXPECT_EQ(m_canvas->restarts, goes_on ? 1 : 0);
     EXPECT_EQ(m_switches.switches.isEmpty(), !goes_on);
     if (!goes_on) {
