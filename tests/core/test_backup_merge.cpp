@@ -412,8 +412,9 @@ TEST_P(BackupDelete, RemovesOnlyAnEntryDirectlyInTheFolder)
     const std::optional<QString> refused = core::delete_saved_backup(asked, folder);
 
     EXPECT_EQ(refused.has_value(), GetParam().refused) << refused.value_or(QString()).toStdString();
-    if (refused)
+    if (refused) {
         EXPECT_TRUE(refused->endsWith(asked)) << refused->toStdString();
+    }
     EXPECT_EQ(!QFileInfo(asked).exists() && !QFileInfo(asked).isSymLink(), GetParam().removed);
     // What a link pointed at, and every file outside, stay.
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/outside.json")));

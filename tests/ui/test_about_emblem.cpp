@@ -222,16 +222,16 @@ TEST(AboutBackground, EveryPaintGivesThePixelsOfPaintingEveryLayerAnew)
     // another size or ratio and made again, and ways of painting that
     // cannot copy it pixel for pixel come in between.
     const BackdropPaint cases[] = {
-        {QSize(496, 650)},
-        {QSize(496, 650)},
-        {QSize(496, 650), 2.0},
-        {QSize(360, 472)},
-        {QSize(496, 650), 1.5},
-        {QSize(496, 650), 1.25},
-        {QSize(496, 650), 1.0, QPointF(0.5, 3)},
+        {QSize(496, 650), 1.0, QPointF(), 1.0},
+        {QSize(496, 650), 1.0, QPointF(), 1.0},
+        {QSize(496, 650), 2.0, QPointF(), 1.0},
+        {QSize(360, 472), 1.0, QPointF(), 1.0},
+        {QSize(496, 650), 1.5, QPointF(), 1.0},
+        {QSize(496, 650), 1.25, QPointF(), 1.0},
+        {QSize(496, 650), 1.0, QPointF(0.5, 3), 1.0},
         {QSize(496, 650), 1.0, QPointF(), 0.5},
-        {QSize(496, 650), 3.0},
-        {QSize(496, 650)},
+        {QSize(496, 650), 3.0, QPointF(), 1.0},
+        {QSize(496, 650), 1.0, QPointF(), 1.0},
     };
     for (const BackdropPaint &how : cases) {
         const QImage kept = painted(how, &ui::paint_about_background);
@@ -248,8 +248,8 @@ TEST(AboutBackground, EveryPaintGivesThePixelsOfPaintingEveryLayerAnew)
 TEST(AboutBackground, AWholePixelShiftMovesThePictureAndPaintsNothingBeside)
 {
     for (const double ratio : {1.0, 2.0}) {
-        const QImage alone = painted({QSize(496, 650), ratio}, &ui::paint_about_background);
-        const QImage shifted = painted({QSize(496, 650), ratio, QPointF(7, 5)}, &ui::paint_about_background);
+        const QImage alone = painted({QSize(496, 650), ratio, QPointF(), 1.0}, &ui::paint_about_background);
+        const QImage shifted = painted({QSize(496, 650), ratio, QPointF(7, 5), 1.0}, &ui::paint_about_background);
         const QPoint at = (QPointF(7, 5) * ratio).toPoint();
         const PixelDifference difference = compare_pixels(shifted.copy(QRect(at, alone.size())), alone);
         EXPECT_EQ(difference.count, 0) << ratio;

@@ -148,8 +148,9 @@ TEST(DesktopLabel, BreaksRealNamesOnlyAtSeparatorsOrWhereALineIsFull)
                 const bool at_separator = last == u'-' || last == u'_' || at == dot;
                 const bool full = fm.horizontalAdvance(lines[i] + name.at(at)) > width;
                 EXPECT_TRUE(at_separator || full) << lines[i].toStdString();
-                if (parts_fit)
+                if (parts_fit) {
                     EXPECT_LE(at, dot) << "the extension is cut though it fits on a line";
+                }
             }
         }
     }

@@ -488,7 +488,7 @@ TEST_F(WallpaperDialogTest, SelectionMarksTheMatchingCardsAndSwatches)
         dialog._select_image(row.chosen);
         EXPECT_EQ(dialog.selected_type, QStringLiteral("IMAGE"));
         EXPECT_EQ(dialog.selected_value, row.chosen) << "stored as received";
-        for (qsizetype i = 0; i < fakes.size(); ++i)
+        for (std::size_t i = 0; i < fakes.size(); ++i)
             EXPECT_EQ(fakes[i]->active, row.active[i]) << row.name << " card " << i;
         for (const ColorSwatchButton *swatch : dialog.swatch_buttons)
             EXPECT_FALSE(swatch->is_active()) << row.name;
