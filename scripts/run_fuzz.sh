@@ -4,7 +4,7 @@
 #   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 #         -DCMAKE_CXX_COMPILER=clang++ -DKESTRUNE_FUZZ=ON \
 #         -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF -DKESTRUNE_DEBUG_INFO=compressed
-#   cmake --build build-fuzz --target fuzz_import_analysis fuzz_backup_restore fuzz_untrusted_targets \
+#   cmake --build build-fuzz --target fuzz_import_analysis fuzz_backup_restore fuzz_untrusted_targets fuzz_smart_rule \
 #         fuzz_update_manifest fuzz_update_signature fuzz_download_name fuzz_zip_reader
 #   scripts/run_fuzz.sh [seconds per target, default 300] [build folder, default build-fuzz]
 #
@@ -16,7 +16,7 @@ seconds=${1:-300}
 build=${2:-build-fuzz}
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
-for name in import_analysis backup_restore untrusted_targets update_manifest update_signature download_name zip_reader; do
+for name in import_analysis backup_restore untrusted_targets smart_rule update_manifest update_signature download_name zip_reader; do
     corpus="$build/corpus/$name"
     findings="$build/findings/$name"
     mkdir -p "$corpus" "$findings"
