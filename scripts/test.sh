@@ -21,6 +21,13 @@ done
 bash scripts/install-deps.sh
 
 JOBS="${KESTRUNE_JOBS:-$(nproc)}"
+# A test group compiles as one unit of up to about 3 GB (5 GB with the
+# sanitizers); more of them at once than the memory holds stall the machine
+# or meet the out-of-memory killer, so the build takes fewer jobs there.
+PER_JOB_KB=$(( (SANITIZE ? 5 : 3) * 1024 * 1024 ))
+MEM_JOBS=$(( $(awk '/^MemTotal:/ { print $2 }' /proc/meminfo) / PER_JOB_KB ))
+[ "$MEM_JOBS" -ge 1 ] || MEM_JOBS=1
+BUILD_JOBS="${KESTRUNE_JOBS:-$(( $(nproc) < MEM_JOBS ? $(nproc) : MEM_JOBS ))}"
 
 # What the checkout holds before the run, ignored files included (a developer's
 # own logs/ folder may be there already); the build folders are ours to fill.
@@ -54,7 +61,7 @@ else
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKESTRUNE_BUILD_BENCH="${KESTRUNE_BUILD_BENCH:-OFF}"
 fi
-cmake --build "$BUILD_DIR" --parallel "$JOBS"
+cmake --build "$BUILD_DIR" --parallel "$BUILD_JOBS"
 
 export QT_QPA_PLATFORM=offscreen
 status=0
