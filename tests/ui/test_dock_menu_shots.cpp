@@ -99,6 +99,9 @@ TEST_P(DockMenuShots, CloseMenu)
     KestruneDock &d = dock();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    // A popup closes when another window of the program is activated: on a
+    // busy machine the dock's own activation can come after the menu opened.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     QImage shot;
     QImage panel;
     QPoint selected_at;
