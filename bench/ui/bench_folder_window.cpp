@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/dialogs/folder_window.h"
+#include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -253,25 +254,12 @@ void BM_FolderWindowIconScroll(benchmark::State &state)
 }
 BENCHMARK(BM_FolderWindowIconScroll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Resident memory in MiB, from the kernel's own count.
-double resident_mib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0.0;
-}
-
 // 200 windows opened and closed over 1 000 entries, as the canvas does
 // (exec, then delete): the memory left after them.
 void BM_FolderWindowOpenCloseCycles(benchmark::State &state)
 {
     FilledFolder &folder = filled(1000);
-    const double before = resident_mib();
+    const double before = kestrune::bench::resident_mib();
     for (auto _ : state) {
         for (int cycle = 0; cycle < 200; ++cycle) {
             auto window = std::make_unique<ui::dialogs::VirtualFolderWindow>(folder.db, folder.folder, QStringLiteral("Many"));
@@ -282,8 +270,8 @@ void BM_FolderWindowOpenCloseCycles(benchmark::State &state)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    state.counters["rss_mib"] = resident_mib();
-    state.counters["rss_growth_mib"] = resident_mib() - before;
+    state.counters["rss_mib"] = kestrune::bench::resident_mib();
+    state.counters["rss_growth_mib"] = kestrune::bench::resident_mib() - before;
 }
 BENCHMARK(BM_FolderWindowOpenCloseCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -295,14 +283,14 @@ void BM_FolderWindowTwentyReloads(benchmark::State &state)
     settle(window);
     window.load_folder_items();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const double before = resident_mib();
+    const double before = kestrune::bench::resident_mib();
     for (auto _ : state) {
         for (int round = 0; round < 20; ++round) {
             window.load_folder_items();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    state.counters["rss_growth_mib"] = resident_mib() - before;
+    state.counters["rss_growth_mib"] = kestrune::bench::resident_mib() - before;
 }
 BENCHMARK(BM_FolderWindowTwentyReloads)->Unit(benchmark::kMillisecond)->Iterations(1);
 

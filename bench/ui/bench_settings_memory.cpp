@@ -8,6 +8,7 @@
 #include "core/sqlite.h"
 #include "platform/windows.h"
 #include "ui/dialogs/dock_settings_dialog.h"
+#include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,18 +29,6 @@ public:
     bool is_autostart_enabled() override { return false; }
     void set_autostart_async(bool) override {}
 };
-
-double resident_mib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0.0;
-}
 
 void BM_SettingsWindowOpenCloseCycles(benchmark::State &state)
 {
@@ -65,13 +54,13 @@ void BM_SettingsWindowOpenCloseCycles(benchmark::State &state)
     // The first window loads what every later one shares (fonts, icons,
     // style sheets); growth is counted from after it.
     cycle();
-    const double after_first = resident_mib();
+    const double after_first = kestrune::bench::resident_mib();
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i)
             cycle();
     }
-    state.counters["rss_mib"] = resident_mib();
-    state.counters["rss_growth_mib"] = resident_mib() - after_first;
+    state.counters["rss_mib"] = kestrune::bench::resident_mib();
+    state.counters["rss_growth_mib"] = kestrune::bench::resident_mib() - after_first;
     state.counters["children_left"] = static_cast<double>(owner.children().size());
 }
 BENCHMARK(BM_SettingsWindowOpenCloseCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
