@@ -3,6 +3,7 @@
 #include "core/engine_log.h"
 #include "core/sqlite.h"
 #include "core/row_values.h"
+#include "core/workspace_row.h"
 
 #include <QMetaType>
 
@@ -14,29 +15,6 @@ using rowvalues::optionalInteger;
 using rowvalues::textAsStored;
 
 Q_LOGGING_CATEGORY(lcEngine, "kestrune.core.engine")
-
-namespace {
-
-// A stored 0 (or NULL) is inactive; anything else, a text included, is
-// active, so an odd value written by another tool never hides a workspace's
-// flag.
-bool activeFlag(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        return value.toLongLong() != 0;
-    case QMetaType::Double:
-        return value.toDouble() != 0.0;
-    default:
-        return true;
-    }
-}
-
-} // namespace
 
 VirtualEngine::VirtualEngine(std::shared_ptr<DatabaseManager> db_manager)
     : m_db(std::move(db_manager))
@@ -54,7 +32,7 @@ Workspace VirtualEngine::_row_to_workspace(const Row &row)
     ws.description = textAsStored(row.value(u"description"));
     ws.icon = textAsStored(row.value(u"icon"));
     ws.color = textAsStored(row.value(u"color"));
-    ws.is_active = activeFlag(row.value(u"is_active"));
+    ws.is_active = workspacerow::active_flag(row.value(u"is_active"));
     ws.display_order = row.value(u"display_order").toLongLong();
     ws.wallpaper_type = rowvalues::laterText(row, u"wallpaper_type", QStringLiteral("COLOR"));
     ws.wallpaper_value = rowvalues::laterText(row, u"wallpaper_value", QStringLiteral("#0D0F18"));

@@ -9,6 +9,7 @@
 #include "base/textnum.h"
 #include "core/wallpaper_refs.h"
 #include "core/row_values.h"
+#include "core/workspace_row.h"
 
 #include <QMetaType>
 #include <QUuid>
@@ -24,17 +25,13 @@ using rowvalues::textParam;
 
 namespace {
 
-const QString kWorkspaceColumns = QStringLiteral(
-    "id, uuid, name, description, icon, color, is_active, display_order, "
-    "wallpaper_type, wallpaper_value, created_at, updated_at");
-
 const QString kStartupModeKey = QStringLiteral("startup_workspace_mode");
 const QString kStartupIdKey = QStringLiteral("startup_workspace_id");
 const QString kLastUsed = QStringLiteral("last_used");
 
 QString selectWorkspaces(const QString &tail)
 {
-    return QStringLiteral("SELECT ") + kWorkspaceColumns + QStringLiteral(" FROM workspaces") + tail;
+    return QStringLiteral("SELECT ") + workspacerow::workspace_columns() + QStringLiteral(" FROM workspaces") + tail;
 }
 
 // Binds an empty text as '' and never as NULL, whatever its null-ness.
@@ -145,13 +142,17 @@ void VirtualEngine::set_active_workspace(qint64 workspace_id) const
 
 QList<Workspace> VirtualEngine::list_workspaces() const
 {
-    const QList<Row> rows = m_db->connection([](Connection &conn) {
-        return conn.query_all(selectWorkspaces(QStringLiteral(" ORDER BY display_order ASC")));
-    });
+    // Read where SQLite holds each row: the settings window lists every
+    // workspace as it opens.
     QList<Workspace> workspaces;
-    workspaces.reserve(rows.size());
-    for (const Row &row : rows)
-        workspaces.append(_row_to_workspace(row));
+    m_db->connection([&workspaces](Connection &conn) {
+        // Room for them all at once: a record moved at every growth of
+        // the list cost a share of its own.
+        const auto count = conn.query_one(QStringLiteral("SELECT COUNT(*) FROM workspaces"));
+        workspaces.reserve(count ? qsizetype(count->at(0).toLongLong()) : 0);
+        conn.query_each(selectWorkspaces(QStringLiteral(" ORDER BY display_order ASC")), {},
+                        [&workspaces](const RowReader &row) { workspaces.append(workspacerow::read_workspace(row)); });
+    });
     return workspaces;
 }
 

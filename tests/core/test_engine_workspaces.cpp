@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -232,6 +234,131 @@ TEST_F(EngineWorkspaces, ListWorkspacesByDisplayOrder)
     EXPECT_EQ(orders, (QList<qint64>{0, 0, 1, 2}));
     EXPECT_EQ(listed[2].name, QStringLiteral("A"));
     EXPECT_EQ(listed[3].name, QStringLiteral("B"));
+}
+
+// Every field of a record as text, a null string told apart from an empty
+// one and a moment from a text, so two lists compare field for field.
+QStringList fieldsOf(const Workspace &ws)
+{
+    const auto text = [](const QString &value) {
+        return value.isNull() ? QStringLiteral("<null>") : QStringLiteral("'%1'").arg(value);
+    };
+    const auto moment = [&text](const std::optional<kestrune::core::Timestamp> &value) {
+        if (!value)
+            return QStringLiteral("<none>");
+        if (const auto *at = std::get_if<QDateTime>(&*value))
+            return QStringLiteral("moment ") + at->toString(Qt::ISODateWithMs);
+        return QStringLiteral("text ") + text(std::get<QString>(*value));
+    };
+    return {ws.id ? QString::number(*ws.id) : QStringLiteral("<no id>"),
+            text(ws.uuid),
+            text(ws.name),
+            text(ws.description),
+            text(ws.icon),
+            text(ws.color),
+            ws.is_active ? QStringLiteral("active") : QStringLiteral("inactive"),
+            QString::number(ws.display_order),
+            text(ws.wallpaper_type),
+            text(ws.wallpaper_value),
+            moment(ws.created_at),
+            moment(ws.updated_at)};
+}
+
+// One line per record, which a failure prints readably.
+std::vector<std::string> fieldsOf(const QList<Workspace> &workspaces)
+{
+    std::vector<std::string> all;
+    for (const Workspace &ws : workspaces)
+        all.push_back(fieldsOf(ws).join(QStringLiteral(" | ")).toStdString());
+    return all;
+}
+
+TEST_F(EngineWorkspaces, TheListGivesTheRecordsOfTheRowReadingInTheSameOrder)
+{
+    // The list reads its rows by position; each record must be the one the
+    // by-name conversion of a full row makes of the same row.
+    const auto byRows = [this] {
+        QList<Workspace> workspaces;
+        for (const Row &row : rows(QStringLiteral("SELECT id, uuid, name, description, icon, color, is_active, "
+                                                  "display_order, wallpaper_type, wallpaper_value, created_at, "
+                                                  "updated_at FROM workspaces ORDER BY display_order ASC")))
+            workspaces.append(VirtualEngine::_row_to_workspace(row));
+        return workspaces;
+    };
+    const auto insert = [this](const QString &columns, const QString &values) {
+        exec(QStringLiteral("INSERT INTO workspaces (%1) VALUES (%2)").arg(columns, values));
+    };
+
+    struct Case
+    {
+        const char *label;
+        std::function<void()> fill;
+        int expectedCount;
+    } const cases[] = {
+        {"no workspaces", [] {}, 0},
+        {"names with quotes and other marks",
+         [&] {
+             addWorkspace(1, QStringLiteral("It's \"mine\""), 2);
+             addWorkspace(2, QStringLiteral("a'b''c; DROP TABLE workspaces; --"), 1);
+             addWorkspace(3, QStringLiteral("back\\slash %1 ? \u00c4pfel \U0001F5A5\uFE0F"), 0);
+         },
+         3},
+        {"empty and NULL fields",
+         [&] {
+             insert(QStringLiteral("id, uuid, name, description, icon, color, wallpaper_type, wallpaper_value"),
+                    QStringLiteral("1, NULL, '', NULL, NULL, NULL, NULL, NULL"));
+             insert(QStringLiteral("id, uuid, name, description, icon, color, wallpaper_type, wallpaper_value"),
+                    QStringLiteral("2, '', ' ', '', '', '', '', ''"));
+             insert(QStringLiteral("id, name, created_at, updated_at"), QStringLiteral("3, 'untimed', NULL, NULL"));
+         },
+         3},
+        {"defaults of the columns", [&] { insert(QStringLiteral("name"), QStringLiteral("'plain'")); }, 1},
+        {"values of other types than the columns'",
+         [&] {
+             insert(QStringLiteral("id, name, is_active, display_order, created_at, updated_at, icon"),
+                    QStringLiteral("1, 'text flag', 'yes', '7', 'not a moment', '2024-02-30 10:00:00', 42"));
+             insert(QStringLiteral("id, name, is_active, display_order, created_at, icon, color"),
+                    QStringLiteral("2, 'real flag', 0.0, 2.75, '2024-01-02 03:04:05.123456', 1.5, x'4142'"));
+             insert(QStringLiteral("id, name, is_active, display_order"), QStringLiteral("3, 'set', 9, -4"));
+         },
+         3},
+        {"ties and gaps in the order",
+         [&] {
+             for (int id = 1; id <= 9; ++id)
+                 addWorkspace(id * 3, QStringLiteral("W%1").arg(id), id % 3, id == 5);
+         },
+         9},
+        {"deleted workspaces",
+         [&] {
+             for (int id = 1; id <= 6; ++id)
+                 addWorkspace(id, QStringLiteral("D%1").arg(id), 6 - id, id == 2);
+             ASSERT_TRUE(engine().delete_workspace(2));
+             ASSERT_TRUE(engine().delete_workspace(5));
+         },
+         4},
+        {"2 000 rows",
+         [&] {
+             m_db->transaction([](Connection &conn) {
+                 for (int i = 0; i < 2000; ++i)
+                     conn.execute(QStringLiteral("INSERT INTO workspaces (uuid, name, description, icon, color, "
+                                                 "is_active, display_order) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                  {QStringLiteral("u-%1").arg(i), QStringLiteral("Workspace %1").arg(i),
+                                   i % 7 ? QVariant(QStringLiteral("about %1").arg(i)) : QVariant(),
+                                   i % 5 ? QStringLiteral("code") : QString(""), QStringLiteral("#%1").arg(i, 6, 16, QChar('0')),
+                                   i == 1234 ? 1 : 0, (i * 7919) % 2000});
+             });
+         },
+         2000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        exec(QStringLiteral("DELETE FROM workspaces"));
+        c.fill();
+        const QList<Workspace> listed = engine().list_workspaces();
+        ASSERT_EQ(listed.size(), c.expectedCount);
+        EXPECT_EQ(fieldsOf(listed), fieldsOf(byRows()));
+        EXPECT_EQ(listed, byRows());
+    }
 }
 
 TEST_F(EngineWorkspaces, WorkspaceNamesLowerCaseAndExclude)
