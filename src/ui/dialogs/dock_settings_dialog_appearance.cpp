@@ -25,6 +25,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrune::ui::dialogs {
 
 namespace {
@@ -306,6 +308,11 @@ void DockSettingsDialog::_on_reset_dock_pos_clicked()
 QList<core::Workspace> DockSettingsDialog::_preview_workspaces() const
 {
     if (ws_order_list && ws_order_list->count() > 0) {
+        // The preview shows only the first few workspaces of the order:
+        // with thousands of them, finding every row's record cost more
+        // than the rest of the preview.
+        const qsizetype shown =
+            std::max(DockLivePreviewWidget::ICON_ONLY_LIMIT, DockLivePreviewWidget::TITLED_LIMIT);
         QList<core::Workspace> ordered;
         for (const qint64 id : _order_ids()) {
             for (const core::Workspace &workspace : _workspaces) {
@@ -314,6 +321,8 @@ QList<core::Workspace> DockSettingsDialog::_preview_workspaces() const
                     break;
                 }
             }
+            if (ordered.size() == shown)
+                break;
         }
         if (!ordered.isEmpty())
             return ordered;

@@ -10,17 +10,19 @@
 #include "ui/icons.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractListModel>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,17 +47,77 @@ QString ws_colour(const core::Workspace &workspace)
     return workspace.color.isEmpty() ? QStringLiteral("#60A5FA") : workspace.color;
 }
 
-// A start-up entry as QComboBox::addItem makes it: the name, its icon and
-// the workspace id.
-QStandardItem *startup_entry(const QIcon &icon, const QString &name, const QVariant &id)
+// One entry of the start-up list: the name, its icon and the workspace id.
+struct StartupEntry
 {
-    auto *entry = new QStandardItem(name);
-    if (!icon.isNull())
-        entry->setData(icon, Qt::DecorationRole);
-    if (id.isValid())
-        entry->setData(id, Qt::UserRole);
-    return entry;
-}
+    QString name;
+    QIcon icon;
+    QVariant id;
+};
+
+// The start-up list's entries, handed out as QComboBox::addItem stores
+// them (the name for display and edit, the icon when there is one, the id
+// as user data). Every rebuild replaces them all in one reset: the list is
+// rebuilt from the order list after each move, and thousands of items
+// made one by one cost more than the rest of the window.
+class StartupEntries final : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void replace(QList<StartupEntry> entries)
+    {
+        beginResetModel();
+        m_entries = std::move(entries);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_entries.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_entries.size())
+            return {};
+        const StartupEntry &entry = m_entries[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return entry.name;
+        case Qt::DecorationRole:
+            return entry.icon.isNull() ? QVariant() : QVariant(entry.icon);
+        case Qt::UserRole:
+            return entry.id;
+        default:
+            return {};
+        }
+    }
+
+    // The flags a combo box's own model gives the items it adds.
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+               | Qt::ItemIsDropEnabled;
+    }
+
+    // QComboBox::clear() empties its model through this.
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override
+    {
+        if (parent.isValid() || row < 0 || count <= 0 || row + count > m_entries.size())
+            return false;
+        beginRemoveRows(parent, row, row + count - 1);
+        m_entries.remove(row, count);
+        endRemoveRows();
+        return true;
+    }
+
+private:
+    QList<StartupEntry> m_entries;
+};
 
 QLabel *ws_card_title(QWidget *parent, const QString &text)
 {
@@ -105,6 +167,7 @@ public:
     explicit StartupWorkspaceCombo(QWidget *parent)
         : _NoWheelComboBox(parent)
     {
+        setModel(new StartupEntries(this));
         if (auto *popup = qobject_cast<QListView *>(view()))
             popup->setUniformItemSizes(true);
     }
@@ -257,18 +320,40 @@ void DockSettingsDialog::_fit_ws_order_buttons()
 
 void DockSettingsDialog::_fill_workspace_order_list()
 {
+    QList<const core::Workspace *> listed;
+    QStringList names;
+    listed.reserve(_workspaces.size());
+    names.reserve(_workspaces.size());
     for (const core::Workspace &workspace : std::as_const(_workspaces)) {
         if (!workspace.id)
             continue;
+        listed.append(&workspace);
+        // Names are the user's own: a list item shows them as plain text.
+        names.append(workspace.name);
+    }
+    const int first = ws_order_list->count();
+    // All rows in one insertion: added one by one, each row made the view
+    // react to a row of its own.
+    ws_order_list->addItems(names);
+
+    // The view has laid out and painted none of the new rows yet, and lays
+    // them all out at once later, so their fields need no notice each.
+    const QSignalBlocker quiet(ws_order_list->model());
+    // Workspaces mostly share a few icons; each is looked up once here.
+    QHash<QString, QHash<QString, QIcon>> icons;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        const core::Workspace &workspace = *listed[i];
         const QString icon = ws_icon_key(workspace);
         const QString colour = ws_colour(workspace);
-        // Names are the user's own: a list item shows them as plain text.
-        auto *item = new QListWidgetItem(render_svg_icon(icon, colour, 15), workspace.name);
+        QIcon &shown = icons[icon][colour];
+        if (shown.isNull())
+            shown = render_svg_icon(icon, colour, 15);
+        QListWidgetItem *item = ws_order_list->item(first + int(i));
+        item->setIcon(shown);
         item->setData(Qt::UserRole, *workspace.id);
         item->setData(kWsOrderIconRole, icon);
         item->setData(kWsOrderColourRole, colour);
         item->setSizeHint(QSize(0, _WorkspaceOrderItemDelegate::ROW_HEIGHT));
-        ws_order_list->addItem(item);
     }
 }
 
@@ -328,27 +413,23 @@ void DockSettingsDialog::_sync_startup_combo_from_list(const QString &initial_id
         keep = initial_id;
 
     const QSignalBlocker quiet(combo_startup_ws);
-    combo_startup_ws->clear();
     int kept_index = -1;
-    QList<QStandardItem *> entries;
+    QList<StartupEntry> entries;
     entries.reserve(ws_order_list->count());
     for (int row = 0; row < ws_order_list->count(); ++row) {
         const QListWidgetItem *item = ws_order_list->item(row);
         const QVariant id = item->data(Qt::UserRole);
         // The row's own icon: drawn from the same icon and colour.
-        entries.append(startup_entry(item->icon(), item->text(), id));
+        entries.append({item->text(), item->icon(), id});
         if (kept_index < 0 && !keep.isEmpty() && id.toString() == keep)
             kept_index = row;
     }
-    // One insertion for the whole list: added one by one, every entry
-    // made the combo box and its pop-up react to a row of its own.
-    if (auto *model = qobject_cast<QStandardItemModel *>(combo_startup_ws->model())) {
-        model->invisibleRootItem()->appendRows(entries);
+    if (auto *model = dynamic_cast<StartupEntries *>(combo_startup_ws->model())) {
+        model->replace(std::move(entries));
     } else {
-        for (QStandardItem *entry : std::as_const(entries)) {
-            combo_startup_ws->addItem(entry->icon(), entry->text(), entry->data(Qt::UserRole));
-            delete entry;
-        }
+        combo_startup_ws->clear();
+        for (const StartupEntry &entry : std::as_const(entries))
+            combo_startup_ws->addItem(entry.icon, entry.name, entry.id);
     }
     if (combo_startup_ws->count() > 0)
         combo_startup_ws->setCurrentIndex(std::max(kept_index, 0));
