@@ -22,7 +22,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -336,24 +335,27 @@ void DockSettingsDialog::_fill_workspace_order_list()
     // react to a row of its own.
     ws_order_list->addItems(names);
 
-    // The view has laid out and painted none of the new rows yet, and lays
-    // them all out at once later, so their fields need no notice each.
-    const QSignalBlocker quiet(ws_order_list->model());
-    // Workspaces mostly share a few icons; each is looked up once here.
-    QHash<QString, QHash<QString, QIcon>> icons;
+    // Workspaces mostly share a few icons and colours: the fields of each
+    // look are made once and every row of it starts as a copy of them.
+    // A row takes its fields by assignment, which tells the view nothing;
+    // it has laid out and painted none of the new rows yet and lays them
+    // all out later.
+    QHash<QString, QHash<QString, QListWidgetItem>> looks;
     for (qsizetype i = 0; i < listed.size(); ++i) {
         const core::Workspace &workspace = *listed[i];
         const QString icon = ws_icon_key(workspace);
         const QString colour = ws_colour(workspace);
-        QIcon &shown = icons[icon][colour];
-        if (shown.isNull())
-            shown = render_svg_icon(icon, colour, 15);
-        QListWidgetItem *item = ws_order_list->item(first + int(i));
-        item->setIcon(shown);
-        item->setData(Qt::UserRole, *workspace.id);
-        item->setData(kWsOrderIconRole, icon);
-        item->setData(kWsOrderColourRole, colour);
-        item->setSizeHint(QSize(0, _WorkspaceOrderItemDelegate::ROW_HEIGHT));
+        QListWidgetItem &look = looks[icon][colour];
+        if (!look.data(kWsOrderIconRole).isValid()) {
+            look.setIcon(render_svg_icon(icon, colour, 15));
+            look.setData(kWsOrderIconRole, icon);
+            look.setData(kWsOrderColourRole, colour);
+            look.setSizeHint(QSize(0, _WorkspaceOrderItemDelegate::ROW_HEIGHT));
+        }
+        QListWidgetItem row(look);
+        row.setText(workspace.name);
+        row.setData(Qt::UserRole, *workspace.id);
+        *ws_order_list->item(first + int(i)) = row;
     }
 }
 
