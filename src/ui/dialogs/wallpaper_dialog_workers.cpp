@@ -22,8 +22,12 @@ constexpr int kMaxWallpaperDialogWorkers = 2;
 // Decoding a page of card pictures takes the cores for a while just as the
 // dialog paints for the first time; on a machine with few cores the paint
 // then waits for the decoders. The workers run below the GUI thread so the
-// window comes first and the pictures fill in behind it.
-constexpr int kWorkerNiceness = 10;
+// window comes first and the pictures fill in behind it. The lowest level:
+// at 10 the decoders still took one turn in ten from the paint. Nice values
+// weigh threads against the others of their session group, so this holds
+// the workers back behind the program's own GUI thread, not behind the rest
+// of the desktop.
+constexpr int kWorkerNiceness = 19;
 
 void run_below_the_gui_thread()
 {
