@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -45,11 +46,24 @@ std::shared_ptr<const QTextDocument> laid_out_document(const QString &html, cons
     return document;
 }
 
-// GUI thread only, as painting is.
+void drop_shared_documents();
+
+// GUI thread only, as painting is. Emptied while the application still
+// exists: the documents hold font engines, which must not outlive the fonts.
 QCache<QString, std::shared_ptr<const QTextDocument>> &shared_documents()
 {
     static QCache<QString, std::shared_ptr<const QTextDocument>> cache(kSharedDocuments);
+    static const bool dropped_at_exit = [] {
+        qAddPostRoutine(drop_shared_documents);
+        return true;
+    }();
+    Q_UNUSED(dropped_at_exit);
     return cache;
+}
+
+void drop_shared_documents()
+{
+    shared_documents().clear();
 }
 
 } // namespace

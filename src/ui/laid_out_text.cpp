@@ -1,6 +1,7 @@
 #include "ui/laid_out_text.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -88,11 +89,24 @@ std::shared_ptr<const LaidOutText::Layout> lay_out(const QFont &font, const QSiz
     return layout;
 }
 
-// GUI thread only, as painting is.
+void drop_shared_layouts();
+
+// GUI thread only, as painting is. Emptied while the application still
+// exists: the layouts hold font engines, which must not outlive the fonts.
 QCache<QString, std::shared_ptr<const LaidOutText::Layout>> &shared_layouts()
 {
     static QCache<QString, std::shared_ptr<const LaidOutText::Layout>> cache(kSharedLayouts);
+    static const bool dropped_at_exit = [] {
+        qAddPostRoutine(drop_shared_layouts);
+        return true;
+    }();
+    Q_UNUSED(dropped_at_exit);
     return cache;
+}
+
+void drop_shared_layouts()
+{
+    shared_layouts().clear();
 }
 
 std::shared_ptr<const LaidOutText::Layout> shared_layout(const QFont &font, int dpi, const QSize &size, int flags,
