@@ -3,6 +3,7 @@
 #include "base/netpath.h"
 #include "core/wallpaper_resolve.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
+#include "ui/laid_out_text.h"
 #include "ui/styles/palette.h"
 #include "ui/wallpaper_thumbs.h"
 
@@ -248,6 +249,7 @@ WallpaperThumbnailCard::WallpaperThumbnailCard(const QString &label, const QStri
     , label_text(label)
     , m_file_path(file_path)
     , m_active(is_active)
+    , m_caption(std::make_unique<LaidOutText>())
 {
     setFixedSize(142, 104);
     setCursor(Qt::PointingHandCursor);
@@ -347,7 +349,7 @@ void WallpaperThumbnailCard::paintEvent(QPaintEvent *)
 
     p.setFont(caption_font(font(), look.bold));
     p.setPen(QColor(look.caption));
-    p.drawText(kCaptionRect, Qt::AlignCenter, m_elided_text);
+    m_caption->draw(p, kCaptionRect, Qt::AlignCenter, m_elided_text);
 }
 
 } // namespace kestrune::ui::dialogs::wallpaper_dlg

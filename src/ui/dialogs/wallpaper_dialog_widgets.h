@@ -16,6 +16,10 @@
 template <typename T> class QFutureWatcher;
 class QImage;
 
+namespace kestrune::ui {
+class LaidOutText;
+}
+
 namespace kestrune::ui::dialogs {
 
 // A picture card of the grid: what the selection reads of it.
@@ -149,6 +153,8 @@ private:
     bool m_hovered = false;
     QPixmap m_pixmap;
     QString m_elided_text;
+    // The caption is shaped once, not on every paint of the card.
+    std::unique_ptr<LaidOutText> m_caption;
     std::unique_ptr<QFutureWatcher<QImage>> m_watcher;
 };
 

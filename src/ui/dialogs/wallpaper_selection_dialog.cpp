@@ -12,6 +12,7 @@
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/icons.h"
+#include "ui/laid_out_label.h"
 #include "ui/smooth_corners.h"
 #include "ui/styles/palette.h"
 
@@ -60,7 +61,7 @@ void set_sheet_for_theme(QWidget *widget, const QString &sheet)
 
 QLabel *plain_label(const QString &text, const QString &sheet, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new LaidOutLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     set_sheet_for_theme(label, sheet);
     return label;
@@ -198,11 +199,11 @@ void WallpaperSelectionDialog::build_preview_card(QVBoxLayout *main_layout)
     info_layout->setSpacing(6);
     info_layout->setAlignment(Qt::AlignVCenter);
     // The workspace's name is the user's own text: escaped inside the markup.
-    lbl_preview_title = new QLabel(QStringLiteral("🖥️ Desktop Background for <b>%1</b>").arg(workspace_name.toHtmlEscaped()),
-                                   hero_card);
+    lbl_preview_title = new LaidOutLabel(
+        QStringLiteral("🖥️ Desktop Background for <b>%1</b>").arg(workspace_name.toHtmlEscaped()), hero_card);
     lbl_preview_title->setTextFormat(Qt::RichText);
     set_sheet_for_theme(lbl_preview_title, label_sheet(QStringLiteral("font-size: 15px; color: #60CDFF; font-weight: 600;")));
-    lbl_current_desc = new QLabel(hero_card);
+    lbl_current_desc = new LaidOutLabel(hero_card);
     lbl_current_desc->setTextFormat(Qt::RichText);
     lbl_current_desc->setWordWrap(true);
     set_sheet_for_theme(lbl_current_desc, label_sheet(QStringLiteral("font-size: 12px; color: #D1D5DB;")));
@@ -390,7 +391,7 @@ void WallpaperSelectionDialog::build_accent_row(QVBoxLayout *page_layout, QWidge
     swatch_buttons.append(btn_accent);
     m_accent_row = new QHBoxLayout;
     m_accent_row->addWidget(btn_accent);
-    m_accent_label = new QLabel(page);
+    m_accent_label = new LaidOutLabel(page);
     m_accent_label->setTextFormat(Qt::RichText);
     set_sheet_for_theme(m_accent_label, label_sheet(QStringLiteral("font-size: 13px; color: #E2E8F0;")));
     set_accent_label(accent);
