@@ -26,9 +26,12 @@
 #include <QHash>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,16 +41,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPresetsUi, "kestrune.ui.dialogs.presets")
 
-// A file path as the argument of a style sheet url(): quotes and
-// backslashes escaped, so an odd install folder cannot end the rule.
-QString presets_qss_url(const QString &path)
-{
-    QString escaped = path;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
 QString presets_dialog_sheet()
 {
     return QStringLiteral("QDialog { background-color: #12141F; color: #FFFFFF; border: 1px solid #2D3748; "
@@ -56,12 +49,10 @@ QString presets_dialog_sheet()
                           "QCheckBox { color: #F8FAFC; font-size: 13px; font-weight: 600; spacing: 8px; }"
                           "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px; "
                           "border: 1px solid #4B5563; background-color: #1A1C2A; }"
-                          "QCheckBox::indicator:checked { background-color: #2563EB; border-color: #60A5FA; "
-                          "image: url(%1); }"
+                          "QCheckBox::indicator:checked { background-color: #2563EB; border-color: #60A5FA; }"
                           "QPushButton { background-color: #1E293B; color: #F8FAFC; border: 1px solid #334155; "
                           "border-radius: 7px; padding: 7px 14px; font-size: 12px; font-weight: 600; }"
-                          "QPushButton:hover { background-color: #334155; }")
-        .arg(presets_qss_url(core::get_checkmark_svg_path()));
+                          "QPushButton:hover { background-color: #334155; }");
 }
 
 // Every card's look, held once by the cards' parent: twelve cards and
@@ -82,6 +73,40 @@ const char *const kApplySheet = "QPushButton { background-color: #2563EB; color:
                                 "border-radius: 7px; padding: 8px 20px; font-size: 13px; font-weight: 700; }"
                                 "QPushButton:hover { background-color: #1D4ED8; }";
 
+// The preset card's check box. Qt draws the box from the window's sheet;
+// the tick of a ticked box is painted here, from one icon the window
+// shares, where the sheet would put an image: as an image in the sheet the
+// tick was read from its file and parsed again for every box as it was
+// first measured. No Q_OBJECT: the box keeps QCheckBox's meta-object, by
+// which the sheet and the window's callers know it.
+class PresetCheckBox : public QCheckBox
+{
+public:
+    PresetCheckBox(const QString &text, const QIcon &tick, QWidget *parent)
+        : QCheckBox(text, parent)
+        , m_tick(tick)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QCheckBox::paintEvent(event);
+        if (!isChecked())
+            return;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        // Centred inside the indicator's 1 px border, as the sheet placed
+        // its image.
+        const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        QPainter painter(this);
+        m_tick.paint(&painter, indicator.adjusted(1, 1, -1, -1), Qt::AlignCenter);
+    }
+
+private:
+    QIcon m_tick;
+};
+
 QPushButton *presets_button(QWidget *parent, const char *key, const char *english)
 {
     return new QPushButton(core::t(QString::fromLatin1(key), QString::fromUtf8(english)), parent);
@@ -93,6 +118,7 @@ WorkspacePresetsDialog::WorkspacePresetsDialog(std::shared_ptr<core::DatabaseMan
     : QDialog(parent)
     , m_db(std::move(db))
     , m_engine(std::make_unique<core::VirtualEngine>(m_db))
+    , m_tick(core::get_checkmark_svg_path())
     , m_worker(std::make_unique<core::OwnedWorker>())
 {
     setWindowTitle(core::t(QStringLiteral("presets.title"), QStringLiteral("Choose Your Workspaces — Kestrune")));
@@ -209,7 +235,7 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
 
     QString caption = name;
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    auto *box = new QCheckBox(caption, card);
+    auto *box = new PresetCheckBox(caption, m_tick, card);
     box->setIcon(render_svg_icon(QString(preset.icon), QString(preset.color), 18));
     const QString key = kestrune::textnum::lower(name);
     const auto found = existing.constFind(key);
