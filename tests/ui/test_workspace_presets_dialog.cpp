@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
@@ -558,6 +560,69 @@ TEST(WrappedTextLabel, HeightsFollowEveryChangeOfTheTextsLayout)
             EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << width;
         }
         EXPECT_EQ(cached.sizeHint(), plain.sizeHint());
+    }
+}
+
+// A layout at one width answers the narrower widths down to its widest
+// line: every hint and height must still be a plain label's, whatever the
+// text's shape and whichever width is asked first.
+TEST(WrappedTextLabel, HintsAndHeightsAreAPlainLabelsForEveryShapeOfText)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+    } texts[] = {
+        {"one short line", QStringLiteral("Games, launchers & streaming setup")},
+        {"several lines", QStringLiteral("Select the workspaces that match how you use your PC (e.g. Gaming, Developer, "
+                                         "Work, Study), or start with a single empty workspace. You can add, rename, "
+                                         "or remove workspaces anytime.")},
+        {"a word longer than the narrow widths", QStringLiteral("Workspace_without_any_break_in_its_name and a tail")},
+        {"forced breaks", QStringLiteral("First line\nsecond, a little longer line\nthird")},
+        {"right to left", QString::fromUtf8("\u05e2\u05d1\u05d5\u05d3\u05d4 \u05d5\u05de\u05e1\u05de\u05db\u05d9\u05dd "
+                                            "\u05e9\u05dc \u05d4\u05e6\u05d5\u05d5\u05ea")},
+        {"empty", QString()},
+    };
+    const std::vector<std::vector<int>> orders{{900, 400, 251, 247, 120, 60, 1}, {1, 60, 120, 247, 251, 400, 900}};
+    const struct
+    {
+        const char *name;
+        std::function<void(QLabel &)> change;
+    } shapes[] = {
+        {"as made", [](QLabel &) {}},
+        {"a sheet's font", [](QLabel &label) { label.setStyleSheet(QStringLiteral("font-size: 11px;")); }},
+        {"a margin and an indent", [](QLabel &label) {
+             label.setMargin(5);
+             label.setIndent(9);
+         }},
+        {"a frame", [](QLabel &label) { label.setFrameShape(QFrame::Box); }},
+        {"centred", [](QLabel &label) { label.setAlignment(Qt::AlignCenter); }},
+        {"a minimum width", [](QLabel &label) { label.setMinimumWidth(180); }},
+    };
+    for (const auto &text : texts) {
+        for (const auto &shape : shapes) {
+            for (const std::vector<int> &order : orders) {
+                SCOPED_TRACE(std::string(text.name) + ", " + shape.name + (order.front() == 1 ? ", narrow first" : ""));
+                ui::WrappedTextLabel cached(text.text);
+                QLabel plain(text.text);
+                plain.setWordWrap(true);
+                shape.change(cached);
+                shape.change(plain);
+                cached.ensurePolished();
+                plain.ensurePolished();
+                for (const int width : order)
+                    EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << width;
+                EXPECT_EQ(cached.minimumSizeHint(), plain.minimumSizeHint());
+                EXPECT_EQ(cached.sizeHint(), plain.sizeHint());
+                // A new text through the setter, which sends the label no event.
+                cached.setText(text.text + QStringLiteral(" and more words after it"));
+                plain.setText(text.text + QStringLiteral(" and more words after it"));
+                EXPECT_EQ(cached.sizeHint(), plain.sizeHint());
+                EXPECT_EQ(cached.minimumSizeHint(), plain.minimumSizeHint());
+                for (const int width : order)
+                    EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << width;
+            }
+        }
     }
 }
 
