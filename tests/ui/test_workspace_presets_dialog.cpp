@@ -16,13 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <functional>
@@ -242,6 +246,47 @@ TEST_F(PresetsDialog, TheCardsTakeTheirLookFromOneSharedSheet)
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(QString::fromLatin1(row.text_colour)))
             << row.workspace;
     }
+}
+
+// The tick is painted by the box itself: it must follow the box's state
+// through every way the ticks change.
+TEST_F(PresetsDialog, OnlyTickedBoxesShowTheTick)
+{
+    WorkspacePresetsDialog dialog(m_db);
+    const auto tick_pixels = [](QCheckBox *check) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.state |= check->isChecked() ? QStyle::State_On : QStyle::State_Off;
+        const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        const QImage image = check->grab().toImage();
+        int white = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+            for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                white += pixel.red() > 230 && pixel.green() > 230 && pixel.blue() > 230 ? 1 : 0;
+            }
+        }
+        return white;
+    };
+    const auto expect_ticks = [&](const char *when) {
+        for (const auto &[name, check] : dialog.checkboxes()) {
+            if (check->isChecked()) {
+                EXPECT_GT(tick_pixels(check), 4) << when << ": " << name.toStdString();
+            } else {
+                EXPECT_EQ(tick_pixels(check), 0) << when << ": " << name.toStdString();
+            }
+        }
+    };
+    expect_ticks("as opened");
+    dialog.select_all();
+    expect_ticks("all");
+    dialog.select_none();
+    expect_ticks("none");
+    box(dialog, QStringLiteral("Gaming"))->setChecked(true);
+    expect_ticks("one");
+    // Disabled while an apply would run, a ticked box keeps its tick.
+    box(dialog, QStringLiteral("Gaming"))->setEnabled(false);
+    EXPECT_GT(tick_pixels(box(dialog, QStringLiteral("Gaming"))), 4);
 }
 
 TEST_F(PresetsDialog, TheSelectionButtonsChangeOnlyTheTicks)

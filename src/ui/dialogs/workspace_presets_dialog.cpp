@@ -25,12 +25,14 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,9 +61,9 @@ QString presets_dialog_sheet()
 // their labels each with a sheet of their own cost a polish apiece.
 const char *const kCardsSheet =
     "* { background: transparent; }"
-    "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; border-radius: 9px; }"
+    "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; border-radius: 9px; "
+    "font-size: 11px; color: #94A3B8; }"
     "QFrame#presetCard QLabel { background: transparent; border: none; }"
-    "QLabel#presetDescription { font-size: 11px; color: #94A3B8; border: none; background: transparent; }"
     "QLabel#presetBadge[content=\"true\"] { font-size: 10.5px; font-weight: 700; color: #FBBF24; "
     "background: rgba(251, 191, 36, 0.14); border: 1px solid rgba(251, 191, 36, 0.35); border-radius: 4px; "
     "padding: 1px 6px; }"
@@ -105,6 +107,119 @@ protected:
 
 private:
     QIcon m_tick;
+};
+
+// A card's description, which the card paints: a layout item sized as a
+// word-wrapped label of the card's font would be, so the card keeps a
+// label's place and shape without a widget to polish and paint.
+class PresetDescription : public QLayoutItem
+{
+public:
+    PresetDescription(const QWidget *card, const QString &text)
+        : m_card(card)
+    {
+        m_inputs.text = text;
+    }
+
+    const QString &text() const { return m_inputs.text; }
+
+    QSize sizeHint() const override
+    {
+        const auto &[hint, minimum] = hints();
+        return hint.expandedTo(minimum);
+    }
+    QSize minimumSize() const override { return hints().second; }
+    QSize maximumSize() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        follow_font();
+        const auto known = m_heights.constFind(width);
+        if (known != m_heights.constEnd())
+            return *known;
+        const int height = m_sizer.size_for_width(m_inputs, width).height();
+        m_heights.insert(width, height);
+        return height;
+    }
+    void setGeometry(const QRect &rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+
+    // As a plain wrapped label draws its text.
+    void paint(QPainter &painter, const QWidget &card) const
+    {
+        const Qt::LayoutDirection direction = WrappedTextSizer::direction(m_inputs.text);
+        const int flags = int(QStyle::visualAlignment(direction, QFlag(m_inputs.align)))
+                          | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        QStyleOption option;
+        option.initFrom(&card);
+        // A label's own edges cut what its glyphs overhang; drawText cuts
+        // only text that overflows the rectangle.
+        painter.setClipRect(m_rect, Qt::IntersectClip);
+        card.style()->drawItemText(&painter, m_rect, flags, option.palette, card.isEnabled(), m_inputs.text,
+                                   QPalette::WindowText);
+    }
+
+private:
+    // The card's font comes from the sheet when the card is polished.
+    void follow_font() const
+    {
+        if (m_inputs.font == m_card->font() && m_has_font)
+            return;
+        m_inputs.font = m_card->font();
+        m_has_font = true;
+        m_sizer.forget();
+        m_heights.clear();
+        m_hints_valid = false;
+    }
+
+    const std::pair<QSize, QSize> &hints() const
+    {
+        follow_font();
+        if (!m_hints_valid) {
+            m_hints = m_sizer.hints(m_inputs);
+            m_hints_valid = true;
+        }
+        return m_hints;
+    }
+
+    const QWidget *m_card;
+    QRect m_rect;
+    mutable WrappedTextSizer::Inputs m_inputs;
+    mutable bool m_has_font = false;
+    WrappedTextSizer m_sizer;
+    mutable QHash<int, int> m_heights;
+    mutable bool m_hints_valid = false;
+    mutable std::pair<QSize, QSize> m_hints;
+};
+
+// A preset card: the sheet and the rounded-corner engine give its frame,
+// the check box and the badge are its children, and the description is
+// painted. No Q_OBJECT: the card keeps QFrame's meta-object, by which the
+// sheet and the engine know it.
+class PresetCard : public QFrame
+{
+public:
+    explicit PresetCard(const QString &description)
+        : m_description(new PresetDescription(this, description))
+    {
+        setAccessibleDescription(description);
+    }
+
+    // Taken by the card's layout, which owns it from then on.
+    PresetDescription *description() const { return m_description; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        m_description->paint(painter, *this);
+    }
+
+private:
+    PresetDescription *m_description;
 };
 
 QPushButton *presets_button(QWidget *parent, const char *key, const char *english)
@@ -226,7 +341,7 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
 {
     const core::WorkspacePreset &preset = core::PREDEFINED_WORKSPACE_PRESETS.at(size_t(index));
     const QString name(preset.name);
-    auto *card = new QFrame;
+    auto *card = new PresetCard(QString(preset.description));
     card->setObjectName(QStringLiteral("presetCard"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -247,9 +362,7 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
     if (found != existing.constEnd() && *found >= 0)
         m_badge_rows.insert(index, {*found, top});
     layout->addLayout(top);
-    auto *description = new WrappedTextLabel(QString(preset.description), card);
-    description->setObjectName(QStringLiteral("presetDescription"));
-    layout->addWidget(description);
+    layout->addItem(card->description());
     return card;
 }
 
