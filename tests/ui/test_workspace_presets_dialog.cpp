@@ -289,6 +289,34 @@ TEST_F(PresetsDialog, OnlyTickedBoxesShowTheTick)
     EXPECT_GT(tick_pixels(box(dialog, QStringLiteral("Gaming"))), 4);
 }
 
+// The card paints its description in the place a wrapped label of the
+// card's font would take, and follows the card's font when it changes.
+TEST_F(PresetsDialog, ADescriptionTakesTheSizeOfAWrappedLabelInTheCardsFont)
+{
+    const WorkspacePresetsDialog dialog(m_db);
+    QWidget *card = box(dialog, QStringLiteral("Study"))->parentWidget();
+    card->ensurePolished();
+    QLayoutItem *description = card->layout()->itemAt(1);
+    ASSERT_NE(description, nullptr);
+    ASSERT_EQ(description->widget(), nullptr) << "painted, not a child widget";
+    EXPECT_EQ(card->accessibleDescription(), QStringLiteral("Courses, research papers & study notes"));
+    for (const int pixels : {0, 22}) {
+        if (pixels) {
+            QFont font = card->font();
+            font.setPixelSize(pixels);
+            card->setFont(font);
+        }
+        QLabel plain(card->accessibleDescription());
+        plain.setWordWrap(true);
+        plain.setFont(card->font());
+        SCOPED_TRACE(pixels);
+        EXPECT_EQ(description->sizeHint(), plain.sizeHint());
+        EXPECT_EQ(description->minimumSize(), plain.minimumSizeHint());
+        for (const int width : {40, 120, 260, 600})
+            EXPECT_EQ(description->heightForWidth(width), plain.heightForWidth(width)) << width;
+    }
+}
+
 TEST_F(PresetsDialog, TheSelectionButtonsChangeOnlyTheTicks)
 {
     WorkspacePresetsDialog dialog(m_db);

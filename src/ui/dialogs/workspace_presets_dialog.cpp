@@ -121,8 +121,6 @@ public:
         m_inputs.text = text;
     }
 
-    const QString &text() const { return m_inputs.text; }
-
     QSize sizeHint() const override
     {
         const auto &[hint, minimum] = hints();
