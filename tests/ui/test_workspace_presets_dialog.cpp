@@ -16,18 +16,24 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
@@ -239,6 +245,75 @@ TEST_F(PresetsDialog, TheCardsTakeTheirLookFromOneSharedSheet)
         label->ensurePolished();
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(QString::fromLatin1(row.text_colour)))
             << row.workspace;
+    }
+}
+
+// The tick is painted by the box itself: it must follow the box's state
+// through every way the ticks change.
+TEST_F(PresetsDialog, OnlyTickedBoxesShowTheTick)
+{
+    WorkspacePresetsDialog dialog(m_db);
+    const auto tick_pixels = [](QCheckBox *check) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.state |= check->isChecked() ? QStyle::State_On : QStyle::State_Off;
+        const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        const QImage image = check->grab().toImage();
+        int white = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+            for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                white += pixel.red() > 230 && pixel.green() > 230 && pixel.blue() > 230 ? 1 : 0;
+            }
+        }
+        return white;
+    };
+    const auto expect_ticks = [&](const char *when) {
+        for (const auto &[name, check] : dialog.checkboxes()) {
+            if (check->isChecked()) {
+                EXPECT_GT(tick_pixels(check), 4) << when << ": " << name.toStdString();
+            } else {
+                EXPECT_EQ(tick_pixels(check), 0) << when << ": " << name.toStdString();
+            }
+        }
+    };
+    expect_ticks("as opened");
+    dialog.select_all();
+    expect_ticks("all");
+    dialog.select_none();
+    expect_ticks("none");
+    box(dialog, QStringLiteral("Gaming"))->setChecked(true);
+    expect_ticks("one");
+    // Disabled while an apply would run, a ticked box keeps its tick.
+    box(dialog, QStringLiteral("Gaming"))->setEnabled(false);
+    EXPECT_GT(tick_pixels(box(dialog, QStringLiteral("Gaming"))), 4);
+}
+
+// The card paints its description in the place a wrapped label of the
+// card's font would take, and follows the card's font when it changes.
+TEST_F(PresetsDialog, ADescriptionTakesTheSizeOfAWrappedLabelInTheCardsFont)
+{
+    const WorkspacePresetsDialog dialog(m_db);
+    QWidget *card = box(dialog, QStringLiteral("Study"))->parentWidget();
+    card->ensurePolished();
+    QLayoutItem *description = card->layout()->itemAt(1);
+    ASSERT_NE(description, nullptr);
+    ASSERT_EQ(description->widget(), nullptr) << "painted, not a child widget";
+    EXPECT_EQ(card->accessibleDescription(), QStringLiteral("Courses, research papers & study notes"));
+    for (const int pixels : {0, 22}) {
+        if (pixels) {
+            QFont font = card->font();
+            font.setPixelSize(pixels);
+            card->setFont(font);
+        }
+        QLabel plain(card->accessibleDescription());
+        plain.setWordWrap(true);
+        plain.setFont(card->font());
+        SCOPED_TRACE(pixels);
+        EXPECT_EQ(description->sizeHint(), plain.sizeHint());
+        EXPECT_EQ(description->minimumSize(), plain.minimumSizeHint());
+        for (const int width : {40, 120, 260, 600})
+            EXPECT_EQ(description->heightForWidth(width), plain.heightForWidth(width)) << width;
     }
 }
 
@@ -558,6 +633,69 @@ TEST(WrappedTextLabel, HeightsFollowEveryChangeOfTheTextsLayout)
             EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << width;
         }
         EXPECT_EQ(cached.sizeHint(), plain.sizeHint());
+    }
+}
+
+// A layout at one width answers the narrower widths down to its widest
+// line: every hint and height must still be a plain label's, whatever the
+// text's shape and whichever width is asked first.
+TEST(WrappedTextLabel, HintsAndHeightsAreAPlainLabelsForEveryShapeOfText)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+    } texts[] = {
+        {"one short line", QStringLiteral("Games, launchers & streaming setup")},
+        {"several lines", QStringLiteral("Select the workspaces that match how you use your PC (e.g. Gaming, Developer, "
+                                         "Work, Study), or start with a single empty workspace. You can add, rename, "
+                                         "or remove workspaces anytime.")},
+        {"a word longer than the narrow widths", QStringLiteral("Workspace_without_any_break_in_its_name and a tail")},
+        {"forced breaks", QStringLiteral("First line\nsecond, a little longer line\nthird")},
+        {"right to left", QString::fromUtf8("\u05e2\u05d1\u05d5\u05d3\u05d4 \u05d5\u05de\u05e1\u05de\u05db\u05d9\u05dd "
+                                            "\u05e9\u05dc \u05d4\u05e6\u05d5\u05d5\u05ea")},
+        {"empty", QString()},
+    };
+    const std::vector<std::vector<int>> orders{{900, 400, 251, 247, 120, 60, 1}, {1, 60, 120, 247, 251, 400, 900}};
+    const struct
+    {
+        const char *name;
+        std::function<void(QLabel &)> change;
+    } shapes[] = {
+        {"as made", [](QLabel &) {}},
+        {"a sheet's font", [](QLabel &label) { label.setStyleSheet(QStringLiteral("font-size: 11px;")); }},
+        {"a margin and an indent", [](QLabel &label) {
+             label.setMargin(5);
+             label.setIndent(9);
+         }},
+        {"a frame", [](QLabel &label) { label.setFrameShape(QFrame::Box); }},
+        {"centred", [](QLabel &label) { label.setAlignment(Qt::AlignCenter); }},
+        {"a minimum width", [](QLabel &label) { label.setMinimumWidth(180); }},
+    };
+    for (const auto &text : texts) {
+        for (const auto &shape : shapes) {
+            for (const std::vector<int> &order : orders) {
+                SCOPED_TRACE(std::string(text.name) + ", " + shape.name + (order.front() == 1 ? ", narrow first" : ""));
+                ui::WrappedTextLabel cached(text.text);
+                QLabel plain(text.text);
+                plain.setWordWrap(true);
+                shape.change(cached);
+                shape.change(plain);
+                cached.ensurePolished();
+                plain.ensurePolished();
+                for (const int width : order)
+                    EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << width;
+                EXPECT_EQ(cached.minimumSizeHint(), plain.minimumSizeHint());
+                EXPECT_EQ(cached.sizeHint(), plain.sizeHint());
+                // A new text through the setter, which sends the label no event.
+                cached.setText(text.text + QStringLiteral(" and more words after it"));
+                plain.setText(text.text + QStringLiteral(" and more words after it"));
+                EXPECT_EQ(cached.sizeHint(), plain.sizeHint());
+                EXPECT_EQ(cached.minimumSizeHint(), plain.minimumSizeHint());
+                for (const int width : order)
+                    EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << width;
+            }
+        }
     }
 }
 

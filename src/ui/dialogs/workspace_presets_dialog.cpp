@@ -25,10 +25,15 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,16 +43,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPresetsUi, "kestrune.ui.dialogs.presets")
 
-// A file path as the argument of a style sheet url(): quotes and
-// backslashes escaped, so an odd install folder cannot end the rule.
-QString presets_qss_url(const QString &path)
-{
-    QString escaped = path;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
 QString presets_dialog_sheet()
 {
     return QStringLiteral("QDialog { background-color: #12141F; color: #FFFFFF; border: 1px solid #2D3748; "
@@ -56,21 +51,19 @@ QString presets_dialog_sheet()
                           "QCheckBox { color: #F8FAFC; font-size: 13px; font-weight: 600; spacing: 8px; }"
                           "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px; "
                           "border: 1px solid #4B5563; background-color: #1A1C2A; }"
-                          "QCheckBox::indicator:checked { background-color: #2563EB; border-color: #60A5FA; "
-                          "image: url(%1); }"
+                          "QCheckBox::indicator:checked { background-color: #2563EB; border-color: #60A5FA; }"
                           "QPushButton { background-color: #1E293B; color: #F8FAFC; border: 1px solid #334155; "
                           "border-radius: 7px; padding: 7px 14px; font-size: 12px; font-weight: 600; }"
-                          "QPushButton:hover { background-color: #334155; }")
-        .arg(presets_qss_url(core::get_checkmark_svg_path()));
+                          "QPushButton:hover { background-color: #334155; }");
 }
 
 // Every card's look, held once by the cards' parent: twelve cards and
 // their labels each with a sheet of their own cost a polish apiece.
 const char *const kCardsSheet =
     "* { background: transparent; }"
-    "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; border-radius: 9px; }"
+    "QFrame#presetCard { background-color: #1A1C2A; border: 1px solid #2D3748; border-radius: 9px; "
+    "font-size: 11px; color: #94A3B8; }"
     "QFrame#presetCard QLabel { background: transparent; border: none; }"
-    "QLabel#presetDescription { font-size: 11px; color: #94A3B8; border: none; background: transparent; }"
     "QLabel#presetBadge[content=\"true\"] { font-size: 10.5px; font-weight: 700; color: #FBBF24; "
     "background: rgba(251, 191, 36, 0.14); border: 1px solid rgba(251, 191, 36, 0.35); border-radius: 4px; "
     "padding: 1px 6px; }"
@@ -81,6 +74,151 @@ const char *const kCardsSheet =
 const char *const kApplySheet = "QPushButton { background-color: #2563EB; color: #FFFFFF; border: 1px solid #60A5FA; "
                                 "border-radius: 7px; padding: 8px 20px; font-size: 13px; font-weight: 700; }"
                                 "QPushButton:hover { background-color: #1D4ED8; }";
+
+// The preset card's check box. Qt draws the box from the window's sheet;
+// the tick of a ticked box is painted here, from one icon the window
+// shares, where the sheet would put an image: as an image in the sheet the
+// tick was read from its file and parsed again for every box as it was
+// first measured. No Q_OBJECT: the box keeps QCheckBox's meta-object, by
+// which the sheet and the window's callers know it.
+class PresetCheckBox : public QCheckBox
+{
+public:
+    PresetCheckBox(const QString &text, const QIcon &tick, QWidget *parent)
+        : QCheckBox(text, parent)
+        , m_tick(tick)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QCheckBox::paintEvent(event);
+        if (!isChecked())
+            return;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        // Centred inside the indicator's 1 px border, as the sheet placed
+        // its image.
+        const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        QPainter painter(this);
+        m_tick.paint(&painter, indicator.adjusted(1, 1, -1, -1), Qt::AlignCenter);
+    }
+
+private:
+    QIcon m_tick;
+};
+
+// A card's description, which the card paints: a layout item sized as a
+// word-wrapped label of the card's font would be, so the card keeps a
+// label's place and shape without a widget to polish and paint.
+class PresetDescription : public QLayoutItem
+{
+public:
+    PresetDescription(const QWidget *card, const QString &text)
+        : m_card(card)
+    {
+        m_inputs.text = text;
+    }
+
+    QSize sizeHint() const override
+    {
+        const auto &[hint, minimum] = hints();
+        return hint.expandedTo(minimum);
+    }
+    QSize minimumSize() const override { return hints().second; }
+    QSize maximumSize() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        follow_font();
+        const auto known = m_heights.constFind(width);
+        if (known != m_heights.constEnd())
+            return *known;
+        const int height = m_sizer.size_for_width(m_inputs, width).height();
+        m_heights.insert(width, height);
+        return height;
+    }
+    void setGeometry(const QRect &rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+
+    // As a plain wrapped label draws its text.
+    void paint(QPainter &painter, const QWidget &card) const
+    {
+        const Qt::LayoutDirection direction = WrappedTextSizer::direction(m_inputs.text);
+        const int flags = int(QStyle::visualAlignment(direction, QFlag(m_inputs.align)))
+                          | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        QStyleOption option;
+        option.initFrom(&card);
+        // A label's own edges cut what its glyphs overhang; drawText cuts
+        // only text that overflows the rectangle.
+        painter.setClipRect(m_rect, Qt::IntersectClip);
+        card.style()->drawItemText(&painter, m_rect, flags, option.palette, card.isEnabled(), m_inputs.text,
+                                   QPalette::WindowText);
+    }
+
+private:
+    // The card's font comes from the sheet when the card is polished.
+    void follow_font() const
+    {
+        if (m_inputs.font == m_card->font() && m_has_font)
+            return;
+        m_inputs.font = m_card->font();
+        m_has_font = true;
+        m_sizer.forget();
+        m_heights.clear();
+        m_hints_valid = false;
+    }
+
+    const std::pair<QSize, QSize> &hints() const
+    {
+        follow_font();
+        if (!m_hints_valid) {
+            m_hints = m_sizer.hints(m_inputs);
+            m_hints_valid = true;
+        }
+        return m_hints;
+    }
+
+    const QWidget *m_card;
+    QRect m_rect;
+    mutable WrappedTextSizer::Inputs m_inputs;
+    mutable bool m_has_font = false;
+    WrappedTextSizer m_sizer;
+    mutable QHash<int, int> m_heights;
+    mutable bool m_hints_valid = false;
+    mutable std::pair<QSize, QSize> m_hints;
+};
+
+// A preset card: the sheet and the rounded-corner engine give its frame,
+// the check box and the badge are its children, and the description is
+// painted. No Q_OBJECT: the card keeps QFrame's meta-object, by which the
+// sheet and the engine know it.
+class PresetCard : public QFrame
+{
+public:
+    explicit PresetCard(const QString &description)
+        : m_description(new PresetDescription(this, description))
+    {
+        setAccessibleDescription(description);
+    }
+
+    // Taken by the card's layout, which owns it from then on.
+    PresetDescription *description() const { return m_description; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        m_description->paint(painter, *this);
+    }
+
+private:
+    PresetDescription *m_description;
+};
 
 QPushButton *presets_button(QWidget *parent, const char *key, const char *english)
 {
@@ -93,6 +231,7 @@ WorkspacePresetsDialog::WorkspacePresetsDialog(std::shared_ptr<core::DatabaseMan
     : QDialog(parent)
     , m_db(std::move(db))
     , m_engine(std::make_unique<core::VirtualEngine>(m_db))
+    , m_tick(core::get_checkmark_svg_path())
     , m_worker(std::make_unique<core::OwnedWorker>())
 {
     setWindowTitle(core::t(QStringLiteral("presets.title"), QStringLiteral("Choose Your Workspaces — Kestrune")));
@@ -200,7 +339,7 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
 {
     const core::WorkspacePreset &preset = core::PREDEFINED_WORKSPACE_PRESETS.at(size_t(index));
     const QString name(preset.name);
-    auto *card = new QFrame;
+    auto *card = new PresetCard(QString(preset.description));
     card->setObjectName(QStringLiteral("presetCard"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -209,7 +348,7 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
 
     QString caption = name;
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    auto *box = new QCheckBox(caption, card);
+    auto *box = new PresetCheckBox(caption, m_tick, card);
     box->setIcon(render_svg_icon(QString(preset.icon), QString(preset.color), 18));
     const QString key = kestrune::textnum::lower(name);
     const auto found = existing.constFind(key);
@@ -221,9 +360,7 @@ QWidget *WorkspacePresetsDialog::make_card(int index, const QHash<QString, qint6
     if (found != existing.constEnd() && *found >= 0)
         m_badge_rows.insert(index, {*found, top});
     layout->addLayout(top);
-    auto *description = new WrappedTextLabel(QString(preset.description), card);
-    description->setObjectName(QStringLiteral("presetDescription"));
-    layout->addWidget(description);
+    layout->addItem(card->description());
     return card;
 }
 

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -101,6 +102,8 @@ private:
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
+    // The tick of a ticked preset box, one for all twelve.
+    QIcon m_tick;
     QList<QPair<QString, QCheckBox *>> m_checkboxes;
     // Per card of a stored workspace: its id and the row its badge joins.
     QHash<int, QPair<qint64, QHBoxLayout *>> m_badge_rows;
