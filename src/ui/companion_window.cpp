@@ -50,7 +50,7 @@ QLabel *styled_label(const QString &text, const QString &sheet, QWidget *parent)
 // milliseconds: well inside one frame, with room left for the layout and
 // the painting that follow in the same pass. A box costs its layout and
 // its showing on the next pass too, hence the shorter share.
-constexpr int kCardPassMs = 8;
+constexpr int kCardPassMs = 5;
 constexpr int kBoxPassMs = 4;
 
 const QString kEmptyWorkspaceName = QStringLiteral("CompanionEmptyWorkspace");
