@@ -50,7 +50,7 @@ QLabel *styled_label(const QString &text, const QString &sheet, QWidget *parent)
 // milliseconds: well inside one frame, with room left for the layout and
 // the painting that follow in the same pass. A box costs its layout and
 // its showing on the next pass too, hence the shorter share.
-constexpr int kCardPassMs = 8;
+constexpr int kCardPassMs = 5;
 constexpr int kBoxPassMs = 4;
 
 const QString kEmptyWorkspaceName = QStringLiteral("CompanionEmptyWorkspace");
@@ -95,6 +95,7 @@ VirtualDesktopCompanionWindow::VirtualDesktopCompanionWindow(std::shared_ptr<cor
     : QWidget(parent)
     , m_db(std::move(db_manager))
     , m_win(win ? std::move(win) : std::shared_ptr<platform::WindowsIntegration>(platform::create_platform_integration()))
+    , m_card_look(std::make_shared<CompanionCardLook>())
     , m_worker(std::make_unique<core::OwnedWorker>())
 {
     _configure_window_flags();
@@ -222,11 +223,14 @@ bool VirtualDesktopCompanionWindow::add_boxes(const QDeadlineTimer &deadline)
         const CompanionFolderContent &folder = m_unbuilt.at(m_next_box++);
         // Made inside the row: a box given its parent later would have its
         // style sheets worked out twice, once alone and again in the window.
-        auto *fence = new DesktopFolderFence(folder.folder, folder.files, m_win, m_canvas_widget);
+        auto *fence = new DesktopFolderFence(folder.folder, folder.files, m_win, m_canvas_widget, m_card_look);
         m_canvas_layout->addWidget(fence);
-        // Its style sheets are worked out now, inside this pass's time,
-        // and not for every box at once when the row is next shown.
+        // Its style sheets and the sizes of its title and button (text
+        // shaping, glyph fallback) are worked out now, inside this pass's
+        // time, and not for every new box at once when the row is next laid
+        // out.
         fence->ensurePolished();
+        fence->sizeHint();
     } while (m_next_box < m_unbuilt.size() && !deadline.hasExpired());
     if (m_next_box < m_unbuilt.size())
         return false;
@@ -357,6 +361,11 @@ bool VirtualDesktopCompanionWindow::sync_cards(const QDeadlineTimer &deadline)
     QWidget *viewport = m_scroll_area->viewport();
     bool done = true;
     for (DesktopFolderFence *fence : fences()) {
+        // A box added on the last pass is shown on this one; until then the
+        // layout leaves it at the row's origin, where it would seem to be on
+        // screen and get cards it gives back as soon as it is placed.
+        if (!fence->isVisible())
+            continue;
         if (CompanionCardGrid *grid = fence->card_grid())
             done = grid->show_area(QRect(grid->mapFrom(viewport, QPoint(0, 0)), viewport->size()), deadline) && done;
     }

@@ -40,6 +40,7 @@ class WindowsIntegration;
 
 namespace kestrune::ui {
 
+class CompanionCardLook;
 class DesktopFolderFence;
 
 // The window's place on a screen whose available area is `available`:
@@ -117,6 +118,8 @@ private:
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::shared_ptr<platform::WindowsIntegration> m_win;
+    // One look for every card of the window, so its pixmaps are made once.
+    std::shared_ptr<CompanionCardLook> m_card_look;
     std::unique_ptr<core::OwnedWorker> m_worker;
     core::Workspace m_active_workspace;
     QList<core::Workspace> m_workspaces;

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,17 +24,6 @@ Q_LOGGING_CATEGORY(lcCompanionCards, "kestrune.ui.companion")
 
 constexpr int kCardPitch = kCompanionCardSize + kCompanionCardSpacing;
 constexpr int kCardIconSize = 44;
-
-const QString &card_sheet()
-{
-    // Written for QFrame, so the rules also reach the card's labels (frames
-    // too); the name label's own rule takes the border and fill off again.
-    static const QString sheet = QStringLiteral(
-        "QFrame { background-color: rgba(30, 30, 42, 0.75); border: 1px solid rgba(255, 255, 255, 0.12); "
-        "border-radius: 8px; }\n"
-        "QFrame:hover { background-color: rgba(45, 45, 65, 0.95); border: 1px solid #3B82F6; }");
-    return sheet;
-}
 
 QString fence_title(const core::VirtualFolder &folder, qsizetype count)
 {
@@ -65,38 +56,72 @@ QSize companion_grid_size(int count)
 // ---- DesktopFileCard ------------------------------------------------------
 
 DesktopFileCard::DesktopFileCard(const core::FileRecord &file_record,
-                                 std::shared_ptr<platform::WindowsIntegration> win, QWidget *parent)
+                                 std::shared_ptr<platform::WindowsIntegration> win, QWidget *parent,
+                                 std::shared_ptr<CompanionCardLook> look)
     : QFrame(parent)
     , m_win(std::move(win))
+    , m_look(look ? std::move(look) : std::make_shared<CompanionCardLook>())
 {
     setFixedSize(kCompanionCardSize, kCompanionCardSize);
-    setStyleSheet(card_sheet());
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 8, 6, 6);
-    layout->setSpacing(4);
-    layout->setAlignment(Qt::AlignCenter);
-
-    m_icon = new QLabel(this);
-    m_icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_icon);
-
-    // A file name is whatever the file system allows, markup included.
-    m_name = new QLabel(this);
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setWordWrap(true);
-    m_name->setAlignment(Qt::AlignCenter);
-    m_name->setStyleSheet(QStringLiteral(
-        "color: #FFFFFF; font-size: 11px; font-weight: 500; background: transparent; border: none;"));
-    layout->addWidget(m_name);
-
+    // Enter, leave and moves over the icon change the look.
+    setAttribute(Qt::WA_Hover);
     set_file(file_record);
 }
 
 void DesktopFileCard::set_file(const core::FileRecord &file_record)
 {
     m_file = file_record;
-    m_icon->setPixmap(m_win->get_icon_for_file(m_file.original_path).pixmap(kCardIconSize, kCardIconSize));
-    m_name->setText(m_file.filename);
+    m_icon = m_win->get_icon_for_file(m_file.original_path).pixmap(kCardIconSize, kCardIconSize);
+    m_parts = m_look->parts(m_icon, m_file.filename);
+    setAccessibleName(m_file.filename);
+    update();
+}
+
+bool DesktopFileCard::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        follow_pointer(static_cast<QHoverEvent *>(event)->position(), true);
+        break;
+    case QEvent::HoverLeave:
+        follow_pointer({}, false);
+        break;
+    default:
+        break;
+    }
+    return QFrame::event(event);
+}
+
+void DesktopFileCard::follow_pointer(const QPointF &at, bool inside)
+{
+    CompanionCardHover hover = CompanionCardHover::None;
+    if (inside)
+        hover = m_parts.icon_frame.contains(at.toPoint()) ? CompanionCardHover::CardAndIcon : CompanionCardHover::Card;
+    if (hover == m_hover)
+        return;
+    m_hover = hover;
+    update();
+}
+
+void DesktopFileCard::paintEvent(QPaintEvent *)
+{
+    core::guarded(lcCompanionCards(), "paint card", [&] {
+        QPainter painter(this);
+        const qreal ratio = devicePixelRatioF();
+        for (const QPixmap &layer : m_look->card_background(m_hover != CompanionCardHover::None, ratio))
+            painter.drawPixmap(0, 0, layer);
+        for (const QPixmap &layer : m_look->icon_frame_background(
+                 m_parts.icon_frame.size(), m_hover == CompanionCardHover::CardAndIcon, ratio))
+            painter.drawPixmap(m_parts.icon_frame.topLeft(), layer);
+        style()->drawItemPixmap(&painter, m_parts.icon, Qt::AlignCenter, m_icon);
+        // As a label draws plain text: centred, wrapped, cut to its box.
+        painter.setClipRect(m_parts.name);
+        painter.setFont(m_look->name_font());
+        style()->drawItemText(&painter, m_parts.name,
+                              Qt::AlignCenter | Qt::TextWordWrap | Qt::TextForceLeftToRight, m_look->name_palette(),
+                              true, m_file.filename, QPalette::WindowText);
+    });
 }
 
 void DesktopFileCard::mouseDoubleClickEvent(QMouseEvent *event)
@@ -111,10 +136,12 @@ void DesktopFileCard::mouseDoubleClickEvent(QMouseEvent *event)
 // ---- CompanionCardGrid ----------------------------------------------------
 
 CompanionCardGrid::CompanionCardGrid(QList<core::FileRecord> files,
-                                     std::shared_ptr<platform::WindowsIntegration> win, QWidget *parent)
+                                     std::shared_ptr<platform::WindowsIntegration> win,
+                                     std::shared_ptr<CompanionCardLook> look, QWidget *parent)
     : QWidget(parent)
     , m_files(std::move(files))
     , m_win(std::move(win))
+    , m_look(std::move(look))
 {
     setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     setFixedSize(companion_grid_size(static_cast<int>(m_files.size())));
@@ -152,7 +179,7 @@ DesktopFileCard *CompanionCardGrid::take_card(int index)
         m_spare.pop_back();
         card->set_file(m_files.at(index));
     } else {
-        card = new DesktopFileCard(m_files.at(index), m_win, this);
+        card = new DesktopFileCard(m_files.at(index), m_win, this, m_look);
         connect(card, &DesktopFileCard::double_clicked, this, &CompanionCardGrid::card_double_clicked);
     }
     card->setGeometry(companion_card_rect(index));
@@ -175,7 +202,8 @@ DesktopFileCard *CompanionCardGrid::card_at(int index) const
 // ---- DesktopFolderFence ---------------------------------------------------
 
 DesktopFolderFence::DesktopFolderFence(const core::VirtualFolder &virtual_folder, QList<core::FileRecord> files,
-                                       std::shared_ptr<platform::WindowsIntegration> win_integration, QWidget *parent)
+                                       std::shared_ptr<platform::WindowsIntegration> win_integration, QWidget *parent,
+                                       std::shared_ptr<CompanionCardLook> look)
     : QFrame(parent)
     , m_folder(virtual_folder)
     , m_files(std::move(files))
@@ -206,7 +234,8 @@ DesktopFolderFence::DesktopFolderFence(const core::VirtualFolder &virtual_folder
     if (m_files.isEmpty()) {
         layout->addWidget(build_empty_grid());
     } else {
-        m_grid = new CompanionCardGrid(m_files, m_win, this);
+        m_grid = new CompanionCardGrid(m_files, m_win,
+                                       look ? std::move(look) : std::make_shared<CompanionCardLook>(), this);
         connect(m_grid, &CompanionCardGrid::card_double_clicked, this,
                 core::guard_entry(lcCompanionCards(), "open entry",
                                   [this](const core::FileRecord &file) { m_win->open_file(file.original_path); }));

@@ -2,14 +2,17 @@
 
 // The boxes and cards of the companion window: a DesktopFolderFence shows
 // one virtual folder, a DesktopFileCard one of its entries. A box of many
-// entries would cost a widget, an icon look-up and a style polish per
-// entry, so the box's grid (CompanionCardGrid) only reserves the room of
-// every cell and builds cards for the cells the window says are on screen,
-// taking back the cards that scroll away for the next cells that come in.
+// entries would cost a widget and an icon look-up per entry, so the box's
+// grid (CompanionCardGrid) only reserves the room of every cell and builds
+// cards for the cells the window says are on screen, taking back the cards
+// that scroll away for the next cells that come in. A card paints itself
+// from its window's CompanionCardLook, so a full repaint of a row of boxes
+// copies pixmaps instead of working out rounded outlines for every card.
 
 #include "base/models.h"
 // The one metatype declaration of FileRecord, which the signals carry.
 #include "ui/models/file_item_model.h"
+#include "ui/companion_card_look.h"
 
 #include <QFrame>
 #include <QHash>
@@ -23,6 +26,7 @@
 class QDeadlineTimer;
 class QLabel;
 class QMouseEvent;
+class QPaintEvent;
 
 namespace kestrune::platform {
 class WindowsIntegration;
@@ -53,13 +57,20 @@ class DesktopFileCard : public QFrame
 {
     Q_OBJECT
 public:
+    // `look` is shared by the cards of one window; a card made without one
+    // gets its own.
     DesktopFileCard(const core::FileRecord &file_record, std::shared_ptr<platform::WindowsIntegration> win,
-                    QWidget *parent = nullptr);
+                    QWidget *parent = nullptr, std::shared_ptr<CompanionCardLook> look = nullptr);
 
     // Shows another entry in this card, so a card that scrolled away can
     // serve the next cell.
     void set_file(const core::FileRecord &file_record);
     const core::FileRecord &file() const { return m_file; }
+    // The name as the card draws it: plain text, never markup.
+    const QString &shown_name() const { return m_file.filename; }
+    // Where the icon and the name stand, as the card paints them.
+    const CompanionCardParts &parts() const { return m_parts; }
+    CompanionCardHover hover() const { return m_hover; }
 
 Q_SIGNALS:
     // Declared for owners that want single clicks; nothing emits it yet.
@@ -67,13 +78,19 @@ Q_SIGNALS:
     void double_clicked(const core::FileRecord &file);
 
 protected:
+    bool event(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    void follow_pointer(const QPointF &at, bool inside);
+
     core::FileRecord m_file;
     std::shared_ptr<platform::WindowsIntegration> m_win;
-    QLabel *m_icon = nullptr;
-    QLabel *m_name = nullptr;
+    std::shared_ptr<CompanionCardLook> m_look;
+    QPixmap m_icon;
+    CompanionCardParts m_parts;
+    CompanionCardHover m_hover = CompanionCardHover::None;
 };
 
 class CompanionCardGrid : public QWidget
@@ -81,7 +98,7 @@ class CompanionCardGrid : public QWidget
     Q_OBJECT
 public:
     CompanionCardGrid(QList<core::FileRecord> files, std::shared_ptr<platform::WindowsIntegration> win,
-                      QWidget *parent = nullptr);
+                      std::shared_ptr<CompanionCardLook> look, QWidget *parent = nullptr);
 
     // Builds or reuses cards for the cells that meet `area` (grid
     // coordinates) and takes back every other card; an empty area takes
@@ -104,6 +121,7 @@ private:
 
     QList<core::FileRecord> m_files;
     std::shared_ptr<platform::WindowsIntegration> m_win;
+    std::shared_ptr<CompanionCardLook> m_look;
     QHash<int, DesktopFileCard *> m_shown;
     std::vector<DesktopFileCard *> m_spare;
 };
@@ -112,8 +130,11 @@ class DesktopFolderFence : public QFrame
 {
     Q_OBJECT
 public:
+    // `look` is shared by the boxes of one window; a box made without one
+    // gets its own.
     DesktopFolderFence(const core::VirtualFolder &virtual_folder, QList<core::FileRecord> files,
-                       std::shared_ptr<platform::WindowsIntegration> win_integration, QWidget *parent = nullptr);
+                       std::shared_ptr<platform::WindowsIntegration> win_integration, QWidget *parent = nullptr,
+                       std::shared_ptr<CompanionCardLook> look = nullptr);
 
     const core::VirtualFolder &folder() const { return m_folder; }
     const QList<core::FileRecord> &files() const { return m_files; }

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFrame>
+#include <QHoverEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,6 +19,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -191,14 +198,128 @@ TEST_F(CompanionWindowTest, NamesThatLookLikeMarkupAreShownAsText)
     EXPECT_EQ(title->text(), QStringLiteral("📁 ") + folder + QStringLiteral(" (1)"));
     ui::DesktopFileCard *card = window->fences()[0]->card_grid()->card_at(0);
     ASSERT_NE(card, nullptr);
-    bool name_found = false;
-    for (QLabel *label : card->findChildren<QLabel *>()) {
-        if (label->text() != file)
-            continue;
-        name_found = true;
-        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // The card draws its name itself, as plain text (its pixels are held
+    // to those of a plain-text label in CompanionCardLookTest).
+    EXPECT_EQ(card->shown_name(), file);
+    EXPECT_EQ(card->accessibleName(), file);
+}
+
+// The styled frame and labels a card is painted after, built as a card
+// once was, inside a row and a grid whose sheets cascade onto it.
+struct StyledCard
+{
+    QWidget row;
+    QWidget *grid = new QWidget(&row);
+    QFrame *card = new QFrame(grid);
+    QLabel *icon = new QLabel(card);
+    QLabel *name = new QLabel(card);
+
+    StyledCard(const QPixmap &pixmap, const QString &text)
+    {
+        row.setStyleSheet(QStringLiteral("background: transparent;"));
+        grid->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        card->setFixedSize(110, 110);
+        card->setStyleSheet(QStringLiteral(
+            "QFrame { background-color: rgba(30, 30, 42, 0.75); border: 1px solid rgba(255, 255, 255, 0.12); "
+            "border-radius: 8px; }\n"
+            "QFrame:hover { background-color: rgba(45, 45, 65, 0.95); border: 1px solid #3B82F6; }"));
+        auto *layout = new QVBoxLayout(card);
+        layout->setContentsMargins(6, 8, 6, 6);
+        layout->setSpacing(4);
+        layout->setAlignment(Qt::AlignCenter);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(pixmap);
+        layout->addWidget(icon);
+        name->setTextFormat(Qt::PlainText);
+        name->setWordWrap(true);
+        name->setAlignment(Qt::AlignCenter);
+        name->setStyleSheet(QStringLiteral(
+            "color: #FFFFFF; font-size: 11px; font-weight: 500; background: transparent; border: none;"));
+        name->setText(text);
+        layout->addWidget(name);
+        row.ensurePolished();
+        layout->activate();
     }
-    EXPECT_TRUE(name_found);
+};
+
+// Over the see-through fill of a box, as in the window.
+QImage painted(QWidget &widget)
+{
+    QImage image(110, 110, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(18, 18, 26, 209));
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST_F(CompanionWindowTest, ACardLooksLikeItsStyledFrameAndLabelsInEveryHoverState)
+{
+    struct Case
+    {
+        const char *name;
+        ui::CompanionCardHover hover;
+    };
+    const Case cases[] = {
+        {"plan.txt", ui::CompanionCardHover::None},
+        {"plan.txt", ui::CompanionCardHover::Card},
+        {"plan.txt", ui::CompanionCardHover::CardAndIcon},
+        {"a rather long file name.pdf", ui::CompanionCardHover::None},
+        {"a rather long file name.pdf", ui::CompanionCardHover::CardAndIcon},
+        {"<i>x</i> &amp; <b>y</b>.txt", ui::CompanionCardHover::Card},
+        // One word wider than the card: cut at the name's box.
+        {"averyveryverylongnamewithoutanyspaceatall.txt", ui::CompanionCardHover::None},
+        {"one two three four five six seven eight nine.txt", ui::CompanionCardHover::Card},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        ui::DesktopFileCard card({.original_path = QStringLiteral("/data/") + name, .filename = name}, m_win);
+        StyledCard styled(m_win->get_icon_for_file(QString()).pixmap(44, 44), name);
+        EXPECT_EQ(card.parts().icon_frame, styled.icon->geometry());
+        EXPECT_EQ(card.parts().name, styled.name->geometry());
+
+        // Moves over the card and then over its icon, or over neither.
+        const QPoint on_card(4, 100);
+        const QPoint on_icon = styled.icon->geometry().center();
+        if (c.hover != ui::CompanionCardHover::None) {
+            const QPoint at = c.hover == ui::CompanionCardHover::Card ? on_card : on_icon;
+            QHoverEvent enter(QEvent::HoverEnter, on_card, card.mapToGlobal(on_card), QPointF(-1, -1));
+            QApplication::sendEvent(&card, &enter);
+            QHoverEvent move(QEvent::HoverMove, at, card.mapToGlobal(at), on_card);
+            QApplication::sendEvent(&card, &move);
+            styled.card->setAttribute(Qt::WA_UnderMouse);
+            styled.icon->setAttribute(Qt::WA_UnderMouse, c.hover == ui::CompanionCardHover::CardAndIcon);
+        }
+        EXPECT_EQ(card.hover(), c.hover);
+
+        // Copying cached strokes instead of painting them anew may round
+        // an anti-aliased pixel of a rounded corner by one, no more: a
+        // corner's two arcs meet in pixels they both paint.
+        const QImage mine = painted(card);
+        const QImage theirs = painted(*styled.card);
+        const QRect frame = styled.icon->geometry();
+        const auto in_a_corner = [&](const QPoint &at) {
+            for (const QRect &box : {QRect(0, 0, 110, 110), frame}) {
+                const QRect inner = box.adjusted(8, 8, -8, -8);
+                if (box.contains(at) && (at.x() < inner.left() || at.x() > inner.right()) &&
+                    (at.y() < inner.top() || at.y() > inner.bottom()))
+                    return true;
+            }
+            return false;
+        };
+        int most = 0;
+        for (int y = 0; y < 110; ++y) {
+            for (int x = 0; x < 110; ++x) {
+                const QRgb a = mine.pixel(x, y);
+                const QRgb b = theirs.pixel(x, y);
+                if (a == b)
+                    continue;
+                EXPECT_TRUE(in_a_corner({x, y})) << x << "," << y;
+                most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        EXPECT_LE(most, 1);
+    }
 }
 
 TEST_F(CompanionWindowTest, ALeftDoubleClickOpensTheEntryAndRevealShowsTheFirst)
