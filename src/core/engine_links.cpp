@@ -26,7 +26,7 @@ namespace {
 
 const QString kFileColumns = file_record_columns(u"f");
 
-const QString kFolderColumns = QStringLiteral(
+const QString kLinkedFolderColumns = QStringLiteral(
     "vf.id, vf.workspace_id, vf.parent_id, vf.name, vf.folder_type, vf.icon, vf.color, vf.display_order, "
     "vf.is_expanded, vf.fence_width, vf.fence_height, vf.created_at");
 
@@ -168,7 +168,7 @@ QList<FileRecord> VirtualEngine::get_files_in_virtual_folder(qint64 virtual_fold
 QList<VirtualFolder> VirtualEngine::get_virtual_folders_for_file(qint64 file_id) const
 {
     const QList<Row> rows = m_db->connection([&](Connection &conn) {
-        return conn.query_all(QStringLiteral("SELECT ") + kFolderColumns +
+        return conn.query_all(QStringLiteral("SELECT ") + kLinkedFolderColumns +
                                   QStringLiteral(" FROM virtual_folders vf"
                                                  " JOIN virtual_folder_items vfi ON vfi.virtual_folder_id = vf.id"
                                                  " WHERE vfi.file_id = ?"

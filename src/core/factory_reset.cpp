@@ -1,6 +1,7 @@
 #include "core/factory_reset.h"
 
 #include "base/atomic_file.h"
+#include "core/path_text.h"
 #include "base/config.h"
 #include "core/backup.h"
 
@@ -27,10 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path to_path(const QString &text)
-{
-    return fs::path(text.toStdString());
-}
+using path_text::to_path;
 
 QString folder_or_default(const QString &data_dir)
 {

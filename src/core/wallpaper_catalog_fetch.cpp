@@ -2,6 +2,7 @@
 
 #include "core/assets.h"
 #include "base/atomic_file.h"
+#include "core/path_text.h"
 #include "core/http_client.h"
 #include "base/textnum.h"
 #include "core/wallpaper_download.h"
@@ -25,15 +26,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::chrono::milliseconds kThumbnailTimeout{4000};
 
-fs::path to_path(const QString &text)
-{
-    return fs::path(text.toStdString());
-}
-
-QString to_qstring(const fs::path &path)
-{
-    return QString::fromStdString(path.string());
-}
+using path_text::to_path;
+using path_text::to_qstring;
 
 bool starts_with_bom(const QByteArray &bytes)
 {

@@ -2,6 +2,7 @@
 
 #include "core/assets.h"
 #include "base/atomic_file.h"
+#include "core/path_text.h"
 #include "core/http_client.h"
 #include "base/textnum.h"
 #include "core/wallpaper_catalog.h"
@@ -30,15 +31,8 @@ using wallpaper_paths::PathState;
 constexpr std::chrono::milliseconds kTierDownloadTimeout{8000};
 const QString kProgramPicturePrefix = QStringLiteral("kestrune_");
 
-fs::path to_path(const QString &text)
-{
-    return fs::path(text.toStdString());
-}
-
-QString to_qstring(const fs::path &path)
-{
-    return QString::fromStdString(path.string());
-}
+using path_text::to_path;
+using path_text::to_qstring;
 
 // Absolute, with symbolic links resolved as far as they exist.
 QString resolved(const QString &path)

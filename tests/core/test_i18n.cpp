@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QMessageLogContext>
+#include <QScopeGuard>
 
 #include <clocale>
 #include <string>
@@ -249,6 +250,10 @@ TEST(I18nLoading, ShippedLocaleFilesAllLoad)
     const CapturedWarnings warnings;
     I18nManager *manager = core::get_i18n();
     EXPECT_EQ(manager, I18nManager::instance());
+    // The manager is the process's own: the cases after this one read its
+    // texts in the language they found it in.
+    const QString before = manager->get_current_language();
+    const auto restore = qScopeGuard([manager, before] { manager->set_language(before, false); });
     EXPECT_EQ(QDir(manager->locales_dir()).canonicalPath(),
               QDir(QStringLiteral(KESTRUNE_SOURCE_ROOT "/locales")).canonicalPath());
     QSet<QString> cancelTexts;

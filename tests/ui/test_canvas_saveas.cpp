@@ -236,11 +236,11 @@ void PrintTo(const PromptRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class PromptRows : public NewFilePrompt, public ::testing::WithParamInterface<PromptRow>
+class SaveAsPromptRows : public NewFilePrompt, public ::testing::WithParamInterface<PromptRow>
 {
 };
 
-TEST_P(PromptRows, ToastOrNone)
+TEST_P(SaveAsPromptRows, ToastOrNone)
 {
     const PromptRow &row = GetParam();
     const QString saved = doc(QStringLiteral("notes.txt"));
@@ -278,7 +278,7 @@ std::pair<qint64, qint64> on_workspace_as(NewFilePrompt &f, const QString &type,
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, PromptRows,
+    Rows, SaveAsPromptRows,
     ::testing::Values(
         PromptRow{"no_folder_gives_the_workspace_toast",
                   [](NewFilePrompt &f, const QString &) { return std::pair(f.m_workspace, qint64(0)); },

@@ -443,11 +443,11 @@ void PrintTo(const SeedRow &row, std::ostream *os)
 
 } // namespace
 
-class FirstLoad : public CanvasSort, public ::testing::WithParamInterface<SeedRow>
+class SortFirstLoad : public CanvasSort, public ::testing::WithParamInterface<SeedRow>
 {
 };
 
-TEST_P(FirstLoad, SeedsOnlyAnEmptyNeverShownWorkspace)
+TEST_P(SortFirstLoad, SeedsOnlyAnEmptyNeverShownWorkspace)
 {
     const SeedRow &row = GetParam();
     make_canvas();
@@ -476,7 +476,7 @@ TEST_P(FirstLoad, SeedsOnlyAnEmptyNeverShownWorkspace)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, FirstLoad,
+    Rows, SortFirstLoad,
     ::testing::Values(SeedRow{"never_shown_and_empty", std::nullopt, false, true},
                       SeedRow{"capital_true_is_not_seeded", QStringLiteral("True"), false, true},
                       SeedRow{"other_text_is_not_seeded", QStringLiteral("yes"), false, true},

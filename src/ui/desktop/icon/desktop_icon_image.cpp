@@ -23,7 +23,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIconImage, "kestrune.ui.desktop.icon.image")
 
-constexpr qreal kMissingOpacity = 0.5;
+constexpr qreal kMissingIconOpacity = 0.5;
 const QLatin1String kNetworkConnectionsPanel("C:\\Windows\\System32\\ncpa.cpl");
 
 bool is_workspace_shortcut(const core::DesktopItem &item)
@@ -96,7 +96,7 @@ QPixmap DraggableDesktopIcon::_load_icon_pixmap()
     }
     QPixmap pixmap = _load_raw_icon_pixmap();
     if (m_is_missing)
-        pixmap = dim_pixmap(pixmap, kMissingOpacity);
+        pixmap = dim_pixmap(pixmap, kMissingIconOpacity);
     if (cache) {
         pixmap = cache->shared(pixmap);
         cache->insert(key, pixmap);
