@@ -6,6 +6,7 @@
 //   - one step of the fence transparency slider (every fence repainted at
 //     the new opacity), which has to fit a 16 ms frame.
 
+#include "app/startup.h"
 #include "support/shown_workspaces.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/dialogs/dock_settings_dialog.h"
@@ -48,6 +49,13 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// Start-up sets the tooltip sheet on the whole application before any
+// window exists, so every theme change also meets that sheet.
+struct ApplicationSheet
+{
+    ApplicationSheet() { app::apply_application_style_sheet(); }
+};
+
 // The canvas, its dock and the settings window open over them.
 class AppearanceWorld
 {
@@ -83,6 +91,7 @@ public:
     }
 
 private:
+    ApplicationSheet m_application_sheet;
     bench::ShownTwoWorkspaces m_shown;
     std::unique_ptr<ui::dialogs::DockSettingsDialog> m_dialog;
 };

@@ -54,6 +54,10 @@ inline constexpr char lazy_children[] = "_smooth_lazy_children";
 // worked out (QWidget::styleSheet cannot be overridden). Set by widgets that
 // paint a themed look themselves while Qt paints them transparent.
 inline constexpr char theme_sheet[] = "_theme_sheet";
+// A window whose own sheet waits (see hold_own_sheet), and whether a re-theme
+// passed it by meanwhile.
+inline constexpr char own_held[] = "_smooth_own_held";
+inline constexpr char own_stale[] = "_smooth_own_stale";
 } // namespace smooth_prop
 
 // The rounded look one widget's sheets ask for: one radius for all corners
@@ -162,6 +166,16 @@ int smooth_corners(QWidget *root, bool visible_only = false);
 // Brings the application sheet and every open window to the active theme.
 // Hidden windows are marked and brought up to date when next shown.
 void retheme_all();
+
+// While held, re-theming brings the widgets of `window` to the active theme
+// but leaves the window's own sheet as it is. Qt restyles every descendant of
+// a widget whose sheet changes, child windows included, so a window whose
+// own rules are overridden by an open child window that carries the same
+// rules can wait instead of restyling that child window once more.
+void hold_own_sheet(QWidget *window);
+// Ends the hold and brings the window's own sheet to the active theme when
+// a re-theme passed it by.
+void release_own_sheet(QWidget *window);
 
 // Puts the shared show hook on `window`; nothing is walked until it shows.
 void install_smooth_corners(QWidget *window);

@@ -69,6 +69,10 @@ void retheme_window(QWidget *top)
         if (!w || w->window() != top)
             continue;
         if (property_flag(w, smooth_prop::hooked)) {
+            if (w == top && property_flag(top, smooth_prop::own_held)) {
+                top->setProperty(smooth_prop::own_stale, true);
+                continue;
+            }
             if (lazy && w != top && !w->isVisibleTo(top)) {
                 w->setProperty(smooth_prop::stale, true);
                 continue;
@@ -166,6 +170,21 @@ bool ShowHook::eventFilter(QObject *watched, QEvent *event)
         smooth_corners(window, property_flag(window, smooth_prop::lazy_children));
     });
     return false;
+}
+
+void hold_own_sheet(QWidget *window)
+{
+    window->setProperty(smooth_prop::own_held, true);
+}
+
+void release_own_sheet(QWidget *window)
+{
+    window->setProperty(smooth_prop::own_held, false);
+    if (!property_flag(window, smooth_prop::own_stale))
+        return;
+    window->setProperty(smooth_prop::own_stale, false);
+    const SuspendStyleHook suspend;
+    _apply(window, property_flag(window, smooth_prop::candidate));
 }
 
 void install_smooth_corners(QWidget *window)

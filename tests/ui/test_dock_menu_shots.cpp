@@ -1,19 +1,25 @@
 // The dock's menus under two themes, with pictures written when
 // KESTRUNE_SHOT_DIR names a folder: the dock menu opened down to the theme
 // list with the stored theme selected, the close menu, and the settings
-// window as far as it exists.
+// window as far as it exists, and a tooltip over each kind of window.
 
 #include "support/event_wait.h"
 #include "support/shots.h"
+#include "ui/common.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
 #include "ui/dialogs/dock_settings_dialog.h"
 #include "ui/dock_menu_hand.h"
 #include "ui/dock_stage.h"
+#include "ui/smooth_corners.h"
 #include "ui/styles/palette.h"
 
 #include <QDir>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QSlider>
+#include <QToolTip>
 
 #include <string>
 
@@ -143,6 +149,77 @@ TEST_P(DockMenuShots, SettingsWindow)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     test::save_shot(dialog.grab().toImage(), shot_name("settings_window"));
+    dialog.hide();
+}
+
+// The tooltip sheet on the whole application, as start-up sets it, for the
+// length of one test.
+struct ApplicationTooltipSheet
+{
+    ApplicationTooltipSheet() { qApp->setStyleSheet(ui::FLUENT_TOOLTIP_STYLESHEET); }
+    ~ApplicationTooltipSheet()
+    {
+        QToolTip::hideText();
+        qApp->setStyleSheet(QString());
+    }
+};
+
+QWidget *shown_tip()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
+
+// A tooltip over a widget of every kind of window once the theme has
+// changed with all of them open: the canvas carries no tooltip rules of its
+// own, the dock and the settings window do. Each tip is in the theme's
+// colours of the tooltip sheet.
+TEST_P(DockMenuShots, TooltipsAfterAThemeChange)
+{
+    const ApplicationTooltipSheet sheet;
+    for (const core::Workspace &ws : m_engine->list_workspaces()) {
+        set(QStringLiteral("ws_seeded_%1").arg(*ws.id), QStringLiteral("true"));
+        m_engine->update_workspace_wallpaper(*ws.id, QStringLiteral("color"), QStringLiteral("#202020"));
+    }
+    const auto canvas = ui::desktop::DesktopSession::build_canvas(m_db);
+    canvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+    ui::KestruneDock *canvas_dock = canvas->dock();
+    ASSERT_NE(canvas_dock, nullptr);
+    ui::dialogs::DockSettingsDialog dialog(m_db, canvas_dock->window());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    // Over from the other theme, so the change has colours to carry.
+    const QString theme = QString::fromLatin1(GetParam());
+    for (const QString &step : {theme == QLatin1String("mica_dark") ? QStringLiteral("liquid_glass")
+                                                                     : QStringLiteral("mica_dark"),
+                                theme}) {
+        ASSERT_TRUE(ui::styles::set_active_theme(step));
+        ui::retheme_all();
+    }
+
+    const QColor fill = ui::styles::theme_qcolor(QColor(QStringLiteral("#1A1C2A")));
+    const struct
+    {
+        const char *where;
+        QWidget *over;
+    } targets[] = {{"canvas", canvas.get()}, {"dock", canvas_dock}, {"settings", dialog.slider_fence_opacity}};
+    for (const auto &target : targets) {
+        SCOPED_TRACE(target.where);
+        const QPoint at = target.over->mapToGlobal(target.over->rect().center());
+        QToolTip::showText(at, QStringLiteral("Open the workspace"), target.over);
+        QWidget *tip = nullptr;
+        ASSERT_TRUE(test::run_events_until([&] { return (tip = shown_tip()) != nullptr; }));
+        const QImage image = tip->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 3).name().toStdString(), fill.name().toStdString());
+        test::save_shot(image, shot_name((std::string("tooltip_") + target.where).c_str()));
+        QToolTip::hideText();
+        ASSERT_TRUE(test::run_events_until([] { return shown_tip() == nullptr; }));
+    }
     dialog.hide();
 }
 

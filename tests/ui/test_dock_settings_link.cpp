@@ -10,8 +10,10 @@
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dock_stage.h"
 #include "ui/smooth_corners.h"
+#include "ui/styles/palette.h"
 
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -155,6 +157,34 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewRow{"collapsed_keeps_tab_height", QStringLiteral("mica_dark"), QStringLiteral("standard"), true, true,
                    22, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The dock's own copy of the tooltip and message-box rules waits while the
+// settings window (which carries the same rules) is open, and takes the
+// previewed theme as soon as the window is gone; without a window it takes
+// it at once.
+TEST_F(DockSettingsLink, OwnSheetFollowsThePreviewOnceTheWindowIsGone)
+{
+    KestruneDock &d = shown();
+    const QString written = d.styleSheet();
+    const QString base = ui::own_sheet(&d);
+    const QPointer<DockSettingsDialog> window = new DockSettingsDialog(m_db, &d);
+    window->show();
+
+    d._preview_dock_theme(QStringLiteral("mica_dark"), QStringLiteral("standard"));
+    EXPECT_EQ(d.styleSheet(), written);
+    EXPECT_EQ(ui::own_sheet(&d), base);
+    d._preview_dock_theme(QStringLiteral("oled_black"), QStringLiteral("standard"));
+    EXPECT_EQ(d.styleSheet(), written);
+
+    delete window.data();
+    const QString themed = ui::styles::theme_qss(base);
+    ASSERT_NE(themed, written);
+    EXPECT_TRUE(test::run_events_until([&] { return d.styleSheet() == themed; })) << d.styleSheet().toStdString();
+    EXPECT_EQ(ui::own_sheet(&d), base);
+
+    d._preview_dock_theme(QStringLiteral("mica_dark"), QStringLiteral("standard"));
+    EXPECT_EQ(d.styleSheet(), ui::styles::theme_qss(base));
+}
 
 // ---- applying saved settings ------------------------------------------------------------
 

@@ -412,6 +412,10 @@ public:
     void _on_settings_applied();
 
 private:
+    // Leaves the dock's own sheet as it is while the settings window that
+    // previews a theme is open.
+    void _hold_sheet_for_settings_window();
+    QPointer<QWidget> m_sheet_held_for;
     // Applies a changed stored always-on-top; an unchanged one touches
     // neither the window nor its level.
     void apply_saved_always_on_top();

@@ -50,8 +50,33 @@ void KestruneDock::_open_dock_settings()
     dialogs::run_modal(*dialog);
 }
 
+void KestruneDock::_hold_sheet_for_settings_window()
+{
+    if (m_sheet_held_for)
+        return;
+    const auto windows = findChildren<dialogs::DockSettingsDialog *>(Qt::FindDirectChildrenOnly);
+    if (windows.isEmpty())
+        return;
+    // The window carries the dock's tooltip and message-box rules itself, so
+    // recolouring the dock's copy while it is open would only restyle all of
+    // its widgets a second time; the dock's own widgets take the theme as
+    // usual, and its sheet follows once the window is gone.
+    m_sheet_held_for = windows.first();
+    hold_own_sheet(this);
+    // Queued: the window has left the dock's children only once its
+    // destruction is over.
+    connect(m_sheet_held_for, &QObject::destroyed, this,
+            core::guard_entry(lcDock(), "dock sheet after settings",
+                              [this] {
+                                  if (!m_sheet_held_for)
+                                      release_own_sheet(this);
+                              }),
+            Qt::QueuedConnection);
+}
+
 void KestruneDock::_preview_dock_theme(const QString &theme_key, const QString &density_mode)
 {
+    _hold_sheet_for_settings_window();
     switch_dock_theme(theme_key);
     const bool icon_only = density_mode == kIconOnly;
     if (icon_only == m_is_icon_only)
