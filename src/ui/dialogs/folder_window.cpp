@@ -10,6 +10,7 @@
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/dialogs/search_add_cells.h"
 #include "ui/icons.h"
+#include "ui/measured_label.h"
 #include "ui/smooth_corners.h"
 
 #include <QGridLayout>
@@ -174,7 +175,8 @@ void VirtualFolderWindow::_init_ui()
     layout->addWidget(build_header());
     layout->addLayout(build_action_bar());
 
-    auto *info_bar = new QLabel(this);
+    // Both headings start with a colour emoji: measured once per process.
+    auto *info_bar = new MeasuredLabel(this);
     info_bar->setTextFormat(Qt::RichText);
     info_bar->setText(core::platform_wording(QStringLiteral(
         "\U0001F4A1 <i>Tip: Add files, folders, apps, or website links above \u2014 or drag &amp; drop from "
@@ -195,7 +197,7 @@ QWidget *VirtualFolderWindow::build_header()
     header_bar->setContentsMargins(0, 0, 0, 0);
     header_bar->setSpacing(0);
 
-    m_header = new QLabel(bar);
+    m_header = new MeasuredLabel(bar);
     m_header->setTextFormat(Qt::RichText);
     // The name is the user's (or an imported file's): escaped, never markup.
     m_header->setText(QStringLiteral("\U0001F4C1 <b>") + m_folder_name.toHtmlEscaped() +
