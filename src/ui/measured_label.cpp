@@ -20,12 +20,14 @@ namespace {
 constexpr qsizetype kMostMeasuredTexts = 256;
 
 // Everything QLabel's hints are made of: the text and how it is read, the
-// font, the margins and frame, the size bounds, and the sheets that may
-// change any of them.
+// font, the margins and frame, the size bounds, and every sheet from the
+// label's own out to the application's.
 QString measure_key(const QLabel &label)
 {
     const QMargins margins = label.contentsMargins();
-    const QWidget *window = label.window();
+    size_t sheets = qHash(qApp->styleSheet());
+    for (const QWidget *widget = &label; widget; widget = widget->parentWidget())
+        sheets = qHashMulti(sheets, widget->styleSheet());
     QString key;
     QTextStream(&key) << int(label.textFormat()) << '|' << label.wordWrap() << '|' << int(label.alignment()) << '|'
                       << label.margin() << '|' << label.indent() << '|' << label.frameWidth() << '|' << margins.left()
@@ -33,8 +35,7 @@ QString measure_key(const QLabel &label)
                       << label.minimumWidth() << ',' << label.minimumHeight() << ',' << label.maximumWidth() << ','
                       << label.maximumHeight() << '|' << int(label.layoutDirection()) << '|'
                       << label.style()->metaObject()->className() << '|' << label.font().toString() << '|'
-                      << qHash(label.styleSheet()) << ',' << qHash(window ? window->styleSheet() : QString()) << ','
-                      << qHash(qApp->styleSheet()) << '|' << label.text();
+                      << label.isEnabled() << '|' << sheets << '|' << label.text();
     return key;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/dialogs/search_add_cells.h"
 #include "ui/icons.h"
+#include "ui/measured_button.h"
 #include "ui/measured_label.h"
 #include "ui/smooth_corners.h"
 
@@ -55,9 +56,11 @@ const QString kIconsMode = QStringLiteral("ICONS");
 const QString kListMode = QStringLiteral("LIST");
 const QString kDetailsMode = QStringLiteral("DETAILS");
 
+// Most of the window's buttons start with a colour emoji: measured once
+// per process.
 QPushButton *make_button(const QString &text, const QString &tip, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new MeasuredButton(text, parent);
     if (!tip.isEmpty())
         button->setToolTip(tip);
     return button;
