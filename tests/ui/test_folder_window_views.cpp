@@ -7,6 +7,7 @@
 #include "ui/common.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
+#include "ui/status_line_label.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 #include <limits>
@@ -582,6 +584,50 @@ TEST_F(FolderWindowViews, SelectAllOnAnEmptyFolderChangesNothing)
     EXPECT_FALSE(window.btn_remove_selected()->isEnabled());
     EXPECT_EQ(window.status_label()->text(),
               QStringLiteral("0 item(s) in this virtual folder. Original files remain in their disk locations."));
+}
+
+// The count in the status line grows as the entries come in; the window
+// keeps the size it was shown at, and the line shows its whole text where
+// it has room and is cut short only where it has not.
+TEST_F(FolderWindowViews, TheWindowKeepsItsSizeWhenTheCountGrows)
+{
+    struct Row
+    {
+        const char *name;
+        bool at_minimum;
+        bool whole_text;
+    };
+    const Row rows[] = {
+        {"own size", false, true},
+        {"narrowest", true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        folder = *engine->create_virtual_folder(workspace, QString::fromLatin1(row.name)).id;
+        VirtualFolderWindow &window = open();
+        window.resize(row.at_minimum ? QSize(window.minimumSizeHint().width(), 580) : QSize(860, 580));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QSize shown = window.size();
+        const auto *status = dynamic_cast<const ui::StatusLineLabel *>(window.status_label());
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->shows_whole_text()) << "the empty folder's line fits either width";
+
+        for (int index = 0; index < 2000; ++index)
+            engine->link_url_to_virtual_folder(folder, QStringLiteral("https://site.example.com/page%1").arg(index));
+        QSignalSpy loaded(&window, &VirtualFolderWindow::loaded);
+        window.reload_in_background();
+        ASSERT_TRUE(loaded.wait());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(window.status_label()->text(),
+                  QStringLiteral("2000 item(s) in this virtual folder. Original files remain in their disk locations."));
+        EXPECT_EQ(window.size(), shown);
+        EXPECT_LE(window.minimumSizeHint().width(), shown.width());
+        EXPECT_EQ(status->shows_whole_text(), row.whole_text);
+        window.close();
+    }
 }
 
 } // namespace KESTRUNE_TEST_FILE

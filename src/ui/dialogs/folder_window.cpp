@@ -7,12 +7,14 @@
 #include "core/web_favicon_worker.h"
 #include "platform/windows.h"
 #include "ui/common.h"
+#include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/dialogs/search_add_cells.h"
 #include "ui/icons.h"
 #include "ui/measured_button.h"
 #include "ui/measured_label.h"
 #include "ui/smooth_corners.h"
+#include "ui/status_line_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -329,7 +331,12 @@ QLayout *VirtualFolderWindow::build_footer()
     auto *bottom_box = new QHBoxLayout();
     bottom_box->setContentsMargins(0, 0, 0, 0);
     bottom_box->setSpacing(0);
-    m_status_label = new QLabel(QStringLiteral("0 item(s) in this virtual folder"), this);
+    // The count grows as the entries come in: the line keeps the width of
+    // an empty folder's line, and is cut short where the window is narrow
+    // rather than widening the window.
+    auto *status = new StatusLineLabel(QStringLiteral("0 item(s) in this virtual folder"), this);
+    status->set_reserved_text(format_status_line(0, 0));
+    m_status_label = status;
     m_status_label->setTextFormat(Qt::PlainText);
     m_status_label->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px;"));
     bottom_box->addWidget(m_status_label);
