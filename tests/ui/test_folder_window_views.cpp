@@ -630,5 +630,88 @@ TEST_F(FolderWindowViews, TheWindowKeepsItsSizeWhenTheCountGrows)
     }
 }
 
+// A window that opens on its icons makes its tables only when their pages
+// first show; the view stack asks the window for the same room before and
+// after, and a table made late is set up as one made at opening.
+TEST_F(FolderWindowViews, TablesMadeWhenTheirPagesShowAreThoseMadeAtOpening)
+{
+    struct Hints
+    {
+        QSize stack_minimum;
+        QSize stack_hint;
+        QSize window_minimum;
+        bool operator==(const Hints &) const = default;
+    };
+    const auto hints_of = [](const VirtualFolderWindow &window) {
+        return Hints{window.view_stack()->minimumSizeHint(), window.view_stack()->sizeHint(),
+                     window.minimumSizeHint()};
+    };
+    struct Setup
+    {
+        QStringList headers;
+        QList<QHeaderView::ResizeMode> modes;
+        bool sorting = false;
+        QAbstractItemView::SelectionMode selection = QAbstractItemView::NoSelection;
+        QAbstractItemView::SelectionBehavior rows = QAbstractItemView::SelectItems;
+        QAbstractItemView::EditTriggers edits;
+        Qt::ContextMenuPolicy menu = Qt::DefaultContextMenu;
+        QList<bool> delegated;
+        QString sheet;
+        bool operator==(const Setup &) const = default;
+    };
+    const auto setup_of = [](const QTableWidget *table) {
+        Setup setup;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            setup.headers << table->horizontalHeaderItem(column)->text();
+            setup.modes << table->horizontalHeader()->sectionResizeMode(column);
+            setup.delegated << (table->itemDelegateForColumn(column) != nullptr);
+        }
+        setup.sorting = table->isSortingEnabled();
+        setup.selection = table->selectionMode();
+        setup.rows = table->selectionBehavior();
+        setup.edits = table->editTriggers();
+        setup.menu = table->contextMenuPolicy();
+        // The rounded-corner rules name the table by a name of its own.
+        setup.sheet = table->styleSheet();
+        if (!table->objectName().isEmpty())
+            setup.sheet.replace(table->objectName(), QStringLiteral("<table>"));
+        return setup;
+    };
+    link(file(QStringLiteral("a.txt")));
+    link(file(QStringLiteral("b.txt"), QByteArray(300, 'x')));
+
+    db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("DETAILS"));
+    VirtualFolderWindow &early = open();
+    const Hints early_hints = hints_of(early);
+    const QSize table_hint = early.details_table()->sizeHint();
+    early.switch_view_mode(QStringLiteral("LIST"), false);
+    const Setup early_list = setup_of(early.list_table());
+    early.switch_view_mode(QStringLiteral("DETAILS"), false);
+    const Setup early_details = setup_of(early.details_table());
+
+    db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
+    VirtualFolderWindow &late = open();
+    EXPECT_TRUE(late.findChildren<QTableWidget *>().isEmpty()) << "the icon page makes no table";
+    EXPECT_EQ(late.view_stack()->count(), 3);
+    const Hints late_hints = hints_of(late);
+    EXPECT_EQ(late_hints.stack_minimum, early_hints.stack_minimum);
+    EXPECT_EQ(late_hints.window_minimum, early_hints.window_minimum);
+    for (const int page : {1, 2})
+        EXPECT_EQ(late.view_stack()->widget(page)->sizeHint(), table_hint) << "the page's stand-in asks as a table";
+    late.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&late));
+    late.switch_view_mode(QStringLiteral("LIST"), false);
+    EXPECT_EQ(late.view_stack()->currentWidget(), late.list_table());
+    EXPECT_EQ(late.findChildren<QTableWidget *>().size(), 1) << "only the shown page's table";
+    EXPECT_EQ(setup_of(late.list_table()), early_list);
+    EXPECT_EQ(late.list_table()->rowCount(), 2);
+    late.switch_view_mode(QStringLiteral("DETAILS"), false);
+    EXPECT_EQ(late.view_stack()->currentWidget(), late.details_table());
+    EXPECT_EQ(setup_of(late.details_table()), early_details);
+    EXPECT_EQ(late.details_table()->rowCount(), 2);
+    EXPECT_EQ(hints_of(late), late_hints);
+    EXPECT_EQ(late.view_stack()->count(), 3);
+}
+
 } // namespace KESTRUNE_TEST_FILE
 } // namespace kestrune::test

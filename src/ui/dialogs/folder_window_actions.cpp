@@ -92,8 +92,10 @@ void VirtualFolderWindow::_clear_selection()
     m_selected_cards.clear();
     for (VirtualFolderItemCard *card : std::as_const(m_cards))
         card->set_selected(false);
-    m_list_table->clearSelection();
-    m_details_table->clearSelection();
+    for (QTableWidget *table : {m_list_table, m_details_table}) {
+        if (table)
+            table->clearSelection();
+    }
     _update_selection_ui();
 }
 
@@ -108,6 +110,10 @@ QList<qint64> VirtualFolderWindow::get_selected_file_ids() const
         return ids;
     }
     const QTableWidget *table = m_current_view_mode == QLatin1String("LIST") ? m_list_table : m_details_table;
+    // The shown page's table is made when the page shows; none made, none
+    // selected.
+    if (!table)
+        return ids;
     for (const QModelIndex &index : table->selectionModel()->selectedRows()) {
         if (const auto data = read_entry_row_data(table->item(index.row(), 0)))
             ids.append(data->first);
