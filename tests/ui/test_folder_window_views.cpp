@@ -713,5 +713,42 @@ TEST_F(FolderWindowViews, TablesMadeWhenTheirPagesShowAreThoseMadeAtOpening)
     EXPECT_EQ(late.view_stack()->count(), 3);
 }
 
+// Tab moves from the icon page to the list, the details and then the
+// footer, however late the tables were made and in whichever order.
+TEST_F(FolderWindowViews, TablesMadeLateTakeTheirPlaceInTheTabOrder)
+{
+    struct Row
+    {
+        const char *opened_on;
+        const char *shown_next;
+    };
+    const Row rows[] = {{"ICONS", "LIST"}, {"ICONS", "DETAILS"}, {"DETAILS", "LIST"}, {"LIST", "DETAILS"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.opened_on) + " then " + row.shown_next);
+        db->set_setting(QStringLiteral("vf_view_mode"), QString::fromLatin1(row.opened_on));
+        VirtualFolderWindow &window = open();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.switch_view_mode(QString::fromLatin1(row.shown_next), false);
+        window.switch_view_mode(QString::fromLatin1(row.opened_on), false);
+        QWidget *list = window.list_table();
+        QWidget *details = window.details_table();
+        // The widgets Tab stops at, in order, from the icon page to the
+        // first footer button.
+        QList<QWidget *> stops;
+        bool inside = false;
+        for (QWidget *w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+            inside = inside || w == window.icons_scroll();
+            if (!inside || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (w == window.btn_select_all())
+                break;
+            stops << w;
+        }
+        const QList<QWidget *> expected{window.icons_scroll(), list, details};
+        EXPECT_EQ(stops, expected);
+    }
+}
+
 } // namespace KESTRUNE_TEST_FILE
 } // namespace kestrune::test

@@ -369,6 +369,10 @@ QTableWidget *VirtualFolderWindow::build_table(TablePage page)
     m_view_stack->insertWidget(index, table);
     m_view_stack->removeWidget(stand_in);
     delete stand_in;
+    // A new widget joins the end of the tab order: the table takes the place
+    // it has among the window's widgets, after the icon page, the list
+    // before the details.
+    QWidget::setTabOrder(details && m_list_table ? static_cast<QWidget *>(m_list_table) : m_icons_scroll, table);
     // A table made after the window was prepared gets its rounded corners
     // and themed sheets as the rest did; the walk passes over what it
     // prepared before.
