@@ -104,7 +104,7 @@ TEST_F(FolderWindowShots, TheWindowUnderTwoThemes)
         const QImage card = shoot_card(window, *missing, QStringLiteral("folder_card_missing_%1").arg(tag));
         // The badge's fill at its centre, the icon's corner left of it.
         EXPECT_EQ(card.pixelColor(84, 14), QColor(QStringLiteral("#64748B")).toRgb()) << "badge fill, beside the mark";
-        EXPECT_EQ(missing->name_label()->text().count(QLatin1Char('\n')), 1) << "two caption lines";
+        EXPECT_EQ(missing->caption().count(QLatin1Char('\n')), 1) << "two caption lines";
         int row = -1, col = -1, rs = 0, cs = 0;
         window.grid_layout()->getItemPosition(window.grid_layout()->indexOf(window.cards().at(1)), &row, &col, &rs, &cs);
         EXPECT_EQ(window.cards().at(1)->x() - window.cards().at(0)->x(), 108 + 14) << "spacing 14";

@@ -7,6 +7,7 @@
 #include "ui/common.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
+#include "ui/status_line_label.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 #include <limits>
@@ -582,6 +584,170 @@ TEST_F(FolderWindowViews, SelectAllOnAnEmptyFolderChangesNothing)
     EXPECT_FALSE(window.btn_remove_selected()->isEnabled());
     EXPECT_EQ(window.status_label()->text(),
               QStringLiteral("0 item(s) in this virtual folder. Original files remain in their disk locations."));
+}
+
+// The count in the status line grows as the entries come in; the window
+// keeps the size it was shown at, and the line shows its whole text where
+// it has room and is cut short only where it has not.
+TEST_F(FolderWindowViews, TheWindowKeepsItsSizeWhenTheCountGrows)
+{
+    struct Row
+    {
+        const char *name;
+        bool at_minimum;
+        bool whole_text;
+    };
+    const Row rows[] = {
+        {"own size", false, true},
+        {"narrowest", true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        folder = *engine->create_virtual_folder(workspace, QString::fromLatin1(row.name)).id;
+        VirtualFolderWindow &window = open();
+        window.resize(row.at_minimum ? QSize(window.minimumSizeHint().width(), 580) : QSize(860, 580));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QSize shown = window.size();
+        const auto *status = dynamic_cast<const ui::StatusLineLabel *>(window.status_label());
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->shows_whole_text()) << "the empty folder's line fits either width";
+
+        for (int index = 0; index < 2000; ++index)
+            engine->link_url_to_virtual_folder(folder, QStringLiteral("https://site.example.com/page%1").arg(index));
+        QSignalSpy loaded(&window, &VirtualFolderWindow::loaded);
+        window.reload_in_background();
+        ASSERT_TRUE(loaded.wait());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(window.status_label()->text(),
+                  QStringLiteral("2000 item(s) in this virtual folder. Original files remain in their disk locations."));
+        EXPECT_EQ(window.size(), shown);
+        EXPECT_LE(window.minimumSizeHint().width(), shown.width());
+        EXPECT_EQ(status->shows_whole_text(), row.whole_text);
+        window.close();
+    }
+}
+
+// A window that opens on its icons makes its tables only when their pages
+// first show; the view stack asks the window for the same room before and
+// after, and a table made late is set up as one made at opening.
+TEST_F(FolderWindowViews, TablesMadeWhenTheirPagesShowAreThoseMadeAtOpening)
+{
+    struct Hints
+    {
+        QSize stack_minimum;
+        QSize stack_hint;
+        QSize window_minimum;
+        bool operator==(const Hints &) const = default;
+    };
+    const auto hints_of = [](const VirtualFolderWindow &window) {
+        return Hints{window.view_stack()->minimumSizeHint(), window.view_stack()->sizeHint(),
+                     window.minimumSizeHint()};
+    };
+    struct Setup
+    {
+        QStringList headers;
+        QList<QHeaderView::ResizeMode> modes;
+        bool sorting = false;
+        QAbstractItemView::SelectionMode selection = QAbstractItemView::NoSelection;
+        QAbstractItemView::SelectionBehavior rows = QAbstractItemView::SelectItems;
+        QAbstractItemView::EditTriggers edits;
+        Qt::ContextMenuPolicy menu = Qt::DefaultContextMenu;
+        QList<bool> delegated;
+        QString sheet;
+        bool operator==(const Setup &) const = default;
+    };
+    const auto setup_of = [](const QTableWidget *table) {
+        Setup setup;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            setup.headers << table->horizontalHeaderItem(column)->text();
+            setup.modes << table->horizontalHeader()->sectionResizeMode(column);
+            setup.delegated << (table->itemDelegateForColumn(column) != nullptr);
+        }
+        setup.sorting = table->isSortingEnabled();
+        setup.selection = table->selectionMode();
+        setup.rows = table->selectionBehavior();
+        setup.edits = table->editTriggers();
+        setup.menu = table->contextMenuPolicy();
+        // The rounded-corner rules name the table by a name of its own.
+        setup.sheet = table->styleSheet();
+        if (!table->objectName().isEmpty())
+            setup.sheet.replace(table->objectName(), QStringLiteral("<table>"));
+        return setup;
+    };
+    link(file(QStringLiteral("a.txt")));
+    link(file(QStringLiteral("b.txt"), QByteArray(300, 'x')));
+
+    db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("DETAILS"));
+    VirtualFolderWindow &early = open();
+    const Hints early_hints = hints_of(early);
+    const QSize table_hint = early.details_table()->sizeHint();
+    early.switch_view_mode(QStringLiteral("LIST"), false);
+    const Setup early_list = setup_of(early.list_table());
+    early.switch_view_mode(QStringLiteral("DETAILS"), false);
+    const Setup early_details = setup_of(early.details_table());
+
+    db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
+    VirtualFolderWindow &late = open();
+    EXPECT_TRUE(late.findChildren<QTableWidget *>().isEmpty()) << "the icon page makes no table";
+    EXPECT_EQ(late.view_stack()->count(), 3);
+    const Hints late_hints = hints_of(late);
+    EXPECT_EQ(late_hints.stack_minimum, early_hints.stack_minimum);
+    EXPECT_EQ(late_hints.window_minimum, early_hints.window_minimum);
+    for (const int page : {1, 2})
+        EXPECT_EQ(late.view_stack()->widget(page)->sizeHint(), table_hint) << "the page's stand-in asks as a table";
+    late.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&late));
+    late.switch_view_mode(QStringLiteral("LIST"), false);
+    EXPECT_EQ(late.view_stack()->currentWidget(), late.list_table());
+    EXPECT_EQ(late.findChildren<QTableWidget *>().size(), 1) << "only the shown page's table";
+    EXPECT_EQ(setup_of(late.list_table()), early_list);
+    EXPECT_EQ(late.list_table()->rowCount(), 2);
+    late.switch_view_mode(QStringLiteral("DETAILS"), false);
+    EXPECT_EQ(late.view_stack()->currentWidget(), late.details_table());
+    EXPECT_EQ(setup_of(late.details_table()), early_details);
+    EXPECT_EQ(late.details_table()->rowCount(), 2);
+    EXPECT_EQ(hints_of(late), late_hints);
+    EXPECT_EQ(late.view_stack()->count(), 3);
+}
+
+// Tab moves from the icon page to the list, the details and then the
+// footer, however late the tables were made and in whichever order.
+TEST_F(FolderWindowViews, TablesMadeLateTakeTheirPlaceInTheTabOrder)
+{
+    struct Row
+    {
+        const char *opened_on;
+        const char *shown_next;
+    };
+    const Row rows[] = {{"ICONS", "LIST"}, {"ICONS", "DETAILS"}, {"DETAILS", "LIST"}, {"LIST", "DETAILS"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.opened_on) + " then " + row.shown_next);
+        db->set_setting(QStringLiteral("vf_view_mode"), QString::fromLatin1(row.opened_on));
+        VirtualFolderWindow &window = open();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.switch_view_mode(QString::fromLatin1(row.shown_next), false);
+        window.switch_view_mode(QString::fromLatin1(row.opened_on), false);
+        QWidget *list = window.list_table();
+        QWidget *details = window.details_table();
+        // The widgets Tab stops at, in order, from the icon page to the
+        // first footer button.
+        QList<QWidget *> stops;
+        bool inside = false;
+        for (QWidget *w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+            inside = inside || w == window.icons_scroll();
+            if (!inside || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (w == window.btn_select_all())
+                break;
+            stops << w;
+        }
+        const QList<QWidget *> expected{window.icons_scroll(), list, details};
+        EXPECT_EQ(stops, expected);
+    }
 }
 
 } // namespace KESTRUNE_TEST_FILE

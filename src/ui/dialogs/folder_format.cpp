@@ -149,4 +149,15 @@ bool NumericTableWidgetItem::operator<(const QTableWidgetItem &other) const
     return QTableWidgetItem::operator<(other);
 }
 
+QString format_status_line(qsizetype total, qsizetype selected)
+{
+    return selected > 0 ? QStringLiteral("%1 item(s) in this virtual folder (%2 selected). Original files remain in "
+                                         "their disk locations.")
+                              .arg(total)
+                              .arg(selected)
+                        : QStringLiteral("%1 item(s) in this virtual folder. Original files remain in their disk "
+                                         "locations.")
+                              .arg(total);
+}
+
 } // namespace kestrune::ui::dialogs

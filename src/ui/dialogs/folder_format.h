@@ -1,7 +1,7 @@
 #pragma once
 
-// The texts of the folder window's Size, Type and Date Modified columns,
-// and the table cell that sorts by a number instead of its text. Pure
+// The texts of the folder window's Size, Type and Date Modified columns and
+// of its status line, and the table cell that sorts by a number instead of its text. Pure
 // functions, apart from the one directory test of format_file_type.
 
 #include <QString>
@@ -22,6 +22,10 @@ QString format_file_type(const QString &extension, const QString &original_path)
 // Local "YYYY-MM-DD HH:MM"; "-" for a time that is zero, negative, not a
 // number or beyond the calendar.
 QString format_mtime(double mtime);
+
+// The window's status line: how many entries the folder holds and, when
+// any, how many are selected.
+QString format_status_line(qsizetype total, qsizetype selected);
 
 // A cell that shows a text and sorts by `sort_value` against its own kind.
 class NumericTableWidgetItem : public QTableWidgetItem

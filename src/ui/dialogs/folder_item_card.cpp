@@ -9,20 +9,27 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
-#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcFolderCard, "kestrune.ui.dialogs.folder_window")
 
 constexpr int kCaptionWidth = 76;
+// The card's inner margin, the icon's box and the gap under it: the caption
+// starts below them.
+constexpr int kMargin = 4;
+constexpr int kIconBox = 48;
+constexpr int kGap = 4;
 constexpr qreal kMissingOpacity = 0.45;
 const QRectF kBadgeRect(72.0, 6.0, 16.0, 16.0);
 
@@ -40,9 +47,7 @@ const QString &VirtualFolderItemCard::grid_style_sheet()
         " VirtualFolderItemCard:hover { background-color: rgba(255, 255, 255, 0.15);"
         " border: 1px solid #60A5FA; border-radius: 8px; }"
         " VirtualFolderItemCard[selected=\"true\"], VirtualFolderItemCard[selected=\"true\"]:hover {"
-        " background-color: rgba(37, 99, 235, 0.4); border: 2px solid #3B82F6; border-radius: 8px; }"
-        " QLabel#cardIcon { background: transparent; border: none; }"
-        " QLabel#cardName { color: #FFFFFF; font-size: 11px; font-weight: 500; background: transparent; border: none; }");
+        " background-color: rgba(37, 99, 235, 0.4); border: 2px solid #3B82F6; border-radius: 8px; }");
     return sheet;
 }
 
@@ -69,35 +74,11 @@ VirtualFolderItemCard::VirtualFolderItemCard(const QString &target_path, const Q
     connect(this, &QWidget::customContextMenuRequested, this,
             kestrune::core::guard_entry(lcFolderCard(), "card menu",
                                         [this](const QPoint &pos) { show_context_menu(pos); }));
-    build_ui();
     show_entry(target_path, name, file_id);
     update_style();
 }
 
 VirtualFolderItemCard::~VirtualFolderItemCard() = default;
-
-void VirtualFolderItemCard::build_ui()
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-
-    m_icon_label = new QLabel(this);
-    m_icon_label->setFixedSize(48, 48);
-    m_icon_label->setAlignment(Qt::AlignCenter);
-    m_icon_label->setObjectName(QStringLiteral("cardIcon"));
-    layout->addWidget(m_icon_label, 0, Qt::AlignHCenter);
-
-    m_name_label = new QLabel(this);
-    // Names come from files and other people: never read as markup.
-    m_name_label->setTextFormat(Qt::PlainText);
-    m_name_label->setFont(caption_font());
-    m_name_label->setAlignment(Qt::AlignCenter);
-    m_name_label->setWordWrap(false);
-    m_name_label->setObjectName(QStringLiteral("cardName"));
-    layout->addWidget(m_name_label, 0, Qt::AlignTop | Qt::AlignHCenter);
-}
 
 void VirtualFolderItemCard::show_entry(const QString &target_path, const QString &name, qint64 file_id)
 {
@@ -108,13 +89,16 @@ void VirtualFolderItemCard::show_entry(const QString &target_path, const QString
     // Asked once per entry shown; a later change shows on reload.
     m_is_missing = !m_is_web && kestrune::ui::dialogs::_is_entry_missing(target_path);
     refresh_icon();
-    m_name_label->setText(kestrune::ui::format_desktop_label(m_name, QFontMetrics(caption_font()), kCaptionWidth, 2));
+    const QFontMetrics metrics(caption_font());
+    m_caption = kestrune::ui::format_desktop_label(m_name, metrics, kCaptionWidth, 2);
+    // Measured with the alignment left out, as a label measures its text:
+    // centring halves the width and would round it.
+    m_caption_size = metrics.boundingRect(QRect(0, 0, 2000, 2000), 0, m_caption).size();
+    setAccessibleName(m_caption);
     const QString tip = m_is_missing ? QStringLiteral("\u26A0 Not found on disk:\n") + m_target_path
                                      : m_name + QLatin1Char('\n') + m_target_path;
     const QString plain_tip = Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal);
     setToolTip(plain_tip);
-    m_name_label->setToolTip(plain_tip);
-    // The badge is painted from the missing flag.
     update();
 }
 
@@ -128,7 +112,8 @@ void VirtualFolderItemCard::refresh_icon()
         if (m_is_missing)
             pixmap = kestrune::ui::desktop::dim_pixmap(pixmap, kMissingOpacity);
     }
-    m_icon_label->setPixmap(pixmap);
+    m_icon = pixmap;
+    update();
 }
 
 void VirtualFolderItemCard::set_selected(bool selected)
@@ -155,10 +140,39 @@ void VirtualFolderItemCard::update_style()
 
 void VirtualFolderItemCard::paintEvent(QPaintEvent *event)
 {
+    // The sheet's background and border, then the badge, which the icon's
+    // corner overlaps, then the icon and the caption over both.
     QFrame::paintEvent(event);
-    if (!m_is_missing)
-        return;
     QPainter painter(this);
+    if (m_is_missing)
+        paint_badge(painter);
+    const auto [icon_box, caption_box] = content_boxes();
+    paint_icon(painter, icon_box);
+    paint_caption(painter, caption_box);
+}
+
+std::pair<QRect, QRect> VirtualFolderItemCard::content_boxes() const
+{
+    // The icon over the caption, the two as one block at the top of the
+    // card, centred across it, and each centred in the block: the block is
+    // as wide as the wider of the two, so where the icon sits depends on the
+    // caption's width, to the pixel.
+    const QRect inner = contentsRect();
+    const int block_width = std::min(std::max(kIconBox, m_caption_size.width()) + 2 * kMargin, inner.width());
+    const int block_height =
+        std::min(kIconBox + kGap + m_caption_size.height() + 2 * kMargin, inner.height());
+    const QRect block = QRect(inner.x() + (inner.width() - block_width) / 2, inner.y(), block_width, block_height)
+                            .adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QRect icon_box(block.x() + (block.width() - kIconBox) / 2, block.y(), kIconBox, kIconBox);
+    const int caption_top = block.y() + kIconBox + kGap;
+    const int width = std::min(m_caption_size.width(), block.width());
+    const int height = std::max(0, std::min(m_caption_size.height(), block.bottom() + 1 - caption_top));
+    return {icon_box, QRect(block.x() + (block.width() - width) / 2, caption_top, width, height)};
+}
+
+void VirtualFolderItemCard::paint_badge(QPainter &painter) const
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(QStringLiteral("#0F172A")), 1.4));
     painter.setBrush(QColor(QStringLiteral("#64748B")));
@@ -168,6 +182,34 @@ void VirtualFolderItemCard::paintEvent(QPaintEvent *event)
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(kBadgeRect, Qt::AlignCenter, QStringLiteral("!"));
+    painter.restore();
+}
+
+void VirtualFolderItemCard::paint_icon(QPainter &painter, const QRect &box) const
+{
+    if (m_icon.isNull())
+        return;
+    QPixmap pixmap = m_icon;
+    if (!isEnabled()) {
+        QStyleOption option;
+        option.initFrom(this);
+        pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+    }
+    style()->drawItemPixmap(&painter, box, Qt::AlignCenter, pixmap);
+}
+
+void VirtualFolderItemCard::paint_caption(QPainter &painter, const QRect &box) const
+{
+    if (m_caption.isEmpty())
+        return;
+    painter.save();
+    painter.setFont(caption_font());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, QColor(QStringLiteral("#FFFFFF")));
+    const int direction = m_caption.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    style()->drawItemText(&painter, box, Qt::AlignCenter | direction, palette, isEnabled(), m_caption,
+                          QPalette::WindowText);
+    painter.restore();
 }
 
 void VirtualFolderItemCard::mousePressEvent(QMouseEvent *event)

@@ -5,14 +5,24 @@
 // caption, a rest, hover and selected look, and its context menu. The card
 // changes no stored data; what the user asks of it leaves as signals.
 //
+// The icon and caption are painted by the card itself, not by child labels:
+// a view shows dozens of cards, and each label is a widget the grid's sheet
+// would polish and lay out. The caption is laid out once per entry shown
+// (the card's width never changes).
+//
 // The class stays outside the program's namespaces: the window's style
 // sheet selects it by its meta-object name, which a namespace would change.
 
 #include <QFrame>
+#include <QPixmap>
+#include <QSize>
 #include <QString>
 
-class QLabel;
+#include <utility>
+
 class QMouseEvent;
+class QPainter;
+class QRect;
 
 namespace kestrune::platform {
 class WindowsIntegration;
@@ -43,8 +53,10 @@ public:
     bool is_web() const { return m_is_web; }
     bool is_missing() const { return m_is_missing; }
     bool is_selected() const { return m_is_selected; }
-    QLabel *icon_label() const { return m_icon_label; }
-    QLabel *name_label() const { return m_name_label; }
+    // The icon as painted, and the caption as shown: at most two lines,
+    // elided to the caption's width, never read as markup.
+    const QPixmap &icon() const { return m_icon; }
+    const QString &caption() const { return m_caption; }
 
     // The look of every card, for the widget that holds them.
     static const QString &grid_style_sheet();
@@ -75,7 +87,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void build_ui();
+    // Where the icon and the caption go in the card.
+    std::pair<QRect, QRect> content_boxes() const;
+    void paint_badge(QPainter &painter) const;
+    void paint_icon(QPainter &painter, const QRect &box) const;
+    void paint_caption(QPainter &painter, const QRect &box) const;
     void show_context_menu(const QPoint &pos);
     void copy_path() const;
 
@@ -87,6 +103,8 @@ private:
     bool m_is_missing = false;
     bool m_is_selected = false;
     bool m_in_menu = false;
-    QLabel *m_icon_label = nullptr;
-    QLabel *m_name_label = nullptr;
+    QPixmap m_icon;
+    QString m_caption;
+    // The caption's own size, as a label holding it would ask for.
+    QSize m_caption_size;
 };

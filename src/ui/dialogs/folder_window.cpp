@@ -7,10 +7,14 @@
 #include "core/web_favicon_worker.h"
 #include "platform/windows.h"
 #include "ui/common.h"
+#include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/dialogs/search_add_cells.h"
 #include "ui/icons.h"
+#include "ui/measured_button.h"
+#include "ui/measured_label.h"
 #include "ui/smooth_corners.h"
+#include "ui/status_line_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,9 +58,11 @@ const QString kIconsMode = QStringLiteral("ICONS");
 const QString kListMode = QStringLiteral("LIST");
 const QString kDetailsMode = QStringLiteral("DETAILS");
 
+// Most of the window's buttons start with a colour emoji: measured once
+// per process.
 QPushButton *make_button(const QString &text, const QString &tip, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new MeasuredButton(text, parent);
     if (!tip.isEmpty())
         button->setToolTip(tip);
     return button;
@@ -96,6 +102,27 @@ void fit_columns_to_contents(QTableWidget *table, std::initializer_list<int> col
     if (fit && changed)
         QMetaObject::invokeMethod(header, "resizeSections", Qt::DirectConnection);
 }
+
+// A table's columns that follow their contents while it shows; a table not
+// made yet has none to fit.
+void fit_table_columns(QTableWidget *table, bool details, bool fit)
+{
+    if (!table)
+        return;
+    if (details)
+        fit_columns_to_contents(table, {1, 2, 3}, fit);
+    else
+        fit_columns_to_contents(table, {1, 2}, fit);
+}
+
+// Holds a table's page in the stack until the table is made, asking the
+// stack for what a table asks: a scroll area's default hint and policy.
+class TablePageStandIn : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {256, 192}; }
+};
 
 } // namespace
 
@@ -142,6 +169,7 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
     apply_window_theme(this);
     smooth_corners(this);
     ensurePolished();
+    m_prepared = true;
     // Read on the worker: the window shows without waiting for thousands of
     // entries, and the views fill from the answer.
     reload_in_background();
@@ -153,8 +181,10 @@ VirtualFolderWindow::~VirtualFolderWindow()
     _cleanup_signals();
     // The Name cells look their icons up through the platform object, which
     // goes before the tables do.
-    m_list_table->setRowCount(0);
-    m_details_table->setRowCount(0);
+    for (QTableWidget *table : {m_list_table, m_details_table}) {
+        if (table)
+            table->setRowCount(0);
+    }
 }
 
 void VirtualFolderWindow::_cleanup_signals()
@@ -174,7 +204,8 @@ void VirtualFolderWindow::_init_ui()
     layout->addWidget(build_header());
     layout->addLayout(build_action_bar());
 
-    auto *info_bar = new QLabel(this);
+    // Both headings start with a colour emoji: measured once per process.
+    auto *info_bar = new MeasuredLabel(this);
     info_bar->setTextFormat(Qt::RichText);
     info_bar->setText(core::platform_wording(QStringLiteral(
         "\U0001F4A1 <i>Tip: Add files, folders, apps, or website links above \u2014 or drag &amp; drop from "
@@ -195,7 +226,7 @@ QWidget *VirtualFolderWindow::build_header()
     header_bar->setContentsMargins(0, 0, 0, 0);
     header_bar->setSpacing(0);
 
-    m_header = new QLabel(bar);
+    m_header = new MeasuredLabel(bar);
     m_header->setTextFormat(Qt::RichText);
     // The name is the user's (or an imported file's): escaped, never markup.
     m_header->setText(QStringLiteral("\U0001F4C1 <b>") + m_folder_name.toHtmlEscaped() +
@@ -284,39 +315,70 @@ void VirtualFolderWindow::build_views()
     m_icons_scroll->viewport()->installEventFilter(this);
     m_view_stack->addWidget(m_icons_scroll);
 
-    m_list_table = new QTableWidget(m_view_stack);
-    set_up_table(m_list_table, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")});
-    m_list_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // Columns 1 and 2 follow their contents while the page shows.
-
-    m_details_table = new QTableWidget(m_view_stack);
-    set_up_table(m_details_table, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size"),
-                                   QStringLiteral("Date Modified"), QStringLiteral("Location / URL")});
-    QHeaderView *details_header = m_details_table->horizontalHeader();
-    details_header->setSectionResizeMode(0, QHeaderView::Interactive);
-    m_details_table->setColumnWidth(0, 220);
-    // Columns 1 to 3 follow their contents while the page shows.
-    details_header->setSectionResizeMode(4, QHeaderView::Stretch);
-
     m_column_sizes = new ResultSizeDelegate(this);
-    for (const int column : {1, 2})
-        m_list_table->setItemDelegateForColumn(column, m_column_sizes);
-    for (const int column : {1, 2, 3})
-        m_details_table->setItemDelegateForColumn(column, m_column_sizes);
-
-    for (QTableWidget *table : {m_list_table, m_details_table}) {
-        connect(table, &QWidget::customContextMenuRequested, this,
-                core::guard_entry(lcFolderWindow(), "table menu",
-                                  [this, table](const QPoint &pos) { _show_table_context_menu(pos, table); }));
-        connect(table, &QAbstractItemView::doubleClicked, this,
-                core::guard_entry(lcFolderWindow(), "table open", [this, table](const QModelIndex &index) {
-                    _on_table_double_clicked(index, table);
-                }));
-        connect(table, &QTableWidget::itemSelectionChanged, this,
-                core::guard_entry(lcFolderWindow(), "table selection",
-                                  [this, table] { _on_table_selection_changed(table); }));
-        m_view_stack->addWidget(table);
+    // The tables are made when their pages first show.
+    for (int page = 0; page < 2; ++page) {
+        auto *stand_in = new TablePageStandIn(m_view_stack);
+        stand_in->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_view_stack->addWidget(stand_in);
     }
+}
+
+QTableWidget *VirtualFolderWindow::table_of(TablePage page)
+{
+    QTableWidget *&table = page == TablePage::List ? m_list_table : m_details_table;
+    if (!table)
+        table = build_table(page);
+    return table;
+}
+
+QTableWidget *VirtualFolderWindow::build_table(TablePage page)
+{
+    const bool details = page == TablePage::Details;
+    auto *table = new QTableWidget(m_view_stack);
+    if (details) {
+        set_up_table(table, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size"),
+                             QStringLiteral("Date Modified"), QStringLiteral("Location / URL")});
+        QHeaderView *header = table->horizontalHeader();
+        header->setSectionResizeMode(0, QHeaderView::Interactive);
+        table->setColumnWidth(0, 220);
+        header->setSectionResizeMode(4, QHeaderView::Stretch);
+        for (const int column : {1, 2, 3})
+            table->setItemDelegateForColumn(column, m_column_sizes);
+    } else {
+        set_up_table(table, {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")});
+        table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (const int column : {1, 2})
+            table->setItemDelegateForColumn(column, m_column_sizes);
+    }
+    // The fitted columns stay as measured until the page shows.
+    fit_table_columns(table, details, false);
+
+    connect(table, &QWidget::customContextMenuRequested, this,
+            core::guard_entry(lcFolderWindow(), "table menu",
+                              [this, table](const QPoint &pos) { _show_table_context_menu(pos, table); }));
+    connect(table, &QAbstractItemView::doubleClicked, this,
+            core::guard_entry(lcFolderWindow(), "table open",
+                              [this, table](const QModelIndex &index) { _on_table_double_clicked(index, table); }));
+    connect(table, &QTableWidget::itemSelectionChanged, this,
+            core::guard_entry(lcFolderWindow(), "table selection",
+                              [this, table] { _on_table_selection_changed(table); }));
+
+    const int index = details ? 2 : 1;
+    QWidget *stand_in = m_view_stack->widget(index);
+    m_view_stack->insertWidget(index, table);
+    m_view_stack->removeWidget(stand_in);
+    delete stand_in;
+    // A new widget joins the end of the tab order: the table takes the place
+    // it has among the window's widgets, after the icon page, the list
+    // before the details.
+    QWidget::setTabOrder(details && m_list_table ? static_cast<QWidget *>(m_list_table) : m_icons_scroll, table);
+    // A table made after the window was prepared gets its rounded corners
+    // and themed sheets as the rest did; the walk passes over what it
+    // prepared before.
+    if (m_prepared)
+        smooth_corners(this);
+    return table;
 }
 
 QLayout *VirtualFolderWindow::build_footer()
@@ -324,7 +386,12 @@ QLayout *VirtualFolderWindow::build_footer()
     auto *bottom_box = new QHBoxLayout();
     bottom_box->setContentsMargins(0, 0, 0, 0);
     bottom_box->setSpacing(0);
-    m_status_label = new QLabel(QStringLiteral("0 item(s) in this virtual folder"), this);
+    // The count grows as the entries come in: the line keeps the width of
+    // an empty folder's line, and is cut short where the window is narrow
+    // rather than widening the window.
+    auto *status = new StatusLineLabel(QStringLiteral("0 item(s) in this virtual folder"), this);
+    status->set_reserved_text(format_status_line(0, 0));
+    m_status_label = status;
     m_status_label->setTextFormat(Qt::PlainText);
     m_status_label->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px;"));
     bottom_box->addWidget(m_status_label);
@@ -377,16 +444,19 @@ void VirtualFolderWindow::switch_view_mode(const QString &mode, bool save)
         m_db->set_setting(QStringLiteral("vf_view_mode"), mode);
     if (mode == kIconsMode && m_cards_stale)
         build_cards();
+    // Any mode but these two shows the details page.
     if (mode == kListMode)
-        fill_if_unfilled(m_list_table);
-    else if (mode == kDetailsMode)
-        fill_if_unfilled(m_details_table);
+        fill_if_unfilled(TablePage::List);
+    else if (mode != kIconsMode)
+        table_of(TablePage::Details);
+    if (mode == kDetailsMode)
+        fill_if_unfilled(TablePage::Details);
     m_btn_view_icons->setStyleSheet(mode == kIconsMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_list->setStyleSheet(mode == kListMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_details->setStyleSheet(mode == kDetailsMode ? kActiveViewButton : kInactiveViewButton);
     m_view_stack->setCurrentIndex(mode == kIconsMode ? 0 : mode == kListMode ? 1 : 2);
-    fit_columns_to_contents(m_list_table, {1, 2}, mode == kListMode);
-    fit_columns_to_contents(m_details_table, {1, 2, 3}, mode == kDetailsMode);
+    fit_table_columns(m_list_table, false, mode == kListMode);
+    fit_table_columns(m_details_table, true, mode == kDetailsMode);
     _update_selection_ui();
 }
 

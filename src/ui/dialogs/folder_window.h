@@ -220,8 +220,8 @@ public:
     QGridLayout *grid_layout() const { return m_grid_layout; }
     // The tables with the latest entries: one another page left unfilled is
     // filled when asked for.
-    QTableWidget *list_table() const { return filled(m_list_table); }
-    QTableWidget *details_table() const { return filled(m_details_table); }
+    QTableWidget *list_table() const { return filled(TablePage::List); }
+    QTableWidget *details_table() const { return filled(TablePage::Details); }
     QPushButton *btn_toggle_fence() const { return m_btn_toggle_fence; }
     QPushButton *btn_view_icons() const { return m_btn_view_icons; }
     QPushButton *btn_view_list() const { return m_btn_view_list; }
@@ -266,8 +266,14 @@ private:
     void show_answer(const CheckedEntries &entries);
     desktop::DropPreparer *worker();
     QList<EntryCells> entry_cells(QList<EntryCheck> checks) const;
-    void fill_if_unfilled(QTableWidget *table);
-    QTableWidget *filled(QTableWidget *table) const;
+    // The two table pages. A table is made when its page first shows or
+    // someone asks for it: a window that opens on its icons never makes
+    // either.
+    enum class TablePage { List, Details };
+    QTableWidget *table_of(TablePage page);
+    QTableWidget *build_table(TablePage page);
+    void fill_if_unfilled(TablePage page);
+    QTableWidget *filled(TablePage page) const;
     void fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells);
     void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
     void _after_relink(const QString &old_path, const QString &new_path);
@@ -290,8 +296,10 @@ private:
     // The same for a table under another page: the tables the latest load
     // has not filled yet, and the checks it brought for them (none, or fewer
     // than the entries, when it made none).
-    QList<QTableWidget *> m_unfilled_tables;
+    QList<TablePage> m_unfilled_tables;
     QList<EntryCheck> m_table_checks;
+    // Set once the constructor themed and prepared the window's widgets.
+    bool m_prepared = false;
     // Per entry of cached_files: its card while its row is built, and
     // whether the icon page has it selected, so a selection holds for
     // rows that have no cards.
@@ -324,6 +332,7 @@ private:
     QScrollArea *m_icons_scroll = nullptr;
     QWidget *m_grid_container = nullptr;
     QGridLayout *m_grid_layout = nullptr;
+    // Null until made (see table_of); their pages hold stand-ins till then.
     QTableWidget *m_list_table = nullptr;
     QTableWidget *m_details_table = nullptr;
     // The sizes of the cells the tables fit their columns to, kept per text:

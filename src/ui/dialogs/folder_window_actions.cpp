@@ -9,6 +9,7 @@
 #include "core/i18n.h"
 #include "platform/windows.h"
 #include "ui/desktop/save_as_arming.h"
+#include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/dialogs/relink_prompt.h"
 #include "ui/icons.h"
@@ -91,8 +92,10 @@ void VirtualFolderWindow::_clear_selection()
     m_selected_cards.clear();
     for (VirtualFolderItemCard *card : std::as_const(m_cards))
         card->set_selected(false);
-    m_list_table->clearSelection();
-    m_details_table->clearSelection();
+    for (QTableWidget *table : {m_list_table, m_details_table}) {
+        if (table)
+            table->clearSelection();
+    }
     _update_selection_ui();
 }
 
@@ -107,6 +110,10 @@ QList<qint64> VirtualFolderWindow::get_selected_file_ids() const
         return ids;
     }
     const QTableWidget *table = m_current_view_mode == QLatin1String("LIST") ? m_list_table : m_details_table;
+    // The shown page's table is made when the page shows; none made, none
+    // selected.
+    if (!table)
+        return ids;
     for (const QModelIndex &index : table->selectionModel()->selectedRows()) {
         if (const auto data = read_entry_row_data(table->item(index.row(), 0)))
             ids.append(data->first);
@@ -117,17 +124,10 @@ QList<qint64> VirtualFolderWindow::get_selected_file_ids() const
 void VirtualFolderWindow::_update_selection_ui()
 {
     const qsizetype n = get_selected_file_ids().size();
-    const QString total = QString::number(m_cached_files.size());
     m_btn_remove_selected->setEnabled(n > 0);
     m_btn_remove_selected->setText(n > 0 ? QStringLiteral("\U0001F5D1\uFE0F Remove Selected (%1)").arg(n)
                                          : QStringLiteral("\U0001F5D1\uFE0F Remove Selected"));
-    m_status_label->setText(
-        n > 0 ? QStringLiteral("%1 item(s) in this virtual folder (%2 selected). Original files remain in their disk "
-                               "locations.")
-                    .arg(total)
-                    .arg(n)
-              : QStringLiteral("%1 item(s) in this virtual folder. Original files remain in their disk locations.")
-                    .arg(total));
+    m_status_label->setText(format_status_line(m_cached_files.size(), n));
 }
 
 // ---- opening and relinking ---------------------------------------------------

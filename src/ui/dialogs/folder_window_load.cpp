@@ -136,18 +136,20 @@ void VirtualFolderWindow::show_entries(CheckedEntries entries)
     // A table holds two thousand rows of cells: filled only for a page
     // that shows it, as the cards are.
     m_table_checks = std::move(entries.checks);
-    m_unfilled_tables = {m_list_table, m_details_table};
+    m_unfilled_tables = {TablePage::List, TablePage::Details};
     if (m_current_view_mode == QLatin1String("LIST"))
-        fill_if_unfilled(m_list_table);
+        fill_if_unfilled(TablePage::List);
     else if (m_current_view_mode != QLatin1String("ICONS"))
-        fill_if_unfilled(m_details_table);
+        fill_if_unfilled(TablePage::Details);
     _update_selection_ui();
     Q_EMIT loaded();
 }
 
-void VirtualFolderWindow::fill_if_unfilled(QTableWidget *table)
+void VirtualFolderWindow::fill_if_unfilled(TablePage page)
 {
-    if (!m_unfilled_tables.removeOne(table))
+    // A table not made yet counts as unfilled: it is made here.
+    QTableWidget *table = table_of(page);
+    if (!m_unfilled_tables.removeOne(page))
         return;
     // Checks the load left out, or that a stop cut short, are made now.
     if (m_table_checks.size() != m_cached_files.size())
@@ -156,7 +158,7 @@ void VirtualFolderWindow::fill_if_unfilled(QTableWidget *table)
     // system once: the checks are kept until both are filled.
     const QList<EntryCells> cells = entry_cells(m_unfilled_tables.isEmpty() ? std::exchange(m_table_checks, {})
                                                                             : m_table_checks);
-    fill_table(table, table == m_details_table, cells);
+    fill_table(table, page == TablePage::Details, cells);
 }
 
 // What both tables show of one entry: its checks, and a web link's icon,
@@ -193,13 +195,14 @@ QList<EntryCells> VirtualFolderWindow::entry_cells(QList<EntryCheck> checks) con
     return cells;
 }
 
-QTableWidget *VirtualFolderWindow::filled(QTableWidget *table) const
+QTableWidget *VirtualFolderWindow::filled(TablePage page) const
 {
-    // The unfilled tables stand for the entries already read: filling them
-    // changes what the window shows of them nowhere but in its tables.
-    if (m_unfilled_tables.contains(table))
-        const_cast<VirtualFolderWindow *>(this)->fill_if_unfilled(table);
-    return table;
+    // The unfilled or unmade tables stand for the entries already read:
+    // making and filling them changes what the window shows of them nowhere
+    // but in its tables.
+    auto *self = const_cast<VirtualFolderWindow *>(this);
+    self->fill_if_unfilled(page);
+    return self->table_of(page);
 }
 
 void VirtualFolderWindow::fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells)
@@ -253,7 +256,10 @@ void VirtualFolderWindow::_on_favicon_ready(const QString &domain)
         if (card->is_web() && core::extract_domain(card->target_path()) == domain)
             card->refresh_icon();
     }
+    // A table not made yet finds the icon when it is filled.
     for (QTableWidget *table : {m_list_table, m_details_table}) {
+        if (!table)
+            continue;
         for (int row = 0; row < table->rowCount(); ++row) {
             QTableWidgetItem *item = table->item(row, 0);
             const auto data = read_entry_row_data(item);

@@ -1,0 +1,27 @@
+#pragma once
+
+// A label whose size hints are worked out once per process for each text
+// and everything that shapes them. Laying out a colour emoji makes Qt decode
+// the glyph's bitmap again, and a label asks three layouts of its text for
+// its two hints: a window opened over and over with the same emoji heading
+// would pay for all of them every time. What the label paints is its own,
+// unchanged. Meant for labels that show text.
+
+#include <QLabel>
+
+namespace kestrune::ui {
+
+class MeasuredLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    struct Hints;
+    Hints hints() const;
+};
+
+} // namespace kestrune::ui
