@@ -486,6 +486,9 @@ TEST_P(DockMenuBelow, OpensFiftyTwoBelowTheTopInsideTheArea)
     KestruneDock &d = dock();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    // A popup closes when another window of the program is activated: on a
+    // busy machine the dock's own activation can come after the menu opened.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     if (row.collapsed) {
         d.collapse_dock();
         ASSERT_TRUE(d.is_collapsed());
