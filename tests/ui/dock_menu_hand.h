@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
@@ -20,10 +21,15 @@ public:
     explicit MenuHand(QString pick = QString())
         : m_pick(std::move(pick))
     {
+        m_seen.hand = this;
+        qApp->installEventFilter(&m_seen);
         m_poll.setInterval(10);
         QObject::connect(&m_poll, &QTimer::timeout, [this] { act(); });
         m_poll.start();
     }
+    ~MenuHand() { qApp->removeEventFilter(&m_seen); }
+    MenuHand(const MenuHand &) = delete;
+    MenuHand &operator=(const MenuHand &) = delete;
 
     QPointer<QMenu> shown;
     QPoint shown_at;
@@ -31,16 +37,38 @@ public:
     bool picked = false;
 
 private:
+    // Where and with what a menu opened is taken from its show event: on a
+    // busy machine a popup can be closed by a late activation of another
+    // window of the test before the poll comes round.
+    struct SeenFilter : QObject
+    {
+        MenuHand *hand = nullptr;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && !hand->shown)
+                if (auto *menu = qobject_cast<QMenu *>(watched); menu && menu->isWindow())
+                    hand->note(menu);
+            return false;
+        }
+    };
+
+    void note(QMenu *menu)
+    {
+        shown = menu;
+        shown_at = menu->pos();
+        for (QAction *action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    }
+
     void act()
     {
         auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!popup || shown)
+        if (!popup || (shown && popup != shown))
             return;
         m_poll.stop();
-        shown = popup;
-        shown_at = popup->pos();
+        if (!shown)
+            note(popup);
         for (QAction *action : popup->actions()) {
-            texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
             if (!m_pick.isEmpty() && action->text() == m_pick && !picked) {
                 picked = true;
                 action->trigger();
@@ -50,6 +78,7 @@ private:
     }
 
     QString m_pick;
+    SeenFilter m_seen;
     QTimer m_poll;
 };
 
