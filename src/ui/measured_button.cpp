@@ -1,5 +1,7 @@
 #include "ui/measured_button.h"
 
+#include "ui/sheet_chain.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QStyle>
@@ -20,9 +22,7 @@ constexpr qsizetype kMostMeasuredButtons = 256;
 QString button_key(const QPushButton &button)
 {
     const QMargins margins = button.contentsMargins();
-    size_t sheets = qHash(qApp->styleSheet());
-    for (const QWidget *widget = &button; widget; widget = widget->parentWidget())
-        sheets = qHashMulti(sheets, widget->styleSheet());
+    const size_t sheets = sheet_chain_hash(button);
     QString key;
     QTextStream(&key) << button.icon().isNull() << ',' << button.iconSize().width() << 'x'
                       << button.iconSize().height() << '|' << button.isDefault() << button.autoDefault()

@@ -1,5 +1,7 @@
 #include "ui/measured_label.h"
 
+#include "ui/sheet_chain.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QStyle>
@@ -25,9 +27,7 @@ constexpr qsizetype kMostMeasuredTexts = 256;
 QString measure_key(const QLabel &label)
 {
     const QMargins margins = label.contentsMargins();
-    size_t sheets = qHash(qApp->styleSheet());
-    for (const QWidget *widget = &label; widget; widget = widget->parentWidget())
-        sheets = qHashMulti(sheets, widget->styleSheet());
+    const size_t sheets = sheet_chain_hash(label);
     QString key;
     QTextStream(&key) << int(label.textFormat()) << '|' << label.wordWrap() << '|' << int(label.alignment()) << '|'
                       << label.margin() << '|' << label.indent() << '|' << label.frameWidth() << '|' << margins.left()
