@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -105,6 +106,36 @@ protected:
 
     test::RecordingIconHost m_host;
 };
+
+// A theme switch restyles every widget, and each icon is sent a style change
+// of its own: the icon has to be drawn again, in place and at its size.
+TEST_F(IconPaint, AStyleChangeRepaintsTheIconInPlace)
+{
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+
+    Icon *icon = make(QStringLiteral("FILE"), QStringLiteral("C:/a.txt"));
+    icon->move(30, 40);
+    m_host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+    QCoreApplication::sendPostedEvents();
+    const QRect geometry = icon->geometry();
+    icon->installEventFilter(&counter);
+
+    QEvent style_change(QEvent::StyleChange);
+    QCoreApplication::sendEvent(icon, &style_change);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    EXPECT_EQ(icon->geometry(), geometry);
+    EXPECT_EQ(icon->frameWidth(), 0);
+}
 
 // A point of the frame that nothing else covers: left of the image.
 const QPoint kFramePoint(10, 30);

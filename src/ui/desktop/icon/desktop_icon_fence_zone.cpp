@@ -118,6 +118,15 @@ bool DraggableDesktopIcon::event(QEvent *event)
 
 void DraggableDesktopIcon::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::StyleChange) {
+        // Every theme switch restyles the whole program, each icon more than
+        // once. The icon draws its frameless tile itself at a fixed size and
+        // takes no rules from any sheet, so a new style only has to repaint
+        // it: the frame's metrics and a new layout of the canvas would come
+        // out as they are.
+        update();
+        return;
+    }
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::LayoutDirectionChange)
         update();
     QFrame::changeEvent(event);
