@@ -8,6 +8,7 @@
 #include "base/entry_guard.h"
 
 #include "ui/css_color.h"
+#include "ui/rounded_look_layers.h"
 #include "ui/smooth_corners_guards.h"
 #include "ui/styles/palette.h"
 
@@ -16,7 +17,6 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPainter>
-#include <QPen>
 #include <QWidget>
 
 #include <algorithm>
@@ -144,15 +144,10 @@ void SmoothCornersFilter::_paint(QWidget *w, const Look &look)
         return;
 
     QPainter painter(w);
-    painter.setRenderHint(QPainter::Antialiasing);
     // The stroke is centred on the outline; inset by half of it so the whole
     // border lies inside the widget.
     const double inset = border ? width / 2.0 : 0.0;
-    const QRectF rect = QRectF(w->rect()).adjusted(inset, inset, -inset, -inset);
-    const double radius = std::max(0.0, look.radius - inset);
-    painter.setPen(border ? QPen(*border, width) : QPen(Qt::NoPen));
-    painter.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
-    painter.drawRoundedRect(rect, radius, radius, Qt::AbsoluteSize);
+    paint_rounded_look(painter, RoundedLook{w->size(), inset, std::max(0.0, look.radius - inset), fill, border, width});
     painter.end();
 }
 

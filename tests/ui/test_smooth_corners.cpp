@@ -4,6 +4,7 @@
 
 #include "ui/css_color.h"
 #include "ui/liquid_glass.h"
+#include "ui/rounded_look_layers.h"
 #include "ui/smooth_corners.h"
 #include "ui/styles/palette.h"
 
@@ -31,8 +32,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace KESTRUNE_TEST_FILE {
@@ -1051,6 +1054,133 @@ TEST(SmoothCornersShowcase, ThemedWindowUnderTwoThemes)
         window->hide();
     }
     EXPECT_NE(panelColours[0], panelColours[1]);
+}
+
+// ---------------------------------------------------------------------------
+// Borders painted from kept pictures
+
+namespace {
+
+struct LookRow
+{
+    const char *name;
+    RoundedLook look;
+};
+
+std::vector<LookRow> rounded_look_rows()
+{
+    const auto rgba = [](int r, int g, int b, int a) { return std::optional<QColor>(QColor(r, g, b, a)); };
+    return {
+        {"wide panel, faint border", {{712, 188}, 0.5, 9.5, rgba(0x2B, 0x2B, 0x2B, 255), rgba(255, 255, 255, 20), 1.0}},
+        {"card, opaque border", {{142, 104}, 0.5, 7.5, rgba(0x27, 0x27, 0x2A, 255), rgba(0x60, 0xCD, 0xFF, 255), 1.0}},
+        {"two-pixel border", {{142, 104}, 1.0, 7.0, rgba(0x1E, 0x29, 0x3B, 255), rgba(0x38, 0xBD, 0xF8, 255), 2.0}},
+        {"see-through fill and border", {{300, 120}, 0.75, 20.5, rgba(10, 20, 30, 200), rgba(200, 100, 50, 128), 1.5}},
+        {"border alone", {{120, 30}, 0.5, 5.5, std::nullopt, rgba(255, 255, 255, 38), 1.0}},
+        {"radius larger than half the side", {{44, 44}, 1.0, 30.0, rgba(0x1E, 0x3A, 0x8A, 255), rgba(0x60, 0xCD, 0xFF, 255), 2.0}},
+    };
+}
+
+// Opaque and different at every pixel, so that a blend rounded otherwise
+// than Qt's shows.
+QImage patterned_canvas(QSize size, int scale)
+{
+    QImage canvas(size * scale, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x)
+            canvas.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 13) & 0xFF, (x + 3 * y) & 0xFF));
+    }
+    canvas.setDevicePixelRatio(scale);
+    return canvas;
+}
+
+QImage painted(QImage canvas, QPointF origin, const std::function<void(QPainter &)> &paint)
+{
+    QPainter painter(&canvas);
+    painter.translate(origin);
+    paint(painter);
+    painter.end();
+    return canvas;
+}
+
+QImage drawn_as_path(const QImage &canvas, QPointF origin, const RoundedLook &look)
+{
+    return painted(canvas, origin, [&](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(look.border ? QPen(*look.border, look.border_width) : QPen(Qt::NoPen));
+        painter.setBrush(look.fill ? QBrush(*look.fill) : QBrush(Qt::NoBrush));
+        const QRectF shape = QRectF(QPointF(0, 0), QSizeF(look.size)).adjusted(look.inset, look.inset, -look.inset, -look.inset);
+        painter.drawRoundedRect(shape, look.radius, look.radius, Qt::AbsoluteSize);
+    });
+}
+
+QImage drawn_as_look(const QImage &canvas, QPointF origin, const RoundedLook &look)
+{
+    return painted(canvas, origin, [&](QPainter &painter) { paint_rounded_look(painter, look); });
+}
+
+int pixels_differing(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(RoundedLookLayers, PaintsThePixelsDrawRoundedRectPaints)
+{
+    struct Placement
+    {
+        const char *name;
+        int scale;
+        QPointF origin;
+        bool kept;
+    };
+    const Placement placements[] = {
+        {"at the canvas origin", 1, {0, 0}, true},
+        {"on whole pixels inside a window", 1, {24, 17}, true},
+        {"at twice the pixels", 2, {24, 17}, true},
+        {"between pixels", 1, {10.5, 3.25}, false},
+    };
+    for (const LookRow &row : rounded_look_rows()) {
+        for (const Placement &place : placements) {
+            SCOPED_TRACE(std::string(row.name) + ", " + place.name);
+            _clear_rounded_look_layers();
+            const QImage canvas = patterned_canvas(row.look.size + QSize(40, 30), place.scale);
+            const QImage expected = drawn_as_path(canvas, place.origin, row.look);
+            // The first paint makes the picture, the next ones draw from it.
+            for (int paint = 0; paint < 3; ++paint) {
+                SCOPED_TRACE(paint);
+                EXPECT_EQ(pixels_differing(drawn_as_look(canvas, place.origin, row.look), expected), 0);
+            }
+            EXPECT_EQ(_rounded_look_layers_kept(), place.kept ? 1 : 0);
+        }
+    }
+    _clear_rounded_look_layers();
+}
+
+TEST(RoundedLookLayers, KeepsAResizedBorderOnlyWhenTheNewSizeComesAgain)
+{
+    _clear_rounded_look_layers();
+    RoundedLook look = rounded_look_rows()[1].look;
+    const QImage canvas = patterned_canvas(QSize(240, 160), 1);
+    drawn_as_look(canvas, {0, 0}, look);
+    EXPECT_EQ(_rounded_look_layers_kept(), 1);
+
+    // Each size of a resize is painted once: stroked, nothing more kept.
+    for (int width = 150; width < 160; ++width) {
+        look.size.setWidth(width);
+        EXPECT_EQ(pixels_differing(drawn_as_look(canvas, {3, 4}, look), drawn_as_path(canvas, {3, 4}, look)), 0);
+    }
+    EXPECT_EQ(_rounded_look_layers_kept(), 1);
+
+    // The size the window kept comes again at its next paint.
+    EXPECT_EQ(pixels_differing(drawn_as_look(canvas, {3, 4}, look), drawn_as_path(canvas, {3, 4}, look)), 0);
+    EXPECT_EQ(_rounded_look_layers_kept(), 2);
+    _clear_rounded_look_layers();
 }
 
 #include "test_smooth_corners.moc"

@@ -4,6 +4,7 @@
 #include "core/wallpaper_resolve.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/laid_out_text.h"
+#include "ui/rounded_look_layers.h"
 #include "ui/styles/palette.h"
 #include "ui/wallpaper_thumbs.h"
 
@@ -333,9 +334,9 @@ void WallpaperThumbnailCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const CardLook &look = card_look(m_active, m_hovered);
     const double h = look.width / 2.0;
-    p.setPen(QPen(look.border, look.width));
-    p.setBrush(styles::theme_qcolor(QColor(look.fill)));
-    p.drawRoundedRect(QRectF(rect()).adjusted(h, h, -h, -h), 8.0 - h, 8.0 - h);
+    // The cards of a look share their border: its sides come from the
+    // picture the first of them left.
+    paint_rounded_look(p, RoundedLook{size(), h, 8.0 - h, styles::theme_qcolor(QColor(look.fill)), look.border, look.width});
 
     p.save();
     QPainterPath clip;

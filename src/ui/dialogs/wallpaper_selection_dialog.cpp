@@ -16,6 +16,7 @@
 #include "ui/smooth_corners.h"
 #include "ui/styles/palette.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -23,6 +24,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -84,6 +86,29 @@ QScrollArea *scroll_page(QWidget *content, QWidget *parent)
 bool swatch_starts_active(const QString &type, const QString &value, const QString &color)
 {
     return type == QLatin1String("COLOR") && value.toUpper() == color.toUpper();
+}
+
+// Gives a window just shown its backing store at its size and writes every
+// page of it once, in the pass that shows it. The first paint comes a pass
+// later and would otherwise take a page fault for every 4 kB of a fresh
+// picture the size of the window, some 500 for this one, in the longest
+// pass of the opening. What is written here is painted over before anything
+// reaches the screen.
+void write_backing_store_once(QWidget *window)
+{
+    QBackingStore *store = window->backingStore();
+    if (!store)
+        return;
+    if (store->size() != window->size())
+        store->resize(window->size());
+    const QRect whole(QPoint(0, 0), window->size());
+    store->beginPaint(whole);
+    if (QPaintDevice *device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(whole, window->palette().window());
+    }
+    store->endPaint();
 }
 
 } // namespace
@@ -150,9 +175,12 @@ void WallpaperSelectionDialog::setVisible(bool visible)
     // out the dialog: the walk on the show event would write them into a
     // laid-out window and polish and lay out all of it again on the first
     // turn after its paint. The walk on show then finds nothing to change.
-    if (visible && !isVisible())
+    const bool showing = visible && !isVisible();
+    if (showing)
         smooth_corners(this);
     QDialog::setVisible(visible);
+    if (showing && isVisible())
+        write_backing_store_once(this);
 }
 
 void WallpaperSelectionDialog::closeEvent(QCloseEvent *event)
