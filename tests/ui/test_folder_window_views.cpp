@@ -20,13 +20,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -545,6 +548,66 @@ TEST_F(FolderWindowViews, TheIconPageMakesCardsOnlyForTheRowsInView)
     EXPECT_EQ(window.status_label()->text(),
               QStringLiteral("200 item(s) in this virtual folder (1 selected). Original files remain in their disk "
                              "locations."));
+}
+
+// Counts the moves of the folder cards, wherever they are.
+class CardMoves : public QObject
+{
+public:
+    CardMoves() { qApp->installEventFilter(this); }
+    ~CardMoves() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move && qobject_cast<VirtualFolderItemCard *>(watched))
+            ++count;
+        return false;
+    }
+};
+
+// A window shown on its icon page before its first load arrives: the fill
+// puts every card of the rows in view in its cell's place at once, in a
+// grid as tall as the folder, and nothing moves them afterwards. A card
+// placed in the grid as it was before the fill (as tall as the view) would
+// stand over its neighbours until the next layout pass.
+TEST_F(FolderWindowViews, TheFirstFillOfAShownIconPagePlacesEachCardOnce)
+{
+    constexpr int kEntries = 200;
+    constexpr int kPitch = VirtualFolderItemCard::CARD_HEIGHT + 14;
+    QStringList paths;
+    for (int index = 0; index < kEntries; ++index)
+        paths << file(QStringLiteral("f%1.txt").arg(index, 3, 10, QLatin1Char('0')));
+    engine->link_paths_to_virtual_folder(folder, paths);
+    db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
+    VirtualFolderWindow window(db, folder, QStringLiteral("Reading"), nullptr, std::make_unique<RecordingPlatform>(&log));
+    window.set_favicon_fetcher([this](const QString &url) { fetched << url; });
+    window.show();
+    ASSERT_TRUE(window.cards().isEmpty()) << "the entries are still being read";
+
+    std::vector<std::pair<int, QPoint>> placed;
+    int grid_height = 0;
+    CardMoves moves;
+    QObject::connect(&window, &VirtualFolderWindow::loaded, &window, [&] {
+        for (const VirtualFolderItemCard *card : window.cards()) {
+            const auto found = std::find(paths.cbegin(), paths.cend(), card->target_path());
+            placed.emplace_back(int(found - paths.cbegin()), card->pos());
+        }
+        grid_height = window.grid_container()->height();
+        moves.count = 0;
+    });
+    QSignalSpy loaded(&window, &VirtualFolderWindow::loaded);
+    ASSERT_TRUE(loaded.wait()) << "the first load arrives";
+    ASSERT_FALSE(placed.empty());
+    for (const auto &[idx, pos] : placed)
+        EXPECT_EQ(pos, QPoint(14 + (idx % 5) * (108 + 14), 14 + (idx / 5) * kPitch)) << idx;
+    EXPECT_GE(grid_height, kEntries / 5 * kPitch) << "the grid had the folder's height when the cards were placed";
+    // The layout requests the fill left behind come round.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(moves.count, 0) << "no card moved after the fill";
+    EXPECT_EQ(window.grid_container()->height(), 14 + kEntries / 5 * kPitch - 14 + 14) << "the whole folder's height";
 }
 
 // A card that shows another entry after a scroll acts for that entry only.
