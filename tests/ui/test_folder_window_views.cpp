@@ -7,6 +7,7 @@
 #include "ui/common.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
+#include "ui/sheet_chain.h"
 #include "ui/status_line_label.h"
 
 #include <gtest/gtest.h>
@@ -548,6 +549,28 @@ TEST_F(FolderWindowViews, TheIconPageMakesCardsOnlyForTheRowsInView)
     EXPECT_EQ(window.status_label()->text(),
               QStringLiteral("200 item(s) in this virtual folder (1 selected). Original files remain in their disk "
                              "locations."));
+}
+
+// The buttons of a second window reach it under the sheets of the first
+// one's: their hints, kept per sheet, are then found again rather than
+// measured (their emoji shaped) at every open.
+TEST_F(FolderWindowViews, ASecondWindowsButtonsHaveTheFirstOnesSheets)
+{
+    link(file(QStringLiteral("a.txt")));
+    VirtualFolderWindow &first = open();
+    VirtualFolderWindow second(db, folder, QStringLiteral("Reading"), nullptr, std::make_unique<RecordingPlatform>(&log));
+    const auto buttons = [](const VirtualFolderWindow &window) {
+        return std::vector<QPushButton *>{window.btn_toggle_fence(), window.btn_view_icons(),   window.btn_view_list(),
+                                          window.btn_view_details(), window.btn_select_all(), window.btn_remove_selected()};
+    };
+    const std::vector<QPushButton *> firsts = buttons(first);
+    const std::vector<QPushButton *> seconds = buttons(second);
+    for (std::size_t at = 0; at < firsts.size(); ++at) {
+        SCOPED_TRACE(firsts[at]->text().toStdString());
+        EXPECT_EQ(seconds[at]->styleSheet(), firsts[at]->styleSheet());
+        EXPECT_EQ(ui::sheet_chain_hash(*seconds[at]), ui::sheet_chain_hash(*firsts[at]));
+        EXPECT_EQ(seconds[at]->sizeHint(), firsts[at]->sizeHint());
+    }
 }
 
 // Counts the moves of the folder cards, wherever they are.
