@@ -4,17 +4,18 @@
 // and everything that shapes them. Laying out a colour emoji makes Qt decode
 // the glyph's bitmap again, and a label asks three layouts of its text for
 // its two hints: a window opened over and over with the same emoji heading
-// would pay for all of them every time. What the label paints is its own,
-// unchanged. Meant for labels that show text.
+// would pay for all of them every time. It paints as a LaidOutLabel, from
+// a layout shared by text, so such a window's first frame shapes nothing
+// either. Meant for labels that show text.
 
-#include <QLabel>
+#include "ui/laid_out_label.h"
 
 namespace kestrune::ui {
 
-class MeasuredLabel : public QLabel
+class MeasuredLabel : public LaidOutLabel
 {
 public:
-    using QLabel::QLabel;
+    using LaidOutLabel::LaidOutLabel;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

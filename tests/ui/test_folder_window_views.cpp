@@ -7,6 +7,7 @@
 #include "ui/common.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
+#include "ui/sheet_chain.h"
 #include "ui/status_line_label.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -545,6 +549,88 @@ TEST_F(FolderWindowViews, TheIconPageMakesCardsOnlyForTheRowsInView)
     EXPECT_EQ(window.status_label()->text(),
               QStringLiteral("200 item(s) in this virtual folder (1 selected). Original files remain in their disk "
                              "locations."));
+}
+
+// The buttons of a second window reach it under the sheets of the first
+// one's: their hints, kept per sheet, are then found again rather than
+// measured (their emoji shaped) at every open.
+TEST_F(FolderWindowViews, ASecondWindowsButtonsHaveTheFirstOnesSheets)
+{
+    link(file(QStringLiteral("a.txt")));
+    VirtualFolderWindow &first = open();
+    VirtualFolderWindow second(db, folder, QStringLiteral("Reading"), nullptr, std::make_unique<RecordingPlatform>(&log));
+    const auto buttons = [](const VirtualFolderWindow &window) {
+        return std::vector<QPushButton *>{window.btn_toggle_fence(), window.btn_view_icons(),   window.btn_view_list(),
+                                          window.btn_view_details(), window.btn_select_all(), window.btn_remove_selected()};
+    };
+    const std::vector<QPushButton *> firsts = buttons(first);
+    const std::vector<QPushButton *> seconds = buttons(second);
+    for (std::size_t at = 0; at < firsts.size(); ++at) {
+        SCOPED_TRACE(firsts[at]->text().toStdString());
+        EXPECT_EQ(seconds[at]->styleSheet(), firsts[at]->styleSheet());
+        EXPECT_EQ(ui::sheet_chain_hash(*seconds[at]), ui::sheet_chain_hash(*firsts[at]));
+        EXPECT_EQ(seconds[at]->sizeHint(), firsts[at]->sizeHint());
+    }
+}
+
+// Counts the moves of the folder cards, wherever they are.
+class CardMoves : public QObject
+{
+public:
+    CardMoves() { qApp->installEventFilter(this); }
+    ~CardMoves() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move && qobject_cast<VirtualFolderItemCard *>(watched))
+            ++count;
+        return false;
+    }
+};
+
+// A window shown on its icon page before its first load arrives: the fill
+// puts every card of the rows in view in its cell's place at once, in a
+// grid as tall as the folder, and nothing moves them afterwards. A card
+// placed in the grid as it was before the fill (as tall as the view) would
+// stand over its neighbours until the next layout pass.
+TEST_F(FolderWindowViews, TheFirstFillOfAShownIconPagePlacesEachCardOnce)
+{
+    constexpr int kEntries = 200;
+    constexpr int kPitch = VirtualFolderItemCard::CARD_HEIGHT + 14;
+    QStringList paths;
+    for (int index = 0; index < kEntries; ++index)
+        paths << file(QStringLiteral("f%1.txt").arg(index, 3, 10, QLatin1Char('0')));
+    engine->link_paths_to_virtual_folder(folder, paths);
+    db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
+    VirtualFolderWindow window(db, folder, QStringLiteral("Reading"), nullptr, std::make_unique<RecordingPlatform>(&log));
+    window.set_favicon_fetcher([this](const QString &url) { fetched << url; });
+    window.show();
+    ASSERT_TRUE(window.cards().isEmpty()) << "the entries are still being read";
+
+    std::vector<std::pair<int, QPoint>> placed;
+    int grid_height = 0;
+    CardMoves moves;
+    QObject::connect(&window, &VirtualFolderWindow::loaded, &window, [&] {
+        for (const VirtualFolderItemCard *card : window.cards()) {
+            const auto found = std::find(paths.cbegin(), paths.cend(), card->target_path());
+            placed.emplace_back(int(found - paths.cbegin()), card->pos());
+        }
+        grid_height = window.grid_container()->height();
+        moves.count = 0;
+    });
+    QSignalSpy loaded(&window, &VirtualFolderWindow::loaded);
+    ASSERT_TRUE(loaded.wait()) << "the first load arrives";
+    ASSERT_FALSE(placed.empty());
+    for (const auto &[idx, pos] : placed)
+        EXPECT_EQ(pos, QPoint(14 + (idx % 5) * (108 + 14), 14 + (idx / 5) * kPitch)) << idx;
+    EXPECT_GE(grid_height, kEntries / 5 * kPitch) << "the grid had the folder's height when the cards were placed";
+    // The layout requests the fill left behind come round.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(moves.count, 0) << "no card moved after the fill";
+    EXPECT_EQ(window.grid_container()->height(), 14 + kEntries / 5 * kPitch - 14 + 14) << "the whole folder's height";
 }
 
 // A card that shows another entry after a scroll acts for that entry only.

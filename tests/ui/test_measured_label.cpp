@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -60,6 +62,48 @@ TEST(MeasuredLabel, HintsFollowEverythingThatShapesTheText)
         EXPECT_EQ(twin->minimumSizeHint(), plain->minimumSizeHint());
         if (!change.on_window)
             label_changes.push_back(&change);
+    }
+}
+
+// The folder window's two emoji headings, painted by a measured label and by
+// a QLabel on the window's backdrop, at their own width and in a wider box:
+// the same picture, for the first label with the text and for the next one,
+// which paints from the first one's layout.
+TEST(MeasuredLabel, PaintsTheFolderHeadingsAsAQLabelDoes)
+{
+    struct Heading
+    {
+        const char *what;
+        QString text;
+        QString sheet;
+    };
+    const std::vector<Heading> headings{
+        {"the folder's name", QStringLiteral("\U0001F4C1 <b>Reading</b> <small style='color: #94A3B8;'>(Virtual Folder)</small>"),
+         QStringLiteral("font-size: 16px; color: #60A5FA;")},
+        {"the tip", QStringLiteral("\U0001F4A1 <i>Tip: Add files, folders, apps, or website links above \u2014 or drag "
+                                   "&amp; drop from File Manager or your browser address bar.</i>"),
+         QStringLiteral("color: #94A3B8; font-size: 12px;")},
+    };
+    const auto picture = [](QLabel *label, const Heading &heading, int extra_width) {
+        QWidget backdrop;
+        backdrop.setStyleSheet(QStringLiteral("QWidget { background-color: #141622; }"));
+        label->setParent(&backdrop);
+        label->setTextFormat(Qt::RichText);
+        label->setText(heading.text);
+        label->setStyleSheet(heading.sheet);
+        label->resize(label->sizeHint() + QSize(extra_width, 0));
+        label->move(4, 4);
+        backdrop.resize(label->size() + QSize(8, 8));
+        return backdrop.grab().toImage();
+    };
+    for (const Heading &heading : headings) {
+        for (const int extra_width : {0, 120}) {
+            SCOPED_TRACE(heading.what);
+            SCOPED_TRACE(extra_width);
+            const QImage plain = picture(new QLabel, heading, extra_width);
+            EXPECT_EQ(picture(new MeasuredLabel, heading, extra_width), plain);
+            EXPECT_EQ(picture(new MeasuredLabel, heading, extra_width), plain) << "a second label like it";
+        }
     }
 }
 

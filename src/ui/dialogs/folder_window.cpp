@@ -68,6 +68,18 @@ QPushButton *make_button(const QString &text, const QString &tip, QWidget *paren
     return button;
 }
 
+// The rounded-corner pass names an unnamed rounded widget with a number
+// counted over the process and writes that name into the widget's own
+// sheet: such a button would reach every window under another sheet, and
+// be measured (its emoji shaped) anew at each open. Named here, it keeps
+// one sheet from window to window. No sheet selects these names.
+QPushButton *make_named_button(const char *name, const QString &text, const QString &tip, QWidget *parent)
+{
+    QPushButton *button = make_button(text, tip, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
 void set_up_table(QTableWidget *table, const QStringList &headers)
 {
     table->setColumnCount(int(headers.size()));
@@ -235,18 +247,20 @@ QWidget *VirtualFolderWindow::build_header()
     header_bar->addWidget(m_header);
     header_bar->addStretch();
 
-    m_btn_toggle_fence = make_button(
-        QString(), QStringLiteral("Expand this folder into a live Desktop Fence widget or collapse it back to an icon"),
+    m_btn_toggle_fence = make_named_button(
+        "folderFenceButton", QString(), QStringLiteral("Expand this folder into a live Desktop Fence widget or collapse it back to an icon"),
         bar);
     connect(m_btn_toggle_fence, &QPushButton::clicked, this,
             core::guard_entry(lcFolderWindow(), "fence toggle", [this] { _on_toggle_fence_clicked(); }));
     _sync_fence_toggle_button();
     header_bar->addWidget(m_btn_toggle_fence);
 
-    m_btn_view_icons = make_button(QStringLiteral("\U0001F5C2\uFE0F Icons"), QStringLiteral("Large Icons View (Grid)"), bar);
-    m_btn_view_list = make_button(QStringLiteral("\U0001F4CB List"), QStringLiteral("Compact List View"), bar);
-    m_btn_view_details = make_button(QStringLiteral("\U0001F4C4 Details"),
-                                     QStringLiteral("Detailed Table View with Size, Date, Location"), bar);
+    m_btn_view_icons = make_named_button("folderIconsButton", QStringLiteral("\U0001F5C2\uFE0F Icons"),
+                                         QStringLiteral("Large Icons View (Grid)"), bar);
+    m_btn_view_list =
+        make_named_button("folderListButton", QStringLiteral("\U0001F4CB List"), QStringLiteral("Compact List View"), bar);
+    m_btn_view_details = make_named_button("folderDetailsButton", QStringLiteral("\U0001F4C4 Details"),
+                                           QStringLiteral("Detailed Table View with Size, Date, Location"), bar);
     const QList<std::pair<QPushButton *, QString>> views{
         {m_btn_view_icons, kIconsMode}, {m_btn_view_list, kListMode}, {m_btn_view_details, kDetailsMode}};
     for (const auto &[button, mode] : views) {
@@ -397,12 +411,13 @@ QLayout *VirtualFolderWindow::build_footer()
     bottom_box->addWidget(m_status_label);
     bottom_box->addStretch();
 
-    m_btn_select_all = make_button(QStringLiteral("Select All"), QString(), this);
+    m_btn_select_all = make_named_button("folderSelectAllButton", QStringLiteral("Select All"), QString(), this);
     connect(m_btn_select_all, &QPushButton::clicked, this,
             core::guard_entry(lcFolderWindow(), "select all", [this] { _select_all(); }));
     bottom_box->addWidget(m_btn_select_all);
 
-    m_btn_remove_selected = make_button(QStringLiteral("\U0001F5D1\uFE0F Remove Selected"), QString(), this);
+    m_btn_remove_selected =
+        make_named_button("folderRemoveButton", QStringLiteral("\U0001F5D1\uFE0F Remove Selected"), QString(), this);
     m_btn_remove_selected->setEnabled(false);
     m_btn_remove_selected->setStyleSheet(QStringLiteral(
         "QPushButton:enabled { background-color: #DC2626; color: #FFFFFF; font-weight: 600; }"

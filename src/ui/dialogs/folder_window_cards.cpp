@@ -10,12 +10,14 @@
 #include "core/platform_wording.h"
 #include "ui/dialogs/folder_item_card.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <utility>
@@ -77,6 +79,13 @@ void VirtualFolderWindow::build_cards()
     const int pitch = VirtualFolderItemCard::CARD_HEIGHT + m_grid_layout->verticalSpacing();
     for (int row = 0; row < grid_rows(); ++row)
         m_grid_layout->setRowMinimumHeight(row, pitch);
+    // The view takes the folder's height now, and the scroll bar that comes
+    // with it, rather than on the loop's next turn: the cards of the rows in
+    // view are then placed once, where they stay, not first in the old
+    // height and again in a viewport the new scroll bar narrowed. A viewport
+    // that changes size shows its rows itself (see eventFilter).
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_icons_scroll, &relayout);
     show_cards_in_view();
 }
 
@@ -106,6 +115,11 @@ void VirtualFolderWindow::show_cards_in_view()
     const auto [first, last] = rows_in_view();
     if (first == m_built_first && last == m_built_last)
         return;
+    // A card shown in a grid that lays itself out has the grid place every
+    // card again, at each show: the grid waits until the rows are in, and
+    // places them once below.
+    m_grid_layout->setEnabled(false);
+    const auto enable = qScopeGuard([this] { m_grid_layout->setEnabled(true); });
     for (int row = m_built_first; row <= m_built_last; ++row) {
         if (row < first || row > last)
             retire_card_row(row);
@@ -123,6 +137,7 @@ void VirtualFolderWindow::show_cards_in_view()
     }
     // Placed now, not when the layout's request comes round: the next
     // frame shows the new cards where they belong.
+    m_grid_layout->setEnabled(true);
     m_grid_layout->activate();
 }
 
