@@ -109,16 +109,6 @@ struct PendingRows
     {
         if (size() == 0)
             return;
-        // SQLite copies the log back into the database file in the commit
-        // that finds it long (1000 pages, about twelve batches), holding up
-        // whoever commits then: a GUI write, or a batch the GUI waits for.
-        // Copying it here, outside the turnstile, keeps the log short of
-        // that, and a passive copy blocks no writer. It runs right before
-        // this batch because the first commit after a full copy starts the
-        // log afresh and syncs its header: the batch should pay that, not a
-        // GUI write that lands in the walk between two batches.
-        if (++batches % kCheckpointEveryBatches == 0)
-            db.connection([](Connection &conn) { conn.query_one(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
         db.background_transaction([this](Connection &conn) {
             if (!inserts.isEmpty())
                 conn.execute_many(QStringLiteral("INSERT INTO indexed_files (original_path, filename, extension, "
@@ -136,6 +126,13 @@ struct PendingRows
         });
         inserts.clear();
         updates.clear();
+        // SQLite copies the log back into the database file in the commit
+        // that finds it long (1000 pages, about twelve batches), holding up
+        // whoever commits then: a GUI write, or a batch the GUI waits for.
+        // Copying it here, between batches and outside the turnstile, keeps
+        // the log short of that, and a passive copy blocks no writer.
+        if (++batches % kCheckpointEveryBatches == 0)
+            db.connection([](Connection &conn) { conn.query_one(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
     }
 };
 
