@@ -24,7 +24,6 @@
 class QComboBox;
 class QDeadlineTimer;
 class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QShortcut;
@@ -40,6 +39,7 @@ class WindowsIntegration;
 
 namespace kestrune::ui {
 
+class CompanionBoxRow;
 class CompanionCardLook;
 class DesktopFolderFence;
 
@@ -110,7 +110,6 @@ private:
     void _on_workspace_selected(int index);
     void show_content(const CompanionContent &content);
     void fill_workspace_list();
-    void clear_row();
     void work_soon();
     void run_pass();
     bool add_boxes(const QDeadlineTimer &deadline);
@@ -127,8 +126,7 @@ private:
     QFrame *m_container = nullptr;
     QComboBox *m_ws_combo = nullptr;
     QScrollArea *m_scroll_area = nullptr;
-    QWidget *m_canvas_widget = nullptr;
-    QHBoxLayout *m_canvas_layout = nullptr;
+    CompanionBoxRow *m_row = nullptr;
     // The folders of the last result whose boxes are not built yet start
     // at m_next_box.
     QList<CompanionFolderContent> m_unbuilt;

@@ -27,6 +27,7 @@ class QDeadlineTimer;
 class QLabel;
 class QMouseEvent;
 class QPaintEvent;
+class QResizeEvent;
 
 namespace kestrune::platform {
 class WindowsIntegration;
@@ -141,6 +142,9 @@ public:
     // The grid of cards, or none for a box without entries.
     CompanionCardGrid *card_grid() const { return m_grid; }
     QLabel *title_label() const { return m_title; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _reveal_first();
