@@ -206,6 +206,7 @@ void VirtualDesktopCompanionWindow::show_content(const CompanionContent &content
     }
     // The first boxes come with the result, so a workspace of one large
     // folder shows it in the first frame; the rest follow pass by pass.
+    m_leave_pass_to_painting = false;
     run_pass();
 }
 
@@ -221,7 +222,10 @@ bool VirtualDesktopCompanionWindow::add_boxes(const QDeadlineTimer &deadline)
         // style sheets worked out twice, once alone and again in the window.
         // They and the sizes of its title and button (text shaping, glyph
         // fallback) are worked out as it joins the row, in this pass's time.
-        m_row->append(new DesktopFolderFence(folder.folder, folder.files, m_win, m_row, m_card_look));
+        auto *fence = new DesktopFolderFence(folder.folder, folder.files, m_win, m_row, m_card_look);
+        m_row->append(fence);
+        if (fence->geometry().intersects(row_on_screen()))
+            m_on_screen_changed = true;
     } while (m_next_box < m_unbuilt.size() && !deadline.hasExpired());
     if (m_next_box < m_unbuilt.size())
         return false;
@@ -315,13 +319,24 @@ void VirtualDesktopCompanionWindow::run_pass()
     // A pass stays well inside one frame; whatever is left is made on the
     // next pass, so input and painting go on meanwhile. The cards of the
     // boxes on screen come first: they are what the user looks at.
+    if (m_leave_pass_to_painting) {
+        // The pass before put boxes or cards on screen, and their first
+        // painting comes in this pass: making more in it too would add up
+        // to one long frame.
+        m_leave_pass_to_painting = false;
+        work_soon();
+        return;
+    }
     const QDeadlineTimer deadline(kCardPassMs);
     const bool building = m_next_box < m_unbuilt.size();
+    m_on_screen_changed = false;
     const bool cards_done = sync_cards(deadline);
     const QDeadlineTimer box_deadline(kBoxPassMs);
     const bool boxes_done = add_boxes(box_deadline < deadline ? box_deadline : deadline);
-    if (!cards_done || !boxes_done)
+    if (!cards_done || !boxes_done) {
+        m_leave_pass_to_painting = m_on_screen_changed;
         work_soon();
+    }
     // Last: whoever hears it may close or delete the window.
     if (building && boxes_done)
         Q_EMIT content_loaded();
@@ -335,11 +350,21 @@ bool VirtualDesktopCompanionWindow::sync_cards(const QDeadlineTimer &deadline)
     // viewport tells at once whether it is on screen.
     QWidget *viewport = m_scroll_area->viewport();
     bool done = true;
+    int placed = 0;
     for (DesktopFolderFence *fence : fences()) {
         if (CompanionCardGrid *grid = fence->card_grid())
-            done = grid->show_area(QRect(grid->mapFrom(viewport, QPoint(0, 0)), viewport->size()), deadline) && done;
+            done = grid->show_area(QRect(grid->mapFrom(viewport, QPoint(0, 0)), viewport->size()), deadline, &placed)
+                   && done;
     }
+    if (placed > 0)
+        m_on_screen_changed = true;
     return done;
+}
+
+QRect VirtualDesktopCompanionWindow::row_on_screen() const
+{
+    const QWidget *viewport = m_scroll_area->viewport();
+    return {m_row->mapFrom(viewport, QPoint(0, 0)), viewport->size()};
 }
 
 } // namespace kestrune::ui

@@ -114,6 +114,7 @@ private:
     void run_pass();
     bool add_boxes(const QDeadlineTimer &deadline);
     bool sync_cards(const QDeadlineTimer &deadline);
+    QRect row_on_screen() const;
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::shared_ptr<platform::WindowsIntegration> m_win;
@@ -132,6 +133,10 @@ private:
     QList<CompanionFolderContent> m_unbuilt;
     qsizetype m_next_box = 0;
     bool m_pass_queued = false;
+    // The last pass put boxes or cards on screen: painting them is the
+    // next pass's work, and making more waits one pass longer.
+    bool m_on_screen_changed = false;
+    bool m_leave_pass_to_painting = false;
 };
 
 } // namespace kestrune::ui
