@@ -1,6 +1,7 @@
 #include "ui/companion_box_row.h"
 
 #include <QLayout>
+#include <QMetaObject>
 #include <QResizeEvent>
 #include <QSizePolicy>
 
@@ -136,6 +137,8 @@ void CompanionBoxRow::append(QWidget *widget)
     const bool changed_kind = expanding != m_expanding;
     const bool every_height = changed_kind || m_tallest != tallest || height() != height_before;
     place(changed_kind || shared || shares_room() ? 0 : m_widgets.size() - 1, every_height);
+    if (height() != height_before)
+        paint_whole_soon();
     updateGeometry();
     // Shown where it stands: never at the row's origin, over the first box.
     widget->show();
@@ -180,6 +183,16 @@ void CompanionBoxRow::resizeEvent(QResizeEvent *event)
         place(0, true);
     else if (heights)
         place(m_widgets.size(), true);
+    if (before.isValid() && before.height() != now.height())
+        paint_whole_soon();
+}
+
+void CompanionBoxRow::paint_whole_soon()
+{
+    // A change of height reaches every widget of the row, and a static
+    // widget's resize keeps traces of their old edges: the row is painted
+    // whole once the resize is through (asked for during it, Qt drops it).
+    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 bool CompanionBoxRow::shares_room() const
@@ -214,6 +227,9 @@ void CompanionBoxRow::place(qsizetype first, bool every_height)
         }
         x += cell + kCompanionRowSpacing;
     }
+    // While the row shares out room its widgets move at every change, and
+    // static contents would leave traces of where they stood.
+    setAttribute(Qt::WA_StaticContents, !shares_room());
 }
 
 } // namespace kestrune::ui

@@ -12,8 +12,9 @@
 // 18 px apart inside a margin of 10, each as wide as it asks; a row
 // narrower than the viewport shares the room left over among the widgets
 // that may grow, as a layout shares it, and widgets that may grow
-// vertically take the row's whole height. Growing the row only paints what
-// it adds: what it holds stays anchored to its top-left corner.
+// vertically take the row's whole height. Once it has outgrown the
+// viewport, growing the row only paints what it adds (and all of it when
+// its height changes): what it holds stays anchored to its top-left corner.
 
 #include <QList>
 #include <QSize>
@@ -74,6 +75,7 @@ protected:
 
 private:
     bool shares_room() const;
+    void paint_whole_soon();
     int inner_height() const;
     // Sets the geometry of the widgets from `first` on, or of every widget
     // when `every_height`.

@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -25,10 +24,6 @@ Q_LOGGING_CATEGORY(lcCompanionCards, "kestrune.ui.companion")
 
 constexpr int kCardPitch = kCompanionCardSize + kCompanionCardSpacing;
 constexpr int kCardIconSize = 44;
-// How far in from a box's right and bottom edges its painting depends on
-// where those edges are: the rounded corner of 12 px with its 1 px border,
-// and a pixel of antialiasing.
-constexpr int kFenceEdgeBand = 14;
 
 QString fence_title(const core::VirtualFolder &folder, qsizetype count)
 {
@@ -216,10 +211,6 @@ DesktopFolderFence::DesktopFolderFence(const core::VirtualFolder &virtual_folder
     , m_files(std::move(files))
     , m_win(std::move(win_integration))
 {
-    // Everything a box paints is anchored to its top-left corner but the
-    // rounded edges of its frame, which resizeEvent repaints: a row grown
-    // taller by a tall box then repaints no box on screen.
-    setAttribute(Qt::WA_StaticContents);
     // Qt names a class inside a namespace with "--" in a type selector.
     setStyleSheet(QStringLiteral("kestrune--ui--DesktopFolderFence { background-color: rgba(18, 18, 26, 0.82); "
                                  "border: 1px solid rgba(255, 255, 255, 0.15); border-radius: 12px; }"));
@@ -255,25 +246,6 @@ DesktopFolderFence::DesktopFolderFence(const core::VirtualFolder &virtual_folder
     // Boxes of a row share the tallest one's height; the room left over
     // goes below the cards, so every box reads from its top.
     layout->addStretch();
-}
-
-void DesktopFolderFence::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    // Qt paints only what a resize uncovers; the frame's edges at the old
-    // and the new size are repainted here.
-    const QSize before = event->oldSize();
-    const QSize now = event->size();
-    if (!before.isValid())
-        return;
-    if (before.height() != now.height()) {
-        const int top = std::min(before.height(), now.height()) - kFenceEdgeBand;
-        update(0, top, width(), std::max(before.height(), now.height()) - top);
-    }
-    if (before.width() != now.width()) {
-        const int left = std::min(before.width(), now.width()) - kFenceEdgeBand;
-        update(left, 0, std::max(before.width(), now.width()) - left, height());
-    }
 }
 
 QWidget *DesktopFolderFence::build_empty_grid()

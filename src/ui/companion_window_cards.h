@@ -27,7 +27,6 @@ class QDeadlineTimer;
 class QLabel;
 class QMouseEvent;
 class QPaintEvent;
-class QResizeEvent;
 
 namespace kestrune::platform {
 class WindowsIntegration;
@@ -143,9 +142,6 @@ public:
     // The grid of cards, or none for a box without entries.
     CompanionCardGrid *card_grid() const { return m_grid; }
     QLabel *title_label() const { return m_title; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _reveal_first();

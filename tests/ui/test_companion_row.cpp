@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
@@ -16,6 +19,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -265,6 +269,60 @@ TEST_F(CompanionRowGrowth, BoxesJoiningBeyondTheViewportMoveAndRepaintNothingOnS
     EXPECT_EQ(window.fences().size(), kFolders);
     EXPECT_EQ(on_screen(window), first);
     EXPECT_EQ(paints.painted, 0);
+}
+
+
+// `image` over black, as the screen shows a window's pixels.
+QImage over_black(const QImage &image, const QRect &part)
+{
+    QImage shown(part.size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    QPainter painter(&shown);
+    painter.drawImage(QPoint(0, 0), image, part);
+    return shown;
+}
+
+TEST_F(CompanionRowGrowth, WhatTheScreenShowsOnceLoadedIsWhatAFreshPaintingGives)
+{
+    // Boxes of a few sizes, the first ones sharing out the viewport and
+    // then standing at their own width as the row outgrows it.
+    qint64 next_id = 1;
+    for (int f = 0; f < 40; ++f) {
+        QStringList names;
+        for (int i = 0; i < 1 + f % 4; ++i)
+            names << QStringLiteral("e %1-%2.txt").arg(f).arg(i);
+        manual_folder(1, QStringLiteral("Folder %1").arg(f), names, next_id);
+        next_id += names.size();
+    }
+    activate(1);
+    VirtualDesktopCompanionWindow window(m_db, nullptr, m_win);
+    window.show();
+    ASSERT_TRUE(run_events_until([&] { return !window.loading() && !window.placing_cards(); }));
+    QCoreApplication::sendPostedEvents();
+    window.repaint(QRect());
+    // The screen keeps what each partial painting left; a box that moved
+    // and left a trace of where it stood would show here.
+    QWidget *viewport = window.findChild<QScrollArea *>()->viewport();
+    const QRect part(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+    const QImage fresh = window.grab().toImage();
+    ASSERT_EQ(screen.size(), fresh.size());
+    const QImage shown = over_black(screen, part);
+    const QImage painted = over_black(fresh, part);
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = painted.pixel(x, y);
+            // Where a partial painting clips a rounded border, the pixel
+            // that joins its corner to its edge may round a few levels
+            // apart; a trace of a box is a whole other colour.
+            if (std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
+                || std::abs(qBlue(a) - qBlue(b)) > 3)
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace KESTRUNE_TEST_FILE
