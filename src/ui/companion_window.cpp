@@ -223,8 +223,10 @@ bool VirtualDesktopCompanionWindow::add_boxes(const QDeadlineTimer &deadline)
         // They and the sizes of its title and button (text shaping, glyph
         // fallback) are worked out as it joins the row, in this pass's time.
         auto *fence = new DesktopFolderFence(folder.folder, folder.files, m_win, m_row, m_card_look);
+        const int row_height = m_row->height();
         m_row->append(fence);
-        if (fence->geometry().intersects(row_on_screen()))
+        // A box that makes the row taller makes every box on screen as tall.
+        if (fence->geometry().intersects(row_on_screen()) || m_row->height() != row_height)
             m_on_screen_changed = true;
     } while (m_next_box < m_unbuilt.size() && !deadline.hasExpired());
     if (m_next_box < m_unbuilt.size())
