@@ -42,6 +42,17 @@ class FolderWindowViews : public FolderWindowWorld
 protected:
     std::optional<QString> stored_mode() { return db->get_setting(QStringLiteral("vf_view_mode")); }
 
+    // A folder of `count` files named f000.txt (or another letter) onwards,
+    // linked in that order.
+    QStringList link_numbered_files(int count, QChar letter = QLatin1Char('f'))
+    {
+        QStringList paths;
+        for (int index = 0; index < count; ++index)
+            paths << file(QStringLiteral("%1%2.txt").arg(letter).arg(index, 3, 10, QLatin1Char('0')));
+        engine->link_paths_to_virtual_folder(folder, paths);
+        return paths;
+    }
+
     // The view buttons in the active look, by mode name.
     static QStringList active_buttons(const VirtualFolderWindow &window)
     {
@@ -458,10 +469,7 @@ TEST_F(FolderWindowViews, TheIconPageMakesCardsOnlyForTheRowsInView)
 {
     constexpr int kEntries = 200;
     constexpr int kPitch = VirtualFolderItemCard::CARD_HEIGHT + 14;
-    QStringList paths;
-    for (int index = 0; index < kEntries; ++index)
-        paths << file(QStringLiteral("f%1.txt").arg(index, 3, 10, QLatin1Char('0')));
-    engine->link_paths_to_virtual_folder(folder, paths);
+    const QStringList paths = link_numbered_files(kEntries);
     // The first row's targets are gone: their cards carry the badge.
     for (int index = 0; index < 5; ++index)
         QFile::remove(paths.at(index));
@@ -599,10 +607,7 @@ TEST_F(FolderWindowViews, TheFirstFillOfAShownIconPagePlacesEachCardOnce)
 {
     constexpr int kEntries = 200;
     constexpr int kPitch = VirtualFolderItemCard::CARD_HEIGHT + 14;
-    QStringList paths;
-    for (int index = 0; index < kEntries; ++index)
-        paths << file(QStringLiteral("f%1.txt").arg(index, 3, 10, QLatin1Char('0')));
-    engine->link_paths_to_virtual_folder(folder, paths);
+    const QStringList paths = link_numbered_files(kEntries);
     db->set_setting(QStringLiteral("vf_view_mode"), QStringLiteral("ICONS"));
     VirtualFolderWindow window(db, folder, QStringLiteral("Reading"), nullptr, std::make_unique<RecordingPlatform>(&log));
     window.set_favicon_fetcher([this](const QString &url) { fetched << url; });
@@ -636,10 +641,7 @@ TEST_F(FolderWindowViews, TheFirstFillOfAShownIconPagePlacesEachCardOnce)
 // A card that shows another entry after a scroll acts for that entry only.
 TEST_F(FolderWindowViews, ACardShownAgainActsForItsNewEntry)
 {
-    QStringList paths;
-    for (int index = 0; index < 100; ++index)
-        paths << file(QStringLiteral("g%1.txt").arg(index, 3, 10, QLatin1Char('0')));
-    engine->link_paths_to_virtual_folder(folder, paths);
+    const QStringList paths = link_numbered_files(100, QLatin1Char('g'));
     VirtualFolderWindow &window = open();
     window.switch_view_mode(QStringLiteral("ICONS"), false);
     window.show();
