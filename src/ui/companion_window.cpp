@@ -6,11 +6,11 @@
 #include "core/owned_worker.h"
 #include "core/smart_rules.h"
 #include "platform/windows.h"
+#include "ui/companion_box_row.h"
 #include "ui/companion_window_cards.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFrame>
 #include <QGuiApplication>
@@ -133,18 +133,14 @@ void VirtualDesktopCompanionWindow::_init_ui()
     m_scroll_area = new QScrollArea(m_container);
     m_scroll_area->setWidgetResizable(true);
     m_scroll_area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    m_canvas_widget = new QWidget;
-    m_canvas_widget->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_canvas_layout = new QHBoxLayout(m_canvas_widget);
-    m_canvas_layout->setContentsMargins(10, 10, 10, 10);
-    m_canvas_layout->setSpacing(18);
-    m_canvas_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_scroll_area->setWidget(m_canvas_widget);
+    m_row = new CompanionBoxRow;
+    m_row->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_scroll_area->setWidget(m_row);
     body->addWidget(m_scroll_area);
 
     // Cards follow what the viewport shows: scrolling, resizing and each
-    // new row of boxes decide which of them exist.
-    m_canvas_widget->installEventFilter(this);
+    // new box of the row decide which of them exist.
+    m_row->installEventFilter(this);
     m_scroll_area->viewport()->installEventFilter(this);
     for (QScrollBar *bar : {m_scroll_area->horizontalScrollBar(), m_scroll_area->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this,
@@ -196,20 +192,21 @@ void VirtualDesktopCompanionWindow::show_content(const CompanionContent &content
     m_active_workspace = content.active;
     m_workspaces = content.workspaces;
     fill_workspace_list();
-    clear_row();
+    m_row->clear();
     m_unbuilt = content.folders;
     m_next_box = 0;
     if (content.folders.isEmpty()) {
         QLabel *empty = styled_label(QStringLiteral("No virtual folders in this workspace.\n"
                                                     "Create folders in Option A to organize files here."),
-                                     QStringLiteral("color: #888899; font-size: 14px; font-style: italic;"), m_canvas_widget);
+                                     QStringLiteral("color: #888899; font-size: 14px; font-style: italic;"), m_row);
         empty->setObjectName(kEmptyWorkspaceName);
-        m_canvas_layout->addWidget(empty);
+        m_row->append(empty);
         Q_EMIT content_loaded();
         return;
     }
     // The first boxes come with the result, so a workspace of one large
     // folder shows it in the first frame; the rest follow pass by pass.
+    m_leave_pass_to_painting = false;
     run_pass();
 }
 
@@ -223,14 +220,14 @@ bool VirtualDesktopCompanionWindow::add_boxes(const QDeadlineTimer &deadline)
         const CompanionFolderContent &folder = m_unbuilt.at(m_next_box++);
         // Made inside the row: a box given its parent later would have its
         // style sheets worked out twice, once alone and again in the window.
-        auto *fence = new DesktopFolderFence(folder.folder, folder.files, m_win, m_canvas_widget, m_card_look);
-        m_canvas_layout->addWidget(fence);
-        // Its style sheets and the sizes of its title and button (text
-        // shaping, glyph fallback) are worked out now, inside this pass's
-        // time, and not for every new box at once when the row is next laid
-        // out.
-        fence->ensurePolished();
-        fence->sizeHint();
+        // They and the sizes of its title and button (text shaping, glyph
+        // fallback) are worked out as it joins the row, in this pass's time.
+        auto *fence = new DesktopFolderFence(folder.folder, folder.files, m_win, m_row, m_card_look);
+        const int row_height = m_row->height();
+        m_row->append(fence);
+        // A box that makes the row taller makes every box on screen as tall.
+        if (fence->geometry().intersects(row_on_screen()) || m_row->height() != row_height)
+            m_on_screen_changed = true;
     } while (m_next_box < m_unbuilt.size() && !deadline.hasExpired());
     if (m_next_box < m_unbuilt.size())
         return false;
@@ -252,17 +249,6 @@ void VirtualDesktopCompanionWindow::fill_workspace_list()
     m_ws_combo->setCurrentIndex(selected);
 }
 
-void VirtualDesktopCompanionWindow::clear_row()
-{
-    while (QLayoutItem *item = m_canvas_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 void VirtualDesktopCompanionWindow::_on_workspace_selected(int index)
 {
     bool is_id = false;
@@ -275,8 +261,8 @@ void VirtualDesktopCompanionWindow::_on_workspace_selected(int index)
 QList<DesktopFolderFence *> VirtualDesktopCompanionWindow::fences() const
 {
     QList<DesktopFolderFence *> found;
-    for (int i = 0; i < m_canvas_layout->count(); ++i) {
-        if (auto *fence = qobject_cast<DesktopFolderFence *>(m_canvas_layout->itemAt(i)->widget()))
+    for (QWidget *widget : m_row->widgets()) {
+        if (auto *fence = qobject_cast<DesktopFolderFence *>(widget))
             found.append(fence);
     }
     return found;
@@ -284,8 +270,8 @@ QList<DesktopFolderFence *> VirtualDesktopCompanionWindow::fences() const
 
 QLabel *VirtualDesktopCompanionWindow::empty_label() const
 {
-    for (int i = 0; i < m_canvas_layout->count(); ++i) {
-        auto *label = qobject_cast<QLabel *>(m_canvas_layout->itemAt(i)->widget());
+    for (QWidget *widget : m_row->widgets()) {
+        auto *label = qobject_cast<QLabel *>(widget);
         if (label && label->objectName() == kEmptyWorkspaceName)
             return label;
     }
@@ -335,13 +321,24 @@ void VirtualDesktopCompanionWindow::run_pass()
     // A pass stays well inside one frame; whatever is left is made on the
     // next pass, so input and painting go on meanwhile. The cards of the
     // boxes on screen come first: they are what the user looks at.
+    if (m_leave_pass_to_painting) {
+        // The pass before put boxes or cards on screen, and their first
+        // painting comes in this pass: making more in it too would add up
+        // to one long frame.
+        m_leave_pass_to_painting = false;
+        work_soon();
+        return;
+    }
     const QDeadlineTimer deadline(kCardPassMs);
     const bool building = m_next_box < m_unbuilt.size();
+    m_on_screen_changed = false;
     const bool cards_done = sync_cards(deadline);
     const QDeadlineTimer box_deadline(kBoxPassMs);
     const bool boxes_done = add_boxes(box_deadline < deadline ? box_deadline : deadline);
-    if (!cards_done || !boxes_done)
+    if (!cards_done || !boxes_done) {
+        m_leave_pass_to_painting = m_on_screen_changed;
         work_soon();
+    }
     // Last: whoever hears it may close or delete the window.
     if (building && boxes_done)
         Q_EMIT content_loaded();
@@ -351,25 +348,25 @@ bool VirtualDesktopCompanionWindow::sync_cards(const QDeadlineTimer &deadline)
 {
     if (!isVisible())
         return true;
-    // Boxes just added stand where the layout has not put them yet: place
-    // them first, or every box would seem to be on screen.
-    QCoreApplication::sendPostedEvents(m_canvas_widget, QEvent::LayoutRequest);
-    // Until the scroll area has grown the row to its width, the layout
-    // squeezes the boxes together; the row's resize brings the next sync.
-    if (m_canvas_widget->width() < m_canvas_layout->minimumSize().width())
-        return true;
+    // A box stands in its place from the moment it joins the row, so the
+    // viewport tells at once whether it is on screen.
     QWidget *viewport = m_scroll_area->viewport();
     bool done = true;
+    int placed = 0;
     for (DesktopFolderFence *fence : fences()) {
-        // A box added on the last pass is shown on this one; until then the
-        // layout leaves it at the row's origin, where it would seem to be on
-        // screen and get cards it gives back as soon as it is placed.
-        if (!fence->isVisible())
-            continue;
         if (CompanionCardGrid *grid = fence->card_grid())
-            done = grid->show_area(QRect(grid->mapFrom(viewport, QPoint(0, 0)), viewport->size()), deadline) && done;
+            done = grid->show_area(QRect(grid->mapFrom(viewport, QPoint(0, 0)), viewport->size()), deadline, &placed)
+                   && done;
     }
+    if (placed > 0)
+        m_on_screen_changed = true;
     return done;
+}
+
+QRect VirtualDesktopCompanionWindow::row_on_screen() const
+{
+    const QWidget *viewport = m_scroll_area->viewport();
+    return {m_row->mapFrom(viewport, QPoint(0, 0)), viewport->size()};
 }
 
 } // namespace kestrune::ui

@@ -24,7 +24,6 @@
 class QComboBox;
 class QDeadlineTimer;
 class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QShortcut;
@@ -40,6 +39,7 @@ class WindowsIntegration;
 
 namespace kestrune::ui {
 
+class CompanionBoxRow;
 class CompanionCardLook;
 class DesktopFolderFence;
 
@@ -110,11 +110,11 @@ private:
     void _on_workspace_selected(int index);
     void show_content(const CompanionContent &content);
     void fill_workspace_list();
-    void clear_row();
     void work_soon();
     void run_pass();
     bool add_boxes(const QDeadlineTimer &deadline);
     bool sync_cards(const QDeadlineTimer &deadline);
+    QRect row_on_screen() const;
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::shared_ptr<platform::WindowsIntegration> m_win;
@@ -127,13 +127,16 @@ private:
     QFrame *m_container = nullptr;
     QComboBox *m_ws_combo = nullptr;
     QScrollArea *m_scroll_area = nullptr;
-    QWidget *m_canvas_widget = nullptr;
-    QHBoxLayout *m_canvas_layout = nullptr;
+    CompanionBoxRow *m_row = nullptr;
     // The folders of the last result whose boxes are not built yet start
     // at m_next_box.
     QList<CompanionFolderContent> m_unbuilt;
     qsizetype m_next_box = 0;
     bool m_pass_queued = false;
+    // The last pass put boxes or cards on screen: painting them is the
+    // next pass's work, and making more waits one pass longer.
+    bool m_on_screen_changed = false;
+    bool m_leave_pass_to_painting = false;
 };
 
 } // namespace kestrune::ui

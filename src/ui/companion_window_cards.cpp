@@ -147,7 +147,7 @@ CompanionCardGrid::CompanionCardGrid(QList<core::FileRecord> files,
     setFixedSize(companion_grid_size(static_cast<int>(m_files.size())));
 }
 
-bool CompanionCardGrid::show_area(const QRect &area, const QDeadlineTimer &deadline)
+bool CompanionCardGrid::show_area(const QRect &area, const QDeadlineTimer &deadline, int *placed)
 {
     const QRect seen = area.intersected(rect());
     int first = 0;
@@ -167,6 +167,8 @@ bool CompanionCardGrid::show_area(const QRect &area, const QDeadlineTimer &deadl
         if (deadline.hasExpired())
             return false;
         m_shown.insert(index, take_card(index));
+        if (placed)
+            ++*placed;
     }
     return true;
 }

@@ -104,8 +104,9 @@ public:
     // coordinates) and takes back every other card; an empty area takes
     // back all of them. Making a card costs its style sheets, so once
     // `deadline` has passed it stops after the next card and answers false:
-    // the caller asks again on a later pass.
-    bool show_area(const QRect &area, const QDeadlineTimer &deadline);
+    // the caller asks again on a later pass. `placed`, when given, grows by
+    // the cards put in a cell.
+    bool show_area(const QRect &area, const QDeadlineTimer &deadline, int *placed = nullptr);
 
     // The card that shows entry `index`, or none while it is off screen.
     DesktopFileCard *card_at(int index) const;
