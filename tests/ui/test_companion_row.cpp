@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QMap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -185,6 +186,21 @@ protected:
     }
 };
 
+// The heights at which the widgets it is installed on were painted.
+class PaintedHeights : public QObject
+{
+public:
+    QList<int> heights;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            heights << static_cast<QWidget *>(watched)->height();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class CompanionRowGrowth : public CompanionWorld
 {
 };
@@ -282,31 +298,37 @@ QImage over_black(const QImage &image, const QRect &part)
     return shown;
 }
 
-TEST_F(CompanionRowGrowth, WhatTheScreenShowsOnceLoadedIsWhatAFreshPaintingGives)
+// A screen clears what a translucent window repaints before the window
+// paints it again. The offscreen platform keeps the window's pixels in an
+// image without alpha and paints over what it held, so a background of 94 %
+// lets 6 % of the old pixels through: where a box's straight edge stood,
+// the corner that now rounds there stays three or four levels lighter after
+// one repainting, which is no trace a screen shows. Cleared here as a
+// screen clears it, whatever stays behind was never repainted.
+class ClearedLikeAScreen : public QObject
 {
-    // Boxes of a few sizes, the first ones sharing out the viewport and
-    // then standing at their own width as the row outgrows it.
-    qint64 next_id = 1;
-    for (int f = 0; f < 40; ++f) {
-        QStringList names;
-        for (int i = 0; i < 1 + f % 4; ++i)
-            names << QStringLiteral("e %1-%2.txt").arg(f).arg(i);
-        manual_folder(1, QStringLiteral("Folder %1").arg(f), names, next_id);
-        next_id += names.size();
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(static_cast<QWidget *>(watched));
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                painter.fillRect(rect, Qt::transparent);
+        }
+        return QObject::eventFilter(watched, event);
     }
-    activate(1);
-    VirtualDesktopCompanionWindow window(m_db, nullptr, m_win);
-    window.show();
-    ASSERT_TRUE(run_events_until([&] { return !window.loading() && !window.placing_cards(); }));
-    QCoreApplication::sendPostedEvents();
-    window.repaint(QRect());
-    // The screen keeps what each partial painting left; a box that moved
-    // and left a trace of where it stood would show here.
-    QWidget *viewport = window.findChild<QScrollArea *>()->viewport();
-    const QRect part(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+};
+
+// The pixels of `viewport` in which what the screen keeps of `window`
+// differs from a fresh painting of it.
+int differing_from_fresh(QWidget &window, const QWidget &viewport)
+{
+    const QRect part(viewport.mapTo(&window, QPoint(0, 0)), viewport.size());
     const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
     const QImage fresh = window.grab().toImage();
-    ASSERT_EQ(screen.size(), fresh.size());
+    if (screen.size() != fresh.size())
+        return -1;
     const QImage shown = over_black(screen, part);
     const QImage painted = over_black(fresh, part);
     int differing = 0;
@@ -322,7 +344,95 @@ TEST_F(CompanionRowGrowth, WhatTheScreenShowsOnceLoadedIsWhatAFreshPaintingGives
                 ++differing;
         }
     }
-    EXPECT_EQ(differing, 0);
+    return differing;
+}
+
+TEST_F(CompanionRowGrowth, WhatTheScreenShowsOnceLoadedIsWhatAFreshPaintingGives)
+{
+    // Boxes of a few sizes, the first ones sharing out the viewport and
+    // then standing at their own width as the row outgrows it.
+    qint64 next_id = 1;
+    for (int f = 0; f < 40; ++f) {
+        QStringList names;
+        for (int i = 0; i < 1 + f % 4; ++i)
+            names << QStringLiteral("e %1-%2.txt").arg(f).arg(i);
+        manual_folder(1, QStringLiteral("Folder %1").arg(f), names, next_id);
+        next_id += names.size();
+    }
+    activate(1);
+    VirtualDesktopCompanionWindow window(m_db, nullptr, m_win);
+    ClearedLikeAScreen screen;
+    window.installEventFilter(&screen);
+    window.show();
+    ASSERT_TRUE(run_events_until([&] { return !window.loading() && !window.placing_cards(); }));
+    QCoreApplication::sendPostedEvents();
+    window.repaint(QRect());
+    // The screen keeps what each partial painting left; a box that moved
+    // and left a trace of where it stood would show here.
+    EXPECT_EQ(differing_from_fresh(window, *window.findChild<QScrollArea *>()->viewport()), 0);
+}
+
+// A box of the window's look that may grow both ways.
+QWidget *make_framed_box(const QSize &content)
+{
+    QWidget *box = make_box(content);
+    box->setObjectName(QStringLiteral("Box"));
+    box->setStyleSheet(QStringLiteral("QFrame#Box { background-color: rgba(18, 18, 26, 0.82); "
+                                      "border: 1px solid rgba(255, 255, 255, 0.15); border-radius: 12px; }"));
+    return box;
+}
+
+TEST(CompanionRowRepainting, BoxesPaintedTallAndMadeShorterByTheScrollBarLeaveNoTrace)
+{
+    // A translucent window as the companion is, its row in a scroll area
+    // whose horizontal bar takes its height from the viewport.
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    auto *outer = new QVBoxLayout(&window);
+    auto *container = new QFrame;
+    container->setObjectName(QStringLiteral("Container"));
+    container->setStyleSheet(QStringLiteral("QFrame#Container { background-color: rgba(15, 15, 22, 0.94); "
+                                            "border-radius: 16px; }"));
+    outer->addWidget(container);
+    auto *body = new QVBoxLayout(container);
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    auto *row = new CompanionBoxRow;
+    row->setStyleSheet(QStringLiteral("background: transparent;"));
+    area->setWidget(row);
+    body->addWidget(area);
+    window.resize(760, 420);
+    ClearedLikeAScreen screen;
+    window.installEventFilter(&screen);
+
+    const auto add_box = [&] {
+        QWidget *box = make_framed_box({110, 110});
+        box->setParent(row);
+        row->append(box);
+        return box;
+    };
+    QWidget *first = add_box();
+    add_box();
+    PaintedHeights painted;
+    first->installEventFilter(&painted);
+    window.show();
+    // Painted as tall as the viewport lets them, no bar below.
+    ASSERT_TRUE(run_events_until([&] { return !painted.heights.isEmpty(); }));
+    QScrollBar *bar = area->horizontalScrollBar();
+    ASSERT_FALSE(bar->isVisible());
+    const int tall = first->height();
+
+    // Boxes join beyond the viewport: the bar appears and every box grows
+    // shorter by its height.
+    while (row->width() <= area->viewport()->width())
+        add_box();
+    ASSERT_TRUE(run_events_until([&] {
+        return bar->isVisible() && first->height() < tall && painted.heights.contains(first->height());
+    }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(differing_from_fresh(window, *area->viewport()), 0);
 }
 
 } // namespace KESTRUNE_TEST_FILE
