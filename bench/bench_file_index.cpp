@@ -1,9 +1,10 @@
 // File index costs: the scanner's walk over 100 000 files in 10 000
 // folders; scan_root over the same tree into a real database, first and
 // unchanged; a rename relinked and its history row written on the GUI
-// thread while such a scan runs on its worker (goal < 20 ms); a name search
-// over 200 000 indexed rows, and a SMART folder's files (10 000 records,
-// five rules, one of them a REGEX; and with a pattern written to backtrack).
+// thread while such a scan runs on its worker (goal < 20 ms), and the same
+// rename with no scan running; a name search over 200 000 indexed rows, and
+// a SMART folder's files (10 000 records, five rules, one of them a REGEX;
+// and with a pattern written to backtrack).
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -133,13 +134,79 @@ void BM_ScanRootUnchanged(benchmark::State &state)
 }
 BENCHMARK(BM_ScanRootUnchanged)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A tracked file beside the tree, renamed on disk once a sample; the GUI
+// thread relinks it and writes the history row, as the watcher's handler
+// and the notifier do.
+class TrackedRename
+{
+public:
+    TrackedRename(const std::shared_ptr<core::DatabaseManager> &db, const QString &folder)
+        : m_engine(db)
+        , m_folder(sandbox() + QLatin1Char('/') + folder)
+    {
+        QDir().mkpath(m_folder);
+        m_current = m_folder + QStringLiteral("/notes-0.txt");
+        QFile file(m_current);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("notes");
+        const qint64 workspace = db->transaction([](core::Connection &conn) {
+            conn.execute(QStringLiteral("INSERT INTO workspaces (name) VALUES ('Desk')"));
+            return conn.last_insert_rowid();
+        });
+        m_engine.add_desktop_item(workspace, QStringLiteral("FILE"), QStringLiteral("notes"), m_current);
+    }
+
+    // The relink and the row in milliseconds; nothing when the item was
+    // not relinked.
+    std::optional<double> next()
+    {
+        const QString next = m_folder + QStringLiteral("/notes-%1.txt").arg(++m_step);
+        std::rename(QFile::encodeName(m_current).constData(), QFile::encodeName(next).constData());
+
+        QElapsedTimer timer;
+        timer.start();
+        const core::RetargetResult result = m_engine.retarget_path_detailed(m_current, next);
+        const nlohmann::ordered_json payload = result.to_json();
+        m_engine.record_file_change_event(QStringLiteral("renamed"), m_current, next, QStringLiteral("Renamed"),
+                                          QString(), result.affected_workspaces, result.affected_virtual_folders,
+                                          &payload);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (result.changed != 1)
+            return std::nullopt;
+        m_current = next;
+        return ms;
+    }
+
+private:
+    core::VirtualEngine m_engine;
+    QString m_folder;
+    QString m_current;
+    int m_step = 0;
+};
+
+// Between samples the GUI thread turns its event loop for a while, as it
+// would between two renames.
+void idleGui()
+{
+    QEventLoop idle;
+    QTimer::singleShot(150, &idle, &QEventLoop::quit);
+    idle.exec();
+}
+
+void reportSamples(benchmark::State &state, std::vector<double> samples)
+{
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    state.counters["max_ms"] = samples.back();
+    state.counters["median_ms"] = samples[samples.size() / 2];
+}
+
 // The scan of the whole tree runs on the service's worker, started again
-// whenever it ends, while a tracked file beside the tree is renamed on disk
-// and the GUI thread relinks it and writes the history row, as the watcher's
-// handler and the notifier do. Between samples the GUI thread turns its
-// event loop for a while, so the worker gets well into its walk; the first
-// samples meet the first run's inserts. Each iteration's time is the relink
-// and the row only; the counters give the slowest and the middle sample.
+// whenever it ends, while the tracked file is renamed. Idling between
+// samples lets the worker get well into its walk; the first samples meet
+// the first run's inserts. Each iteration's time is the relink and the row
+// only; the counters give the slowest and the middle sample.
 void BM_RenameDuringScan(benchmark::State &state)
 {
     const QString tree = bigTree();
@@ -148,50 +215,20 @@ void BM_RenameDuringScan(benchmark::State &state)
     const core::IndexedRoot root = index.add_root(tree);
     core::FileIndexScanService service(db);
     int scans = 0;
-
-    const QString desk = sandbox() + QStringLiteral("/desk");
-    QDir().mkpath(desk);
-    QString current = desk + QStringLiteral("/notes-0.txt");
-    {
-        QFile file(current);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("notes");
-    }
-    core::VirtualEngine engine(db);
-    const qint64 workspace = db->transaction([](core::Connection &conn) {
-        conn.execute(QStringLiteral("INSERT INTO workspaces (name) VALUES ('Desk')"));
-        return conn.last_insert_rowid();
-    });
-    engine.add_desktop_item(workspace, QStringLiteral("FILE"), QStringLiteral("notes"), current);
+    TrackedRename rename(db, QStringLiteral("desk"));
 
     std::vector<double> samples;
-    int step = 0;
-    bool wasRunning = true;
     for (auto _ : state) {
-        QEventLoop idle;
-        QTimer::singleShot(150, &idle, &QEventLoop::quit);
-        idle.exec();
+        idleGui();
         if (!service.running() && service.start(root))
             ++scans;
-        wasRunning = wasRunning && service.running();
-        const QString next = desk + QStringLiteral("/notes-%1.txt").arg(++step);
-        std::rename(QFile::encodeName(current).constData(), QFile::encodeName(next).constData());
-
-        QElapsedTimer timer;
-        timer.start();
-        const core::RetargetResult result = engine.retarget_path_detailed(current, next);
-        const nlohmann::ordered_json payload = result.to_json();
-        engine.record_file_change_event(QStringLiteral("renamed"), current, next, QStringLiteral("Renamed"),
-                                        QString(), result.affected_workspaces, result.affected_virtual_folders,
-                                        &payload);
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e3);
-        if (result.changed != 1) {
+        const std::optional<double> ms = rename.next();
+        if (!ms) {
             state.SkipWithError("the tracked item was not relinked");
             break;
         }
-        current = next;
+        state.SetIterationTime(*ms / 1e3);
+        samples.push_back(*ms);
     }
     service.stop();
     if (service.running()) {
@@ -199,14 +236,39 @@ void BM_RenameDuringScan(benchmark::State &state)
         QObject::connect(&service, &core::FileIndexScanService::finished, &ending, &QEventLoop::quit);
         ending.exec();
     }
-    if (samples.empty())
-        return;
-    std::sort(samples.begin(), samples.end());
-    state.counters["max_ms"] = samples.back();
-    state.counters["median_ms"] = samples[samples.size() / 2];
-    state.counters["scans"] = scans;
+    reportSamples(state, samples);
+    if (!samples.empty())
+        state.counters["scans"] = scans;
 }
 BENCHMARK(BM_RenameDuringScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The same rename into a database that holds the whole tree, scanned once
+// beforehand, with no scan running: what the relink and its row cost on
+// their own, on this disk under its present load.
+void BM_RenameAlone(benchmark::State &state)
+{
+    const QString tree = bigTree();
+    const auto db = freshDatabase(QStringLiteral("alone_rename"));
+    {
+        core::FileIndexManager index(db);
+        index.scan_root(index.add_root(tree));
+    }
+    TrackedRename rename(db, QStringLiteral("desk_alone"));
+
+    std::vector<double> samples;
+    for (auto _ : state) {
+        idleGui();
+        const std::optional<double> ms = rename.next();
+        if (!ms) {
+            state.SkipWithError("the tracked item was not relinked");
+            break;
+        }
+        state.SetIterationTime(*ms / 1e3);
+        samples.push_back(*ms);
+    }
+    reportSamples(state, samples);
+}
+BENCHMARK(BM_RenameAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_SearchFiles(benchmark::State &state)
 {
