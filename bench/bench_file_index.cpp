@@ -207,6 +207,20 @@ void reportSamples(benchmark::State &state, std::vector<double> samples)
 // samples lets the worker get well into its walk; the first samples meet
 // the first run's inserts. Each iteration's time is the relink and the row
 // only; the counters give the slowest and the middle sample.
+// One rename as the benchmark's iteration, its time kept among `samples`;
+// false when the item was not relinked.
+bool time_rename(benchmark::State &state, TrackedRename &rename, std::vector<double> &samples)
+{
+    const std::optional<double> ms = rename.next();
+    if (!ms) {
+        state.SkipWithError("the tracked item was not relinked");
+        return false;
+    }
+    state.SetIterationTime(*ms / 1e3);
+    samples.push_back(*ms);
+    return true;
+}
+
 void BM_RenameDuringScan(benchmark::State &state)
 {
     const QString tree = bigTree();
@@ -222,13 +236,8 @@ void BM_RenameDuringScan(benchmark::State &state)
         idleGui();
         if (!service.running() && service.start(root))
             ++scans;
-        const std::optional<double> ms = rename.next();
-        if (!ms) {
-            state.SkipWithError("the tracked item was not relinked");
+        if (!time_rename(state, rename, samples))
             break;
-        }
-        state.SetIterationTime(*ms / 1e3);
-        samples.push_back(*ms);
     }
     service.stop();
     if (service.running()) {
@@ -258,13 +267,8 @@ void BM_RenameAlone(benchmark::State &state)
     std::vector<double> samples;
     for (auto _ : state) {
         idleGui();
-        const std::optional<double> ms = rename.next();
-        if (!ms) {
-            state.SkipWithError("the tracked item was not relinked");
+        if (!time_rename(state, rename, samples))
             break;
-        }
-        state.SetIterationTime(*ms / 1e3);
-        samples.push_back(*ms);
     }
     reportSamples(state, samples);
 }
