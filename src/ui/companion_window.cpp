@@ -7,6 +7,7 @@
 #include "core/smart_rules.h"
 #include "platform/windows.h"
 #include "ui/companion_window_cards.h"
+#include "ui/short_band_paint.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -140,6 +141,7 @@ void VirtualDesktopCompanionWindow::_init_ui()
     m_canvas_layout->setSpacing(18);
     m_canvas_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_scroll_area->setWidget(m_canvas_widget);
+    paint_scroll_bars_in_bands(m_scroll_area);
     body->addWidget(m_scroll_area);
 
     // Cards follow what the viewport shows: scrolling, resizing and each
