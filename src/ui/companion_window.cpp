@@ -6,6 +6,7 @@
 #include "core/owned_worker.h"
 #include "core/smart_rules.h"
 #include "platform/windows.h"
+#include "ui/band_painted_frame.h"
 #include "ui/companion_window_cards.h"
 #include "ui/short_band_paint.h"
 
@@ -121,7 +122,7 @@ void VirtualDesktopCompanionWindow::_init_ui()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
 
-    m_container = new QFrame(this);
+    m_container = new BandPaintedFrame(this);
     m_container->setObjectName(QStringLiteral("Container"));
     m_container->setStyleSheet(QStringLiteral("QFrame#Container { background-color: rgba(15, 15, 22, 0.94); "
                                               "border: 1px solid rgba(255, 255, 255, 0.18); border-radius: 16px; }"));
