@@ -6,8 +6,10 @@
 #include "core/owned_worker.h"
 #include "core/smart_rules.h"
 #include "platform/windows.h"
+#include "ui/band_painted_frame.h"
 #include "ui/companion_box_row.h"
 #include "ui/companion_window_cards.h"
+#include "ui/short_band_paint.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -120,7 +122,7 @@ void VirtualDesktopCompanionWindow::_init_ui()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
 
-    m_container = new QFrame(this);
+    m_container = new BandPaintedFrame(this);
     m_container->setObjectName(QStringLiteral("Container"));
     m_container->setStyleSheet(QStringLiteral("QFrame#Container { background-color: rgba(15, 15, 22, 0.94); "
                                               "border: 1px solid rgba(255, 255, 255, 0.18); border-radius: 16px; }"));
@@ -136,6 +138,7 @@ void VirtualDesktopCompanionWindow::_init_ui()
     m_row = new CompanionBoxRow;
     m_row->setStyleSheet(QStringLiteral("background: transparent;"));
     m_scroll_area->setWidget(m_row);
+    paint_scroll_bars_in_bands(m_scroll_area);
     body->addWidget(m_scroll_area);
 
     // Cards follow what the viewport shows: scrolling, resizing and each

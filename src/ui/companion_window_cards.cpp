@@ -206,7 +206,7 @@ DesktopFileCard *CompanionCardGrid::card_at(int index) const
 DesktopFolderFence::DesktopFolderFence(const core::VirtualFolder &virtual_folder, QList<core::FileRecord> files,
                                        std::shared_ptr<platform::WindowsIntegration> win_integration, QWidget *parent,
                                        std::shared_ptr<CompanionCardLook> look)
-    : QFrame(parent)
+    : BandPaintedFrame(parent)
     , m_folder(virtual_folder)
     , m_files(std::move(files))
     , m_win(std::move(win_integration))

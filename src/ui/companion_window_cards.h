@@ -13,6 +13,7 @@
 // The one metatype declaration of FileRecord, which the signals carry.
 #include "ui/models/file_item_model.h"
 #include "ui/companion_card_look.h"
+#include "ui/band_painted_frame.h"
 
 #include <QFrame>
 #include <QHash>
@@ -127,7 +128,7 @@ private:
     std::vector<DesktopFileCard *> m_spare;
 };
 
-class DesktopFolderFence : public QFrame
+class DesktopFolderFence : public BandPaintedFrame
 {
     Q_OBJECT
 public:
