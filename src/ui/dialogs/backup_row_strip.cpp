@@ -8,11 +8,13 @@
 
 #include "base/entry_guard.h"
 #include "core/backup_folder.h"
+#include "core/backup_json.h"
 #include "core/i18n.h"
 #include "ui/common.h"
 #include "ui/dialogs/backup_looks.h"
 #include "ui/dialogs/kept_colours.h"
 #include "ui/icons.h"
+#include "ui/prompts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
