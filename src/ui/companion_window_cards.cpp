@@ -2,6 +2,7 @@
 
 #include "base/entry_guard.h"
 #include "platform/windows.h"
+#include "ui/one_line_label.h"
 
 #include <QDeadlineTimer>
 #include <QGridLayout>
@@ -219,7 +220,9 @@ DesktopFolderFence::DesktopFolderFence(const core::VirtualFolder &virtual_folder
     layout->setSpacing(8);
 
     auto *header = new QHBoxLayout;
-    m_title = new QLabel(fence_title(m_folder, m_files.size()), this);
+    // Measured from one layout of the title: each layout of its emoji
+    // decodes the emoji's picture again.
+    m_title = new OneLineLabel(fence_title(m_folder, m_files.size()), this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setStyleSheet(
         QStringLiteral("font-size: 13px; font-weight: 600; color: #60A5FA; background: transparent; border: none;"));

@@ -2,9 +2,11 @@
 // which workspace it selects and shows, the boxes of manual and smart
 // folders with their cards three to a row, the empty workspace and the
 // empty folder, names that look like markup, opening and revealing through
-// the platform object, Esc, and a window deleted while its read runs.
+// the platform object, Esc, a window deleted while its read runs, and the
+// size a box's title asks for.
 
 #include "companion_world.h"
+#include "ui/one_line_label.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -86,6 +89,83 @@ TEST(CompanionGrid, CardsStandThreeToARowTenPixelsApart)
     for (const Size &s : {Size{0, {0, 0}}, Size{1, {110, 110}}, Size{2, {230, 110}}, Size{3, {350, 110}},
                           Size{7, {350, 350}}, Size{200, {350, 67 * 120 - 10}}})
         EXPECT_EQ(ui::companion_grid_size(s.count), s.size) << s.count;
+}
+
+// A box's title measures itself from one layout of its text; its hints are
+// held to those of a QLabel given the same text, sheet and settings, beside
+// it under the same parent so the same sheets cascade onto both. The last
+// cases are ones it leaves to QLabel.
+TEST(CompanionTitle, HintsAreThoseOfAQLabelWithTheSameTextAndSettings)
+{
+    const QString sheet = QStringLiteral(
+        "font-size: 13px; font-weight: 600; color: #60A5FA; background: transparent; border: none;");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        std::function<void(QLabel &)> set_up;
+    };
+    const auto none = [](QLabel &) {};
+    const Case cases[] = {
+        {"folder", QStringLiteral("📁 Projects (4)"), none},
+        {"smart", QStringLiteral("⭐ Pictures (12000)"), none},
+        {"long", QStringLiteral("📁 ") + QString(80, u'W') + QStringLiteral(" (1)"), none},
+        {"right to left", QStringLiteral("📁 מסמכים (2)"), none},
+        {"markup and ampersand", QStringLiteral("📁 <b>Bold</b> &amp; Co (3)"), none},
+        {"tab", QStringLiteral("📁 a\tb (1)"), none},
+        {"empty", QString(), none},
+        {"margin", QStringLiteral("📁 Projects (4)"), [](QLabel &l) { l.setMargin(5); }},
+        {"contents margins", QStringLiteral("📁 Projects (4)"),
+         [](QLabel &l) { l.setContentsMargins(3, 1, 7, 2); }},
+        {"minimum width", QStringLiteral("📁 Projects (4)"), [](QLabel &l) { l.setMinimumWidth(400); }},
+        {"narrow minimum width", QStringLiteral("📁 Projects (4)"), [](QLabel &l) { l.setMinimumSize(20, 40); }},
+        {"centred", QStringLiteral("📁 Projects (4)"), [](QLabel &l) { l.setAlignment(Qt::AlignCenter); }},
+        {"right", QStringLiteral("📁 Projects (4)"),
+         [](QLabel &l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+        {"padding in the sheet", QStringLiteral("📁 Projects (4)"),
+         [&](QLabel &l) { l.setStyleSheet(sheet + QStringLiteral(" padding: 4px 9px;")); }},
+        {"font of its own", QStringLiteral("📁 Projects (4)"),
+         [](QLabel &l) { l.setFont(QFont(QStringLiteral("Serif"), 21)); }},
+        {"word wrap", QStringLiteral("📁 ") + QString(40, u'w') + QStringLiteral(" w w w w (1)"),
+         [](QLabel &l) { l.setWordWrap(true); }},
+        {"indent", QStringLiteral("📁 Projects (4)"), [](QLabel &l) { l.setIndent(6); }},
+        {"framed", QStringLiteral("📁 Projects (4)"),
+         [](QLabel &l) {
+             l.setStyleSheet(QString());
+             l.setFrameStyle(QFrame::Box | QFrame::Plain);
+             l.setLineWidth(2);
+         }},
+        {"selectable", QStringLiteral("📁 Projects (4)"),
+         [](QLabel &l) { l.setTextInteractionFlags(Qt::TextSelectableByMouse); }},
+        {"rich", QStringLiteral("📁 <b>Projects</b> (4)"), [](QLabel &l) { l.setTextFormat(Qt::RichText); }},
+    };
+    for (const Case &c : cases) {
+        QWidget parent;
+        parent.setStyleSheet(QStringLiteral("QWidget { font-size: 11px; }"));
+        auto *layout = new QVBoxLayout(&parent);
+        QLabel *labels[] = {new QLabel(c.text, &parent), new ui::OneLineLabel(c.text, &parent)};
+        for (QLabel *label : labels) {
+            label->setTextFormat(Qt::PlainText);
+            label->setStyleSheet(sheet);
+            c.set_up(*label);
+            layout->addWidget(label);
+        }
+        // Asked for before the layout and again after it, as a box's row asks.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(labels[1]->sizeHint(), labels[0]->sizeHint()) << c.name << " round " << round;
+            EXPECT_EQ(labels[1]->minimumSizeHint(), labels[0]->minimumSizeHint()) << c.name << " round " << round;
+            layout->activate();
+        }
+        // Changed text and font are measured again.
+        for (QLabel *label : labels) {
+            label->setText(c.text + QStringLiteral(" and more"));
+            QFont bigger = label->font();
+            bigger.setPixelSize(bigger.pixelSize() > 0 ? bigger.pixelSize() + 4 : 30);
+            label->setFont(bigger);
+        }
+        EXPECT_EQ(labels[1]->sizeHint(), labels[0]->sizeHint()) << c.name << " changed";
+        EXPECT_EQ(labels[1]->minimumSizeHint(), labels[0]->minimumSizeHint()) << c.name << " changed";
+    }
 }
 
 class CompanionWindowTest : public CompanionWorld
