@@ -3,11 +3,13 @@
 // workspace whose one folder holds 2 000 entries. The reads run on the
 // window's worker; what is timed is the GUI thread: its longest stretch
 // from construction until the cards are placed, one painted frame, one
-// scrolled frame, and the first paint of the large folder.
+// scrolled frame, and the first paint of the large folder; and one box
+// built up to the size its row asks of it.
 
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/smart_rules.h"
+#include "platform/windows.h"
 #include "ui/companion_window.h"
 #include "ui/companion_window_cards.h"
 
@@ -15,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -163,5 +166,31 @@ void BM_CompanionFirstPaintOfALargeFolder(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CompanionFirstPaintOfALargeFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One box of 200 entries built as the window's row builds it, up to the
+// size the row asks of it; every box has a title of its own, as the
+// folders of a window have.
+void BM_CompanionBuildABox(benchmark::State &state)
+{
+    const std::shared_ptr<platform::WindowsIntegration> win(platform::create_platform_integration());
+    QList<core::FileRecord> files;
+    for (int i = 0; i < 200; ++i) {
+        core::FileRecord file;
+        file.id = i + 1;
+        file.filename = QStringLiteral("f%1.doc").arg(i + 1);
+        file.original_path = QStringLiteral("/bench/") + file.filename;
+        files << file;
+    }
+    core::VirtualFolder folder;
+    folder.id = 1;
+    QWidget row;
+    int made = 0;
+    for (auto _ : state) {
+        folder.name = QStringLiteral("Folder %1").arg(made++);
+        ui::DesktopFolderFence fence(folder, files, win, &row);
+        benchmark::DoNotOptimize(fence.layout()->totalSizeHint());
+    }
+}
+BENCHMARK(BM_CompanionBuildABox)->Unit(benchmark::kMicrosecond);
 
 } // namespace
