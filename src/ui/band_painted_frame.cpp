@@ -119,7 +119,13 @@ void BandPaintedFrame::paint_background(const QPaintEvent &event)
             continue;
         // A picture exactly as tall as the band, over the kept buffer.
         QImage picture(m_band.bits(), seen.width(), seen.height(), m_band.bytesPerLine(), m_band.format());
-        copy_rows(*target, from_target, picture, seen.topLeft(), seen);
+        // A new window's pixels are fresh memory: reading them before
+        // writing makes each page fault twice, and on the first paint of a
+        // window the size of a screen that costs more than the painting.
+        if (m_on_cleared_window)
+            picture.fill(Qt::transparent);
+        else
+            copy_rows(*target, from_target, picture, seen.topLeft(), seen);
         {
             QPainter on_picture(&picture);
             on_picture.translate(-seen.topLeft());

@@ -30,6 +30,12 @@ class BandPaintedFrame : public QFrame
 public:
     explicit BandPaintedFrame(QWidget *parent = nullptr);
 
+    // Tells the frame that nothing is painted beneath it: it stands right
+    // on a translucent window that paints nothing of its own, whose pixels
+    // the platform clears before each paint. Its bands are then painted
+    // over cleared pictures, without reading the window's pixels first.
+    void set_on_cleared_window(bool cleared) { m_on_cleared_window = cleared; }
+
     // Whether the frame paints its styled background itself.
     bool _paints_background() const { return m_paints_background; }
     // How many of its paints went band by band.
@@ -43,6 +49,7 @@ private:
     void paint_background(const QPaintEvent &event);
 
     bool m_paints_background = false;
+    bool m_on_cleared_window = false;
     int m_band_paints = 0;
     // Reused from band to band.
     QImage m_band;

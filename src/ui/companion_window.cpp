@@ -122,7 +122,10 @@ void VirtualDesktopCompanionWindow::_init_ui()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
 
-    m_container = new BandPaintedFrame(this);
+    auto *container = new BandPaintedFrame(this);
+    // The window paints nothing itself on its translucent background.
+    container->set_on_cleared_window(true);
+    m_container = container;
     m_container->setObjectName(QStringLiteral("Container"));
     m_container->setStyleSheet(QStringLiteral("QFrame#Container { background-color: rgba(15, 15, 22, 0.94); "
                                               "border: 1px solid rgba(255, 255, 255, 0.18); border-radius: 16px; }"));

@@ -101,7 +101,18 @@ std::vector<QRect> short_paint_bands(const QRect &area, const ShortBands &cut, c
     const int end = area.top() + area.height();
     const int rim = std::clamp(cut.rim, 0, area.height());
     const int rows = std::max(1, cut.rows);
-    for (int y = top; y < end;) {
+    const int middle = top + rim;
+    // A frame can be hundreds of thousands of rows tall: the rows between
+    // its rims are skipped to the band that holds the first one needed, and
+    // the cut stops after the last.
+    for (int y = top; y < end && y <= needed.bottom();) {
+        if (y >= middle && y < end - rim && needed.top() > y) {
+            const int skipped = middle + (std::min(needed.top(), end - rim) - middle) / rows * rows;
+            if (skipped > y) {
+                y = skipped;
+                continue;
+            }
+        }
         int height = rows;
         int limit = end;
         if (y < top + rim) {

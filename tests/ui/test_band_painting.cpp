@@ -62,6 +62,31 @@ TEST(ShortPaintBands, ListOnlyTheBandsThatMeetWhatIsNeeded)
     EXPECT_EQ(bands.back(), QRect(0, 40, 20, 10));
 }
 
+TEST(ShortPaintBands, ATallAreaGivesTheBandsOfItsWholeCutThatMeetWhatIsNeeded)
+{
+    // Far taller than any screen, as a box of ten thousand entries is.
+    const QRect area(3, -7, 40, 320079);
+    const ShortBands cut{20, 24, 4};
+    const std::vector<QRect> whole = ui::short_paint_bands(area, cut, area);
+    const QRect needed_cases[] = {
+        QRect(3, -7, 40, 5),        // in the top rim
+        QRect(3, 10, 40, 30),       // across the top rim's end
+        QRect(3, 160000, 40, 600),  // a screen in the middle
+        QRect(3, 160013, 40, 1),    // one row
+        QRect(3, 320040, 40, 100),  // the bottom rim and past the end
+        QRect(3, -50, 40, 20),      // above the area
+        QRect(3, 400000, 40, 20),   // below it
+    };
+    for (const QRect &needed : needed_cases) {
+        std::vector<QRect> expected;
+        for (const QRect &band : whole) {
+            if (band.intersects(needed))
+                expected.push_back(band);
+        }
+        EXPECT_EQ(ui::short_paint_bands(area, cut, needed), expected) << needed.y() << "+" << needed.height();
+    }
+}
+
 // Two windows side by side in all but their frames: one with a plain
 // QFrame, one with a frame painted in bands, each over the same
 // translucent parent, the frame far taller than the window shows.
@@ -136,6 +161,23 @@ TEST_F(BandPaintedFrames, PaintThePixelsQtPaintsWholeAtEveryLookAndPlace)
     EXPECT_FALSE(banded_frame->testAttribute(Qt::WA_StyledBackground));
     EXPECT_EQ(shot(banded), shot(plain)) << "second look";
     EXPECT_EQ(banded_frame->styleSheet(), other);
+}
+
+TEST_F(BandPaintedFrames, StandingOnAWindowThatPaintsNothingMatchQtOverItsClearedPixels)
+{
+    const QSize tall(300, 900);
+    Window plain = make(new QFrame, tall);
+    auto *banded_frame = new ui::BandPaintedFrame;
+    banded_frame->set_on_cleared_window(true);
+    Window banded = make(banded_frame, tall);
+    for (Window *window : {&plain, &banded})
+        window->top->setStyleSheet(QString());
+    const int band_paints = banded_frame->_band_paints();
+    EXPECT_EQ(shot(banded), shot(plain)) << "top of the frame";
+    EXPECT_GT(banded_frame->_band_paints(), band_paints);
+    for (const Window *window : {&plain, &banded})
+        window->frame->move(20, -560);
+    EXPECT_EQ(shot(banded), shot(plain)) << "bottom of the frame";
 }
 
 TEST_F(BandPaintedFrames, MatchQtOnceTheSheetPaintsNoBackground)
