@@ -231,9 +231,14 @@ bool VirtualDesktopCompanionWindow::add_boxes(const QDeadlineTimer &deadline)
         auto *fence = new DesktopFolderFence(folder.folder, folder.files, m_win, m_row, m_card_look);
         const int row_height = m_row->height();
         m_row->append(fence);
-        // A box that makes the row taller makes every box on screen as tall.
-        if (fence->geometry().intersects(row_on_screen()) || m_row->height() != row_height)
+        // A box that makes the row taller makes every box on screen as tall,
+        // and all of them are painted again in this pass: the next box waits
+        // for the next pass.
+        const bool taller = m_row->height() != row_height;
+        if (taller || fence->geometry().intersects(row_on_screen()))
             m_on_screen_changed = true;
+        if (taller)
+            break;
     } while (m_next_box < m_unbuilt.size() && !deadline.hasExpired());
     if (m_next_box < m_unbuilt.size())
         return false;

@@ -74,6 +74,12 @@ void DesktopFileCard::set_file(const core::FileRecord &file_record)
     m_file = file_record;
     m_icon = m_win->get_icon_for_file(m_file.original_path).pixmap(kCardIconSize, kCardIconSize);
     m_parts = m_look->parts(m_icon, m_file.filename);
+    // The first card to need the resting look has it rasterised here, in
+    // the pass that makes the card, and not in its first paint: that comes
+    // in a pass of its own, with the painting of all that is new on screen.
+    const qreal ratio = devicePixelRatioF();
+    m_look->card_background(false, ratio);
+    m_look->icon_frame_background(m_parts.icon_frame.size(), false, ratio);
     setAccessibleName(m_file.filename);
     update();
 }
@@ -116,12 +122,13 @@ void DesktopFileCard::paintEvent(QPaintEvent *)
                  m_parts.icon_frame.size(), m_hover == CompanionCardHover::CardAndIcon, ratio))
             painter.drawPixmap(m_parts.icon_frame.topLeft(), layer);
         style()->drawItemPixmap(&painter, m_parts.icon, Qt::AlignCenter, m_icon);
-        // As a label draws plain text: centred, wrapped, cut to its box.
+        // As a label draws plain text: centred, wrapped, cut to its box,
+        // in the pen QStyle::drawItemText sets.
         painter.setClipRect(m_parts.name);
         painter.setFont(m_look->name_font());
-        style()->drawItemText(&painter, m_parts.name,
-                              Qt::AlignCenter | Qt::TextWordWrap | Qt::TextForceLeftToRight, m_look->name_palette(),
-                              true, m_file.filename, QPalette::WindowText);
+        painter.setPen(QPen(m_look->name_palette().brush(QPalette::WindowText), painter.pen().widthF()));
+        m_name.draw(painter, m_parts.name, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextForceLeftToRight,
+                    m_file.filename);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "ui/models/file_item_model.h"
 #include "ui/companion_card_look.h"
 #include "ui/band_painted_frame.h"
+#include "ui/laid_out_text.h"
 
 #include <QFrame>
 #include <QHash>
@@ -91,6 +92,8 @@ private:
     std::shared_ptr<CompanionCardLook> m_look;
     QPixmap m_icon;
     CompanionCardParts m_parts;
+    // The name, shaped once rather than at every paint.
+    LaidOutText m_name;
     CompanionCardHover m_hover = CompanionCardHover::None;
 };
 
