@@ -201,6 +201,7 @@ void VirtualDesktopCompanionWindow::show_content(const CompanionContent &content
     m_row->clear();
     m_unbuilt = content.folders;
     m_next_box = 0;
+    m_most_entries = 0;
     if (content.folders.isEmpty()) {
         QLabel *empty = styled_label(QStringLiteral("No virtual folders in this workspace.\n"
                                                     "Create folders in Option A to organize files here."),
@@ -222,8 +223,16 @@ bool VirtualDesktopCompanionWindow::add_boxes(const QDeadlineTimer &deadline)
         return true;
     // At least one box a pass, whatever the cards took, so the row always
     // grows.
+    bool first = true;
     do {
-        const CompanionFolderContent &folder = m_unbuilt.at(m_next_box++);
+        const CompanionFolderContent &folder = m_unbuilt.at(m_next_box);
+        // A box of more entries than any before it is likely to make the
+        // row taller (see below): it starts a pass of its own.
+        if (!first && folder.files.size() > m_most_entries)
+            break;
+        first = false;
+        ++m_next_box;
+        m_most_entries = std::max(m_most_entries, folder.files.size());
         // Made inside the row: a box given its parent later would have its
         // style sheets worked out twice, once alone and again in the window.
         // They and the sizes of its title and button (text shaping, glyph

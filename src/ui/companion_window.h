@@ -132,6 +132,8 @@ private:
     // at m_next_box.
     QList<CompanionFolderContent> m_unbuilt;
     qsizetype m_next_box = 0;
+    // The most entries of a box built so far from that result.
+    qsizetype m_most_entries = 0;
     bool m_pass_queued = false;
     // The last pass put boxes or cards on screen: painting them is the
     // next pass's work, and making more waits one pass longer.

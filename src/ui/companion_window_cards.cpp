@@ -25,6 +25,9 @@ Q_LOGGING_CATEGORY(lcCompanionCards, "kestrune.ui.companion")
 
 constexpr int kCardPitch = kCompanionCardSize + kCompanionCardSpacing;
 constexpr int kCardIconSize = 44;
+// How a card draws its name: as a label draws plain text, centred and
+// wrapped.
+constexpr int kCardNameFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextForceLeftToRight;
 
 QString fence_title(const core::VirtualFolder &folder, qsizetype count)
 {
@@ -77,9 +80,12 @@ void DesktopFileCard::set_file(const core::FileRecord &file_record)
     // The first card to need the resting look has it rasterised here, in
     // the pass that makes the card, and not in its first paint: that comes
     // in a pass of its own, with the painting of all that is new on screen.
+    // Its name is shaped here too, for the same reason.
     const qreal ratio = devicePixelRatioF();
     m_look->card_background(false, ratio);
     m_look->icon_frame_background(m_parts.icon_frame.size(), false, ratio);
+    if (LaidOutText::lays_out(m_look->name_font(), layoutDirection(), kCardNameFlags, m_file.filename))
+        m_name.prepare(m_look->name_font(), logicalDpiY(), m_parts.name.size(), kCardNameFlags, m_file.filename);
     setAccessibleName(m_file.filename);
     update();
 }
@@ -127,8 +133,7 @@ void DesktopFileCard::paintEvent(QPaintEvent *)
         painter.setClipRect(m_parts.name);
         painter.setFont(m_look->name_font());
         painter.setPen(QPen(m_look->name_palette().brush(QPalette::WindowText), painter.pen().widthF()));
-        m_name.draw(painter, m_parts.name, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextForceLeftToRight,
-                    m_file.filename);
+        m_name.draw(painter, m_parts.name, kCardNameFlags, m_file.filename);
     });
 }
 

@@ -133,24 +133,27 @@ bool LaidOutText::lays_out(const QFont &font, Qt::LayoutDirection direction, int
            && !text_needs_qt_formatting(text) && !font.underline() && !font.overline() && !font.strikeOut();
 }
 
+void LaidOutText::prepare(const QFont &font, int dpi, const QSize &size, int flags, const QString &text)
+{
+    if (m_layout && text == m_text && size == m_size && flags == m_flags && dpi == m_dpi && font == m_font
+        && font.resolveMask() == m_font.resolveMask())
+        return;
+    m_layout = shared_layout(font, dpi, size, flags, text);
+    m_text = text;
+    m_font = font;
+    m_size = size;
+    m_flags = flags;
+    m_dpi = dpi;
+}
+
 void LaidOutText::draw(QPainter &painter, const QRect &rect, int flags, const QString &text)
 {
     if (!lays_out(painter.font(), painter.layoutDirection(), flags, text)) {
         painter.drawText(rect, flags, text);
         return;
     }
-    const QFont &font = painter.font();
     // The font sizes points by the device's resolution.
-    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
-    if (!m_layout || text != m_text || rect.size() != m_size || flags != m_flags || dpi != m_dpi || font != m_font
-        || font.resolveMask() != m_font.resolveMask()) {
-        m_layout = shared_layout(font, dpi, rect.size(), flags, text);
-        m_text = text;
-        m_font = font;
-        m_size = rect.size();
-        m_flags = flags;
-        m_dpi = dpi;
-    }
+    prepare(painter.font(), painter.device() ? painter.device()->logicalDpiY() : 0, rect.size(), flags, text);
 
     const QRectF r(rect);
     double yoff = 0;

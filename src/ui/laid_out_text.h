@@ -33,6 +33,11 @@ public:
     // decorated fonts) go to QPainter::drawText itself.
     void draw(QPainter &painter, const QRect &rect, int flags, const QString &text);
 
+    // Lays `text` out ahead of draw(), for a painter on a device of `dpi`
+    // with `font`, in a rectangle of `size`; only for a text and flags that
+    // lays_out() accepts.
+    void prepare(const QFont &font, int dpi, const QSize &size, int flags, const QString &text);
+
     // Whether draw() would lay `text` out itself, in `font` and `direction`,
     // rather than hand it on.
     static bool lays_out(const QFont &font, Qt::LayoutDirection direction, int flags, const QString &text);
