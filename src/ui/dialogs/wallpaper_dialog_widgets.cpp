@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-
 namespace kestrune::ui::dialogs::wallpaper_dlg {
 
 namespace {
