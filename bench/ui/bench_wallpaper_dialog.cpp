@@ -1,9 +1,10 @@
 // The background picker at scale: opening it over 60 and 2 000 listed
 // pictures (up to the first paint, with the picture list and the decoded
 // card pictures warm or cold, under the glass theme and the recolouring
-// mica_dark), the longest stall of the GUI thread while the card pictures
-// arrive, the grid rebuilt after a catalogue sync, and a
-// 6000 x 4000 picture shown on the monitor.
+// mica_dark), the cards the first paint shows without their picture, the
+// time until every card has it, the longest stall of the GUI thread while
+// the card pictures arrive, the grid rebuilt after a catalogue sync, and a
+// 6000 x 4000 picture shown on the monitor, the first time and again.
 
 #include "core/wallpaper_guards.h"
 #include "core/wallpaper_sync.h"
@@ -109,6 +110,13 @@ std::unique_ptr<WallpaperSelectionDialog> open_dialog()
     return dialog;
 }
 
+int cards_without_picture(const WallpaperSelectionDialog &dialog)
+{
+    return static_cast<int>(std::count_if(dialog.thumbnail_cards.cbegin(), dialog.thumbnail_cards.cend(), [](auto *card) {
+        return static_cast<ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard *>(card)->pixmap().isNull();
+    }));
+}
+
 bool cards_loading(const WallpaperSelectionDialog &dialog)
 {
     return std::any_of(dialog.thumbnail_cards.cbegin(), dialog.thumbnail_cards.cend(), [](auto *card) {
@@ -159,6 +167,8 @@ void BM_OpenToFirstPaint(benchmark::State &state)
     double stall = 0;
     double stall_cpu = 0;
     double cards = 0;
+    double placeholders = 0;
+    double to_pictures = 0;
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
@@ -166,10 +176,16 @@ void BM_OpenToFirstPaint(benchmark::State &state)
             ui::_clear_wallpaper_thumb_memory_caches();
             state.ResumeTiming();
         }
+        QElapsedTimer opened;
+        opened.start();
         auto dialog = open_dialog();
         state.PauseTiming();
+        // The cards the first paint showed with their placeholder, and the
+        // time until every card had its picture.
+        placeholders = std::max(placeholders, double(cards_without_picture(*dialog)));
         double cpu = 0;
         const double wall = longest_stall_ms(*dialog, cpu);
+        to_pictures = std::max(to_pictures, double(opened.nsecsElapsed()) / 1e6);
         if (wall > stall) {
             stall = wall;
             stall_cpu = cpu;
@@ -182,6 +198,8 @@ void BM_OpenToFirstPaint(benchmark::State &state)
     state.counters["longest_stall_ms"] = stall;
     state.counters["longest_stall_cpu_ms"] = stall_cpu;
     state.counters["cards_built"] = cards;
+    state.counters["placeholders_at_first_paint"] = placeholders;
+    state.counters["ms_to_all_pictures"] = to_pictures;
     ui::styles::set_active_theme(std::nullopt);
 }
 BENCHMARK(BM_OpenToFirstPaint)
@@ -218,7 +236,8 @@ void BM_GridRebuildAfterSync(benchmark::State &state)
 BENCHMARK(BM_GridRebuildAfterSync)->Arg(60)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A 6000 x 4000 JPEG on the monitor: the GUI thread's part (asking for it)
-// and the whole way to the painted picture.
+// and the whole way to the painted picture, for a first selection (nothing
+// of it in memory or on disk) and for a selection of it again.
 void BM_MonitorPreviewOfALargePicture(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -230,25 +249,41 @@ void BM_MonitorPreviewOfALargePicture(benchmark::State &state)
     ui::dialogs::wallpaper_dlg::DesktopMonitorPreview preview;
     preview.show();
     const bool whole_way = state.range(0) != 0;
+    const bool again = state.range(1) != 0;
+    const QString cache_file = ui::_get_user_thumb_cache_dir() + QLatin1Char('/') + ui::wallpaper_cache_file_name(path);
+    const auto wait_for_picture = [] {
+        ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+        QCoreApplication::processEvents();
+    };
+    if (again) {
+        preview.set_wallpaper(QStringLiteral("IMAGE"), path);
+        wait_for_picture();
+    }
     for (auto _ : state) {
         preview.set_wallpaper(QStringLiteral("COLOR"), QStringLiteral("#0D0F18"));
+        if (!again) {
+            state.PauseTiming();
+            ui::_clear_wallpaper_thumb_memory_caches();
+            QFile::remove(cache_file);
+            state.ResumeTiming();
+        }
         preview.set_wallpaper(QStringLiteral("IMAGE"), path);
         if (whole_way) {
-            ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
-            QCoreApplication::processEvents();
+            wait_for_picture();
             preview.repaint();
         } else {
             state.PauseTiming();
-            ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
-            QCoreApplication::processEvents();
+            wait_for_picture();
             state.ResumeTiming();
         }
     }
 }
 BENCHMARK(BM_MonitorPreviewOfALargePicture)
-    ->ArgName("to_painted")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"to_painted", "again"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

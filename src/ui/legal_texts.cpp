@@ -1,12 +1,14 @@
 #include "ui/legal_texts.h"
 
 #include "base/runtime.h"
+#include "core/i18n.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QVariantMap>
 
 namespace kestrune::ui {
 
@@ -27,10 +29,13 @@ QString resolved_executable_dir()
 
 std::optional<QString> load_legal_file(QLatin1StringView filename)
 {
-    const std::optional<QString> path = _locate_legal_file(QString(filename));
-    if (!path)
-        return std::nullopt;
-    return read_legal_text(*path);
+    return read_legal_document(QString(filename)).text;
+}
+
+QString folder_of(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 } // namespace
@@ -105,22 +110,68 @@ std::optional<QString> read_legal_text(const QString &path)
     return decode_legal_text(bytes);
 }
 
-QString _fallback_notices_text()
+LegalTextRead read_legal_document(const QString &filename)
 {
-    return QStringList{
-        QStringLiteral("Kestrune Third-Party Software Notices & Licenses"),
-        QString(),
-        QStringLiteral("Please refer to THIRD-PARTY-NOTICES.txt and the assets\\legal folder in your"),
-        QStringLiteral("Kestrune installation directory for full open-source notices and license texts."),
-        QString(),
-        QStringLiteral("Contact: ") + kKestruneSupportEmail + QStringLiteral(" | ") + kKestruneSiteUrl,
+    LegalTextRead read{filename, _locate_legal_file(filename), std::nullopt};
+    if (read.path)
+        read.text = read_legal_text(*read.path);
+    return read;
+}
+
+QStringList _legal_search_folders(const QString &filename, const LegalSearchRoots &roots)
+{
+    QStringList folders;
+    for (const QString &candidate : _legal_file_candidates(filename, roots)) {
+        const QString folder = folder_of(candidate);
+        if (!folders.contains(folder))
+            folders << folder;
     }
-        .join(QLatin1Char('\n'));
+    return folders;
+}
+
+QString _legal_text_missing_message(const QString &title, const LegalTextRead &read)
+{
+    const QVariantMap values{{QStringLiteral("title"), title},
+                             {QStringLiteral("file"), read.filename},
+                             {QStringLiteral("path"), read.path.value_or(QString())}};
+    if (read.path && read.text) {
+        return core::t(QStringLiteral("about.legal_empty"),
+                       QStringLiteral("The {title} text could not be shown: {path} is empty."), values);
+    }
+    if (read.path) {
+        return core::t(QStringLiteral("about.legal_unreadable"),
+                       QStringLiteral("The {title} text could not be shown: {path} is there, but it could not be "
+                                      "read as text."),
+                       values);
+    }
+    QStringList lines{core::t(QStringLiteral("about.legal_missing"),
+                              QStringLiteral("The {title} text ({file}) is not installed with this copy of Kestrune."),
+                              values),
+                      QString(),
+                      core::t(QStringLiteral("about.legal_looked_in"),
+                              QStringLiteral("Kestrune looked for {file} in these folders:"), values)};
+    for (const QString &folder : _legal_search_folders(read.filename, legal_search_roots()))
+        lines << QStringLiteral("  ") + folder;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString _notices_title()
+{
+    return core::t(QStringLiteral("about.licenses_title"), QStringLiteral("Open-Source Licenses & Notices"));
+}
+
+QString _fallback_notices_text(const LegalTextRead &read)
+{
+    return _legal_text_missing_message(_notices_title(), read) + QStringLiteral("\n\n")
+           + core::t(QStringLiteral("about.legal_contact"), QStringLiteral("Contact: {email} | {site}"),
+                     {{QStringLiteral("email"), QString(kKestruneSupportEmail)},
+                      {QStringLiteral("site"), QString(kKestruneSiteUrl)}});
 }
 
 QString _load_third_party_notices()
 {
-    return load_legal_file(kNoticesFileName).value_or(_fallback_notices_text());
+    const LegalTextRead read = read_legal_document(QString(kNoticesFileName));
+    return read.text ? *read.text : _fallback_notices_text(read);
 }
 
 std::optional<QString> _load_eula_text()

@@ -71,10 +71,34 @@ std::optional<QString> decode_legal_text(QByteArrayView bytes);
 // while reading, so a growing file is not read past the cap).
 std::optional<QString> read_legal_text(const QString &path);
 
+// What looking for one legal file and reading it came to.
+struct LegalTextRead
+{
+    QString filename;
+    std::optional<QString> path; // where it was found; nothing when nowhere
+    std::optional<QString> text; // its text; nothing when it could not be read
+};
+
+// Looks for `filename` as _locate_legal_file does and reads what it finds
+// as read_legal_text does.
+LegalTextRead read_legal_document(const QString &filename);
+
+// The folders `filename` is looked for in, in search order, each once.
+QStringList _legal_search_folders(const QString &filename, const LegalSearchRoots &roots);
+
+// What a viewer shows for the legal text `title` when it has no text to
+// show: which text and file it is, and the folders it was looked for in, or
+// the file that was found but is empty or could not be read.
+QString _legal_text_missing_message(const QString &title, const LegalTextRead &read);
+
 // The open-source notices, or the built-in text when their file is missing
 // or unreadable; never nothing.
 QString _load_third_party_notices();
-QString _fallback_notices_text();
+// The built-in text: what is missing and where it was looked for, then
+// where to ask.
+QString _fallback_notices_text(const LegalTextRead &read);
+// The title of the open-source notices.
+QString _notices_title();
 
 // The licence agreement, terms and privacy texts; nothing when missing or
 // unreadable. An empty file gives an empty text.

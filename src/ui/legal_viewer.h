@@ -1,8 +1,8 @@
 #pragma once
 
 // The read-only viewer of a legal text, and the one entry point that opens
-// a legal document by its key: in the viewer when a local text is there,
-// else (for the three documents kept online) on the web site.
+// a legal document by its key. A text that is not there is named in the
+// viewer with the folders it was looked for in.
 
 #include <QDialog>
 #include <QString>
@@ -52,8 +52,10 @@ QString _legal_viewer_stylesheet();
 
 // Opens the document `doc_key` ("licenses", "eula", "terms" or "privacy",
 // compared exactly) over `parent` and returns once its viewer has closed.
-// A missing or empty licence agreement, terms or privacy text opens that
-// document's page on the web site instead; any other key does nothing.
+// For a text that is missing, empty or unreadable the viewer says which
+// text it is and where it was looked for; the licence agreement, terms and
+// privacy viewers also offer the document's page on the web site. Any
+// other key does nothing.
 void open_legal_document_dialog(QWidget *parent, const QString &doc_key);
 
 } // namespace kestrune::ui

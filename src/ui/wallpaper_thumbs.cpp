@@ -64,6 +64,31 @@ QPixmap remember(const QString &key, const QImage &image)
     return pixmap;
 }
 
+// The preview of `key` from a preview made before or an image prepared on
+// a worker; null when neither cache holds it.
+QPixmap preparedPreview(const WallpaperPreviewKey &key, double ratio)
+{
+    const auto cached = previewPixmaps().constFind(key);
+    if (cached != previewPixmaps().constEnd())
+        return *cached;
+    const QImage prepared = scaled_wallpaper_image_cache().value(key);
+    if (prepared.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(prepared);
+    pixmap.setDevicePixelRatio(ratio);
+    previewPixmaps().insert(key, pixmap);
+    return pixmap;
+}
+
+QPixmap cutPreview(const WallpaperPreviewKey &key, const QPixmap &master, double ratio)
+{
+    QPixmap preview = cover_and_cut(master, wallpaper_device_pixels(key.width, ratio),
+                                    wallpaper_device_pixels(key.height, ratio));
+    preview.setDevicePixelRatio(ratio);
+    previewPixmaps().insert(key, preview);
+    return preview;
+}
+
 } // namespace
 
 bool WallpaperPreviewKey::operator==(const WallpaperPreviewKey &other) const
@@ -130,27 +155,12 @@ QPixmap get_wallpaper_master_pixmap(const QString &file_path)
         return *cached;
     if (!QFileInfo::exists(file_path))
         return {};
+    return remember(key, load_wallpaper_master_image(file_path));
+}
 
-    const QString shipped = shipped_wallpaper_thumbnail(file_path);
-    if (!shipped.isEmpty()) {
-        const QPixmap pixmap = remember(key, read_picture_limited(shipped));
-        if (!pixmap.isNull())
-            return pixmap;
-    }
-
-    const QString cacheFile = _get_user_thumb_cache_dir() + QLatin1Char('/') + wallpaper_cache_file_name(file_path);
-    if (QFileInfo::exists(cacheFile)) {
-        const QPixmap pixmap = remember(key, read_picture_limited(cacheFile));
-        if (!pixmap.isNull())
-            return pixmap;
-        // A damaged cache file is overwritten by the fresh decode below.
-    }
-
-    const QImage master = decode_wallpaper_master(file_path);
-    if (master.isNull())
-        return {};
-    _save_thumb_atomic(master, cacheFile);
-    return remember(key, master);
+double wallpaper_preview_ratio()
+{
+    return effectivePixelRatio(std::nullopt);
 }
 
 QPixmap get_wallpaper_preview_pixmap(const QString &file_path, int width, int height,
@@ -160,26 +170,43 @@ QPixmap get_wallpaper_preview_pixmap(const QString &file_path, int width, int he
         return {};
     const double ratio = effectivePixelRatio(device_pixel_ratio);
     const WallpaperPreviewKey key = wallpaper_preview_key(file_path, width, height, ratio);
-
-    const auto cached = previewPixmaps().constFind(key);
-    if (cached != previewPixmaps().constEnd())
-        return *cached;
-
-    const QImage prepared = scaled_wallpaper_image_cache().value(key);
-    if (!prepared.isNull()) {
-        QPixmap pixmap = QPixmap::fromImage(prepared);
-        pixmap.setDevicePixelRatio(ratio);
-        previewPixmaps().insert(key, pixmap);
-        return pixmap;
-    }
+    if (const QPixmap prepared = preparedPreview(key, ratio); !prepared.isNull())
+        return prepared;
 
     const QPixmap master = get_wallpaper_master_pixmap(file_path);
     if (master.isNull())
         return {};
-    QPixmap preview = cover_and_cut(master, wallpaper_device_pixels(width, ratio), wallpaper_device_pixels(height, ratio));
-    preview.setDevicePixelRatio(ratio);
-    previewPixmaps().insert(key, preview);
-    return preview;
+    return cutPreview(key, master, ratio);
+}
+
+QPixmap cached_wallpaper_preview_pixmap(const QString &file_path, int width, int height)
+{
+    if (file_path.isEmpty() || core::is_network_path(file_path))
+        return {};
+    const double ratio = wallpaper_preview_ratio();
+    const WallpaperPreviewKey key = wallpaper_preview_key(file_path, width, height, ratio);
+    if (const QPixmap prepared = preparedPreview(key, ratio); !prepared.isNull())
+        return prepared;
+    // A master in memory is 640 x 360 at most a few times over: cutting a
+    // card from it is cheap whatever the picture file was.
+    const auto master = masterPixmaps().constFind(key.path_key);
+    if (master == masterPixmaps().constEnd())
+        return {};
+    return cutPreview(key, *master, ratio);
+}
+
+QPixmap wallpaper_preview_from_worker(const QString &file_path, int width, int height, double ratio,
+                                      const QImage &image)
+{
+    const WallpaperPreviewKey key = wallpaper_preview_key(file_path, width, height, ratio);
+    if (const QPixmap prepared = preparedPreview(key, ratio); !prepared.isNull())
+        return prepared;
+    if (image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    previewPixmaps().insert(key, pixmap);
+    return pixmap;
 }
 
 WallpaperThumbCacheCounts _wallpaper_thumb_cache_counts()

@@ -55,6 +55,38 @@ QPixmap get_wallpaper_master_pixmap(const QString &file_path);
 QPixmap get_wallpaper_preview_pixmap(const QString &file_path, int width, int height,
                                      std::optional<double> device_pixel_ratio = std::nullopt);
 
+// The pixel ratio previews are made at when the caller names none: the
+// primary screen's, raised to at least 2.0.
+double wallpaper_preview_ratio();
+
+// The preview get_wallpaper_preview_pixmap gives at the default ratio, when
+// memory alone can give it: a preview made before, an image the pre-warm or
+// a worker prepared, or a master thumbnail already held. Null otherwise.
+// Never reads a file, so a widget can ask it as it is made and leave the
+// rest to a worker. GUI thread.
+QPixmap cached_wallpaper_preview_pixmap(const QString &file_path, int width, int height);
+
+// The pixmap of a preview image that a worker prepared at `ratio` (null
+// when it made none): the one the caches hold for it, else `image` itself,
+// kept in the preview cache like any other. GUI thread.
+QPixmap wallpaper_preview_from_worker(const QString &file_path, int width, int height, double ratio,
+                                      const QImage &image);
+
+// -- previews made on a worker (any thread) ---------------------------------
+
+// The master thumbnail of a wallpaper file as an image: its shipped
+// thumbnail, its cache file, or a reduced decode that is then written to
+// the cache file. Null when there is none.
+QImage load_wallpaper_master_image(const QString &file_path);
+
+// The preview image of a regular local picture file at width x height
+// logical pixels and `ratio`, left in the image cache, where
+// cached_wallpaper_preview_pixmap finds it. One already there is answered
+// without touching the disk. Null for a network path, for anything but a
+// regular file (a pipe or a device would block its reader) and for a file
+// that is no readable picture.
+QImage prepare_wallpaper_preview_image(const QString &file_path, int width, int height, double ratio);
+
 // -- disk cache (any thread) ------------------------------------------------
 
 // Writes `img` as a JPEG at `dest`, replacing any file there in one step;

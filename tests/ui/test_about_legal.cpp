@@ -113,23 +113,37 @@ TEST_F(LegalFolders, AFolderOrAnOversizedFileIsNoText)
     EXPECT_EQ(ui::_load_privacy_text()->size(), ui::kLegalTextMaxBytes);
 }
 
-TEST_F(LegalFolders, NoticesFallBackToTheBuiltInText)
+TEST_F(LegalFolders, NoticesFallBackToATextNamingTheFileAndTheFolders)
 {
     const QString fallback = ui::_load_third_party_notices();
     const QStringList lines = fallback.split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 6);
-    EXPECT_EQ(lines[0], QStringLiteral("Kestrune Third-Party Software Notices & Licenses"));
-    EXPECT_EQ(lines[1], QString());
-    EXPECT_EQ(lines[2], QStringLiteral("Please refer to THIRD-PARTY-NOTICES.txt and the assets\\legal folder in your"));
-    EXPECT_EQ(lines[4], QString());
-    EXPECT_EQ(lines[5], QStringLiteral("Contact: support@kestrune.app | https://kestrune.app"));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("The Open-Source Licenses & Notices text (THIRD-PARTY-NOTICES.txt) is not "
+                                          "installed with this copy of Kestrune."),
+                           QString(), QStringLiteral("Kestrune looked for THIRD-PARTY-NOTICES.txt in these folders:"),
+                           QStringLiteral("  ") + *m_roots.bundle + QStringLiteral("/assets/legal"),
+                           QStringLiteral("  ") + *m_roots.bundle,
+                           QStringLiteral("  ") + m_roots.source_root + QStringLiteral("/assets/legal"),
+                           QStringLiteral("  ") + m_roots.executable_dir + QStringLiteral("/assets/legal"),
+                           QStringLiteral("  ") + m_roots.executable_dir, QString(),
+                           QStringLiteral("Contact: support@kestrune.app | https://kestrune.app")}));
 
     put(bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")), "bad \xc0\xaf");
-    EXPECT_EQ(ui::_load_third_party_notices(), fallback);
+    EXPECT_TRUE(ui::_load_third_party_notices().startsWith(
+        QStringLiteral("The Open-Source Licenses & Notices text could not be shown: ")
+        + bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")) + QStringLiteral(" is there, but it could not be read")));
     put(bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")), "");
     EXPECT_EQ(ui::_load_third_party_notices(), QString());
     put(bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")), "Qt 6\r\nLGPL");
     EXPECT_EQ(ui::_load_third_party_notices(), QStringLiteral("Qt 6\nLGPL"));
+}
+
+TEST(LegalSearchFolders, EachFolderOnceInSearchOrder)
+{
+    const LegalSearchRoots packaged{QStringLiteral("/opt/k"), QStringLiteral("/src/k"), QStringLiteral("/opt/k")};
+    EXPECT_EQ(ui::_legal_search_folders(QStringLiteral("EULA.txt"), packaged),
+              (QStringList{QStringLiteral("/opt/k/assets/legal"), QStringLiteral("/opt/k"),
+                           QStringLiteral("/src/k/assets/legal")}));
 }
 
 TEST(LegalDecoding, CapAndLineEnds)

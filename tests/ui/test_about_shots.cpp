@@ -2,10 +2,12 @@
 // people to look at, under the glass theme and a recolouring one. The
 // About window paints fixed colours, so both themes give the same picture.
 
+#include "support/dialog_driver.h"
 #include "support/shots.h"
 #include "support/test_env.h"
 #include "ui/about_dialog.h"
 #include "ui/about_emblem.h"
+#include "ui/dialogs/modal_runner.h"
 #include "ui/legal_texts.h"
 #include "ui/legal_viewer.h"
 #include "ui/styles/palette.h"
@@ -14,6 +16,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <map>
@@ -101,6 +104,28 @@ TEST_F(AboutShots, NoticesAndLicenceViewersUnderTwoThemes)
         }
         test::save_shot(shot_of(notices), QStringLiteral("legal_notices_%1").arg(theme));
         test::save_shot(shot_of(licence), QStringLiteral("legal_licence_%1").arg(theme));
+    }
+}
+
+TEST_F(AboutShots, MissingTextViewersUnderTwoThemes)
+{
+    // No legal file anywhere: the licence agreement and the notices as the
+    // About window's buttons open them.
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        for (const char *key : {"eula", "licenses"}) {
+            QImage image;
+            QString body;
+            const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &viewer) {
+                image = shot_of(viewer);
+                body = viewer.findChild<QPlainTextEdit *>()->toPlainText();
+            }));
+            ui::open_legal_document_dialog(nullptr, QString::fromLatin1(key));
+            ASSERT_FALSE(image.isNull()) << key;
+            EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(600, 480));
+            EXPECT_TRUE(body.contains(QStringLiteral("is not installed"))) << body.toStdString();
+            test::save_shot(image, QStringLiteral("legal_missing_%1_%2").arg(QLatin1String(key), theme));
+        }
     }
 }
 

@@ -345,16 +345,15 @@ TEST_F(AboutWindow, LinksGoWhereTheirAddressSays)
     EXPECT_EQ(catcher.opened, (QStringList{QStringLiteral("https://kestrune.app"),
                                            QStringLiteral("mailto:support@kestrune.app")}));
 
-    // Without local texts the three online documents open their pages and
-    // the notices open in the viewer with their built-in text.
+    // Without local texts every document still opens in the viewer, which
+    // says what is missing; nothing is opened online by itself.
     catcher.opened.clear();
     ASSERT_EQ(dialog->legal_buttons.size(), 4u);
     for (QPushButton *button : dialog->legal_buttons)
         button->click();
-    EXPECT_EQ(catcher.opened,
-              (QStringList{QStringLiteral("https://kestrune.app/eula.html"), QStringLiteral("https://kestrune.app/terms.html"),
-                           QStringLiteral("https://kestrune.app/privacy.html")}));
-    EXPECT_EQ(viewers, QStringList{QStringLiteral("Open-Source Licenses & Notices")});
+    EXPECT_TRUE(catcher.opened.isEmpty()) << catcher.opened.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(viewers, (QStringList{QStringLiteral("License Agreement"), QStringLiteral("Terms"),
+                                    QStringLiteral("Privacy"), QStringLiteral("Open-Source Licenses & Notices")}));
 }
 
 TEST_F(AboutWindow, OnlyTheExactInternalAddressesAreInternal)
@@ -455,22 +454,36 @@ TEST_F(LegalDocuments, NoticesOpenInTheViewerWithTheDefaultNote)
     EXPECT_TRUE(m_catcher.opened.isEmpty());
 }
 
-TEST_F(LegalDocuments, OnlineDocumentsOpenLocallyOrOnTheSite)
+TEST_F(LegalDocuments, OnlineDocumentsOpenInTheViewerAndSayWhatIsMissing)
 {
+    const QString legal = m_bundle + QStringLiteral("/assets/legal");
     struct Row
     {
         const char *key;
         const char *file;
         std::optional<QByteArray> bytes;
-        const char *title; // empty: the page opens instead of a viewer
+        const char *title;
         const char *page;
+        // The text itself, or the parts of the message that stands in
+        // for it.
+        bool is_text;
+        QStringList shows;
     };
     const Row rows[] = {
-        {"eula", "EULA.txt", QByteArray("End-user terms"), "License Agreement", "https://kestrune.app/eula.html"},
-        {"terms", "TERMS.txt", QByteArray(""), "", "https://kestrune.app/terms.html"},
-        {"privacy", "PRIVACY.txt", QByteArray("Privacy \xff policy"), "", "https://kestrune.app/privacy.html"},
-        {"privacy", "PRIVACY.txt", std::nullopt, "", "https://kestrune.app/privacy.html"},
-        {"terms", "TERMS.txt", QByteArray("Use it kindly"), "Terms", "https://kestrune.app/terms.html"},
+        {"eula", "EULA.txt", QByteArray("End-user terms"), "License Agreement", "https://kestrune.app/eula.html", true,
+         {QStringLiteral("End-user terms")}},
+        {"eula", "EULA.txt", std::nullopt, "License Agreement", "https://kestrune.app/eula.html", false,
+         {QStringLiteral("The License Agreement text (EULA.txt) is not installed"), QStringLiteral("  ") + legal,
+          QStringLiteral("  ") + m_bundle, QStringLiteral("The latest version is online at https://kestrune.app/eula.html")}},
+        {"terms", "TERMS.txt", QByteArray(""), "Terms", "https://kestrune.app/terms.html", false,
+         {QStringLiteral("The Terms text could not be shown: ") + legal + QStringLiteral("/TERMS.txt is empty.")}},
+        {"privacy", "PRIVACY.txt", QByteArray("Privacy \xff policy"), "Privacy", "https://kestrune.app/privacy.html",
+         false, {legal + QStringLiteral("/PRIVACY.txt is there, but it could not be read as text."),
+          QStringLiteral("https://kestrune.app/privacy.html")}},
+        {"privacy", "PRIVACY.txt", std::nullopt, "Privacy", "https://kestrune.app/privacy.html", false,
+         {QStringLiteral("(PRIVACY.txt) is not installed")}},
+        {"terms", "TERMS.txt", QByteArray("Use it kindly"), "Terms", "https://kestrune.app/terms.html", true,
+         {QStringLiteral("Use it kindly")}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.key) + (row.bytes ? " with a file" : " without a file"));
@@ -479,20 +492,34 @@ TEST_F(LegalDocuments, OnlineDocumentsOpenLocallyOrOnTheSite)
             put(row.file, *row.bytes);
         m_catcher.opened.clear();
         const auto shown = open(QString::fromLatin1(row.key), true);
-        if (*row.title == 0) {
-            EXPECT_TRUE(shown.empty());
-            EXPECT_EQ(m_catcher.opened, QStringList{QString::fromLatin1(row.page)});
-            continue;
-        }
-        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_EQ(shown.size(), 1u) << "a viewer, also when the text is not there";
         EXPECT_EQ(shown[0].title, QString::fromLatin1(row.title));
         EXPECT_FALSE(shown[0].has_note);
-        EXPECT_EQ(shown[0].body, QString::fromLatin1(*row.bytes));
+        if (row.is_text) {
+            EXPECT_EQ(shown[0].body, row.shows.front());
+        }
+        for (const QString &part : row.shows)
+            EXPECT_TRUE(shown[0].body.contains(part)) << part.toStdString() << "\n in \n" << shown[0].body.toStdString();
         ASSERT_TRUE(shown[0].has_online);
-        // The online button opens the page and leaves the viewer open.
+        // Nothing opens by itself; the online button opens the page and
+        // leaves the viewer open.
         EXPECT_EQ(m_catcher.opened, QStringList{QString::fromLatin1(row.page)});
         EXPECT_TRUE(shown[0].still_open_after_online);
     }
+}
+
+TEST_F(LegalDocuments, MissingNoticesNameTheirFileAndFoldersWithoutTheDefaultNote)
+{
+    const auto shown = open(QStringLiteral("licenses"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Open-Source Licenses & Notices"));
+    EXPECT_FALSE(shown[0].has_note) << "the note would send the reader to the folder that lacks the notices";
+    EXPECT_TRUE(shown[0].body.startsWith(QStringLiteral(
+        "The Open-Source Licenses & Notices text (THIRD-PARTY-NOTICES.txt) is not installed with this copy of Kestrune.")));
+    EXPECT_TRUE(shown[0].body.contains(QStringLiteral("\n  ") + m_bundle + QStringLiteral("/assets/legal\n")));
+    EXPECT_TRUE(shown[0].body.endsWith(QStringLiteral("Contact: support@kestrune.app | https://kestrune.app")));
+    EXPECT_FALSE(shown[0].has_online);
+    EXPECT_TRUE(m_catcher.opened.isEmpty());
 }
 
 TEST_F(LegalDocuments, UnknownOrMiscapitalisedKeysDoNothing)

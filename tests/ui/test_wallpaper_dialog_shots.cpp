@@ -102,5 +102,57 @@ TEST(WallpaperDialogShots, PagesUnderTwoThemes)
     settle();
 }
 
+// The second opening's pictures are there before the event loop runs once,
+// so what it shows comes from the thumbnail caches alone; the picture is
+// taken after one turn, which prepares the window's rounded parts.
+TEST(WallpaperDialogShots, SecondOpeningUnderTwoThemes)
+{
+    test::HttpTestServer server;
+    core::ScopedContentServerAddresses addresses{{server.base_url() + "/_kz_cdn", server.base_url() + "/_kz_cdn/w"}};
+    const QString dir = test::makeTempDir(QStringLiteral("wallpaper-second"));
+    const QColor colours[] = {QColor("#3B82F6"), QColor("#F97316"), QColor("#10B981"), QColor("#A855F7"),
+                              QColor("#EAB308"), QColor("#EF4444")};
+    QList<platform::WallpaperEntry> pictures;
+    for (int i = 0; i < 6; ++i) {
+        const QString path = dir + QStringLiteral("/scene%1.png").arg(i);
+        ASSERT_TRUE(test::filled(1920, 1080, colours[i]).save(path));
+        pictures.append({QStringLiteral("Scene %1").arg(i), path});
+    }
+    const auto open = [&pictures] {
+        auto dialog = std::make_unique<WallpaperSelectionDialog>(QStringLiteral("IMAGE"), pictures[2].second,
+                                                                 QStringLiteral("Studio"));
+        auto listed = std::make_unique<ShotPictures>();
+        listed->entries = pictures;
+        dialog->win = std::move(listed);
+        dialog->_on_catalog_synced(true);
+        dialog->_update_preview();
+        return dialog;
+    };
+    {
+        const auto first = open();
+        first->show();
+        settle();
+        first->close();
+    }
+    settle();
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        const auto second = open();
+        second->show();
+        ASSERT_EQ(second->thumbnail_cards.size(), 6);
+        for (ui::dialogs::WallpaperCardView *view : second->thumbnail_cards)
+            EXPECT_FALSE(static_cast<WallpaperThumbnailCard *>(view)->pixmap().isNull());
+        EXPECT_FALSE(second->monitor_preview->cached_pixmap().isNull());
+        QCoreApplication::processEvents();
+        for (ui::dialogs::WallpaperCardView *view : second->thumbnail_cards)
+            EXPECT_FALSE(static_cast<WallpaperThumbnailCard *>(view)->is_loading());
+        test::save_shot(second->grab().toImage(), QStringLiteral("wallpaper_second_opening_%1").arg(theme));
+        second->close();
+        settle();
+    }
+    ui::styles::set_active_theme(std::nullopt);
+    settle();
+}
+
 } // namespace KESTRUNE_TEST_FILE
 } // namespace kestrune

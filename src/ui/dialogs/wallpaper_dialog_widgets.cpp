@@ -12,37 +12,32 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QFutureWatcher>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
-
-#include <algorithm>
 
 namespace kestrune::ui::dialogs::wallpaper_dlg {
 
 namespace {
 
 constexpr QRect kScreenRect(9, 8, 232, 126);
-constexpr double kMinPreviewRatio = 2.0;
 
-double preview_ratio()
+// Whether a picture file may be read at all: never one on another machine.
+bool readable_here(const QString &file)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return std::max(kMinPreviewRatio, screen ? screen->devicePixelRatio() : 1.0);
+    return !file.isEmpty() && !core::is_network_path(file);
 }
 
-// Runs on a worker: the picture decoded under the allocation limit and cut
-// to cover the mock screen at `ratio`.
-QImage preview_image(const QString &file, double ratio)
+// The preview of `file` at `size` from the shared thumbnail caches, or a
+// worker's future for it. A picture shown before, or prepared by the
+// pre-warm, is there at once; any other is read on a worker (the disk
+// cache first, a reduced decode last) and left in the caches for the next
+// card or selection of it.
+QFuture<QImage> prepare_on_worker(const QString &file, const QSize &size, double ratio)
 {
-    const QImage master = decode_wallpaper_master(file);
-    if (master.isNull())
-        return {};
-    return cover_and_cut(master, wallpaper_device_pixels(kScreenRect.width(), ratio),
-                         wallpaper_device_pixels(kScreenRect.height(), ratio));
+    return run_on_wallpaper_workers<QImage>(
+        [file, size, ratio] { return prepare_wallpaper_preview_image(file, size.width(), size.height(), ratio); });
 }
 
 QColor screen_fill(const QString &value)
@@ -140,40 +135,65 @@ void DesktopMonitorPreview::set_wallpaper(const QString &wtype, const QString &w
     m_wallpaper_type = wtype;
     m_wallpaper_value = wval;
     // A new choice drops the old picture at once, and with the new
-    // generation any picture still on its way for an older choice.
+    // generation any picture still on its way for an older choice. The
+    // screen keeps showing the old picture only while the new one is read.
+    if (!m_cached_pixmap.isNull())
+        m_interim_pixmap = m_cached_pixmap;
     m_cached_pixmap = QPixmap();
     const quint64 generation = ++m_generation;
     m_watcher.reset();
-    update();
-    if (wtype != QLatin1String("IMAGE"))
+    const QString file = picture_file(wtype, wval);
+    if (file.isEmpty()) {
+        m_interim_pixmap = QPixmap();
+        update();
         return;
-    // A network path is never touched, not even to look for the file;
-    // locating a local one is a few stats.
-    if (core::is_network_path(wval))
+    }
+    m_cached_pixmap = cached_wallpaper_preview_pixmap(file, kScreenRect.width(), kScreenRect.height());
+    if (!m_cached_pixmap.isNull()) {
+        m_interim_pixmap = QPixmap();
+        update();
         return;
-    const QString file = core::resolve_wallpaper_file(wval);
-    if (file.isEmpty() || core::is_network_path(file) || !QFileInfo::exists(file))
-        return;
-    const double ratio = preview_ratio();
+    }
+    const double ratio = wallpaper_preview_ratio();
     m_watcher = std::make_unique<QFutureWatcher<QImage>>();
     QFutureWatcher<QImage> *watcher = m_watcher.get();
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, ratio] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, file, ratio] {
         const QFuture<QImage> future = watcher->future();
-        take_picture(generation, future.resultCount() > 0 ? future.result() : QImage(), ratio);
+        take_picture(generation, file, future.resultCount() > 0 ? future.result() : QImage(), ratio);
     });
-    watcher->setFuture(run_on_wallpaper_workers<QImage>([file, ratio] { return preview_image(file, ratio); }));
+    watcher->setFuture(prepare_on_worker(file, kScreenRect.size(), ratio));
+    update();
 }
 
-void DesktopMonitorPreview::take_picture(quint64 generation, const QImage &image, double ratio)
+QString DesktopMonitorPreview::picture_file(const QString &wtype, const QString &wval)
+{
+    if (wtype != QLatin1String("IMAGE"))
+        return {};
+    // A network path is never touched, not even to look for the file;
+    // locating a local one is a few stats.
+    if (!readable_here(wval))
+        return {};
+    const QString file = core::resolve_wallpaper_file(wval);
+    if (!readable_here(file) || !QFileInfo::exists(file))
+        return {};
+    return file;
+}
+
+void DesktopMonitorPreview::take_picture(quint64 generation, const QString &file, const QImage &image, double ratio)
 {
     if (generation != m_generation)
         return;
-    if (!image.isNull()) {
-        m_cached_pixmap = QPixmap::fromImage(image);
-        m_cached_pixmap.setDevicePixelRatio(ratio);
-    }
+    m_cached_pixmap = wallpaper_preview_from_worker(file, kScreenRect.width(), kScreenRect.height(), ratio, image);
+    m_interim_pixmap = QPixmap();
     update();
     Q_EMIT picture_ready();
+}
+
+const QPixmap &DesktopMonitorPreview::shown_pixmap() const
+{
+    if (m_wallpaper_type != QLatin1String("IMAGE"))
+        return m_cached_pixmap;
+    return m_cached_pixmap.isNull() && is_loading() ? m_interim_pixmap : m_cached_pixmap;
 }
 
 void DesktopMonitorPreview::paintEvent(QPaintEvent *)
@@ -187,8 +207,8 @@ void DesktopMonitorPreview::paintEvent(QPaintEvent *)
 
     p.save();
     p.setClipRect(kScreenRect);
-    if (m_wallpaper_type == QLatin1String("IMAGE") && !m_cached_pixmap.isNull())
-        p.drawPixmap(kScreenRect.topLeft(), m_cached_pixmap);
+    if (const QPixmap &shown = shown_pixmap(); m_wallpaper_type == QLatin1String("IMAGE") && !shown.isNull())
+        p.drawPixmap(kScreenRect.topLeft(), shown);
     else
         p.fillRect(kScreenRect, screen_fill(m_wallpaper_value));
     draw_overlay(p);
@@ -271,31 +291,24 @@ bool WallpaperThumbnailCard::is_loading() const
 void WallpaperThumbnailCard::load_picture()
 {
     // A picture on another machine is never read.
-    if (m_file_path.isEmpty() || core::is_network_path(m_file_path))
+    if (!readable_here(m_file_path))
+        return;
+    m_pixmap = cached_wallpaper_preview_pixmap(m_file_path, kCardPictureRect.width(), kCardPictureRect.height());
+    if (!m_pixmap.isNull())
         return;
     const QString file = m_file_path;
-    const double ratio = preview_ratio();
+    const double ratio = wallpaper_preview_ratio();
     m_watcher = std::make_unique<QFutureWatcher<QImage>>();
     QFutureWatcher<QImage> *watcher = m_watcher.get();
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, file, ratio] {
         const QFuture<QImage> future = watcher->future();
-        if (future.resultCount() > 0 && !future.result().isNull()) {
-            // The picture comes with its pixel ratio: setting it on the
-            // pixmap would copy the pixels the result still shares.
-            m_pixmap = QPixmap::fromImage(future.result());
+        m_pixmap = wallpaper_preview_from_worker(file, kCardPictureRect.width(), kCardPictureRect.height(), ratio,
+                                                 future.resultCount() > 0 ? future.result() : QImage());
+        if (!m_pixmap.isNull())
             update();
-        }
         Q_EMIT picture_ready();
     });
-    watcher->setFuture(run_on_wallpaper_workers<QImage>([file, ratio]() -> QImage {
-        const QImage master = decode_wallpaper_master(file);
-        if (master.isNull())
-            return {};
-        QImage cut = cover_and_cut(master, wallpaper_device_pixels(kCardPictureRect.width(), ratio),
-                                   wallpaper_device_pixels(kCardPictureRect.height(), ratio));
-        cut.setDevicePixelRatio(ratio);
-        return cut;
-    }));
+    watcher->setFuture(prepare_on_worker(file, kCardPictureRect.size(), ratio));
 }
 
 void WallpaperThumbnailCard::set_active(bool active)

@@ -78,9 +78,10 @@ private:
     bool m_active = false;
 };
 
-// The painted desktop monitor of the picker. A picture is decoded and cut
-// to the mock screen on a worker; until it arrives (and when there is none)
-// the screen shows the default background.
+// The painted desktop monitor of the picker. A picture the thumbnail
+// caches hold is shown at once; any other is read and cut to the mock
+// screen on a worker, while the screen keeps the picture shown before (or
+// the default background when there was none, or none can be made).
 class DesktopMonitorPreview : public QWidget
 {
     Q_OBJECT
@@ -93,7 +94,11 @@ public:
 
     const QString &wallpaper_type() const { return m_wallpaper_type; }
     const QString &wallpaper_value() const { return m_wallpaper_value; }
+    // The current choice's picture; null while it is being read.
     const QPixmap &cached_pixmap() const { return m_cached_pixmap; }
+    // What the screen shows: the current picture, or while it is being
+    // read the one shown before. Null for the default background.
+    const QPixmap &shown_pixmap() const;
     // Whether a picture is still being prepared.
     bool is_loading() const;
 
@@ -105,18 +110,23 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void take_picture(quint64 generation, const QImage &image, double ratio);
+    // The local file an IMAGE value shows; empty for a colour, a network
+    // path and a value with no file.
+    static QString picture_file(const QString &wtype, const QString &wval);
+    void take_picture(quint64 generation, const QString &file, const QImage &image, double ratio);
 
     QString m_wallpaper_type = QStringLiteral("COLOR");
     QString m_wallpaper_value = QString::fromLatin1(DEFAULT_BACKGROUND);
     QPixmap m_cached_pixmap;
+    QPixmap m_interim_pixmap;
     quint64 m_generation = 0;
     std::unique_ptr<QFutureWatcher<QImage>> m_watcher;
 };
 
 // One picture of the grid: a rounded preview over a one-line caption, in a
-// normal, hovered or active look. The preview is decoded on a worker; until
-// it arrives the picture area shows the missing-picture fill.
+// normal, hovered or active look. A preview the thumbnail caches hold is
+// there as the card is made; any other is read on a worker, and until it
+// arrives the picture area shows the missing-picture fill.
 class WallpaperThumbnailCard : public QFrame, public WallpaperCardView
 {
     Q_OBJECT
