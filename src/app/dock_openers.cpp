@@ -6,6 +6,7 @@
 #include "app/kestrune_app.h"
 
 #include "base/netpath.h"
+#include "base/plain_text.h"
 #include "ui/desktop/dock/dock.h"
 
 #include <QLoggingCategory>
@@ -19,7 +20,8 @@ bool KestruneApp::open_workspace_import(const QString &path)
     // Every road from outside ends here, so none of them reads a file on
     // another machine: an unreachable server would hold the reader.
     if (core::is_network_path(path)) {
-        qCWarning(lcOpeners) << "Refused to import a workspace file on another machine";
+        qCWarning(lcOpeners).noquote() << "Refused to import a workspace file on another machine:"
+                                       << core::escape_line_breaks(path);
         return false;
     }
     ui::KestruneDock *dock = this->dock();
