@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcChannel, "kestrune.app.channel")
 
@@ -85,7 +86,12 @@ void KestruneApp::_on_ipc_import(const QString &path)
         return;
     }
     bring_canvas_forward();
-    // The import dialog is the dock's; without a dock no import is opened.
+    // The review opens once the canvas and the dock stand in front; the
+    // dock is asked for when the timer fires, and without one nothing
+    // opens.
+    QTimer::singleShot(IPC_IMPORT_DELAY_MS, this,
+                       core::guard_entry(lcChannel(), "import review from the channel",
+                                         [this, path] { open_workspace_import(path); }));
 }
 
 void KestruneApp::_on_ipc_add_item(int workspace_id, const QString &path, ChannelReply *reply)

@@ -41,6 +41,10 @@ namespace kestrune::app {
 class ChannelReply;
 class SingleInstanceServer;
 
+// How long after a later launch's import request the review opens: the
+// canvas and the dock come forward first.
+inline constexpr int IPC_IMPORT_DELAY_MS = 100;
+
 class KestruneApp : public QObject
 {
     Q_OBJECT
@@ -100,6 +104,15 @@ public:
     // A single or double click on the tray icon toggles the desktop; other
     // activations do nothing.
     void _on_tray_activated(QSystemTrayIcon::ActivationReason reason);
+
+    // The dock's review of a workspace file from outside the program (the
+    // command line, a later launch, the system's file-open request), read
+    // at each call; false when there is no dock, or for a path on another
+    // machine, which is refused unread (dock_openers.cpp).
+    bool open_workspace_import(const QString &path);
+    // The dock's chooser of predefined workspaces; true when presets were
+    // applied.
+    bool open_workspace_presets();
 
     // Requests of later launches (channel.cpp).
     void _on_ipc_activate();

@@ -95,16 +95,12 @@ StartupServices::StartupServices()
     app_options.update_dialog = tray_update_dialog;
 }
 
-DockActions dock_actions_of(const KestruneApp &app)
+DockActions dock_actions_of(KestruneApp &app)
 {
     DockActions actions;
     actions.available = [&app] { return app.dock() != nullptr; };
-    // The dock has neither the import dialog nor the presets chooser so far;
-    // a task that needs one says so.
-    actions.open_import = [](const QString &path) {
-        qCWarning(lcStartup).noquote() << "The dock cannot open the workspace import for" << path;
-    };
-    actions.open_presets = [] { qCWarning(lcStartup) << "The dock cannot open the workspace presets chooser"; };
+    actions.open_import = [&app](const QString &path) { app.open_workspace_import(path); };
+    actions.open_presets = [&app] { app.open_workspace_presets(); };
     return actions;
 }
 

@@ -79,7 +79,7 @@ struct DockActions
 };
 
 // The dock of the running program.
-DockActions dock_actions_of(const KestruneApp &app);
+DockActions dock_actions_of(KestruneApp &app);
 
 // The whole start-up; returns the process exit status. Takes the running
 // QApplication when there is one, else makes it from argc/argv.

@@ -5,10 +5,15 @@
 #include "core/i18n.h"
 #include "platform/windows.h"
 #include "base/profile.h"
+#include "support/dialog_driver.h"
+#include "support/prompt_script.h"
 #include "support/test_env.h"
+#include "support/workspace_file.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
+#include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/sharing_dialogs.h"
 #include "ui/smooth_menu.h"
 
 #include <gtest/gtest.h>
@@ -542,6 +547,96 @@ TEST_F(KestruneAppTest, ImportOfANetworkPathIsIgnored)
     EXPECT_TRUE(sendAndWait(app, "IMPORT|\\\\server\\share\\w.kestrune\nACTIVATE\n",
                             [&] { return app.canvas()->isVisible(); }));
     EXPECT_FALSE(activated);
+}
+
+// What the dock's review was opened for, and what stood on the screen then.
+struct Review
+{
+    QStringList uuids;
+    bool canvas_shown = false;
+    bool over_the_dock = false;
+};
+
+// A later launch's file: the canvas comes forward as the request arrives,
+// the dock's review of that file opens only after the delay.
+TEST_F(KestruneAppTest, ImportBringsTheCanvasForwardThenOpensTheReviewOfThatFile)
+{
+    const QString dir = kestrune::test::makeTempDir(QStringLiteral("shared"));
+    const QString file = dir + QStringLiteral("/team set.kestrune");
+    const QString uuid = QStringLiteral("7d1c2b3a-4e5f-4a6b-8c7d-0e1f2a3b4c5d");
+    ASSERT_TRUE(kestrune::test::write_workspace_file(file, uuid, QStringLiteral("Shared Set"), dir));
+    KestruneApp app(m_db, options(false));
+    app.show();
+    app.canvas()->switch_to_native_desktop();
+    ASSERT_FALSE(app.canvas()->isVisible());
+
+    std::optional<Review> review;
+    const kestrune::ui::dialogs::ScopedModalRunner runner(kestrune::test::driving([&](QDialog &dialog) {
+        auto *import = qobject_cast<kestrune::ui::dialogs::ImportWorkspaceDialog *>(&dialog);
+        ASSERT_NE(import, nullptr) << dialog.metaObject()->className();
+        review = Review{import->get_selections().keys(), app.canvas()->isVisible(),
+                        dialog.parentWidget() == app.dock()->window()};
+        dialog.reject();
+    }));
+    bool shown_at_request = false;
+    bool reviewed_at_request = true;
+    QObject::connect(app.ipc_server(), &kestrune::app::SingleInstanceServer::import_requested, [&](const QString &) {
+        shown_at_request = app.canvas()->isVisible() && app.dock()->isVisible();
+        reviewed_at_request = review.has_value();
+    });
+
+    EXPECT_TRUE(sendAndWait(app, "IMPORT|" + file.toUtf8() + "\n", [&] { return review.has_value(); }));
+    EXPECT_TRUE(shown_at_request);
+    EXPECT_FALSE(reviewed_at_request) << "the review opened before the windows came forward";
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->uuids, QStringList{uuid});
+    EXPECT_TRUE(review->canvas_shown);
+    EXPECT_TRUE(review->over_the_dock);
+    EXPECT_TRUE(app.canvas()->desktop_states().virtual_desktop_active());
+}
+
+// The review itself says when a file cannot be read; the channel adds
+// nothing of its own.
+TEST_F(KestruneAppTest, ImportOfAMissingFileEndsInTheDocksFailureBox)
+{
+    const QString file = kestrune::test::makeTempDir(QStringLiteral("gone")) + QStringLiteral("/gone.kestrune");
+    KestruneApp app(m_db, options(false));
+    kestrune::test::PromptScript prompts;
+    prompts->expect(kestrune::ui::PromptKind::Critical);
+    EXPECT_TRUE(sendAndWait(app, "IMPORT|" + file.toUtf8() + "\n", [&] { return !prompts.asked().isEmpty(); }));
+    EXPECT_EQ(kestrune::test::shown_prompts(prompts),
+              QStringList{QStringLiteral("Import Failed|Could not read any valid workspaces from:\n") + file});
+}
+
+// Whichever road a file on another machine comes by, the dock never gets
+// it, so nothing reads it: no review, no box.
+TEST_F(KestruneAppTest, AWorkspaceFileOnAnotherMachineNeverReachesTheDock)
+{
+    KestruneApp app(m_db, options(false));
+    kestrune::test::PromptScript prompts;
+    bool reviewed = false;
+    const kestrune::ui::dialogs::ScopedModalRunner runner([&](QDialog &) {
+        reviewed = true;
+        return int(QDialog::Rejected);
+    });
+    int handled = 0;
+    QObject::connect(app.dock(), &kestrune::ui::KestruneDock::import_file_handled, [&](bool) { ++handled; });
+    for (const char *path : {"\\\\server\\share\\w.kestrune", "//server/share/w.kestrune",
+                             "file://server/share/w.kestrune", "\\\\?\\UNC\\server\\share\\w.kestrune"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(app.open_workspace_import(QString::fromUtf8(path)));
+    }
+    // A local file handed over after them is dealt with first, so nothing
+    // of the refused ones is still on its way.
+    const QString gone = kestrune::test::makeTempDir(QStringLiteral("gone")) + QStringLiteral("/gone.kestrune");
+    prompts->expect(kestrune::ui::PromptKind::Critical);
+    EXPECT_TRUE(app.open_workspace_import(gone));
+    QDeadlineTimer deadline(10000);
+    while (handled == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(reviewed);
+    EXPECT_EQ(prompts.asked().size(), 1);
 }
 
 } // namespace

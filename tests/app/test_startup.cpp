@@ -8,6 +8,7 @@
 #include "base/blackbox.h"
 #include "base/config.h"
 #include "core/database.h"
+#include "core/engine.h"
 #include "core/factory_reset.h"
 #include "base/runtime.h"
 #include "core/sqlite.h"
@@ -16,12 +17,17 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
+#include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/sharing_dialogs.h"
+#include "ui/dialogs/workspace_presets_dialog.h"
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
 
+#include "support/dialog_driver.h"
 #include "support/engine_fixture.h"
 #include "support/prompt_script.h"
 #include "support/test_env.h"
+#include "support/workspace_file.h"
 
 #include <gtest/gtest.h>
 
@@ -62,15 +68,17 @@ const QString kProgram = QStringLiteral(KESTRUNE_PROGRAM_PATH);
 const QString kProgram;
 #endif
 
-// Runs the event loop for `ms` milliseconds, timers included.
-void pump_for(int ms)
+bool wait_until(const std::function<bool()> &done, int timeout_ms);
+
+// Runs the event loop until every timer due within `ms` from now has
+// fired: a timer started now with that delay (and one more millisecond)
+// expires after them.
+void run_timers_due_within(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    bool fired = false;
+    QObject marker;
+    QTimer::singleShot(ms + 1, &marker, [&fired] { fired = true; });
+    EXPECT_TRUE(wait_until([&fired] { return fired; }, 10000 + ms));
 }
 
 bool wait_until(const std::function<bool()> &done, int timeout_ms)
@@ -545,6 +553,7 @@ struct FirstRunRow
     FirstAction action;
     QStringList calls;                  // dock calls after the timers ran
     std::optional<QString> setting_after;
+    const char *item_type = "FILE";     // of the items added
 };
 
 void PrintTo(const FirstRunRow &row, std::ostream *os)
@@ -564,7 +573,8 @@ TEST_P(FirstRunRows, SchedulesExactlyOneDeferredAction)
         m_db->set_setting(key, *row.setting);
     const qint64 workspace = addWorkspace(QStringLiteral("Second"));
     for (int i = 0; i < row.items; ++i)
-        insertItem(workspace, QStringLiteral("n%1").arg(i), QStringLiteral("/t/%1").arg(i));
+        insertItem(workspace, QStringLiteral("n%1").arg(i), QStringLiteral("/t/%1").arg(i),
+                   QString::fromLatin1(row.item_type));
     const QString file = m_dir + QStringLiteral("/set.kestrune");
     test::writeFile(file, "{}");
     QStringList args{QStringLiteral("kestrune")};
@@ -577,7 +587,7 @@ TEST_P(FirstRunRows, SchedulesExactlyOneDeferredAction)
     EXPECT_EQ(app::schedule_first_action(args, *m_db, dock.actions(), &context), row.action);
     // Nothing opens before the event loop has run the timers.
     EXPECT_TRUE(dock.calls.isEmpty());
-    pump_for(600);
+    run_timers_due_within(app::PRESETS_DELAY_MS);
     QStringList calls = row.calls;
     calls.replaceInStrings(QStringLiteral("<file>"), QFileInfo(file).canonicalFilePath());
     EXPECT_EQ(dock.calls, calls);
@@ -593,6 +603,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("presets")}, std::nullopt},
         FirstRunRow{"unset_with_items_marks_configured", std::nullopt, 2, false, true, FirstAction::MarkedConfigured,
                     {}, kTrue},
+        FirstRunRow{"a_web_link_counts_like_any_item", std::nullopt, 1, false, true, FirstAction::MarkedConfigured,
+                    {}, kTrue, "LINK"},
+        FirstRunRow{"a_folder_reference_counts_like_any_item", std::nullopt, 1, false, true,
+                    FirstAction::MarkedConfigured, {}, kTrue, "VIRTUAL_FOLDER"},
         FirstRunRow{"upper_case_true_is_not_true", QStringLiteral("TRUE"), 0, false, true,
                     FirstAction::PresetsChooser, {QStringLiteral("presets")}, QStringLiteral("TRUE")},
         FirstRunRow{"true_with_blank_is_not_true", QStringLiteral("true "), 1, false, true,
@@ -644,8 +658,210 @@ TEST_F(StartupOrder, TasksOfAContextThatIsGoneDoNothing)
     open(QStringLiteral("/w/a.kestrune"));
     context.reset();
     open(QStringLiteral("/w/b.kestrune"));
-    pump_for(400);
+    run_timers_due_within(app::IMPORT_DELAY_MS);
     EXPECT_TRUE(dock.calls.isEmpty());
+}
+
+// ------------------------------- the first deferred action on the real dock
+
+// The application object as start-up builds it, on a database of this
+// test's own, with a stand-in for the user who notes each window the dock
+// opens and closes it as Escape does.
+class FirstActionOnTheDock : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = test::makeTempDir(QStringLiteral("first"));
+        m_db = std::make_shared<core::DatabaseManager>(m_dir + QStringLiteral("/kestrune.db"));
+    }
+
+    // Every workspace counts as shown before, so the canvas adds no starter
+    // items to it.
+    void mark_all_shown()
+    {
+        for (const core::Workspace &workspace : core::VirtualEngine(m_db).list_workspaces())
+            m_db->set_setting(QStringLiteral("ws_seeded_%1").arg(*workspace.id), QStringLiteral("true"));
+    }
+
+    void build()
+    {
+        app::KestruneApp::Options options;
+        options.packaged = false;
+        options.tray_available = [] { return false; };
+        m_app = std::make_unique<app::KestruneApp>(m_db, options);
+        m_app->show();
+    }
+
+    FirstAction schedule(const QStringList &arguments = {})
+    {
+        return app::schedule_first_action(QStringList{QStringLiteral("kestrune")} + arguments, *m_db,
+                                          app::dock_actions_of(*m_app), m_app.get());
+    }
+
+    // A workspace file of another installation, under its own uuid.
+    QString workspace_file(const QString &name, const QString &uuid)
+    {
+        const QString path = m_dir + QLatin1Char('/') + name;
+        EXPECT_TRUE(test::write_workspace_file(path, uuid, QStringLiteral("Shared ") + name, m_dir));
+        return path;
+    }
+
+    qint64 desktop_items() const
+    {
+        return m_db->connection([](core::Connection &conn) {
+            return conn.query_one(QStringLiteral("SELECT COUNT(*) AS cnt FROM workspace_desktop_items"))
+                ->value(u"cnt")
+                .toLongLong();
+        });
+    }
+
+    std::optional<QString> configured() const
+    {
+        return m_db->get_setting(QString::fromLatin1(app::PRESETS_CONFIGURED_SETTING));
+    }
+
+    QString m_dir;
+    std::shared_ptr<core::DatabaseManager> m_db;
+    std::unique_ptr<app::KestruneApp> m_app;
+    // "presets", or "review:" with the uuids the review lists; "!" marks a
+    // window that did not stand over the dock.
+    QStringList m_opened;
+    const ui::dialogs::ScopedModalRunner m_runner{test::driving([this](QDialog &dialog) {
+        const QString over = dialog.parentWidget() == m_app->dock()->window() ? QString() : QStringLiteral("!");
+        if (qobject_cast<ui::dialogs::WorkspacePresetsDialog *>(&dialog))
+            m_opened << over + QStringLiteral("presets");
+        else if (auto *review = qobject_cast<ui::dialogs::ImportWorkspaceDialog *>(&dialog))
+            m_opened << over + QStringLiteral("review:") + review->get_selections().keys().join(QLatin1Char(','));
+        else
+            m_opened << QString::fromLatin1(dialog.metaObject()->className());
+        dialog.reject();
+    })};
+};
+
+// A fresh database has no desktop items, but the canvas's first load gives
+// the active workspace its starter items, and the count comes after it: so
+// the chooser is not offered on a first start, nor on any later one.
+TEST_F(FirstActionOnTheDock, TheStarterItemsTheCanvasAddsAreCountedAndTheChooserIsNeverOffered)
+{
+    ASSERT_EQ(desktop_items(), 0);
+    build();
+    ASSERT_GT(desktop_items(), 0) << "the first load added no starter items";
+
+    EXPECT_EQ(schedule(), FirstAction::MarkedConfigured);
+    EXPECT_EQ(configured(), QStringLiteral("true"));
+    run_timers_due_within(app::PRESETS_DELAY_MS);
+    EXPECT_TRUE(m_opened.isEmpty()) << m_opened.join(QLatin1Char(' ')).toStdString();
+
+    // The next start finds the setting and asks nothing.
+    EXPECT_EQ(schedule(), FirstAction::Nothing);
+}
+
+// Only where every workspace was shown before and is empty now does the
+// dock's chooser open, after the delay; closing it without a choice leaves
+// the setting unset, so the next start offers it again.
+TEST_F(FirstActionOnTheDock, EmptyDesktopsEverywhereOpenTheChooserOverTheDockAfterTheDelay)
+{
+    mark_all_shown();
+    build();
+    ASSERT_EQ(desktop_items(), 0);
+
+    EXPECT_EQ(schedule(), FirstAction::PresetsChooser);
+    EXPECT_TRUE(m_opened.isEmpty()) << "opened before the event loop ran its timers";
+    ASSERT_TRUE(wait_until([&] { return !m_opened.isEmpty(); }, 10000));
+    run_timers_due_within(app::PRESETS_DELAY_MS);
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("presets")});
+    EXPECT_EQ(configured(), std::nullopt);
+
+    EXPECT_EQ(schedule(), FirstAction::PresetsChooser);
+}
+
+// A workspace file named at start opens its review instead; the chooser
+// waits for a start without one.
+TEST_F(FirstActionOnTheDock, AFileOnTheCommandLineOpensOnlyItsReviewAndLeavesTheTestToTheNextStart)
+{
+    mark_all_shown();
+    build();
+    const QString uuid = QStringLiteral("0a1b2c3d-4e5f-4061-8273-94a5b6c7d8e9");
+    const QString file = workspace_file(QStringLiteral("team.kestrune"), uuid);
+
+    EXPECT_EQ(schedule({file}), FirstAction::ImportFile);
+    EXPECT_TRUE(m_opened.isEmpty());
+    ASSERT_TRUE(wait_until([&] { return !m_opened.isEmpty(); }, 10000));
+    run_timers_due_within(app::PRESETS_DELAY_MS);
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("review:") + uuid});
+    EXPECT_EQ(configured(), std::nullopt);
+
+    EXPECT_EQ(schedule(), FirstAction::PresetsChooser);
+}
+
+// A named file that is not there is still handed to the dock, which says
+// it could not read it.
+TEST_F(FirstActionOnTheDock, AMissingFileStillStartsTheImportAndTheDockSaysItFailed)
+{
+    build();
+    const QString missing = m_dir + QStringLiteral("/gone/missing.kestrune");
+    test::PromptScript prompts;
+    prompts->expect(ui::PromptKind::Critical);
+
+    EXPECT_EQ(schedule({missing}), FirstAction::ImportFile);
+    EXPECT_TRUE(prompts.asked().isEmpty());
+    ASSERT_TRUE(wait_until([&] { return !prompts.asked().isEmpty(); }, 10000));
+    EXPECT_EQ(test::shown_prompts(prompts),
+              QStringList{QStringLiteral("Import Failed|Could not read any valid workspaces from:\n") + missing});
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+// Files the system opened while the program was starting are reviewed in
+// the order they came, after the file of the command line; one opened
+// later goes straight to its review.
+TEST_F(FirstActionOnTheDock, FilesOpenedWhileStartingAreReviewedInOrderAfterTheCommandLineFile)
+{
+    build();
+    const QString first = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    const QString second = QStringLiteral("22222222-2222-4222-8222-222222222222");
+    const QString named = QStringLiteral("33333333-3333-4333-8333-333333333333");
+    const QString later = QStringLiteral("44444444-4444-4444-8444-444444444444");
+    MacFileOpenFilter filter;
+    qApp->installEventFilter(&filter);
+    send_file_open(workspace_file(QStringLiteral("first.kestrune"), first));
+    send_file_open(workspace_file(QStringLiteral("second.kestrune"), second));
+
+    EXPECT_EQ(schedule({workspace_file(QStringLiteral("named.kestrune"), named)}), FirstAction::ImportFile);
+    app::start_file_open_handler(filter, app::make_open_shared(app::dock_actions_of(*m_app), m_app.get()));
+    EXPECT_TRUE(filter.pending.isEmpty());
+    ASSERT_TRUE(wait_until([&] { return m_opened.size() == 3; }, 15000)) << m_opened.join(' ').toStdString();
+    send_file_open(workspace_file(QStringLiteral("later.kestrune"), later));
+    EXPECT_TRUE(filter.pending.isEmpty());
+    ASSERT_TRUE(wait_until([&] { return m_opened.size() == 4; }, 10000));
+    qApp->removeEventFilter(&filter);
+
+    EXPECT_EQ(m_opened, (QStringList{QStringLiteral("review:") + named, QStringLiteral("review:") + first,
+                                     QStringLiteral("review:") + second, QStringLiteral("review:") + later}));
+}
+
+// A workspace file on another machine is read by nothing, whichever road
+// it takes into the running program.
+TEST_F(FirstActionOnTheDock, AFileOnAnotherMachineReachesNoReviewByAnyRoad)
+{
+    build();
+    test::PromptScript prompts; // fails the test on any box
+    const QString remote = QStringLiteral("//fileserver/team/shared.kestrune");
+
+    // Named at start, it is no workspace file at all: the first-run test
+    // runs as without one.
+    EXPECT_EQ(schedule({remote}), FirstAction::MarkedConfigured);
+
+    MacFileOpenFilter filter;
+    qApp->installEventFilter(&filter);
+    send_file_open(remote);
+    app::start_file_open_handler(filter, app::make_open_shared(app::dock_actions_of(*m_app), m_app.get()));
+    send_file_open(QStringLiteral("\\\\fileserver\\team\\other.kestrune"));
+    qApp->removeEventFilter(&filter);
+
+    run_timers_due_within(app::PRESETS_DELAY_MS);
+    EXPECT_TRUE(m_opened.isEmpty()) << m_opened.join(' ').toStdString();
+    EXPECT_TRUE(prompts.asked().isEmpty());
 }
 
 // --------------------------------------------- the sequence in-process
