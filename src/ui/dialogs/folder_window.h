@@ -28,6 +28,7 @@
 
 class QDragEnterEvent;
 class QDropEvent;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QLayout;
@@ -166,8 +167,9 @@ public:
     platform::WindowsIntegration *win() const { return m_win.get(); }
 
     // Re-reads the folder's entries and rebuilds the three views. A failed
-    // read is logged and leaves the views as they were. The window's first
-    // load is made in the background: it shows at once, then fills.
+    // read leaves the views as they were and says so above them, with a
+    // retry. The window's first load is made in the background: it shows
+    // at once, then fills.
     void load_folder_items();
     // The same on the window's worker: the entries are read and their
     // targets checked there, and the views fill from its answer, unless the
@@ -228,6 +230,11 @@ public:
     QPushButton *btn_view_details() const { return m_btn_view_details; }
     QPushButton *btn_select_all() const { return m_btn_select_all; }
     QPushButton *btn_remove_selected() const { return m_btn_remove_selected; }
+    // The bar that says the last read of the entries failed, why, and
+    // offers to read again; hidden while the views show a good read.
+    QFrame *read_failure_bar() const { return m_read_failure_bar; }
+    QLabel *read_failure_label() const { return m_read_failure_label; }
+    QPushButton *btn_retry_read() const { return m_btn_retry_read; }
 
 Q_SIGNALS:
     // After the window added, removed, relinked or renamed entries.
@@ -253,6 +260,9 @@ private:
     QLayout *build_action_bar();
     void build_views();
     QLayout *build_footer();
+    QFrame *build_read_failure_bar();
+    void show_read_failure(const QString &reason);
+    void _retry_read();
     void take_down_cards();
     void build_cards();
     int grid_rows() const;
@@ -322,6 +332,8 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_loads = std::make_shared<std::atomic<quint64>>(0);
     // Closed: answers of background reloads are no longer shown.
     bool m_finished = false;
+    // Why the latest read failed, until a read succeeds.
+    std::optional<QString> m_read_failure;
 
     QLabel *m_header = nullptr;
     QPushButton *m_btn_toggle_fence = nullptr;
@@ -339,6 +351,9 @@ private:
     // a fit asks for a thousand of them after every fill.
     ResultSizeDelegate *m_column_sizes = nullptr;
     QLabel *m_status_label = nullptr;
+    QFrame *m_read_failure_bar = nullptr;
+    QLabel *m_read_failure_label = nullptr;
+    QPushButton *m_btn_retry_read = nullptr;
     QPushButton *m_btn_select_all = nullptr;
     QPushButton *m_btn_remove_selected = nullptr;
 };

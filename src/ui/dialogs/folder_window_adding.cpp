@@ -307,8 +307,9 @@ void VirtualFolderWindow::_after_drop(const DropOutcome &outcome)
     if (outcome.linked == 0)
         return;
     // The worker's read is the latest moment unless the window loaded since
-    // it began: then it reads again. Even a closed window takes its drop in.
-    if (outcome.entries && outcome.entries->loads_seen == m_loads->load())
+    // it began, or its read failed: then it reads again. Even a closed
+    // window takes its drop in.
+    if (outcome.entries && !outcome.entries->failure && outcome.entries->loads_seen == m_loads->load())
         show_entries(*outcome.entries);
     else
         load_folder_items();
