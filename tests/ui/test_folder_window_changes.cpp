@@ -486,52 +486,6 @@ TEST_F(FolderWindowChanges, ADropOfManyFilesReloadsAndAnnouncesOnce)
     EXPECT_TRUE(fetched.isEmpty()) << "files fetch no icons";
 }
 
-// The window may go while its drop is still being linked: it joins the
-// worker, nothing reaches it afterwards, and the drop is linked whole or
-// not at all.
-TEST_F(FolderWindowChanges, AWindowGoneDuringItsDropHearsNothing)
-{
-    QList<QUrl> urls;
-    for (int index = 0; index < 400; ++index)
-        urls << QUrl::fromLocalFile(file(QStringLiteral("late%1.txt").arg(index)));
-    int announced = 0;
-    {
-        auto window = std::make_unique<VirtualFolderWindow>(db, folder, QStringLiteral("Reading"), nullptr,
-                                                            std::make_unique<RecordingPlatform>(&log));
-        QSignalSpy loaded(window.get(), &VirtualFolderWindow::loaded);
-        ASSERT_TRUE(loaded.wait()) << "the first load arrives";
-        QObject listener;
-        QObject::connect(window.get(), &VirtualFolderWindow::folder_updated, &listener, [&announced] { ++announced; });
-        QMimeData mime;
-        mime.setUrls(urls);
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &enter);
-        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &dropped);
-        EXPECT_TRUE(dropped.isAccepted());
-        EXPECT_EQ(window->pending_drops(), 1);
-        window->reject();
-    }
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(announced, 0);
-    const qsizetype linked = names().size();
-    EXPECT_TRUE(linked == 0 || linked == 400) << linked;
-
-    // A window closed, not yet gone, still takes its drop in.
-    VirtualFolderWindow &window = open();
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(file(QStringLiteral("after.txt")))});
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &dropped);
-    window.reject();
-    ASSERT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
-    EXPECT_TRUE(names().contains(QStringLiteral("after.txt")));
-    EXPECT_EQ(window.cached_files().size(), names().size());
-}
-
 // Every cell of both tables as text, with the Type cell's colour.
 QStringList table_cells(const VirtualFolderWindow &window)
 {

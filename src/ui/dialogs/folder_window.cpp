@@ -170,6 +170,7 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
                 Qt::QueuedConnection);
     connect(this, &QDialog::finished, this, [this] {
         m_finished = true;
+        core::guarded(lcFolderWindow(), "ending drops", [this] { end_drops(); });
         _cleanup_signals();
     });
     _init_ui();

@@ -136,6 +136,7 @@ struct EntryCells;
 class ResultSizeDelegate;
 
 struct DropOutcome;
+struct WrittenDrops;
 
 // The Name cell of a folder window's table row carries its entry as the
 // pair (entry id, target); these write and read it, the only link from a
@@ -204,6 +205,15 @@ public:
     // Drops still being linked, and background reloads still being read, on
     // the window's worker.
     qsizetype pending_drops() const;
+
+    // Where a drop stands on the worker when the drop gate is asked: before
+    // it begins, at each target's turn while the targets are read, once its
+    // links are written, and with its answer ready to be sent back.
+    enum class DropStep { Begin, Target, Written, Answered };
+    using DropGate = std::function<void(DropStep step, const std::function<bool()> &stop)>;
+    // Asked on the worker at every step of the drops that follow; `stop`
+    // says the window closed. Tests hold a drop at one step with it.
+    void set_drop_gate(DropGate gate) { m_drop_gate = std::move(gate); }
     bool _link_file_to_folder(const QString &file_path_str, const std::optional<QString> &display_name = std::nullopt,
                               bool reload_ui = true);
     void _on_favicon_ready(const QString &domain);
@@ -290,6 +300,9 @@ private:
     const core::FileRecord *find_record(const QString &target) const;
     void handle_drop(QDropEvent *event);
     void _after_drop(const DropOutcome &outcome);
+    // At the close: the drops still on the worker end there, and one whose
+    // links were written is announced.
+    void end_drops();
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
@@ -332,6 +345,11 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_loads = std::make_shared<std::atomic<quint64>>(0);
     // Closed: answers of background reloads are no longer shown.
     bool m_finished = false;
+    // The drops whose links the worker wrote and whose answers the window
+    // has not taken in yet, noted by the worker as it writes; made with the
+    // first drop.
+    std::shared_ptr<WrittenDrops> m_written_drops;
+    DropGate m_drop_gate;
     // Why the latest read failed, until a read succeeds.
     std::optional<QString> m_read_failure;
 
