@@ -20,8 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QDir>
+#include <QSemaphore>
+#include <QUrl>
 #include <QLabel>
 #include <QTableWidget>
 #include <QPointer>
@@ -31,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
@@ -385,6 +391,52 @@ TEST_F(FolderWindow, ChangesInTheOpenWindowRebuildTheCanvasAndTheFenceSwitchClos
     ASSERT_EQ(canvas._fence_widgets().size(), 1);
     EXPECT_EQ(canvas._fence_widgets()[0]->folder_id(), m_folder);
     EXPECT_TRUE(canvas._icon_widgets().isEmpty());
+}
+
+// A drop the window wrote as it closed reaches the canvas all the same: the
+// folder's fence shows the new entries and target sync is asked to watch
+// them.
+TEST_F(FolderWindow, ADropWrittenAsTheWindowClosesReachesTheFenceAndTargetSync)
+{
+    engine().set_virtual_folder_fence_state(m_folder, true);
+    QList<QUrl> urls;
+    for (int index = 0; index < 1000; ++index) {
+        const QString path = QDir(m_dir).filePath(QStringLiteral("dropped/f%1.txt").arg(index, 4, 10, QLatin1Char('0')));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        test::writeFile(path, "x");
+        urls << QUrl::fromLocalFile(path);
+    }
+    KestruneCanvas &canvas = build();
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    ASSERT_TRUE(canvas._fence_widgets()[0]->cached_files().isEmpty());
+    const int syncs_before = canvas.changes().target_sync()->sync_count();
+
+    run_window([&](VirtualFolderWindow &window) {
+        // The drop follows the first load on the window's worker.
+        ASSERT_TRUE(test::run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
+        QSemaphore written;
+        window.set_drop_gate([&written](VirtualFolderWindow::DropStep step, const std::function<bool()> &stop) {
+            if (step != VirtualFolderWindow::DropStep::Written)
+                return;
+            written.release();
+            // Held until the close stops the worker: its answer never comes.
+            while (!stop())
+                std::this_thread::yield();
+        });
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &dropped);
+        ASSERT_TRUE(written.tryAcquire(1, 60000)) << "the links are written";
+        window.reject();
+    });
+
+    EXPECT_TRUE(canvas.findChildren<VirtualFolderWindow *>().isEmpty());
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    EXPECT_EQ(canvas._fence_widgets()[0]->cached_files().size(), 1000) << "the fence reloaded";
+    EXPECT_GT(canvas.changes().target_sync()->sync_count(), syncs_before) << "targets handed over";
 }
 
 TEST_F(FolderWindow, ReloadsFromTimersInsideTheWindowsLoopAreSafe)

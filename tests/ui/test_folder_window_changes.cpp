@@ -486,52 +486,6 @@ TEST_F(FolderWindowChanges, ADropOfManyFilesReloadsAndAnnouncesOnce)
     EXPECT_TRUE(fetched.isEmpty()) << "files fetch no icons";
 }
 
-// The window may go while its drop is still being linked: it joins the
-// worker, nothing reaches it afterwards, and the drop is linked whole or
-// not at all.
-TEST_F(FolderWindowChanges, AWindowGoneDuringItsDropHearsNothing)
-{
-    QList<QUrl> urls;
-    for (int index = 0; index < 400; ++index)
-        urls << QUrl::fromLocalFile(file(QStringLiteral("late%1.txt").arg(index)));
-    int announced = 0;
-    {
-        auto window = std::make_unique<VirtualFolderWindow>(db, folder, QStringLiteral("Reading"), nullptr,
-                                                            std::make_unique<RecordingPlatform>(&log));
-        QSignalSpy loaded(window.get(), &VirtualFolderWindow::loaded);
-        ASSERT_TRUE(loaded.wait()) << "the first load arrives";
-        QObject listener;
-        QObject::connect(window.get(), &VirtualFolderWindow::folder_updated, &listener, [&announced] { ++announced; });
-        QMimeData mime;
-        mime.setUrls(urls);
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &enter);
-        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &dropped);
-        EXPECT_TRUE(dropped.isAccepted());
-        EXPECT_EQ(window->pending_drops(), 1);
-        window->reject();
-    }
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(announced, 0);
-    const qsizetype linked = names().size();
-    EXPECT_TRUE(linked == 0 || linked == 400) << linked;
-
-    // A window closed, not yet gone, still takes its drop in.
-    VirtualFolderWindow &window = open();
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(file(QStringLiteral("after.txt")))});
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &dropped);
-    window.reject();
-    ASSERT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
-    EXPECT_TRUE(names().contains(QStringLiteral("after.txt")));
-    EXPECT_EQ(window.cached_files().size(), names().size());
-}
-
 // Every cell of both tables as text, with the Type cell's colour.
 QStringList table_cells(const VirtualFolderWindow &window)
 {
@@ -721,20 +675,76 @@ TEST_F(FolderWindowChanges, NamesAreShownAsPlainText)
     EXPECT_EQ(card->caption(), QStringLiteral("<b>bold.txt")) << "the markup is shown as it is written";
 }
 
-TEST_F(FolderWindowChanges, AFailedReadLeavesTheViewsAsTheyWere)
+TEST_F(FolderWindowChanges, AFailedReadLeavesTheViewsAsTheyWereAndSaysSo)
 {
     link(file(QStringLiteral("a.txt")));
     link(file(QStringLiteral("b.txt")));
     VirtualFolderWindow &window = open();
     window.switch_view_mode(QStringLiteral("ICONS"), false);
+    window.show();
+    EXPECT_FALSE(window.read_failure_bar()->isVisible());
     const QList<VirtualFolderItemCard *> cards = window.cards();
+    const QString status = window.status_label()->text();
     sql(QStringLiteral("ALTER TABLE virtual_folder_items RENAME TO parked_items"));
     window.load_folder_items();
     EXPECT_EQ(window.cards(), cards);
     EXPECT_EQ(window.cached_files().size(), 2);
     EXPECT_EQ(window.details_table()->rowCount(), 2);
     EXPECT_EQ(window.grid_layout()->count(), 2);
+    EXPECT_TRUE(window.read_failure_bar()->isVisible());
+    EXPECT_TRUE(window.read_failure_label()->text().contains(QStringLiteral("virtual_folder_items")))
+        << window.read_failure_label()->text().toStdString();
+    EXPECT_EQ(window.status_label()->text(), status) << "the views still show what they showed";
     sql(QStringLiteral("ALTER TABLE parked_items RENAME TO virtual_folder_items"));
+    window.load_folder_items();
+    EXPECT_FALSE(window.read_failure_bar()->isVisible());
+}
+
+// A first read that fails is not an empty folder: the window says it could
+// not read, with the database's reason, and reads again on request; a
+// retry that fails says so again, one that succeeds shows the entries.
+TEST_F(FolderWindowChanges, AFailedFirstReadSaysSoAndARetryShowsTheEntries)
+{
+    link(file(QStringLiteral("a.txt")));
+    link(file(QStringLiteral("b.txt")));
+    for (const char *mode : {"ICONS", "DETAILS"}) {
+        SCOPED_TRACE(mode);
+        db->set_setting(QStringLiteral("vf_view_mode"), QString::fromLatin1(mode));
+        sql(QStringLiteral("ALTER TABLE virtual_folder_items RENAME TO parked_items"));
+        VirtualFolderWindow window(db, folder, QStringLiteral("Reading"), nullptr,
+                                   std::make_unique<RecordingPlatform>(&log));
+        window.show();
+        QSignalSpy loaded(&window, &VirtualFolderWindow::loaded);
+        ASSERT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
+        const auto says_it_failed = [&] {
+            EXPECT_TRUE(window.read_failure_bar()->isVisible());
+            EXPECT_TRUE(window.read_failure_label()->text().contains(QStringLiteral("virtual_folder_items")))
+                << window.read_failure_label()->text().toStdString();
+            EXPECT_EQ(window.status_label()->text(), QStringLiteral("The items could not be read."));
+            EXPECT_EQ(window.grid_container()->findChild<QLabel *>(QStringLiteral("emptyFolderLabel")), nullptr)
+                << "not called empty";
+            EXPECT_TRUE(window.btn_retry_read()->isEnabled());
+        };
+        says_it_failed();
+        EXPECT_EQ(loaded.size(), 0);
+
+        window.btn_retry_read()->click();
+        EXPECT_FALSE(window.btn_retry_read()->isEnabled()) << "one retry at a time";
+        ASSERT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
+        says_it_failed();
+
+        sql(QStringLiteral("ALTER TABLE parked_items RENAME TO virtual_folder_items"));
+        window.btn_retry_read()->click();
+        ASSERT_TRUE(loaded.wait(60000));
+        EXPECT_FALSE(window.read_failure_bar()->isVisible());
+        EXPECT_EQ(window.cached_files().size(), 2);
+        EXPECT_TRUE(window.status_label()->text().startsWith(QStringLiteral("2 item(s)")))
+            << window.status_label()->text().toStdString();
+        if (QLatin1String(mode) == QLatin1String("ICONS"))
+            EXPECT_EQ(window.cards().size(), 2);
+        else
+            EXPECT_EQ(window.details_table()->rowCount(), 2);
+    }
 }
 
 TEST_F(FolderWindowChanges, FaviconsFromAWorkerReachTheWindowUntilItFinishes)

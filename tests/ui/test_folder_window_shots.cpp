@@ -6,6 +6,7 @@
 // promises.
 
 #include "core/web_icons.h"
+#include "support/event_wait.h"
 #include "support/folder_window_world.h"
 #include "support/shots.h"
 #include "support/test_pictures.h"
@@ -178,6 +179,35 @@ TEST_F(FolderWindowShots, AnEmptyFolder)
         window.show();
         EXPECT_EQ(shoot(window, QStringLiteral("folder_window_empty_%1").arg(QString(theme))).size(), QSize(860, 580));
     }
+}
+
+// A folder whose entries could not be read: the bar with the reason and the
+// retry above the empty views, and a status line that does not count.
+TEST_F(FolderWindowShots, AFolderThatCouldNotBeRead)
+{
+    link(file(QStringLiteral("a.txt")));
+    sql(QStringLiteral("ALTER TABLE virtual_folder_items RENAME TO parked_items"));
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        SCOPED_TRACE(theme.data());
+        const QString tag = QString(theme);
+        ui::styles::set_active_theme(tag);
+        for (const char *mode : {"DETAILS", "ICONS"}) {
+            db->set_setting(QStringLiteral("vf_view_mode"), QString::fromLatin1(mode));
+            VirtualFolderWindow window(db, folder, QStringLiteral("Reading"), nullptr,
+                                       std::make_unique<RecordingPlatform>(&log));
+            window.resize(860, 580);
+            window.show();
+            ASSERT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
+            ASSERT_TRUE(window.read_failure_bar()->isVisible());
+            const QImage picture = shoot(
+                window, QStringLiteral("folder_window_read_failed_%1_%2").arg(QString::fromLatin1(mode).toLower(), tag));
+            EXPECT_EQ(picture.size(), QSize(860, 580));
+            // The frame's red edge, which no theme recolours.
+            const QPoint edge = window.read_failure_bar()->mapTo(&window, QPoint(window.read_failure_bar()->width() / 2, 0));
+            EXPECT_EQ(picture.pixelColor(edge).name(), QStringLiteral("#7f1d1d"));
+        }
+    }
+    sql(QStringLiteral("ALTER TABLE parked_items RENAME TO virtual_folder_items"));
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -6,7 +6,15 @@
 #include "ui/dialogs/folder_window.h"
 #include "platform/paths.h"
 
+#include <QLoggingCategory>
+
 namespace kestrune::ui::dialogs {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcEntryChecks, "kestrune.ui.dialogs.folder_window")
+
+} // namespace
 
 EntryCheck check_entry(const core::FileRecord &record)
 {
@@ -35,13 +43,31 @@ QList<EntryCheck> check_entries(const QList<core::FileRecord> &records, const st
     return checks;
 }
 
+QString read_failure_reason(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &caught) {
+        return QString::fromUtf8(caught.what()).trimmed();
+    } catch (...) {
+        return QString();
+    }
+}
+
 CheckedEntries read_checked_entries(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
                                     const std::atomic<quint64> &loads, const std::function<bool()> &stop)
 {
     CheckedEntries entries;
     entries.loads_seen = loads.load();
-    entries.records = core::VirtualEngine(db).get_files_in_virtual_folder(folder_id);
-    entries.checks = check_entries(entries.records, stop);
+    try {
+        entries.records = core::VirtualEngine(db).get_files_in_virtual_folder(folder_id);
+        entries.checks = check_entries(entries.records, stop);
+    } catch (...) {
+        entries.records.clear();
+        entries.checks.clear();
+        entries.failure = read_failure_reason(std::current_exception());
+        qCWarning(lcEntryChecks).noquote() << "The folder's entries could not be read:" << *entries.failure;
+    }
     return entries;
 }
 

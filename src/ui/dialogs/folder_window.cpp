@@ -170,6 +170,7 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
                 Qt::QueuedConnection);
     connect(this, &QDialog::finished, this, [this] {
         m_finished = true;
+        core::guarded(lcFolderWindow(), "ending drops", [this] { end_drops(); });
         _cleanup_signals();
     });
     _init_ui();
@@ -224,6 +225,8 @@ void VirtualFolderWindow::_init_ui()
         "Finder or your browser address bar.</i>")));
     info_bar->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px;"));
     layout->addWidget(info_bar);
+    m_read_failure_bar = build_read_failure_bar();
+    layout->addWidget(m_read_failure_bar);
 
     build_views();
     layout->addWidget(m_view_stack);

@@ -28,6 +28,7 @@
 
 class QDragEnterEvent;
 class QDropEvent;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QLayout;
@@ -135,6 +136,7 @@ struct EntryCells;
 class ResultSizeDelegate;
 
 struct DropOutcome;
+struct WrittenDrops;
 
 // The Name cell of a folder window's table row carries its entry as the
 // pair (entry id, target); these write and read it, the only link from a
@@ -166,8 +168,9 @@ public:
     platform::WindowsIntegration *win() const { return m_win.get(); }
 
     // Re-reads the folder's entries and rebuilds the three views. A failed
-    // read is logged and leaves the views as they were. The window's first
-    // load is made in the background: it shows at once, then fills.
+    // read leaves the views as they were and says so above them, with a
+    // retry. The window's first load is made in the background: it shows
+    // at once, then fills.
     void load_folder_items();
     // The same on the window's worker: the entries are read and their
     // targets checked there, and the views fill from its answer, unless the
@@ -202,6 +205,15 @@ public:
     // Drops still being linked, and background reloads still being read, on
     // the window's worker.
     qsizetype pending_drops() const;
+
+    // Where a drop stands on the worker when the drop gate is asked: before
+    // it begins, at each target's turn while the targets are read, once its
+    // links are written, and with its answer ready to be sent back.
+    enum class DropStep { Begin, Target, Written, Answered };
+    using DropGate = std::function<void(DropStep step, const std::function<bool()> &stop)>;
+    // Asked on the worker at every step of the drops that follow; `stop`
+    // says the window closed. Tests hold a drop at one step with it.
+    void set_drop_gate(DropGate gate) { m_drop_gate = std::move(gate); }
     bool _link_file_to_folder(const QString &file_path_str, const std::optional<QString> &display_name = std::nullopt,
                               bool reload_ui = true);
     void _on_favicon_ready(const QString &domain);
@@ -228,6 +240,11 @@ public:
     QPushButton *btn_view_details() const { return m_btn_view_details; }
     QPushButton *btn_select_all() const { return m_btn_select_all; }
     QPushButton *btn_remove_selected() const { return m_btn_remove_selected; }
+    // The bar that says the last read of the entries failed, why, and
+    // offers to read again; hidden while the views show a good read.
+    QFrame *read_failure_bar() const { return m_read_failure_bar; }
+    QLabel *read_failure_label() const { return m_read_failure_label; }
+    QPushButton *btn_retry_read() const { return m_btn_retry_read; }
 
 Q_SIGNALS:
     // After the window added, removed, relinked or renamed entries.
@@ -253,6 +270,9 @@ private:
     QLayout *build_action_bar();
     void build_views();
     QLayout *build_footer();
+    QFrame *build_read_failure_bar();
+    void show_read_failure(const QString &reason);
+    void _retry_read();
     void take_down_cards();
     void build_cards();
     int grid_rows() const;
@@ -280,6 +300,9 @@ private:
     const core::FileRecord *find_record(const QString &target) const;
     void handle_drop(QDropEvent *event);
     void _after_drop(const DropOutcome &outcome);
+    // At the close: the drops still on the worker end there, and one whose
+    // links were written is announced.
+    void end_drops();
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::unique_ptr<core::VirtualEngine> m_engine;
@@ -322,6 +345,13 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_loads = std::make_shared<std::atomic<quint64>>(0);
     // Closed: answers of background reloads are no longer shown.
     bool m_finished = false;
+    // The drops whose links the worker wrote and whose answers the window
+    // has not taken in yet, noted by the worker as it writes; made with the
+    // first drop.
+    std::shared_ptr<WrittenDrops> m_written_drops;
+    DropGate m_drop_gate;
+    // Why the latest read failed, until a read succeeds.
+    std::optional<QString> m_read_failure;
 
     QLabel *m_header = nullptr;
     QPushButton *m_btn_toggle_fence = nullptr;
@@ -339,6 +369,9 @@ private:
     // a fit asks for a thousand of them after every fill.
     ResultSizeDelegate *m_column_sizes = nullptr;
     QLabel *m_status_label = nullptr;
+    QFrame *m_read_failure_bar = nullptr;
+    QLabel *m_read_failure_label = nullptr;
+    QPushButton *m_btn_retry_read = nullptr;
     QPushButton *m_btn_select_all = nullptr;
     QPushButton *m_btn_remove_selected = nullptr;
 };

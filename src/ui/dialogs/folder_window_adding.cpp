@@ -21,6 +21,9 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <mutex>
+#include <utility>
+
 namespace kestrune::ui::dialogs {
 
 namespace {
@@ -64,6 +67,38 @@ struct DroppedTargets
 
 } // namespace
 
+// The drops whose links are written and whose answers the window has not
+// taken in, oldest first, each with the web addresses whose icons are to
+// be fetched. The worker notes a drop the moment its write returns, before
+// it can be stopped again, so a window that closes before the answer
+// still announces it.
+struct WrittenDrops
+{
+    void note(const QStringList &fetch)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_fetches.append(fetch);
+    }
+
+    // The oldest, whose answer the window took in.
+    void answered()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_fetches.isEmpty())
+            m_fetches.removeFirst();
+    }
+
+    QList<QStringList> take_unanswered()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_fetches, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    QList<QStringList> m_fetches;
+};
+
 // What a drop linked: how many targets, and the web addresses whose icons
 // are to be fetched.
 struct DropOutcome
@@ -77,17 +112,33 @@ struct DropOutcome
 
 namespace {
 
+using DropStep = VirtualFolderWindow::DropStep;
+
 // Off the GUI thread, with an engine of its own: the dropped files and
 // addresses in one write block, in the drag's order; the text's address
 // only when none of them could be linked, so an address dragged both as a
-// URL and as text is linked once.
+// URL and as text is linked once. A stop before the write leaves the folder
+// as it was; from the write on, the drop is noted in `written`.
 DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
                          const DroppedTargets &dropped, const std::atomic<quint64> &loads,
-                         const std::function<bool()> &stop)
+                         const std::function<bool()> &stop, const VirtualFolderWindow::DropGate &gate,
+                         WrittenDrops &written)
 {
+    const auto at_step = [&](DropStep step) {
+        if (gate)
+            gate(step, stop);
+    };
+    at_step(DropStep::Begin);
     const core::VirtualEngine engine(db);
     DropOutcome outcome;
-    const QList<std::optional<qint64>> ids = engine.link_paths_to_virtual_folder(folder_id, dropped.targets, stop);
+    // The engine asks between targets whether to stop: each ask is a
+    // target's turn.
+    const auto stop_between_targets = [&] {
+        at_step(DropStep::Target);
+        return stop();
+    };
+    const QList<std::optional<qint64>> ids =
+        engine.link_paths_to_virtual_folder(folder_id, dropped.targets, stop_between_targets);
     for (qsizetype at = 0; at < ids.size(); ++at) {
         if (!ids.at(at))
             continue;
@@ -100,8 +151,13 @@ DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint6
         outcome.linked = 1;
         outcome.fetch << dropped.text_address;
     }
-    if (outcome.linked > 0 && !stop())
+    if (outcome.linked == 0)
+        return outcome;
+    written.note(outcome.fetch);
+    at_step(DropStep::Written);
+    if (!stop())
         outcome.entries = read_checked_entries(db, folder_id, loads, stop);
+    at_step(DropStep::Answered);
     return outcome;
 }
 
@@ -279,11 +335,14 @@ void VirtualFolderWindow::handle_drop(QDropEvent *event)
             dropped.text_address = text;
     }
     if (!dropped.targets.isEmpty() || !dropped.text_address.isEmpty()) {
+        if (!m_written_drops)
+            m_written_drops = std::make_shared<WrittenDrops>();
         // Linked on the window's drop worker in one write block, however
         // many files the drop brings; the views follow when it answers.
         worker()->submit<DropOutcome>(
-            [db = m_db, folder = m_folder_id, dropped, loads = m_loads](const desktop::DropPreparer::StopAsked &stop) {
-                return link_dropped(db, folder, dropped, *loads, stop);
+            [db = m_db, folder = m_folder_id, dropped, loads = m_loads, gate = m_drop_gate,
+             written = m_written_drops](const desktop::DropPreparer::StopAsked &stop) {
+                return link_dropped(db, folder, dropped, *loads, stop, gate, *written);
             },
             [this](const DropOutcome &outcome) {
                 core::guarded(lcFolderAdding(), "drop", [&] { _after_drop(outcome); });
@@ -306,12 +365,32 @@ void VirtualFolderWindow::_after_drop(const DropOutcome &outcome)
         m_fetch_favicon(address);
     if (outcome.linked == 0)
         return;
+    m_written_drops->answered();
     // The worker's read is the latest moment unless the window loaded since
-    // it began: then it reads again. Even a closed window takes its drop in.
-    if (outcome.entries && outcome.entries->loads_seen == m_loads->load())
+    // it began, or its read failed: then it reads again.
+    if (outcome.entries && !outcome.entries->failure && outcome.entries->loads_seen == m_loads->load())
         show_entries(*outcome.entries);
     else
         load_folder_items();
+    Q_EMIT folder_updated();
+}
+
+void VirtualFolderWindow::end_drops()
+{
+    // Going, the worker stops the drop it has not written yet, and the ones
+    // queued behind it; one it is writing it finishes first.
+    delete std::exchange(m_drop_worker, nullptr);
+    if (!m_written_drops)
+        return;
+    const QList<QStringList> unanswered = m_written_drops->take_unanswered();
+    if (unanswered.isEmpty())
+        return;
+    for (const QStringList &fetch : unanswered) {
+        for (const QString &address : fetch)
+            m_fetch_favicon(address);
+    }
+    // Once for them all, from the window as it closes: the canvas follows
+    // whether or not the window is kept afterwards.
     Q_EMIT folder_updated();
 }
 

@@ -12,8 +12,9 @@
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/web_tiles.h"
 
-#include <QLoggingCategory>
 #include <QAbstractItemModel>
+#include <QFrame>
+#include <QLoggingCategory>
 #include <QHash>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -89,12 +90,16 @@ std::optional<std::pair<qint64, QString>> read_entry_row_data(const QTableWidget
 
 void VirtualFolderWindow::load_folder_items()
 {
-    // Read first: a failed read leaves every view as it was.
+    // Read first: a failed read leaves every view as it was, and says so.
     CheckedEntries entries;
-    const bool read = core::guarded(lcFolderLoad(), "load folder entries",
-                                    [&] { entries.records = m_engine->get_files_in_virtual_folder(m_folder_id); });
-    if (!read)
+    try {
+        entries.records = m_engine->get_files_in_virtual_folder(m_folder_id);
+    } catch (...) {
+        const QString reason = read_failure_reason(std::current_exception());
+        qCWarning(lcFolderLoad).noquote() << "The folder's entries could not be read:" << reason;
+        show_read_failure(reason);
         return;
+    }
     // The checks are for the tables: under the icon page they wait for
     // one of theirs to show.
     if (m_current_view_mode != QLatin1String("ICONS"))
@@ -119,12 +124,17 @@ void VirtualFolderWindow::show_answer(const CheckedEntries &entries)
     // a later moment than the answer.
     if (m_finished || entries.loads_seen != m_loads->load())
         return;
-    show_entries(entries);
+    if (entries.failure)
+        show_read_failure(*entries.failure);
+    else
+        show_entries(entries);
 }
 
 void VirtualFolderWindow::show_entries(CheckedEntries entries)
 {
     m_loads->fetch_add(1);
+    m_read_failure.reset();
+    m_read_failure_bar->hide();
     take_down_cards();
     m_cached_files = std::move(entries.records);
     m_entry_selected.assign(std::size_t(m_cached_files.size()), false);
