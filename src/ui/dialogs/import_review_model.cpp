@@ -41,10 +41,13 @@ ImportReviewModel::ImportReviewModel(const QList<core::WorkspaceDiff> &diffs, QO
     , m_diffs(diffs)
 {
     for (int i = 0; i < m_diffs.size(); ++i) {
+        const qsizetype first = m_rows.size();
         if (m_diffs.at(i).status == QLatin1String("NEW"))
             add_new(i, m_diffs.at(i));
         else
             add_existing(i, m_diffs.at(i));
+        m_rows[first].first_in_card = true;
+        m_rows.last().last_in_card = true;
     }
 }
 
@@ -54,7 +57,7 @@ void ImportReviewModel::add_new(int index, const core::WorkspaceDiff &diff)
                    + QString::number(diff.to_add.size()) + QStringLiteral(" items)");
     if (diff.resolved_name != diff.incoming_name)
         text += QStringLiteral("  [renamed from '") + diff.incoming_name + QStringLiteral("' to avoid name clash]");
-    m_rows.append({Kind::Workspace, text, kNewColour, 13, true, 0, true, index, List::None, -1});
+    m_rows.append({Kind::Workspace, text, kNewColour, 13, true, 4, true, index, List::None, -1});
     if (diff.wallpaper_warning && !diff.wallpaper_warning->isEmpty())
         m_rows.append({Kind::Note,
                        QString::fromUtf8("\u26A0\uFE0F Note: ") + *diff.wallpaper_warning
@@ -69,7 +72,7 @@ void ImportReviewModel::add_existing(int index, const core::WorkspaceDiff &diff)
     m_rows.append({Kind::Workspace,
                    QString::fromUtf8("\U0001F504 Workspace: ") + diff.resolved_name + QString::fromUtf8(" \u2014 ")
                        + (any ? QStringLiteral("Updates available") : QStringLiteral("Already up to date")),
-                   kExistingColour, 13, true, 0, true, index, List::None, -1});
+                   kExistingColour, 13, true, 4, true, index, List::None, -1});
     if (diff.wallpaper_warning && !diff.wallpaper_warning->isEmpty())
         m_rows.append({Kind::Note,
                        QString::fromUtf8("\u26A0\uFE0F Note: ") + *diff.wallpaper_warning
@@ -150,7 +153,9 @@ QVariant ImportReviewModel::data(const QModelIndex &index, int role) const
             return row.checked ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::ToolTipRole:
-        return row.kind == Kind::Entry ? QVariant(row.text) : QVariant();
+        // The painter cuts a long name or path to the card's width and then
+        // shows the whole text as a tip.
+        return row.text;
     default:
         return QVariant();
     }
@@ -167,12 +172,19 @@ bool ImportReviewModel::setData(const QModelIndex &index, const QVariant &value,
 
 Qt::ItemFlags ImportReviewModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    // Notes and headings are only painted: the keyboard and the mouse pass
+    // over them to the boxes.
+    if (!index.isValid() || !is_box(index.row()))
         return Qt::NoItemFlags;
-    const Kind kind = m_rows.at(index.row()).kind;
-    if (kind == Kind::Workspace || kind == Kind::Entry)
-        return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
-    return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+}
+
+bool ImportReviewModel::is_box(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    const Kind kind = m_rows.at(row).kind;
+    return kind == Kind::Workspace || kind == Kind::Entry;
 }
 
 int ImportReviewModel::row_of(int diff, List list, qint64 key) const

@@ -29,12 +29,17 @@ public:
         QColor colour;
         int font_px = 12;
         bool bold = false;
+        // The left padding inside the card's content, as the row's own
+        // sheet gives it.
         int indent = 0;
         bool checked = false;
         int diff = -1;
         List list = List::None;
         // The position in `to_add`/`to_update`, or the local item id.
         qint64 key = -1;
+        // Where the row stands in its workspace's card, for the painter.
+        bool first_in_card = false;
+        bool last_in_card = false;
     };
 
     explicit ImportReviewModel(const QList<core::WorkspaceDiff> &diffs, QObject *parent = nullptr);
@@ -45,6 +50,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     const QList<ReviewRow> &review_rows() const { return m_rows; }
+    int card_count() const { return int(m_diffs.size()); }
+    // Whether the row is a check box (a workspace's or an item's).
+    bool is_box(int row) const;
     // The row of a check box: a workspace (list None) or one of its items.
     int row_of(int diff, List list, qint64 key) const;
     core::ImportSelections selections() const;

@@ -1,15 +1,15 @@
 #include "ui/dialogs/sharing_dialogs.h"
 
 #include "ui/common.h"
+#include "ui/dialogs/import_review_delegate.h"
 #include "ui/dialogs/import_review_model.h"
+#include "ui/dialogs/import_review_view.h"
 #include "ui/dialogs/kept_colours.h"
 #include "ui/icons.h"
 #include "ui/styles/palette.h"
 
 #include <QLabel>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,37 +27,11 @@ constexpr auto kImportStyle =
 constexpr auto kApplyStyle = "QPushButton { background-color: #2563EB; color: #FFFFFF; font-weight: 700;"
                              " border: 1px solid #60A5FA; padding: 8px 22px; }"
                              " QPushButton:hover { background-color: #1D4ED8; }";
+// The list stands where the window's scroll area of cards would; the
+// cards, their margins and their check boxes (with the indicator rules a
+// check-box sheet would carry) are painted by its delegate.
 constexpr auto kReviewListStyle = "QListView { background-color: #161926; border: 1px solid #2D3748;"
-                                  " border-radius: 8px; padding: 10px 12px; }";
-
-// Indents each row by its own depth; the rest is the standard painting.
-class IndentDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem shifted(option);
-        shifted.rect.adjust(indent_of(index), 0, 0, 0);
-        QStyledItemDelegate::paint(painter, shifted, index);
-    }
-
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        QStyleOptionViewItem shifted(option);
-        shifted.rect.adjust(indent_of(index), 0, 0, 0);
-        return QStyledItemDelegate::editorEvent(event, model, shifted, index);
-    }
-
-private:
-    static int indent_of(const QModelIndex &index)
-    {
-        const auto *model = qobject_cast<const ImportReviewModel *>(index.model());
-        return model && index.row() < model->review_rows().size() ? model->review_rows().at(index.row()).indent : 0;
-    }
-};
+                                  " border-radius: 8px; }";
 
 } // namespace
 
@@ -111,16 +85,10 @@ void ImportWorkspaceDialog::_init_ui()
     layout->addWidget(description);
 
     m_model = new ImportReviewModel(m_diffs, this);
-    m_view = new QListView(this);
+    m_view = new ImportReviewView(this);
     m_view->setObjectName(QStringLiteral("importReview"));
+    m_view->setItemDelegate(new ImportReviewDelegate(m_model, m_view));
     m_view->setModel(m_model);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    m_view->setFocusPolicy(Qt::NoFocus);
-    // One row height for all: the view never measures rows off screen.
-    m_view->setUniformItemSizes(true);
-    m_view->setWordWrap(false);
-    m_view->setTextElideMode(Qt::ElideRight);
-    m_view->setItemDelegate(new IndentDelegate(m_view));
     m_view->setStyleSheet(kept_colours(kReviewListStyle) + FLUENT_SCROLLBAR_STYLESHEET);
     layout->addWidget(m_view, 1);
 
@@ -131,6 +99,9 @@ void ImportWorkspaceDialog::_init_ui()
     buttons->addWidget(cancel);
     m_btn_apply = new QPushButton(QStringLiteral("Apply Import"), this);
     m_btn_apply->setStyleSheet(kept_colours(kApplyStyle));
+    // Return applies from the list too; the first button would be the
+    // window's default otherwise.
+    m_btn_apply->setDefault(true);
     connect(m_btn_apply, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(m_btn_apply);
     layout->addLayout(buttons);

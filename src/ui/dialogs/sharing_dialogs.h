@@ -63,10 +63,11 @@ class ImportReviewModel;
 
 namespace kestrune::ui::dialogs {
 
-// The review of an incoming file: one block per workspace (new or
+// The review of an incoming file: one card per workspace (new or
 // existing, its name after any renaming, a wallpaper note) with a check
 // box per desktop item to add, update or remove; risky targets are tagged
-// and those on other machines start unticked. Accepted by "Apply Import".
+// and those on other machines start unticked. The list takes the keyboard
+// (arrows, Space); "Apply Import", the default button, accepts.
 class ImportWorkspaceDialog : public QDialog
 {
     Q_OBJECT
