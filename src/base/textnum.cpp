@@ -313,13 +313,17 @@ std::string shortest_double(double value)
         }
     } else {
         out = digits.substr(0, 1);
+        // Appended in place: GCC 12 at -O3 mistakes `"." + substr` for an
+        // oversized copy (a false stringop-overflow).
         if (digits.size() > 1)
-            out += "." + digits.substr(1);
+            out.append(1, '.').append(digits, 1, std::string::npos);
         char expText[16];
         std::snprintf(expText, sizeof expText, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         out += expText;
     }
-    return negative ? "-" + out : out;
+    if (negative)
+        out.insert(out.begin(), '-');
+    return out;
 }
 
 } // namespace kestrune::textnum

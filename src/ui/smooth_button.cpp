@@ -75,13 +75,17 @@ void SmoothButton::set_glass(const QString &mode, const QString &text_color, con
 
 ButtonLook SmoothButton::_current_look() const
 {
-    const auto pick = [this](std::initializer_list<const char *> keys) {
+    // Looks are handed out by reference: copying a default-made look inside
+    // the lookup trips GCC 12's false maybe-uninitialized at -O3.
+    static const ButtonLook no_look;
+    const auto pick = [this](std::initializer_list<const char *> keys) -> const ButtonLook & {
         for (const char *key : keys) {
             if (const auto it = m_looks.constFind(QLatin1String(key)); it != m_looks.constEnd())
                 return *it;
         }
         // A table without "normal" paints nothing rather than guessing.
-        return m_looks.value(normal_key());
+        const auto it = m_looks.constFind(normal_key());
+        return it != m_looks.constEnd() ? *it : no_look;
     };
     const bool enabled = isEnabled();
     if (isCheckable() && isChecked() && m_looks.contains(QStringLiteral("checked")))
