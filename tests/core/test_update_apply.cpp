@@ -7,7 +7,7 @@
 #include "core/zip_reader.h"
 #include "platform/native/command_runner.h"
 #include "platform/native/package_identity.h"
-#include "platform/native/process_launcher.h"
+#include "platform/native/process_spawn.h"
 #include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ using core::UpdatePackageError;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
 using platform::native::CommandResult;
-using platform::native::StandInProcessLauncher;
+using platform::native::StandInProcessSpawner;
 
 namespace {
 
@@ -92,7 +92,7 @@ private:
     QStringList m_runs;
 };
 
-// The profile, the tools and the launcher for one case; the program sits
+// The profile, the tools and the spawner for one case; the program sits
 // in a temporary Applications folder.
 class ApplyWorld
 {
@@ -100,7 +100,7 @@ public:
     explicit ApplyWorld(PlatformProfile profile) : m_profile(profile)
     {
         platform::native::set_command_runner_api(tools);
-        platform::native::set_process_launcher_api(launcher);
+        platform::native::set_process_spawn_api(spawner);
         program.pid = 31337;
         program.executable = m_root.filePath(QStringLiteral("Applications/Kestrune.app/Contents/MacOS/Kestrune"));
         program.packaged = true;
@@ -109,7 +109,7 @@ public:
     ~ApplyWorld()
     {
         platform::native::set_command_runner_api(nullptr);
-        platform::native::set_process_launcher_api(nullptr);
+        platform::native::set_process_spawn_api(nullptr);
     }
 
     // A package in the staging folder, as the download leaves it.
@@ -127,7 +127,7 @@ public:
     QString root() const { return m_root.path(); }
 
     std::shared_ptr<MacTools> tools = std::make_shared<MacTools>();
-    std::shared_ptr<StandInProcessLauncher> launcher = std::make_shared<StandInProcessLauncher>();
+    std::shared_ptr<StandInProcessSpawner> spawner = std::make_shared<StandInProcessSpawner>();
     RunningProgram program;
 
 private:
@@ -168,7 +168,7 @@ TEST(UpdateApplyMac, UnpacksChecksTheSignatureAndStartsTheSwapScript)
     EXPECT_EQ(world.tools->runs(), (QStringList{QStringLiteral("ditto -x -k ") + path + QLatin1Char(' ') + stage,
                                                 QStringLiteral("codesign --verify --deep --strict ") + fresh}));
     const QString script = staging(QStringLiteral("run_mac_update.sh"));
-    EXPECT_EQ(world.launcher->starts(), (QList<StandInProcessLauncher::Start>{{QStringLiteral("/bin/bash"), {script}}}));
+    EXPECT_EQ(world.spawner->spawns(), (QList<StandInProcessSpawner::Spawn>{{QStringLiteral("/bin/bash"), {script}, true}}));
     const QByteArray text = read_file(script);
     EXPECT_TRUE(text.startsWith("#!/bin/bash\nwhile kill -0 31337 2>/dev/null; do sleep 0.3; done\n"));
     EXPECT_TRUE(text.contains("rm -rf \"" + world.bundle().toUtf8() + ".bak\"\n"));
@@ -217,7 +217,7 @@ TEST(UpdateApplyMac, RefusalsAnswerWithTheirMessage)
 
         EXPECT_EQ(result, (ApplyResult{false, row.message})) << row.name;
         EXPECT_EQ(QFileInfo::exists(staging(QStringLiteral("mac_stage_1.9.3"))), row.stage_left) << row.name;
-        EXPECT_TRUE(world.launcher->starts().isEmpty()) << row.name;
+        EXPECT_TRUE(world.spawner->spawns().isEmpty()) << row.name;
         QDir(staging()).removeRecursively();
     }
 }
@@ -251,7 +251,7 @@ TEST(UpdateApply, APackageAlteredAfterItsDownloadIsNeitherUnpackedNorStarted)
         EXPECT_EQ(apply_error(package, path, world.program), refused);
 
         EXPECT_TRUE(world.tools->runs().isEmpty());
-        EXPECT_TRUE(world.launcher->starts().isEmpty());
+        EXPECT_TRUE(world.spawner->spawns().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("extracted_1.9.3"))));
         EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("mac_stage_1.9.3"))));
     }
@@ -268,7 +268,7 @@ TEST(UpdateApply, LinuxRefusesOnceTheChecksumHeld)
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.message.isEmpty());
     EXPECT_TRUE(world.tools->runs().isEmpty());
-    EXPECT_TRUE(world.launcher->starts().isEmpty());
+    EXPECT_TRUE(world.spawner->spawns().isEmpty());
 }
 
 TEST(UpdateApplyWindows, InstallerModeStartsTheInstallerScript)
@@ -290,8 +290,8 @@ TEST(UpdateApplyWindows, InstallerModeStartsTheInstallerScript)
         EXPECT_EQ(result, (ApplyResult{true, QStringLiteral("Launching Kestrune installer...")})) << row.name;
         const QString script = staging(QStringLiteral("run_win_reinstall.bat"));
         EXPECT_EQ(read_file(script), core::windows_reinstall_script(path)) << row.name;
-        EXPECT_EQ(world.launcher->starts(),
-                  (QList<StandInProcessLauncher::Start>{{QStringLiteral("C:\\Windows\\System32\\cmd.exe"), {QStringLiteral("/c"), script}}}))
+        EXPECT_EQ(world.spawner->spawns(),
+                  (QList<StandInProcessSpawner::Spawn>{{QStringLiteral("C:\\Windows\\System32\\cmd.exe"), {QStringLiteral("/c"), script}, true}}))
             << row.name;
     }
 }
@@ -319,7 +319,7 @@ TEST(UpdateApplyWindows, PatchModeUnpacksTheCheckedBytesAndStartsThePatchScript)
                                 false};
     EXPECT_EQ(read_file(script), core::windows_patch_script(expected));
     EXPECT_TRUE(read_file(script).endsWith(" -m kestrune\r\n"));
-    EXPECT_EQ(world.launcher->starts().size(), 1);
+    EXPECT_EQ(world.spawner->spawns().size(), 1);
 }
 
 TEST(UpdateApplyWindows, APathTheScriptCannotHoldStopsBeforeAnythingIsUnpacked)
@@ -332,13 +332,13 @@ TEST(UpdateApplyWindows, APathTheScriptCannotHoldStopsBeforeAnythingIsUnpacked)
     EXPECT_THROW(core::apply_package(package, path, world.program), UpdatePackageError);
 
     EXPECT_TRUE(QDir(staging(QStringLiteral("extracted_1.9.3"))).isEmpty());
-    EXPECT_TRUE(world.launcher->starts().isEmpty());
+    EXPECT_TRUE(world.spawner->spawns().isEmpty());
 }
 
-TEST(UpdateApplyWindows, ALauncherFailureIsAnError)
+TEST(UpdateApplyWindows, ASpawnFailureIsAnError)
 {
     ApplyWorld world(PlatformProfile::windows);
-    world.launcher->set_failure(QStringLiteral("no cmd.exe here"));
+    world.spawner->set_failure(QStringLiteral("no cmd.exe here"));
     PackageToApply package;
     package.mode = QStringLiteral("reinstall");
     const QString path = world.stored_package(QStringLiteral("Setup.exe"), "MZ", &package);
@@ -396,7 +396,7 @@ TEST(UpdateApply, OnlyASignedNewerRecordIsInstalled)
         } else {
             EXPECT_THROW(core::apply_update_and_restart(info, path, world.program), UpdatePackageError) << row.name;
             EXPECT_TRUE(world.tools->runs().isEmpty()) << row.name;
-            EXPECT_TRUE(world.launcher->starts().isEmpty()) << row.name;
+            EXPECT_TRUE(world.spawner->spawns().isEmpty()) << row.name;
         }
         QDir(staging()).removeRecursively();
     }
@@ -412,7 +412,7 @@ TEST(UpdateApplyWindows, AStoreBuildInstallsNothing)
 
     EXPECT_EQ(apply_error(package, path, world.program), QStringLiteral("Updates are managed by the Microsoft Store."));
     platform::native::set_package_identity_api(nullptr);
-    EXPECT_TRUE(world.launcher->starts().isEmpty());
+    EXPECT_TRUE(world.spawner->spawns().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("run_win_reinstall.bat"))));
 }
 

@@ -34,7 +34,7 @@ UpdateSteps held_steps()
         }
         throw std::runtime_error("stopped");
     };
-    steps.download = [](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report) -> QString {
+    steps.download = [](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report, const core::CheckStop &) -> QString {
         for (;;) {
             QThread::msleep(10);
             report(0, 0);

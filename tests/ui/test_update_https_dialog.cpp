@@ -1,7 +1,7 @@
 // The direct update window over the real update path: the update service
 // runs the updater's own check, download and installation against a
 // loopback HTTPS server (a test-signed manifest, a 50 MiB package); only
-// the macOS tools and the process launcher are stand-ins.
+// the macOS tools and the process spawner are stand-ins.
 
 #include "base/profile.h"
 #include "core/canonical_json.h"
@@ -14,7 +14,7 @@
 #include "core/update_info.h"
 #include "core/zip_reader.h"
 #include "platform/native/command_runner.h"
-#include "platform/native/process_launcher.h"
+#include "platform/native/process_spawn.h"
 #include "support/event_wait.h"
 #include "support/http_test_server.h"
 #include "support/https_test_server.h"
@@ -43,7 +43,7 @@ namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
 
 using platform::native::CommandResult;
-using platform::native::StandInProcessLauncher;
+using platform::native::StandInProcessSpawner;
 using test::HttpReply;
 using test::TestCertificates;
 using ui::dialogs::UpdateDialogOptions;
@@ -125,7 +125,7 @@ protected:
     UpdateWindowOverHttps()
     {
         platform::native::set_command_runner_api(m_tools);
-        platform::native::set_process_launcher_api(m_launcher);
+        platform::native::set_process_spawn_api(m_spawner);
         m_program.pid = 31337;
         m_program.executable = m_root.filePath(QStringLiteral("Applications/Kestrune.app/Contents/MacOS/Kestrune"));
         m_program.packaged = true;
@@ -139,7 +139,7 @@ protected:
     {
         m_service.shutdown();
         platform::native::set_command_runner_api(nullptr);
-        platform::native::set_process_launcher_api(nullptr);
+        platform::native::set_process_spawn_api(nullptr);
     }
 
     core::UpdaterConfig config() const
@@ -159,15 +159,17 @@ protected:
     UpdateSteps steps()
     {
         UpdateSteps s;
-        s.check = [this](const QString &manifest_url, const core::CheckStop &) {
+        s.check = [this](const QString &manifest_url, const core::CheckStop &stop) {
             core::UpdateCheckOptions options;
             options.manifest_url = manifest_url;
             options.current_version = QStringLiteral("1.9.2");
-            options.timeout_s = 10;
+            options.timeout_s = m_check_timeout_s;
+            options.stop = &stop.flag();
             return core::check_for_updates(options, config());
         };
-        s.download = [this](const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress) {
-            return core::download_update_package(info, progress, m_download_timeout_s, config());
+        s.download = [this](const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress,
+                            const core::CheckStop &stop) {
+            return core::download_update_package(info, progress, m_download_timeout_s, config(), &stop.flag());
         };
         s.apply = [this](const core::UpdateInfo &info, const QString &package_path) {
             return core::apply_update_and_restart(info, package_path, m_program);
@@ -210,7 +212,7 @@ protected:
     platform::ScopedProfile m_profile{platform::PlatformProfile::mac};
     QTemporaryDir m_root;
     std::shared_ptr<MacTools> m_tools = std::make_shared<MacTools>();
-    std::shared_ptr<StandInProcessLauncher> m_launcher = std::make_shared<StandInProcessLauncher>();
+    std::shared_ptr<StandInProcessSpawner> m_spawner = std::make_shared<StandInProcessSpawner>();
     core::RunningProgram m_program;
     test::HttpTestServer m_plain;
     test::HttpsTestServer m_https{m_plain, TestCertificates::shared().localhost};
@@ -220,6 +222,7 @@ protected:
     int m_quits = 0;
     // Short where a stall is the point, so the wait for it stays short.
     int m_download_timeout_s = 10;
+    int m_check_timeout_s = 10;
     UpdateService m_service{steps()};
 };
 
@@ -250,8 +253,8 @@ TEST_F(UpdateWindowOverHttps, ChecksDownloadsVerifiesAndInstalls)
     // Unpacked, its signature checked, the swap script started; the
     // installed program is left for the script.
     EXPECT_EQ(m_tools->runs(), (QStringList{QStringLiteral("ditto"), QStringLiteral("codesign")}));
-    ASSERT_EQ(m_launcher->starts().size(), 1);
-    EXPECT_EQ(m_launcher->starts().front().program, QStringLiteral("/bin/bash"));
+    ASSERT_EQ(m_spawner->spawns().size(), 1);
+    EXPECT_EQ(m_spawner->spawns().front().program, QStringLiteral("/bin/bash"));
     QFile installed(m_program.executable);
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_EQ(installed.readAll(), "installed program");
@@ -300,7 +303,7 @@ TEST_P(FailedDownloadWindow, ShowsTheFailureAndCanTryAgain)
     }
     EXPECT_EQ(m_quits, 0);
     EXPECT_TRUE(m_tools->runs().isEmpty());
-    EXPECT_TRUE(m_launcher->starts().isEmpty());
+    EXPECT_TRUE(m_spawner->spawns().isEmpty());
     EXPECT_EQ(window->result(), 0);
 }
 

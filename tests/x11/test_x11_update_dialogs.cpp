@@ -130,7 +130,7 @@ struct HeldSteps
             core::UpdateInfo info = newer();
             return info;
         };
-        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report) {
+        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report, const core::CheckStop &) {
             ++downloads;
             try {
                 report(1, 3);
