@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kestrune::ui::dialogs {
 
@@ -153,8 +154,11 @@ QFuture<DownloadEvent> UpdateService::download(const core::UpdateInfo &info)
         // each would keep the GUI thread from its loop.
         std::optional<std::optional<int>> shown;
         const auto progress = [&promise, &stop, &shown](qint64 received, qint64 total) {
-            if (promise.isCanceled() || stop->requested())
+            if (promise.isCanceled())
                 throw DownloadAbandoned{};
+            // Said as the transfer says it when the stop finds it waiting.
+            if (stop->requested())
+                throw std::runtime_error("The download was stopped.");
             const std::optional<int> percent = download_percent(received, total);
             if (shown == percent)
                 return;
