@@ -18,8 +18,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -295,6 +304,121 @@ TEST(UpdateApplyWindows, InstallerModeStartsTheInstallerScript)
             << row.name;
     }
 }
+
+#ifdef KESTRUNE_RESTART_CHILD_PATH
+
+// The real spawn, keeping the ids of its children so the test can reap them.
+class ReapingSpawner final : public platform::native::ProcessSpawnApi
+{
+public:
+    platform::native::SpawnResult spawn(const QString &program, const QStringList &arguments) override
+    {
+        return keep(platform::native::spawn_without_inherited_descriptors(program, arguments));
+    }
+    platform::native::SpawnResult spawn_detached(const QString &program, const QStringList &arguments) override
+    {
+        return keep(platform::native::spawn_detached_without_inherited_descriptors(program, arguments));
+    }
+    // Waits for every child to end; false when one is still running at the guard.
+    bool reap_all()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (const pid_t pid : m_children) {
+            int status = 0;
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        m_children.clear();
+        return true;
+    }
+
+private:
+    platform::native::SpawnResult keep(platform::native::SpawnResult result)
+    {
+        if (result.ok())
+            m_children.push_back(result.pid);
+        return result;
+    }
+    std::vector<pid_t> m_children;
+};
+
+// The helper's report: its arguments, its descriptors and their targets,
+// its session.
+struct ChildReport
+{
+    QStringList arguments;
+    std::map<int, QString> descriptors;
+    qint64 session = -1;
+};
+
+std::optional<ChildReport> wait_for_child_report(const QString &path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!QFileInfo::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ChildReport report;
+    for (const QString &line : QString::fromUtf8(read_file(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("arg "))) {
+            report.arguments << line.mid(4);
+        } else if (line.startsWith(QLatin1String("fd "))) {
+            const QString rest = line.mid(3);
+            const qsizetype space = rest.indexOf(QLatin1Char(' '));
+            report.descriptors[rest.left(space).toInt()] = rest.mid(space + 1);
+        } else if (line.startsWith(QLatin1String("sid "))) {
+            report.session = line.mid(4).toLongLong();
+        }
+    }
+    return report;
+}
+
+// The swap script runs for real: it finds no process of the old id, puts
+// the new bundle in place and starts it with `open`, here the helper,
+// which reports what the script passed on. The test holds a descriptor
+// that any child would inherit; the script must start with only its
+// standard streams (on /dev/null) and in a session of its own, so that
+// nothing of the program stays open or tied to its terminal.
+TEST(UpdateApplyMac, TheSwapScriptStartsWithOnlyItsStandardStreamsInASessionOfItsOwn)
+{
+    ApplyWorld world(PlatformProfile::mac);
+    auto spawner = std::make_shared<ReapingSpawner>();
+    platform::native::set_process_spawn_api(spawner);
+    world.program.pid = 0x7ffffff0; // no process has it: the script goes ahead at once
+    QTemporaryDir tools;
+    ASSERT_TRUE(QFile::link(QStringLiteral(KESTRUNE_RESTART_CHILD_PATH), tools.filePath(QStringLiteral("open"))));
+    const QByteArray path_before = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path_before);
+    // Open without close-on-exec, as a library may leave a file.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    PackageToApply package;
+    const QString path = world.stored_package(QStringLiteral("Kestrune-mac.zip"), mac_archive(), &package);
+
+    const ApplyResult result = core::apply_package(package, path, world.program);
+    const std::optional<ChildReport> report =
+        wait_for_child_report(QDir::homePath() + QStringLiteral("/restart-child.txt"));
+
+    ::close(leaked);
+    qputenv("PATH", path_before);
+    EXPECT_TRUE(spawner->reap_all());
+    platform::native::set_process_spawn_api(nullptr);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    ASSERT_TRUE(report.has_value()) << "the swap script did not start the new version";
+    EXPECT_EQ(report->arguments, (QStringList{QStringLiteral("open"), QStringLiteral("-n"), world.bundle()}));
+    std::map<int, QString> expected;
+    for (const int fd : {0, 1, 2})
+        expected[fd] = QStringLiteral("/dev/null");
+    EXPECT_EQ(report->descriptors, expected);
+    EXPECT_NE(report->session, qint64(::getsid(0)));
+    EXPECT_EQ(read_file(world.program.executable), "new exe");
+}
+
+#endif
 
 TEST(UpdateApplyWindows, PatchModeUnpacksTheCheckedBytesAndStartsThePatchScript)
 {
