@@ -144,6 +144,9 @@ void UpdateKestruneDialog::init_ui()
     layout->addWidget(m_title);
     m_subtitle = new QLabel(QStringLiteral("Installed version: v") + esc(program_version()), this);
     m_subtitle->setStyleSheet(QStringLiteral("font-size: 12.5px; color: #94A3B8;"));
+    // A line too long for the fixed width (the reason a close is refused,
+    // long version texts) wraps rather than being cut.
+    m_subtitle->setWordWrap(true);
     layout->addWidget(m_subtitle);
 
     m_changelog = new QTextBrowser(this);
