@@ -713,6 +713,23 @@ TEST_F(UpdateKestruneDialogTest, ShutDownStopsAHeldCheckAndRefusesNewWork)
     EXPECT_EQ(m_service.check(QString()).resultCount(), 0);
 }
 
+// An installation is not stopped once begun: the shut-down's wait for it
+// is bounded and returns, and its worker stays the service's, running,
+// until it ends.
+TEST_F(UpdateKestruneDialogTest, AShutDownOutwaitedByAnInstallationReturnsAndKeepsItsWorker)
+{
+    m_script.hold_apply = true;
+    const auto window = dialog(newer_record());
+    window->btn_action()->click();
+    ASSERT_TRUE(test::run_events_until([&] { return m_script.applies == 1; }));
+
+    EXPECT_FALSE(m_service.shutdown());
+    EXPECT_FALSE(m_service.wait_until_idle(std::chrono::milliseconds(0)));
+
+    m_script.release();
+    EXPECT_TRUE(m_service.wait_until_idle(std::chrono::seconds(10)));
+}
+
 // ---- the choice of window ---------------------------------------------------
 
 struct ChoiceRow
