@@ -128,6 +128,7 @@ using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 // The longest wait on the network between two looks at the stop; well
 // inside STOP_REACTION.
 constexpr int kStopPollMs = 50;
+static_assert(std::chrono::milliseconds(2 * kStopPollMs) < STOP_REACTION);
 // Without a stop nobody needs waking; libcurl's own timers still bound
 // each wait.
 constexpr int kIdlePollMs = 1000;
@@ -388,7 +389,8 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     }
     curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     // A transfer stopped while the name is still being looked up would
-    // otherwise wait at its removal for the lookup to end.
+    // otherwise wait at its removal for the lookup to end; libcurl's lookup
+    // thread is then left to finish on its own and frees itself.
     curl.easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(connect_ms, 1)));
     curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(remaining.count(), 1)));

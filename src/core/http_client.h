@@ -12,7 +12,8 @@
 //   checked again; an https address never leads to a plain http one;
 // - the body is read up to the cap and a longer body is refused, however
 //   the server announced its length;
-// - a status of 400 or above is a failure.
+// - a status of 400 or above is a failure;
+// - a raised stop ends the request, whatever it waits for.
 
 #include "base/plain_text.h" // loggable_url, for the callers that log addresses
 

@@ -57,7 +57,8 @@ QString tool_error(const CommandResult &result)
 // instance (its database, its single-instance channel) stays held by it.
 void start_detached(const QString &program, const QStringList &arguments)
 {
-    const platform::native::SpawnResult started = platform::native::process_spawn_api()->spawn_detached(program, arguments);
+    const platform::native::SpawnResult started =
+        platform::native::process_spawn_api()->spawn_detached(program, arguments);
     // The spawn's error names the program and the system's reason.
     if (!started.ok())
         throw UpdatePackageError(Kind::io, started.error.isEmpty() ? QStringLiteral("Could not start %1").arg(program)

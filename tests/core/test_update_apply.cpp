@@ -300,7 +300,8 @@ TEST(UpdateApplyWindows, InstallerModeStartsTheInstallerScript)
         const QString script = staging(QStringLiteral("run_win_reinstall.bat"));
         EXPECT_EQ(read_file(script), core::windows_reinstall_script(path)) << row.name;
         EXPECT_EQ(world.spawner->spawns(),
-                  (QList<StandInProcessSpawner::Spawn>{{QStringLiteral("C:\\Windows\\System32\\cmd.exe"), {QStringLiteral("/c"), script}, true}}))
+                  (QList<StandInProcessSpawner::Spawn>{
+                      {QStringLiteral("C:\\Windows\\System32\\cmd.exe"), {QStringLiteral("/c"), script}, true}}))
             << row.name;
     }
 }

@@ -52,7 +52,8 @@ UpdateSteps held_steps(InstallHold &hold)
         }
         throw std::runtime_error("stopped");
     };
-    steps.download = [](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report, const core::CheckStop &) -> QString {
+    steps.download = [](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report,
+                        const core::CheckStop &) -> QString {
         for (;;) {
             QThread::msleep(10);
             report(0, 0);

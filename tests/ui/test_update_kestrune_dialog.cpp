@@ -101,7 +101,8 @@ struct StepScript
                 throw std::runtime_error(check_error.toStdString());
             return *check_info;
         };
-        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report, const core::CheckStop &) {
+        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report,
+                                const core::CheckStop &) {
             ++downloads;
             for (const auto &[received, total] : progress)
                 report(received, total);

@@ -131,7 +131,8 @@ struct HeldSteps
             core::UpdateInfo info = newer();
             return info;
         };
-        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report, const core::CheckStop &) {
+        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report,
+                                const core::CheckStop &) {
             ++downloads;
             try {
                 report(1, 3);
