@@ -32,6 +32,13 @@ struct CurlLibrary {
     decltype(&curl_easy_strerror) easy_strerror = nullptr;
     decltype(&curl_slist_append) slist_append = nullptr;
     decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
 };
 
 // The soname libcurl has kept since 7.16; the headers the client compiles
@@ -69,7 +76,14 @@ LoadedCurl load_curl()
                       && resolve_curl_entry(library, "curl_easy_getinfo", e.easy_getinfo)
                       && resolve_curl_entry(library, "curl_easy_strerror", e.easy_strerror)
                       && resolve_curl_entry(library, "curl_slist_append", e.slist_append)
-                      && resolve_curl_entry(library, "curl_slist_free_all", e.slist_free_all);
+                      && resolve_curl_entry(library, "curl_slist_free_all", e.slist_free_all)
+                      && resolve_curl_entry(library, "curl_multi_init", e.multi_init)
+                      && resolve_curl_entry(library, "curl_multi_cleanup", e.multi_cleanup)
+                      && resolve_curl_entry(library, "curl_multi_add_handle", e.multi_add_handle)
+                      && resolve_curl_entry(library, "curl_multi_remove_handle", e.multi_remove_handle)
+                      && resolve_curl_entry(library, "curl_multi_perform", e.multi_perform)
+                      && resolve_curl_entry(library, "curl_multi_poll", e.multi_poll)
+                      && resolve_curl_entry(library, "curl_multi_info_read", e.multi_info_read);
     if (!loaded.complete) {
         loaded.error = QStringLiteral("libcurl lacks an entry point: ") + library.errorString();
         return loaded;
@@ -103,8 +117,26 @@ struct ListDeleter {
     decltype(CurlLibrary::slist_free_all) free_all;
     void operator()(curl_slist *list) const { free_all(list); }
 };
+struct MultiDeleter {
+    decltype(CurlLibrary::multi_cleanup) cleanup;
+    void operator()(CURLM *handle) const { cleanup(handle); }
+};
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+
+// The longest wait on the network between two looks at the stop; well
+// inside STOP_REACTION.
+constexpr int kStopPollMs = 50;
+static_assert(std::chrono::milliseconds(2 * kStopPollMs) < STOP_REACTION);
+// Without a stop nobody needs waking; libcurl's own timers still bound
+// each wait.
+constexpr int kIdlePollMs = 1000;
+
+bool stop_raised(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
 
 struct BodySink {
     QByteArray bytes;
@@ -199,9 +231,11 @@ size_t read_header(char *data, size_t size, size_t count, void *user)
 // Watches the body for a stall: libcurl's own low-speed check averages
 // over the last few seconds, so after a burst it let a silent server hold
 // the transfer for the time-out and up to five seconds more. libcurl calls
-// this at least once a second, also while nothing arrives.
+// this at least once a second, also while nothing arrives, and after every
+// piece of a busy transfer, where it also ends one whose stop was raised.
 struct StallWatch {
     std::chrono::milliseconds limit{0};
+    const std::atomic<bool> *stop = nullptr;
     Clock::time_point last_arrival = Clock::now();
     curl_off_t received = 0;
     bool stalled = false;
@@ -210,6 +244,10 @@ struct StallWatch {
 int watch_for_stall(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t)
 {
     auto *watch = static_cast<StallWatch *>(user);
+    if (stop_raised(watch->stop))
+        return 1; // aborts the transfer
+    if (watch->limit.count() <= 0)
+        return 0;
     const auto now = Clock::now();
     if (downloaded != watch->received) {
         watch->received = downloaded;
@@ -255,6 +293,54 @@ bool is_redirect_status(long status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// The code the finished transfer of `easy` ended with.
+CURLcode finished_code(const CurlLibrary &curl, CURLM *multi, CURL *easy)
+{
+    int left = 0;
+    while (const CURLMsg *message = curl.multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            return message->data.result;
+    }
+    return CURLE_OK;
+}
+
+// Runs the transfer of `easy` to its end, or until the stop is raised
+// (`stopped` set). The transfer goes through a multi handle of its own,
+// rather than curl_easy_perform, so that no wait on the network outlasts
+// kStopPollMs, whatever phase the transfer is in.
+CURLcode perform_stoppable(const CurlLibrary &curl, CURL *easy, const std::atomic<bool> *stop, bool *stopped)
+{
+    const MultiHandle multi(curl.multi_init(), MultiDeleter{curl.multi_cleanup});
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl.multi_add_handle(multi.get(), easy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    const int poll_ms = stop ? kStopPollMs : kIdlePollMs;
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl.multi_perform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            code = finished_code(curl, multi.get(), easy);
+            break;
+        }
+        if (stop_raised(stop)) {
+            *stopped = true;
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl.multi_poll(multi.get(), nullptr, 0, poll_ms, nullptr) != CURLM_OK) {
+            code = CURLE_RECV_ERROR;
+            break;
+        }
+    }
+    curl.multi_remove_handle(multi.get(), easy);
+    return code;
+}
+
 // One exchange with one address; no redirect is followed here.
 struct Hop {
     CURLcode code = CURLE_OK;
@@ -262,6 +348,7 @@ struct Hop {
     QString location;
     QString error;
     BodySink sink;
+    bool stopped = false;
 };
 
 Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QString &url,
@@ -301,6 +388,10 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
         curl.easy_setopt(h, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
     }
     curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A transfer stopped while the name is still being looked up would
+    // otherwise wait at its removal for the lookup to end; libcurl's lookup
+    // thread is then left to finish on its own and frees itself.
+    curl.easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(connect_ms, 1)));
     curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(remaining.count(), 1)));
     curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
@@ -309,7 +400,8 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
     curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
     curl.easy_setopt(h, CURLOPT_HEADERDATA, &hop.sink);
     StallWatch stall_watch;
-    if (request.stall_timeout.count() > 0) {
+    stall_watch.stop = request.stop;
+    if (request.stall_timeout.count() > 0 || request.stop) {
         stall_watch.limit = request.stall_timeout;
         curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watch_for_stall);
         curl.easy_setopt(h, CURLOPT_XFERINFODATA, &stall_watch);
@@ -320,8 +412,13 @@ Hop perform_hop(const CurlLibrary &curl, const HttpRequest &request, const QStri
         curl.easy_setopt(h, CURLOPT_OPENSOCKETDATA, &request.socket_check);
     }
 
-    hop.code = curl.easy_perform(h);
+    hop.code = perform_stoppable(curl, h, request.stop, &hop.stopped);
     curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
+    if (hop.stopped || (hop.code == CURLE_ABORTED_BY_CALLBACK && stop_raised(request.stop))) {
+        hop.stopped = true;
+        hop.error = QStringLiteral("stopped");
+        return hop;
+    }
     if (hop.sink.stopped) {
         hop.error = QStringLiteral("stopped by the receiver");
         return hop;
@@ -382,6 +479,11 @@ HttpResponse http_get(const HttpRequest &request)
         return failure(0, current, why_missing);
 
     for (int hops = 0;; ++hops) {
+        if (stop_raised(request.stop)) {
+            HttpResponse answer = failure(0, current, QStringLiteral("stopped"));
+            answer.stopped = true;
+            return answer;
+        }
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (remaining.count() <= 0)
             return failure(0, current, QStringLiteral("timed out"));
@@ -389,6 +491,7 @@ HttpResponse http_get(const HttpRequest &request)
         if (!hop.error.isEmpty()) {
             HttpResponse answer = failure(hop.status, current, hop.error, hop.sink.over_cap);
             answer.stopped_by_receiver = hop.sink.stopped;
+            answer.stopped = hop.stopped;
             return answer;
         }
         if (hop.status >= 400)

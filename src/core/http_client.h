@@ -12,7 +12,8 @@
 //   checked again; an https address never leads to a plain http one;
 // - the body is read up to the cap and a longer body is refused, however
 //   the server announced its length;
-// - a status of 400 or above is a failure.
+// - a status of 400 or above is a failure;
+// - a raised stop ends the request, whatever it waits for.
 
 #include "base/plain_text.h" // loggable_url, for the callers that log addresses
 
@@ -21,6 +22,7 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -79,7 +81,16 @@ struct HttpRequest {
     // system's store left out (a test's own authority). Either way the
     // certificate and the host name are checked.
     QString trusted_ca_file;
+    // Set: raised from another thread to end the request. Whatever the
+    // transfer is waiting for (a name, a connection, a handshake, a server
+    // that sends nothing) it ends within STOP_REACTION of the flag being
+    // raised, and the request fails with `stopped` set. The flag must
+    // outlive the call.
+    const std::atomic<bool> *stop = nullptr;
 };
+
+// How long a raised stop may take to end a transfer, at most.
+inline constexpr std::chrono::milliseconds STOP_REACTION{200};
 
 struct HttpResponse {
     bool ok = false;
@@ -95,6 +106,8 @@ struct HttpResponse {
     QString redirect_location;
     // A receiver answered false; its own state says why.
     bool stopped_by_receiver = false;
+    // The request's stop was raised before it ended.
+    bool stopped = false;
 };
 
 // Performs the request on the calling thread.

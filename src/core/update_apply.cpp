@@ -7,7 +7,7 @@
 #include "core/update_scripts.h"
 #include "core/zip_reader.h"
 #include "platform/native/command_runner.h"
-#include "platform/native/process_launcher.h"
+#include "platform/native/process_spawn.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -52,11 +52,17 @@ QString tool_error(const CommandResult &result)
     return QString::fromUtf8(result.standard_error).trimmed();
 }
 
+// The script outlives this process: it starts in a session of its own,
+// and with none of this process's files open, so that nothing of the old
+// instance (its database, its single-instance channel) stays held by it.
 void start_detached(const QString &program, const QStringList &arguments)
 {
-    QString error;
-    if (!platform::native::process_launcher_api()->start_detached(program, arguments, &error))
-        throw UpdatePackageError(Kind::io, QStringLiteral("Could not start %1: %2").arg(program, error));
+    const platform::native::SpawnResult started =
+        platform::native::process_spawn_api()->spawn_detached(program, arguments);
+    // The spawn's error names the program and the system's reason.
+    if (!started.ok())
+        throw UpdatePackageError(Kind::io, started.error.isEmpty() ? QStringLiteral("Could not start %1").arg(program)
+                                                                   : started.error);
 }
 
 QString staging_entry(const QString &name)

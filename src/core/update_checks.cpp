@@ -18,9 +18,8 @@ class DefaultUpdateChecker final : public UpdateChecker
 public:
     UpdateInfo check_for_updates(int timeout_s, const CheckStop &stop) override
     {
-        if (stop.requested())
-            throw UpdateCheckError("The update check was stopped.");
-        return core::check_for_updates(UpdateCheckOptions{.timeout_s = timeout_s}, built_in_updater_config());
+        return core::check_for_updates(UpdateCheckOptions{.timeout_s = timeout_s, .stop = &stop.flag()},
+                                       built_in_updater_config());
     }
 
     StoreUpdateCheckResult check_store_package_updates(double timeout_s, const CheckStop &stop) override
@@ -54,21 +53,17 @@ QVariantMap store_result_fields(const StoreUpdateCheckResult &result)
 
 void CheckStop::request()
 {
+    // Raised under the lock, so a waiter cannot miss it between its look
+    // and its wait.
     const std::lock_guard lock(m_mutex);
-    m_requested = true;
+    m_requested.store(true);
     m_raised.notify_all();
-}
-
-bool CheckStop::requested() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_requested;
 }
 
 bool CheckStop::wait_for(int ms) const
 {
     std::unique_lock lock(m_mutex);
-    return m_raised.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_requested; });
+    return m_raised.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_requested.load(); });
 }
 
 UpdateChecker::~UpdateChecker() = default;

@@ -16,6 +16,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -47,20 +48,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Raised once by the owner of a check; a check that waits on the network
-// waits on this too and gives up as soon as it is raised.
+// Raised once by the owner of a check or a download; work that waits on
+// the network hands the flag to its transfer, which ends soon after it
+// is raised.
 class CheckStop
 {
 public:
     void request();
-    bool requested() const;
+    bool requested() const { return m_requested.load(); }
     // Waits up to `ms` for the stop; true when it was raised.
     bool wait_for(int ms) const;
+    // The flag itself, for a transfer (HttpRequest::stop).
+    const std::atomic<bool> &flag() const { return m_requested; }
 
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_raised;
-    bool m_requested = false;
+    std::atomic<bool> m_requested{false};
 };
 
 // Where the checks go. Each may block; each throws UpdateCheckError (or
@@ -88,6 +92,8 @@ struct UpdateCheckOptions
     std::optional<QString> current_version{};
     std::optional<QString> platform_key{};
     int timeout_s = 8;
+    // Set: raising it ends the fetch, and the check fails.
+    const std::atomic<bool> *stop = nullptr;
 };
 UpdateInfo check_for_updates(const UpdateCheckOptions &options, const UpdaterConfig &config);
 

@@ -123,10 +123,11 @@ private:
     std::exception_ptr m_failure;
 };
 
-HttpRequest package_request(const QString &url, int timeout_s)
+HttpRequest package_request(const QString &url, int timeout_s, const std::atomic<bool> *stop)
 {
     HttpRequest request;
     request.url = url;
+    request.stop = stop;
     for (const ClientHeader &header : KESTRUNE_CLIENT_HEADERS)
         request.headers.append({QByteArray(header.name), QByteArray(header.value)});
     request.connect_timeout = std::chrono::seconds(timeout_s);
@@ -144,7 +145,7 @@ void fetch_into(const QString &url, const PackageDownloadOptions &options, PartF
 {
     const std::function<HttpResponse(const HttpRequest &)> fetch =
         options.fetch ? options.fetch : std::function<HttpResponse(const HttpRequest &)>(http_get);
-    HttpRequest request = package_request(url, options.timeout_s);
+    HttpRequest request = package_request(url, options.timeout_s, options.stop);
     auto receiver = std::make_shared<HttpBodyReceiver>();
     receiver->start = [&writer](const HttpBodyStart &head) { return writer.start(head); };
     receiver->chunk = [&writer](const char *data, qint64 size) { return writer.chunk(data, size); };
@@ -157,6 +158,8 @@ void fetch_into(const QString &url, const PackageDownloadOptions &options, PartF
             continue;
         }
         writer.finish();
+        if (response.stopped)
+            throw UpdatePackageError(Kind::io, QStringLiteral("The download was stopped."));
         if (!response.ok)
             throw UpdatePackageError(Kind::io, response.error);
         return;
@@ -270,7 +273,7 @@ void check_record_may_install(const UpdateInfo &info)
 }
 
 QString download_update_package(const UpdateInfo &info, const std::function<void(qint64, qint64)> &progress, int timeout_s,
-                                const UpdaterConfig &config)
+                                const UpdaterConfig &config, const std::atomic<bool> *stop)
 {
     if (is_store_managed_updates())
         throw UpdatePackageError(Kind::refused, QStringLiteral("Updates are managed by the Microsoft Store."));
@@ -280,6 +283,7 @@ QString download_update_package(const UpdateInfo &info, const std::function<void
     options.timeout_s = timeout_s;
     options.validate_url = [hosts = config.allowed_hosts](const QString &url) { _validate_update_url(url, hosts); };
     options.fetch = config.fetch;
+    options.stop = stop;
     return download_package({info.download_url, info.sha256, info.size, info.latest_version}, options);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -62,6 +63,8 @@ struct PackageDownloadOptions
     std::function<void(const QString &url)> validate_url;
     // One GET; empty means the program's HTTPS client.
     std::function<HttpResponse(const HttpRequest &)> fetch;
+    // Set: raising it ends the transfer, and the download fails.
+    const std::atomic<bool> *stop = nullptr;
 };
 
 // The digest of a file as 64 lower-case hexadecimal digits. Throws
@@ -98,9 +101,9 @@ void check_record_may_install(const UpdateInfo &info);
 
 // The download as the program calls it: the record is checked first, its
 // address must be on the hosts of `config`, and `config.fetch` carries the
-// request.
+// request; raising `stop` ends the transfer.
 QString download_update_package(const UpdateInfo &info, const std::function<void(qint64, qint64)> &progress,
-                                int timeout_s, const UpdaterConfig &config);
+                                int timeout_s, const UpdaterConfig &config, const std::atomic<bool> *stop = nullptr);
 QString download_update_package(const UpdateInfo &info, const std::function<void(qint64, qint64)> &progress = {},
                                 int timeout_s = PACKAGE_DOWNLOAD_TIMEOUT_S);
 

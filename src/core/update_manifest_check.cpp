@@ -14,10 +14,12 @@ namespace kestrune::core {
 
 namespace {
 
-HttpRequest manifest_request(const QString &url, int timeout_s)
+HttpRequest manifest_request(const QString &url, const UpdateCheckOptions &options)
 {
+    const int timeout_s = options.timeout_s;
     HttpRequest request;
     request.url = url;
+    request.stop = options.stop;
     for (const ClientHeader &header : KESTRUNE_CLIENT_HEADERS)
         request.headers.append({QByteArray(header.name), QByteArray(header.value)});
     // One bound for the connection and one for the whole exchange, so a
@@ -31,10 +33,12 @@ HttpRequest manifest_request(const QString &url, int timeout_s)
     return request;
 }
 
-QByteArray fetch_manifest_bytes(const QString &url, int timeout_s, const UpdaterConfig &config)
+QByteArray fetch_manifest_bytes(const QString &url, const UpdateCheckOptions &options, const UpdaterConfig &config)
 {
-    const HttpRequest request = manifest_request(url, timeout_s);
+    const HttpRequest request = manifest_request(url, options);
     const HttpResponse response = config.fetch ? config.fetch(request) : http_get(request);
+    if (response.stopped || (options.stop && options.stop->load()))
+        throw UpdateCheckError("The update check was stopped.");
     if (!response.ok)
         throw UpdateCheckError(response.error.isEmpty() ? "The update manifest could not be fetched."
                                                         : response.error.toStdString());
@@ -49,10 +53,12 @@ UpdateInfo check_for_updates(const UpdateCheckOptions &options, const UpdaterCon
 {
     if (is_store_managed_updates())
         throw UpdateCheckError("Updates are managed by the Microsoft Store.");
+    if (options.stop && options.stop->load())
+        throw UpdateCheckError("The update check was stopped.");
     const QString url = options.manifest_url.value_or(config.manifest_url);
     _validate_update_url(url, config.allowed_hosts);
 
-    const QByteArray bytes = fetch_manifest_bytes(textnum::strip(url), options.timeout_s, config);
+    const QByteArray bytes = fetch_manifest_bytes(textnum::strip(url), options, config);
     const JsonValue manifest = parse_manifest_json(decode_strict_utf8(bytes));
     if (!verify_manifest_signature(manifest, config.key))
         throw InvalidUpdateError(QStringLiteral("Update manifest signature verification failed."));

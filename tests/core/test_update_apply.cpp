@@ -7,7 +7,7 @@
 #include "core/zip_reader.h"
 #include "platform/native/command_runner.h"
 #include "platform/native/package_identity.h"
-#include "platform/native/process_launcher.h"
+#include "platform/native/process_spawn.h"
 #include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -31,7 +40,7 @@ using core::UpdatePackageError;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
 using platform::native::CommandResult;
-using platform::native::StandInProcessLauncher;
+using platform::native::StandInProcessSpawner;
 
 namespace {
 
@@ -92,7 +101,7 @@ private:
     QStringList m_runs;
 };
 
-// The profile, the tools and the launcher for one case; the program sits
+// The profile, the tools and the spawner for one case; the program sits
 // in a temporary Applications folder.
 class ApplyWorld
 {
@@ -100,7 +109,7 @@ public:
     explicit ApplyWorld(PlatformProfile profile) : m_profile(profile)
     {
         platform::native::set_command_runner_api(tools);
-        platform::native::set_process_launcher_api(launcher);
+        platform::native::set_process_spawn_api(spawner);
         program.pid = 31337;
         program.executable = m_root.filePath(QStringLiteral("Applications/Kestrune.app/Contents/MacOS/Kestrune"));
         program.packaged = true;
@@ -109,7 +118,7 @@ public:
     ~ApplyWorld()
     {
         platform::native::set_command_runner_api(nullptr);
-        platform::native::set_process_launcher_api(nullptr);
+        platform::native::set_process_spawn_api(nullptr);
     }
 
     // A package in the staging folder, as the download leaves it.
@@ -127,7 +136,7 @@ public:
     QString root() const { return m_root.path(); }
 
     std::shared_ptr<MacTools> tools = std::make_shared<MacTools>();
-    std::shared_ptr<StandInProcessLauncher> launcher = std::make_shared<StandInProcessLauncher>();
+    std::shared_ptr<StandInProcessSpawner> spawner = std::make_shared<StandInProcessSpawner>();
     RunningProgram program;
 
 private:
@@ -168,7 +177,7 @@ TEST(UpdateApplyMac, UnpacksChecksTheSignatureAndStartsTheSwapScript)
     EXPECT_EQ(world.tools->runs(), (QStringList{QStringLiteral("ditto -x -k ") + path + QLatin1Char(' ') + stage,
                                                 QStringLiteral("codesign --verify --deep --strict ") + fresh}));
     const QString script = staging(QStringLiteral("run_mac_update.sh"));
-    EXPECT_EQ(world.launcher->starts(), (QList<StandInProcessLauncher::Start>{{QStringLiteral("/bin/bash"), {script}}}));
+    EXPECT_EQ(world.spawner->spawns(), (QList<StandInProcessSpawner::Spawn>{{QStringLiteral("/bin/bash"), {script}, true}}));
     const QByteArray text = read_file(script);
     EXPECT_TRUE(text.startsWith("#!/bin/bash\nwhile kill -0 31337 2>/dev/null; do sleep 0.3; done\n"));
     EXPECT_TRUE(text.contains("rm -rf \"" + world.bundle().toUtf8() + ".bak\"\n"));
@@ -217,7 +226,7 @@ TEST(UpdateApplyMac, RefusalsAnswerWithTheirMessage)
 
         EXPECT_EQ(result, (ApplyResult{false, row.message})) << row.name;
         EXPECT_EQ(QFileInfo::exists(staging(QStringLiteral("mac_stage_1.9.3"))), row.stage_left) << row.name;
-        EXPECT_TRUE(world.launcher->starts().isEmpty()) << row.name;
+        EXPECT_TRUE(world.spawner->spawns().isEmpty()) << row.name;
         QDir(staging()).removeRecursively();
     }
 }
@@ -251,7 +260,7 @@ TEST(UpdateApply, APackageAlteredAfterItsDownloadIsNeitherUnpackedNorStarted)
         EXPECT_EQ(apply_error(package, path, world.program), refused);
 
         EXPECT_TRUE(world.tools->runs().isEmpty());
-        EXPECT_TRUE(world.launcher->starts().isEmpty());
+        EXPECT_TRUE(world.spawner->spawns().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("extracted_1.9.3"))));
         EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("mac_stage_1.9.3"))));
     }
@@ -268,7 +277,7 @@ TEST(UpdateApply, LinuxRefusesOnceTheChecksumHeld)
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.message.isEmpty());
     EXPECT_TRUE(world.tools->runs().isEmpty());
-    EXPECT_TRUE(world.launcher->starts().isEmpty());
+    EXPECT_TRUE(world.spawner->spawns().isEmpty());
 }
 
 TEST(UpdateApplyWindows, InstallerModeStartsTheInstallerScript)
@@ -290,11 +299,127 @@ TEST(UpdateApplyWindows, InstallerModeStartsTheInstallerScript)
         EXPECT_EQ(result, (ApplyResult{true, QStringLiteral("Launching Kestrune installer...")})) << row.name;
         const QString script = staging(QStringLiteral("run_win_reinstall.bat"));
         EXPECT_EQ(read_file(script), core::windows_reinstall_script(path)) << row.name;
-        EXPECT_EQ(world.launcher->starts(),
-                  (QList<StandInProcessLauncher::Start>{{QStringLiteral("C:\\Windows\\System32\\cmd.exe"), {QStringLiteral("/c"), script}}}))
+        EXPECT_EQ(world.spawner->spawns(),
+                  (QList<StandInProcessSpawner::Spawn>{
+                      {QStringLiteral("C:\\Windows\\System32\\cmd.exe"), {QStringLiteral("/c"), script}, true}}))
             << row.name;
     }
 }
+
+#ifdef KESTRUNE_RESTART_CHILD_PATH
+
+// The real spawn, keeping the ids of its children so the test can reap them.
+class ReapingSpawner final : public platform::native::ProcessSpawnApi
+{
+public:
+    platform::native::SpawnResult spawn(const QString &program, const QStringList &arguments) override
+    {
+        return keep(platform::native::spawn_without_inherited_descriptors(program, arguments));
+    }
+    platform::native::SpawnResult spawn_detached(const QString &program, const QStringList &arguments) override
+    {
+        return keep(platform::native::spawn_detached_without_inherited_descriptors(program, arguments));
+    }
+    // Waits for every child to end; false when one is still running at the guard.
+    bool reap_all()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (const pid_t pid : m_children) {
+            int status = 0;
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        m_children.clear();
+        return true;
+    }
+
+private:
+    platform::native::SpawnResult keep(platform::native::SpawnResult result)
+    {
+        if (result.ok())
+            m_children.push_back(result.pid);
+        return result;
+    }
+    std::vector<pid_t> m_children;
+};
+
+// The helper's report: its arguments, its descriptors and their targets,
+// its session.
+struct ChildReport
+{
+    QStringList arguments;
+    std::map<int, QString> descriptors;
+    qint64 session = -1;
+};
+
+std::optional<ChildReport> wait_for_child_report(const QString &path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!QFileInfo::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ChildReport report;
+    for (const QString &line : QString::fromUtf8(read_file(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("arg "))) {
+            report.arguments << line.mid(4);
+        } else if (line.startsWith(QLatin1String("fd "))) {
+            const QString rest = line.mid(3);
+            const qsizetype space = rest.indexOf(QLatin1Char(' '));
+            report.descriptors[rest.left(space).toInt()] = rest.mid(space + 1);
+        } else if (line.startsWith(QLatin1String("sid "))) {
+            report.session = line.mid(4).toLongLong();
+        }
+    }
+    return report;
+}
+
+// The swap script runs for real: it finds no process of the old id, puts
+// the new bundle in place and starts it with `open`, here the helper,
+// which reports what the script passed on. The test holds a descriptor
+// that any child would inherit; the script must start with only its
+// standard streams (on /dev/null) and in a session of its own, so that
+// nothing of the program stays open or tied to its terminal.
+TEST(UpdateApplyMac, TheSwapScriptStartsWithOnlyItsStandardStreamsInASessionOfItsOwn)
+{
+    ApplyWorld world(PlatformProfile::mac);
+    auto spawner = std::make_shared<ReapingSpawner>();
+    platform::native::set_process_spawn_api(spawner);
+    world.program.pid = 0x7ffffff0; // no process has it: the script goes ahead at once
+    QTemporaryDir tools;
+    ASSERT_TRUE(QFile::link(QStringLiteral(KESTRUNE_RESTART_CHILD_PATH), tools.filePath(QStringLiteral("open"))));
+    const QByteArray path_before = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path_before);
+    // Open without close-on-exec, as a library may leave a file.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    PackageToApply package;
+    const QString path = world.stored_package(QStringLiteral("Kestrune-mac.zip"), mac_archive(), &package);
+
+    const ApplyResult result = core::apply_package(package, path, world.program);
+    const std::optional<ChildReport> report =
+        wait_for_child_report(QDir::homePath() + QStringLiteral("/restart-child.txt"));
+
+    ::close(leaked);
+    qputenv("PATH", path_before);
+    EXPECT_TRUE(spawner->reap_all());
+    platform::native::set_process_spawn_api(nullptr);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    ASSERT_TRUE(report.has_value()) << "the swap script did not start the new version";
+    EXPECT_EQ(report->arguments, (QStringList{QStringLiteral("open"), QStringLiteral("-n"), world.bundle()}));
+    std::map<int, QString> expected;
+    for (const int fd : {0, 1, 2})
+        expected[fd] = QStringLiteral("/dev/null");
+    EXPECT_EQ(report->descriptors, expected);
+    EXPECT_NE(report->session, qint64(::getsid(0)));
+    EXPECT_EQ(read_file(world.program.executable), "new exe");
+}
+
+#endif
 
 TEST(UpdateApplyWindows, PatchModeUnpacksTheCheckedBytesAndStartsThePatchScript)
 {
@@ -319,7 +444,7 @@ TEST(UpdateApplyWindows, PatchModeUnpacksTheCheckedBytesAndStartsThePatchScript)
                                 false};
     EXPECT_EQ(read_file(script), core::windows_patch_script(expected));
     EXPECT_TRUE(read_file(script).endsWith(" -m kestrune\r\n"));
-    EXPECT_EQ(world.launcher->starts().size(), 1);
+    EXPECT_EQ(world.spawner->spawns().size(), 1);
 }
 
 TEST(UpdateApplyWindows, APathTheScriptCannotHoldStopsBeforeAnythingIsUnpacked)
@@ -332,13 +457,13 @@ TEST(UpdateApplyWindows, APathTheScriptCannotHoldStopsBeforeAnythingIsUnpacked)
     EXPECT_THROW(core::apply_package(package, path, world.program), UpdatePackageError);
 
     EXPECT_TRUE(QDir(staging(QStringLiteral("extracted_1.9.3"))).isEmpty());
-    EXPECT_TRUE(world.launcher->starts().isEmpty());
+    EXPECT_TRUE(world.spawner->spawns().isEmpty());
 }
 
-TEST(UpdateApplyWindows, ALauncherFailureIsAnError)
+TEST(UpdateApplyWindows, ASpawnFailureIsAnError)
 {
     ApplyWorld world(PlatformProfile::windows);
-    world.launcher->set_failure(QStringLiteral("no cmd.exe here"));
+    world.spawner->set_failure(QStringLiteral("no cmd.exe here"));
     PackageToApply package;
     package.mode = QStringLiteral("reinstall");
     const QString path = world.stored_package(QStringLiteral("Setup.exe"), "MZ", &package);
@@ -396,7 +521,7 @@ TEST(UpdateApply, OnlyASignedNewerRecordIsInstalled)
         } else {
             EXPECT_THROW(core::apply_update_and_restart(info, path, world.program), UpdatePackageError) << row.name;
             EXPECT_TRUE(world.tools->runs().isEmpty()) << row.name;
-            EXPECT_TRUE(world.launcher->starts().isEmpty()) << row.name;
+            EXPECT_TRUE(world.spawner->spawns().isEmpty()) << row.name;
         }
         QDir(staging()).removeRecursively();
     }
@@ -412,7 +537,7 @@ TEST(UpdateApplyWindows, AStoreBuildInstallsNothing)
 
     EXPECT_EQ(apply_error(package, path, world.program), QStringLiteral("Updates are managed by the Microsoft Store."));
     platform::native::set_package_identity_api(nullptr);
-    EXPECT_TRUE(world.launcher->starts().isEmpty());
+    EXPECT_TRUE(world.spawner->spawns().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("run_win_reinstall.bat"))));
 }
 

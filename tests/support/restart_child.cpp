@@ -8,6 +8,7 @@
 //   fd <number> <target>  every open descriptor and what it points at
 //   SigBlk: <hex>         the blocked signals, as /proc/self/status has them
 //   SigIgn: <hex>         the ignored signals, likewise
+//   sid <number>          the session it runs in
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -76,6 +77,7 @@ int main(int argc, char **argv)
     for (const int fd : open_descriptors())
         report += "fd " + std::to_string(fd) + " " + descriptor_target(fd) + "\n";
     report += signal_lines();
+    report += "sid " + std::to_string(getsid(0)) + "\n";
 
     const char *home = std::getenv("HOME");
     if (!home)

@@ -16,6 +16,7 @@
 #include "platform/native/objc_runtime.h"
 #include "platform/native/package_identity.h"
 #include "platform/native/process_launcher.h"
+#include "platform/native/process_spawn.h"
 #include "platform/native/registry.h"
 #include "platform/native/shell_execute.h"
 #include "platform/native/shell_icons.h"
@@ -51,6 +52,7 @@ void resetNativeInterfaces()
     native::set_objc_runtime(nullptr);
     native::set_package_identity_api(nullptr);
     native::set_process_launcher_api(nullptr);
+    native::set_process_spawn_api(nullptr);
     native::set_registry_api(nullptr);
     native::set_shell_execute_api(nullptr);
     native::set_shell_icon_api(nullptr);

@@ -15,7 +15,9 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
@@ -24,9 +26,25 @@ using ui::dialogs::UpdateKestruneDialog;
 using ui::dialogs::UpdateService;
 using ui::dialogs::UpdateSteps;
 
+// Held by the installation step until the pictures are taken.
+struct InstallHold
+{
+    std::mutex mutex;
+    std::condition_variable released_cv;
+    bool held = true;
+
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        held = false;
+        released_cv.notify_all();
+    }
+};
+
 // Steps that never finish on their own: the window stays in the state the
-// test put it in until the service shuts down.
-UpdateSteps held_steps()
+// test put it in until the service shuts down (the installation until it
+// is released).
+UpdateSteps held_steps(InstallHold &hold)
 {
     UpdateSteps steps;
     steps.check = [](const QString &, const core::CheckStop &stop) -> core::UpdateInfo {
@@ -34,13 +52,18 @@ UpdateSteps held_steps()
         }
         throw std::runtime_error("stopped");
     };
-    steps.download = [](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report) -> QString {
+    steps.download = [](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report,
+                        const core::CheckStop &) -> QString {
         for (;;) {
             QThread::msleep(10);
             report(0, 0);
         }
     };
-    steps.apply = [](const core::UpdateInfo &, const QString &) { return core::ApplyResult{}; };
+    steps.apply = [&hold](const core::UpdateInfo &, const QString &) {
+        std::unique_lock lock(hold.mutex);
+        hold.released_cv.wait(lock, [&hold] { return !hold.held; });
+        return core::ApplyResult{};
+    };
     return steps;
 }
 
@@ -80,7 +103,8 @@ TEST(UpdateDialogShots, EachStateUnderTwoThemes)
     std::map<std::string, QImage> first_theme;
     for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
         ui::styles::set_active_theme(QString(theme));
-        UpdateService service(held_steps());
+        InstallHold hold;
+        UpdateService service(held_steps(hold));
         ui::dialogs::UpdateDialogOptions options;
         options.service = &service;
 
@@ -94,6 +118,9 @@ TEST(UpdateDialogShots, EachStateUnderTwoThemes)
         auto failed = std::make_unique<UpdateKestruneDialog>(nullptr, record(true, QStringLiteral("files")), options);
         failed->_on_check_finished(std::nullopt, QString());
         shots.push_back({"check_failed", std::move(failed)});
+        auto offline = std::make_unique<UpdateKestruneDialog>(nullptr, std::nullopt, options);
+        offline->_on_check_finished(std::nullopt, QStringLiteral("Could not resolve host: updates.kestrune.example"));
+        shots.push_back({"check_failed_offline", std::move(offline)});
         shots.push_back({"up_to_date", std::make_unique<UpdateKestruneDialog>(nullptr, record(false, QStringLiteral("files")), options)});
         shots.push_back({"available_patch", std::make_unique<UpdateKestruneDialog>(nullptr, record(true, QStringLiteral("files")), options)});
         shots.push_back({"available_reinstall", std::make_unique<UpdateKestruneDialog>(nullptr, record(true, QStringLiteral("reinstall")), options)});
@@ -105,6 +132,13 @@ TEST(UpdateDialogShots, EachStateUnderTwoThemes)
         busy->btn_action()->click();
         busy->_on_download_progress(10, 0);
         shots.push_back({"downloading_busy", std::move(busy)});
+        // Installing, after a refused close: the window says why it stays.
+        auto installing = std::make_unique<UpdateKestruneDialog>(nullptr, record(true, QStringLiteral("files")), options);
+        installing->btn_action()->click();
+        installing->_on_download_finished(QStringLiteral("/staging/Kestrune-2.0.0.zip"), QString());
+        installing->reject();
+        EXPECT_TRUE(installing->installing());
+        shots.push_back({"installing_refused_close", std::move(installing)});
 
         for (Shot &shot : shots) {
             SCOPED_TRACE(std::string(shot.name) + " " + std::string(theme.data(), theme.size()));
@@ -134,6 +168,7 @@ TEST(UpdateDialogShots, EachStateUnderTwoThemes)
             }
             test::save_shot(image, QStringLiteral("update_dialog_%1_%2").arg(QString::fromLatin1(shot.name), QString(theme)));
         }
+        hold.release();
         shots.clear();
         service.shutdown();
     }

@@ -1,7 +1,7 @@
 // The direct update window over the real update path: the update service
 // runs the updater's own check, download and installation against a
 // loopback HTTPS server (a test-signed manifest, a 50 MiB package); only
-// the macOS tools and the process launcher are stand-ins.
+// the macOS tools and the process spawner are stand-ins.
 
 #include "base/profile.h"
 #include "core/canonical_json.h"
@@ -14,7 +14,7 @@
 #include "core/update_info.h"
 #include "core/zip_reader.h"
 #include "platform/native/command_runner.h"
-#include "platform/native/process_launcher.h"
+#include "platform/native/process_spawn.h"
 #include "support/event_wait.h"
 #include "support/http_test_server.h"
 #include "support/https_test_server.h"
@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -43,7 +44,7 @@ namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
 
 using platform::native::CommandResult;
-using platform::native::StandInProcessLauncher;
+using platform::native::StandInProcessSpawner;
 using test::HttpReply;
 using test::TestCertificates;
 using ui::dialogs::UpdateDialogOptions;
@@ -117,6 +118,13 @@ private:
     QStringList m_runs;
 };
 
+// Counts a step as ended when it leaves, by a return or a throw.
+struct StepEnd
+{
+    std::atomic<int> &ended;
+    ~StepEnd() { ++ended; }
+};
+
 // The update server, the macOS build it updates and the window's service,
 // which runs the updater itself with a configuration made here.
 class UpdateWindowOverHttps : public ::testing::Test
@@ -125,7 +133,7 @@ protected:
     UpdateWindowOverHttps()
     {
         platform::native::set_command_runner_api(m_tools);
-        platform::native::set_process_launcher_api(m_launcher);
+        platform::native::set_process_spawn_api(m_spawner);
         m_program.pid = 31337;
         m_program.executable = m_root.filePath(QStringLiteral("Applications/Kestrune.app/Contents/MacOS/Kestrune"));
         m_program.packaged = true;
@@ -139,7 +147,7 @@ protected:
     {
         m_service.shutdown();
         platform::native::set_command_runner_api(nullptr);
-        platform::native::set_process_launcher_api(nullptr);
+        platform::native::set_process_spawn_api(nullptr);
     }
 
     core::UpdaterConfig config() const
@@ -159,15 +167,19 @@ protected:
     UpdateSteps steps()
     {
         UpdateSteps s;
-        s.check = [this](const QString &manifest_url, const core::CheckStop &) {
+        s.check = [this](const QString &manifest_url, const core::CheckStop &stop) {
+            const StepEnd end{m_steps_ended};
             core::UpdateCheckOptions options;
             options.manifest_url = manifest_url;
             options.current_version = QStringLiteral("1.9.2");
-            options.timeout_s = 10;
+            options.timeout_s = m_check_timeout_s;
+            options.stop = &stop.flag();
             return core::check_for_updates(options, config());
         };
-        s.download = [this](const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress) {
-            return core::download_update_package(info, progress, m_download_timeout_s, config());
+        s.download = [this](const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress,
+                            const core::CheckStop &stop) {
+            const StepEnd end{m_steps_ended};
+            return core::download_update_package(info, progress, m_download_timeout_s, config(), &stop.flag());
         };
         s.apply = [this](const core::UpdateInfo &info, const QString &package_path) {
             return core::apply_update_and_restart(info, package_path, m_program);
@@ -210,7 +222,7 @@ protected:
     platform::ScopedProfile m_profile{platform::PlatformProfile::mac};
     QTemporaryDir m_root;
     std::shared_ptr<MacTools> m_tools = std::make_shared<MacTools>();
-    std::shared_ptr<StandInProcessLauncher> m_launcher = std::make_shared<StandInProcessLauncher>();
+    std::shared_ptr<StandInProcessSpawner> m_spawner = std::make_shared<StandInProcessSpawner>();
     core::RunningProgram m_program;
     test::HttpTestServer m_plain;
     test::HttpsTestServer m_https{m_plain, TestCertificates::shared().localhost};
@@ -220,6 +232,9 @@ protected:
     int m_quits = 0;
     // Short where a stall is the point, so the wait for it stays short.
     int m_download_timeout_s = 10;
+    int m_check_timeout_s = 10;
+    // Checks and downloads that have returned or thrown.
+    std::atomic<int> m_steps_ended{0};
     UpdateService m_service{steps()};
 };
 
@@ -250,8 +265,8 @@ TEST_F(UpdateWindowOverHttps, ChecksDownloadsVerifiesAndInstalls)
     // Unpacked, its signature checked, the swap script started; the
     // installed program is left for the script.
     EXPECT_EQ(m_tools->runs(), (QStringList{QStringLiteral("ditto"), QStringLiteral("codesign")}));
-    ASSERT_EQ(m_launcher->starts().size(), 1);
-    EXPECT_EQ(m_launcher->starts().front().program, QStringLiteral("/bin/bash"));
+    ASSERT_EQ(m_spawner->spawns().size(), 1);
+    EXPECT_EQ(m_spawner->spawns().front().program, QStringLiteral("/bin/bash"));
     QFile installed(m_program.executable);
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_EQ(installed.readAll(), "installed program");
@@ -300,7 +315,7 @@ TEST_P(FailedDownloadWindow, ShowsTheFailureAndCanTryAgain)
     }
     EXPECT_EQ(m_quits, 0);
     EXPECT_TRUE(m_tools->runs().isEmpty());
-    EXPECT_TRUE(m_launcher->starts().isEmpty());
+    EXPECT_TRUE(m_spawner->spawns().isEmpty());
     EXPECT_EQ(window->result(), 0);
 }
 
@@ -334,6 +349,64 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("SHA-256 checksum mismatch for Kestrune-99.1.0.zip")},
                       FailureRow{"server_error", status_reply(500), false, QStringLiteral("HTTP status 500")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// ---- quitting while the update is under way ---------------------------------
+
+enum class Underway { check, download };
+
+class ShutDownWhileUnderway : public UpdateWindowOverHttps, public ::testing::WithParamInterface<Underway>
+{
+};
+
+// The program quits while a check waits on a server that never answers,
+// or while a download waits on one that went silent mid-body. The network
+// limits are a minute, so only the stop can end either: the shut-down
+// returns with its workers ended, and the window, still there, hears that
+// the step was stopped.
+TEST_P(ShutDownWhileUnderway, EndsTheStalledTransferAndJoinsItsWorker)
+{
+    m_check_timeout_s = 60;
+    m_download_timeout_s = 60;
+    std::unique_ptr<UpdateKestruneDialog> window;
+    if (GetParam() == Underway::check) {
+        m_plain.stall(kManifest);
+        UpdateDialogOptions options;
+        options.manifest_url = m_https.base_url() + QLatin1String(kManifest);
+        options.service = &m_service;
+        options.quit = [this] { ++m_quits; };
+        window = std::make_unique<UpdateKestruneDialog>(nullptr, std::nullopt, options);
+        ASSERT_TRUE(test::run_events_until([&] { return m_plain.request_count(kManifest) == 1; }, 20000));
+    } else {
+        m_plain.route(kPackage, stalled_reply());
+        publish(sha_of(stalled_reply().body), stalled_reply().body.size());
+        window = checked_window();
+        window->btn_action()->click();
+        // The first MiB is in; the rest never comes.
+        ASSERT_TRUE(test::run_events_until([&] { return window->progress_bar()->value() > 0; }, 20000));
+    }
+    ASSERT_EQ(m_steps_ended, GetParam() == Underway::check ? 0 : 1);
+    const int ended_before = m_steps_ended;
+
+    EXPECT_TRUE(m_service.shutdown()) << "a worker was still running when the shut-down returned";
+    EXPECT_EQ(m_steps_ended, ended_before + 1);
+
+    if (GetParam() == Underway::check) {
+        ASSERT_TRUE(test::run_events_until([&] { return window->btn_action()->isHidden(); }));
+        EXPECT_EQ(window->lbl_title()->text(), QStringLiteral("<b>Could Not Check for Updates</b>"));
+        EXPECT_TRUE(window->changelog_html().contains(QStringLiteral("The update check was stopped.")));
+    } else {
+        ASSERT_TRUE(test::run_events_until([&] { return !m_prompts.boxes().isEmpty(); }));
+        EXPECT_EQ(m_prompts.boxes().join(u'|').toStdString(),
+                  "Update Download Failed: Could not download or verify the update package:\n\nThe download was stopped.");
+    }
+    EXPECT_EQ(m_quits, 0);
+    EXPECT_TRUE(m_spawner->spawns().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ShutDownWhileUnderway, ::testing::Values(Underway::check, Underway::download),
+                         [](const auto &info) {
+                             return std::string(info.param == Underway::check ? "hung_check" : "stalled_download");
+                         });
 
 } // namespace KESTRUNE_TEST_FILE
 } // namespace kestrune

@@ -101,7 +101,8 @@ struct StepScript
                 throw std::runtime_error(check_error.toStdString());
             return *check_info;
         };
-        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report) {
+        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report,
+                                const core::CheckStop &) {
             ++downloads;
             for (const auto &[received, total] : progress)
                 report(received, total);
@@ -215,19 +216,23 @@ class FailedCheck : public UpdateKestruneDialogTest, public ::testing::WithParam
 {
 };
 
-// A check that could not be made says so, keeps its reason as the server
-// status (escaped: it comes from the network) and offers no download.
+// A check that could not be made says so, and only that: the title, the
+// installed version and the reason as the server status (escaped: it comes
+// from the network); nothing claims the version is current or ready, and
+// no download is offered.
 TEST_P(FailedCheck, SaysTheCheckCouldNotBeMade)
 {
     m_script.check_error = GetParam().error;
     const auto window = dialog();
     ASSERT_TRUE(test::run_events_until([&] { return window->btn_action()->isHidden(); }));
     EXPECT_EQ(window->lbl_title()->text(), QStringLiteral("<b>Could Not Check for Updates</b>"));
-    EXPECT_FALSE(window->lbl_title()->text().contains(QStringLiteral("Up to Date")));
-    EXPECT_FALSE(window->lbl_subtitle()->text().contains(QStringLiteral("latest edition")));
-    EXPECT_EQ(window->changelog_html(), QStringLiteral("<p style='color:#94A3B8;'>Kestrune v" KESTRUNE_VERSION
-                                                       " is ready. (Update server status: ")
-                                            + GetParam().status_html + QStringLiteral(")</p>"));
+    EXPECT_EQ(window->lbl_subtitle()->text(), QStringLiteral("Installed version: v" KESTRUNE_VERSION));
+    EXPECT_EQ(window->changelog_html(),
+              QStringLiteral("<p style='color:#94A3B8;'>Update server status: ") + GetParam().status_html
+                  + QStringLiteral("</p>"));
+    const QString shown = window->lbl_title()->text() + window->lbl_subtitle()->text() + window->changelog_html();
+    for (const char *claim : {"Up to Date", "latest edition", "is ready", "up to date"})
+        EXPECT_FALSE(shown.contains(QLatin1String(claim))) << claim;
     EXPECT_FALSE(window->update_info().has_value());
     EXPECT_TRUE(m_happenings.log.isEmpty());
 }
@@ -236,6 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
     Reasons, FailedCheck,
     ::testing::Values(FailedCheckRow{"bad_signature", QStringLiteral("Update manifest signature verification failed."),
                                      QStringLiteral("Update manifest signature verification failed.")},
+                      FailedCheckRow{"offline", QStringLiteral("Could not resolve host: updates.kestrune.example"),
+                                     QStringLiteral("Could not resolve host: updates.kestrune.example")},
                       FailedCheckRow{"no_reason", QString(), QStringLiteral("offline / coming soon")},
                       FailedCheckRow{"markup_in_reason", QStringLiteral("<a href='file:///etc'>bad</a> & worse"),
                                      QStringLiteral("&lt;a href='file:///etc'&gt;bad&lt;/a&gt; &amp; worse")}),
@@ -536,27 +543,25 @@ TEST_F(UpdateKestruneDialogTest, AClosedWindowInstallsNothing)
     EXPECT_EQ(m_happenings.quits, 0);
 }
 
-enum class Busy { checking, downloading, installing };
+enum class Busy { checking, downloading };
 
 class EscapeWhileBusy : public UpdateKestruneDialogTest, public ::testing::WithParamInterface<Busy>
 {
 };
 
-// Esc closes the window in every busy state, also while Close is off, and
-// what was under way then reaches nothing: no box, no quit.
+// Esc closes the window while it checks or downloads, also while Close is
+// off, and what was under way then reaches nothing: no box, and nothing
+// installs.
 TEST_P(EscapeWhileBusy, ClosesAndDropsTheResult)
 {
     m_script.hold_check = GetParam() == Busy::checking;
     m_script.hold_download = GetParam() == Busy::downloading;
-    m_script.hold_apply = GetParam() == Busy::installing;
     m_script.apply_result = {true, QString()};
     m_script.check_info = newer_record();
     const auto window = GetParam() == Busy::checking ? dialog() : dialog(newer_record());
     if (GetParam() != Busy::checking)
         window->btn_action()->click();
-    std::atomic<int> &started = GetParam() == Busy::checking      ? m_script.checks
-                                : GetParam() == Busy::downloading ? m_script.downloads
-                                                                  : m_script.applies;
+    std::atomic<int> &started = GetParam() == Busy::checking ? m_script.checks : m_script.downloads;
     ASSERT_TRUE(test::run_events_until([&] { return started == 1; }));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &escape);
@@ -564,18 +569,140 @@ TEST_P(EscapeWhileBusy, ClosesAndDropsTheResult)
     m_script.release();
     ASSERT_TRUE(m_service.wait_until_idle(std::chrono::seconds(5)));
     QCoreApplication::processEvents();
+    EXPECT_EQ(m_script.applies, 0);
     EXPECT_EQ(m_happenings.quits, 0);
     EXPECT_TRUE(m_happenings.log.isEmpty());
-    EXPECT_EQ(m_script.applies, GetParam() == Busy::installing ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, EscapeWhileBusy,
-                         ::testing::Values(Busy::checking, Busy::downloading, Busy::installing),
+INSTANTIATE_TEST_SUITE_P(States, EscapeWhileBusy, ::testing::Values(Busy::checking, Busy::downloading),
                          [](const auto &info) {
-                             return std::string(info.param == Busy::checking      ? "checking"
-                                                : info.param == Busy::downloading ? "downloading"
-                                                                                  : "installing");
+                             return std::string(info.param == Busy::checking ? "checking" : "downloading");
                          });
+
+// ---- installing -------------------------------------------------------------
+
+const QString kInstallingNotice = QStringLiteral(
+    "Installing Kestrune v2.0.0: this window cannot be closed until the installation has finished.");
+
+// How a close is asked for: Esc, the window's close control (a close
+// event), or the opener rejecting the window.
+enum class Closing { escape, close_event, reject };
+
+void close_as(Closing closing, UpdateKestruneDialog &window)
+{
+    switch (closing) {
+    case Closing::escape: {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &escape);
+        break;
+    }
+    case Closing::close_event:
+        window.close();
+        break;
+    case Closing::reject:
+        window.reject();
+        break;
+    }
+}
+
+class ClosingWhileInstalling : public UpdateKestruneDialogTest, public ::testing::WithParamInterface<Closing>
+{
+protected:
+    // A shown window whose installation has begun and is held.
+    std::unique_ptr<UpdateKestruneDialog> installing_window()
+    {
+        m_script.hold_apply = true;
+        auto window = dialog(newer_record());
+        window->show();
+        window->btn_action()->click();
+        EXPECT_TRUE(test::run_events_until([&] { return m_script.applies == 1; }));
+        EXPECT_TRUE(window->installing());
+        return window;
+    }
+};
+
+// Once the installation has begun, its swap script may already wait for
+// the program to end: a close is refused with the reason shown, and the
+// answer, when it comes, still quits the program as the swap asks.
+TEST_P(ClosingWhileInstalling, IsRefusedWithTheReasonAndTheStartedUpdateQuits)
+{
+    m_script.apply_result = {true, QString()};
+    const auto window = installing_window();
+    int rejected = 0;
+    QObject::connect(window.get(), &QDialog::rejected, [&rejected] { ++rejected; });
+
+    close_as(GetParam(), *window);
+    close_as(GetParam(), *window);
+
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(rejected, 0);
+    EXPECT_EQ(window->lbl_subtitle()->text(), kInstallingNotice);
+    EXPECT_FALSE(window->btn_close()->isEnabled());
+    EXPECT_EQ(m_happenings.quits, 0);
+
+    m_script.release();
+    ASSERT_TRUE(test::run_events_until([&] { return m_happenings.quits == 1; }));
+    EXPECT_EQ(window->result(), int(QDialog::Accepted));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->installing());
+    EXPECT_TRUE(m_happenings.log.isEmpty());
+}
+
+// An installation that is refused puts back what the window said and can
+// be closed again.
+TEST_P(ClosingWhileInstalling, ARefusedInstallationRestoresTheWindowAndItCloses)
+{
+    const auto window = installing_window();
+    close_as(GetParam(), *window);
+    ASSERT_EQ(window->lbl_subtitle()->text(), kInstallingNotice);
+
+    m_script.release();
+    ASSERT_TRUE(test::run_events_until([&] { return window->btn_close()->isEnabled(); }));
+    EXPECT_EQ(window->lbl_subtitle()->text(), QStringLiteral("Downloading Kestrune v2.0.0 and verifying SHA-256..."));
+    EXPECT_EQ(m_happenings.log, QStringList{QStringLiteral("box Manual Update Required: Please install manually.")});
+    EXPECT_EQ(m_happenings.quits, 0);
+
+    close_as(GetParam(), *window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), int(QDialog::Rejected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingWhileInstalling,
+                         ::testing::Values(Closing::escape, Closing::close_event, Closing::reject),
+                         [](const auto &info) {
+                             return std::string(info.param == Closing::escape        ? "escape"
+                                                : info.param == Closing::close_event ? "close_event"
+                                                                                     : "reject");
+                         });
+
+// A window deleted while its installation runs (its opener went) leaves
+// the answer to decide: a started update quits the program, a refused one
+// changes nothing and shows nothing.
+TEST_F(UpdateKestruneDialogTest, AWindowDeletedWhileInstallingLeavesTheAnswerToDecide)
+{
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started ? "started" : "refused");
+        m_happenings = {};
+        m_script.applies = 0;
+        m_script.hold_apply = true;
+        m_script.apply_result = {started, started ? QString() : QStringLiteral("Please install manually.")};
+        auto window = dialog(newer_record());
+        window->btn_action()->click();
+        ASSERT_TRUE(test::run_events_until([&] { return m_script.applies == 1; }));
+        window.reset();
+
+        m_script.release();
+        ASSERT_TRUE(m_service.wait_until_idle(std::chrono::seconds(5)));
+        if (started) {
+            ASSERT_TRUE(test::run_events_until([&] { return m_happenings.quits == 1; }));
+        } else {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(m_happenings.quits, 0);
+        }
+        EXPECT_TRUE(m_happenings.log.isEmpty());
+    }
+}
 
 TEST_F(UpdateKestruneDialogTest, ShutDownStopsAHeldCheckAndRefusesNewWork)
 {
@@ -585,6 +712,23 @@ TEST_F(UpdateKestruneDialogTest, ShutDownStopsAHeldCheckAndRefusesNewWork)
     m_service.shutdown();
     EXPECT_TRUE(m_service.check(QString()).isFinished());
     EXPECT_EQ(m_service.check(QString()).resultCount(), 0);
+}
+
+// An installation is not stopped once begun: the shut-down's wait for it
+// is bounded and returns, and its worker stays the service's, running,
+// until it ends.
+TEST_F(UpdateKestruneDialogTest, AShutDownOutwaitedByAnInstallationReturnsAndKeepsItsWorker)
+{
+    m_script.hold_apply = true;
+    const auto window = dialog(newer_record());
+    window->btn_action()->click();
+    ASSERT_TRUE(test::run_events_until([&] { return m_script.applies == 1; }));
+
+    EXPECT_FALSE(m_service.shutdown());
+    EXPECT_FALSE(m_service.wait_until_idle(std::chrono::milliseconds(0)));
+
+    m_script.release();
+    EXPECT_TRUE(m_service.wait_until_idle(std::chrono::seconds(10)));
 }
 
 // ---- the choice of window ---------------------------------------------------

@@ -1,6 +1,7 @@
 // The two update windows on a real X server with a window manager (a
-// private Xvfb with openbox): Esc and the window's close control in each
-// busy phase, what a late result does once the window is gone (nothing),
+// private Xvfb with openbox): Esc and the window's close control while the
+// direct window checks or downloads (it closes, and the late result reaches
+// nothing) and while it installs (refused, and the started update quits),
 // the Store window's install cancelled once by closing, a close mid-check
 // that does not wait for the Store, and windows deleted under a running
 // worker. Opened addresses are caught by the system's URL opener, message
@@ -130,7 +131,8 @@ struct HeldSteps
             core::UpdateInfo info = newer();
             return info;
         };
-        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report) {
+        steps.download = [this](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report,
+                                const core::CheckStop &) {
             ++downloads;
             try {
                 report(1, 3);
@@ -209,8 +211,8 @@ protected:
         ASSERT_TRUE(wait_until([&] { return test::listed(id(&window)) && test::viewable_on_server(id(&window)); }));
     }
 
-    // Closes as the user does and waits until the window is gone from the screen.
-    void close_as_user(QDialog &window, Closing closing)
+    // Asks for a close as the user does: Esc, or the window manager's close.
+    void ask_to_close(QDialog &window, Closing closing)
     {
         if (closing == Closing::escape) {
             window.activateWindow();
@@ -219,6 +221,12 @@ protected:
         } else {
             m_pager.close_window(id(&window));
         }
+    }
+
+    // Closes as the user does and waits until the window is gone from the screen.
+    void close_as_user(QDialog &window, Closing closing)
+    {
+        ask_to_close(window, closing);
         ASSERT_TRUE(wait_until([&] { return !window.isVisible(); }));
         EXPECT_EQ(window.result(), QDialog::Rejected);
     }
@@ -273,14 +281,13 @@ const char *name_of(Phase phase)
     return "";
 }
 
-TEST_F(X11UpdateDialogs, TheDirectWindowClosesInEveryBusyPhaseAndItsLateResultReachesNothing)
+TEST_F(X11UpdateDialogs, TheDirectWindowClosesWhileItChecksOrDownloadsAndItsLateResultReachesNothing)
 {
-    for (const Phase phase : {Phase::checking, Phase::downloading, Phase::installing}) {
+    for (const Phase phase : {Phase::checking, Phase::downloading}) {
         for (const Closing closing : {Closing::escape, Closing::close_control}) {
             SCOPED_TRACE(std::string(name_of(phase)) + " " + name_of(closing));
             m_steps.hold_check = phase == Phase::checking;
             m_steps.hold_download = phase == Phase::downloading;
-            m_steps.hold_apply = phase == Phase::installing;
             std::optional<core::UpdateInfo> preloaded;
             if (phase != Phase::checking)
                 preloaded = HeldSteps::newer();
@@ -289,16 +296,10 @@ TEST_F(X11UpdateDialogs, TheDirectWindowClosesInEveryBusyPhaseAndItsLateResultRe
             if (phase == Phase::downloading) {
                 window.btn_action()->click();
                 ASSERT_TRUE(wait_until([&] { return window.progress_bar()->value() == 33; }));
-            } else if (phase == Phase::installing) {
-                const int applies = m_steps.applies;
-                window.btn_action()->click();
-                ASSERT_TRUE(wait_until([&] { return m_steps.applies == applies + 1; }));
-                // Mid-install the window's own buttons are off; Esc and
-                // the close control still close it.
-                EXPECT_FALSE(window.btn_close()->isEnabled());
             }
             const QString title = window.lbl_title()->text();
             const int stopped_before = m_steps.stopped_downloads;
+            const int applies_before = m_steps.applies;
             // The held step is the one still running.
             const int ended_before = m_steps.ended;
             close_as_user(window, closing);
@@ -308,16 +309,51 @@ TEST_F(X11UpdateDialogs, TheDirectWindowClosesInEveryBusyPhaseAndItsLateResultRe
                 EXPECT_EQ(m_steps.ended, ended_before);
             }
             release_and_settle();
-            if (phase != Phase::downloading) {
+            if (phase == Phase::checking) {
                 EXPECT_EQ(m_steps.ended, ended_before + 1);
             }
             EXPECT_EQ(window.lbl_title()->text(), title);
-            EXPECT_EQ(m_quits, 0) << "nothing installs once the window is gone";
+            EXPECT_EQ(m_steps.applies, applies_before) << "nothing installs once the window is gone";
+            EXPECT_EQ(m_quits, 0);
             EXPECT_EQ(m_prompts.boxes, QStringList());
         }
     }
 }
 
+// Once the installation has begun its swap script may wait for the
+// program to end: Esc and the window manager's close are refused, the
+// window stays on the screen and says why, and the started update then
+// quits the program.
+TEST_F(X11UpdateDialogs, WhileInstallingTheDirectWindowRefusesToCloseAndSaysWhy)
+{
+    for (const Closing closing : {Closing::escape, Closing::close_control}) {
+        SCOPED_TRACE(name_of(closing));
+        m_steps.hold_apply = true;
+        UpdateKestruneDialog window(nullptr, HeldSteps::newer(), direct_options());
+        open(window);
+        const int applies = m_steps.applies;
+        const int quits = m_quits;
+        window.btn_action()->click();
+        ASSERT_TRUE(wait_until([&] { return m_steps.applies == applies + 1; }));
+        EXPECT_FALSE(window.btn_close()->isEnabled());
+
+        ask_to_close(window, closing);
+        ASSERT_TRUE(wait_until(
+            [&] { return window.lbl_subtitle()->text().startsWith(QLatin1String("Installing Kestrune v2.0.0: ")); }));
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(test::viewable_on_server(id(&window)));
+        EXPECT_EQ(m_quits, quits);
+
+        m_steps.release();
+        ASSERT_TRUE(wait_until([&] { return m_quits == quits + 1; }));
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        EXPECT_TRUE(wait_until([&] { return !window.isVisible(); }));
+        EXPECT_EQ(m_prompts.boxes, QStringList());
+    }
+}
+
+// Deleted with a worker in its step: no crash; a check or a download then
+// reaches nothing, an installation that began is seen through.
 TEST_F(X11UpdateDialogs, ADirectWindowDeletedWhileItsWorkersRunDoesNotCrash)
 {
     for (const Phase phase : {Phase::checking, Phase::downloading, Phase::installing}) {
@@ -338,9 +374,15 @@ TEST_F(X11UpdateDialogs, ADirectWindowDeletedWhileItsWorkersRunDoesNotCrash)
             window->btn_action()->click();
         // Deleted with its worker inside the step.
         ASSERT_TRUE(wait_until([&] { return counter == before + 1; }));
+        const int quits = m_quits;
         window.reset();
         release_and_settle();
-        EXPECT_EQ(m_quits, 0);
+        if (phase == Phase::installing) {
+            // The started update still quits the program it was started for.
+            EXPECT_TRUE(wait_until([&] { return m_quits == quits + 1; }));
+        } else {
+            EXPECT_EQ(m_quits, quits);
+        }
         EXPECT_EQ(m_prompts.boxes, QStringList());
     }
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
@@ -61,7 +62,8 @@ private:
 // fall back to their defaults through exec anyway; an ignored signal stays
 // ignored (a program started under nohup keeps ignoring SIGHUP), except
 // SIGPIPE, which a network library may have set aside for this process only.
-int reset_signals(posix_spawnattr_t *attr)
+// A child that must outlive this process also gets a session of its own.
+int reset_signals(posix_spawnattr_t *attr, bool new_session)
 {
     sigset_t none;
     sigset_t pipe_only;
@@ -72,10 +74,26 @@ int reset_signals(posix_spawnattr_t *attr)
         return rc;
     if (const int rc = posix_spawnattr_setsigdefault(attr, &pipe_only))
         return rc;
-    return posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (new_session)
+        flags |= POSIX_SPAWN_SETSID;
+    return posix_spawnattr_setflags(attr, flags);
 }
 
-SpawnResult spawn_now(const QString &program, const QStringList &arguments)
+// Standard input, output and error on /dev/null: a child that outlives
+// this process writes to no terminal or pipe of it.
+int null_standard_streams(posix_spawn_file_actions_t *actions)
+{
+    if (const int rc = posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0))
+        return rc;
+    if (const int rc = posix_spawn_file_actions_addopen(actions, 1, "/dev/null", O_WRONLY, 0))
+        return rc;
+    return posix_spawn_file_actions_addopen(actions, 2, "/dev/null", O_WRONLY, 0);
+}
+
+enum class Detach { no, yes };
+
+SpawnResult spawn_now(const QString &program, const QStringList &arguments, Detach detach)
 {
     if (program.isEmpty())
         return {0, QStringLiteral("cannot start an empty program path")};
@@ -84,7 +102,11 @@ SpawnResult spawn_now(const QString &program, const QStringList &arguments)
         return {0, failure(program, "spawn set-up", ENOMEM)};
     if (const int rc = posix_spawn_file_actions_addclosefrom_np(setup.actions(), 3))
         return {0, failure(program, "closing inherited descriptors", rc)};
-    if (const int rc = reset_signals(setup.attr()))
+    if (detach == Detach::yes) {
+        if (const int rc = null_standard_streams(setup.actions()))
+            return {0, failure(program, "standard streams", rc)};
+    }
+    if (const int rc = reset_signals(setup.attr(), detach == Detach::yes))
         return {0, failure(program, "signal set-up", rc)};
 
     // The texts live until posix_spawn has returned; argv points into them.
@@ -127,7 +149,12 @@ ApiSlot<ProcessSpawnApi> &process_spawn_slot()
 
 SpawnResult spawn_without_inherited_descriptors(const QString &program, const QStringList &arguments)
 {
-    return spawn_now(program, arguments);
+    return spawn_now(program, arguments, Detach::no);
+}
+
+SpawnResult spawn_detached_without_inherited_descriptors(const QString &program, const QStringList &arguments)
+{
+    return spawn_now(program, arguments, Detach::yes);
 }
 
 std::shared_ptr<ProcessSpawnApi> process_spawn_api()

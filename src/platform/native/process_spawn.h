@@ -1,10 +1,11 @@
 #pragma once
 
-// Starts a copy of a program that must not inherit this process's open
-// files: the restart's new instance. A descriptor left open in it (a
-// database file, the single-instance socket, a pipe of a worker) would keep
-// a lock or a listening channel of the old instance alive after the old
-// instance has gone. Only standard input, output and error pass on.
+// Starts a program that must not inherit this process's open files: the
+// restart's new instance, and the update's swap script, which outlives
+// this process. A descriptor left open in it (a database file, the
+// single-instance socket, a pipe of a worker) would keep a lock or a
+// listening channel of the old instance alive after the old instance has
+// gone. Only standard input, output and error pass on.
 //
 // The child is not waited for and no handle to it is kept; it is reaped by
 // the system once this process ends. Tests put a recording stand-in in its
@@ -38,11 +39,20 @@ struct SpawnResult
 // starts with no signal blocked and SIGPIPE at its default.
 SpawnResult spawn_without_inherited_descriptors(const QString &program, const QStringList &arguments);
 
+// The same for a program that carries on once this process has gone: it
+// also leaves this process's session, process group and terminal (setsid),
+// and its standard input, output and error are /dev/null.
+SpawnResult spawn_detached_without_inherited_descriptors(const QString &program, const QStringList &arguments);
+
 class ProcessSpawnApi
 {
 public:
     virtual ~ProcessSpawnApi() = default;
     virtual SpawnResult spawn(const QString &program, const QStringList &arguments) = 0;
+    virtual SpawnResult spawn_detached(const QString &program, const QStringList &arguments)
+    {
+        return spawn_detached_without_inherited_descriptors(program, arguments);
+    }
 };
 
 // The implementation in use (the function above); nullptr restores it.
@@ -57,6 +67,7 @@ public:
     {
         QString program;
         QStringList arguments;
+        bool detached = false;
         bool operator==(const Spawn &) const = default;
     };
 
@@ -72,15 +83,24 @@ public:
     }
     SpawnResult spawn(const QString &program, const QStringList &arguments) override
     {
+        return record({program, arguments, false});
+    }
+    SpawnResult spawn_detached(const QString &program, const QStringList &arguments) override
+    {
+        return record({program, arguments, true});
+    }
+
+private:
+    SpawnResult record(Spawn spawn)
+    {
         const std::lock_guard lock(m_mutex);
-        m_spawns.append({program, arguments});
+        m_spawns.append(std::move(spawn));
         if (m_failure)
             return {0, *m_failure};
         // An id no process has: nothing may wait on or signal it.
         return {pid_t(0x7ffffff0), QString()};
     }
 
-private:
     mutable std::mutex m_mutex;
     std::optional<QString> m_failure;
     QList<Spawn> m_spawns;

@@ -113,8 +113,8 @@ UpdateKestruneDialog::UpdateKestruneDialog(QWidget *parent, std::optional<core::
     init_ui();
     apply_window_theme(this);
     center_window_safely(this, parent, 80);
-    // A closed window takes no more results: nothing installs once the
-    // user has turned away from it.
+    // A closed window takes no more results of its check or download:
+    // nothing installs once the user has turned away from it.
     connect(this, &QDialog::finished, this, [this] { drop_late_results(); });
     if (m_update_info)
         _populate_update_info(*m_update_info);
@@ -144,6 +144,9 @@ void UpdateKestruneDialog::init_ui()
     layout->addWidget(m_title);
     m_subtitle = new QLabel(QStringLiteral("Installed version: v") + esc(program_version()), this);
     m_subtitle->setStyleSheet(QStringLiteral("font-size: 12.5px; color: #94A3B8;"));
+    // A line too long for the fixed width (the reason a close is refused,
+    // long version texts) wraps rather than being cut.
+    m_subtitle->setWordWrap(true);
     layout->addWidget(m_subtitle);
 
     m_changelog = new QTextBrowser(this);
@@ -224,11 +227,68 @@ void let_go(QFutureWatcher<T> *&watcher)
 void UpdateKestruneDialog::drop_late_results()
 {
     // Cancelling tells the download to stop and a pending installation
-    // never to start.
+    // never to start; one under way is seen through without the window.
     let_go(m_check_worker);
     let_go(m_dl_worker);
-    let_go(m_apply_worker);
+    if (m_installing)
+        hand_over_install();
+    else
+        let_go(m_apply_worker);
     m_pending_progress.reset();
+}
+
+std::function<void()> UpdateKestruneDialog::quit_function() const
+{
+    if (m_quit)
+        return m_quit;
+    return [] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->quit();
+    };
+}
+
+// The window goes while its installation runs. The answer still decides:
+// an update that was handed to its swap script quits the program, since
+// the script waits for that; one that was not leaves the program as it
+// was, and with nobody left to tell, it is only logged.
+void UpdateKestruneDialog::hand_over_install()
+{
+    QFutureWatcher<ApplyOutcome> *watcher = std::exchange(m_apply_worker, nullptr);
+    m_installing = false;
+    QObject *keeper = QCoreApplication::instance();
+    if (!watcher || !keeper)
+        return;
+    watcher->disconnect();
+    watcher->setParent(keeper);
+    connect(watcher, &QFutureWatcherBase::finished, keeper,
+            core::guard_entry(lcUpdateDlg(), "update install without its window", [watcher, quit = quit_function()] {
+                const QFuture<ApplyOutcome> done = watcher->future();
+                watcher->deleteLater();
+                if (done.resultCount() > 0 && done.result().result.ok) {
+                    quit();
+                    return;
+                }
+                qCWarning(lcUpdateDlg) << "The update was not installed:"
+                                       << (done.resultCount() > 0 ? done.result().result.message : QString());
+            }));
+}
+
+void UpdateKestruneDialog::reject()
+{
+    if (m_installing) {
+        say_why_it_stays_open();
+        return;
+    }
+    QDialog::reject();
+}
+
+void UpdateKestruneDialog::say_why_it_stays_open()
+{
+    if (!m_subtitle_before_notice)
+        m_subtitle_before_notice = m_subtitle->text();
+    const QString version = m_update_info ? esc(m_update_info->latest_version) : QString();
+    m_subtitle->setText(QStringLiteral("Installing Kestrune v") + version
+                        + QStringLiteral(": this window cannot be closed until the installation has finished."));
 }
 
 void UpdateKestruneDialog::start_check()
@@ -247,14 +307,12 @@ void UpdateKestruneDialog::_on_check_finished(const std::optional<core::UpdateIn
         _populate_update_info(*info);
         return;
     }
-    const QString version = esc(program_version());
-    // A check that could not be made is not news that all is current.
+    // A check that could not be made is no news that all is current: the
+    // window says it could not check, which version is installed, and why.
     m_title->setText(QStringLiteral("<b>Could Not Check for Updates</b>"));
-    m_subtitle->setText(QStringLiteral("The update check could not be made (installed: v") + version
-                        + QStringLiteral(")."));
+    m_subtitle->setText(QStringLiteral("Installed version: v") + esc(program_version()));
     const QString status = error_msg.isEmpty() ? QStringLiteral("offline / coming soon") : esc(error_msg);
-    set_changelog(QStringLiteral("<p style='color:#94A3B8;'>Kestrune v") + version
-                  + QStringLiteral(" is ready. (Update server status: ") + status + QStringLiteral(")</p>"));
+    set_changelog(QStringLiteral("<p style='color:#94A3B8;'>Update server status: ") + status + QStringLiteral("</p>"));
     m_btn_action->hide();
 }
 
@@ -358,6 +416,7 @@ void UpdateKestruneDialog::_on_download_finished(const QString &pkg_path_str, co
     m_progress->setValue(100);
     set_buttons_enabled(false);
     let_go(m_apply_worker);
+    m_installing = true;
     m_apply_worker = watch_outcome(this, "update install result", service().apply(*m_update_info, pkg_path_str),
                                    ApplyOutcome{{false, QStringLiteral("The installation did not run.")}, true},
                                    [this](const ApplyOutcome &outcome) { _on_apply_finished(outcome); });
@@ -365,14 +424,14 @@ void UpdateKestruneDialog::_on_download_finished(const QString &pkg_path_str, co
 
 void UpdateKestruneDialog::_on_apply_finished(const ApplyOutcome &outcome)
 {
+    m_installing = false;
     if (outcome.result.ok) {
         accept();
-        if (m_quit)
-            m_quit();
-        else if (QCoreApplication *app = QCoreApplication::instance())
-            app->quit();
+        quit_function()();
         return;
     }
+    if (const std::optional<QString> before = std::exchange(m_subtitle_before_notice, std::nullopt))
+        m_subtitle->setText(*before);
     set_buttons_enabled(true);
     if (outcome.threw) {
         prompts().warning(this, QStringLiteral("Update Installation Failed"),

@@ -4,8 +4,13 @@
 // shows what is new, downloads the package with progress and has it
 // installed with a restart. The slow steps run on the update service's
 // workers; the window only shows their results, and once it is closed or
-// gone a late result reaches nothing, so nothing installs behind the
-// user's back.
+// gone a late check or download reaches nothing, so nothing installs
+// behind the user's back.
+//
+// An installation, once begun, is not abandoned: its swap script may
+// already wait for the program to end. While it runs the window refuses
+// to close and says why; should the window go all the same, the answer
+// is still acted on, and a started update quits the program as it asks.
 
 #include "core/update_apply.h"
 #include "core/update_info.h"
@@ -71,6 +76,13 @@ public:
     void _on_download_finished(const QString &pkg_path_str, const QString &error_msg);
     void _on_apply_finished(const ApplyOutcome &outcome);
 
+    // True from the moment the installation is asked for until its answer.
+    bool installing() const { return m_installing; }
+
+    // Refused while installing (Esc and the window's close control come
+    // here too): the window says why and stays.
+    void reject() override;
+
 private:
     void init_ui();
     void set_changelog(const QString &html);
@@ -78,6 +90,9 @@ private:
     void open_address(const QUrl &url);
     void set_buttons_enabled(bool enabled);
     void drop_late_results();
+    void hand_over_install();
+    void say_why_it_stays_open();
+    std::function<void()> quit_function() const;
     UpdateService &service() const;
 
     QString m_manifest_url;
@@ -88,6 +103,9 @@ private:
     QString m_changelog_html;
     // The newest download report not yet shown.
     std::optional<std::pair<qint64, qint64>> m_pending_progress;
+    bool m_installing = false;
+    // What the subtitle said before a refused close replaced it.
+    std::optional<QString> m_subtitle_before_notice;
 
     QFutureWatcher<CheckOutcome> *m_check_worker = nullptr;
     QFutureWatcher<DownloadEvent> *m_dl_worker = nullptr;

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kestrune::ui::dialogs {
 
@@ -49,10 +50,13 @@ UpdateSteps UpdateSteps::program()
             return core::check_for_updates(8, stop);
         core::UpdateCheckOptions options;
         options.manifest_url = manifest_url;
+        options.stop = &stop.flag();
         return core::check_for_updates(options, core::built_in_updater_config());
     };
-    steps.download = [](const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress) {
-        return core::download_update_package(info, progress);
+    steps.download = [](const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress,
+                        const core::CheckStop &stop) {
+        return core::download_update_package(info, progress, core::PACKAGE_DOWNLOAD_TIMEOUT_S,
+                                             core::built_in_updater_config(), &stop.flag());
     };
     steps.apply = [](const core::UpdateInfo &info, const QString &package_path) {
         return core::apply_update_and_restart(info, package_path);
@@ -87,7 +91,10 @@ UpdateService::UpdateService(UpdateSteps steps)
 
 UpdateService::~UpdateService()
 {
+    // A worker that outlasted the shut-down's wait is joined here: its
+    // thread is never left running on its own.
     shutdown();
+    m_pool->waitForDone();
 }
 
 void UpdateService::set_steps(UpdateSteps steps)
@@ -147,8 +154,11 @@ QFuture<DownloadEvent> UpdateService::download(const core::UpdateInfo &info)
         // each would keep the GUI thread from its loop.
         std::optional<std::optional<int>> shown;
         const auto progress = [&promise, &stop, &shown](qint64 received, qint64 total) {
-            if (promise.isCanceled() || stop->requested())
+            if (promise.isCanceled())
                 throw DownloadAbandoned{};
+            // Said as the transfer says it when the stop finds it waiting.
+            if (stop->requested())
+                throw std::runtime_error("The download was stopped.");
             const std::optional<int> percent = download_percent(received, total);
             if (shown == percent)
                 return;
@@ -156,7 +166,7 @@ QFuture<DownloadEvent> UpdateService::download(const core::UpdateInfo &info)
             promise.addResult(DownloadEvent{received, total});
         };
         try {
-            end.package_path = download(info, progress);
+            end.package_path = download(info, progress, *stop);
         } catch (const DownloadAbandoned &) {
             return;
         } catch (...) {
@@ -205,12 +215,15 @@ bool UpdateService::wait_until_idle(std::chrono::milliseconds timeout)
     return m_pool->waitForDone(timeout.count() < 0 ? -1 : int(timeout.count()));
 }
 
-void UpdateService::shutdown()
+bool UpdateService::shutdown()
 {
     m_stopping.store(true);
     if (!m_stop->requested())
         m_stop->request();
-    m_pool->waitForDone();
+    // Bounded: this runs on the GUI thread as the program quits. A check or
+    // a download ends soon after the stop; only an installation, which is
+    // not stopped once begun, may take longer.
+    return m_pool->waitForDone(int(SHUTDOWN_WAIT.count()));
 }
 
 } // namespace kestrune::ui::dialogs

@@ -6,8 +6,11 @@
 // QFuture whose watcher lives on the window, so a result for a window that
 // is gone reaches nothing; the window cancels its futures when it goes, and
 // a cancelled download stops at its next piece while a cancelled
-// installation never begins. At shut-down the service raises every
-// check's stop and joins its workers.
+// installation never begins. At shut-down the service raises the stop
+// of every check and download, whose transfers then end within a fifth of
+// a second, and waits for its workers a bounded time; a worker that is
+// still running then (an installation under way) stays owned by the
+// service, which joins it when it is destroyed.
 
 #include "core/update_apply.h"
 #include "core/update_checks.h"
@@ -33,7 +36,9 @@ namespace kestrune::ui::dialogs {
 struct UpdateSteps
 {
     std::function<core::UpdateInfo(const QString &manifest_url, const core::CheckStop &stop)> check;
-    std::function<QString(const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress)> download;
+    std::function<QString(const core::UpdateInfo &info, const std::function<void(qint64, qint64)> &progress,
+                          const core::CheckStop &stop)>
+        download;
     std::function<core::ApplyResult(const core::UpdateInfo &info, const QString &package_path)> apply;
     // The Store's answer for the program's package; never throws by
     // contract, but a throw is still turned into an error result.
@@ -93,10 +98,14 @@ public:
     QFuture<ApplyOutcome> apply(const core::UpdateInfo &info, const QString &package_path);
     QFuture<core::StoreUpdateCheckResult> store_check(double timeout_s);
 
+    // The longest shutdown() waits for the workers.
+    static constexpr std::chrono::milliseconds SHUTDOWN_WAIT{2000};
+
     // False when `timeout` passed first; negative waits as long as it takes.
     bool wait_until_idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
-    // Refuses new work, stops the checks and the downloads, joins.
-    void shutdown();
+    // Refuses new work, stops the checks and the downloads and waits for
+    // the workers up to SHUTDOWN_WAIT; true when they have all ended.
+    bool shutdown();
 
 private:
     template<class T, class Body>

@@ -87,8 +87,9 @@ public:
     // Waits until no check runs; false when `ms` passed first (negative:
     // as long as it takes).
     bool wait_until_idle(int ms);
-    // Refuses new checks, tells the running ones to stop and joins them.
-    void shutdown();
+    // Refuses new checks, tells the running ones to stop and waits for
+    // them up to two seconds; true when none runs any more.
+    bool shutdown();
     // Test hook: takes checks again after shutdown(), as a new run would.
     void _restart_after_shutdown();
 

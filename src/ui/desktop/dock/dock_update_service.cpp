@@ -18,6 +18,8 @@ namespace {
 // The manifest check's and the Store check's limits, in seconds.
 constexpr int kManifestTimeoutS = 8;
 constexpr double kStoreTimeoutS = 12.0;
+// The longest the shut-down waits for running checks.
+constexpr std::chrono::milliseconds kShutdownWait{2000};
 
 void shut_down_silent_checks()
 {
@@ -112,7 +114,9 @@ SilentUpdateService::SilentUpdateService()
 
 SilentUpdateService::~SilentUpdateService()
 {
+    // A check that outlasted the shut-down's wait is joined here.
     shutdown();
+    m_pool->waitForDone();
 }
 
 bool SilentUpdateService::start(QRunnable *worker, const std::shared_ptr<SilentCheckRun> &run)
@@ -136,7 +140,7 @@ bool SilentUpdateService::wait_until_idle(int ms)
     return m_pool->waitForDone(ms);
 }
 
-void SilentUpdateService::shutdown()
+bool SilentUpdateService::shutdown()
 {
     m_stopping = true;
     {
@@ -147,7 +151,9 @@ void SilentUpdateService::shutdown()
         m_runs.clear();
     }
     m_pool->clear();
-    m_pool->waitForDone();
+    // Bounded: this runs on the GUI thread as the application goes, and a
+    // stopped check ends its transfer at once.
+    return m_pool->waitForDone(int(kShutdownWait.count()));
 }
 
 void SilentUpdateService::_restart_after_shutdown()
