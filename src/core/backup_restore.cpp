@@ -8,6 +8,7 @@
 #include "base/netpath.h"
 #include "base/textnum.h"
 #include "core/backup_json.h"
+#include "core/backup_restore_folders.h"
 #include "core/backup_rows.h"
 #include "core/backup_values.h"
 #include "core/database.h"
@@ -16,9 +17,7 @@
 #include "core/wallpaper_refs.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -67,8 +66,6 @@ struct Restore
     const RestoreOptions &options;
     IdMap ws_old_to_new;
     IdMap vf_old_to_new;
-    std::map<std::tuple<qint64, std::string, bool>, std::vector<qint64>> existing_vfs;
-    std::map<std::tuple<qint64, std::string, bool>, size_t> used_vfs;
     std::unordered_set<qint64> matched_items;
     std::set<QString> untrusted;
 };
@@ -153,33 +150,21 @@ std::optional<qint64> workspace_of(Restore &restore, const json &entry)
     return row ? std::optional<qint64>(row->value(u"id").toLongLong()) : std::nullopt;
 }
 
-void restore_folder(Restore &restore, const json &entry)
+// `match` is the local folder the entry updates; without one it is added
+// at the top level, and its parent is set once every folder is in.
+void restore_folder(Restore &restore, const json &entry, std::optional<qint64> match)
 {
     const std::optional<qint64> workspace = workspace_of(restore, entry);
     if (!workspace)
         return;
-    const json name = value_or(entry, "name", nullptr);
-    const bool is_root = value_or(entry, "parent_id", nullptr).is_null();
-    const auto key = std::make_tuple(*workspace, name.dump(), is_root);
-    if (!restore.existing_vfs.count(key)) {
-        std::vector<qint64> ids;
-        for (const Row &row : restore.conn.query_all(
-                 QStringLiteral("SELECT id FROM virtual_folders WHERE workspace_id = ? AND name = ? AND parent_id IS %1 NULL"
-                                " ORDER BY id")
-                     .arg(is_root ? QString() : QStringLiteral("NOT")),
-                 {*workspace, bind_of(name)}))
-            ids.push_back(row.value(u"id").toLongLong());
-        restore.existing_vfs[key] = std::move(ids);
-    }
-    const size_t nth = restore.used_vfs[key]++;
+    const QVariant name = bind_of(value_or(entry, "name", nullptr));
     const FenceDims dims = _normalize_fence_dims(entry);
     const QVariantList values{bind_of(value_or(entry, "folder_type", "MANUAL")), bind_of(value_or(entry, "icon", "folder_default")),
                               bind_of(value_or(entry, "color", "#607D8B")), bind_of(value_or(entry, "display_order", 0)),
                               dims.is_expanded, dims.fence_width, dims.fence_height};
-    const std::vector<qint64> &candidates = restore.existing_vfs[key];
     qint64 folder = 0;
-    if (nth < candidates.size()) {
-        folder = candidates[nth];
+    if (match) {
+        folder = *match;
         restore.conn.execute(QStringLiteral("UPDATE virtual_folders SET folder_type = ?, icon = ?, color = ?,"
                                             " display_order = ?, is_expanded = ?, fence_width = ?, fence_height = ?"
                                             " WHERE id = ?"),
@@ -188,7 +173,7 @@ void restore_folder(Restore &restore, const json &entry)
         restore.conn.execute(QStringLiteral("INSERT INTO virtual_folders (workspace_id, parent_id, name, folder_type, icon,"
                                             " color, display_order, is_expanded, fence_width, fence_height)"
                                             " VALUES (?, NULL, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                             QVariantList{*workspace, bind_of(name)} + values);
+                             QVariantList{*workspace, name} + values);
         folder = restore.conn.last_insert_rowid();
     }
     const auto id = entry.find("id");
@@ -413,7 +398,7 @@ void BackupManager::_restore(const json &data, const RestoreOptions &options)
         throw ContentError("AttributeError", QStringLiteral("user_settings is not an object"));
 
     m_db_manager->transaction([&](Connection &conn) {
-        Restore restore{conn, options, {}, {}, {}, {}, {}, {}};
+        Restore restore{conn, options, {}, {}, {}, {}};
         for (const json &entry : workspaces) {
             const std::optional<qint64> local = restore_workspace(restore, entry);
             const json id = value_or(entry, "id", nullptr);
@@ -423,8 +408,10 @@ void BackupManager::_restore(const json &data, const RestoreOptions &options)
         }
         if (!conn.query_one(QStringLiteral("SELECT id FROM workspaces WHERE is_active = 1")))
             conn.execute(QStringLiteral("UPDATE workspaces SET is_active = 1 WHERE id = (SELECT MIN(id) FROM workspaces)"));
-        for (const json &entry : folders)
-            restore_folder(restore, entry);
+        const std::vector<std::optional<qint64>> matches = match_restored_folders(
+            conn, folders, [&restore](const json &entry) { return workspace_of(restore, entry); });
+        for (size_t i = 0; i < folders.size(); ++i)
+            restore_folder(restore, folders[i], matches[i]);
         restore_parents(restore, folders);
         for (const json &entry : rules)
             restore_rule(restore, entry);

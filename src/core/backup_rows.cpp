@@ -1,9 +1,8 @@
 #include "core/backup_rows.h"
 
+#include "base/profile.h"
 #include "base/textnum.h"
 #include "core/backup_values.h"
-
-#include <algorithm>
 
 namespace kestrune::core {
 
@@ -19,14 +18,45 @@ QString stripped_text(const json &value)
     return textnum::strip(QString::fromStdString(value.get_ref<const std::string &>()));
 }
 
-// The last component of a POSIX path; trailing separators do not count.
+bool is_separator(QChar c, bool windows)
+{
+    return c == QLatin1Char('/') || (windows && c == QLatin1Char('\\'));
+}
+
+// Where the components of a Windows path begin: after its drive ("C:") or
+// its server and share ("\\server\share").
+qsizetype windows_anchor(const QString &path)
+{
+    const auto separator_at = [&path](qsizetype i) { return i < path.size() && is_separator(path.at(i), true); };
+    if (path.size() >= 2 && path.at(1) == QLatin1Char(':'))
+        return 2;
+    if (path.size() < 3 || !separator_at(0) || !separator_at(1) || separator_at(2))
+        return 0;
+    qsizetype server_end = 2;
+    while (server_end < path.size() && !separator_at(server_end))
+        ++server_end;
+    if (server_end == path.size() || separator_at(server_end + 1))
+        return 0;
+    qsizetype share_end = server_end + 1;
+    while (share_end < path.size() && !separator_at(share_end))
+        ++share_end;
+    return share_end;
+}
+
+// The last component of a path by the profile's rules: a slash separates
+// (and under windows a backslash too, after the drive or share); trailing
+// separators do not count.
 QString last_component(const QString &path)
 {
+    const bool windows = platform::is_windows_profile();
+    const qsizetype start = windows ? windows_anchor(path) : 0;
     qsizetype end = path.size();
-    while (end > 0 && path.at(end - 1) == QLatin1Char('/'))
+    while (end > start && is_separator(path.at(end - 1), windows))
         --end;
-    const QString trimmed = path.left(end);
-    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+    qsizetype begin = end;
+    while (begin > start && !is_separator(path.at(begin - 1), windows))
+        --begin;
+    return path.mid(begin, end - begin);
 }
 
 // The suffix from the last dot on, unless that dot is the first or the
@@ -44,7 +74,7 @@ qint64 fence_value(const json &vf, const char *key, qint64 fallback, qint64 low,
     const auto found = vf.find(key);
     const json value = found == vf.end() || !truthy(*found) ? json(fallback) : *found;
     try {
-        return std::max(low, std::min(high, whole_number(value)));
+        return clamped_whole_number(value, low, high);
     } catch (const ContentError &) {
         return fallback;
     }

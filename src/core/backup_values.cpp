@@ -5,6 +5,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -95,6 +96,39 @@ qint64 whole_number(const json &value)
     }
     throw ContentError("TypeError", QStringLiteral("int() argument must be a string or a number, not '%1'")
                                         .arg(QString::fromLatin1(value.type_name())));
+}
+
+namespace {
+
+// For text holding a whole decimal number too large for 64 bits: whether
+// it is negative. Nothing for any other text. The digits are swapped for
+// zeros to tell a number that overflows from text that is no number.
+std::optional<bool> overflowing_integer_sign(const QString &text)
+{
+    if (textnum::parse_int(text))
+        return std::nullopt;
+    QString zeros = text;
+    for (QChar &c : zeros)
+        if (c.category() == QChar::Number_DecimalDigit)
+            c = QLatin1Char('0');
+    if (!textnum::parse_int(zeros))
+        return std::nullopt;
+    return textnum::strip(text).startsWith(QLatin1Char('-'));
+}
+
+} // namespace
+
+qint64 clamped_whole_number(const json &value, qint64 low, qint64 high)
+{
+    if (value.is_number_unsigned() && value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        return high;
+    if (value.is_number_float() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) >= 9.2e18)
+        return value.get<double>() < 0 ? low : high;
+    if (value.is_string())
+        if (const std::optional<bool> negative =
+                overflowing_integer_sign(QString::fromStdString(value.get_ref<const std::string &>())))
+            return *negative ? low : high;
+    return std::max(low, std::min(high, whole_number(value)));
 }
 
 bool truthy(const json &value)

@@ -48,6 +48,9 @@ QString display_text(const nlohmann::ordered_json &value);
 // A whole number: numbers are truncated toward zero (true is 1), text must
 // hold a decimal integer; anything else is an error of its kind.
 qint64 whole_number(const nlohmann::ordered_json &value);
+// The same, clamped to [low, high]: a number beyond the 64-bit range still
+// converts and takes the nearer limit.
+qint64 clamped_whole_number(const nlohmann::ordered_json &value, qint64 low, qint64 high);
 // "missing or false in the usual sense": null, false, 0, "", [] and {}.
 bool truthy(const nlohmann::ordered_json &value);
 // A decimal integer in text, blanks around it allowed.

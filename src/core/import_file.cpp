@@ -1,6 +1,7 @@
 #include "core/import_file.h"
 
 #include "core/backup_json.h"
+#include "core/import_json.h"
 
 #include <QFile>
 
@@ -49,27 +50,25 @@ bool stopped(const std::atomic_bool *stop)
     return stop && stop->load(std::memory_order_relaxed);
 }
 
-// Reads at most the cap plus one byte, so a file that grew past the cap
-// after it was measured is still told apart from one at the cap.
-std::optional<QByteArray> read_capped(int fd, qint64 expected, const std::atomic_bool *stop)
+// What the reader made of the file, as the caller is told it.
+ImportRead finished(LimitedParse parse, const std::atomic_bool *stop)
 {
-    QByteArray bytes;
-    bytes.reserve(qsizetype(qMin(expected, kMaxImportFileBytes)) + 1);
-    char chunk[64 * 1024];
-    while (bytes.size() <= kMaxImportFileBytes) {
-        if (stopped(stop))
-            return std::nullopt;
-        const qint64 wanted = qMin<qint64>(qint64(sizeof chunk), kMaxImportFileBytes + 1 - bytes.size());
-        const ssize_t got = ::read(fd, chunk, size_t(wanted));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        bytes.append(chunk, qsizetype(got));
-    }
-    return bytes;
+    if (parse.unreadable)
+        return refused(QStringLiteral("Cannot read"));
+    if (parse.too_large)
+        return refused(QStringLiteral("File too large to import"), too_large_text());
+    if (parse.byte_order_mark)
+        return refused(QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig)"));
+    if (parse.too_deep)
+        return refused(QStringLiteral("Nested too deeply, not imported"),
+                       QStringLiteral("The file is nested more than %1 levels deep.").arg(kMaxImportNesting));
+    if (stopped(stop))
+        return ImportRead{};
+    if (!parse.error.isEmpty())
+        return refused(parse.error);
+    if (parse.document.is_discarded())
+        return refused(QStringLiteral("no JSON value"));
+    return ImportRead{std::move(parse.document), QString(), ImportRead::Failure::None, QString()};
 }
 
 } // namespace
@@ -100,45 +99,12 @@ ImportRead read_import_file(const QString &path, const std::atomic_bool *stop)
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return refused(QStringLiteral("Not a regular file, not imported"), not_regular_text());
 
-    const std::optional<QByteArray> bytes = read_capped(file.fd, qint64(info.st_size), stop);
-    if (!bytes)
-        return refused(QStringLiteral("Cannot read"));
-    if (bytes->size() > kMaxImportFileBytes)
-        return refused(QStringLiteral("File too large to import"), too_large_text());
-    return parse_import_bytes(*bytes, path, stop);
+    return finished(parse_limited(file.fd, stop), stop);
 }
 
 ImportRead parse_import_bytes(const QByteArray &bytes, const QString &path, const std::atomic_bool *stop)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return refused(QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig)"));
-    // The parser itself keeps its own stack, but copying, comparing or
-    // writing a document recurses once per level: the depth is counted
-    // while parsing and a deeper document is dropped as it is read.
-    bool too_deep = false;
-    const json::parser_callback_t limit = [&too_deep, stop](int depth, json::parse_event_t event, json &) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)
-            && depth >= kMaxImportNesting)
-            too_deep = true;
-        return !too_deep && !stopped(stop);
-    };
-    json document;
-    QString parse_error;
-    try {
-        document = json::parse(bytes.constBegin(), bytes.constEnd(), limit, true);
-    } catch (const json::exception &error) {
-        parse_error = QString::fromUtf8(error.what());
-    }
-    if (too_deep)
-        return refused(QStringLiteral("Nested too deeply, not imported"),
-                       QStringLiteral("The file is nested more than %1 levels deep.").arg(kMaxImportNesting));
-    if (stopped(stop))
-        return ImportRead{};
-    if (!parse_error.isEmpty())
-        return refused(parse_error);
-    if (document.is_discarded())
-        return refused(QStringLiteral("no JSON value"));
-    return ImportRead{std::move(document), QString(), ImportRead::Failure::None, QString()};
+    return finished(parse_limited(bytes, stop), stop);
 }
 
 void log_import_read_failure(const ImportRead &read, const QString &path, ImportFileKind kind)

@@ -2,6 +2,7 @@
 // export writes, the clean-up of incoming rows, and what the analysis of
 // a file makes of it, hostile files included.
 
+#include "base/profile.h"
 #include "core/backup.h"
 #include "core/backup_json.h"
 #include "core/backup_rows.h"
@@ -271,6 +272,12 @@ TEST(BackupRows, FenceStateIsClampedAndDefaultsOnlyWhenMissingOrFalse)
         {R"({"is_expanded": 0})", {0, 360, 270}},
         {R"({"is_expanded": null})", {0, 360, 270}},
         {R"({"is_expanded": [0]})", {1, 360, 270}},
+        // Beyond the 64-bit range: still truncated, then clamped.
+        {R"({"fence_width": 1e20, "fence_height": -1e20})", {0, 1200, 170}},
+        {R"({"fence_width": -99999999999999999999, "fence_height": 99999999999999999999})", {0, 240, 900}},
+        {R"({"fence_width": 18446744073709551615, "fence_height": 9223372036854775807})", {0, 1200, 900}},
+        {R"({"fence_width": " 99999999999999999999 ", "fence_height": "-9_223_372_036_854_775_809"})", {0, 1200, 170}},
+        {R"({"fence_width": "99999999999999999999.5", "fence_height": "1e30"})", {0, 360, 270}},
     };
     for (const auto &row : rows)
         EXPECT_EQ(core::_normalize_fence_dims(json::parse(row.row)), row.dims) << row.row;
@@ -284,6 +291,7 @@ TEST(BackupRows, ANewFileRecordTakesItsNameAndExtensionFromThePath)
         json name;
         const char *filename;
         const char *extension;
+        platform::PlatformProfile profile = platform::PlatformProfile::linux;
     } rows[] = {
         {"https://x.example/a.app", nullptr, "https://x.example/a.app", "url"},
         {"HTTP://x.example/", nullptr, "HTTP://x.example/", "url"},
@@ -299,11 +307,22 @@ TEST(BackupRows, ANewFileRecordTakesItsNameAndExtensionFromThePath)
         {"/home/u/x.txt", " Mine ", "Mine", "txt"},
         {"", nullptr, "", ""},
         {nullptr, false, "", ""},
+        {"C:\\Users\\u\\Report.PDF", nullptr, "C:\\Users\\u\\Report.PDF", "pdf", platform::PlatformProfile::mac},
+        {"C:\\Users\\u\\Report.PDF", nullptr, "Report.PDF", "pdf", platform::PlatformProfile::windows},
+        {"C:\\Apps\\Editor.APP", nullptr, "Editor", "app", platform::PlatformProfile::windows},
+        {"C:\\Users\\u\\Folder\\", nullptr, "Folder", "", platform::PlatformProfile::windows},
+        {"D:/mixed\\separators//a.tar.gz", nullptr, "a.tar.gz", "gz", platform::PlatformProfile::windows},
+        {"C:notes.txt", nullptr, "notes.txt", "txt", platform::PlatformProfile::windows},
+        {"\\\\server\\share\\notes.txt", nullptr, "notes.txt", "txt", platform::PlatformProfile::windows},
+        {"\\\\server\\share\\", nullptr, "\\\\server\\share\\", "", platform::PlatformProfile::windows},
+        {"C:\\", nullptr, "C:\\", "", platform::PlatformProfile::windows},
+        {"/home/u/Report.PDF", nullptr, "Report.PDF", "pdf", platform::PlatformProfile::windows},
     };
     for (const auto &row : rows) {
+        const platform::ScopedProfile profile(row.profile);
         const auto [filename, extension] = core::_derive_indexed_file_meta(row.path, row.name);
-        EXPECT_EQ(filename, QString::fromUtf8(row.filename)) << row.path.dump();
-        EXPECT_EQ(extension, QString::fromUtf8(row.extension)) << row.path.dump();
+        EXPECT_EQ(filename, QString::fromUtf8(row.filename)) << row.path.dump() << " " << int(row.profile);
+        EXPECT_EQ(extension, QString::fromUtf8(row.extension)) << row.path.dump() << " " << int(row.profile);
     }
 }
 

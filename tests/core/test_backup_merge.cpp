@@ -14,12 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <nlohmann/json.hpp>
 
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -325,6 +327,192 @@ TEST_F(Merge, APickedBackupIsOutsideInput)
     ASSERT_TRUE(restore(text, {.from_outside = true}));
     EXPECT_EQ(setting("imported_untrusted_targets"), QStringLiteral(R"(["/f/tool.py", "/r/run.sh"])"));
     EXPECT_EQ(countRows(QStringLiteral("virtual_folder_items")), 1);
+}
+
+// Folder trees for the restore's folder matching. A folder is written as
+// "label:name" or "label:name<parent label"; each carries one entry,
+// "/local/<label>" or "/file/<label>", so the result shows which rows the
+// file's folders landed in.
+struct FolderTreeRow
+{
+    const char *name;
+    std::vector<const char *> local;
+    std::vector<const char *> file;
+    std::vector<const char *> expected;
+};
+
+void PrintTo(const FolderTreeRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class RestoreFolders : public Merge, public ::testing::WithParamInterface<FolderTreeRow>
+{
+protected:
+    struct FolderLine
+    {
+        QString label;
+        QString name;
+        QString parent;
+    };
+
+    static FolderLine folder_line(const char *text)
+    {
+        const QString all = QString::fromUtf8(text);
+        const QString named = all.section(QLatin1Char('<'), 0, 0);
+        return {named.section(QLatin1Char(':'), 0, 0), named.section(QLatin1Char(':'), 1), all.section(QLatin1Char('<'), 1)};
+    }
+
+    void make_local(qint64 workspace_id, const std::vector<const char *> &folders)
+    {
+        QHash<QString, qint64> ids;
+        for (const char *text : folders) {
+            const FolderLine folder = folder_line(text);
+            ids[folder.label] = m_db->transaction([&](core::Connection &conn) {
+                conn.execute(QStringLiteral("INSERT INTO virtual_folders (workspace_id, parent_id, name) VALUES (?, ?, ?)"),
+                             {workspace_id, folder.parent.isEmpty() ? QVariant() : QVariant(ids.value(folder.parent)),
+                              folder.name});
+                return conn.last_insert_rowid();
+            });
+            linkEntry(ids[folder.label], insertEntry(QStringLiteral("/local/") + folder.label, folder.label, QString()), 0);
+        }
+    }
+
+    static std::string backup_of(const std::vector<const char *> &folders)
+    {
+        json document = {{"format", "kestrune_backup"},
+                         {"workspaces", {{{"id", 1}, {"uuid", "far"}, {"name", "Work"}}}},
+                         {"virtual_folders", json::array()},
+                         {"virtual_folder_items", json::array()}};
+        QHash<QString, int> ids;
+        for (const char *text : folders)
+            ids.insert(folder_line(text).label, int(ids.size()) + 10);
+        for (const char *text : folders) {
+            const FolderLine folder = folder_line(text);
+            const json parent = folder.parent.isEmpty() ? json(nullptr) : json(ids.value(folder.parent, 99));
+            document["virtual_folders"].push_back(
+                {{"id", ids[folder.label]}, {"workspace_id", 1}, {"parent_id", parent}, {"name", folder.name.toStdString()}});
+            document["virtual_folder_items"].push_back(
+                {{"virtual_folder_id", ids[folder.label]}, {"original_path", "/file/" + folder.label.toStdString()}});
+        }
+        return document.dump();
+    }
+
+    // "path: entries" for every folder, sorted; a path names the folders
+    // from the workspace down.
+    QStringList tree()
+    {
+        QHash<qint64, std::pair<QVariant, QString>> folders;
+        QHash<qint64, QStringList> entries;
+        m_db->connection([&](core::Connection &conn) {
+            for (const core::Row &row : conn.query_all(QStringLiteral("SELECT id, parent_id, name FROM virtual_folders")))
+                folders.insert(row.value(u"id").toLongLong(), {row.value(u"parent_id"), row.value(u"name").toString()});
+            for (const core::Row &row : conn.query_all(
+                     QStringLiteral("SELECT vfi.virtual_folder_id AS folder, f.original_path AS path FROM"
+                                    " virtual_folder_items vfi JOIN indexed_files f ON f.id = vfi.file_id")))
+                entries[row.value(u"folder").toLongLong()] << row.value(u"path").toString();
+        });
+        QStringList lines;
+        for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder) {
+            QString path = folder->second;
+            QVariant parent = folder->first;
+            for (int depth = 0; !parent.isNull() && depth < 10; ++depth) {
+                path = folders.value(parent.toLongLong()).second + QLatin1Char('/') + path;
+                parent = folders.value(parent.toLongLong()).first;
+            }
+            QStringList held = entries.value(folder.key());
+            held.sort();
+            lines << path + QStringLiteral(": ") + held.join(QLatin1Char(' '));
+        }
+        lines.sort();
+        return lines;
+    }
+};
+
+// A nested folder of the file is matched by its path from the workspace:
+// folders made in another order, or listed before their parents, land in
+// the local folder at the same place, and nothing is moved under a parent
+// that holds one of that name already. Where no local folder sits at that
+// path, a same-named nested folder is matched wherever it is and moved.
+TEST_P(RestoreFolders, NestedFoldersLandAtTheirOwnPath)
+{
+    const FolderTreeRow &row = GetParam();
+    make_local(workspace(QStringLiteral("Work"), QStringLiteral("local")), row.local);
+    write(path("backup.json"), QByteArray::fromStdString(backup_of(row.file)));
+    const test::CategoryLog log("kestrune.core.backup");
+
+    EXPECT_TRUE(m_backup.import_backup_json(path("backup.json"))) << log.captured().join(QLatin1Char('\n')).toStdString();
+    QStringList expected;
+    for (const char *line : row.expected)
+        expected << QString::fromUtf8(line);
+    EXPECT_EQ(tree().join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, RestoreFolders,
+    ::testing::Values(
+        FolderTreeRow{"made_in_another_order",
+                      {"a:A", "b:B", "as:Sub<a", "bs:Sub<b"},
+                      {"b:B", "a:A", "bs:Sub<b", "as:Sub<a"},
+                      {"A/Sub: /file/as /local/as", "A: /file/a /local/a", "B/Sub: /file/bs /local/bs",
+                       "B: /file/b /local/b"}},
+        FolderTreeRow{"three_levels_children_listed_first",
+                      {"a:A", "as:Sub<a", "ad:Deep<as", "b:B", "bs:Sub<b", "bd:Deep<bs"},
+                      {"bd:Deep<bs", "ad:Deep<as", "bs:Sub<b", "as:Sub<a", "b:B", "a:A"},
+                      {"A/Sub/Deep: /file/ad /local/ad", "A/Sub: /file/as /local/as", "A: /file/a /local/a",
+                       "B/Sub/Deep: /file/bd /local/bd", "B/Sub: /file/bs /local/bs", "B: /file/b /local/b"}},
+        FolderTreeRow{"a_chain_listed_from_its_end",
+                      {"r:R", "s1:Sub<r", "s2:Sub<s1", "s3:Sub<s2"},
+                      {"s3:Sub<s2", "s2:Sub<s1", "s1:Sub<r", "r:R"},
+                      {"R/Sub/Sub/Sub: /file/s3 /local/s3", "R/Sub/Sub: /file/s2 /local/s2", "R/Sub: /file/s1 /local/s1",
+                       "R: /file/r /local/r"}},
+        FolderTreeRow{"two_top_level_folders_of_one_name",
+                      {"d1:Docs", "d2:Docs", "s1:Sub<d1", "s2:Sub<d2"},
+                      {"d1:Docs", "d2:Docs", "s2:Sub<d2", "s1:Sub<d1"},
+                      {"Docs/Sub: /file/s1 /local/s1", "Docs/Sub: /file/s2 /local/s2", "Docs: /file/d1 /local/d1",
+                       "Docs: /file/d2 /local/d2"}},
+        FolderTreeRow{"same_name_under_another_parent_is_moved",
+                      {"x:X", "xs:Sub<x"},
+                      {"y:Y", "ys:Sub<y"},
+                      {"X: /local/x", "Y/Sub: /file/ys /local/xs", "Y: /file/y"}},
+        FolderTreeRow{"the_one_at_its_own_path_first",
+                      {"a:A", "b:B", "as:Sub<a", "bs:Sub<b"},
+                      {"c:C", "cs:Sub<c", "a:A", "as:Sub<a"},
+                      {"A/Sub: /file/as /local/as", "A: /file/a /local/a", "B: /local/b", "C/Sub: /file/cs /local/bs",
+                       "C: /file/c"}},
+        FolderTreeRow{"a_new_parent_takes_its_new_child",
+                      {},
+                      {"ps:Sub<p", "p:P"},
+                      {"P/Sub: /file/ps", "P: /file/p"}},
+        FolderTreeRow{"a_parent_missing_from_the_file_leaves_it_on_top",
+                      {},
+                      {"qs:Sub<q"},
+                      {"Sub: /file/qs"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Our own backup, restored into the database it came from, changes
+// nothing, also where subfolders of one name sit under several parents.
+TEST_F(Merge, ARoundTripKeepsSubfoldersOfOneNameApart)
+{
+    const qint64 work = workspace(QStringLiteral("Work"), QStringLiteral("w"));
+    exec(QStringLiteral("UPDATE workspaces SET is_active = 1"));
+    const auto nested = [&](qint64 parent) {
+        return m_db->transaction([&](core::Connection &conn) {
+            conn.execute(QStringLiteral("INSERT INTO virtual_folders (workspace_id, parent_id, name) VALUES (?, ?, 'Sub')"),
+                         {work, parent});
+            return conn.last_insert_rowid();
+        });
+    };
+    const qint64 a = addFolder(work, QStringLiteral("A"));
+    const qint64 b = addFolder(work, QStringLiteral("B"));
+    const qint64 b_sub = nested(b);
+    nested(nested(a));
+    nested(b_sub);
+    const QString before = dump();
+    ASSERT_TRUE(m_backup.export_backup_json(path("own.json")));
+
+    EXPECT_TRUE(m_backup.import_backup_json(path("own.json")));
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
 }
 
 TEST_F(Merge, ASettingsWriteDuringARestoreSucceeds)

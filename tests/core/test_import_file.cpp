@@ -7,6 +7,7 @@
 
 #include "core/backup.h"
 #include "core/import_file.h"
+#include "support/category_log.h"
 #include "support/engine_fixture.h"
 
 #include <QFile>
@@ -181,6 +182,53 @@ TEST_F(ImportFile, AFilePastTheSizeCapIsRefusedUnread)
     const core::ImportRead read = core::read_import_file(name);
     EXPECT_FALSE(read.document.has_value());
     EXPECT_EQ(read.refusal, QStringLiteral("The file is larger than 64 MB."));
+}
+
+// The largest file taken, all of it "[": refused for its depth as soon as
+// the parse passes the limit, with the sentence and log line of any deep
+// file, and nothing restored.
+TEST_F(ImportFile, AFileOfBracketsAtTheSizeCapIsRefusedForItsDepth)
+{
+    const QString name = path("brackets.kestrune");
+    write(name, QByteArray(int(core::kMaxImportFileBytes), '['));
+    const qint64 workspaces = countRows(QStringLiteral("workspaces"));
+
+    const core::ImportRead read = core::read_import_file(name);
+    EXPECT_FALSE(read.document.has_value());
+    EXPECT_EQ(read.refusal, QStringLiteral("The file is nested more than 64 levels deep."));
+    EXPECT_EQ(read.error, QStringLiteral("Nested too deeply, not imported"));
+    EXPECT_FALSE(m_backup.analyze_kestrune_file(name).has_value());
+    const test::CategoryLog log("kestrune.core.backup");
+    EXPECT_FALSE(m_backup.import_backup_json(name));
+    EXPECT_EQ(log.captured().value(0),
+              QStringLiteral("Unreadable backup file ") + name + QStringLiteral(": Nested too deeply, not imported"));
+    EXPECT_EQ(countRows(QStringLiteral("workspaces")), workspaces);
+}
+
+// The file comes to the parser in chunks: a document far larger than one
+// chunk, with texts and numbers across the chunk edges, reads as the same
+// document as its bytes parsed whole.
+TEST_F(ImportFile, AFileLargerThanAChunkReadsWhole)
+{
+    json workspaces = json::array();
+    for (int i = 0; i < 5000; ++i)
+        workspaces.push_back({{"id", i}, {"name", "Workspace \u00e9 " + std::to_string(i)}, {"display_order", i * 0.5}});
+    const json document = {{"format", "kestrune_workspace"}, {"workspaces", workspaces}};
+    const std::string text = document.dump();
+    ASSERT_GT(text.size(), 4u * 64 * 1024);
+    write(path("large.kestrune"), QByteArray::fromStdString(text));
+
+    const core::ImportRead read = core::read_import_file(path("large.kestrune"));
+    ASSERT_TRUE(read.document.has_value()) << read.error.toStdString();
+    EXPECT_EQ(*read.document, document);
+    EXPECT_EQ(*read.document, core::parse_import_bytes(QByteArray::fromStdString(text), QString()).document);
+
+    write(path("cut.kestrune"), QByteArray::fromStdString(text.substr(0, text.size() - 1)));
+    const core::ImportRead cut = core::read_import_file(path("cut.kestrune"));
+    EXPECT_FALSE(cut.document.has_value());
+    EXPECT_TRUE(cut.error.contains(QStringLiteral("unexpected end of input"))) << cut.error.toStdString();
+    const std::atomic_bool stop{true};
+    EXPECT_FALSE(core::read_import_file(path("large.kestrune"), &stop).document.has_value());
 }
 
 TEST_F(ImportFile, AMissingOrForeignFileIsNoRefusalToExplain)

@@ -106,6 +106,12 @@ TEST(PackageName, TheLastComponentWithUnsafeCharactersReplaced)
         {"https://u.example/d/pkg.zip#part", "pkg.zip_part"},
         {"https://u.example/d/%2E", "d"},
         {"https://u.example/d/..%5Cevil.exe", ".._evil.exe"},
+        // Only a "%" with two hex digits is an escape; any other stays as it is.
+        {"https://u.example/d/a%zzb.zip", "a_zzb.zip"},
+        {"https://u.example/d/50%25off%2.zip", "50_off_2.zip"},
+        {"https://u.example/d/caf%e9.zip", "caf_.zip"},
+        {"https://u.example/d/pkg.zip%", "pkg.zip_"},
+        {"https://u.example/d/%%41.zip", "_A.zip"},
     };
     for (const Row &row : rows)
         EXPECT_EQ(core::safe_package_name(QString::fromUtf8(row.url), QStringLiteral("1.9.3")), QString::fromUtf8(row.name))
