@@ -25,7 +25,8 @@ ui::dialogs::UpdateSteps streaming_steps(qint64 pieces)
 {
     ui::dialogs::UpdateSteps steps;
     steps.check = [](const QString &, const core::CheckStop &) -> core::UpdateInfo { throw std::runtime_error("unused"); };
-    steps.download = [pieces](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report) {
+    steps.download = [pieces](const core::UpdateInfo &, const std::function<void(qint64, qint64)> &report,
+                              const core::CheckStop &) {
         for (qint64 piece = 1; piece <= pieces; ++piece)
             report(piece * kPiece, pieces * kPiece);
         return QStringLiteral("/staging/Kestrune-2.0.0.zip");
