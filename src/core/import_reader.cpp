@@ -7,6 +7,31 @@
 
 namespace kestrune::core {
 
+namespace {
+
+// The caller's step after the read. One that throws leaves a refused read,
+// still handed back: whoever waits for it (a busy window, a progress box)
+// must hear the end, and must not take the document apart a second time on
+// the GUI thread.
+void prepare_or_refuse(const ImportFileReader::Prepare &prepare, const QString &path, ImportRead &read)
+{
+    QString error;
+    try {
+        prepare(path, read);
+        return;
+    } catch (const std::exception &thrown) {
+        error = QString::fromUtf8(thrown.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    read.document.reset();
+    read.prepared.reset();
+    read.failure = ImportRead::Failure::Unreadable;
+    read.error = error;
+}
+
+} // namespace
+
 ImportFileReader::ImportFileReader(QObject *parent)
     : QObject(parent)
     , m_pool(std::make_unique<QThreadPool>())
@@ -39,7 +64,7 @@ void ImportFileReader::read(const QString &path, QObject *context, Done done, Pr
                                                                      prepare = std::move(prepare)] {
         ImportRead read = read_import_file(path, stop.get());
         if (read.document && prepare && !stop->load())
-            prepare(path, read);
+            prepare_or_refuse(prepare, path, read);
         auto result = std::make_shared<const ImportRead>(std::move(read));
         // The reader waits for this task before it goes, so it is there.
         if (!stop->load())
