@@ -1,10 +1,10 @@
-// The dock's import and restore on a real X server with a window manager,
-// with Qt's own message boxes: an import the database refuses (an item of a
-// type it does not store) ends with one "Import Failed" box, and once that
-// is dismissed from the keyboard nothing modal is left and the dock opens
-// its menu on a click; and Backup & Restore closed from the window manager
-// while its restore runs still leaves the dock showing the restored
-// workspaces.
+// The desktop (canvas and dock, built as the program builds them) on a real
+// X server with a window manager, with Qt's own message boxes: an import the
+// database refuses (an item of a type it does not store) ends with one
+// "Import Failed" box, and once that is dismissed from the keyboard nothing
+// modal is left, a click reaches the canvas and the dock opens its menu on
+// a click; and Backup & Restore closed from the window manager while its
+// restore runs still leaves the dock showing the restored workspaces.
 
 #include "core/backup.h"
 #include "core/database.h"
@@ -16,9 +16,11 @@
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
+#include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/desktop/screens.h"
+#include "ui/desktop/session/desktop_session.h"
 #include "ui/dialogs/backup_dialogs.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/smooth_button.h"
@@ -33,6 +35,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -66,6 +69,32 @@ int progress_boxes_alive()
     }
     return count;
 }
+
+// The presses that reach `target` or a widget inside it.
+class PressesInto final : public QObject
+{
+public:
+    explicit PressesInto(QWidget *target)
+        : m_target(target)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PressesInto() override { qApp->removeEventFilter(this); }
+
+    int presses = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::MouseButtonPress && widget && m_target
+            && (widget == m_target || m_target->isAncestorOf(widget)))
+            ++presses;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
 
 // Every message box that opens, with what else was alive at that moment.
 class BoxLog final : public QObject
@@ -111,9 +140,10 @@ protected:
         m_engine->set_active_workspace(m_alpha);
         m_keyboard = std::make_unique<test::OtherClient>(test::x11_session()->display());
         ASSERT_TRUE(m_keyboard->connected());
-        m_dock = std::make_unique<ui::KestruneDock>(m_db);
-        m_dock->show();
-        ASSERT_TRUE(wait_until([&] { return shown_on_server(m_dock.get()); }));
+        m_canvas = ui::desktop::DesktopSession::build_canvas(m_db);
+        m_canvas->show();
+        m_dock = m_canvas->dock();
+        ASSERT_TRUE(wait_until([&] { return shown_on_server(m_canvas.get()) && shown_on_server(m_dock); }));
         m_dock->activateWindow();
         // Placed on the next turns of the event loop: wait until it stays.
         QPoint last(-1, -1);
@@ -128,7 +158,9 @@ protected:
 
     void TearDown() override
     {
-        m_dock.reset();
+        if (m_canvas)
+            m_canvas->close();
+        m_canvas.reset();
         ui::styles::set_active_theme(std::nullopt);
     }
 
@@ -180,7 +212,7 @@ protected:
         finder.start();
         QWidget *button = m_dock->_btn_backup();
         const QPoint at = button->mapToGlobal(button->rect().center());
-        EXPECT_TRUE(wait_until([&] { return test::on_top_at(id(m_dock.get()), at); }));
+        EXPECT_TRUE(wait_until([&] { return test::on_top_at(id(m_dock), at); }));
         m_keyboard->click(at);
         EXPECT_TRUE(wait_until([&] { return closed && !QApplication::activePopupWidget(); })) << "no menu opened";
         return entries;
@@ -193,17 +225,18 @@ protected:
     qint64 m_alpha = 0;
     qint64 m_beta = 0;
     std::unique_ptr<test::OtherClient> m_keyboard;
-    std::unique_ptr<ui::KestruneDock> m_dock;
+    std::unique_ptr<KestruneCanvas> m_canvas;
+    ui::KestruneDock *m_dock = nullptr;
 };
 
-TEST_F(X11BackupOutcomes, ARefusedImportEndsWithOneBoxAndThenTheDockTakesInput)
+TEST_F(X11BackupOutcomes, ARefusedImportEndsWithOneBoxAndThenTheProgramTakesInput)
 {
     const QString path = refused_workspace_file();
     // The review is taken as it opens: what it shows is not the point here.
     const ui::dialogs::ScopedModalRunner review(test::driving([](QDialog &dialog) { dialog.accept(); }));
     const BoxLog log;
     QList<bool> handled;
-    QObject::connect(m_dock.get(), &ui::KestruneDock::import_file_handled, [&](bool applied) { handled << applied; });
+    QObject::connect(m_dock, &ui::KestruneDock::import_file_handled, [&](bool applied) { handled << applied; });
     // The box runs its own loop: it is dismissed from a timer, with Return
     // once it holds the keyboard, as a user would.
     bool pressed = false;
@@ -231,6 +264,14 @@ TEST_F(X11BackupOutcomes, ARefusedImportEndsWithOneBoxAndThenTheDockTakesInput)
     EXPECT_EQ(progress_boxes_alive(), 0);
     EXPECT_EQ(bar_names(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
 
+    // An empty spot of the canvas, away from its icons and the dock.
+    const PressesInto canvas_presses(m_canvas.get());
+    const QRect screen = m_canvas->screen()->geometry();
+    const QPoint empty_spot(screen.right() - 60, screen.bottom() - 60);
+    ASSERT_TRUE(wait_until([&] { return test::on_top_at(id(m_canvas.get()), empty_spot); }));
+    m_keyboard->click(empty_spot);
+    EXPECT_TRUE(wait_until([&] { return canvas_presses.presses > 0; })) << "the canvas did not take the click";
+
     const QStringList entries = menu_from_a_click();
     EXPECT_EQ(entries.size(), 6) << "the dock did not take the click";
     EXPECT_EQ(log.boxes.size(), 1);
@@ -244,7 +285,7 @@ TEST_F(X11BackupOutcomes, ClosingBackupAndRestoreDuringARestoreLeavesTheDockShow
     m_dock->refresh_dock();
     ASSERT_EQ(bar_names(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Renamed")}));
     int restored = 0;
-    QObject::connect(m_dock.get(), &ui::KestruneDock::backup_restored, [&] { ++restored; });
+    QObject::connect(m_dock, &ui::KestruneDock::backup_restored, [&] { ++restored; });
     // The restore waits at its first write until the window has gone.
     core::Connection blocker = m_db->create_connection();
     blocker.execute(QStringLiteral("BEGIN IMMEDIATE"));
