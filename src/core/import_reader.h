@@ -30,7 +30,8 @@ class ImportFileReader : public QObject
 public:
     using Done = std::function<void(const QString &path, const ImportRead &read)>;
     // Runs on the worker after a successful read; it must touch no widget
-    // and use a database connection of its own.
+    // and use a database connection of its own. An error it throws is
+    // handed back as an unreadable file, so `done` still runs.
     using Prepare = std::function<void(const QString &path, ImportRead &read)>;
 
     explicit ImportFileReader(QObject *parent = nullptr);

@@ -7,11 +7,16 @@
 
 #include "core/backup.h"
 #include "core/import_file.h"
+#include "core/import_reader.h"
 #include "support/category_log.h"
 #include "support/engine_fixture.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
@@ -239,6 +244,30 @@ TEST_F(ImportFile, AMissingOrForeignFileIsNoRefusalToExplain)
         EXPECT_FALSE(read.document.has_value()) << name.toStdString();
         EXPECT_TRUE(read.refusal.isEmpty()) << name.toStdString();
     }
+}
+
+// The step after the read (an analysis, a restore) that throws: the caller
+// still hears of the file, as one that could not be read, with nothing left
+// to take apart again on its own thread. A window waiting busy for it would
+// otherwise wait for ever.
+TEST_F(ImportFile, AStepAfterTheReadThatThrowsStillHandsTheReadBackAsUnreadable)
+{
+    write(path("ours.kestrune"), R"({"format": "kestrune_workspace", "workspaces": []})");
+    core::ImportFileReader reader;
+    QObject asker;
+    std::optional<core::ImportRead> handed;
+    reader.read(
+        path("ours.kestrune"), &asker, [&](const QString &, const core::ImportRead &read) { handed = read; },
+        [](const QString &, core::ImportRead &) { throw std::runtime_error("database is locked"); });
+
+    const QDeadlineTimer deadline(10000);
+    while (!handed && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(handed.has_value()) << "the read was never handed back";
+    EXPECT_FALSE(handed->document.has_value());
+    EXPECT_FALSE(handed->prepared.has_value());
+    EXPECT_EQ(handed->failure, core::ImportRead::Failure::Unreadable);
+    EXPECT_EQ(handed->error, QStringLiteral("database is locked"));
 }
 
 } // namespace

@@ -99,6 +99,14 @@ protected:
         return handled([&] { dock().open_import_workspace_dialog(path); });
     }
 
+    // Writing runs on a worker: waits until the box that tells the outcome
+    // has been asked.
+    void waitForTheOutcome()
+    {
+        ASSERT_TRUE(test::run_events_until([&] { return m_script->pending() == 0; }, 10000))
+            << "the outcome was never told";
+    }
+
     test::PromptScript m_script;
     QStringList m_signals;
 };
@@ -219,6 +227,7 @@ TEST_P(DockExportSuffix, AppendsTheSuffixUnlessItIsThereInAnyCase)
     const ui::dialogs::ScopedModalRunner runner(test::driving([](QDialog &dialog) { dialog.accept(); }));
 
     dock()._export_workspaces_kestrune(QList<qint64>{m_home});
+    waitForTheOutcome();
 
     EXPECT_TRUE(QFile::exists(written));
     EXPECT_EQ(test::shown_prompts(m_script),
@@ -257,6 +266,7 @@ TEST_F(DockBackup, ExportReportsTheCountAndThePathAsPlainText)
     }));
 
     dock()._export_workspaces_kestrune();
+    waitForTheOutcome();
 
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Play")}));
     EXPECT_EQ(test::shown_prompts(m_script).value(1),
@@ -278,6 +288,7 @@ TEST_F(DockBackup, AFailedWriteShowsExportFailedAndNoSignal)
     watchSignals();
 
     dock()._export_workspaces_kestrune(QList<qint64>{m_work});
+    waitForTheOutcome();
 
     EXPECT_EQ(test::shown_prompts(m_script).value(1), QStringLiteral("Export Failed|Failed to export workspace file."));
     EXPECT_TRUE(m_signals.isEmpty());
@@ -514,6 +525,7 @@ TEST_F(DockBackup, AFullBackupIsWrittenAsChosenWithoutAddingJson)
     m_script->expect(PromptKind::SaveFile, PromptAnswer::choose({chosen}));
     m_script->expect(PromptKind::Information);
     dock()._export_backup();
+    waitForTheOutcome();
 
     EXPECT_TRUE(QFile::exists(chosen));
     EXPECT_FALSE(QFile::exists(chosen + QStringLiteral(".json")));

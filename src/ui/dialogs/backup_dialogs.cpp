@@ -6,13 +6,14 @@
 #include "core/backup_json.h"
 #include "core/database.h"
 #include "core/i18n.h"
-#include "core/import_reader.h"
 #include "core/owned_worker.h"
 #include "ui/common.h"
 #include "ui/dialogs/backup_looks.h"
+#include "ui/dialogs/backup_restores.h"
 #include "ui/dialogs/kept_colours.h"
 #include "ui/icons.h"
 #include "ui/prompts.h"
+#include "ui/work_in_progress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,7 +75,6 @@ BackupManagerDialog::BackupManagerDialog(std::shared_ptr<core::DatabaseManager> 
     : QDialog(parent)
     , m_db(std::move(db))
     , m_backups_dir(backups_dir.value_or(core::get_backups_dir(false)))
-    , m_import_reader(std::make_unique<core::ImportFileReader>())
     , m_worker(std::make_unique<core::OwnedWorker>())
 {
     setWindowTitle(backup_text("backup.title", "Backup & Restore"));
@@ -196,11 +196,16 @@ void BackupManagerDialog::set_working(bool working)
     m_btn_import_backup->setEnabled(!working);
 }
 
+WorkInProgress *BackupManagerDialog::begin_work()
+{
+    return new WorkInProgress(this, QString(), [this](bool working) { set_working(working); });
+}
+
 void BackupManagerDialog::_on_create_backup()
 {
     if (m_working)
         return;
-    set_working(true);
+    WorkInProgress *work = begin_work();
     // The whole database is read and written out: on the worker, with
     // that thread's own connection.
     m_worker->run(
@@ -208,8 +213,7 @@ void BackupManagerDialog::_on_create_backup()
         [db = m_db, folder = m_backups_dir]() -> std::any {
             return core::create_auto_backup(db, QStringLiteral("kestrune_backup"), folder);
         },
-        [this](const std::any &result) {
-            set_working(false);
+        work->finishing([this](const std::any &result) {
             const auto *path = std::any_cast<std::optional<QString>>(&result);
             _reload_backups();
             if (path && *path)
@@ -218,7 +222,7 @@ void BackupManagerDialog::_on_create_backup()
             else
                 _set_status(backup_text("backup.save_failed", "Failed to save backup."), true);
             Q_EMIT action_finished();
-        });
+        }));
 }
 
 void BackupManagerDialog::_do_restore(const QString &backup_path, const QString &display_label)
@@ -231,27 +235,16 @@ void BackupManagerDialog::start_restore(const QString &backup_path, const QStrin
 {
     if (m_working)
         return;
-    set_working(true);
-    // Read, checked and merged on the reader's worker with a connection of
-    // its own; only the outcome comes back here.
-    m_import_reader->read(
-        backup_path, this,
-        [this, display_label](const QString &read_path, const core::ImportRead &read) {
-            const auto *restored = std::any_cast<bool>(&read.prepared);
-            if (!restored)
-                core::log_import_read_failure(read, read_path, core::ImportFileKind::Backup);
-            finish_restore(restored && *restored, display_label);
-        },
-        [db = m_db, options](const QString &read_path, core::ImportRead &read) {
-            read.prepared = core::BackupManager(db).import_backup_document(*read.document, read_path, options);
-            // Freed here: a large document takes a while to take apart.
-            read.document.reset();
-        });
+    WorkInProgress *work = begin_work();
+    // Run by an object that outlives this window: closed meanwhile, the
+    // window is not there to tell, and the restore is announced all the same.
+    BackupRestores::instance().restore(
+        m_db, backup_path, options, this,
+        work->finishing([this, display_label](bool restored) { finish_restore(restored, display_label); }));
 }
 
 void BackupManagerDialog::finish_restore(bool restored, const QString &display_label)
 {
-    set_working(false);
     if (restored) {
         Q_EMIT backup_restored();
         _reload_backups();

@@ -19,10 +19,13 @@ class QVBoxLayout;
 
 namespace kestrune::core {
 class DatabaseManager;
-class ImportFileReader;
 class OwnedWorker;
 struct RestoreOptions;
 struct SavedBackupInfo;
+}
+
+namespace kestrune::ui {
+class WorkInProgress;
 }
 
 namespace kestrune::ui::dialogs {
@@ -31,7 +34,9 @@ namespace kestrune::ui::dialogs {
 // with restore and delete (each asked inside its own row), or restore any
 // backup file picked on disk. Every outcome is told in a banner inside the
 // window, which stays open. Writing and restoring run on a worker; a
-// restore that changed the database emits `backup_restored`.
+// restore that changed the database emits `backup_restored`. A restore runs
+// on, and is announced, when the window closes before it ends (see
+// BackupRestores).
 class BackupManagerDialog : public QDialog
 {
     Q_OBJECT
@@ -74,6 +79,8 @@ private:
     void start_restore(const QString &backup_path, const QString &display_label, const core::RestoreOptions &options);
     void finish_restore(bool restored, const QString &display_label);
     void set_working(bool working);
+    // A backup or a restore starts: the window is busy until it has been told.
+    WorkInProgress *begin_work();
 
     std::shared_ptr<core::DatabaseManager> m_db;
     QString m_backups_dir;
@@ -84,8 +91,7 @@ private:
     QPushButton *m_btn_backup_now = nullptr;
     QPushButton *m_btn_import_backup = nullptr;
     bool m_working = false;
-    // Both join their worker when they go, before the rest of the window.
-    std::unique_ptr<core::ImportFileReader> m_import_reader;
+    // Joins its worker when it goes, before the rest of the window.
     std::unique_ptr<core::OwnedWorker> m_worker;
 };
 

@@ -47,7 +47,6 @@ class ThemeCard;
 namespace kestrune::core {
 class DatabaseManager;
 class I18nManager;
-class ImportFileReader;
 class OwnedWorker;
 class VirtualEngine;
 struct RestoreOptions;
@@ -56,6 +55,10 @@ struct SavedBackupInfo;
 
 namespace kestrune::platform {
 class WindowsIntegration;
+}
+
+namespace kestrune::ui {
+class WorkInProgress;
 }
 
 namespace kestrune::ui::dialogs {
@@ -366,14 +369,18 @@ private:
     // ---- Reset & Troubleshoot (private) ------------------------------------------------
     bool eventFilter(QObject *watched, QEvent *event) override;
     void set_bk_busy(bool busy);
+    // A backup or a restore of the card starts: busy until it has been told.
+    WorkInProgress *begin_bk_work();
     void start_inline_restore(const QString &backup_path, const QString &display_label,
                               const core::RestoreOptions &options);
     void finish_inline_restore(bool restored, const QString &display_label);
     void on_pre_reset_backup_finished(const PreResetBackupResult &result);
+    // The reset's button and boxes while its backup is written, and after.
+    void show_reset_backup_running(bool running);
     void request_reset_and_restart();
     core::OwnedWorker *m_bk_worker = nullptr;
-    core::ImportFileReader *m_bk_reader = nullptr;
     PreResetBackup *m_pre_reset_backup = nullptr;
+    QPointer<WorkInProgress> m_reset_backup_work;
     // The window was closed while the backup before a reset was written:
     // the reset does not go on when the backup comes back.
     bool m_reset_abandoned = false;

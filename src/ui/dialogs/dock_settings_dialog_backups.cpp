@@ -1,8 +1,9 @@
 // The Backup & Restore card of the troubleshooting category: a header row
 // with the summary of the saved backups, and a drawer with a notice line,
 // the three newest backups and an import link. Writing, reading and
-// merging a backup scale with the user's data and run on the window's own
-// worker; only their outcomes come back here.
+// merging a backup scale with the user's data and run on a worker (a
+// restore on one that outlives the window, so that it is announced even when
+// the window has closed); only their outcomes come back here.
 
 #include "ui/dialogs/dock_settings_dialog.h"
 
@@ -11,14 +12,15 @@
 #include "core/backup_folder.h"
 #include "core/backup_json.h"
 #include "core/i18n.h"
-#include "core/import_reader.h"
 #include "core/owned_worker.h"
 #include "ui/common.h"
+#include "ui/dialogs/backup_restores.h"
 #include "ui/dialogs/kept_colours.h"
 #include "ui/dialogs/settings_backup_looks.h"
 #include "ui/icons.h"
 #include "ui/prompts.h"
 #include "ui/smooth_corners.h"
+#include "ui/work_in_progress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +56,6 @@ QPixmap bk_icon(const char *key, const char *colour)
 void DockSettingsDialog::_build_troubleshooting_backup_card()
 {
     m_bk_worker = new core::OwnedWorker(this);
-    m_bk_reader = new core::ImportFileReader(this);
     QFrame *card = _make_card(QStringLiteral("troubleshooting"), QStringLiteral("backup restore import snapshots json"),
                               false);
     auto *outer = new QVBoxLayout(card);
@@ -223,11 +224,16 @@ void DockSettingsDialog::set_bk_busy(bool busy)
     btn_inline_import_backup->setEnabled(!busy);
 }
 
+WorkInProgress *DockSettingsDialog::begin_bk_work()
+{
+    return new WorkInProgress(this, QString(), [this](bool busy) { set_bk_busy(busy); });
+}
+
 void DockSettingsDialog::_on_inline_create_backup()
 {
     if (_bk_busy)
         return;
-    set_bk_busy(true);
+    WorkInProgress *work = begin_bk_work();
     const QString folder = _get_backups_dir(false);
     // The whole database is read and written out: on the worker, with that
     // thread's own connection. A folder that cannot be made fails there
@@ -239,8 +245,7 @@ void DockSettingsDialog::_on_inline_create_backup()
                 return std::optional<QString>();
             return core::create_auto_backup(db, QStringLiteral("kestrune_backup"), folder);
         },
-        [this](const std::any &result) {
-            set_bk_busy(false);
+        work->finishing([this](const std::any &result) {
             const auto *path = std::any_cast<std::optional<QString>>(&result);
             _toggle_bk_drawer(true);
             _refresh_inline_backups();
@@ -250,7 +255,7 @@ void DockSettingsDialog::_on_inline_create_backup()
             else
                 _set_bk_notice(bk_card_text("backup.save_failed", "Failed to save backup."), true);
             Q_EMIT bk_action_finished();
-        });
+        }));
 }
 
 void DockSettingsDialog::_do_inline_restore(const QString &backup_path, const QString &display_label)
@@ -263,26 +268,14 @@ void DockSettingsDialog::start_inline_restore(const QString &backup_path, const 
 {
     if (_bk_busy)
         return;
-    set_bk_busy(true);
-    // Read under the import size cap, checked and merged in one write
-    // block on the reader's worker; only the outcome comes back here.
-    m_bk_reader->read(
-        backup_path, this,
-        [this, display_label](const QString &read_path, const core::ImportRead &read) {
-            const auto *restored = std::any_cast<bool>(&read.prepared);
-            if (!restored)
-                core::log_import_read_failure(read, read_path, core::ImportFileKind::Backup);
-            finish_inline_restore(restored && *restored, display_label);
-        },
-        [db = db, options](const QString &read_path, core::ImportRead &read) {
-            read.prepared = core::BackupManager(db).import_backup_document(*read.document, read_path, options);
-            read.document.reset();
-        });
+    WorkInProgress *work = begin_bk_work();
+    BackupRestores::instance().restore(
+        db, backup_path, options, this,
+        work->finishing([this, display_label](bool restored) { finish_inline_restore(restored, display_label); }));
 }
 
 void DockSettingsDialog::finish_inline_restore(bool restored, const QString &display_label)
 {
-    set_bk_busy(false);
     if (restored) {
         const QPointer<DockSettingsDialog> self(this);
         Q_EMIT backup_restored();

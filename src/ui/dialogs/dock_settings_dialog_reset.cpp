@@ -15,6 +15,7 @@
 #include "ui/dialogs/pre_reset_backup.h"
 #include "ui/prompts.h"
 #include "ui/restart_host.h"
+#include "ui/work_in_progress.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -53,20 +54,25 @@ void DockSettingsDialog::_on_inline_factory_reset()
     m_reset_abandoned = false;
     if (!m_pre_reset_backup->start(db))
         return;
-    btn_inline_factory_reset->setEnabled(false);
+    m_reset_backup_work =
+        new WorkInProgress(this, QString(), [this](bool running) { show_reset_backup_running(running); });
+}
+
+void DockSettingsDialog::show_reset_backup_running(bool running)
+{
     btn_inline_factory_reset->setText(
-        escape_mnemonic(core::t(QStringLiteral("reset.saving_backup"), QStringLiteral("Saving backup..."))));
-    chk_inline_reset_backup->setEnabled(false);
-    chk_inline_reset_confirm->setEnabled(false);
+        running ? escape_mnemonic(core::t(QStringLiteral("reset.saving_backup"), QStringLiteral("Saving backup...")))
+                : escape_mnemonic(core::t(QStringLiteral("reset.confirm_btn"), QStringLiteral("Reset & Restart"))));
+    chk_inline_reset_backup->setEnabled(!running);
+    chk_inline_reset_confirm->setEnabled(!running);
+    btn_inline_factory_reset->setEnabled(!running && chk_inline_reset_confirm->isChecked());
 }
 
 void DockSettingsDialog::on_pre_reset_backup_finished(const PreResetBackupResult &result)
 {
-    btn_inline_factory_reset->setText(
-        escape_mnemonic(core::t(QStringLiteral("reset.confirm_btn"), QStringLiteral("Reset & Restart"))));
-    chk_inline_reset_backup->setEnabled(true);
-    chk_inline_reset_confirm->setEnabled(true);
-    btn_inline_factory_reset->setEnabled(chk_inline_reset_confirm->isChecked());
+    // Ended before the question that may follow.
+    if (m_reset_backup_work)
+        m_reset_backup_work->end();
     if (m_reset_abandoned)
         return;
     if (go_on_after_pre_reset_backup(this, inline_reset_title(), result, lcSettingsDlg()))

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -31,6 +32,7 @@ class WindowsIntegration;
 
 namespace kestrune::ui {
 class RestartHost;
+class WorkInProgress;
 }
 
 namespace kestrune::ui::dialogs {
@@ -97,6 +99,8 @@ private:
     void undo_autostart_off(bool was_on);
 
     std::unique_ptr<PreResetBackup> m_backup;
+    // The backup before a reset while it is written.
+    QPointer<WorkInProgress> m_backup_work;
     // The dialog finished while its backup was written: the reset stops.
     bool m_abandoned = false;
     QString m_reset_text;

@@ -14,6 +14,7 @@
 #include "ui/dialogs/pre_reset_backup.h"
 #include "ui/prompts.h"
 #include "ui/restart_host.h"
+#include "ui/work_in_progress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,7 +98,7 @@ void FactoryResetDialog::_on_reset()
     }
     m_abandoned = false;
     if (m_backup->start(db))
-        show_backup_progress(true);
+        m_backup_work = new WorkInProgress(this, QString(), [this](bool running) { show_backup_progress(running); });
 }
 
 void FactoryResetDialog::show_backup_progress(bool running)
@@ -112,7 +113,10 @@ void FactoryResetDialog::show_backup_progress(bool running)
 
 void FactoryResetDialog::_on_backup_finished(const PreResetBackupResult &result)
 {
-    show_backup_progress(false);
+    // Ended before the question that may follow, so the window is not
+    // left saying it is saving while that box is open.
+    if (m_backup_work)
+        m_backup_work->end();
     if (m_abandoned) {
         // The dialog ended while the file was written: no reset is asked
         // for; the backup stays where it is.

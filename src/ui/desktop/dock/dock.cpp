@@ -92,6 +92,7 @@ KestruneDock::KestruneDock(std::shared_ptr<core::DatabaseManager> db_manager, QW
             core::guard_entry(lcDock(), "dock native z-order", [this] { _update_native_desktop_zorder(); }));
     _setup_native_foreground_hook();
     _sync_autohide_event_filter();
+    _listen_for_unheard_restores();
 
     // Not bound to the dock: the thumbnails are wanted even when the dock
     // has gone by then.

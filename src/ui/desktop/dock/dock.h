@@ -449,6 +449,10 @@ private:
     void _finish_import(bool applied);
     // True when something was restored.
     bool _restore_backup(const QString &path, const core::ImportRead &read);
+    // Runs the exports and the import's apply, one after another.
+    core::OwnedWorker &backup_worker();
+    // Restores whose window closed before they ended rebuild the bar too.
+    void _listen_for_unheard_restores();
 
     // ---- the update window (dock_updates.cpp) ------------------------------
 public:
@@ -656,8 +660,8 @@ private:
     std::unique_ptr<core::BackupManager> m_backup_mgr;
     // Joins its worker when it goes, before the dock's other members.
     std::unique_ptr<core::ImportFileReader> m_import_reader;
-    // Applies a reviewed import off the GUI thread; a child made on first
-    // use, so it joins its job when the dock goes.
+    // Writes exports and applies a reviewed import off the GUI thread; a
+    // child made on first use, so it joins its job when the dock goes.
     core::OwnedWorker *m_apply_worker = nullptr;
     std::unique_ptr<platform::WindowsIntegration> m_win;
     core::Workspace m_active_workspace;

@@ -3,6 +3,9 @@
 // Each window is modal and may outlive the dock's own turn: the dock can go
 // while one is open (the dialogs are its children and go with it), so
 // every step after a window or a box checks the dock is still there.
+//
+// Writing, reading and restoring run on workers while a WorkInProgress shows
+// it; that ends, its progress box gone, before the box that tells the outcome.
 
 #include "ui/desktop/dock/dock.h"
 
@@ -17,15 +20,16 @@
 #include "ui/common.h"
 #include "ui/desktop/dock/dock_log.h"
 #include "ui/dialogs/backup_dialogs.h"
+#include "ui/dialogs/backup_restores.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/sharing_dialogs.h"
 #include "ui/prompts.h"
 #include "ui/smooth_menu.h"
+#include "ui/work_in_progress.h"
 
 #include <QAction>
 #include <QDir>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -77,41 +81,45 @@ int run_and_delete(Dialog *created, Read &&read)
     return result;
 }
 
-// A writer throws what went wrong; the user is told it failed.
+// A writer throws what went wrong; the user is told it failed. Runs on the
+// worker: the answer is whether the file was written.
 template<class Write>
-bool export_reported(const QLoggingCategory &category, Write &&write)
+std::any export_reported(const QLoggingCategory &category, Write &&write)
 {
     try {
-        return write();
+        return bool(write());
     } catch (const std::exception &error) {
         qCWarning(category).noquote() << "Export failed:" << error.what();
         return false;
     }
 }
 
-// A moving bar while a worker writes the user's data; it shows only when
-// the work takes longer than a moment and goes when the result is taken.
-QPointer<QProgressDialog> dock_busy_progress(QWidget *parent, const QString &text)
+bool answered_true(const std::any &result)
 {
-    auto *progress = new QProgressDialog(text, QString(), 0, 0, parent);
-    progress->setWindowTitle(QStringLiteral("Kestrune"));
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setCancelButton(nullptr);
-    progress->setMinimumDuration(400);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    return progress;
-}
-
-void close_busy_progress(const QPointer<QProgressDialog> &progress)
-{
-    if (progress) {
-        progress->hide();
-        progress->deleteLater();
-    }
+    const auto *answer = std::any_cast<bool>(&result);
+    return answer && *answer;
 }
 
 } // namespace
+
+core::OwnedWorker &KestruneDock::backup_worker()
+{
+    // A child made on first use: it joins its job when the dock goes.
+    if (!m_apply_worker)
+        m_apply_worker = new core::OwnedWorker(this);
+    return *m_apply_worker;
+}
+
+void KestruneDock::_listen_for_unheard_restores()
+{
+    // A restore whose window closed before it ended is told here, so the
+    // bar and the canvas show what the database now holds.
+    connect(&dialogs::BackupRestores::instance(), &dialogs::BackupRestores::restored_unheard, this,
+            core::guard_entry(lcDock(), "restore of a closed window", [this](const core::DatabaseManager *db) {
+                if (db == m_db.get())
+                    _on_backup_restored();
+            }));
+}
 
 QMenu *KestruneDock::_build_backup_menu()
 {
@@ -181,12 +189,23 @@ void KestruneDock::_export_workspaces_kestrune(std::optional<QList<qint64>> pres
         return;
     if (!path.endsWith(kWorkspaceSuffix, Qt::CaseInsensitive))
         path += kWorkspaceSuffix;
-    if (export_reported(lcDock(), [&] { return m_backup_mgr->export_workspaces_kestrune(path, ids); }))
-        prompts().information(this, QStringLiteral("Workspaces Exported"),
-                              plain_prompt_text(QStringLiteral("Exported ") + QString::number(ids.size())
-                                                + QStringLiteral(" workspace(s) to:\n") + path));
-    else
-        prompts().critical(this, QStringLiteral("Export Failed"), QStringLiteral("Failed to export workspace file."));
+    // Every item of every chosen workspace is read and written: on the
+    // worker, with its own connection.
+    auto *work = new WorkInProgress(this, QStringLiteral("Exporting workspaces..."));
+    backup_worker().run(
+        this,
+        [db = m_db, path, ids]() -> std::any {
+            return export_reported(lcDock(), [&] { return core::BackupManager(db).export_workspaces_kestrune(path, ids); });
+        },
+        work->finishing([this, path, count = ids.size()](const std::any &written) {
+            if (answered_true(written))
+                prompts().information(this, QStringLiteral("Workspaces Exported"),
+                                      plain_prompt_text(QStringLiteral("Exported ") + QString::number(count)
+                                                        + QStringLiteral(" workspace(s) to:\n") + path));
+            else
+                prompts().critical(this, QStringLiteral("Export Failed"),
+                                   QStringLiteral("Failed to export workspace file."));
+        }));
 }
 
 void KestruneDock::_import_workspaces_kestrune()
@@ -240,19 +259,13 @@ void KestruneDock::_review_import(const QString &file_path, const core::ImportRe
     }
     // Written in one transaction on the worker, with its own connection;
     // the bar moves meanwhile and the outcome comes back here.
-    if (!m_apply_worker)
-        m_apply_worker = new core::OwnedWorker(this);
-    const QPointer<QProgressDialog> progress = dock_busy_progress(window(), QStringLiteral("Importing workspaces..."));
-    m_apply_worker->run(
+    auto *work = new WorkInProgress(this, QStringLiteral("Importing workspaces..."));
+    backup_worker().run(
         this,
         [db = m_db, diffs = std::move(*diffs), selections = std::move(selections)]() -> std::any {
             return core::BackupManager(db).apply_kestrune_import(diffs, selections);
         },
-        [this, progress](const std::any &applied) {
-            close_busy_progress(progress);
-            const auto *done = std::any_cast<bool>(&applied);
-            _finish_import(done && *done);
-        });
+        work->finishing([this](const std::any &applied) { _finish_import(answered_true(applied)); }));
 }
 
 void KestruneDock::_finish_import(bool applied)
@@ -301,11 +314,21 @@ void KestruneDock::_export_backup()
                                              QStringLiteral("JSON Backup (*.json)"));
     if (!self || path.isEmpty())
         return;
-    if (export_reported(lcDock(), [&] { return m_backup_mgr->export_backup_json(path); }))
-        prompts().information(this, QStringLiteral("Backup Successful"),
-                              plain_prompt_text(QStringLiteral("Backup exported to:\n") + path));
-    else
-        prompts().critical(this, QStringLiteral("Backup Failed"), QStringLiteral("Failed to export backup file."));
+    // The whole database is read and written out: on the worker.
+    auto *work = new WorkInProgress(this, QStringLiteral("Saving backup..."));
+    backup_worker().run(
+        this,
+        [db = m_db, path]() -> std::any {
+            return export_reported(lcDock(), [&] { return core::BackupManager(db).export_backup_json(path); });
+        },
+        work->finishing([this, path](const std::any &written) {
+            if (answered_true(written))
+                prompts().information(this, QStringLiteral("Backup Successful"),
+                                      plain_prompt_text(QStringLiteral("Backup exported to:\n") + path));
+            else
+                prompts().critical(this, QStringLiteral("Backup Failed"),
+                                   QStringLiteral("Failed to export backup file."));
+        }));
 }
 
 void KestruneDock::_import_backup()
@@ -323,13 +346,15 @@ void KestruneDock::_import_backup()
     if (!self || answer != QMessageBox::Yes)
         return;
     // Read and restored on the reader's worker; the outcome comes back here.
-    const QPointer<QProgressDialog> progress = dock_busy_progress(window(), QStringLiteral("Restoring backup..."));
+    auto *work = new WorkInProgress(this, QStringLiteral("Restoring backup..."));
     m_import_reader->read(
         path, this,
-        [this, progress](const QString &read_path, const core::ImportRead &read) {
-            close_busy_progress(progress);
-            Q_EMIT import_file_handled(_restore_backup(read_path, read));
-        },
+        work->finishing([this](const QString &read_path, const core::ImportRead &read) {
+            const QPointer<KestruneDock> self(this);
+            const bool restored = _restore_backup(read_path, read);
+            if (self)
+                Q_EMIT import_file_handled(restored);
+        }),
         [db = m_db](const QString &read_path, core::ImportRead &read) {
             // A file picked from anywhere is someone else's until shown otherwise.
             read.prepared = core::BackupManager(db).import_backup_document(*read.document, read_path,
