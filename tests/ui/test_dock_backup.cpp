@@ -453,6 +453,27 @@ TEST_F(DockBackup, TheImportEntryPicksAFileAndReviewsIt)
                                        "(shared.kestrune)</span>"));
 }
 
+// A file picked on another machine is refused before anything reads it.
+TEST_F(DockBackup, TheImportEntryRefusesAFileOnAnotherMachine)
+{
+    const QString path = QStringLiteral("//server/share/shared.kestrune");
+    m_script->expect(PromptKind::OpenFile, PromptAnswer::choose({path}));
+    m_script->expect(PromptKind::Critical);
+    bool reviewed = false;
+    const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &dialog) {
+        reviewed = true;
+        dialog.reject();
+    }));
+    watchSignals();
+    EXPECT_FALSE(handled([&] { dock()._import_workspaces_kestrune(); }));
+    EXPECT_FALSE(reviewed);
+    EXPECT_EQ(test::shown_prompts(m_script),
+              (QStringList{QStringLiteral("Select Kestrune Workspace File|"),
+                           QStringLiteral("Import Failed|Could not read any valid workspaces from:\n") + path
+                               + QStringLiteral("\n\nFiles on another computer are not imported.")}));
+    EXPECT_TRUE(m_signals.isEmpty());
+}
+
 // ---- presets ---------------------------------------------------------------------
 
 TEST_F(DockBackup, AppliedPresetsForgetOnlyTheSavedXAndSwitchAfterTheChange)

@@ -13,6 +13,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "base/entry_guard.h"
+#include "base/netpath.h"
 #include "core/import_reader.h"
 #include "core/owned_worker.h"
 #include "core/i18n.h"
@@ -214,8 +215,19 @@ void KestruneDock::_import_workspaces_kestrune()
     const QString path = prompts().open_file(
         this, QStringLiteral("Select Kestrune Workspace File"), documents_folder(),
         QStringLiteral("Kestrune Workspace (*.kestrune);;JSON Backup (*.json);;All Files (*.*)"));
-    if (self && !path.isEmpty())
-        open_import_workspace_dialog(path);
+    if (!self || path.isEmpty())
+        return;
+    // Picked in the dialog or not, a file on another machine is never read:
+    // an unreachable server would hold the reader.
+    if (core::is_network_path(path)) {
+        prompts().critical(this, QStringLiteral("Import Failed"),
+                           plain_prompt_text(QStringLiteral("Could not read any valid workspaces from:\n") + path
+                                             + QStringLiteral("\n\nFiles on another computer are not imported.")));
+        if (self)
+            Q_EMIT import_file_handled(false);
+        return;
+    }
+    open_import_workspace_dialog(path);
 }
 
 void KestruneDock::open_import_workspace_dialog(const QString &file_path)
