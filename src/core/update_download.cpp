@@ -3,6 +3,7 @@
 #include "base/config.h"
 #include "core/http_client.h"
 #include "core/update_checks.h"
+#include "core/update_fetch.h"
 #include "core/update_info.h"
 #include "core/update_manifest.h"
 #include "core/wallpaper_guards.h"
@@ -134,8 +135,8 @@ HttpRequest package_request(const QString &url, int timeout_s, const std::atomic
     request.total_timeout = kNoTotalLimit;
     request.stall_timeout = std::chrono::seconds(timeout_s);
     request.max_body_bytes = std::numeric_limits<qint64>::max();
-    // Each hop is judged by the address rule before it is followed.
-    request.follow_redirects = false;
+    // Followed one by one, each hop judged by the address rule first.
+    request.max_redirects = kMaxPackageRedirects;
     return request;
 }
 
@@ -143,27 +144,17 @@ HttpRequest package_request(const QString &url, int timeout_s, const std::atomic
 // address rule, into the writer.
 void fetch_into(const QString &url, const PackageDownloadOptions &options, PartFileWriter &writer)
 {
-    const std::function<HttpResponse(const HttpRequest &)> fetch =
-        options.fetch ? options.fetch : std::function<HttpResponse(const HttpRequest &)>(http_get);
     HttpRequest request = package_request(url, options.timeout_s, options.stop);
     auto receiver = std::make_shared<HttpBodyReceiver>();
     receiver->start = [&writer](const HttpBodyStart &head) { return writer.start(head); };
     receiver->chunk = [&writer](const char *data, qint64 size) { return writer.chunk(data, size); };
     request.receiver = receiver;
-    for (int hops = 0;; ++hops) {
-        const HttpResponse response = fetch(request);
-        if (!response.redirect_location.isEmpty() && hops < kMaxPackageRedirects) {
-            options.validate_url(response.redirect_location);
-            request.url = response.redirect_location;
-            continue;
-        }
-        writer.finish();
-        if (response.stopped)
-            throw UpdatePackageError(Kind::io, QStringLiteral("The download was stopped."));
-        if (!response.ok)
-            throw UpdatePackageError(Kind::io, response.error);
-        return;
-    }
+    const HttpResponse response = fetch_checking_hops(request, options.fetch, options.validate_url);
+    writer.finish();
+    if (response.stopped)
+        throw UpdatePackageError(Kind::io, QStringLiteral("The download was stopped."));
+    if (!response.ok)
+        throw UpdatePackageError(Kind::io, response.error);
 }
 
 QString installed_version_text()
