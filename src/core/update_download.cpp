@@ -22,12 +22,16 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace kestrune::core {
 namespace {
 
 using Kind = UpdatePackageError::Kind;
 
+// Below the data folder; it holds the packages, their part files and the
+// scripts that install them.
+constexpr const char *kUpdatesFolder = "updates";
 constexpr int kMaxPackageRedirects = 5;
 // The transfer as a whole is not bounded, only each wait on it; the client
 // wants a bound all the same, and a month is beyond any real download.
@@ -124,6 +128,27 @@ private:
     std::exception_ptr m_failure;
 };
 
+// Takes the part file away on every way out but the one that stored it:
+// no download resumes one, so a refused, stopped or broken transfer would
+// only leave its bytes taking room (up to the cap).
+class PartFileRemoval
+{
+public:
+    explicit PartFileRemoval(QString path) : m_path(std::move(path)) {}
+    ~PartFileRemoval()
+    {
+        if (!m_stored)
+            QFile::remove(m_path);
+    }
+    PartFileRemoval(const PartFileRemoval &) = delete;
+    PartFileRemoval &operator=(const PartFileRemoval &) = delete;
+    void stored() { m_stored = true; }
+
+private:
+    QString m_path;
+    bool m_stored = false;
+};
+
 HttpRequest package_request(const QString &url, int timeout_s, const std::atomic<bool> *stop)
 {
     HttpRequest request;
@@ -169,7 +194,6 @@ QString installed_version_text()
 void throw_mismatch(const QString &part_path, const QString &safe_name, const QString &expected)
 {
     const QString actual = compute_file_sha256(part_path);
-    QFile::remove(part_path);
     throw UpdatePackageError(Kind::invalid, QStringLiteral("SHA-256 checksum mismatch for %1 (expected %2..., got %3...).")
                                                 .arg(safe_name, expected.left(12), actual.left(12)));
 }
@@ -215,13 +239,18 @@ bool verify_file_sha256(const QString &file_path, const QString &expected_sha256
 
 QString get_updates_staging_dir()
 {
-    const QString dir = QDir(config::get_app_data_dir()).filePath(QStringLiteral("updates"));
+    const QString dir = QDir(config::get_app_data_dir()).filePath(QString::fromLatin1(kUpdatesFolder));
     const QByteArray encoded = QFile::encodeName(dir);
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
         throw UpdatePackageError(Kind::io, QStringLiteral("Could not create the update folder %1").arg(dir));
     // Packages and scripts wait here to be run: nobody else may swap them.
     ::chmod(encoded.constData(), 0700);
     return dir;
+}
+
+LeftoverSweep remove_update_leftovers(const QString &data_dir)
+{
+    return remove_folder_leftovers(data_dir, kUpdatesFolder, is_package_part_name);
 }
 
 QString download_package(const PackageSource &source, const PackageDownloadOptions &options)
@@ -242,6 +271,8 @@ QString download_package(const PackageSource &source, const PackageDownloadOptio
     const QString final_path = QDir(resolved_staging).filePath(safe_name);
     const QString part_path = QDir(staging).filePath(safe_name + QStringLiteral(".part"));
 
+    // Made before the writer, so the file is closed when it goes.
+    PartFileRemoval removal(part_path);
     PartFileWriter writer(part_path, source.size, options);
     fetch_into(source.download_url, options, writer);
 
@@ -251,6 +282,7 @@ QString download_package(const PackageSource &source, const PackageDownloadOptio
         throw UpdatePackageError(Kind::io, QStringLiteral("Could not replace %1").arg(final_path));
     if (!QFile::rename(part_path, final_path))
         throw UpdatePackageError(Kind::io, QStringLiteral("Could not store %1").arg(final_path));
+    removal.stored();
     return final_path;
 }
 
