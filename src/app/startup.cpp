@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "core/factory_reset.h"
 #include "core/screen_facts.h"
+#include "core/update_download.h"
 #include "platform/icon_sources.h"
 #include "platform/linux_icon_theme.h"
 #include "base/profile.h"
@@ -214,9 +215,13 @@ void apply_factory_reset_step(const StartupServices &services)
 void sweep_cache_leftovers_step()
 {
     try {
-        const core::LeftoverSweep sweep = core::remove_cache_leftovers(config::get_app_data_dir());
+        const QString data = config::get_app_data_dir();
+        const core::LeftoverSweep sweep = core::remove_cache_leftovers(data);
         if (sweep.files > 0)
             qCInfo(lcStartup) << "Removed" << sweep.files << "unfinished cache files," << sweep.bytes << "bytes";
+        const core::LeftoverSweep updates = core::remove_update_leftovers(data);
+        if (updates.files > 0)
+            qCInfo(lcStartup) << "Removed" << updates.files << "unfinished update downloads," << updates.bytes << "bytes";
     } catch (const std::exception &error) {
         // The leftovers only take room; the start goes on without the sweep.
         qCWarning(lcStartup) << "Could not sweep the caches:" << error.what();

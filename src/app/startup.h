@@ -115,9 +115,10 @@ void report_another_instance();
 // throws.
 void apply_factory_reset_step(const StartupServices &services);
 
-// Step 9b: removes what interrupted cache writes left behind. Runs after
-// the single-instance check, so no other instance of ours is writing, and
-// before anything that writes to the caches starts. Never throws.
+// Step 9b: removes what interrupted cache writes and update downloads left
+// behind. Runs after the single-instance check, so no other instance of
+// ours is writing, and before anything that writes to the caches starts.
+// Never throws.
 void sweep_cache_leftovers_step();
 
 // Step 10: the open database, or null after the failure was logged,

@@ -150,11 +150,20 @@ bool isPartName(std::string_view name)
            && std::all_of(suffix.begin(), suffix.end(), isPartSuffixChar);
 }
 
+// What a sweep takes: the names it removes (the file-system bytes) and how
+// many folder levels it walks, the first one included.
+struct SweepRule
+{
+    bool (*ours)(std::string_view name);
+    int depth;
+    time_t older_than;
+};
+
 // Sweeps one folder, reached from `parent_fd` without following a link,
-// and the folders below it up to kSweepDepth. Only folders and names of
-// the temporary pattern cost a status query; a cache of many finished
-// files is read once.
-void sweepFolder(int parent_fd, const char *name, int depth, time_t older_than, LeftoverSweep &sweep)
+// and the folders below it up to the rule's depth. Only folders and names
+// the rule takes cost a status query; a cache of many finished files is
+// read once.
+void sweepFolder(int parent_fd, const char *name, int depth, const SweepRule &rule, LeftoverSweep &sweep)
 {
     const int fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -168,22 +177,40 @@ void sweepFolder(int parent_fd, const char *name, int depth, time_t older_than, 
         const char *entryName = entry->d_name;
         if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
             continue;
-        const bool candidate = isPartName(entryName);
-        if (!candidate && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+        const bool candidate = rule.ours(entryName);
+        const bool may_descend = depth < rule.depth;
+        if (!candidate && (!may_descend || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)))
             continue;
         struct stat facts {};
         if (::fstatat(fd, entryName, &facts, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(facts.st_mode)) {
-            if (depth < kSweepDepth)
-                sweepFolder(fd, entryName, depth + 1, older_than, sweep);
-        } else if (candidate && S_ISREG(facts.st_mode) && facts.st_mtim.tv_sec < older_than
+            if (may_descend)
+                sweepFolder(fd, entryName, depth + 1, rule, sweep);
+        } else if (candidate && S_ISREG(facts.st_mode) && facts.st_mtim.tv_sec < rule.older_than
                    && ::unlinkat(fd, entryName, 0) == 0) {
             ++sweep.files;
             sweep.bytes += facts.st_size;
         }
     }
     ::closedir(dir);
+}
+
+// Sweeps `folders` of the data folder by `rule`.
+template<class Folders>
+LeftoverSweep sweepDataFolders(const QString &data_dir, const Folders &folders, SweepRule rule)
+{
+    LeftoverSweep sweep;
+    // The data folder itself may be a link the user made; the folders
+    // inside it are taken only as real folders.
+    const int fd = ::open(QFile::encodeName(data_dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return sweep;
+    rule.older_than = ::time(nullptr) - kLeftoverAgeSeconds;
+    for (const char *folder : folders)
+        sweepFolder(fd, folder, 1, rule, sweep);
+    ::close(fd);
+    return sweep;
 }
 
 } // namespace
@@ -195,17 +222,12 @@ bool is_part_file_name(const QString &file_name)
 
 LeftoverSweep remove_cache_leftovers(const QString &data_dir)
 {
-    LeftoverSweep sweep;
-    // The data folder itself may be a link the user made; the cache folders
-    // inside it are taken only as real folders.
-    const int fd = ::open(QFile::encodeName(data_dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return sweep;
-    const time_t older_than = ::time(nullptr) - kLeftoverAgeSeconds;
-    for (const char *folder : CACHE_FOLDERS)
-        sweepFolder(fd, folder, 1, older_than, sweep);
-    ::close(fd);
-    return sweep;
+    return sweepDataFolders(data_dir, CACHE_FOLDERS, {isPartName, kSweepDepth, 0});
+}
+
+LeftoverSweep remove_folder_leftovers(const QString &data_dir, const char *folder, bool (*ours)(std::string_view name))
+{
+    return sweepDataFolders(data_dir, std::array<const char *, 1>{folder}, {ours, 1, 0});
 }
 
 bool write_file_atomically(const QString &path, const QByteArray &bytes, QString *error)

@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <string_view>
 
 class QByteArray;
 class QString;
@@ -46,5 +47,10 @@ struct LeftoverSweep
 // neither followed nor removed, so the sweep never leaves the data folder's
 // own cache folders. Never throws.
 LeftoverSweep remove_cache_leftovers(const QString &data_dir);
+
+// The same sweep in the folder `folder` of `data_dir` alone, not below it,
+// for the files whose names (their file-system bytes) `ours` accepts: the
+// leftovers of another writer that names its own unfinished files.
+LeftoverSweep remove_folder_leftovers(const QString &data_dir, const char *folder, bool (*ours)(std::string_view name));
 
 } // namespace kestrune::core

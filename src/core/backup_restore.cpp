@@ -183,14 +183,34 @@ void restore_folder(Restore &restore, const json &entry, std::optional<qint64> m
         restore.vf_old_to_new[*old] = folder;
 }
 
+// The parent of every local folder.
+std::unordered_map<qint64, std::optional<qint64>> stored_parents(Connection &conn)
+{
+    std::unordered_map<qint64, std::optional<qint64>> parents;
+    for (const Row &row : conn.query_all(QStringLiteral("SELECT id, parent_id FROM virtual_folders"))) {
+        const QVariant parent = row.value(u"parent_id");
+        parents[row.value(u"id").toLongLong()] = parent.isNull() ? std::nullopt : std::optional<qint64>(parent.toLongLong());
+    }
+    return parents;
+}
+
+// A parent that would close a loop is not set: the folder stays where it
+// was, or goes to the top level, so every folder stays reachable from the
+// top and no walk down the tree runs in a circle.
 void restore_parents(Restore &restore, const json &folders)
 {
+    std::vector<FolderParent> wanted;
     for (const json &entry : folders) {
         const std::optional<qint64> self = mapped(restore.vf_old_to_new, value_or(entry, "id", nullptr));
         const std::optional<qint64> parent = mapped(restore.vf_old_to_new, value_or(entry, "parent_id", nullptr));
         if (self && parent && *self != *parent)
-            restore.conn.execute(QStringLiteral("UPDATE virtual_folders SET parent_id = ? WHERE id = ?"), {*parent, *self});
+            wanted.push_back({*self, *parent});
     }
+    if (wanted.empty())
+        return;
+    for (const FolderParent &write : parents_without_loops(stored_parents(restore.conn), wanted))
+        restore.conn.execute(QStringLiteral("UPDATE virtual_folders SET parent_id = ? WHERE id = ?"),
+                             {write.parent ? QVariant(*write.parent) : QVariant(), write.folder});
 }
 
 void restore_rule(Restore &restore, const json &entry)

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kestrune::core {
 
@@ -214,7 +215,78 @@ private:
     std::set<qint64> m_claimed;
 };
 
+// Which folders hang together by their parents, whatever the direction.
+// A folder that is still to be placed has no parent here, so it is the top
+// of its own tree: a folder is in that tree exactly when it lies below it.
+class FolderTrees
+{
+public:
+    qint64 top(qint64 id)
+    {
+        for (auto up = m_up.find(id); up != m_up.end(); up = m_up.find(id)) {
+            // Halving the path keeps later look-ups short.
+            if (const auto above = m_up.find(up->second); above != m_up.end())
+                up->second = above->second;
+            id = up->second;
+        }
+        return id;
+    }
+    bool together(qint64 a, qint64 b) { return top(a) == top(b); }
+    void join(qint64 child, qint64 parent)
+    {
+        // A loop already stored joins a tree to itself: nothing to do.
+        const qint64 from = top(child);
+        const qint64 to = top(parent);
+        if (from != to)
+            m_up[from] = to;
+    }
+
+private:
+    std::unordered_map<qint64, qint64> m_up;
+};
+
+// The last entry of each folder, in the order of those entries.
+std::vector<FolderParent> last_of_each(const std::vector<FolderParent> &wanted)
+{
+    std::unordered_map<qint64, size_t> last;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        last[wanted[i].folder] = i;
+    std::vector<FolderParent> kept;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (last[wanted[i].folder] == i)
+            kept.push_back(wanted[i]);
+    return kept;
+}
+
 } // namespace
+
+std::vector<FolderParent> parents_without_loops(const std::unordered_map<qint64, std::optional<qint64>> &current,
+                                                const std::vector<FolderParent> &wanted)
+{
+    const std::vector<FolderParent> moves = last_of_each(wanted);
+    std::unordered_set<qint64> moving;
+    for (const FolderParent &move : moves)
+        moving.insert(move.folder);
+    FolderTrees trees;
+    for (const auto &[folder, parent] : current)
+        if (parent && !moving.count(folder))
+            trees.join(folder, *parent);
+    std::vector<FolderParent> writes;
+    for (const FolderParent &move : moves) {
+        if (move.parent && !trees.together(move.folder, *move.parent)) {
+            trees.join(move.folder, *move.parent);
+            writes.push_back(move);
+            continue;
+        }
+        const auto found = current.find(move.folder);
+        const std::optional<qint64> old = found == current.end() ? std::nullopt : found->second;
+        if (old && !trees.together(move.folder, *old))
+            trees.join(move.folder, *old);
+        else if (old)
+            writes.push_back({move.folder, std::nullopt});
+    }
+    return writes;
+}
 
 std::vector<std::optional<qint64>> match_restored_folders(Connection &conn, const json &folders,
                                                           const RestoreWorkspaceOf &workspace_of)

@@ -120,10 +120,12 @@ QList<VirtualFolder> VirtualEngine::get_virtual_folders(qint64 workspace_id) con
 bool VirtualEngine::delete_virtual_folder(qint64 virtual_folder_id) const
 {
     m_db->transaction([&](Connection &conn) {
+        // UNION, not UNION ALL: a folder met again is not walked again, so a
+        // damaged parent chain (a loop) ends the walk instead of feeding it.
         const QList<Row> subtree = conn.query_all(
             QStringLiteral("WITH RECURSIVE subtree(id) AS ("
                            " SELECT id FROM virtual_folders WHERE id = ?"
-                           " UNION ALL"
+                           " UNION"
                            " SELECT vf.id FROM virtual_folders vf JOIN subtree s ON vf.parent_id = s.id)"
                            " SELECT id FROM subtree"),
             {virtual_folder_id});

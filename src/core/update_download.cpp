@@ -3,6 +3,7 @@
 #include "base/config.h"
 #include "core/http_client.h"
 #include "core/update_checks.h"
+#include "core/update_fetch.h"
 #include "core/update_info.h"
 #include "core/update_manifest.h"
 #include "core/wallpaper_guards.h"
@@ -21,12 +22,16 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace kestrune::core {
 namespace {
 
 using Kind = UpdatePackageError::Kind;
 
+// Below the data folder; it holds the packages, their part files and the
+// scripts that install them.
+constexpr const char *kUpdatesFolder = "updates";
 constexpr int kMaxPackageRedirects = 5;
 // The transfer as a whole is not bounded, only each wait on it; the client
 // wants a bound all the same, and a month is beyond any real download.
@@ -123,6 +128,27 @@ private:
     std::exception_ptr m_failure;
 };
 
+// Takes the part file away on every way out but the one that stored it:
+// no download resumes one, so a refused, stopped or broken transfer would
+// only leave its bytes taking room (up to the cap).
+class PartFileRemoval
+{
+public:
+    explicit PartFileRemoval(QString path) : m_path(std::move(path)) {}
+    ~PartFileRemoval()
+    {
+        if (!m_stored)
+            QFile::remove(m_path);
+    }
+    PartFileRemoval(const PartFileRemoval &) = delete;
+    PartFileRemoval &operator=(const PartFileRemoval &) = delete;
+    void stored() { m_stored = true; }
+
+private:
+    QString m_path;
+    bool m_stored = false;
+};
+
 HttpRequest package_request(const QString &url, int timeout_s, const std::atomic<bool> *stop)
 {
     HttpRequest request;
@@ -134,8 +160,8 @@ HttpRequest package_request(const QString &url, int timeout_s, const std::atomic
     request.total_timeout = kNoTotalLimit;
     request.stall_timeout = std::chrono::seconds(timeout_s);
     request.max_body_bytes = std::numeric_limits<qint64>::max();
-    // Each hop is judged by the address rule before it is followed.
-    request.follow_redirects = false;
+    // Followed one by one, each hop judged by the address rule first.
+    request.max_redirects = kMaxPackageRedirects;
     return request;
 }
 
@@ -143,27 +169,17 @@ HttpRequest package_request(const QString &url, int timeout_s, const std::atomic
 // address rule, into the writer.
 void fetch_into(const QString &url, const PackageDownloadOptions &options, PartFileWriter &writer)
 {
-    const std::function<HttpResponse(const HttpRequest &)> fetch =
-        options.fetch ? options.fetch : std::function<HttpResponse(const HttpRequest &)>(http_get);
     HttpRequest request = package_request(url, options.timeout_s, options.stop);
     auto receiver = std::make_shared<HttpBodyReceiver>();
     receiver->start = [&writer](const HttpBodyStart &head) { return writer.start(head); };
     receiver->chunk = [&writer](const char *data, qint64 size) { return writer.chunk(data, size); };
     request.receiver = receiver;
-    for (int hops = 0;; ++hops) {
-        const HttpResponse response = fetch(request);
-        if (!response.redirect_location.isEmpty() && hops < kMaxPackageRedirects) {
-            options.validate_url(response.redirect_location);
-            request.url = response.redirect_location;
-            continue;
-        }
-        writer.finish();
-        if (response.stopped)
-            throw UpdatePackageError(Kind::io, QStringLiteral("The download was stopped."));
-        if (!response.ok)
-            throw UpdatePackageError(Kind::io, response.error);
-        return;
-    }
+    const HttpResponse response = fetch_checking_hops(request, options.fetch, options.validate_url);
+    writer.finish();
+    if (response.stopped)
+        throw UpdatePackageError(Kind::io, QStringLiteral("The download was stopped."));
+    if (!response.ok)
+        throw UpdatePackageError(Kind::io, response.error);
 }
 
 QString installed_version_text()
@@ -178,7 +194,6 @@ QString installed_version_text()
 void throw_mismatch(const QString &part_path, const QString &safe_name, const QString &expected)
 {
     const QString actual = compute_file_sha256(part_path);
-    QFile::remove(part_path);
     throw UpdatePackageError(Kind::invalid, QStringLiteral("SHA-256 checksum mismatch for %1 (expected %2..., got %3...).")
                                                 .arg(safe_name, expected.left(12), actual.left(12)));
 }
@@ -224,13 +239,18 @@ bool verify_file_sha256(const QString &file_path, const QString &expected_sha256
 
 QString get_updates_staging_dir()
 {
-    const QString dir = QDir(config::get_app_data_dir()).filePath(QStringLiteral("updates"));
+    const QString dir = QDir(config::get_app_data_dir()).filePath(QString::fromLatin1(kUpdatesFolder));
     const QByteArray encoded = QFile::encodeName(dir);
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
         throw UpdatePackageError(Kind::io, QStringLiteral("Could not create the update folder %1").arg(dir));
     // Packages and scripts wait here to be run: nobody else may swap them.
     ::chmod(encoded.constData(), 0700);
     return dir;
+}
+
+LeftoverSweep remove_update_leftovers(const QString &data_dir)
+{
+    return remove_folder_leftovers(data_dir, kUpdatesFolder, is_package_part_name);
 }
 
 QString download_package(const PackageSource &source, const PackageDownloadOptions &options)
@@ -251,6 +271,8 @@ QString download_package(const PackageSource &source, const PackageDownloadOptio
     const QString final_path = QDir(resolved_staging).filePath(safe_name);
     const QString part_path = QDir(staging).filePath(safe_name + QStringLiteral(".part"));
 
+    // Made before the writer, so the file is closed when it goes.
+    PartFileRemoval removal(part_path);
     PartFileWriter writer(part_path, source.size, options);
     fetch_into(source.download_url, options, writer);
 
@@ -260,6 +282,7 @@ QString download_package(const PackageSource &source, const PackageDownloadOptio
         throw UpdatePackageError(Kind::io, QStringLiteral("Could not replace %1").arg(final_path));
     if (!QFile::rename(part_path, final_path))
         throw UpdatePackageError(Kind::io, QStringLiteral("Could not store %1").arg(final_path));
+    removal.stored();
     return final_path;
 }
 

@@ -4,9 +4,11 @@
 // signed manifest named. The package lives in the staging folder, a folder
 // of the data folder only its owner may enter; it is streamed to a ".part"
 // file under a size cap, never held in memory, and takes its final name
-// only after its SHA-256 matched. Every failure throws UpdatePackageError
-// with a message meant for the user.
+// only after its SHA-256 matched; on every failure the ".part" file goes.
+// Every failure throws UpdatePackageError with a message meant for the
+// user.
 
+#include "base/atomic_file.h" // LeftoverSweep
 #include "core/update_config.h" // MAX_PACKAGE_BYTES
 
 #include <QString>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace kestrune::core {
 
@@ -88,6 +91,16 @@ QString get_updates_staging_dir();
 // digits, ".", "_" and "-" replaced by "_"; an empty, "." or ".." name
 // becomes "Kestrune-update-<latest_version>.bin".
 QString safe_package_name(const QString &download_url, const QString &latest_version);
+
+// Whether `file_name` (its file-system bytes) is a part file a download
+// writes: a name safe_package_name can give, followed by ".part".
+bool is_package_part_name(std::string_view file_name);
+
+// Removes the part files that downloads cut short by a kill or a crash
+// left in the update folder of `data_dir`: regular files of that naming,
+// directly in the folder, unchanged for a minute. Nothing else there is
+// touched, no link is followed. Never throws.
+LeftoverSweep remove_update_leftovers(const QString &data_dir);
 
 // Downloads, checks and stores the package; returns its path in the
 // staging folder.

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kestrune::core {
 namespace {
 
@@ -67,6 +69,16 @@ QString safe_package_name(const QString &download_url, const QString &latest_ver
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
         return QStringLiteral("Kestrune-update-%1.bin").arg(latest_version);
     return safe;
+}
+
+bool is_package_part_name(std::string_view file_name)
+{
+    constexpr std::string_view suffix = ".part";
+    if (file_name.size() <= suffix.size() || file_name.substr(file_name.size() - suffix.size()) != suffix)
+        return false;
+    const std::string_view name = file_name.substr(0, file_name.size() - suffix.size());
+    return name != "." && name != ".."
+        && std::all_of(name.begin(), name.end(), [](char c) { return is_package_name_char(char32_t(c)); });
 }
 
 } // namespace kestrune::core

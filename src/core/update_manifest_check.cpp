@@ -4,6 +4,7 @@
 #include "core/http_client.h"
 #include "core/manifest_json.h"
 #include "core/update_config.h"
+#include "core/update_fetch.h"
 #include "core/update_manifest.h"
 #include "core/update_signature.h"
 #include "core/wallpaper_guards.h"
@@ -35,8 +36,12 @@ HttpRequest manifest_request(const QString &url, const UpdateCheckOptions &optio
 
 QByteArray fetch_manifest_bytes(const QString &url, const UpdateCheckOptions &options, const UpdaterConfig &config)
 {
-    const HttpRequest request = manifest_request(url, options);
-    const HttpResponse response = config.fetch ? config.fetch(request) : http_get(request);
+    // Each hop passes the address rule as the first address did: a
+    // manifest comes from the update hosts only, as a package does.
+    const HttpResponse response = fetch_checking_hops(manifest_request(url, options), config.fetch,
+                                                      [&config](const QString &hop) {
+                                                          _validate_update_url(hop, config.allowed_hosts);
+                                                      });
     if (response.stopped || (options.stop && options.stop->load()))
         throw UpdateCheckError("The update check was stopped.");
     if (!response.ok)

@@ -1364,13 +1364,15 @@ TEST_F(ProgramStart, AFileThatIsNotOursIsNewerOrLacksAColumnIsRefusedAndLeftAsIt
     remove_database(path);
 }
 
-TEST_F(ProgramStart, LeftoversOfInterruptedCacheWritesAreRemovedAtStart)
+TEST_F(ProgramStart, LeftoversOfInterruptedCacheWritesAndDownloadsAreRemovedAtStart)
 {
     const QString data = config::get_app_data_dir();
     const QStringList leftovers{data + QStringLiteral("/thumbs/.sky.png.part-Q1w2E3"),
-                                data + QStringLiteral("/wallpapers/thumbnails/.a.jpg.part-zzzzzz")};
+                                data + QStringLiteral("/wallpapers/thumbnails/.a.jpg.part-zzzzzz"),
+                                data + QStringLiteral("/updates/Kestrune-99.1.0.zip.part")};
     const QStringList kept{data + QStringLiteral("/thumbs/sky.png"), data + QStringLiteral("/.notes.part-Q1w2E3"),
-                           data + QStringLiteral("/thumbs/.sky.png.part-Q1w2")};
+                           data + QStringLiteral("/thumbs/.sky.png.part-Q1w2"),
+                           data + QStringLiteral("/updates/Kestrune-99.1.0.zip")};
     // Written two minutes ago: no write is still at them.
     for (const QString &file : leftovers + kept) {
         ASSERT_TRUE(test::writeFile(file, QByteArray(1000, 'p')));

@@ -4,6 +4,7 @@
 
 #include "core/backup.h"
 #include "core/backup_folder.h"
+#include "core/backup_restore_folders.h"
 #include "core/factory_reset.h"
 #include "core/import_risk.h"
 #include "base/profile.h"
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -487,8 +489,41 @@ INSTANTIATE_TEST_SUITE_P(
         FolderTreeRow{"a_parent_missing_from_the_file_leaves_it_on_top",
                       {},
                       {"qs:Sub<q"},
-                      {"Sub: /file/qs"}}),
+                      {"Sub: /file/qs"}},
+        FolderTreeRow{"folders_swapped_since_the_backup",
+                      {"t:T", "x:X<t", "y:Y<x"},
+                      {"t:T", "x:X<y", "y:Y<t"},
+                      {"T/Y/X: /file/x /local/x", "T/Y: /file/y /local/y", "T: /file/t /local/t"}},
+        // Parents that name each other: the reference that would close the
+        // loop is not set, so every folder stays reachable from the top.
+        FolderTreeRow{"a_loop_of_two_in_the_file",
+                      {},
+                      {"a:A<b", "b:B<a"},
+                      {"B/A: /file/a", "B: /file/b"}},
+        FolderTreeRow{"a_loop_of_three_with_a_branch",
+                      {},
+                      {"a:A<c", "b:B<a", "c:C<b", "d:D<c"},
+                      {"C/A/B: /file/b", "C/A: /file/a", "C/D: /file/d", "C: /file/c"}},
+        FolderTreeRow{"a_loop_through_the_local_tree_keeps_the_old_parent",
+                      {"t:T", "x:X<t", "y:Y<x"},
+                      {"y:Y<gone", "x:X<y"},
+                      {"T/X/Y: /file/y /local/y", "T/X: /file/x /local/x", "T: /local/t"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A loop already stored (by an older restore) neither stops the planning
+// nor gets a folder hung into it; a folder whose new and old parents would
+// both close a loop goes to the top level.
+TEST(RestoreFolderParents, NoWrittenParentClosesALoop)
+{
+    // 1 and 2 name each other, and so do 6 and 7, which the file leaves.
+    const std::unordered_map<qint64, std::optional<qint64>> current{
+        {1, 2}, {2, 1}, {3, std::nullopt}, {4, 3}, {5, std::nullopt}, {6, 7}, {7, 6}};
+    const std::vector<core::FolderParent> wanted{{3, 1}, {5, 4}, {1, 5}};
+
+    const std::vector<core::FolderParent> writes = core::parents_without_loops(current, wanted);
+
+    EXPECT_EQ(writes, (std::vector<core::FolderParent>{{3, 1}, {5, 4}, {1, std::nullopt}}));
+}
 
 // Our own backup, restored into the database it came from, changes
 // nothing, also where subfolders of one name sit under several parents.

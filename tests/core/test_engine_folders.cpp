@@ -150,6 +150,27 @@ TEST_F(EngineFolders, DeleteRemovesTheSubtreeItsLinksAndShortcuts)
     EXPECT_EQ(count(QStringLiteral("indexed_files")), 1);
 }
 
+// A damaged file can leave folders that name each other as parents; the
+// delete still ends, and takes the loop with what hangs from it.
+TEST_F(EngineFolders, DeletingAFolderOfAParentLoopEndsAndTakesTheLoop)
+{
+    const qint64 a = *m_engine->create_virtual_folder(1, QStringLiteral("a")).id;
+    const qint64 b = *m_engine->create_virtual_folder(1, QStringLiteral("b"), a).id;
+    const qint64 c = *m_engine->create_virtual_folder(1, QStringLiteral("c"), b).id;
+    const qint64 below = *m_engine->create_virtual_folder(1, QStringLiteral("below"), c).id;
+    const qint64 keep = *m_engine->create_virtual_folder(1, QStringLiteral("keep")).id;
+    exec(QStringLiteral("UPDATE virtual_folders SET parent_id = ? WHERE id = ?"), {c, a});
+    for (const qint64 folder : {a, b, c, below, keep})
+        addItem(1, QStringLiteral("s"), QStringLiteral("virtual://%1").arg(folder));
+
+    EXPECT_TRUE(m_engine->delete_virtual_folder(b));
+
+    EXPECT_EQ(count(QStringLiteral("virtual_folders")), 1);
+    EXPECT_TRUE(m_engine->get_virtual_folder(keep).has_value());
+    EXPECT_EQ(count(QStringLiteral("workspace_desktop_items")), 1);
+    EXPECT_EQ(m_engine->count_desktop_items_for_target(QStringLiteral("virtual://%1").arg(keep)), 1);
+}
+
 TEST_F(EngineFolders, DeletingAnUnknownIdChangesNothing)
 {
     m_engine->create_virtual_folder(1, QStringLiteral("a"));

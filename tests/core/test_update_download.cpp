@@ -6,6 +6,7 @@
 #include "core/update_info.h"
 #include "platform/native/package_identity.h"
 #include "support/http_test_server.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -258,11 +261,122 @@ TEST(PackageDownload, SizeCapExactlyAcceptedOneMoreRefused)
                        QStringLiteral("2.0.0")};
     EXPECT_EQ(download_error(over, options_recording(nullptr, 30)),
               QStringLiteral("Update package exceeds maximum allowed size (524288000 bytes)."));
-    const QFileInfo part(QDir(staging_dir()).filePath(QStringLiteral("over.bin.part")));
-    EXPECT_TRUE(part.exists());
-    EXPECT_LE(part.size(), core::MAX_PACKAGE_BYTES);
+    // The bytes before the cap are of no use to anyone: they go too.
+    EXPECT_FALSE(QFileInfo::exists(QDir(staging_dir()).filePath(QStringLiteral("over.bin.part"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(staging_dir()).filePath(QStringLiteral("over.bin"))));
-    QFile::remove(part.filePath());
+}
+
+// However a download ends short of storing its package, neither its part
+// file nor one an earlier attempt left stays behind.
+TEST(PackageDownload, EveryFailureTakesThePartFileAway)
+{
+    enum class Twist { none, stop_at_first_bytes, throwing_progress, refused_hop };
+    struct Row {
+        const char *name;
+        HttpReply reply;
+        Twist twist;
+        const char *message_start;
+    };
+    const QByteArray body(300000, 'f');
+    HttpReply stalled;
+    stalled.body = body;
+    stalled.stall_after_bytes = 100000;
+    HttpReply cut;
+    cut.body = body.left(100000);
+    cut.omit_content_length = true;
+    cut.headers = {{"Content-Length", QByteArray::number(body.size())}};
+    HttpReply whole;
+    whole.body = body;
+    HttpReply wrong;
+    wrong.body = "other bytes";
+    HttpReply missing;
+    missing.status = 404;
+    const Row rows[] = {
+        {"stopped mid-body", stalled, Twist::stop_at_first_bytes, "The download was stopped."},
+        {"a server that falls silent", stalled, Twist::none, "nothing received for 1 s"},
+        {"a connection closed mid-body", cut, Twist::none, ""},
+        {"bytes that do not match the digest", wrong, Twist::none, "SHA-256 checksum mismatch for pkg.zip"},
+        {"an error status", missing, Twist::none, "HTTP status 404"},
+        {"a progress callback that throws", whole, Twist::throwing_progress, "progress gave up"},
+        {"a redirect the address rule refuses", whole, Twist::refused_hop, "refused "},
+    };
+    const QString part = QDir(staging_dir()).filePath(QStringLiteral("pkg.zip.part"));
+    for (const Row &row : rows) {
+        HttpTestServer server;
+        server.route("/p/pkg.zip", row.reply);
+        server.redirect("/pkg.zip", server.base_url() + QStringLiteral("/p/pkg.zip"));
+        ASSERT_TRUE(QDir().mkpath(staging_dir()));
+        write_file(part, "left by an earlier attempt");
+        std::atomic<bool> stop{false};
+        // Only the stop may end the stopped row; the silent one waits one
+        // time-out.
+        PackageDownloadOptions options = options_recording(nullptr, row.twist == Twist::stop_at_first_bytes ? 60 : 1);
+        options.stop = &stop;
+        if (row.twist == Twist::stop_at_first_bytes)
+            options.progress = [&stop](qint64, qint64) { stop = true; };
+        if (row.twist == Twist::throwing_progress)
+            options.progress = [](qint64, qint64) {
+                throw UpdatePackageError(UpdatePackageError::Kind::io, QStringLiteral("progress gave up"));
+            };
+        if (row.twist == Twist::refused_hop)
+            options.validate_url = [](const QString &url) {
+                if (url.contains(QLatin1String("/p/")))
+                    throw UpdatePackageError(UpdatePackageError::Kind::invalid, QStringLiteral("refused ") + url);
+            };
+
+        const QString message = download_error(source_for(server, "/pkg.zip", body), options);
+
+        EXPECT_NE(message, QStringLiteral("<no error>")) << row.name;
+        EXPECT_TRUE(message.startsWith(QLatin1String(row.message_start))) << row.name << ": " << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(part)) << row.name;
+        EXPECT_FALSE(QFileInfo::exists(QDir(staging_dir()).filePath(QStringLiteral("pkg.zip")))) << row.name;
+    }
+}
+
+// A download cut short by a kill leaves its part file; the next start takes
+// it, and only such files of the update folder itself.
+TEST(PackageDownload, TheStartSweepTakesOnlyOldPartFilesOfTheUpdateFolder)
+{
+    const QString data = config::get_app_data_dir();
+    const auto put = [&data](const QString &relative, std::chrono::seconds age = std::chrono::minutes(2)) {
+        const QString path = data + QLatin1Char('/') + relative;
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        write_file(path, QByteArray(100, 'u'));
+        std::filesystem::last_write_time(path.toStdString(), std::filesystem::file_time_type::clock::now() - age);
+        return path;
+    };
+    const QStringList removed{put(QStringLiteral("updates/Kestrune-99.1.0.zip.part")),
+                              put(QStringLiteral("updates/Kestrune-update-2.0.0-rc.1.bin.part")),
+                              put(QStringLiteral("updates/.hidden_name-1.part"))};
+    const QStringList kept{
+        put(QStringLiteral("updates/Kestrune-99.1.0.zip")),   // a verified package waiting to install
+        put(QStringLiteral("updates/run_mac_update.sh")),
+        put(QStringLiteral("updates/two words.zip.part")),    // no name a download gives
+        put(QStringLiteral("updates/.part")),
+        put(QStringLiteral("updates/...part")),
+        put(QStringLiteral("updates/pkg.zip.partial")),
+        put(QStringLiteral("updates/busy.zip.part"), std::chrono::seconds(5)),  // a download may still write it
+        put(QStringLiteral("updates/extracted_2.0.0/lib/data.part")),  // the program's own files, unpacked
+        put(QStringLiteral("thumbs/pkg.zip.part")),           // not the update folder
+        put(QStringLiteral("pkg.zip.part")),
+    };
+    const QString outside = test::makeTempDir(QStringLiteral("outside")) + QStringLiteral("/precious.zip.part");
+    write_file(outside, "keep");
+    ASSERT_TRUE(QFile::link(outside, data + QStringLiteral("/updates/link.zip.part")));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/updates/folder.zip.part")));
+
+    const core::LeftoverSweep sweep = core::remove_update_leftovers(data);
+
+    EXPECT_EQ(sweep.files, 3);
+    EXPECT_EQ(sweep.bytes, 300);
+    for (const QString &path : removed)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/updates/link.zip.part")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/updates/folder.zip.part")).isDir());
+    EXPECT_EQ(core::remove_update_leftovers(data + QStringLiteral("/absent")).files, 0);
 }
 
 TEST(PackageDownload, AStalledReadTimesOut)

@@ -351,10 +351,10 @@ TEST_F(UpdateOverHttps, AnHttpsAddressThatRedirectsToHttpIsNotFollowed)
     m_plain.redirect(kManifest, plain_target);
     m_plain.redirect(kPackage, plain_target);
 
-    // The manifest: the client refuses the hop itself.
-    EXPECT_EQ(check_error(config()), QStringLiteral("redirect to %1 refused").arg(plain_target));
+    // The manifest and the package: the address rule refuses every hop
+    // before it is taken.
+    EXPECT_EQ(check_error(config()), QStringLiteral("Untrusted update download URL rejected: ") + plain_target);
 
-    // The package: its address rule refuses every hop before it is taken.
     UpdateInfo info;
     info.current_version = QStringLiteral("1.9.2");
     info.latest_version = QStringLiteral("99.1.0");
@@ -377,6 +377,56 @@ TEST_F(UpdateOverHttps, AnHttpsAddressThatRedirectsToHttpIsNotFollowed)
     EXPECT_EQ(m_plain.request_count(kManifest), 1);
     EXPECT_EQ(m_plain.request_count(kPackage), 2);
     EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("Kestrune-99.1.0.zip"))));
+}
+
+// The manifest and the package go to the update hosts only: a redirect to
+// another host (here the same server under its address, which no update
+// host names) is refused before a request goes there; one to an update
+// host is followed.
+TEST_F(UpdateOverHttps, ARedirectIsFollowedOnlyToAnUpdateHost)
+{
+    struct Row {
+        const char *name;
+        bool package;
+        const char *host;
+        bool followed;
+    };
+    const Row rows[] = {
+        {"the manifest to an update host", false, "localhost", true},
+        {"the manifest to another host", false, "127.0.0.1", false},
+        {"the package to an update host", true, "localhost", true},
+        {"the package to another host", true, "127.0.0.1", false},
+    };
+    serve_with(TestCertificates::shared().localhost);
+    const QByteArray body = "moved package";
+    m_plain.route("/moved/Kestrune-99.1.0.zip", 200, body);
+    for (const Row &row : rows) {
+        const QString base = QStringLiteral("https://%1:%2").arg(QString::fromLatin1(row.host)).arg(m_https->port());
+        publish(https(kPackage), sha_of(body), body.size());
+        UpdaterConfig c = config();
+        if (row.package) {
+            m_plain.redirect(kPackage, base + QStringLiteral("/moved/Kestrune-99.1.0.zip"));
+        } else {
+            // The manifest moved; the address the check asks for redirects.
+            m_plain.redirect("/old/version.json", base + QLatin1String(kManifest));
+            c.manifest_url = https("/old/version.json");
+        }
+        const int before = m_plain.request_count(row.package ? "/moved/Kestrune-99.1.0.zip" : kManifest);
+
+        const QString outcome = row.package ? download_error(check(c), c) : check_error(c);
+        QFile::remove(staging(QStringLiteral("Kestrune-99.1.0.zip")));
+
+        const int reached = m_plain.request_count(row.package ? "/moved/Kestrune-99.1.0.zip" : kManifest) - before;
+        if (row.followed) {
+            EXPECT_EQ(outcome, QStringLiteral("<no error>")) << row.name;
+            EXPECT_EQ(reached, 1) << row.name;
+        } else {
+            const QString target = base + (row.package ? QStringLiteral("/moved/Kestrune-99.1.0.zip") : QLatin1String(kManifest));
+            EXPECT_EQ(outcome, QStringLiteral("Untrusted update download URL rejected: ") + target) << row.name;
+            EXPECT_EQ(reached, 0) << row.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("Kestrune-99.1.0.zip.part")))) << row.name;
+    }
 }
 
 } // namespace
