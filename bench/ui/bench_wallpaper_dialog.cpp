@@ -10,6 +10,7 @@
 #include "core/wallpaper_sync.h"
 #include "platform/wallpaper_sources.h"
 #include "platform/windows.h"
+#include "support/resident_memory.h"
 #include "support/stall_meter.h"
 #include "support/test_pictures.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
@@ -24,8 +25,12 @@
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -37,27 +42,56 @@
 
 using namespace kestrune;
 using ui::dialogs::WallpaperSelectionDialog;
+using ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard;
 
 namespace {
 
-// `count` catalogue pictures cached on disk, as the picker lists them. One
-// 640 x 360 JPEG with more names as hard links, so 2 000 pictures cost the
-// disk one.
+// A photograph-sized picture of its own colours: a gradient under a few
+// discs, as a JPEG of some 100 kB.
+QByteArray photograph(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, width, height);
+    sky.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 170, 230));
+    sky.setColorAt(1, QColor::fromHsv((seed * 47 + 140) % 360, 200, 90));
+    painter.fillRect(image.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 6; ++i) {
+        painter.setBrush(QColor::fromHsv((seed * 47 + 60 * i) % 360, 120, 250, 160));
+        painter.setPen(Qt::NoPen);
+        const int r = height / (4 + i);
+        painter.drawEllipse(QPoint(width * (i + 1) / 7, height / 2 + (i % 2 ? r : -r)), r, r);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+// `count` catalogue pictures cached on disk, as the picker lists them:
+// `distinct` pictures of `size` with more names as hard links, so 2 000
+// pictures cost the disk a few. Every name is a picture of its own to the
+// thumbnails (its own path, its own cache file).
 class CataloguePictures
 {
 public:
-    explicit CataloguePictures(int count)
+    explicit CataloguePictures(int count, QSize size = QSize(640, 360), int distinct = 1)
         : m_previous(platform::wallpaper_sources())
     {
-        const QString first = m_dir.filePath(QStringLiteral("kestrune_bench_0.jpg"));
-        QFile file(first);
-        file.open(QIODevice::WriteOnly);
-        file.write(test::jpeg_bytes(640, 360));
-        file.close();
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("kestrune_bench_%1.jpg").arg(i);
-            if (i > 0)
+            if (i < distinct) {
+                QFile file(m_dir.filePath(name));
+                file.open(QIODevice::WriteOnly);
+                file.write(distinct == 1 && size == QSize(640, 360) ? test::jpeg_bytes(640, 360)
+                                                                     : photograph(size.width(), size.height(), i));
+            } else {
+                const QString first = m_dir.filePath(QStringLiteral("kestrune_bench_%1.jpg").arg(i % distinct));
                 ::link(QFile::encodeName(first).constData(), QFile::encodeName(m_dir.filePath(name)).constData());
+            }
             nlohmann::ordered_json item;
             item["filename"] = name.toStdString();
             item["title"] = QStringLiteral("Bench Picture %1").arg(i).toStdString();
@@ -286,5 +320,129 @@ BENCHMARK(BM_MonitorPreviewOfALargePicture)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The scroll area of the picture page.
+QScrollArea *grid_scroll(const WallpaperSelectionDialog &dialog)
+{
+    QWidget *content = dialog.wp_grid->parentWidget();
+    return content ? qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget()) : nullptr;
+}
+
+// Whether every card on screen shows its picture.
+bool shown_cards_have_pictures(const WallpaperSelectionDialog &dialog, const QScrollArea &scroll)
+{
+    const QRect view = scroll.viewport()->rect();
+    bool any = false;
+    for (ui::dialogs::WallpaperCardView *view_card : dialog.thumbnail_cards) {
+        auto *card = static_cast<WallpaperThumbnailCard *>(view_card);
+        if (!card->isVisible())
+            continue;
+        const QRect at(card->mapTo(scroll.viewport(), QPoint()), card->size());
+        if (!at.intersects(view))
+            continue;
+        any = true;
+        if (card->pixmap().isNull())
+            return false;
+    }
+    return any;
+}
+
+// The longest gap between two turns of the event loop while it runs, and
+// the GUI thread's CPU time over that gap.
+class TurnGaps
+{
+public:
+    TurnGaps()
+    {
+        m_since.start();
+        m_since_cpu = bench::thread_cpu_ns();
+        m_tick.setInterval(0);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 cpu = bench::thread_cpu_ns();
+            if (m_since.nsecsElapsed() > m_longest) {
+                m_longest = m_since.nsecsElapsed();
+                m_longest_cpu = cpu - m_since_cpu;
+            }
+            m_since.restart();
+            m_since_cpu = cpu;
+        });
+        m_tick.start();
+    }
+    double longest_ms() const { return double(m_longest) / 1e6; }
+    double longest_cpu_ms() const { return double(m_longest_cpu) / 1e6; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_since_cpu = 0;
+    qint64 m_longest = 0;
+    qint64 m_longest_cpu = 0;
+};
+
+// Turns the event loop until every card on screen shows its picture; false
+// when that took more than a minute.
+bool wait_for_shown_pictures(const WallpaperSelectionDialog &dialog, const QScrollArea &scroll)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!shown_cards_have_pictures(dialog, scroll)) {
+        if (clock.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// 2 000 photographs of 1920 x 1080 (16 pictures under 2 000 names, each its
+// own picture to the thumbnails) scrolled through a page at a time, waiting
+// at each page for its pictures as a user looking at them would: the
+// resident memory before and after, and the longest the GUI thread was
+// away from its event loop on the way (building and rebinding cards,
+// taking the pictures in).
+void BM_ScrollThroughTwoThousandPhotographs(benchmark::State &state)
+{
+    const core::ScopedContentServerAddresses addresses(nowhere());
+    CataloguePictures pictures(2000, QSize(1920, 1080), 16);
+    double before = 0;
+    double after = 0;
+    double stall = 0;
+    double stall_cpu = 0;
+    double pages = 0;
+    bool complete = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::_clear_wallpaper_thumb_memory_caches();
+        auto dialog = open_dialog();
+        ui::_wait_for_built_in_wallpaper_scan(-1);
+        QScrollArea *scroll = grid_scroll(*dialog);
+        complete = scroll && wait_for_shown_pictures(*dialog, *scroll);
+        before = bench::resident_mib();
+        state.ResumeTiming();
+        TurnGaps gaps;
+        QScrollBar *bar = scroll->verticalScrollBar();
+        while (complete && bar->value() < bar->maximum()) {
+            bar->setValue(std::min(bar->maximum(), bar->value() + scroll->viewport()->height()));
+            complete = wait_for_shown_pictures(*dialog, *scroll);
+            ++pages;
+        }
+        stall = gaps.longest_ms();
+        stall_cpu = gaps.longest_cpu_ms();
+        state.PauseTiming();
+        after = bench::resident_mib();
+        dialog.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    if (!complete)
+        state.SkipWithError("the pictures on screen did not all arrive");
+    state.counters["rss_before_mib"] = before;
+    state.counters["rss_after_mib"] = after;
+    state.counters["rss_growth_mib"] = after - before;
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_stall_cpu_ms"] = stall_cpu;
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ScrollThroughTwoThousandPhotographs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
