@@ -10,7 +10,7 @@
 #include "ui/dialogs/compact_wallpaper_card.h"
 #include "ui/dialogs/new_workspace_dialog.h"
 #include "ui/dialogs/wallpaper_grid.h"
-#include "ui/dialogs/wallpaper_thumb_loader.h"
+#include "ui/wallpaper_thumb_queue.h"
 #include "ui/wallpaper_list_request.h"
 #include "ui/wallpaper_thumbs.h"
 
@@ -74,15 +74,14 @@ double timed_turn()
     return turn.nsecsElapsed() / 1e6;
 }
 
-// Lets the dialog's thumbnail worker finish while the event loop takes its
-// answers in as they come; the longest turn that took, in ms.
-double settle(ui::dialogs::NewWorkspaceDialog &dialog)
+// Lets the thumbnail queue finish the dialog's pictures while the event loop takes
+// their answers in as they come; the longest turn that took, in ms.
+double settle(ui::dialogs::NewWorkspaceDialog &)
 {
-    auto *loader = dialog.wp_scroll()->findChild<ui::dialogs::WallpaperThumbLoader *>();
     // The paint that show() asked for, which open_dialog has done already.
     QCoreApplication::processEvents();
     double longest = 0;
-    while (loader && !loader->wait_idle(1))
+    while (!ui::WallpaperThumbQueue::instance().wait_until_idle(1))
         longest = std::max(longest, timed_turn());
     // The last answers, then the paint they asked for.
     longest = std::max(longest, timed_turn());

@@ -34,6 +34,7 @@ using ShotPictures = test::OwnPictureList;
 void settle()
 {
     WallpaperDialogWorkers::instance().wait_until_idle();
+    ui::WallpaperThumbQueue::instance().wait_until_idle();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

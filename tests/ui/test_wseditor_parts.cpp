@@ -7,7 +7,6 @@
 #include "ui/dialogs/desktop_preview_stage.h"
 #include "ui/dialogs/wallpaper_caption.h"
 #include "ui/dialogs/wallpaper_grid.h"
-#include "ui/dialogs/wallpaper_thumb_loader.h"
 #include "ui/dialogs/workspace_catalog.h"
 #include "ui/dialogs/workspace_name_check.h"
 #include "ui/icons.h"
@@ -342,7 +341,7 @@ TEST_F(ArrowGrid, ManyRowsMakeCardsOnlyForTheRowsOnScreenAndTheArrowsReachTheRes
     build(400);
     EXPECT_EQ(m_grid->count(), 400);
     EXPECT_LE(m_grid->built_cards().size(), 16) << "two rows in view and two more below";
-    EXPECT_EQ(m_grid->loader()->worker_requests(), m_grid->built_cards().size()) << "only their thumbnails";
+    EXPECT_EQ(m_grid->thumbnail_requests(), m_grid->built_cards().size()) << "only their thumbnails";
     m_dialog.resize(620, 400);
     m_scroll->resize(576, 176);
     m_dialog.show();
@@ -459,7 +458,7 @@ TEST_F(Stage, WalkingManyPicturesDecodesOnlyWhatIsStillWantedAndEndsOnTheLast)
         stage.set_wallpaper(QStringLiteral("IMAGE"), path);
     EXPECT_EQ(stage.load_requests(), 12);
     ASSERT_TRUE(wait_for([&] { return stage.pending_path().isEmpty(); }));
-    ASSERT_TRUE(stage.loader()->wait_idle(5000));
+    ASSERT_TRUE(ui::WallpaperThumbQueue::instance().wait_until_idle(5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(stage.pixmap_path(), paths.last()) << "no earlier answer replaced the last";
     EXPECT_LT(ui::_wallpaper_thumb_cache_counts().images - images_before, 12)
@@ -492,17 +491,17 @@ TEST(WallpaperPictures, TheShippedPicturesAllGetTheirThumbnailsOffTheGuiThread)
     QScrollArea *scroll = ui::dialogs::_build_wallpaper_grid_scroll(&dialog, QStringLiteral("COLOR"), QString(), {});
     ui::dialogs::WallpaperGridView *grid = ui::dialogs::wallpaper_grid_view(scroll);
     ASSERT_EQ(grid->count(), shipped.size());
-    for (int i = 0; i < grid->count(); i += 4)
-        grid->build_rows_in(grid->cell_rect(i).top(), grid->cell_rect(i).bottom());
+    grid->build_rows_in(0, grid->cell_rect(grid->count() - 1).bottom());
     const QList<CompactWallpaperCard *> cards = grid->built_cards();
     ASSERT_EQ(cards.size(), shipped.size());
     EXPECT_TRUE(wait_for(
         [&] { return std::all_of(cards.begin(), cards.end(), [](auto *c) { return !c->thumbnail().isNull(); }); }));
 }
 
-// 12 000 x 8 000 declares more pixels than the decode limit allows: the
-// worker refuses it without allocating it, and the stage keeps its colour.
-TEST_F(Stage, AHugePhotographIsLeftToTheSizeCappedDecodeOffTheGuiThread)
+// A 12 000 x 8 000 photograph needs 384 MB decoded whole, more than the
+// decode limit allows: it is decoded straight to the reduced size off the
+// GUI thread, and the stage shows it.
+TEST_F(Stage, AHugePhotographIsDecodedReducedOffTheGuiThreadAndShown)
 {
     QImage huge(12000, 8000, QImage::Format_Grayscale8);
     huge.fill(128);
@@ -514,10 +513,12 @@ TEST_F(Stage, AHugePhotographIsLeftToTheSizeCappedDecodeOffTheGuiThread)
     EXPECT_FALSE(stage.pixmap().has_value()) << "not decoded on the GUI thread";
     EXPECT_EQ(stage.pending_path(), path);
     ASSERT_TRUE(wait_for([&] { return stage.pending_path().isEmpty(); }));
-    EXPECT_FALSE(stage.pixmap().has_value());
+    ASSERT_TRUE(stage.pixmap().has_value());
+    EXPECT_EQ(DesktopPreviewStage::logical_size(*stage.pixmap()), QSize(560, 50));
     stage.resize(600, 50);
-    EXPECT_EQ(stage.grab().toImage().pixelColor(300, 25).name(), QColor(11, 12, 20).name())
-        << "#0D0F18 under the darkening";
+    const QColor shown = stage.grab().toImage().pixelColor(300, 25);
+    EXPECT_NEAR(shown.red(), 128 * 210 / 255, 3) << "the grey photograph under the darkening";
+    EXPECT_NEAR(shown.blue(), 128 * 210 / 255, 3);
 }
 
 } // namespace KESTRUNE_TEST_FILE
