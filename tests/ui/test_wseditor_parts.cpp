@@ -7,6 +7,7 @@
 #include "ui/dialogs/desktop_preview_stage.h"
 #include "ui/dialogs/wallpaper_caption.h"
 #include "ui/dialogs/wallpaper_grid.h"
+#include "ui/wallpaper_thumb_queue.h"
 #include "ui/dialogs/workspace_catalog.h"
 #include "ui/dialogs/workspace_name_check.h"
 #include "ui/icons.h"
@@ -355,6 +356,67 @@ TEST_F(ArrowGrid, ManyRowsMakeCardsOnlyForTheRowsOnScreenAndTheArrowsReachTheRes
     const int top = m_scroll->verticalScrollBar()->value();
     EXPECT_GE(cell.top(), top);
     EXPECT_LE(cell.bottom(), top + m_scroll->viewport()->height());
+}
+
+// Scrolled through 200 real pictures: the few cards pass from the rows that
+// leave the view to those that come, each showing its own picture; the rows
+// far from the view hold neither a card nor a picture; and the requests of
+// rows scrolled past before their turn are dropped, the rows on screen first.
+TEST_F(ArrowGrid, ScrollingPassesTheCardsOnAndDropsTheRequestsOfTheRowsLeft)
+{
+    ui::WallpaperThumbQueue &queue = ui::WallpaperThumbQueue::instance();
+    queue.hold(true);
+    build(200);
+    m_dialog.resize(620, 400);
+    m_scroll->resize(576, 176);
+    m_dialog.show();
+    QCoreApplication::processEvents();
+    const int pitch = CompactWallpaperCard::kHeight + ui::dialogs::WallpaperGridView::kSpacing;
+    const auto row_of = [](const QString &path) {
+        return path.section(QStringLiteral("kestrune_pic_"), -1).chopped(4).toInt() / 4;
+    };
+    const auto top_row = [&] {
+        return (m_scroll->verticalScrollBar()->value() - ui::dialogs::WallpaperGridView::kMarginTop) / pitch;
+    };
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    const QStringList queued = queue.queued_paths();
+    ASSERT_EQ(queued.size(), m_grid->built_cards().size()) << "only the held cards wait";
+    for (const QString &path : queued) {
+        EXPECT_GE(row_of(path), top_row() - 1) << path.toStdString();
+        EXPECT_LE(row_of(path), top_row() + 3) << path.toStdString();
+    }
+    EXPECT_EQ(row_of(queued.front()), top_row()) << "the rows on screen go first";
+    EXPECT_EQ(row_of(queued.back()), top_row() - 1) << "the row above goes last";
+    queue.hold(false);
+
+    const int made = m_grid->cards_made();
+    for (int value = 0;; value = std::min(bar->maximum(), value + m_scroll->viewport()->height())) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        const QList<CompactWallpaperCard *> held = m_grid->built_cards();
+        ASSERT_TRUE(wait_for(
+            [&] { return std::all_of(held.begin(), held.end(), [](auto *c) { return !c->thumbnail().isNull(); }); }));
+        for (CompactWallpaperCard *card : held) {
+            const int picture = card->file_path().section(QStringLiteral("kestrune_pic_"), -1).chopped(4).toInt();
+            const QImage shown = card->thumbnail().toImage();
+            EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2).name(),
+                      QColor::fromHsv((picture * 37) % 360, 160, 200).name())
+                << "picture " << picture;
+            EXPECT_GE(row_of(card->file_path()), top_row() - 1);
+            EXPECT_LE(row_of(card->file_path()), top_row() + 3);
+        }
+        for (CompactWallpaperCard *card : m_grid->findChildren<CompactWallpaperCard *>()) {
+            if (!held.contains(card)) {
+                EXPECT_TRUE(card->thumbnail().isNull()) << "a spare card holds no picture";
+                EXPECT_FALSE(card->isVisibleTo(&m_dialog));
+            }
+        }
+        EXPECT_LE(m_grid->cards_made(), made + 2 * m_grid->columns()) << "cards are passed on, not made anew";
+        if (value == bar->maximum())
+            break;
+    }
 }
 
 // ---- matching ---------------------------------------------------------------------
