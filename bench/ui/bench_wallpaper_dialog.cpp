@@ -10,14 +10,17 @@
 #include "core/wallpaper_sync.h"
 #include "platform/wallpaper_sources.h"
 #include "platform/windows.h"
+#include "support/photographs.h"
 #include "support/resident_memory.h"
 #include "support/stall_meter.h"
 #include "support/test_pictures.h"
+#include "support/turn_gaps.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 #include "ui/styles/palette.h"
 #include "ui/wallpaper_list_request.h"
+#include "ui/wallpaper_thumb_queue.h"
 #include "ui/wallpaper_thumbs.h"
 
 #include <benchmark/benchmark.h>
@@ -25,10 +28,8 @@
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -46,31 +47,6 @@ using ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard;
 
 namespace {
 
-// A photograph-sized picture of its own colours: a gradient under a few
-// discs, as a JPEG of some 100 kB.
-QByteArray photograph(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, width, height);
-    sky.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 170, 230));
-    sky.setColorAt(1, QColor::fromHsv((seed * 47 + 140) % 360, 200, 90));
-    painter.fillRect(image.rect(), sky);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 6; ++i) {
-        painter.setBrush(QColor::fromHsv((seed * 47 + 60 * i) % 360, 120, 250, 160));
-        painter.setPen(Qt::NoPen);
-        const int r = height / (4 + i);
-        painter.drawEllipse(QPoint(width * (i + 1) / 7, height / 2 + (i % 2 ? r : -r)), r, r);
-    }
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 85);
-    return bytes;
-}
-
 // `count` catalogue pictures cached on disk, as the picker lists them:
 // `distinct` pictures of `size` with more names as hard links, so 2 000
 // pictures cost the disk a few. Every name is a picture of its own to the
@@ -87,7 +63,7 @@ public:
                 QFile file(m_dir.filePath(name));
                 file.open(QIODevice::WriteOnly);
                 file.write(distinct == 1 && size == QSize(640, 360) ? test::jpeg_bytes(640, 360)
-                                                                     : photograph(size.width(), size.height(), i));
+                                                                     : bench::photograph(size.width(), size.height(), i));
             } else {
                 const QString first = m_dir.filePath(QStringLiteral("kestrune_bench_%1.jpg").arg(i % distinct));
                 ::link(QFile::encodeName(first).constData(), QFile::encodeName(m_dir.filePath(name)).constData());
@@ -130,6 +106,7 @@ void settle()
     ui::_wait_for_built_in_wallpaper_scan(-1);
     QCoreApplication::processEvents();
     ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+    ui::WallpaperThumbQueue::instance().wait_until_idle();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -286,7 +263,7 @@ void BM_MonitorPreviewOfALargePicture(benchmark::State &state)
     const bool again = state.range(1) != 0;
     const QString cache_file = ui::_get_user_thumb_cache_dir() + QLatin1Char('/') + ui::wallpaper_cache_file_name(path);
     const auto wait_for_picture = [] {
-        ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+        ui::WallpaperThumbQueue::instance().wait_until_idle();
         QCoreApplication::processEvents();
     };
     if (again) {
@@ -347,38 +324,6 @@ bool shown_cards_have_pictures(const WallpaperSelectionDialog &dialog, const QSc
     return any;
 }
 
-// The longest gap between two turns of the event loop while it runs, and
-// the GUI thread's CPU time over that gap.
-class TurnGaps
-{
-public:
-    TurnGaps()
-    {
-        m_since.start();
-        m_since_cpu = bench::thread_cpu_ns();
-        m_tick.setInterval(0);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            const qint64 cpu = bench::thread_cpu_ns();
-            if (m_since.nsecsElapsed() > m_longest) {
-                m_longest = m_since.nsecsElapsed();
-                m_longest_cpu = cpu - m_since_cpu;
-            }
-            m_since.restart();
-            m_since_cpu = cpu;
-        });
-        m_tick.start();
-    }
-    double longest_ms() const { return double(m_longest) / 1e6; }
-    double longest_cpu_ms() const { return double(m_longest_cpu) / 1e6; }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_since;
-    qint64 m_since_cpu = 0;
-    qint64 m_longest = 0;
-    qint64 m_longest_cpu = 0;
-};
-
 // Turns the event loop until every card on screen shows its picture; false
 // when that took more than a minute.
 bool wait_for_shown_pictures(const WallpaperSelectionDialog &dialog, const QScrollArea &scroll)
@@ -419,7 +364,7 @@ void BM_ScrollThroughTwoThousandPhotographs(benchmark::State &state)
         complete = scroll && wait_for_shown_pictures(*dialog, *scroll);
         before = bench::resident_mib();
         state.ResumeTiming();
-        TurnGaps gaps;
+        bench::TurnGaps gaps;
         QScrollBar *bar = scroll->verticalScrollBar();
         while (complete && bar->value() < bar->maximum()) {
             bar->setValue(std::min(bar->maximum(), bar->value() + scroll->viewport()->height()));
