@@ -62,8 +62,8 @@ public:
             if (i < distinct) {
                 QFile file(m_dir.filePath(name));
                 file.open(QIODevice::WriteOnly);
-                file.write(distinct == 1 && size == QSize(640, 360) ? test::jpeg_bytes(640, 360)
-                                                                     : bench::photograph(size.width(), size.height(), i));
+                const bool plain = distinct == 1 && size == QSize(640, 360);
+                file.write(plain ? test::jpeg_bytes(640, 360) : bench::photograph(size.width(), size.height(), i));
             } else {
                 const QString first = m_dir.filePath(QStringLiteral("kestrune_bench_%1.jpg").arg(i % distinct));
                 ::link(QFile::encodeName(first).constData(), QFile::encodeName(m_dir.filePath(name)).constData());

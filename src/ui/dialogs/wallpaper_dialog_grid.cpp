@@ -186,8 +186,10 @@ bool WallpaperSelectionDialog::place_grid_card(qsizetype index, int rank)
     if (m_spare_cards.empty()) {
         slot = new wallpaper_dlg::WallpaperThumbnailCard(caption, path, m_card_marked(path));
         slot->set_rank(rank);
+        // The card reports the picture it shows at the time of the click.
         connect(slot, &wallpaper_dlg::WallpaperThumbnailCard::clicked, this,
-                core::guard_entry(lcWallpaperDlg(), "wallpaper card", [this](const QString &picked) { _select_image(picked); }));
+                core::guard_entry(lcWallpaperDlg(), "wallpaper card",
+                                  [this](const QString &picked) { _select_image(picked); }));
     } else {
         slot = m_spare_cards.back();
         m_spare_cards.pop_back();

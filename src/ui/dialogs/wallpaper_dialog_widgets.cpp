@@ -291,12 +291,14 @@ void WallpaperThumbnailCard::load_picture(int rank)
         return;
     const QString file = m_file_path;
     const double ratio = wallpaper_preview_ratio();
-    m_ticket.ask(file, kCardPictureRect.size(), ratio, [this, file, ratio](const QImage &image) {
-        m_pixmap = wallpaper_preview_from_worker(file, kCardPictureRect.width(), kCardPictureRect.height(), ratio, image);
+    const auto take = [this, file, ratio](const QImage &image) {
+        const QSize size = kCardPictureRect.size();
+        m_pixmap = wallpaper_preview_from_worker(file, size.width(), size.height(), ratio, image);
         if (!m_pixmap.isNull())
             update();
         Q_EMIT picture_ready();
-    }, rank);
+    };
+    m_ticket.ask(file, kCardPictureRect.size(), ratio, take, rank);
 }
 
 void WallpaperThumbnailCard::set_active(bool active)
