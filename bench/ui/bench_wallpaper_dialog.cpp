@@ -10,13 +10,17 @@
 #include "core/wallpaper_sync.h"
 #include "platform/wallpaper_sources.h"
 #include "platform/windows.h"
+#include "support/photographs.h"
+#include "support/resident_memory.h"
 #include "support/stall_meter.h"
 #include "support/test_pictures.h"
+#include "support/turn_gaps.h"
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 #include "ui/styles/palette.h"
 #include "ui/wallpaper_list_request.h"
+#include "ui/wallpaper_thumb_queue.h"
 #include "ui/wallpaper_thumbs.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +30,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -37,27 +43,31 @@
 
 using namespace kestrune;
 using ui::dialogs::WallpaperSelectionDialog;
+using ui::dialogs::wallpaper_dlg::WallpaperThumbnailCard;
 
 namespace {
 
-// `count` catalogue pictures cached on disk, as the picker lists them. One
-// 640 x 360 JPEG with more names as hard links, so 2 000 pictures cost the
-// disk one.
+// `count` catalogue pictures cached on disk, as the picker lists them:
+// `distinct` pictures of `size` with more names as hard links, so 2 000
+// pictures cost the disk a few. Every name is a picture of its own to the
+// thumbnails (its own path, its own cache file).
 class CataloguePictures
 {
 public:
-    explicit CataloguePictures(int count)
+    explicit CataloguePictures(int count, QSize size = QSize(640, 360), int distinct = 1)
         : m_previous(platform::wallpaper_sources())
     {
-        const QString first = m_dir.filePath(QStringLiteral("kestrune_bench_0.jpg"));
-        QFile file(first);
-        file.open(QIODevice::WriteOnly);
-        file.write(test::jpeg_bytes(640, 360));
-        file.close();
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("kestrune_bench_%1.jpg").arg(i);
-            if (i > 0)
+            if (i < distinct) {
+                QFile file(m_dir.filePath(name));
+                file.open(QIODevice::WriteOnly);
+                const bool plain = distinct == 1 && size == QSize(640, 360);
+                file.write(plain ? test::jpeg_bytes(640, 360) : bench::photograph(size.width(), size.height(), i));
+            } else {
+                const QString first = m_dir.filePath(QStringLiteral("kestrune_bench_%1.jpg").arg(i % distinct));
                 ::link(QFile::encodeName(first).constData(), QFile::encodeName(m_dir.filePath(name)).constData());
+            }
             nlohmann::ordered_json item;
             item["filename"] = name.toStdString();
             item["title"] = QStringLiteral("Bench Picture %1").arg(i).toStdString();
@@ -96,6 +106,7 @@ void settle()
     ui::_wait_for_built_in_wallpaper_scan(-1);
     QCoreApplication::processEvents();
     ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+    ui::WallpaperThumbQueue::instance().wait_until_idle();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -252,7 +263,7 @@ void BM_MonitorPreviewOfALargePicture(benchmark::State &state)
     const bool again = state.range(1) != 0;
     const QString cache_file = ui::_get_user_thumb_cache_dir() + QLatin1Char('/') + ui::wallpaper_cache_file_name(path);
     const auto wait_for_picture = [] {
-        ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+        ui::WallpaperThumbQueue::instance().wait_until_idle();
         QCoreApplication::processEvents();
     };
     if (again) {
@@ -286,5 +297,97 @@ BENCHMARK(BM_MonitorPreviewOfALargePicture)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The scroll area of the picture page.
+QScrollArea *grid_scroll(const WallpaperSelectionDialog &dialog)
+{
+    QWidget *content = dialog.wp_grid->parentWidget();
+    return content ? qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget()) : nullptr;
+}
+
+// Whether every card on screen shows its picture.
+bool shown_cards_have_pictures(const WallpaperSelectionDialog &dialog, const QScrollArea &scroll)
+{
+    const QRect view = scroll.viewport()->rect();
+    bool any = false;
+    for (ui::dialogs::WallpaperCardView *view_card : dialog.thumbnail_cards) {
+        auto *card = static_cast<WallpaperThumbnailCard *>(view_card);
+        if (!card->isVisible())
+            continue;
+        const QRect at(card->mapTo(scroll.viewport(), QPoint()), card->size());
+        if (!at.intersects(view))
+            continue;
+        any = true;
+        if (card->pixmap().isNull())
+            return false;
+    }
+    return any;
+}
+
+// Turns the event loop until every card on screen shows its picture; false
+// when that took more than a minute.
+bool wait_for_shown_pictures(const WallpaperSelectionDialog &dialog, const QScrollArea &scroll)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!shown_cards_have_pictures(dialog, scroll)) {
+        if (clock.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// 2 000 photographs of 1920 x 1080 (16 pictures under 2 000 names, each its
+// own picture to the thumbnails) scrolled through a page at a time, waiting
+// at each page for its pictures as a user looking at them would: the
+// resident memory before and after, and the longest the GUI thread was
+// away from its event loop on the way (building and rebinding cards,
+// taking the pictures in).
+void BM_ScrollThroughTwoThousandPhotographs(benchmark::State &state)
+{
+    const core::ScopedContentServerAddresses addresses(nowhere());
+    CataloguePictures pictures(2000, QSize(1920, 1080), 16);
+    double before = 0;
+    double after = 0;
+    double stall = 0;
+    double stall_cpu = 0;
+    double pages = 0;
+    bool complete = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::_clear_wallpaper_thumb_memory_caches();
+        auto dialog = open_dialog();
+        ui::_wait_for_built_in_wallpaper_scan(-1);
+        QScrollArea *scroll = grid_scroll(*dialog);
+        complete = scroll && wait_for_shown_pictures(*dialog, *scroll);
+        before = bench::resident_mib();
+        state.ResumeTiming();
+        bench::TurnGaps gaps;
+        QScrollBar *bar = scroll->verticalScrollBar();
+        while (complete && bar->value() < bar->maximum()) {
+            bar->setValue(std::min(bar->maximum(), bar->value() + scroll->viewport()->height()));
+            complete = wait_for_shown_pictures(*dialog, *scroll);
+            ++pages;
+        }
+        stall = gaps.longest_ms();
+        stall_cpu = gaps.longest_cpu_ms();
+        state.PauseTiming();
+        after = bench::resident_mib();
+        dialog.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    if (!complete)
+        state.SkipWithError("the pictures on screen did not all arrive");
+    state.counters["rss_before_mib"] = before;
+    state.counters["rss_after_mib"] = after;
+    state.counters["rss_growth_mib"] = after - before;
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_stall_cpu_ms"] = stall_cpu;
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ScrollThroughTwoThousandPhotographs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,16 +1,21 @@
 // The workspace editor at scale: opening the create dialog over 300 and
 // 2 000 listed pictures with the thumbnail caches cold and warm (up to the
 // first paint), opening it over 4 000 system pictures before the platform
-// has worked its list out, one arrow-key step through the grid, and one
-// keystroke in the name field (its check and its live preview).
+// has worked its list out, one arrow-key step through the grid, one
+// keystroke in the name field (its check and its live preview), and a
+// scroll through 2 000 photographs of 1920 x 1080: the resident memory it
+// leaves and the longest stall of the GUI thread on the way.
 
 #include "base/profile.h"
 #include "platform/macos.h"
 #include "platform/windows.h"
+#include "support/photographs.h"
+#include "support/resident_memory.h"
+#include "support/turn_gaps.h"
 #include "ui/dialogs/compact_wallpaper_card.h"
 #include "ui/dialogs/new_workspace_dialog.h"
 #include "ui/dialogs/wallpaper_grid.h"
-#include "ui/dialogs/wallpaper_thumb_loader.h"
+#include "ui/wallpaper_thumb_queue.h"
 #include "ui/wallpaper_list_request.h"
 #include "ui/wallpaper_thumbs.h"
 
@@ -24,7 +29,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -56,6 +64,37 @@ private:
     ui::BuiltInWallpaperSource m_previous;
 };
 
+// `count` photographs of 1920 x 1080 listed as the built-in pictures: 16
+// pictures under `count` names (hard links), each name a picture of its
+// own to the thumbnails.
+class PhotographWorld
+{
+public:
+    explicit PhotographWorld(int count)
+    {
+        constexpr int kDistinct = 16;
+        for (int i = 0; i < count; ++i) {
+            const QString path = m_dir.filePath(QStringLiteral("kestrune_photo_%1.jpg").arg(i));
+            if (i < kDistinct) {
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(bench::photograph(1920, 1080, i));
+            } else {
+                const QString first = m_dir.filePath(QStringLiteral("kestrune_photo_%1.jpg").arg(i % kDistinct));
+                ::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData());
+            }
+            m_pictures.append({QStringLiteral("Photo %1").arg(i), path});
+        }
+        m_previous = ui::_set_built_in_wallpaper_source([this] { return m_pictures; });
+    }
+    ~PhotographWorld() { ui::_set_built_in_wallpaper_source(m_previous); }
+
+private:
+    QTemporaryDir m_dir;
+    QList<ui::BuiltInWallpaper> m_pictures;
+    ui::BuiltInWallpaperSource m_previous;
+};
+
 // Builds, shows and paints the dialog once.
 std::unique_ptr<ui::dialogs::NewWorkspaceDialog> open_dialog()
 {
@@ -74,15 +113,21 @@ double timed_turn()
     return turn.nsecsElapsed() / 1e6;
 }
 
-// Lets the dialog's thumbnail worker finish while the event loop takes its
-// answers in as they come; the longest turn that took, in ms.
-double settle(ui::dialogs::NewWorkspaceDialog &dialog)
+// Lets the thumbnail queue end what it was asked and takes its answers in.
+void settle_queue()
 {
-    auto *loader = dialog.wp_scroll()->findChild<ui::dialogs::WallpaperThumbLoader *>();
+    ui::WallpaperThumbQueue::instance().wait_until_idle();
+    QCoreApplication::processEvents();
+}
+
+// Lets the thumbnail queue finish the dialog's pictures while the event loop takes
+// their answers in as they come; the longest turn that took, in ms.
+double settle(ui::dialogs::NewWorkspaceDialog &)
+{
     // The paint that show() asked for, which open_dialog has done already.
     QCoreApplication::processEvents();
     double longest = 0;
-    while (loader && !loader->wait_idle(1))
+    while (!ui::WallpaperThumbQueue::instance().wait_until_idle(1))
         longest = std::max(longest, timed_turn());
     // The last answers, then the paint they asked for.
     longest = std::max(longest, timed_turn());
@@ -239,5 +284,81 @@ void BM_NameKeystrokeCheckAndPreview(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NameKeystrokeCheckAndPreview)->Unit(benchmark::kMicrosecond);
+
+// Whether every card of the grid that meets its viewport shows its picture.
+bool shown_cards_have_pictures(QScrollArea &scroll, ui::dialogs::WallpaperGridView &grid)
+{
+    const QRect view(QPoint(0, scroll.verticalScrollBar()->value()), scroll.viewport()->size());
+    bool any = false;
+    for (ui::dialogs::CompactWallpaperCard *card : grid.built_cards()) {
+        if (!card->geometry().intersects(view))
+            continue;
+        any = true;
+        if (card->thumbnail().isNull())
+            return false;
+    }
+    return any;
+}
+
+bool wait_for_shown_pictures(QScrollArea &scroll, ui::dialogs::WallpaperGridView &grid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!shown_cards_have_pictures(scroll, grid)) {
+        if (clock.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The create dialog's grid over 2 000 photographs scrolled to the bottom a
+// page at a time, waiting at each page for its thumbnails: the resident
+// memory before and after, and the longest the GUI thread was away from
+// its event loop on the way.
+void BM_ScrollTheGridThroughTwoThousandPhotographs(benchmark::State &state)
+{
+    PhotographWorld world(2000);
+    double before = 0;
+    double after = 0;
+    double stall = 0;
+    double stall_cpu = 0;
+    double pages = 0;
+    bool complete = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::_clear_wallpaper_thumb_memory_caches();
+        auto dialog = open_dialog();
+        QScrollArea &scroll = *dialog->wp_scroll();
+        ui::dialogs::WallpaperGridView &grid = *dialog->wallpaper_grid();
+        complete = wait_for_shown_pictures(scroll, grid);
+        before = bench::resident_mib();
+        state.ResumeTiming();
+        bench::TurnGaps gaps;
+        QScrollBar *bar = scroll.verticalScrollBar();
+        while (complete && bar->value() < bar->maximum()) {
+            bar->setValue(std::min(bar->maximum(), bar->value() + scroll.viewport()->height()));
+            complete = wait_for_shown_pictures(scroll, grid);
+            ++pages;
+        }
+        stall = gaps.longest_ms();
+        stall_cpu = gaps.longest_cpu_ms();
+        state.PauseTiming();
+        after = bench::resident_mib();
+        dialog.reset();
+        settle_queue();
+        state.ResumeTiming();
+    }
+    if (!complete)
+        state.SkipWithError("the pictures on screen did not all arrive");
+    state.counters["rss_before_mib"] = before;
+    state.counters["rss_after_mib"] = after;
+    state.counters["rss_growth_mib"] = after - before;
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_stall_cpu_ms"] = stall_cpu;
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ScrollTheGridThroughTwoThousandPhotographs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

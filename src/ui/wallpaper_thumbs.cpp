@@ -1,6 +1,6 @@
 // The on-demand wallpaper thumbnails of the GUI thread: master thumbnails
-// and previews with their memory caches, and the image cache the pre-warm
-// worker fills.
+// and previews taken from the image cache, made when it lacks them, and
+// turned into the pixmaps the widgets paint.
 
 #include "ui/wallpaper_thumbs.h"
 
@@ -10,39 +10,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHashFunctions>
-#include <QMutexLocker>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 
 #include <algorithm>
 
 namespace kestrune::ui {
 
 namespace {
-
-bool onGuiThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
-// Both pixmap caches belong to the GUI thread alone; QPixmap may not be
-// made anywhere else.
-QHash<QString, QPixmap> &masterPixmaps()
-{
-    Q_ASSERT(onGuiThread());
-    static QHash<QString, QPixmap> cache;
-    return cache;
-}
-
-QHash<WallpaperPreviewKey, QPixmap> &previewPixmaps()
-{
-    Q_ASSERT(onGuiThread());
-    static QHash<WallpaperPreviewKey, QPixmap> cache;
-    return cache;
-}
 
 double effectivePixelRatio(std::optional<double> requested)
 {
@@ -56,90 +31,61 @@ double effectivePixelRatio(std::optional<double> requested)
     return std::max(WP_PIXEL_RATIO_FLOOR, ratio);
 }
 
-QPixmap remember(const QString &key, const QImage &image)
+// The master thumbnail from the cache, else from the disk caches or a
+// decode, kept in the cache. Null when the file has none.
+QImage masterImage(const QString &file_path, bool may_read)
 {
-    const QPixmap pixmap = QPixmap::fromImage(image);
-    if (!pixmap.isNull())
-        masterPixmaps().insert(key, pixmap);
-    return pixmap;
-}
-
-// The preview of `key` from a preview made before or an image prepared on
-// a worker; null when neither cache holds it.
-QPixmap preparedPreview(const WallpaperPreviewKey &key, double ratio)
-{
-    const auto cached = previewPixmaps().constFind(key);
-    if (cached != previewPixmaps().constEnd())
-        return *cached;
-    const QImage prepared = scaled_wallpaper_image_cache().value(key);
-    if (prepared.isNull())
+    const WallpaperPreviewKey key = wallpaper_master_key(file_path);
+    WallpaperImageCache &cache = scaled_wallpaper_image_cache();
+    if (QImage cached = cache.value(key); !cached.isNull())
+        return cached;
+    if (!may_read || !QFileInfo::exists(file_path))
         return {};
-    QPixmap pixmap = QPixmap::fromImage(prepared);
-    pixmap.setDevicePixelRatio(ratio);
-    previewPixmaps().insert(key, pixmap);
-    return pixmap;
+    const QImage master = load_wallpaper_master_image(file_path);
+    if (!master.isNull())
+        cache.insert(key, master);
+    return master;
 }
 
-QPixmap cutPreview(const WallpaperPreviewKey &key, const QPixmap &master, double ratio)
+// A preview cut from the master, kept in the cache.
+QImage cutPreview(const WallpaperPreviewKey &key, const QImage &master, double ratio)
 {
-    QPixmap preview = cover_and_cut(master, wallpaper_device_pixels(key.width, ratio),
-                                    wallpaper_device_pixels(key.height, ratio));
+    QImage preview = wallpaper_display_image(cover_and_cut(master, wallpaper_device_pixels(key.width, ratio),
+                                                           wallpaper_device_pixels(key.height, ratio)));
     preview.setDevicePixelRatio(ratio);
-    previewPixmaps().insert(key, preview);
+    scaled_wallpaper_image_cache().insert(key, preview);
     return preview;
+}
+
+// The pixmap of a preview the cache holds; null when it holds none. An
+// image put in without a pixel ratio is given `ratio` once, in the cache.
+QPixmap cachedPreview(const WallpaperPreviewKey &key, double ratio)
+{
+    WallpaperImageCache &cache = scaled_wallpaper_image_cache();
+    QImage image = cache.value(key);
+    if (image.isNull())
+        return {};
+    if (image.devicePixelRatio() == 1.0 && ratio != 1.0) {
+        image.setDevicePixelRatio(ratio);
+        cache.insert(key, image);
+    }
+    return QPixmap::fromImage(image);
 }
 
 } // namespace
 
-bool WallpaperPreviewKey::operator==(const WallpaperPreviewKey &other) const
+QPixmap wallpaper_pixmap_of(const QImage &image, double ratio)
 {
-    return path_key == other.path_key && width == other.width && height == other.height && ratio == other.ratio;
-}
-
-size_t qHash(const WallpaperPreviewKey &key, size_t seed)
-{
-    return qHashMulti(seed, key.path_key, key.width, key.height, key.ratio);
-}
-
-WallpaperPreviewKey wallpaper_preview_key(const QString &file_path, int width, int height, double ratio)
-{
-    return {wallpaper_path_key(file_path), width, height, textnum::round_to(ratio, 2)};
-}
-
-bool WallpaperImageCache::contains(const WallpaperPreviewKey &key) const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_images.contains(key);
-}
-
-QImage WallpaperImageCache::value(const WallpaperPreviewKey &key) const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_images.value(key);
-}
-
-void WallpaperImageCache::insert(const WallpaperPreviewKey &key, const QImage &image)
-{
-    QMutexLocker lock(&m_mutex);
-    m_images.insert(key, image);
-}
-
-qsizetype WallpaperImageCache::size() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_images.size();
-}
-
-void WallpaperImageCache::clear()
-{
-    QMutexLocker lock(&m_mutex);
-    m_images.clear();
-}
-
-WallpaperImageCache &scaled_wallpaper_image_cache()
-{
-    static WallpaperImageCache cache;
-    return cache;
+    if (image.isNull())
+        return {};
+    // A preview keeps the ratio it was made at (ratios that agree to two
+    // places share it); only an image put in without one is given `ratio`,
+    // at the cost of one copy.
+    if (image.devicePixelRatio() != 1.0 || ratio == 1.0)
+        return QPixmap::fromImage(image);
+    QImage shown = image;
+    shown.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(shown);
 }
 
 QPixmap get_wallpaper_master_pixmap(const QString &file_path)
@@ -149,13 +95,7 @@ QPixmap get_wallpaper_master_pixmap(const QString &file_path)
     // look at the disk.
     if (file_path.isEmpty() || core::is_network_path(file_path))
         return {};
-    const QString key = wallpaper_path_key(file_path);
-    const auto cached = masterPixmaps().constFind(key);
-    if (cached != masterPixmaps().constEnd())
-        return *cached;
-    if (!QFileInfo::exists(file_path))
-        return {};
-    return remember(key, load_wallpaper_master_image(file_path));
+    return QPixmap::fromImage(masterImage(file_path, true));
 }
 
 double wallpaper_preview_ratio()
@@ -170,13 +110,14 @@ QPixmap get_wallpaper_preview_pixmap(const QString &file_path, int width, int he
         return {};
     const double ratio = effectivePixelRatio(device_pixel_ratio);
     const WallpaperPreviewKey key = wallpaper_preview_key(file_path, width, height, ratio);
-    if (const QPixmap prepared = preparedPreview(key, ratio); !prepared.isNull())
+    if (const QPixmap prepared = cachedPreview(key, ratio); !prepared.isNull())
         return prepared;
-
-    const QPixmap master = get_wallpaper_master_pixmap(file_path);
+    if (file_path.isEmpty())
+        return {};
+    const QImage master = masterImage(file_path, true);
     if (master.isNull())
         return {};
-    return cutPreview(key, master, ratio);
+    return wallpaper_pixmap_of(cutPreview(key, master, ratio), ratio);
 }
 
 QPixmap cached_wallpaper_preview_pixmap(const QString &file_path, int width, int height)
@@ -185,40 +126,40 @@ QPixmap cached_wallpaper_preview_pixmap(const QString &file_path, int width, int
         return {};
     const double ratio = wallpaper_preview_ratio();
     const WallpaperPreviewKey key = wallpaper_preview_key(file_path, width, height, ratio);
-    if (const QPixmap prepared = preparedPreview(key, ratio); !prepared.isNull())
+    if (const QPixmap prepared = cachedPreview(key, ratio); !prepared.isNull())
         return prepared;
     // A master in memory is 640 x 360 at most a few times over: cutting a
     // card from it is cheap whatever the picture file was.
-    const auto master = masterPixmaps().constFind(key.path_key);
-    if (master == masterPixmaps().constEnd())
+    const QImage master = masterImage(file_path, false);
+    if (master.isNull())
         return {};
-    return cutPreview(key, *master, ratio);
+    return wallpaper_pixmap_of(cutPreview(key, master, ratio), ratio);
 }
 
 QPixmap wallpaper_preview_from_worker(const QString &file_path, int width, int height, double ratio,
                                       const QImage &image)
 {
     const WallpaperPreviewKey key = wallpaper_preview_key(file_path, width, height, ratio);
-    if (const QPixmap prepared = preparedPreview(key, ratio); !prepared.isNull())
+    if (const QPixmap prepared = cachedPreview(key, ratio); !prepared.isNull())
         return prepared;
     if (image.isNull())
         return {};
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(ratio);
-    previewPixmaps().insert(key, pixmap);
-    return pixmap;
+    // Pushed out again before it was shown: what is on screen comes first.
+    scaled_wallpaper_image_cache().insert(key, image);
+    return wallpaper_pixmap_of(image, ratio);
 }
 
-WallpaperThumbCacheCounts _wallpaper_thumb_cache_counts()
+bool is_regular_local_file(const QString &path)
 {
-    return {masterPixmaps().size(), previewPixmaps().size(), scaled_wallpaper_image_cache().size()};
+    if (path.isEmpty() || core::is_network_path(path))
+        return false;
+    return QFileInfo(path).isFile();
 }
 
 void _clear_wallpaper_thumb_memory_caches()
 {
-    masterPixmaps().clear();
-    previewPixmaps().clear();
     scaled_wallpaper_image_cache().clear();
+    scaled_wallpaper_image_cache().set_budget(WP_MEMORY_CACHE_BYTES);
     _forget_user_thumb_cache_dir();
 }
 

@@ -15,11 +15,13 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -42,6 +44,49 @@ bool declaresTooManyPixels(const QSize &size)
 void limitReader(QImageReader &reader)
 {
     reader.setAllocationLimit(WP_DECODE_LIMIT_MB);
+}
+
+// A picture file whose reads fail once the decode is no longer wanted, so a
+// decoder in the middle of a large photograph gives up at its next read
+// instead of holding the shut-down up.
+class StoppableFile : public QFile
+{
+public:
+    StoppableFile(const QString &path, const DecodeStop &stop)
+        : QFile(path)
+        , m_stop(stop)
+    {
+    }
+
+    bool stopped() const { return m_stopped; }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        if (m_stop && m_stop()) {
+            m_stopped = true;
+            return -1;
+        }
+        return QFile::readData(data, maxlen);
+    }
+
+private:
+    const DecodeStop &m_stop;
+    bool m_stopped = false;
+};
+
+// Covering 640 x 360 with a picture of extreme proportions (a panorama)
+// would make an image of many times the budget before the cut: such a
+// picture is first cut to the part the master shows, with a pixel to spare
+// on each side for the smoothing.
+QImage cutToTheFrameFirst(const QImage &image)
+{
+    const double scale = std::max(double(WP_MASTER_WIDTH) / image.width(), double(WP_MASTER_HEIGHT) / image.height());
+    if (double(image.width()) * scale * double(image.height()) * scale <= double(WP_DECODE_PIXEL_BUDGET))
+        return image;
+    const int w = std::min(image.width(), int(std::ceil(WP_MASTER_WIDTH / scale)) + 2);
+    const int h = std::min(image.height(), int(std::ceil(WP_MASTER_HEIGHT / scale)) + 2);
+    return image.copy((image.width() - w) / 2, (image.height() - h) / 2, w, h);
 }
 
 QString fileStem(const QString &file_path)
@@ -133,20 +178,40 @@ QSize wallpaper_decode_size(const QSize &source)
     return {decode_w, decode_h};
 }
 
-QImage decode_wallpaper_master(const QString &file_path)
+QSize wallpaper_budget_decode_size(const QSize &source)
 {
-    QImageReader reader(file_path);
+    const QSize wanted = wallpaper_decode_size(source);
+    const double pixels = double(wanted.width()) * double(wanted.height());
+    if (pixels <= double(WP_DECODE_PIXEL_BUDGET))
+        return wanted;
+    const double shrink = std::sqrt(double(WP_DECODE_PIXEL_BUDGET) / pixels);
+    return {std::max(1, int(wanted.width() * shrink)), std::max(1, int(wanted.height() * shrink))};
+}
+
+QImage decode_wallpaper_master(const QString &file_path, const DecodeStop &stop)
+{
+    StoppableFile file(file_path, stop);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&file);
     limitReader(reader);
     const QSize size = reader.size();
     if (size.isValid() && size.width() > 0 && size.height() > 0) {
-        if (declaresTooManyPixels(size))
+        if (qint64(size.width()) * size.height() > WP_DECLARED_PIXEL_LIMIT)
             return {};
-        reader.setScaledSize(wallpaper_decode_size(size));
+        // JPEG and PNG decode straight to the reduced size, whatever the
+        // photograph's; a reader that cannot decodes the whole picture
+        // first, which the limit must allow.
+        if (!reader.supportsOption(QImageIOHandler::ScaledSize) && declaresTooManyPixels(size))
+            return {};
+        reader.setScaledSize(wallpaper_budget_decode_size(size));
     }
     const QImage image = reader.read();
-    if (image.isNull())
+    // Stopped part-way, a decoder may still hand back what it had: a
+    // picture with a grey end is never kept or written.
+    if (image.isNull() || file.stopped())
         return {};
-    return cover_and_cut(image, WP_MASTER_WIDTH, WP_MASTER_HEIGHT);
+    return cover_and_cut(cutToTheFrameFirst(image), WP_MASTER_WIDTH, WP_MASTER_HEIGHT);
 }
 
 QImage read_picture_limited(const QString &file_path)

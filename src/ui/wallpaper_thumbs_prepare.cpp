@@ -1,7 +1,7 @@
-// Previews made on the dialogs' workers: the master thumbnail from the disk
-// caches or a reduced decode, cut to one card size and left in the shared
-// image cache, so the GUI thread only turns it into a pixmap and the next
-// card of that picture finds it in memory.
+// Previews made on workers: the master thumbnail from the disk caches or a
+// reduced decode, cut to one card size and left in the shared image cache,
+// so the GUI thread only turns it into a pixmap and the next card of that
+// picture finds it in memory.
 
 #include "ui/wallpaper_thumbs.h"
 
@@ -11,7 +11,15 @@
 
 namespace kestrune::ui {
 
-QImage load_wallpaper_master_image(const QString &file_path)
+QImage wallpaper_display_image(QImage image)
+{
+    const QImage::Format wanted = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (!image.isNull() && image.format() != wanted)
+        image.convertTo(wanted);
+    return image;
+}
+
+QImage load_wallpaper_master_image(const QString &file_path, const DecodeStop &stop)
 {
     const QString shipped = shipped_wallpaper_thumbnail(file_path);
     if (!shipped.isEmpty()) {
@@ -26,13 +34,14 @@ QImage load_wallpaper_master_image(const QString &file_path)
             return image;
         // A damaged cache file is overwritten by the fresh decode below.
     }
-    const QImage master = decode_wallpaper_master(file_path);
+    const QImage master = decode_wallpaper_master(file_path, stop);
     if (!master.isNull())
         _save_thumb_atomic(master, cache_file);
     return master;
 }
 
-QImage prepare_wallpaper_preview_image(const QString &file_path, int width, int height, double ratio)
+QImage prepare_wallpaper_preview_image(const QString &file_path, int width, int height, double ratio,
+                                       const DecodeStop &stop)
 {
     if (file_path.isEmpty() || core::is_network_path(file_path))
         return {};
@@ -42,10 +51,12 @@ QImage prepare_wallpaper_preview_image(const QString &file_path, int width, int 
         return prepared;
     if (!QFileInfo(file_path).isFile())
         return {};
-    const QImage master = load_wallpaper_master_image(file_path);
+    const QImage master = load_wallpaper_master_image(file_path, stop);
     if (master.isNull())
         return {};
-    QImage preview = cover_and_cut(master, wallpaper_device_pixels(width, ratio), wallpaper_device_pixels(height, ratio));
+    QImage preview = wallpaper_display_image(
+        cover_and_cut(master, wallpaper_device_pixels(width, ratio), wallpaper_device_pixels(height, ratio)));
+    preview.setDevicePixelRatio(ratio);
     cache.insert(key, preview);
     return preview;
 }

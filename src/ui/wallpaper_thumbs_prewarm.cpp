@@ -80,26 +80,27 @@ void stopPrewarm()
 // when there is one (a file that does not load gives nothing, and is left
 // for the on-demand path to repair), else a fresh decode written to the
 // cache file.
-QImage masterImage(const QString &path, const QString &cache_dir)
+QImage masterImage(const QString &path, const QString &cache_dir, const DecodeStop &stop)
 {
     QString chosen = shipped_wallpaper_thumbnail(path);
     if (chosen.isEmpty())
         chosen = cache_dir + QLatin1Char('/') + wallpaper_cache_file_name(path);
     if (QFileInfo::exists(chosen))
         return read_picture_limited(chosen);
-    const QImage master = decode_wallpaper_master(path);
+    const QImage master = decode_wallpaper_master(path, stop);
     if (!master.isNull())
         _save_thumb_atomic(master, chosen);
     return master;
 }
 
-void ensureDiskThumb(const BuiltInWallpaper &item, const QString &cache_dir, double dpr, double dpr_key)
+void ensureDiskThumb(const BuiltInWallpaper &item, const QString &cache_dir, double dpr, double dpr_key,
+                     const DecodeStop &stop)
 {
     const QString &path = item.second;
     if (core::is_network_path(path) || !QFileInfo::exists(path))
         return;
     const QString key = wallpaper_path_key(path);
-    const QImage master = masterImage(path, cache_dir);
+    const QImage master = masterImage(path, cache_dir, stop);
     if (master.isNull())
         return;
     WallpaperImageCache &cache = scaled_wallpaper_image_cache();
@@ -107,8 +108,12 @@ void ensureDiskThumb(const BuiltInWallpaper &item, const QString &cache_dir, dou
         const WallpaperPreviewKey preview{key, card.width, card.height, dpr_key};
         if (cache.contains(preview))
             continue;
-        cache.insert(preview, cover_and_cut(master, wallpaper_device_pixels(card.width, dpr),
-                                            wallpaper_device_pixels(card.height, dpr)));
+        QImage image = wallpaper_display_image(cover_and_cut(master, wallpaper_device_pixels(card.width, dpr),
+                                                             wallpaper_device_pixels(card.height, dpr)));
+        image.setDevicePixelRatio(dpr);
+        // Work ahead of need: kept while the cache has room, never in place
+        // of a picture a dialog shows.
+        cache.offer(preview, image);
     }
 }
 
@@ -154,7 +159,7 @@ void _prewarm_pass(double dpr, const std::function<bool()> &stop_requested)
     for (const BuiltInWallpaper &item : items) {
         if (stop_requested && stop_requested())
             return;
-        ensureDiskThumb(item, cache_dir, dpr, dpr_key);
+        ensureDiskThumb(item, cache_dir, dpr, dpr_key, stop_requested);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ui/smooth_corners.h"
 #include "ui/styles/palette.h"
 #include "ui/tray_presence.h"
+#include "ui/wallpaper_thumb_queue.h"
 #include "ui/wallpaper_thumbs.h"
 #include "ui/web_tiles.h"
 
@@ -34,6 +35,10 @@ void resetInterfaceState()
     kestrune::ui::smooth_corners_state().counter = 0;
     kestrune::ui::styles::_clear_map_rgba_cache();
     kestrune::ui::_reset_wallpaper_prewarm();
+    // Pictures still being made for the last case's widgets are done before
+    // the next case's folders and caches are in place.
+    kestrune::ui::WallpaperThumbQueue::instance().hold(false);
+    kestrune::ui::WallpaperThumbQueue::instance().wait_until_idle();
     kestrune::ui::_clear_wallpaper_thumb_memory_caches();
     kestrune::ui::_reset_icon_caches();
     kestrune::ui::_reset_monogram_cache();

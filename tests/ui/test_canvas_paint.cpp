@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -81,6 +82,22 @@ QImage noise(int w, int h)
     return image;
 }
 
+// A real 7 x 7 BMP whose header claims `width` x `height`: BMP cannot scale
+// while decoding, so a reader that trusted it would allocate it whole.
+QByteArray bmp_declaring(quint32 width, quint32 height)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(7, 7, QImage::Format_RGB32).save(&buffer, "BMP");
+    // The info header's width at 18 and height at 22, little-endian.
+    for (int i = 0; i < 4; ++i) {
+        bytes[18 + i] = char((width >> (8 * i)) & 0xff);
+        bytes[22 + i] = char((height >> (8 * i)) & 0xff);
+    }
+    return bytes;
+}
+
 QString save_picture(const QString &path, const QImage &image)
 {
     const bool saved = image.save(path, nullptr, 95);
@@ -135,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverRow{"jpeg_6000x4000_on_2560x1440", {6000, 4000}, "jpg", {2560, 1440}, {2560, 1707}, 133},
                       CoverRow{"png_6000x4000_on_2560x1440", {6000, 4000}, "png", {2560, 1440}, {2560, 1707}, 133},
                       CoverRow{"portrait_900x1600_on_1440x900", {900, 1600}, "png", {1440, 900}, {1440, 2560}, 830},
-                      CoverRow{"exact_size", {1440, 900}, "png", {1440, 900}, {1440, 900}, 0}),
+                      CoverRow{"exact_size", {1440, 900}, "png", {1440, 900}, {1440, 900}, 0},
+                      // 288 MB decoded whole: read straight at the cover size.
+                      CoverRow{"png_9000x8000_over_64_megapixels", {9000, 8000}, "png", {1440, 900}, {1440, 1280}, 190}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CoverDecodeSize, RoundsHalvesToTheEvenNeighbour)
@@ -233,8 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPictureRow{"empty_file", QByteArray(), {1440, 900}, true},
                       BadPictureRow{"truncated_png", test::png_bytes(64, 64).left(60), {1440, 900}, true},
                       BadPictureRow{"declares_100000_square", test::png_declaring(100000, 100000), {1440, 900}, false},
-                      BadPictureRow{"declares_16000_square_over_the_limit", test::png_declaring(16000, 16000),
-                                    {1440, 900}, false},
+                      // Read at the cover size, then found to hold no pixels.
+                      BadPictureRow{"declares_16000_square_decoded_reduced", test::png_declaring(16000, 16000),
+                                    {1440, 900}, true},
+                      BadPictureRow{"bmp_declares_9000x8000_over_the_limit", bmp_declaring(9000, 8000), {1440, 900},
+                                    false},
                       BadPictureRow{"zero_width_canvas", test::png_bytes(64, 64), {0, 900}, false},
                       BadPictureRow{"negative_height_canvas", test::png_bytes(64, 64), {1440, -1}, false}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -414,7 +414,7 @@ TEST_F(WallpaperDialogTest, AnOlderChoicesPictureIsDropped)
     DesktopMonitorPreview preview;
     preview.set_wallpaper(QStringLiteral("IMAGE"), file);
     preview.set_wallpaper(QStringLiteral("COLOR"), QStringLiteral("#224466"));
-    WallpaperDialogWorkers::instance().wait_until_idle();
+    ui::WallpaperThumbQueue::instance().wait_until_idle();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(preview.cached_pixmap().isNull());
@@ -759,7 +759,7 @@ TEST_F(WallpaperDialogTest, CardLooksFollowActiveAndHover)
         ui::styles::set_active_theme(QString(theme));
         WallpaperThumbnailCard card(QStringLiteral("Lake"), m_dir + QStringLiteral("/not-a-picture.jpg"));
         EXPECT_EQ(card.size(), QSize(142, 104));
-        WallpaperDialogWorkers::instance().wait_until_idle();
+        ui::WallpaperThumbQueue::instance().wait_until_idle();
         QCoreApplication::processEvents();
         // The missing-picture look, exactly, under every theme.
         EXPECT_EQ(card_pixel(card, QPoint(70, 40)).name(), QStringLiteral("#1e293b")) << theme.data();
@@ -866,7 +866,7 @@ TEST_F(WallpaperDialogTest, GridListsThePicturesAndTheDesktopsOwn)
         dialog._on_catalog_synced(true);
         QStringList shown;
         for (WallpaperCardView *card : dialog.thumbnail_cards)
-            shown << static_cast<WallpaperThumbnailCard *>(card)->label_text;
+            shown << static_cast<WallpaperThumbnailCard *>(card)->label_text();
         EXPECT_EQ(shown, row.shown) << row.name;
         // Four to a row, in list order.
         for (qsizetype i = 0; i < dialog.thumbnail_cards.size(); ++i) {

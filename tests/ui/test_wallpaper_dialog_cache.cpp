@@ -11,7 +11,7 @@
 #include "ui/dialogs/wallpaper_dialog_widgets.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/dialogs/wallpaper_selection_dialog.h"
-#include "ui/dialogs/wallpaper_thumb_loader.h"
+#include "ui/dialogs/compact_wallpaper_card.h"
 #include "ui/wallpaper_dialog_stage.h"
 #include "ui/wallpaper_thumbs.h"
 
@@ -133,7 +133,7 @@ TEST_F(WallpaperDialogCache, PicturesThePreWarmPreparedShowAtTheFirstOpening)
     const bool ended = ui::_wait_for_wallpaper_prewarm(30000);
     ui::_set_built_in_wallpaper_source(previous);
     ASSERT_TRUE(ended);
-    ASSERT_EQ(ui::_wallpaper_thumb_cache_counts().previews, 0) << "the pre-warm makes images only";
+    ASSERT_EQ(ui::_wallpaper_thumb_cache_counts().images, 8) << "both card sizes of the four pictures";
 
     const auto dialog = open();
     expect_pictures_at_once(*dialog);
@@ -211,9 +211,9 @@ TEST_F(WallpaperDialogCache, ASecondSelectionOfAPictureShowsItWithoutADarkFrame)
     EXPECT_TRUE(monitor->shown_pixmap().isNull());
 }
 
-// ---- the workspace editor's loader ---------------------------------------------------
+// ---- the workspace editor's cards ----------------------------------------------------
 
-TEST_F(WallpaperDialogCache, TheEditorsLoaderAnswersFromEveryMemoryCacheAndSendsTheRestToItsWorker)
+TEST_F(WallpaperDialogCache, TheEditorsCardsTakeTheirThumbnailFromMemoryAndSendTheRestToTheQueue)
 {
     struct Row
     {
@@ -234,15 +234,13 @@ TEST_F(WallpaperDialogCache, TheEditorsLoaderAnswersFromEveryMemoryCacheAndSends
         ui::_clear_wallpaper_thumb_memory_caches();
         const QString path = m_pictures[0].second;
         row.warm(path);
-        ui::dialogs::WallpaperThumbLoader loader;
-        QObject context;
-        QList<QPixmap> answers;
-        loader.request(path, 116, 56, &context, [&](const QPixmap &pixmap) { answers << pixmap; });
-        EXPECT_EQ(answers.size(), row.at_once ? 1 : 0);
-        EXPECT_EQ(loader.worker_requests(), row.at_once ? 0 : 1);
-        ASSERT_TRUE(test::run_events_until([&] { return !answers.isEmpty(); }, 20000));
-        EXPECT_EQ(answers.front().deviceIndependentSize().toSize(), QSize(116, 56));
-        EXPECT_TRUE(same_colour(centre_of(answers.front()), m_colours[0]));
+        ui::dialogs::CompactWallpaperCard card(QStringLiteral("Scene"), path);
+        EXPECT_EQ(card.load_thumbnail(0), !row.at_once) << "asked of the queue";
+        EXPECT_EQ(card.thumbnail().isNull(), !row.at_once);
+        EXPECT_EQ(card.is_loading(), !row.at_once);
+        ASSERT_TRUE(test::run_events_until([&] { return !card.thumbnail().isNull(); }, 20000));
+        EXPECT_EQ(card.thumbnail().deviceIndependentSize().toSize(), QSize(116, 56));
+        EXPECT_TRUE(same_colour(centre_of(card.thumbnail()), m_colours[0]));
     }
 }
 

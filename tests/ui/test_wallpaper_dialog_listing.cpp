@@ -56,7 +56,7 @@ QList<ShownCard> shown_cards(const WallpaperSelectionDialog &dialog)
         auto *card = static_cast<WallpaperThumbnailCard *>(view);
         int row = -1, column = -1, row_span = 0, column_span = 0;
         dialog.wp_grid->getItemPosition(dialog.wp_grid->indexOf(card), &row, &column, &row_span, &column_span);
-        shown.append({card->label_text, card->file_path(), card->is_active(), row, column});
+        shown.append({card->label_text(), card->file_path(), card->is_active(), row, column});
     }
     return shown;
 }
@@ -179,6 +179,7 @@ TEST_F(WallpaperDialogListing, ThePageLooksTheSameOnceTheListArrives)
 {
     const auto settled_grab = [](WallpaperSelectionDialog &dialog) {
         ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+        ui::WallpaperThumbQueue::instance().wait_until_idle();
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         return dialog.grab().toImage();

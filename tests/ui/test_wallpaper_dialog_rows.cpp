@@ -1,7 +1,8 @@
 // The background picker's grid over many pictures: cards exist only for the
-// rows near the screen, come as the page scrolls or grows, take their place
-// and their mark as if every card had been made at once, and a rebuild
-// after a sync starts over.
+// rows near the screen, pass from the rows that leave it to those that come
+// as the page scrolls or grows, take their place and their mark as if every
+// card had been made at once, and a rebuild after a sync starts over with
+// the same cards.
 
 #include "platform/windows.h"
 #include "support/test_env.h"
@@ -119,36 +120,56 @@ TEST_F(WallpaperGridRows, AnOpenPickerMakesCardsOnlyForTheRowsOnScreen)
     EXPECT_GE(grid_scroll(*dialog)->widget()->height(), 100 * kRowPitch - 10);
 }
 
-// Scrolling makes the cards of the rows that come on screen, each in its
-// place; those made before stay.
-TEST_F(WallpaperGridRows, ScrollingMakesTheCardsOfTheRowsComingOnScreen)
+// Every card the page holds, shown or spare.
+QList<WallpaperThumbnailCard *> all_cards(const WallpaperSelectionDialog &dialog)
+{
+    return dialog.wp_grid->parentWidget()->findChildren<WallpaperThumbnailCard *>();
+}
+
+// Scrolling hands the cards of the rows leaving the screen to the rows
+// coming on it, each in its place: the page keeps a screen's worth of cards
+// however far it goes, and the rows far from the view hold none.
+TEST_F(WallpaperGridRows, ScrollingHandsTheCardsOfTheRowsLeavingTheScreenToThoseComingOn)
 {
     auto dialog = open(kPictures);
-    const qsizetype at_open = dialog->thumbnail_cards.size();
     const int band = std::max(dialog->height(), grid_scroll(*dialog)->viewport()->height());
+    // The rows the page's height meets, a row to spare on either side.
+    const qsizetype band_cards = 4 * (band / kRowPitch + 4);
     QPointer<WallpaperThumbnailCard> first = card(*dialog, 0);
 
     QScrollBar *bar = grid_scroll(*dialog)->verticalScrollBar();
-    scroll_to(*dialog, bar->maximum());
-
+    for (int step = 1; step <= 8; ++step) {
+        SCOPED_TRACE(step);
+        scroll_to(*dialog, bar->maximum() * step / 8);
+        expect_cards_in_place(*dialog);
+        EXPECT_LE(all_cards(*dialog).size(), band_cards) << "cards are handed on, not made anew";
+        // Only the rows near the view hold a card; the others' are spare,
+        // hidden and out of the grid.
+        const int top_row = bar->value() / kRowPitch;
+        for (WallpaperThumbnailCard *made : all_cards(*dialog)) {
+            if (!dialog->thumbnail_cards.contains(made)) {
+                EXPECT_FALSE(made->isVisibleTo(dialog.get()));
+                EXPECT_LT(dialog->wp_grid->indexOf(made), 0);
+                continue;
+            }
+            const int row = picture_of(made) / 4;
+            EXPECT_GE(row, top_row - 1);
+            EXPECT_LE(row, top_row + band / kRowPitch + 2);
+        }
+    }
     const WallpaperThumbnailCard *last = card(*dialog, dialog->thumbnail_cards.size() - 1);
     EXPECT_EQ(picture_of(last), kPictures - 1);
-    EXPECT_TRUE(first);
-    EXPECT_EQ(card(*dialog, 0), first.data());
-    EXPECT_LE(dialog->thumbnail_cards.size(), at_open + 4 * (band / kRowPitch + 3));
-    expect_cards_in_place(*dialog);
-    // A made card is shown where it belongs on the page.
+    ASSERT_TRUE(first) << "the first card lives on";
+    EXPECT_TRUE(dialog->thumbnail_cards.contains(first.data()) || !first->isVisibleTo(dialog.get()));
+    // A card is shown where its picture belongs on the page.
     EXPECT_TRUE(last->isVisibleTo(dialog.get()));
     EXPECT_EQ(last->y(), dialog->wp_grid->cellRect(kPictures / 4 - 1, 3).y());
 
-    // Half-way: the rows in between are made too, in order.
-    scroll_to(*dialog, bar->maximum() / 2);
-    const int middle_row = (bar->maximum() / 2) / kRowPitch + 1;
-    bool middle_made = false;
-    for (qsizetype i = 0; i < dialog->thumbnail_cards.size(); ++i)
-        middle_made = middle_made || picture_of(card(*dialog, i)) == middle_row * 4;
-    EXPECT_TRUE(middle_made);
+    // Back at the top the first pictures have cards again, in order.
+    scroll_to(*dialog, 0);
+    EXPECT_EQ(picture_of(card(*dialog, 0)), 0);
     expect_cards_in_place(*dialog);
+    EXPECT_LE(all_cards(*dialog).size(), band_cards);
 }
 
 // A taller window shows more rows, and their cards are made.
@@ -187,17 +208,24 @@ TEST_P(WallpaperGridRowMarks, ACardMadeLaterShowsTheChoiceInForce)
         dialog->_select_color(QStringLiteral("#1E3A8A"));
     const int expected = row.colour_after ? -1 : row.selected >= 0 ? row.selected : row.chosen;
 
+    const auto marks = [&] {
+        int marked = 0;
+        for (qsizetype i = 0; i < dialog->thumbnail_cards.size(); ++i) {
+            const WallpaperThumbnailCard *made = card(*dialog, i);
+            EXPECT_EQ(made->is_active(), picture_of(made) == expected) << row.name << " picture " << picture_of(made);
+            marked += made->is_active() ? 1 : 0;
+        }
+        return marked;
+    };
+    // The chosen picture is in the last rows. A card handed on to rows far
+    // from it loses the mark, and the card the last rows get back has it.
     QScrollBar *bar = grid_scroll(*dialog)->verticalScrollBar();
     scroll_to(*dialog, bar->maximum());
+    EXPECT_EQ(marks(), expected >= 0 ? 1 : 0) << row.name;
     scroll_to(*dialog, bar->maximum() * 3 / 4);
-
-    int marked = 0;
-    for (qsizetype i = 0; i < dialog->thumbnail_cards.size(); ++i) {
-        const WallpaperThumbnailCard *made = card(*dialog, i);
-        EXPECT_EQ(made->is_active(), picture_of(made) == expected) << row.name << " picture " << picture_of(made);
-        marked += made->is_active() ? 1 : 0;
-    }
-    EXPECT_EQ(marked, expected >= 0 ? 1 : 0) << row.name;
+    EXPECT_EQ(marks(), 0) << row.name;
+    scroll_to(*dialog, bar->maximum());
+    EXPECT_EQ(marks(), expected >= 0 ? 1 : 0) << row.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, WallpaperGridRowMarks,
@@ -207,24 +235,28 @@ INSTANTIATE_TEST_SUITE_P(Rules, WallpaperGridRowMarks,
                                            MarkRow{"colour_clears_late_cards", 397, -1, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A sync that changed the list starts over: the old cards go, the new list
-// gets cards for the rows on screen, and the page is as long as the new
-// list, not the old one.
+// A sync that changed the list starts over: the new list gets the cards for
+// the rows on screen, and the page is as long as the new list, not the old
+// one.
 TEST_F(WallpaperGridRows, ARebuildStartsOverWithTheNewList)
 {
     auto dialog = open(kPictures);
     QScrollBar *bar = grid_scroll(*dialog)->verticalScrollBar();
     scroll_to(*dialog, bar->maximum());
-    QPointer<WallpaperThumbnailCard> old_first = card(*dialog, 0);
+    const qsizetype cards_before = all_cards(*dialog).size();
 
     static_cast<ManyPictures *>(dialog->win.get())->entries = pictures(9);
     dialog->_on_catalog_synced(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 
-    EXPECT_TRUE(old_first.isNull());
     ASSERT_EQ(dialog->thumbnail_cards.size(), 9);
     expect_cards_in_place(*dialog);
+    EXPECT_EQ(all_cards(*dialog).size(), cards_before) << "the new list has the cards of the old";
+    for (WallpaperThumbnailCard *made : all_cards(*dialog)) {
+        if (!dialog->thumbnail_cards.contains(made))
+            EXPECT_FALSE(made->isVisibleTo(dialog.get())) << "a card of the old list shows nothing";
+    }
     EXPECT_LT(grid_scroll(*dialog)->widget()->height(), 10 * kRowPitch);
 }
 

@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 namespace kestrune {
@@ -34,6 +36,7 @@ using ShotPictures = test::OwnPictureList;
 void settle()
 {
     WallpaperDialogWorkers::instance().wait_until_idle();
+    ui::WallpaperThumbQueue::instance().wait_until_idle();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -148,6 +151,63 @@ TEST(WallpaperDialogShots, SecondOpeningUnderTwoThemes)
             EXPECT_FALSE(static_cast<WallpaperThumbnailCard *>(view)->is_loading());
         test::save_shot(second->grab().toImage(), QStringLiteral("wallpaper_second_opening_%1").arg(theme));
         second->close();
+        settle();
+    }
+    ui::styles::set_active_theme(std::nullopt);
+    settle();
+}
+
+// Scrolled far down a list of 400 pictures and back: the cards the page
+// passed from row to row show their own pictures and captions, the chosen
+// one marked, one hovered.
+TEST(WallpaperDialogShots, ScrolledFarUnderTwoThemes)
+{
+    test::HttpTestServer server;
+    core::ScopedContentServerAddresses addresses{{server.base_url() + "/_kz_cdn", server.base_url() + "/_kz_cdn/w"}};
+    const QString dir = test::makeTempDir(QStringLiteral("wallpaper-scrolled"));
+    QList<platform::WallpaperEntry> pictures;
+    for (int i = 0; i < 400; ++i) {
+        const QString path = dir + QStringLiteral("/scene%1.png").arg(i);
+        ASSERT_TRUE(test::filled(320, 180, QColor::fromHsv((i * 23) % 360, 170, 225)).save(path));
+        pictures.append({QStringLiteral("Scene %1").arg(i), path});
+    }
+    constexpr int kChosen = 254;
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        WallpaperSelectionDialog dialog(QStringLiteral("IMAGE"), pictures[kChosen].second, QStringLiteral("Studio"));
+        auto listed = std::make_unique<ShotPictures>();
+        listed->entries = pictures;
+        dialog.win = std::move(listed);
+        dialog._on_catalog_synced(true);
+        dialog.show();
+        settle();
+        auto *scroll = qobject_cast<QScrollArea *>(dialog.wp_grid->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_NE(scroll, nullptr);
+        const int cards_made = dialog.wp_grid->parentWidget()->findChildren<WallpaperThumbnailCard *>().size();
+        // Down to the chosen picture's row, a page at a time.
+        const int target = (kChosen / 4) * 114 - 40;
+        while (scroll->verticalScrollBar()->value() < target) {
+            scroll->verticalScrollBar()->setValue(std::min(target, scroll->verticalScrollBar()->value() + 180));
+            settle();
+        }
+        WallpaperThumbnailCard *hovered = nullptr;
+        for (ui::dialogs::WallpaperCardView *view : dialog.thumbnail_cards) {
+            auto *card = static_cast<WallpaperThumbnailCard *>(view);
+            EXPECT_FALSE(card->pixmap().isNull()) << card->label_text().toStdString();
+            EXPECT_EQ(card->is_active(), card->file_path() == pictures[kChosen].second);
+            if (card->file_path() == pictures[kChosen + 2].second)
+                hovered = card;
+        }
+        ASSERT_NE(hovered, nullptr);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(hovered, &enter);
+        EXPECT_LE(dialog.wp_grid->parentWidget()->findChildren<WallpaperThumbnailCard *>().size(), cards_made + 8);
+        test::save_shot(dialog.grab().toImage(), QStringLiteral("wallpaper_scrolled_far_%1").arg(theme));
+
+        scroll->verticalScrollBar()->setValue(0);
+        settle();
+        test::save_shot(dialog.grab().toImage(), QStringLiteral("wallpaper_scrolled_back_%1").arg(theme));
+        dialog.close();
         settle();
     }
     ui::styles::set_active_theme(std::nullopt);

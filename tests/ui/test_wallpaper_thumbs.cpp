@@ -375,7 +375,7 @@ TEST(WallpaperThumbs, RatiosThatAgreeToTwoPlacesShareAPreview)
     EXPECT_EQ(get_wallpaper_preview_pixmap(path, 132, 74, 2.004).cacheKey(), key);
     EXPECT_EQ(get_wallpaper_preview_pixmap(path, 132, 74, 1.0).cacheKey(), key);
     EXPECT_NE(get_wallpaper_preview_pixmap(path, 132, 74, 2.01).cacheKey(), key);
-    EXPECT_EQ(_wallpaper_thumb_cache_counts().previews, 2);
+    EXPECT_EQ(_wallpaper_thumb_cache_counts().images, 2);
 }
 
 TEST(WallpaperThumbs, PreparedImageIsConvertedWithoutReadingAnyFile)
@@ -477,12 +477,11 @@ TEST(WallpaperPrewarm, RunsOnceOnItsOwnThreadAndFillsBothCaches)
 
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(threadName, QStringLiteral("Kestrune-ThumbPrewarm"));
-    // Two card images for each of the two local pictures, and never a
-    // pixmap: the pixmap caches stay empty and Qt raised no complaint.
+    // Two card images for each of the two local pictures, no master in
+    // memory, and never a pixmap: Qt raised no complaint.
     const WallpaperThumbCacheCounts counts = _wallpaper_thumb_cache_counts();
     EXPECT_EQ(counts.images, 4);
     EXPECT_EQ(counts.masters, 0);
-    EXPECT_EQ(counts.previews, 0);
     EXPECT_TRUE(g_messages.filter(QStringLiteral("QPixmap")).isEmpty()) << qPrintable(g_messages.join('\n'));
     // Only the picture without a shipped thumbnail got a cache file.
     EXPECT_EQ(cacheFiles(), QStringList{wallpaper_cache_file_name(walls.plain)});
@@ -578,9 +577,14 @@ TEST(WallpaperPrewarm, StopsBetweenItemsWhenAsked)
 {
     const PrewarmFolder walls;
     ScopedSource source([&] { return walls.items(); });
+    // Asked to stop once the first picture is done: the pass takes no other.
     int asked = 0;
-    _prewarm_pass(2.0, [&] { return ++asked > 1; });
+    _prewarm_pass(2.0, [&] {
+        ++asked;
+        return scaled_wallpaper_image_cache().size() >= 2;
+    });
     EXPECT_EQ(scaled_wallpaper_image_cache().size(), 2);
+    EXPECT_GT(asked, 2) << "asked inside the decode too";
 }
 
 TEST(WallpaperPrewarm, WalksThePlatformsListByDefault)

@@ -164,7 +164,7 @@ TEST_F(WsEditorUnlisted, ADialogClosedOrDestroyedBeforeTheListArrivesIsLeftAlone
     QCoreApplication::processEvents();
     EXPECT_EQ(closed.wallpaper_grid()->count(), 0);
     EXPECT_TRUE(closed.wallpaper_cards().isEmpty());
-    EXPECT_EQ(closed.wallpaper_grid()->loader()->worker_requests(), 0) << "no thumbnail was asked for";
+    EXPECT_EQ(closed.wallpaper_grid()->thumbnail_requests(), 0) << "no thumbnail was asked for";
 
     NewWorkspaceDialog later;
     EXPECT_GE(later.wallpaper_grid()->count(), m_system.size());

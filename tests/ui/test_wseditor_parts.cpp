@@ -7,7 +7,7 @@
 #include "ui/dialogs/desktop_preview_stage.h"
 #include "ui/dialogs/wallpaper_caption.h"
 #include "ui/dialogs/wallpaper_grid.h"
-#include "ui/dialogs/wallpaper_thumb_loader.h"
+#include "ui/wallpaper_thumb_queue.h"
 #include "ui/dialogs/workspace_catalog.h"
 #include "ui/dialogs/workspace_name_check.h"
 #include "ui/icons.h"
@@ -342,7 +342,7 @@ TEST_F(ArrowGrid, ManyRowsMakeCardsOnlyForTheRowsOnScreenAndTheArrowsReachTheRes
     build(400);
     EXPECT_EQ(m_grid->count(), 400);
     EXPECT_LE(m_grid->built_cards().size(), 16) << "two rows in view and two more below";
-    EXPECT_EQ(m_grid->loader()->worker_requests(), m_grid->built_cards().size()) << "only their thumbnails";
+    EXPECT_EQ(m_grid->thumbnail_requests(), m_grid->built_cards().size()) << "only their thumbnails";
     m_dialog.resize(620, 400);
     m_scroll->resize(576, 176);
     m_dialog.show();
@@ -356,6 +356,67 @@ TEST_F(ArrowGrid, ManyRowsMakeCardsOnlyForTheRowsOnScreenAndTheArrowsReachTheRes
     const int top = m_scroll->verticalScrollBar()->value();
     EXPECT_GE(cell.top(), top);
     EXPECT_LE(cell.bottom(), top + m_scroll->viewport()->height());
+}
+
+// Scrolled through 200 real pictures: the few cards pass from the rows that
+// leave the view to those that come, each showing its own picture; the rows
+// far from the view hold neither a card nor a picture; and the requests of
+// rows scrolled past before their turn are dropped, the rows on screen first.
+TEST_F(ArrowGrid, ScrollingPassesTheCardsOnAndDropsTheRequestsOfTheRowsLeft)
+{
+    ui::WallpaperThumbQueue &queue = ui::WallpaperThumbQueue::instance();
+    queue.hold(true);
+    build(200);
+    m_dialog.resize(620, 400);
+    m_scroll->resize(576, 176);
+    m_dialog.show();
+    QCoreApplication::processEvents();
+    const int pitch = CompactWallpaperCard::kHeight + ui::dialogs::WallpaperGridView::kSpacing;
+    const auto row_of = [](const QString &path) {
+        return path.section(QStringLiteral("kestrune_pic_"), -1).chopped(4).toInt() / 4;
+    };
+    const auto top_row = [&] {
+        return (m_scroll->verticalScrollBar()->value() - ui::dialogs::WallpaperGridView::kMarginTop) / pitch;
+    };
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    const QStringList queued = queue.queued_paths();
+    ASSERT_EQ(queued.size(), m_grid->built_cards().size()) << "only the held cards wait";
+    for (const QString &path : queued) {
+        EXPECT_GE(row_of(path), top_row() - 1) << path.toStdString();
+        EXPECT_LE(row_of(path), top_row() + 3) << path.toStdString();
+    }
+    EXPECT_EQ(row_of(queued.front()), top_row()) << "the rows on screen go first";
+    EXPECT_EQ(row_of(queued.back()), top_row() - 1) << "the row above goes last";
+    queue.hold(false);
+
+    const int made = m_grid->cards_made();
+    for (int value = 0;; value = std::min(bar->maximum(), value + m_scroll->viewport()->height())) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        const QList<CompactWallpaperCard *> held = m_grid->built_cards();
+        ASSERT_TRUE(wait_for(
+            [&] { return std::all_of(held.begin(), held.end(), [](auto *c) { return !c->thumbnail().isNull(); }); }));
+        for (CompactWallpaperCard *card : held) {
+            const int picture = card->file_path().section(QStringLiteral("kestrune_pic_"), -1).chopped(4).toInt();
+            const QImage shown = card->thumbnail().toImage();
+            EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2).name(),
+                      QColor::fromHsv((picture * 37) % 360, 160, 200).name())
+                << "picture " << picture;
+            EXPECT_GE(row_of(card->file_path()), top_row() - 1);
+            EXPECT_LE(row_of(card->file_path()), top_row() + 3);
+        }
+        for (CompactWallpaperCard *card : m_grid->findChildren<CompactWallpaperCard *>()) {
+            if (!held.contains(card)) {
+                EXPECT_TRUE(card->thumbnail().isNull()) << "a spare card holds no picture";
+                EXPECT_FALSE(card->isVisibleTo(&m_dialog));
+            }
+        }
+        EXPECT_LE(m_grid->cards_made(), made + 2 * m_grid->columns()) << "cards are passed on, not made anew";
+        if (value == bar->maximum())
+            break;
+    }
 }
 
 // ---- matching ---------------------------------------------------------------------
@@ -459,7 +520,7 @@ TEST_F(Stage, WalkingManyPicturesDecodesOnlyWhatIsStillWantedAndEndsOnTheLast)
         stage.set_wallpaper(QStringLiteral("IMAGE"), path);
     EXPECT_EQ(stage.load_requests(), 12);
     ASSERT_TRUE(wait_for([&] { return stage.pending_path().isEmpty(); }));
-    ASSERT_TRUE(stage.loader()->wait_idle(5000));
+    ASSERT_TRUE(ui::WallpaperThumbQueue::instance().wait_until_idle(5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(stage.pixmap_path(), paths.last()) << "no earlier answer replaced the last";
     EXPECT_LT(ui::_wallpaper_thumb_cache_counts().images - images_before, 12)
@@ -492,17 +553,17 @@ TEST(WallpaperPictures, TheShippedPicturesAllGetTheirThumbnailsOffTheGuiThread)
     QScrollArea *scroll = ui::dialogs::_build_wallpaper_grid_scroll(&dialog, QStringLiteral("COLOR"), QString(), {});
     ui::dialogs::WallpaperGridView *grid = ui::dialogs::wallpaper_grid_view(scroll);
     ASSERT_EQ(grid->count(), shipped.size());
-    for (int i = 0; i < grid->count(); i += 4)
-        grid->build_rows_in(grid->cell_rect(i).top(), grid->cell_rect(i).bottom());
+    grid->build_rows_in(0, grid->cell_rect(grid->count() - 1).bottom());
     const QList<CompactWallpaperCard *> cards = grid->built_cards();
     ASSERT_EQ(cards.size(), shipped.size());
     EXPECT_TRUE(wait_for(
         [&] { return std::all_of(cards.begin(), cards.end(), [](auto *c) { return !c->thumbnail().isNull(); }); }));
 }
 
-// 12 000 x 8 000 declares more pixels than the decode limit allows: the
-// worker refuses it without allocating it, and the stage keeps its colour.
-TEST_F(Stage, AHugePhotographIsLeftToTheSizeCappedDecodeOffTheGuiThread)
+// A 12 000 x 8 000 photograph needs 384 MB decoded whole, more than the
+// decode limit allows: it is decoded straight to the reduced size off the
+// GUI thread, and the stage shows it.
+TEST_F(Stage, AHugePhotographIsDecodedReducedOffTheGuiThreadAndShown)
 {
     QImage huge(12000, 8000, QImage::Format_Grayscale8);
     huge.fill(128);
@@ -514,10 +575,12 @@ TEST_F(Stage, AHugePhotographIsLeftToTheSizeCappedDecodeOffTheGuiThread)
     EXPECT_FALSE(stage.pixmap().has_value()) << "not decoded on the GUI thread";
     EXPECT_EQ(stage.pending_path(), path);
     ASSERT_TRUE(wait_for([&] { return stage.pending_path().isEmpty(); }));
-    EXPECT_FALSE(stage.pixmap().has_value());
+    ASSERT_TRUE(stage.pixmap().has_value());
+    EXPECT_EQ(DesktopPreviewStage::logical_size(*stage.pixmap()), QSize(560, 50));
     stage.resize(600, 50);
-    EXPECT_EQ(stage.grab().toImage().pixelColor(300, 25).name(), QColor(11, 12, 20).name())
-        << "#0D0F18 under the darkening";
+    const QColor shown = stage.grab().toImage().pixelColor(300, 25);
+    EXPECT_NEAR(shown.red(), 128 * 210 / 255, 3) << "the grey photograph under the darkening";
+    EXPECT_NEAR(shown.blue(), 128 * 210 / 255, 3);
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -18,6 +18,8 @@
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -107,6 +109,44 @@ TEST_F(WsEditorShots, BothDialogsAndTheirStatesUnderTwoThemes)
         ASSERT_TRUE(wait_for([&] { return edit.preview_stage()->pixmap().has_value(); }));
         save_shot(edit.grab().toImage(), themed("edit_opening", theme));
         EXPECT_TRUE(edit.wallpaper_cards().at(5)->is_active());
+    }
+}
+
+// The create dialog's grid scrolled half-way down 200 pictures: the cards
+// passed on to these rows show their own pictures, one hovered and one
+// chosen.
+class WsEditorScrolledShots : public WsEditorWorld
+{
+};
+
+TEST_F(WsEditorScrolledShots, TheGridScrolledHalfWayUnderTwoThemes)
+{
+    list_pictures(200);
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        ui::dialogs::NewWorkspaceDialog create;
+        create.show();
+        QScrollBar *bar = create.wp_scroll()->verticalScrollBar();
+        ASSERT_TRUE(wait_for([&] { return bar->maximum() > 0; }));
+        const auto pictures_in = [&] {
+            const QList<CompactWallpaperCard *> cards = create.wallpaper_cards();
+            return std::all_of(cards.begin(), cards.end(), [](auto *c) { return !c->thumbnail().isNull(); });
+        };
+        for (int value = 0; value < bar->maximum() / 2; value += 92) {
+            bar->setValue(value);
+            ASSERT_TRUE(wait_for(pictures_in));
+        }
+        bar->setValue(bar->maximum() / 2);
+        ASSERT_TRUE(wait_for(pictures_in));
+        const QList<CompactWallpaperCard *> cards = create.wallpaper_cards();
+        ASSERT_GE(cards.size(), 8);
+        create._select_wallpaper_card(cards.at(5)->file_path(), cards.at(5)->label_text());
+        cards.at(6)->setAttribute(Qt::WA_UnderMouse, true);
+        QEnterEvent enter(QPointF(5, 5), cards.at(6)->mapTo(&create, QPointF(5, 5)), cards.at(6)->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(cards.at(6), &enter);
+        ASSERT_TRUE(wait_for([&] { return create.preview_stage()->pixmap().has_value(); }));
+        EXPECT_TRUE(create.wallpaper_cards().at(5)->is_active());
+        save_shot(create.grab().toImage(), QStringLiteral("wseditor_grid_scrolled_%1").arg(theme));
     }
 }
 

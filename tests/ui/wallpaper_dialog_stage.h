@@ -10,6 +10,7 @@
 #include "support/http_test_server.h"
 #include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/styles/palette.h"
+#include "ui/wallpaper_thumb_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,10 @@ class WallpaperDialogStage : public ::testing::Test
 protected:
     void TearDown() override
     {
-        // Syncs and fetches still running end before the next case starts.
+        // Syncs, fetches and pictures still being made end before the next
+        // case starts.
+        ui::WallpaperThumbQueue::instance().hold(false);
+        ui::WallpaperThumbQueue::instance().wait_until_idle();
         ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
         core::WallpaperCatalogSyncService::instance().wait_until_idle();
         QCoreApplication::processEvents();

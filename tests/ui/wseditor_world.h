@@ -4,7 +4,7 @@
 // temporary folder, listed as the program's built-in pictures for the life
 // of the fixture, so the grid shows exactly these.
 
-#include "ui/dialogs/wallpaper_thumb_loader.h"
+#include "ui/wallpaper_thumb_queue.h"
 #include "ui/wallpaper_thumbs.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,10 @@
 
 #include "base/textnum.h"
 #include "ui/styles/palette.h"
+#include "ui/wallpaper_thumbs.h"
 
 #include <QEnterEvent>
+#include <QImage>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,17 +56,48 @@ QString CompactWallpaperCard::normalised_path(const QString &path)
 CompactWallpaperCard::CompactWallpaperCard(const QString &label, const QString &file_path, bool is_active,
                                            QWidget *parent)
     : QFrame(parent)
-    , m_label_text(label)
-    , m_file_path(file_path)
-    , m_norm_path(normalised_path(file_path))
-    , m_is_active(is_active)
 {
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    show_picture(label, file_path, is_active);
+}
+
+void CompactWallpaperCard::show_picture(const QString &label, const QString &file_path, bool is_active)
+{
+    m_ticket.withdraw();
+    m_pixmap = QPixmap();
+    m_is_active = is_active;
+    if (label != m_label_text || m_elided_text.isNull())
+        m_elided_text = QFontMetrics(card_caption_font(font(), true)).elidedText(label, Qt::ElideRight, kThumbWidth);
+    m_label_text = label;
+    m_file_path = file_path;
+    m_norm_path = normalised_path(file_path);
     // Captions and paths come from file names: never read as markup.
     setToolTip(Qt::convertFromPlainText(label + QLatin1Char('\n') + file_path, Qt::WhiteSpaceNormal));
-    setAttribute(Qt::WA_Hover);
-    m_elided_text = QFontMetrics(card_caption_font(font(), true)).elidedText(label, Qt::ElideRight, kThumbWidth);
+    update();
+}
+
+bool CompactWallpaperCard::load_thumbnail(int rank)
+{
+    m_pixmap = cached_wallpaper_preview_pixmap(m_file_path, kThumbWidth, kThumbHeight);
+    if (!m_pixmap.isNull()) {
+        update();
+        return false;
+    }
+    const QString file = m_file_path;
+    const double ratio = wallpaper_preview_ratio();
+    m_ticket.ask(file, QSize(kThumbWidth, kThumbHeight), ratio, [this, file, ratio](const QImage &image) {
+        set_thumbnail(wallpaper_preview_from_worker(file, kThumbWidth, kThumbHeight, ratio, image));
+    }, rank);
+    return true;
+}
+
+void CompactWallpaperCard::release()
+{
+    m_ticket.withdraw();
+    m_pixmap = QPixmap();
+    m_hovered = false;
 }
 
 void CompactWallpaperCard::set_active(bool active)

@@ -3,9 +3,12 @@
 // One picture of the workspace editor's background grid: a 126 x 82 card
 // that paints its frame, the thumbnail in a rounded window and a one-line
 // caption, with a normal, a hovered and an active look. It carries no style
-// sheet and no child widget. The thumbnail arrives later when it was not
-// ready (the grid loads it off the GUI thread); until then the card paints
-// a placeholder.
+// sheet and no child widget. The thumbnail arrives later when memory does
+// not hold it (the thumbnail queue makes it off the GUI thread); until then
+// the card paints a placeholder. The grid hands the card of a row that left
+// the view to a row coming into it.
+
+#include "ui/wallpaper_thumb_queue.h"
 
 #include <QFrame>
 #include <QPixmap>
@@ -43,6 +46,17 @@ public:
     void update_style();
     void set_thumbnail(const QPixmap &pixmap);
 
+    // Shows another picture, without its thumbnail until load_thumbnail.
+    void show_picture(const QString &label, const QString &file_path, bool is_active);
+    // Takes the thumbnail from memory, or asks the queue for it at `rank`
+    // among the grid's (lower first); false when it was in memory.
+    bool load_thumbnail(int rank);
+    // Orders the thumbnail still to come among the grid's.
+    void set_rank(int rank) { m_ticket.set_rank(rank); }
+    // Lets the thumbnail go and withdraws the request for it.
+    void release();
+    bool is_loading() const { return m_ticket.waiting(); }
+
     // The comparable form of a picture path.
     static QString normalised_path(const QString &path);
 
@@ -64,6 +78,7 @@ private:
     bool m_hovered = false;
     QPixmap m_pixmap;
     QString m_elided_text;
+    WallpaperThumbTicket m_ticket{this, WallpaperThumbTicket::Lane::Cards};
 };
 
 } // namespace kestrune::ui::dialogs

@@ -3,9 +3,10 @@
 #include "base/entry_guard.h"
 #include "base/textnum.h"
 #include "core/wallpaper_resolve.h"
-#include "ui/dialogs/wallpaper_thumb_loader.h"
+#include "ui/wallpaper_thumbs.h"
 
 #include <QColor>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,7 +30,6 @@ DesktopPreviewStage::DesktopPreviewStage(QWidget *parent)
     : QFrame(parent)
     , m_wallpaper_type(QStringLiteral("COLOR"))
     , m_wallpaper_value(kDefaultStageColor)
-    , m_loader(new kestrune::ui::dialogs::WallpaperThumbLoader(this))
 {
     setFixedHeight(50);
     setStyleSheet(QStringLiteral("DesktopPreviewStage { border: 1px solid #374151; border-radius: 8px; }"));
@@ -45,21 +45,30 @@ void DesktopPreviewStage::set_wallpaper(const QString &wp_type, const QString &w
         kestrune::core::guarded(lcPreviewStage(), "resolving the preview picture",
                                 [&] { path = kestrune::core::resolve_wallpaper_file(wp_val); });
     }
-    if (!path.isEmpty() && kestrune::ui::dialogs::is_regular_local_file(path)) {
+    if (!path.isEmpty() && kestrune::ui::is_regular_local_file(path)) {
         const bool held = m_pixmap && m_pixmap_path == path;
         if (!held && m_pending_path != path) {
             m_pixmap.reset();
             m_pixmap_path.reset();
-            m_pending_path = path;
             ++m_load_requests;
-            // Walking the grid asks for a picture per step; one the worker
-            // has not begun is no longer wanted, and would only hold up
-            // this one and compete with the GUI thread.
-            m_loader->drop_queued();
-            m_loader->request(path, kPictureWidth, kPictureHeight, this,
-                              [this, path](const QPixmap &pixmap) { take_picture(path, pixmap); });
+            const QPixmap warm = kestrune::ui::cached_wallpaper_preview_pixmap(path, kPictureWidth, kPictureHeight);
+            if (!warm.isNull()) {
+                m_ticket.withdraw();
+                m_pending_path.clear();
+                m_pixmap = warm;
+                m_pixmap_path = path;
+            } else {
+                // Walking the grid asks for a picture per step: asking
+                // again replaces one the queue has not begun, which is no
+                // longer wanted and would only hold this one up.
+                m_pending_path = path;
+                const double ratio = kestrune::ui::wallpaper_preview_ratio();
+                m_ticket.ask(path, QSize(kPictureWidth, kPictureHeight), ratio,
+                             [this, path, ratio](const QImage &image) { take_picture(path, image, ratio); });
+            }
         }
     } else {
+        m_ticket.withdraw();
         m_pixmap.reset();
         m_pixmap_path.reset();
         m_pending_path.clear();
@@ -67,12 +76,13 @@ void DesktopPreviewStage::set_wallpaper(const QString &wp_type, const QString &w
     update();
 }
 
-void DesktopPreviewStage::take_picture(const QString &path, const QPixmap &pixmap)
+void DesktopPreviewStage::take_picture(const QString &path, const QImage &image, double ratio)
 {
-    // An answer for a background the user has since left is dropped.
-    if (path != m_pending_path)
-        return;
+    // An answer for a background the user has since left never comes: the
+    // ticket was asked again or withdrawn.
     m_pending_path.clear();
+    const QPixmap pixmap =
+        kestrune::ui::wallpaper_preview_from_worker(path, kPictureWidth, kPictureHeight, ratio, image);
     if (pixmap.isNull()) {
         m_pixmap.reset();
         m_pixmap_path.reset();

@@ -8,6 +8,8 @@
 // sheet selects it by its meta-object class name, "DesktopPreviewStage",
 // which a namespaced class would not have.
 
+#include "ui/wallpaper_thumb_queue.h"
+
 #include <QFrame>
 #include <QPixmap>
 #include <QPoint>
@@ -16,9 +18,7 @@
 
 #include <optional>
 
-namespace kestrune::ui::dialogs {
-class WallpaperThumbLoader;
-}
+class QImage;
 
 class DesktopPreviewStage : public QFrame
 {
@@ -36,9 +36,8 @@ public:
     const std::optional<QString> &pixmap_path() const { return m_pixmap_path; }
     // The picture being made off the GUI thread, if any.
     const QString &pending_path() const { return m_pending_path; }
-    // Pictures asked of the loader since construction.
+    // Pictures asked of the thumbnail queue since construction.
     int load_requests() const { return m_load_requests; }
-    kestrune::ui::dialogs::WallpaperThumbLoader *loader() const { return m_loader; }
 
     // Shows a background: a picture is loaded only when its resolved file
     // differs from the one shown; a colour drops the picture.
@@ -54,7 +53,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void take_picture(const QString &path, const QPixmap &pixmap);
+    void take_picture(const QString &path, const QImage &image, double ratio);
 
     QString m_wallpaper_type;
     QString m_wallpaper_value;
@@ -62,5 +61,6 @@ private:
     std::optional<QString> m_pixmap_path;
     QString m_pending_path;
     int m_load_requests = 0;
-    kestrune::ui::dialogs::WallpaperThumbLoader *m_loader = nullptr;
+    // The chosen picture goes before the grid's cards.
+    kestrune::ui::WallpaperThumbTicket m_ticket{this, kestrune::ui::WallpaperThumbTicket::Lane::Chosen};
 };

@@ -1,6 +1,8 @@
 // The picture page's grid: one card per picture the platform lists, plus the
-// picture on the desktop now when the list lacks it, four to a row. Cards
-// are made for the rows near the screen and kept once made.
+// picture on the desktop now when the list lacks it, four to a row. Only the
+// rows near the screen have cards: a card whose row leaves is handed to a
+// row coming in, so scrolling through thousands of pictures keeps a few
+// dozen cards and their pictures.
 
 #include "ui/dialogs/wallpaper_selection_dialog.h"
 
@@ -63,15 +65,10 @@ QString wallpaper_card_caption(QString label)
 
 void WallpaperSelectionDialog::clear_wallpaper_grid()
 {
-    while (QLayoutItem *item = wp_grid->takeAt(0)) {
-        // Hidden at once: the old card stays until the next turn of the
-        // event loop and must not show under its successor meanwhile.
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // The cards stay for the next list: they are handed its pictures.
+    for (qsizetype i = m_bound_first; i < std::min(m_bound_end, qsizetype(m_grid_cards.size())); ++i)
+        release_grid_card(i);
+    m_bound_first = m_bound_end = 0;
     for (int row = 0; row < wp_grid->rowCount(); ++row)
         wp_grid->setRowMinimumHeight(row, 0);
     thumbnail_cards.clear();
@@ -120,45 +117,100 @@ void WallpaperSelectionDialog::fill_wallpaper_grid(QList<std::pair<QString, QStr
     build_grid_rows_on_screen();
 }
 
+WallpaperSelectionDialog::GridBand WallpaperSelectionDialog::grid_band() const
+{
+    // Before the page is laid out the viewport is not yet its size; the
+    // page is never taller than the window, which is as tall as it gets.
+    int top = 0;
+    int viewport = 0;
+    if (m_grid_scroll) {
+        top = m_grid_scroll->verticalScrollBar()->value();
+        viewport = m_grid_scroll->viewport()->height();
+    }
+    const int height = std::max(window()->height(), viewport);
+    const qsizetype rows = (m_grid_entries.size() + kGridColumns - 1) / kGridColumns;
+    // A new, shorter list shows its last rows where the scroll bar will go
+    // once the page is laid out again.
+    top = int(std::min<qsizetype>(top, std::max<qsizetype>(0, rows * kRowPitch - viewport)));
+    GridBand band;
+    // A row more on either side, so a short scroll finds its cards made.
+    band.end_row = int(std::min<qsizetype>(rows, (top + height) / kRowPitch + 2));
+    band.first_row = std::min(band.end_row, std::max(0, top / kRowPitch - 1));
+    band.first_shown = std::clamp(top / kRowPitch, band.first_row, band.end_row);
+    band.end_shown = std::clamp((top + std::max(1, viewport) - 1) / kRowPitch + 1, band.first_shown, band.end_row);
+    return band;
+}
+
 void WallpaperSelectionDialog::build_grid_rows_on_screen()
 {
     if (m_grid_entries.isEmpty())
         return;
-    // The page is never taller than the window, which is as tall as it
-    // gets before the page is laid out.
-    int top = 0;
-    int height = window()->height();
-    if (m_grid_scroll) {
-        top = m_grid_scroll->verticalScrollBar()->value();
-        height = std::max(height, m_grid_scroll->viewport()->height());
-    }
-    // A row more on either side, so a short scroll finds its cards made.
-    const qsizetype first = qsizetype(std::max(0, top / kRowPitch - 1)) * kGridColumns;
-    const qsizetype end = std::min(m_grid_entries.size(), qsizetype((top + height) / kRowPitch + 2) * kGridColumns);
-    bool made = false;
-    for (qsizetype i = first; i < end; ++i) {
-        if (!m_grid_cards[static_cast<std::size_t>(i)]) {
-            build_grid_card(static_cast<int>(i));
-            made = true;
+    const GridBand band = grid_band();
+    const qsizetype first = qsizetype(band.first_row) * kGridColumns;
+    const qsizetype end = std::min(m_grid_entries.size(), qsizetype(band.end_row) * kGridColumns);
+    bool changed = false;
+    for (qsizetype i = m_bound_first; i < std::min(m_bound_end, m_grid_entries.size()); ++i) {
+        if ((i < first || i >= end) && m_grid_cards[static_cast<std::size_t>(i)]) {
+            release_grid_card(i);
+            changed = true;
         }
     }
-    if (!made)
+    m_bound_first = first;
+    m_bound_end = end;
+    // The rows on screen first, top down, then the one below and the one
+    // above: the order their pictures are decoded in.
+    int rank = 0;
+    const auto place_rows = [&](int from, int to) {
+        for (qsizetype i = qsizetype(from) * kGridColumns; i < std::min(end, qsizetype(to) * kGridColumns); ++i)
+            changed = place_grid_card(i, rank++) || changed;
+    };
+    place_rows(band.first_shown, band.end_shown);
+    place_rows(band.end_shown, band.end_row);
+    place_rows(band.first_row, band.first_shown);
+    if (!changed)
         return;
     thumbnail_cards.clear();
-    for (wallpaper_dlg::WallpaperThumbnailCard *card : m_grid_cards) {
-        if (card)
-            thumbnail_cards.append(card);
-    }
+    for (qsizetype i = first; i < end; ++i)
+        thumbnail_cards.append(m_grid_cards[static_cast<std::size_t>(i)]);
 }
 
-void WallpaperSelectionDialog::build_grid_card(int index)
+bool WallpaperSelectionDialog::place_grid_card(qsizetype index, int rank)
 {
+    wallpaper_dlg::WallpaperThumbnailCard *&slot = m_grid_cards[static_cast<std::size_t>(index)];
+    if (slot) {
+        slot->set_rank(rank);
+        return false;
+    }
     const auto &[label, path] = m_grid_entries[index];
-    auto *card = new wallpaper_dlg::WallpaperThumbnailCard(wallpaper_card_caption(label), path, m_card_marked(path));
-    connect(card, &wallpaper_dlg::WallpaperThumbnailCard::clicked, this,
-            core::guard_entry(lcWallpaperDlg(), "wallpaper card", [this](const QString &picked) { _select_image(picked); }));
-    m_grid_cards[static_cast<std::size_t>(index)] = card;
-    wp_grid->addWidget(card, index / kGridColumns, index % kGridColumns, Qt::AlignTop);
+    const QString caption = wallpaper_card_caption(label);
+    if (m_spare_cards.empty()) {
+        slot = new wallpaper_dlg::WallpaperThumbnailCard(caption, path, m_card_marked(path));
+        slot->set_rank(rank);
+        // The card reports the picture it shows at the time of the click.
+        connect(slot, &wallpaper_dlg::WallpaperThumbnailCard::clicked, this,
+                core::guard_entry(lcWallpaperDlg(), "wallpaper card",
+                                  [this](const QString &picked) { _select_image(picked); }));
+    } else {
+        slot = m_spare_cards.back();
+        m_spare_cards.pop_back();
+        slot->show_picture(caption, path, m_card_marked(path), rank);
+    }
+    wp_grid->addWidget(slot, int(index / kGridColumns), int(index % kGridColumns), Qt::AlignTop);
+    slot->show();
+    return true;
+}
+
+void WallpaperSelectionDialog::release_grid_card(qsizetype index)
+{
+    wallpaper_dlg::WallpaperThumbnailCard *&slot = m_grid_cards[static_cast<std::size_t>(index)];
+    if (!slot)
+        return;
+    // Hidden at once: it must not show at its old place until it has a new.
+    slot->hide();
+    slot->release();
+    wp_grid->removeWidget(slot);
+    m_spare_cards.push_back(slot);
+    slot = nullptr;
 }
 
 bool WallpaperSelectionDialog::eventFilter(QObject *watched, QEvent *event)

@@ -2,7 +2,6 @@
 
 #include "base/netpath.h"
 #include "core/wallpaper_resolve.h"
-#include "ui/dialogs/wallpaper_dialog_workers.h"
 #include "ui/laid_out_text.h"
 #include "ui/rounded_look_layers.h"
 #include "ui/styles/palette.h"
@@ -11,7 +10,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,17 +25,6 @@ constexpr QRect kScreenRect(9, 8, 232, 126);
 bool readable_here(const QString &file)
 {
     return !file.isEmpty() && !core::is_network_path(file);
-}
-
-// The preview of `file` at `size` from the shared thumbnail caches, or a
-// worker's future for it. A picture shown before, or prepared by the
-// pre-warm, is there at once; any other is read on a worker (the disk
-// cache first, a reduced decode last) and left in the caches for the next
-// card or selection of it.
-QFuture<QImage> prepare_on_worker(const QString &file, const QSize &size, double ratio)
-{
-    return run_on_wallpaper_workers<QImage>(
-        [file, size, ratio] { return prepare_wallpaper_preview_image(file, size.width(), size.height(), ratio); });
 }
 
 QColor screen_fill(const QString &value)
@@ -127,21 +114,20 @@ DesktopMonitorPreview::~DesktopMonitorPreview() = default;
 
 bool DesktopMonitorPreview::is_loading() const
 {
-    return m_watcher && !m_watcher->isFinished();
+    return m_ticket.waiting();
 }
 
 void DesktopMonitorPreview::set_wallpaper(const QString &wtype, const QString &wval)
 {
     m_wallpaper_type = wtype;
     m_wallpaper_value = wval;
-    // A new choice drops the old picture at once, and with the new
-    // generation any picture still on its way for an older choice. The
+    // A new choice drops the old picture at once, and with the ticket's
+    // withdrawal any picture still on its way for an older choice. The
     // screen keeps showing the old picture only while the new one is read.
     if (!m_cached_pixmap.isNull())
         m_interim_pixmap = m_cached_pixmap;
     m_cached_pixmap = QPixmap();
-    const quint64 generation = ++m_generation;
-    m_watcher.reset();
+    m_ticket.withdraw();
     const QString file = picture_file(wtype, wval);
     if (file.isEmpty()) {
         m_interim_pixmap = QPixmap();
@@ -155,13 +141,8 @@ void DesktopMonitorPreview::set_wallpaper(const QString &wtype, const QString &w
         return;
     }
     const double ratio = wallpaper_preview_ratio();
-    m_watcher = std::make_unique<QFutureWatcher<QImage>>();
-    QFutureWatcher<QImage> *watcher = m_watcher.get();
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, file, ratio] {
-        const QFuture<QImage> future = watcher->future();
-        take_picture(generation, file, future.resultCount() > 0 ? future.result() : QImage(), ratio);
-    });
-    watcher->setFuture(prepare_on_worker(file, kScreenRect.size(), ratio));
+    m_ticket.ask(file, kScreenRect.size(), ratio,
+                 [this, file, ratio](const QImage &image) { take_picture(file, image, ratio); });
     update();
 }
 
@@ -179,10 +160,8 @@ QString DesktopMonitorPreview::picture_file(const QString &wtype, const QString 
     return file;
 }
 
-void DesktopMonitorPreview::take_picture(quint64 generation, const QString &file, const QImage &image, double ratio)
+void DesktopMonitorPreview::take_picture(const QString &file, const QImage &image, double ratio)
 {
-    if (generation != m_generation)
-        return;
     m_cached_pixmap = wallpaper_preview_from_worker(file, kScreenRect.width(), kScreenRect.height(), ratio, image);
     m_interim_pixmap = QPixmap();
     update();
@@ -267,29 +246,43 @@ QFont caption_font(QFont font, bool bold)
 WallpaperThumbnailCard::WallpaperThumbnailCard(const QString &label, const QString &file_path, bool is_active,
                                                QWidget *parent)
     : QFrame(parent)
-    , label_text(label)
-    , m_file_path(file_path)
-    , m_active(is_active)
     , m_caption(std::make_unique<LaidOutText>())
 {
     setFixedSize(142, 104);
     setCursor(Qt::PointingHandCursor);
-    // Catalogue titles and paths are outside text: shown as plain text.
-    setToolTip(Qt::convertFromPlainText(label + QLatin1Char('\n') + file_path, Qt::WhiteSpaceNormal));
     setAttribute(Qt::WA_Hover);
-    m_elided_text = QFontMetrics(caption_font(font(), false)).elidedText(label, Qt::ElideRight, kCaptionRect.width());
-    load_picture();
+    show_picture(label, file_path, is_active);
 }
 
 WallpaperThumbnailCard::~WallpaperThumbnailCard() = default;
 
-bool WallpaperThumbnailCard::is_loading() const
+void WallpaperThumbnailCard::show_picture(const QString &label, const QString &file_path, bool is_active, int rank)
 {
-    return m_watcher && !m_watcher->isFinished();
+    m_active = is_active;
+    if (label != m_label_text || file_path != m_file_path) {
+        // Catalogue titles and paths are outside text: shown as plain text.
+        setToolTip(Qt::convertFromPlainText(label + QLatin1Char('\n') + file_path, Qt::WhiteSpaceNormal));
+        if (label != m_label_text || m_elided_text.isNull())
+            m_elided_text =
+                QFontMetrics(caption_font(font(), false)).elidedText(label, Qt::ElideRight, kCaptionRect.width());
+        m_label_text = label;
+        m_file_path = file_path;
+    }
+    load_picture(rank);
+    update();
 }
 
-void WallpaperThumbnailCard::load_picture()
+void WallpaperThumbnailCard::release()
 {
+    m_ticket.withdraw();
+    m_pixmap = QPixmap();
+    m_hovered = false;
+}
+
+void WallpaperThumbnailCard::load_picture(int rank)
+{
+    m_ticket.withdraw();
+    m_pixmap = QPixmap();
     // A picture on another machine is never read.
     if (!readable_here(m_file_path))
         return;
@@ -298,17 +291,14 @@ void WallpaperThumbnailCard::load_picture()
         return;
     const QString file = m_file_path;
     const double ratio = wallpaper_preview_ratio();
-    m_watcher = std::make_unique<QFutureWatcher<QImage>>();
-    QFutureWatcher<QImage> *watcher = m_watcher.get();
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, file, ratio] {
-        const QFuture<QImage> future = watcher->future();
-        m_pixmap = wallpaper_preview_from_worker(file, kCardPictureRect.width(), kCardPictureRect.height(), ratio,
-                                                 future.resultCount() > 0 ? future.result() : QImage());
+    const auto take = [this, file, ratio](const QImage &image) {
+        const QSize size = kCardPictureRect.size();
+        m_pixmap = wallpaper_preview_from_worker(file, size.width(), size.height(), ratio, image);
         if (!m_pixmap.isNull())
             update();
         Q_EMIT picture_ready();
-    });
-    watcher->setFuture(prepare_on_worker(file, kCardPictureRect.size(), ratio));
+    };
+    m_ticket.ask(file, kCardPictureRect.size(), ratio, take, rank);
 }
 
 void WallpaperThumbnailCard::set_active(bool active)

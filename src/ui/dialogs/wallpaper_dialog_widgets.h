@@ -3,6 +3,8 @@
 // The small widgets of the background picker: its table of preset colours,
 // the square colour swatch and the painted monitor that shows the choice.
 
+#include "ui/wallpaper_thumb_queue.h"
+
 #include <QFrame>
 #include <QPixmap>
 #include <QPushButton>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <utility>
 
-template <typename T> class QFutureWatcher;
 class QImage;
 
 namespace kestrune::ui {
@@ -79,9 +80,10 @@ private:
 };
 
 // The painted desktop monitor of the picker. A picture the thumbnail
-// caches hold is shown at once; any other is read and cut to the mock
-// screen on a worker, while the screen keeps the picture shown before (or
-// the default background when there was none, or none can be made).
+// cache holds is shown at once; any other is read and cut to the mock
+// screen by the thumbnail queue, ahead of the grid's cards, while the
+// screen keeps the picture shown before (or the default background when
+// there was none, or none can be made).
 class DesktopMonitorPreview : public QWidget
 {
     Q_OBJECT
@@ -113,20 +115,21 @@ private:
     // The local file an IMAGE value shows; empty for a colour, a network
     // path and a value with no file.
     static QString picture_file(const QString &wtype, const QString &wval);
-    void take_picture(quint64 generation, const QString &file, const QImage &image, double ratio);
+    void take_picture(const QString &file, const QImage &image, double ratio);
 
     QString m_wallpaper_type = QStringLiteral("COLOR");
     QString m_wallpaper_value = QString::fromLatin1(DEFAULT_BACKGROUND);
     QPixmap m_cached_pixmap;
     QPixmap m_interim_pixmap;
-    quint64 m_generation = 0;
-    std::unique_ptr<QFutureWatcher<QImage>> m_watcher;
+    WallpaperThumbTicket m_ticket{this, WallpaperThumbTicket::Lane::Chosen};
 };
 
 // One picture of the grid: a rounded preview over a one-line caption, in a
-// normal, hovered or active look. A preview the thumbnail caches hold is
-// there as the card is made; any other is read on a worker, and until it
-// arrives the picture area shows the missing-picture fill.
+// normal, hovered or active look. A preview the thumbnail cache holds is
+// there as the card shows its picture; any other comes from the thumbnail
+// queue, and until it arrives the picture area shows the missing-picture
+// fill. The grid hands a card whose row left the view to a row coming into
+// it, so a grid of thousands of pictures keeps a few dozen cards.
 class WallpaperThumbnailCard : public QFrame, public WallpaperCardView
 {
     Q_OBJECT
@@ -136,14 +139,23 @@ public:
                            QWidget *parent = nullptr);
     ~WallpaperThumbnailCard() override;
 
-    const QString label_text;
+    const QString &label_text() const { return m_label_text; }
     QString file_path() const override { return m_file_path; }
     void set_active(bool active) override;
     bool is_active() const { return m_active; }
     bool is_hovered() const { return m_hovered; }
     const QPixmap &pixmap() const { return m_pixmap; }
     const QString &elided_text() const { return m_elided_text; }
-    bool is_loading() const;
+    bool is_loading() const { return m_ticket.waiting(); }
+
+    // Shows another picture, its preview asked at `rank` among the grid's
+    // (lower first) when memory does not hold it.
+    void show_picture(const QString &label, const QString &file_path, bool is_active, int rank = 0);
+    // Orders the preview still to come among the grid's.
+    void set_rank(int rank) { m_ticket.set_rank(rank); }
+    // Lets the picture go and withdraws the request for it: the card of a
+    // row that left the view. It shows nothing until given a picture again.
+    void release();
 
 Q_SIGNALS:
     void clicked(const QString &file_path);
@@ -156,16 +168,17 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void load_picture();
+    void load_picture(int rank);
 
-    const QString m_file_path;
+    QString m_label_text;
+    QString m_file_path;
     bool m_active = false;
     bool m_hovered = false;
     QPixmap m_pixmap;
     QString m_elided_text;
-    // The caption is shaped once, not on every paint of the card.
+    // The caption is shaped once per picture, not on every paint.
     std::unique_ptr<LaidOutText> m_caption;
-    std::unique_ptr<QFutureWatcher<QImage>> m_watcher;
+    WallpaperThumbTicket m_ticket{this, WallpaperThumbTicket::Lane::Cards};
 };
 
 } // namespace kestrune::ui::dialogs::wallpaper_dlg

@@ -1,9 +1,10 @@
 #pragma once
 
 // The worker threads of the background picker: the fetch of a picture in
-// the chosen screen quality and the decoding of preview pictures. They
-// belong to one service that is joined when the application goes away, so
-// nothing runs detached. A task's result travels back as a QFuture; its
+// the chosen screen quality and the few asks of the system (its accent, its
+// desktop picture). Preview pictures are decoded by the thumbnail queue, so
+// a fetch never waits behind them. The workers belong to one service that is
+// joined when the application goes away, so nothing runs detached. A task's result travels back as a QFuture; its
 // watcher lives on the receiving widget, so a result for a widget that is
 // gone reaches nothing.
 

@@ -4,7 +4,6 @@
 #include "ui/common.h"
 #include "ui/dialogs/compact_wallpaper_card.h"
 #include "ui/dialogs/wallpaper_caption.h"
-#include "ui/dialogs/wallpaper_thumb_loader.h"
 #include "ui/wallpaper_list_request.h"
 #include "ui/wallpaper_thumbs.h"
 
@@ -98,17 +97,16 @@ WallpaperGridView::WallpaperGridView(const QList<std::pair<QString, QString>> &p
     : QWidget(parent)
     , m_cols(std::max(1, cols))
     , m_on_select(std::move(on_select))
-    , m_loader(new WallpaperThumbLoader(this))
 {
     setStyleSheet(QStringLiteral("background: transparent;"));
-    m_loader->setObjectName(QStringLiteral("_thumb_loader"));
     set_pictures(pictures);
 }
 
 void WallpaperGridView::set_pictures(const QList<std::pair<QString, QString>> &pictures)
 {
-    for (Entry &entry : m_entries)
-        delete entry.card;
+    for (int i = m_bound_first; i < std::min(m_bound_end, count()); ++i)
+        release_card(i);
+    m_bound_first = m_bound_end = 0;
     m_entries.clear();
     m_entries.reserve(static_cast<std::size_t>(pictures.size()));
     for (const auto &[title, path] : pictures) {
@@ -164,9 +162,9 @@ CompactWallpaperCard *WallpaperGridView::card(int index) const
 QList<CompactWallpaperCard *> WallpaperGridView::built_cards() const
 {
     QList<CompactWallpaperCard *> cards;
-    for (const Entry &entry : m_entries) {
-        if (entry.card)
-            cards.append(entry.card);
+    for (int i = m_bound_first; i < std::min(m_bound_end, count()); ++i) {
+        if (CompactWallpaperCard *held = m_entries[static_cast<std::size_t>(i)].card)
+            cards.append(held);
     }
     return cards;
 }
@@ -185,28 +183,91 @@ QRect WallpaperGridView::cell_rect(int index) const
             CompactWallpaperCard::kWidth, CompactWallpaperCard::kHeight};
 }
 
-void WallpaperGridView::build_rows_in(int top, int bottom)
+std::pair<int, int> WallpaperGridView::rows_meeting(int top, int bottom) const
 {
     const int pitch = CompactWallpaperCard::kHeight + kSpacing;
     const int first_row = std::max(0, (top - kMarginTop) / pitch);
     const int last_row = std::max(first_row, (bottom - kMarginTop) / pitch);
-    const int end = std::min(count(), (last_row + 1) * m_cols);
-    for (int i = first_row * m_cols; i < end; ++i)
-        build_card(i);
+    return {first_row, last_row};
 }
 
-void WallpaperGridView::build_card(int index)
+void WallpaperGridView::build_rows_in(int top, int bottom)
+{
+    place_cards(top, bottom, top, bottom);
+}
+
+void WallpaperGridView::show_view(int top, int height)
+{
+    const int pitch = CompactWallpaperCard::kHeight + kSpacing;
+    place_cards(top - pitch, top + height + pitch, top, top + std::max(1, height) - 1);
+}
+
+void WallpaperGridView::place_cards(int band_top, int band_bottom, int shown_top, int shown_bottom)
+{
+    const auto [first_row, last_row] = rows_meeting(band_top, band_bottom);
+    const int first = std::min(count(), first_row * m_cols);
+    const int end = std::min(count(), (last_row + 1) * m_cols);
+    for (int i = m_bound_first; i < std::min(m_bound_end, count()); ++i) {
+        if (i < first || i >= end)
+            release_card(i);
+    }
+    m_bound_first = first;
+    m_bound_end = end;
+    // The rows on screen first, top down, then those below and those above:
+    // the order their thumbnails are made in.
+    const auto [shown_first, shown_last] = rows_meeting(shown_top, shown_bottom);
+    const int shown_begin = std::clamp(shown_first * m_cols, first, end);
+    const int shown_end = std::clamp((shown_last + 1) * m_cols, shown_begin, end);
+    int rank = 0;
+    for (int i = shown_begin; i < shown_end; ++i)
+        place_card(i, rank++);
+    for (int i = shown_end; i < end; ++i)
+        place_card(i, rank++);
+    for (int i = first; i < shown_begin; ++i)
+        place_card(i, rank++);
+}
+
+void WallpaperGridView::place_card(int index, int rank)
 {
     Entry &entry = m_entries[static_cast<std::size_t>(index)];
-    if (entry.card)
+    if (entry.card) {
+        entry.card->set_rank(rank);
         return;
-    auto *card = new CompactWallpaperCard(label(index), entry.path, entry.active, this);
-    card->setGeometry(cell_rect(index));
-    connect(card, &CompactWallpaperCard::clicked, this, [this, index] { choose(index); });
+    }
+    CompactWallpaperCard *card = nullptr;
+    if (m_spares.empty()) {
+        card = new CompactWallpaperCard(label(index), entry.path, entry.active, this);
+        ++m_cards_made;
+        // The card reports its current picture; the entry is looked up then.
+        connect(card, &CompactWallpaperCard::clicked, this, [this, card] {
+            for (int i = m_bound_first; i < std::min(m_bound_end, count()); ++i) {
+                if (m_entries[static_cast<std::size_t>(i)].card == card) {
+                    choose(i);
+                    return;
+                }
+            }
+        });
+    } else {
+        card = m_spares.back();
+        m_spares.pop_back();
+        card->show_picture(label(index), entry.path, entry.active);
+    }
     entry.card = card;
+    card->setGeometry(cell_rect(index));
     card->show();
-    m_loader->request(entry.path, CompactWallpaperCard::kThumbWidth, CompactWallpaperCard::kThumbHeight, card,
-                      [card](const QPixmap &pixmap) { card->set_thumbnail(pixmap); });
+    if (card->load_thumbnail(rank))
+        ++m_thumbnail_requests;
+}
+
+void WallpaperGridView::release_card(int index)
+{
+    Entry &entry = m_entries[static_cast<std::size_t>(index)];
+    if (!entry.card)
+        return;
+    entry.card->hide();
+    entry.card->release();
+    m_spares.push_back(entry.card);
+    entry.card = nullptr;
 }
 
 void WallpaperGridView::choose(int index)
@@ -222,7 +283,7 @@ void WallpaperGridView::choose(int index)
 void WallpaperGridView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    for (int i = 0; i < count(); ++i) {
+    for (int i = m_bound_first; i < std::min(m_bound_end, count()); ++i) {
         if (CompactWallpaperCard *built = m_entries[static_cast<std::size_t>(i)].card)
             built->setGeometry(cell_rect(i));
     }
@@ -278,11 +339,10 @@ QScrollArea *_build_wallpaper_grid_scroll(QDialog *parent_dialog, const QString 
     auto *view = new WallpaperGridView({}, cols, on_select);
     view->apply_selection(selected_type, selected_value);
     scroll->setWidget(view);
-    // The rows on screen, and one more below so that scrolling shows cards
-    // at once; further rows are made as they come into view.
+    // The rows on screen, and one more on either side so that scrolling
+    // shows cards at once; the rest hold none.
     const auto build_visible = [scroll, view](int height) {
-        const int top = scroll->verticalScrollBar()->value();
-        view->build_rows_in(top, top + height + CompactWallpaperCard::kHeight);
+        view->show_view(scroll->verticalScrollBar()->value(), height);
     };
     const auto build_in_viewport = [scroll, build_visible] { build_visible(scroll->viewport()->height()); };
     QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, view, build_in_viewport);

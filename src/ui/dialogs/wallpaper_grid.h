@@ -2,10 +2,11 @@
 
 // The editor's scrolling grid of picture cards: one entry per listed
 // picture, the entries of the chosen background marked active, and the arrow
-// keys walking the choice through the grid. Cards are painted widgets made
-// only for the rows that come on screen, so a list of thousands of pictures
-// opens as fast as one of a dozen; their thumbnails are made off the GUI
-// thread.
+// keys walking the choice through the grid. Cards are painted widgets held
+// only by the rows near the view: a card whose row leaves is handed to a row
+// coming in, so a list of thousands of pictures opens as fast as one of a
+// dozen and holds no more cards or pictures while scrolled. Thumbnails are
+// made off the GUI thread, the rows on screen first.
 
 #include <QList>
 #include <QObject>
@@ -22,7 +23,6 @@ class QScrollArea;
 namespace kestrune::ui::dialogs {
 
 class CompactWallpaperCard;
-class WallpaperThumbLoader;
 
 // Called with a picture's path and caption when the user chooses it.
 using WallpaperSelectCallback = std::function<void(const QString &file_path, const QString &label)>;
@@ -78,17 +78,25 @@ public:
     // and keeps the choice for pictures listed later.
     void apply_selection(const QString &selected_type, const QString &selected_value);
     // Replaces the listed pictures, (title, path) pairs, marked by the kept
-    // choice; cards are made again by build_rows_in.
+    // choice; the cards go back to the spares until build_rows_in or
+    // show_view hands them out again.
     void set_pictures(const QList<std::pair<QString, QString>> &pictures);
-    // The built card of an entry, or null.
+    // The card of an entry, or null when its row has none.
     CompactWallpaperCard *card(int index) const;
-    // The built cards in grid order.
+    // The cards the rows hold, in grid order.
     QList<CompactWallpaperCard *> built_cards() const;
+    // Every card made, held by a row or spare.
+    int cards_made() const { return m_cards_made; }
+    // Thumbnails asked of the queue, for tests and benchmarks.
+    int thumbnail_requests() const { return m_thumbnail_requests; }
     // Where an entry's card sits in the view.
     QRect cell_rect(int index) const;
-    // Builds the cards of the rows that meet the given band of the view.
+    // Gives cards to the rows that meet the band from `top` to `bottom` of
+    // the view and takes them from the others.
     void build_rows_in(int top, int bottom);
-    WallpaperThumbLoader *loader() const { return m_loader; }
+    // The same for a view showing `height` pixels from `top`, with a row to
+    // spare on either side; the rows on screen get their thumbnails first.
+    void show_view(int top, int height);
     // Chooses an entry as a click on its card would.
     void choose(int index);
 
@@ -107,15 +115,28 @@ private:
         CompactWallpaperCard *card = nullptr;
     };
 
-    void build_card(int index);
+    // Cards for the rows that meet [band_top, band_bottom]; the thumbnails
+    // of the rows meeting [shown_top, shown_bottom] are asked first.
+    void place_cards(int band_top, int band_bottom, int shown_top, int shown_bottom);
+    // The rows from `first` to `last` that meet a band of the view.
+    std::pair<int, int> rows_meeting(int top, int bottom) const;
+    // Gives an entry a card, a spare one when there is; `rank` orders its
+    // thumbnail among those still to come.
+    void place_card(int index, int rank);
+    void release_card(int index);
     int column_width() const;
 
     std::vector<Entry> m_entries;
+    std::vector<CompactWallpaperCard *> m_spares;
+    // The entries that may hold a card.
+    int m_bound_first = 0;
+    int m_bound_end = 0;
+    int m_cards_made = 0;
+    int m_thumbnail_requests = 0;
     QString m_selected_type;
     QString m_selected_value;
     int m_cols;
     WallpaperSelectCallback m_on_select;
-    WallpaperThumbLoader *m_loader;
 };
 
 // Walks the active entry with the arrow keys. Installed on the scroll area

@@ -143,10 +143,24 @@ private:
     void add_desktop_picture_later(quint64 generation, const QList<std::pair<QString, QString>> &listed);
     void fill_wallpaper_grid(QList<std::pair<QString, QString>> entries);
     void clear_wallpaper_grid();
-    // Makes the cards of the rows that are on screen, or would be in a
-    // page as tall as the window, and have none yet.
+    // The rows near the screen, and those on it.
+    struct GridBand
+    {
+        int first_row = 0;
+        int end_row = 0;
+        int first_shown = 0;
+        int end_shown = 0;
+    };
+    GridBand grid_band() const;
+    // Gives cards to the rows that are on screen, or would be in a page as
+    // tall as the window, with a row to spare on either side, and takes
+    // them from the rows outside; the pictures of the rows on screen are
+    // asked first.
     void build_grid_rows_on_screen();
-    void build_grid_card(int index);
+    // Gives an entry its card, a spare one when there is; true when it had
+    // none. `rank` orders its picture among the others still to come.
+    bool place_grid_card(qsizetype index, int rank);
+    void release_grid_card(qsizetype index);
     // The accent swatch and its label, first in the colour page. The
     // system's accent may take a tool run to learn, so the row starts with
     // the last colour read (or the platform's fallback) and the worker's
@@ -168,11 +182,17 @@ private:
     quint64 m_grid_generation = 0;
     std::unique_ptr<QFutureWatcher<QList<std::pair<QString, QString>>>> m_desktop_watcher;
 
-    // The grid's pictures (caption source, path). A card is made when its
-    // row comes near the screen, so a long list opens as fast as a short
-    // one; its slot stays null until then.
+    // The grid's pictures (caption source, path). An entry has a card while
+    // its row is near the screen, so a long list opens as fast as a short
+    // one and holds no more; its slot is null otherwise.
     QList<std::pair<QString, QString>> m_grid_entries;
     std::vector<wallpaper_dlg::WallpaperThumbnailCard *> m_grid_cards;
+    // Cards whose rows left the screen, hidden and without a picture, for
+    // the next rows that come.
+    std::vector<wallpaper_dlg::WallpaperThumbnailCard *> m_spare_cards;
+    // The entries that may have a card.
+    qsizetype m_bound_first = 0;
+    qsizetype m_bound_end = 0;
     // Whether a card made later shows the choice: the rule of the last grid
     // fill or selection, whichever came last.
     std::function<bool(const QString &path)> m_card_marked;

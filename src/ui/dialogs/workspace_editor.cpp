@@ -10,12 +10,12 @@
 #include "ui/dialogs/desktop_preview_stage.h"
 #include "ui/dialogs/wallpaper_caption.h"
 #include "ui/dialogs/wallpaper_grid.h"
-#include "ui/dialogs/wallpaper_thumb_loader.h"
 #include "ui/dialogs/workspace_catalog.h"
 #include "ui/dialogs/workspace_name_check.h"
 #include "ui/icons.h"
 #include "ui/prompts.h"
 #include "ui/styles/palette.h"
+#include "ui/wallpaper_thumbs.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>

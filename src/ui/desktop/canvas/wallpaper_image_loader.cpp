@@ -36,13 +36,14 @@ void limit_image_allocations()
 }
 
 // Stored wallpaper paths can come from imported files and backups: a small
-// file may announce enormous dimensions, and formats that cannot scale while
-// decoding allocate the whole picture first.
-bool declares_too_much(const QSize &source)
+// file may announce enormous dimensions. What counts is what the decode
+// allocates, `decoded`: the reduced size for a format that scales while
+// decoding (JPEG, PNG), the whole picture for any other.
+bool declares_too_much(const QSize &source, const QSize &decoded)
 {
     if (source.width() > core::IMAGE_MAX_SIDE_PIXELS || source.height() > core::IMAGE_MAX_SIDE_PIXELS)
         return true;
-    const qint64 bytes = qint64(source.width()) * qint64(source.height()) * kBytesPerPixel;
+    const qint64 bytes = qint64(decoded.width()) * qint64(decoded.height()) * kBytesPerPixel;
     return bytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024;
 }
 
@@ -69,10 +70,12 @@ std::optional<QImage> load(const QString &path, int w, int h)
     reader.setAutoTransform(true);
     const QSize source = reader.size();
     if (source.isValid() && source.width() > 0 && source.height() > 0) {
-        if (declares_too_much(source))
-            return std::nullopt;
         const QSize target = cover_decode_size(source, w, h);
-        if (target.width() < source.width() || target.height() < source.height())
+        const bool reduces = target.width() < source.width() || target.height() < source.height();
+        const bool scales = reduces && reader.supportsOption(QImageIOHandler::ScaledSize);
+        if (declares_too_much(source, scales ? target : source))
+            return std::nullopt;
+        if (reduces)
             reader.setScaledSize(target);
     }
     ++g_decodes_started;

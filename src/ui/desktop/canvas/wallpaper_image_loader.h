@@ -16,8 +16,9 @@ namespace kestrune::ui::desktop {
 // centre. A picture larger than the cover size is decoded at that size by
 // the reader; a smaller one is decoded at its own size and scaled smoothly.
 // No value for an empty path, a side of 0 or less, or a picture that cannot
-// be read; a picture whose full decode would pass the allocation limit is
-// refused before any pixel is read.
+// be read; a picture whose decode would pass the allocation limit (its
+// reduced size for a format that scales while decoding, its whole size for
+// any other) or a side of 16 384 is refused before any pixel is read.
 std::optional<QImage> load_cover_image(const QString &path, int w, int h);
 
 // The size a picture of `source` pixels is asked to decode at to cover
