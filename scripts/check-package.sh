@@ -8,7 +8,8 @@
 #  - the package lists its files (dpkg-deb -c) and its dependencies;
 #  - the installed program, started from the install tree under a private X
 #    server, reads its translations and pictures from there, finds its legal
-#    texts there, and points a start-at-login entry at itself.
+#    texts there, and points a start-at-login entry at itself; launched from
+#    its desktop entry with a workspace file, it shows the import review.
 # Run by scripts/test.sh after the tests; on its own it needs no test build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +35,9 @@ wait_for() {
 }
 
 opened_ok() { grep -q "openat(AT_FDCWD, \"$1\", [^)]*) = [0-9]" "$TRACE"; }
+review_window() { xwininfo -root -tree 2>/dev/null | grep '"Import Workspaces (.kestrune)": ("kestrune" "Kestrune")'; }
+review_shown() { review_window >/dev/null; }
+not_running() { ! kill -0 "$1" 2>/dev/null; }
 autostart_is() { grep -qx "Exec=$1" "$AUTOSTART"; }
 window_shown() { xwininfo -root -tree 2>/dev/null | grep -q '("kestrune" "Kestrune")'; }
 
@@ -75,7 +79,34 @@ run_installed() {
   # Nothing else is looked up below the folder the translations came from.
   grep -o "openat(AT_FDCWD, \"[^\"]*/locales/[a-z]*\.json\", [^)]*) = [0-9]" "$TRACE" \
     | grep -v -F "\"$data/locales/" && fail "translations were read from outside the install tree"
-  return 0
+  open_workspace_file "$root" "$work"
+}
+
+# A workspace file opened as a file manager opens it: the desktop entry
+# launched with the file. The program shows its import review.
+open_workspace_file() {
+  local root="$1" work="$2" user="$work/user2"
+  mkdir -p "$user" "$work/runtime2"
+  chmod 700 "$work/runtime2"
+  printf '{"format": "kestrune_workspace", "version": 1,\n "workspaces": [{"id": 1, "name": "Shared"}],\n %s\n' \
+    '"desktop_items": [{"workspace_id": 1, "name": "Notes", "item_type": "FILE", "target_path": "/etc/hostname"}]}' \
+    >"$work/Shared.kestrune"
+  env HOME="$user" XDG_CONFIG_HOME="$user/.config" XDG_DATA_HOME="$user/.local/share" XDG_CACHE_HOME="$user/.cache" \
+    XDG_RUNTIME_DIR="$work/runtime2" LANG=C.UTF-8 PATH="$root/usr/bin:$PATH" \
+    gio launch "$root/usr/share/applications/kestrune.desktop" "$work/Shared.kestrune" >"$work/launch.log" 2>&1
+  local status=0
+  wait_for "the import review of a workspace file" 600 review_shown || status=1
+  local window pid
+  window="$(review_window | awk '{ print $1; exit }')"
+  if [ -n "$window" ]; then
+    pid="$(xprop -id "$window" _NET_WM_PID | awk '{ print $3 }')"
+    if [ -n "$pid" ]; then
+      kill -TERM "$pid" 2>/dev/null || true
+      wait_for "the program to end" 600 not_running "$pid" || status=1
+    fi
+  fi
+  [ "$status" = 0 ] && echo "-- package check: its desktop entry opens a workspace file in the import review"
+  return "$status"
 }
 
 if [ "${1:-}" = "--run-installed" ]; then
