@@ -22,7 +22,8 @@ step() { echo "-- package check: $*"; }
 
 # ---- inside the private X server: start the installed program ----------------
 
-# Waits, a bounded number of times, until `test_command` succeeds.
+# Waits until the command after the first two arguments succeeds, trying
+# at most `tries` times.
 wait_for() {
   local what="$1" tries="$2"
   shift 2
@@ -66,8 +67,6 @@ run_installed() {
   pid="$(awk 'NR == 1 { print $1 }' "$TRACE")"
   [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null || true
   wait "$tracer" 2>/dev/null || true
-  kill -TERM "$wm" 2>/dev/null || true
-  wait "$wm" 2>/dev/null || true
   if [ "$status" != 0 ]; then
     echo "--- program output" >&2
     tail -n 40 "$work/program.log" >&2 || true
@@ -79,7 +78,10 @@ run_installed() {
   # Nothing else is looked up below the folder the translations came from.
   grep -o "openat(AT_FDCWD, \"[^\"]*/locales/[a-z]*\.json\", [^)]*) = [0-9]" "$TRACE" \
     | grep -v -F "\"$data/locales/" && fail "translations were read from outside the install tree"
-  open_workspace_file "$root" "$work"
+  open_workspace_file "$root" "$work" || status=1
+  kill -TERM "$wm" 2>/dev/null || true
+  wait "$wm" 2>/dev/null || true
+  return "$status"
 }
 
 # A workspace file opened as a file manager opens it: the desktop entry
