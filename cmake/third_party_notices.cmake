@@ -164,12 +164,13 @@ set(rule "======================================================================
 set(partial "${OUTPUT}.part")
 file(WRITE "${partial}" "Kestrune: open-source licenses and notices
 
-Kestrune runs with the libraries below. Each text after the list is the
-copyright file of the Debian package that this copy of Kestrune was built
-with, as the package installs it in /usr/share/doc/<package>/copyright;
-packages that share one text are named together above it. Licences those
-texts name by path (/usr/share/common-licenses/...) are installed on every
-Debian system by its base-files package.
+Kestrune runs with the libraries below. Each text after the list is
+the copyright file of the Debian package that this copy of Kestrune
+was built with, as the package installs it in
+/usr/share/doc/<package>/copyright; packages that share one text are
+named together above it. Licences those texts name by path
+(/usr/share/common-licenses/...) are installed on every Debian system
+by its base-files package.
 
 Kestrune's own licence is in EULA.txt, beside this file.
 
