@@ -120,6 +120,14 @@ const std::map<std::string, std::set<QString>> kOwnRows = {
     {"ar", {QStringLiteral("عند بدء ويندوز"), QStringLiteral("ويندوز")}},
 };
 
+// Languages written right to left. The program's windows are laid out left
+// to right, and menus lay their entries out so too: a text that mixes
+// Arabic with "Kestrune" or "(.kestrune)" reads in the wrong order there
+// unless each of its lines is embedded right to left (U+202B ... U+202C).
+const std::set<std::string> kRightToLeft = {"ar"};
+constexpr QChar kRightToLeftEmbedding(0x202B);
+constexpr QChar kPopDirectionalFormatting(0x202C);
+
 // ---- reading ----------------------------------------------------------------
 
 QString sourceRoot()
@@ -394,6 +402,13 @@ TEST(LocaleKeys, EveryFileHoldsEveryKeyWithItsPlaceholders)
             }
             if (found->second->trimmed().isEmpty())
                 problems << QStringLiteral("%1 is empty").arg(key);
+            if (kRightToLeft.count(code.toStdString())) {
+                for (const QString &line : found->second->split(u'\n')) {
+                    if (!line.startsWith(kRightToLeftEmbedding) || !line.endsWith(kPopDirectionalFormatting))
+                        problems << QStringLiteral("%1: a line is not embedded right to left (U+202B ... U+202C)")
+                                        .arg(key);
+                }
+            }
             const auto names = placeholderNames(*found->second);
             const auto english = placeholderNames(entry.english.value_or(QString()));
             if (names != english)
