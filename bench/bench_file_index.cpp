@@ -1,6 +1,6 @@
 // File index costs: the scanner's walk over 100 000 files in 10 000
 // folders; scan_root over the same tree into a real database, first and
-// unchanged; a rename relinked and its history row written on the GUI
+// unchanged; scan_root over 10 000 and 20 000 folders nested in a chain; a rename relinked and its history row written on the GUI
 // thread while such a scan runs on its worker (goal < 20 ms), and the same
 // rename with no scan running; a name search over 200 000 indexed rows, and
 // a SMART folder's files (10 000 records, five rules, one of them a REGEX;
@@ -29,6 +29,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrune;
 
@@ -133,6 +137,63 @@ void BM_ScanRootUnchanged(benchmark::State &state)
     state.counters["added"] = double(summary.items_added);
 }
 BENCHMARK(BM_ScanRootUnchanged)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// `depth` folders nested in a chain below `root`, a file at the bottom.
+// Made and removed by descriptors, one level at a time: the paths are far
+// longer than the system takes in one call.
+class DeepChain
+{
+public:
+    DeepChain(const QString &root, int depth)
+    {
+        QDir().mkpath(root);
+        m_fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < depth && m_fd >= 0; ++level, ++m_depth) {
+            ::mkdirat(m_fd, "d", 0700);
+            const int next = ::openat(m_fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = next;
+        }
+        if (m_fd >= 0)
+            ::close(::openat(m_fd, "bottom.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    }
+    ~DeepChain()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlinkat(m_fd, "bottom.txt", 0);
+        for (; m_depth > 0; --m_depth) {
+            const int up = ::openat(m_fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = up;
+            ::unlinkat(m_fd, "d", AT_REMOVEDIR);
+        }
+        ::close(m_fd);
+    }
+    DeepChain(const DeepChain &) = delete;
+    DeepChain &operator=(const DeepChain &) = delete;
+
+private:
+    int m_fd = -1;
+    int m_depth = 0;
+};
+
+// A first scan of the chain into an empty database.
+void BM_ScanDeepChain(benchmark::State &state)
+{
+    const QString root = sandbox() + QStringLiteral("/deep%1").arg(state.range(0));
+    const DeepChain chain(root, int(state.range(0)));
+    core::ScanSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        core::FileIndexManager index(freshDatabase(QStringLiteral("deep")));
+        const core::IndexedRoot indexed = index.add_root(root);
+        state.ResumeTiming();
+        summary = index.scan_root(indexed);
+    }
+    state.counters["added"] = double(summary.items_added);
+}
+BENCHMARK(BM_ScanDeepChain)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A tracked file beside the tree, renamed on disk once a sample; the GUI
 // thread relinks it and writes the history row, as the watcher's handler

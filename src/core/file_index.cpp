@@ -4,6 +4,7 @@
 #include "base/profile.h"
 #include "base/textnum.h"
 #include "core/database.h"
+#include "core/file_index_presence.h"
 #include "core/file_record_reader.h"
 #include "core/filesystem_scanner.h"
 #include "core/sqlite.h"
@@ -12,8 +13,6 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
-
-#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -136,16 +135,6 @@ struct PendingRows
     }
 };
 
-// Gone from disk: nothing at the path, not even a link. Any other failure
-// (a folder on the way that cannot be searched) proves nothing.
-bool goneFromDisk(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(path.toUtf8().constData(), &info) == 0)
-        return false;
-    return errno == ENOENT || errno == ENOTDIR;
-}
-
 } // namespace
 
 QString like_contains_pattern(const QString &text)
@@ -249,11 +238,14 @@ ScanSummary FileIndexManager::scan_root(const IndexedRoot &root, const ProgressC
     // A stopped walk did not reach every file: what it did not see is not
     // known to be gone, and the root was not scanned.
     if (!m_stop.load() && !m_scanner->is_cancelled()) {
-        QList<QVariantList> missing;
+        QList<std::pair<QString, qint64>> unseen;
         for (auto it = known.cbegin(); it != known.cend(); ++it) {
-            if (it->status == QLatin1String("ACTIVE") && !discovered.contains(it.key()) && goneFromDisk(it.key()))
-                missing.append(QVariantList{it->id});
+            if (it->status == QLatin1String("ACTIVE") && !discovered.contains(it.key()))
+                unseen.append({it.key(), it->id});
         }
+        QList<QVariantList> missing;
+        for (const qint64 id : gone_from_root(root.path(), std::move(unseen)))
+            missing.append(QVariantList{id});
         m_db->background_transaction([&](Connection &conn) {
             if (!missing.isEmpty())
                 conn.execute_many(QStringLiteral("UPDATE indexed_files SET status = 'MISSING', "

@@ -12,11 +12,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <memory>
 #include <thread>
 
@@ -289,6 +292,98 @@ TEST_F(FileIndexWorld, OnlyRowsWhosePathIsGoneAreMarkedMissing)
     for (const QString &kept : {folder, app, link, root})
         EXPECT_EQ(statusOf(kept), QStringLiteral("ACTIVE")) << kept.toStdString();
     EXPECT_EQ(statusOf(deleted), QStringLiteral("MISSING"));
+}
+
+TEST_F(FileIndexWorld, AFolderSwappedForALinkLeavesNoActiveRowOutsideTheRoot)
+{
+    const QString root = tree(QStringLiteral("swapped"));
+    const QString outside = QDir(kestrune::test::makeTempDir(QStringLiteral("elsewhere"))).canonicalPath();
+    files(root + QStringLiteral("/sub"), 2);
+    files(root + QStringLiteral("/sub/deeper"), 1);
+    files(root, 1, QStringLiteral("kept"));
+    const IndexedRoot indexed = m_index.add_root(root);
+    ASSERT_EQ(m_index.scan_root(indexed).items_added, 4);
+
+    // The folder goes elsewhere, and a link to it takes its place: every
+    // name below the link still answers, but from outside the root.
+    ASSERT_TRUE(QDir().rename(root + QStringLiteral("/sub"), outside + QStringLiteral("/sub")));
+    ASSERT_EQ(::symlink((outside + QStringLiteral("/sub")).toUtf8().constData(),
+                        (root + QStringLiteral("/sub")).toUtf8().constData()),
+              0);
+    const ScanSummary summary = m_index.scan_root(indexed);
+    EXPECT_EQ(summary.items_missing, 3);
+    for (const FileRecord &record : m_index.get_all_files()) {
+        const QString real = QFileInfo(record.original_path).canonicalFilePath();
+        EXPECT_TRUE(real.startsWith(root + QLatin1Char('/'))) << record.original_path.toStdString();
+    }
+    EXPECT_EQ(statusOf(root + QStringLiteral("/sub/f0000.txt")), QStringLiteral("MISSING"));
+    EXPECT_EQ(statusOf(root + QStringLiteral("/sub/deeper/f0000.txt")), QStringLiteral("MISSING"));
+    EXPECT_EQ(statusOf(root + QStringLiteral("/kept0000.txt")), QStringLiteral("ACTIVE"));
+}
+
+// `depth` folders named "d" nested below `root`, made and removed a level
+// at a time by descriptors: the bottom's path is longer than the system
+// takes in one call.
+class NestedFolders
+{
+public:
+    NestedFolders(const QString &root, int depth)
+    {
+        m_fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (; m_depth < depth && m_fd >= 0; ++m_depth) {
+            ::mkdirat(m_fd, "d", 0700);
+            const int next = ::openat(m_fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = next;
+        }
+    }
+    ~NestedFolders()
+    {
+        for (; m_fd >= 0 && m_depth > 0; --m_depth) {
+            const int up = ::openat(m_fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = up;
+            if (m_fd >= 0)
+                ::unlinkat(m_fd, "d", AT_REMOVEDIR);
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    NestedFolders(const NestedFolders &) = delete;
+    NestedFolders &operator=(const NestedFolders &) = delete;
+
+    bool made(int depth) const { return m_fd >= 0 && m_depth == depth; }
+    bool addFile(const char *name) const
+    {
+        const int fd = ::openat(m_fd, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        return fd >= 0 && ::close(fd) == 0;
+    }
+    bool removeFile(const char *name) const { return ::unlinkat(m_fd, name, 0) == 0; }
+
+private:
+    int m_fd = -1;
+    int m_depth = 0;
+};
+
+TEST_F(FileIndexWorld, AFileGoneBelowAPathTooLongForOneCallIsMarkedMissing)
+{
+    const QString root = tree(QStringLiteral("deep"));
+    const int depth = 2100;
+    const NestedFolders nested(root, depth);
+    ASSERT_TRUE(nested.made(depth));
+    ASSERT_TRUE(nested.addFile("bottom.txt"));
+    QString bottom = root;
+    for (int level = 0; level < depth; ++level)
+        bottom += QStringLiteral("/d");
+    bottom += QStringLiteral("/bottom.txt");
+    ASSERT_GT(bottom.size(), PATH_MAX);
+
+    const IndexedRoot indexed = m_index.add_root(root);
+    EXPECT_EQ(m_index.scan_root(indexed).items_added, 1);
+    EXPECT_EQ(statusOf(bottom), QStringLiteral("ACTIVE"));
+    ASSERT_TRUE(nested.removeFile("bottom.txt"));
+    EXPECT_EQ(m_index.scan_root(indexed).items_missing, 1);
+    EXPECT_EQ(statusOf(bottom), QStringLiteral("MISSING"));
 }
 
 TEST_F(FileIndexWorld, AWalkThatStoppedOrFailedMarksNothingAndStampsNothing)
