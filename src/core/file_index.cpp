@@ -4,6 +4,7 @@
 #include "base/profile.h"
 #include "base/textnum.h"
 #include "core/database.h"
+#include "core/file_index_log.h"
 #include "core/file_index_presence.h"
 #include "core/file_record_reader.h"
 #include "core/filesystem_scanner.h"
@@ -92,23 +93,19 @@ QHash<QString, KnownFile> readKnownFiles(DatabaseManager &db, const QString &roo
 // The pending rows of one scan, written whenever 200 are waiting.
 struct PendingRows
 {
-    // About 80 log pages each.
-    static constexpr int kCheckpointEveryBatches = 8;
-
     QList<QVariantList> inserts;
     QList<QVariantList> updates;
-    int batches = 0;
 
     qsizetype size() const { return inserts.size() + updates.size(); }
 
     // Each batch is its own write block: the walk between batches holds no
     // lock, and a batch gives way to the GUI thread's writes, so a relink
     // during a scan waits for one batch at most.
-    void flush(DatabaseManager &db)
+    void flush(ScanLog &log)
     {
         if (size() == 0)
             return;
-        db.background_transaction([this](Connection &conn) {
+        log.write([this](Connection &conn) {
             if (!inserts.isEmpty())
                 conn.execute_many(QStringLiteral("INSERT INTO indexed_files (original_path, filename, extension, "
                                                  "size_bytes, mtime, ctime, status) VALUES (?, ?, ?, ?, ?, ?, ?) "
@@ -125,13 +122,6 @@ struct PendingRows
         });
         inserts.clear();
         updates.clear();
-        // SQLite copies the log back into the database file in the commit
-        // that finds it long (1000 pages, about twelve batches), holding up
-        // whoever commits then: a GUI write, or a batch the GUI waits for.
-        // Copying it here, between batches and outside the turnstile, keeps
-        // the log short of that, and a passive copy blocks no writer.
-        if (++batches % kCheckpointEveryBatches == 0)
-            db.connection([](Connection &conn) { conn.query_one(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
     }
 };
 
@@ -211,6 +201,7 @@ ScanSummary FileIndexManager::scan_root(const IndexedRoot &root, const ProgressC
 
     const QHash<QString, KnownFile> known = readKnownFiles(*m_db, root.path());
     QSet<QString> discovered;
+    ScanLog log(*m_db, root.id());
     PendingRows pending;
 
     FileScan walk = m_scanner->scan_directory(root.path(), root.is_recursive(), progress_callback);
@@ -229,11 +220,11 @@ ScanSummary FileIndexManager::scan_root(const IndexedRoot &root, const ProgressC
             ++summary.items_updated;
         }
         if (pending.size() >= kScanBatchSize)
-            pending.flush(*m_db);
+            pending.flush(log);
         if (m_stop.load())
             m_scanner->cancel();
     }
-    pending.flush(*m_db);
+    pending.flush(log);
 
     // A stopped walk did not reach every file: what it did not see is not
     // known to be gone, and the root was not scanned.

@@ -5,6 +5,7 @@
 #include "core/sqlite.h"
 #include "support/category_log.h"
 #include "support/event_wait.h"
+#include "support/log_flush_watch.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,45 @@ TEST_F(FileIndexWorld, PendingRowsAreWrittenTwoHundredAtATimeAndOthersNeverWait)
     EXPECT_TRUE(writeErrors.empty()) << writeErrors.front().toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM indexed_files")), 450);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM workspaces WHERE name GLOB 'w[0-9]*'")), 9);
+}
+
+TEST_F(FileIndexWorld, NoBatchFlushesTheLogInsideItsWriteLock)
+{
+    // What another writer waits for is a flush inside the write lock: a
+    // log started afresh flushes its header in its first commit. A scan
+    // takes those flushes in writes of its own that carry no batch.
+    const QString root = tree(QStringLiteral("flushes"));
+    files(root, 8000);
+    const kestrune::test::LogFlushWatch watch;
+    const auto db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/watched.db"));
+    FileIndexManager index(db);
+    const IndexedRoot indexed = index.add_root(root);
+    const std::thread::id scanning = std::this_thread::get_id();
+    const size_t before = watch.locks().size();
+    const ScanSummary summary = index.scan_root(indexed, [&](qint64 n, const QString &) {
+        if (n % 1500 != 0)
+            return;
+        // Another connection's write now and then, as the GUI's.
+        std::thread writer([&] {
+            Connection conn = Connection::open(m_dir + QStringLiteral("/watched.db"));
+            conn.execute(QStringLiteral("INSERT INTO workspaces (name) VALUES (?)"), {QStringLiteral("w%1").arg(n)});
+            conn.commit();
+        });
+        writer.join();
+    });
+    EXPECT_EQ(summary.items_added, 8000);
+    int batches = 0;
+    const std::vector<kestrune::test::LogFlushWatch::WriteLock> locks = watch.locks();
+    for (size_t i = before; i < locks.size(); ++i) {
+        const auto &lock = locks.at(i);
+        if (lock.thread != scanning)
+            continue;
+        batches += lock.frames > 10 ? 1 : 0;
+        EXPECT_FALSE(lock.flushed && lock.frames > 10) << lock.frames << " frames written with the log flushed";
+    }
+    EXPECT_GE(batches, 40);
+    // The writes that start the log afresh leave the root as it was.
+    EXPECT_EQ(index.get_roots().first().is_enabled(), true);
 }
 
 TEST_F(FileIndexWorld, OnlyRowsWhosePathIsGoneAreMarkedMissing)
