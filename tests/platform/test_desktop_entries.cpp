@@ -4,6 +4,7 @@
 
 #include "base/profile.h"
 #include "platform/desktop_entries.h"
+#include "platform/macos.h"
 
 #include "support/test_env.h"
 
@@ -162,11 +163,14 @@ TEST_F(EntryFolder, PipesTerminalsAndDevicesAreRefusedWithoutAWait)
 
     const ScopedProfile profile(PlatformProfile::linux);
     QList<std::pair<QString, QString>> listed;
+    qsizetype picked = -1;
     QList<platform::desktop::EntryReading> readings;
     QList<std::optional<QString>> names;
     QList<bool> found;
     EXPECT_TRUE(returnsByItself([&] {
         listed = platform::desktop::listed_applications();
+        // What the programs picker asks for as it opens.
+        picked = platform::MacIntegration().get_installed_applications({}).size();
         for (const QString &name : std::as_const(special)) {
             readings.append(platform::desktop::read_desktop_entry(entry(name)));
             names.append(platform::desktop::launcher_name(entry(name)));
@@ -176,6 +180,7 @@ TEST_F(EntryFolder, PipesTerminalsAndDevicesAreRefusedWithoutAWait)
 
     // The regular entry beside them is still listed.
     EXPECT_EQ(listed, (QList<std::pair<QString, QString>>{{QStringLiteral("Good Tool"), good}}));
+    EXPECT_EQ(picked, 1);
     ASSERT_EQ(readings.size(), special.size());
     for (qsizetype i = 0; i < special.size(); ++i) {
         EXPECT_FALSE(readings.at(i).entry.has_value()) << special.at(i).toStdString();
