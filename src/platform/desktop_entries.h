@@ -41,8 +41,10 @@ struct EntryReading
 };
 
 // Reads the main group ("[Desktop Entry]") of the file at `path`. A file
-// that cannot be opened is unreadable; one that is too large, not UTF-8,
-// has no main group first, or lacks Type= or Name= is malformed.
+// that cannot be opened or is no regular file once links are followed (a
+// pipe, a terminal, a device) is unreadable, and is read no further; one
+// that is too large, not UTF-8, has no main group first, or lacks Type= or
+// Name= is malformed. Never waits on the file.
 EntryReading read_desktop_entry(const QString &path);
 
 // The name to show for `locale` (lang_COUNTRY.ENCODING@MODIFIER, as in
