@@ -114,8 +114,8 @@ TEST(ImportReview, TheRowsCarryTheirTextsTagsAndNotes)
     const QList<core::WorkspaceDiff> diffs = sample();
     const Model model(diffs);
     QStringList texts;
-    for (const Model::ReviewRow &row : model.review_rows())
-        texts << row.text;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.row_text(row);
     EXPECT_EQ(texts, (QStringList{
                          QString::fromUtf8("\u2795 New Workspace: Work (2) (3 items)  [renamed from 'Work' to avoid name clash]"),
                          QString::fromUtf8("\u26A0\uFE0F Note: wallpaper not found \u2014 using default background."),
@@ -133,8 +133,8 @@ TEST(ImportReview, TheRowsCarryTheirTextsTagsAndNotes)
                          QString::fromUtf8("\U0001F504 Workspace: Same \u2014 Already up to date"),
                          QString::fromUtf8("\u2713 All items in this workspace match the file."),
                      }));
-    EXPECT_EQ(model.review_rows().at(3).colour, QColor(QStringLiteral("#FBBF24")));
-    EXPECT_EQ(model.review_rows().at(2).colour, QColor(QStringLiteral("#E2E8F0")));
+    EXPECT_EQ(model.review_row(3).colour, QColor(QStringLiteral("#FBBF24")));
+    EXPECT_EQ(model.review_row(2).colour, QColor(QStringLiteral("#E2E8F0")));
 }
 
 // Someone else's file name goes into the title's markup escaped, and no
@@ -408,7 +408,7 @@ TEST(ImportReviewKeys, ArrowsWalkTheBoxesSpaceTicksAndReturnApplies)
         QTest::keyClick(&view, step.key);
         const int expected = model.row_of(step.diff, step.list, step.key_in_list);
         ASSERT_EQ(view.currentIndex().row(), expected) << "after key " << step.key << ": "
-                                                        << model.review_rows().at(expected).text.toStdString();
+                                                        << model.row_text(expected).toStdString();
     }
     EXPECT_TRUE(dialog.testAttribute(Qt::WA_KeyboardFocusChange)) << "the current box shows its focus ring";
 
@@ -446,7 +446,7 @@ TEST(ImportReviewKeys, AKeyedBoxComesIntoViewWithItsHeadingAndClosingNote)
     QTest::keyClick(&view, Qt::Key_Up);
     const int run = model.row_of(1, Model::List::Update, 0);
     ASSERT_EQ(view.currentIndex().row(), run);
-    ASSERT_EQ(model.review_rows().at(run - 1).kind, Model::Kind::Heading);
+    ASSERT_EQ(model.review_row(run - 1).kind, Model::Kind::Heading);
     EXPECT_TRUE(shown(run - 1)) << "\"Update existing items:\" above it";
     ASSERT_GT(view.verticalScrollBar()->value(), 0) << "the list had to scroll for it";
 }
@@ -474,7 +474,7 @@ TEST(ImportReviewLook, ACutTextShowsWholeAsATip)
     const int long_row = model.row_of(0, Model::List::Add, 1);
     ask(long_row);
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), model.review_rows().at(long_row).text);
+    EXPECT_EQ(QToolTip::text(), model.row_text(long_row));
     QToolTip::hideText();
 }
 
@@ -492,7 +492,7 @@ TEST(ImportReviewKeys, AClickTicksOnlyOnTheBoxOrItsText)
     const ReviewPicture picture(dialog);
     const int share = model.row_of(0, Model::List::Add, 1);
     const auto places = picture.places(share);
-    const auto checked = [&] { return model.review_rows().at(share).checked; };
+    const auto checked = [&] { return model.review_row(share).checked; };
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, places.indicator.center());
     EXPECT_TRUE(checked()) << "the indicator";
@@ -501,7 +501,7 @@ TEST(ImportReviewKeys, AClickTicksOnlyOnTheBoxOrItsText)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(places.content.right() - 2, places.content.center().y()));
     EXPECT_FALSE(checked()) << "beside the text";
     const int note = share - 2;
-    ASSERT_EQ(model.review_rows().at(note).kind, Model::Kind::Note);
+    ASSERT_EQ(model.review_row(note).kind, Model::Kind::Note);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, picture.places(note).text.topLeft() + QPoint(4, 4));
     EXPECT_EQ(view.currentIndex().row(), share) << "a note never becomes the current row";
     const core::ImportSelections chosen = dialog.get_selections();
