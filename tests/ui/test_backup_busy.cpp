@@ -326,7 +326,8 @@ TEST_P(DockOutcome, TheBarIsGoneAndTheWorkOverWhenTheOutcomeShows)
     EXPECT_EQ(test::progress_boxes_alive(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     if (row.bar_up) {
-        EXPECT_EQ(shows.texts.size(), 1) << "the bar was up while the work ran";
+        // An import's file is read and analysed under a bar of its own first.
+        EXPECT_EQ(shows.texts.size(), row.flow == Flow::Import ? 2 : 1) << "the bar was up while the work ran";
     }
 }
 
@@ -362,7 +363,8 @@ TEST_F(DockOutcome, EachFlowsBarSaysWhatRuns)
                                            20000));
         ASSERT_TRUE(test::run_events_until([&] { return m_script->pending() == 0; }, 20000));
     }
-    EXPECT_EQ(shows.texts, (QStringList{QStringLiteral("Importing workspaces..."), QStringLiteral("Restoring backup..."),
+    EXPECT_EQ(shows.texts, (QStringList{QStringLiteral("Reading workspace file..."), QStringLiteral("Importing workspaces..."),
+                                        QStringLiteral("Restoring backup..."),
                                         QStringLiteral("Exporting workspaces..."), QStringLiteral("Saving backup...")}));
 }
 
