@@ -13,6 +13,13 @@ using json = nlohmann::ordered_json;
 
 constexpr int kShared = -2;
 
+// The rule's lower-casing (textnum::lower), but a name already in lower
+// case stays shared with its original: the set then costs no copy of it.
+QString lowered_name(const QString &name)
+{
+    return name.toLower();
+}
+
 // A key for a workspace id that compares as JSON values do: 1 and 1.0 are
 // one id, true and "1" two others. Nothing for null.
 std::optional<std::string> workspace_id_key(const json &id)
@@ -84,7 +91,7 @@ int FolderLinks::owner_of(const json &virtual_folder_id) const
 
 void FreeNames::take(const QString &name)
 {
-    m_taken.insert(textnum::lower(name));
+    m_taken.insert(lowered_name(name));
 }
 
 QString FreeNames::claim(const QString &desired)
@@ -92,16 +99,19 @@ QString FreeNames::claim(const QString &desired)
     QString base = textnum::strip(desired);
     if (base.isEmpty())
         base = QStringLiteral("Workspace");
-    const QString lowered = textnum::lower(base);
+    const QString base_lowered = lowered_name(base);
     QString result = base;
-    if (m_taken.contains(lowered)) {
-        qint64 n = m_next.value(lowered, 2);
-        while (m_taken.contains(textnum::lower(base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')'))))
+    if (m_taken.contains(base_lowered)) {
+        qint64 n = m_next.value(base_lowered, 2);
+        const auto candidate = [&] { return base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')'); };
+        result = candidate();
+        while (m_taken.contains(lowered_name(result))) {
             ++n;
-        result = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
-        m_next.insert(lowered, n + 1);
+            result = candidate();
+        }
+        m_next.insert(base_lowered, n + 1);
     }
-    m_taken.insert(textnum::lower(result));
+    m_taken.insert(lowered_name(result));
     return result;
 }
 

@@ -93,12 +93,16 @@ bool ImportReview::lay_out_card(int index, core::WorkWatch *watch)
         }
         if (!diff.to_remove.empty()) {
             m_marks.push_back(0);
+            std::vector<int> removable;
             for (size_t position = 0; position < diff.to_remove.size(); ++position) {
                 const auto id = diff.to_remove[position].find("id");
-                if (id == diff.to_remove[position].end() || !id->is_number_integer())
-                    continue;
-                card.removable.push_back(int(position));
-                m_marks.push_back(0);
+                if (id != diff.to_remove[position].end() && id->is_number_integer())
+                    removable.push_back(int(position));
+            }
+            m_marks.insert(m_marks.end(), removable.size(), 0);
+            if (removable.size() != diff.to_remove.size()) {
+                card.removable = int(m_removable.size());
+                m_removable.push_back(std::move(removable));
             }
         }
     }
@@ -251,9 +255,21 @@ int ImportReview::first_entry_row(int index, List list) const
     return list == List::Remove && !diff.to_remove.empty() ? row + 1 : -1;
 }
 
+int ImportReview::removal_count(int index) const
+{
+    const Card &card = m_cards[size_t(index)];
+    return card.removable < 0 ? int(m_diffs.at(index).to_remove.size()) : int(m_removable[size_t(card.removable)].size());
+}
+
+int ImportReview::removal_position_at(int index, int n) const
+{
+    const Card &card = m_cards[size_t(index)];
+    return card.removable < 0 ? n : m_removable[size_t(card.removable)][size_t(n)];
+}
+
 int ImportReview::removal_position(int index, int row) const
 {
-    return m_cards[size_t(index)].removable[size_t(row - first_entry_row(index, List::Remove))];
+    return removal_position_at(index, row - first_entry_row(index, List::Remove));
 }
 
 int ImportReview::row_of(int diff, List list, qint64 key) const
@@ -268,9 +284,9 @@ int ImportReview::row_of(int diff, List list, qint64 key) const
         return -1;
     if (list != List::Remove)
         return key >= 0 && key < qint64(entries_of(m_diffs.at(diff), list).size()) ? first + int(key) : -1;
-    for (size_t i = 0; i < card.removable.size(); ++i)
-        if (remove_id(diff, card.removable[i]) == key)
-            return first + int(i);
+    for (int n = 0; n < removal_count(diff); ++n)
+        if (remove_id(diff, removal_position_at(diff, n)) == key)
+            return first + n;
     return -1;
 }
 
@@ -292,9 +308,9 @@ core::ImportSelections ImportReview::selections() const
         ticked(List::Add, *chosen.add_indices);
         ticked(List::Update, *chosen.update_indices);
         const int removals = first_entry_row(i, List::Remove);
-        for (size_t r = 0; r < card.removable.size(); ++r)
-            if (checked(removals + int(r)))
-                chosen.remove_ids->insert(remove_id(i, card.removable[r]));
+        for (int n = 0; n < removal_count(i); ++n)
+            if (checked(removals + n))
+                chosen.remove_ids->insert(remove_id(i, removal_position_at(i, n)));
         result.insert(diff.ws_uuid, std::move(chosen));
     }
     return result;

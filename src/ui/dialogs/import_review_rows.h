@@ -67,16 +67,18 @@ public:
     core::ImportSelections selections() const;
 
 private:
+    // Sixteen bytes a workspace: a file may bring a hundred thousand.
     struct Card
     {
         int first_row = 0;
         int rows = 0;
+        // The positions in `to_remove` of the entries with an id (only
+        // those get a box) when some have none: an index into
+        // m_removable; -1 when every entry has one.
+        int removable = -1;
         bool is_new = false;
         bool wallpaper_note = false;
         bool match_note = false;
-        // Positions in `to_remove` of the entries with an id: only those
-        // get a box.
-        std::vector<int> removable;
     };
     static constexpr quint8 kChecked = 1;
     static constexpr int kRiskShift = 1;
@@ -88,12 +90,17 @@ private:
     int card_of(int row) const;
     // The row of a card's first entry of `list`; -1 when it has none.
     int first_entry_row(int index, List list) const;
+    // The removals with a box: how many, and the position in `to_remove`
+    // of the n-th.
+    int removal_count(int index) const;
+    int removal_position_at(int index, int n) const;
     // The position in `to_remove` of a removal's row.
     int removal_position(int index, int row) const;
     qint64 remove_id(int diff, int position) const;
 
     QList<core::WorkspaceDiff> m_diffs;
     std::vector<Card> m_cards;
+    std::vector<std::vector<int>> m_removable;
     std::vector<quint8> m_marks;
 };
 
