@@ -270,9 +270,10 @@ void KestruneDock::_review_import(const QString &file_path, const core::ImportRe
             Q_EMIT import_file_handled(false);
         return;
     }
-    core::ImportSelections selections;
+    // The boxes stay in the review: the worker reads the selections from
+    // it, a map of every workspace of the file.
     const int result = run_and_delete(new dialogs::ImportWorkspaceDialog(review, file_name_of(file_path), window()),
-                                      [&](dialogs::ImportWorkspaceDialog &dialog) { selections = dialog.get_selections(); });
+                                      [](dialogs::ImportWorkspaceDialog &) {});
     if (!self)
         return;
     if (result != QDialog::Accepted) {
@@ -284,8 +285,8 @@ void KestruneDock::_review_import(const QString &file_path, const core::ImportRe
     auto *work = new WorkInProgress(this, QStringLiteral("Importing workspaces..."));
     backup_worker().run(
         this,
-        [db = m_db, review, selections = std::move(selections)]() -> std::any {
-            return core::BackupManager(db).apply_kestrune_import(review->diffs(), selections);
+        [db = m_db, review]() -> std::any {
+            return core::BackupManager(db).apply_kestrune_import(review->diffs(), review->selections());
         },
         work->finishing([this](const std::any &applied) { _finish_import(answered_true(applied)); }));
 }
