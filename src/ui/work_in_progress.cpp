@@ -75,7 +75,20 @@ void WorkInProgress::end()
 
 void WorkInProgress::allow_cancel(std::function<void()> cancelled)
 {
+    const bool offered = bool(m_cancelled);
     m_cancelled = std::move(cancelled);
+    if (m_progress && !offered)
+        offer_cancel(*m_progress);
+}
+
+void WorkInProgress::offer_cancel(QProgressDialog &box)
+{
+    box.setCancelButtonText(QStringLiteral("Cancel"));
+    // The button, the window's close and Esc; taken down from outside the
+    // box's own signal.
+    const auto cancelling = core::guard_entry(lcWorkInProgress(), "cancelling a run", [this] { cancel(); });
+    connect(&box, &QProgressDialog::canceled, this, cancelling, Qt::QueuedConnection);
+    connect(&box, &QDialog::rejected, this, cancelling, Qt::QueuedConnection);
 }
 
 void WorkInProgress::set_percent(int percent)
@@ -116,16 +129,10 @@ void WorkInProgress::show_progress()
     } else {
         bar->setRange(0, 0);
     }
-    if (m_cancelled) {
-        box->setCancelButtonText(QStringLiteral("Cancel"));
-        // The button, the window's close and Esc; taken down from outside
-        // the box's own signal.
-        const auto cancelling = core::guard_entry(lcWorkInProgress(), "cancelling a run", [this] { cancel(); });
-        connect(box, &QProgressDialog::canceled, this, cancelling, Qt::QueuedConnection);
-        connect(box, &QDialog::rejected, this, cancelling, Qt::QueuedConnection);
-    } else {
+    if (m_cancelled)
+        offer_cancel(*box);
+    else
         box->setCancelButton(nullptr);
-    }
     box->setAutoClose(false);
     box->setAutoReset(false);
     // Shown now, by us: the box's own show timer is not what decides.

@@ -85,6 +85,7 @@ public:
 private:
     void show_progress();
     void take_progress_down();
+    void offer_cancel(QProgressDialog &box);
     void cancel();
 
     QPointer<QWidget> m_window;
