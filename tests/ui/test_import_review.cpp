@@ -7,9 +7,12 @@
 
 #include "core/backup.h"
 #include "core/database.h"
+#include "core/import_file.h"
+#include "core/work_watch.h"
 #include "base/profile.h"
 #include "ui/dialogs/import_review_delegate.h"
 #include "ui/dialogs/import_review_model.h"
+#include "ui/dialogs/import_review_rows.h"
 #include "ui/dialogs/sharing_dialogs.h"
 #include "ui/import_trust.h"
 #include "ui/styles/palette.h"
@@ -165,6 +168,42 @@ TEST(ImportReview, TwoThousandEntriesAreRowsOfOneViewNotWidgets)
     EXPECT_EQ(dialog.findChildren<QWidget *>().size(), few.findChildren<QWidget *>().size())
         << "the entries add no widget of their own; bench_import_review times the opening";
     EXPECT_EQ(dialog.get_selections()[QStringLiteral("e")].add_indices->size(), 2000);
+}
+
+// The window shows the analysed diffs without a copy of them: the review,
+// its model and the window's selections are one, and the dock's step on the
+// worker leaves that review (or nothing, once stopped) for the window.
+TEST(ImportReview, TheReviewSharesTheAnalysedDiffsAndIsMadeOnTheWorkersStep)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    const std::shared_ptr<ui::dialogs::ImportReview> review = ui::dialogs::ImportReview::lay_out(diffs);
+    EXPECT_EQ(review->diffs().constData(), diffs.constData()) << "the diffs are shared, not copied";
+    ui::dialogs::ImportWorkspaceDialog dialog(review);
+    Model &model = *dialog.review_model();
+    EXPECT_EQ(model.review(), review);
+    model.setData(model.index(model.row_of(1, Model::List::Remove, 41)), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(*review->selections()[QStringLiteral("e")].remove_ids, QSet<qint64>{41}) << "the window's boxes are the review's";
+
+    const QString dir = test::makeTempDir(QStringLiteral("review"));
+    const auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
+    const QString path = dir + QStringLiteral("/in.kestrune");
+    ASSERT_TRUE(test::writeFile(path, R"({"format": "kestrune_workspace", "workspaces": [{"id": 1, "uuid": "far", "name": "Far"}],
+                                          "desktop_items": [{"workspace_id": 1, "name": "Go", "target_path": "/x/a.txt"}]})"));
+    core::ImportRead read = core::read_import_file(path);
+    ui::dialogs::prepare_import_review(db, path, read, nullptr);
+    EXPECT_FALSE(read.document.has_value()) << "the document is taken apart on the worker";
+    const auto prepared = ui::dialogs::prepared_import_review(read);
+    ASSERT_NE(prepared, nullptr);
+    ASSERT_EQ(prepared->diffs().size(), 1);
+    EXPECT_EQ(prepared->row_count(), 2);
+
+    core::WorkWatch stopped;
+    stopped.stop();
+    core::ImportRead again = core::read_import_file(path);
+    ui::dialogs::prepare_import_review(db, path, again, &stopped);
+    EXPECT_EQ(ui::dialogs::prepared_import_review(again), nullptr);
+    EXPECT_EQ(ui::dialogs::ImportReview::lay_out(diffs, &stopped), nullptr);
 }
 
 // Through the real import path: a script in someone else's file asks

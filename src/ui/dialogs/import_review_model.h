@@ -56,6 +56,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // The review the rows show, shared with the window that made it.
+    const std::shared_ptr<ImportReview> &review() const { return m_review; }
     ReviewRow review_row(int row) const;
     QString row_text(int row) const { return m_review->text(row); }
     int card_count() const { return m_review->card_count(); }
