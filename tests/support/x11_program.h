@@ -140,7 +140,8 @@ inline std::vector<xcb_window_t> popups_of(qint64 pid)
     for (int index = 0; index < xcb_query_tree_children_length(tree); ++index) {
         xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
             connection, xcb_get_window_attributes(connection, children[index]), nullptr);
-        const bool shown = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        const bool shown =
+            attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
         if (shown && owner_of(children[index]) == pid
             && !has_window_type(children[index], "_NET_WM_WINDOW_TYPE_TOOLTIP"))

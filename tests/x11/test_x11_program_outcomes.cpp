@@ -324,10 +324,11 @@ TEST_P(X11RefusedImport, EndsWithOneFailureBoxAndThenTheProgramTakesInput)
     // open their menus.
     const xcb_window_t canvas = only(windows_of(program.pid(), QString(), "_NET_WM_WINDOW_TYPE_DESKTOP"));
     ASSERT_NE(canvas, XCB_WINDOW_NONE);
-    expect_menu_on_a_right_click(program, canvas, test::server_geometry(canvas).center(), "the canvas");
+    ASSERT_NO_FATAL_FAILURE(
+        expect_menu_on_a_right_click(program, canvas, test::server_geometry(canvas).center(), "the canvas"));
     const xcb_window_t dock = settled_dock(program);
     ASSERT_NE(dock, XCB_WINDOW_NONE);
-    expect_menu_on_a_right_click(program, dock, dock_menu_spot(dock), "the dock");
+    ASSERT_NO_FATAL_FAILURE(expect_menu_on_a_right_click(program, dock, dock_menu_spot(dock), "the dock"));
     EXPECT_EQ(failures.look(program.pid()).size(), 0u);
     EXPECT_TRUE(program.running());
 }
