@@ -274,10 +274,14 @@ TEST(UpdateApply, LinuxRefusesOnceTheChecksumHeld)
 
     const ApplyResult result = core::apply_package(package, path, world.program);
 
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_EQ(result, (ApplyResult{false, QStringLiteral("Kestrune cannot replace itself on this system.\n\n"
+                                                         "Please install the new version the way you installed "
+                                                         "this one.")}));
     EXPECT_TRUE(world.tools->runs().isEmpty());
     EXPECT_TRUE(world.spawner->spawns().isEmpty());
+    // Nothing unpacked or staged beside the package, which stays as it came.
+    EXPECT_EQ(QDir(staging()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("p.zip")});
+    EXPECT_EQ(QFileInfo(path).size(), qint64(mac_archive().size()));
 }
 
 TEST(UpdateApplyWindows, InstallerModeStartsTheInstallerScript)
