@@ -265,6 +265,11 @@ TEST_P(FactoryResetButtonLook, TheResetButtonIsFilledAsItsStateSays)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     d.chk_confirm->setChecked(row.enabled);
+    // Not under the pointer, which a case before may have left where this
+    // window's button now is.
+    d.btn_reset->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent left(QEvent::Leave);
+    QCoreApplication::sendEvent(d.btn_reset, &left);
     const QPoint inside(4, d.btn_reset->height() / 2);
     const auto pixel = [&] { return d.grab().toImage().pixelColor(d.btn_reset->mapTo(&d, inside)); };
     const QColor before = pixel();
