@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -99,7 +100,8 @@ void BM_ResetBackupStall(benchmark::State &state)
         state.PauseTiming();
         auto dialog = reset_window(stage, int(state.range(0)));
         state.ResumeTiming();
-        dialog->_on_reset();
+        // From the loop, once the meter has seen it turn.
+        QTimer::singleShot(20, dialog.get(), [&dialog] { dialog->_on_reset(); });
         bench::StallMeter meter;
         const double stall = meter.wait(dialog.get(), &QDialog::finished);
         if (stall > longest) {
