@@ -62,33 +62,28 @@ FolderEntryChecker::~FolderEntryChecker()
         m_request->stop = true;
 }
 
-QString FolderEntryChecker::key_of(const core::FileRecord &record)
+const QString &FolderEntryChecker::key_of(const core::FileRecord &record)
 {
     // A folder holds a target once, with the kind it was linked as.
     return record.original_path;
 }
 
-std::optional<EntryCheck> FolderEntryChecker::answer(const QString &key) const
+EntryCheck FolderEntryChecker::shown(const core::FileRecord &record) const
 {
-    const auto found = m_answers.constFind(key);
-    if (found == m_answers.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
-EntryCheck FolderEntryChecker::shown(const core::FileRecord &record, const QString &key) const
-{
-    const auto found = m_answers.constFind(key);
+    const auto found = m_answers.constFind(key_of(record));
     return found != m_answers.constEnd() ? *found : unchecked_entry(record);
 }
 
-void FolderEntryChecker::check(const QList<core::FileRecord> &records, const QStringList &keys)
+void FolderEntryChecker::check(const QList<core::FileRecord> &records)
 {
     stop();
     // Answers of entries gone from the folder are dropped once they are
     // as many as those it holds.
-    if (m_answers.size() > keys.size()) {
-        const QSet<QString> wanted(keys.cbegin(), keys.cend());
+    if (m_answers.size() > records.size()) {
+        QSet<QString> wanted;
+        wanted.reserve(records.size());
+        for (const core::FileRecord &record : records)
+            wanted.insert(key_of(record));
         m_answers.removeIf([&wanted](const auto &answer) { return !wanted.contains(answer.key()); });
     }
     if (records.isEmpty()) {
@@ -98,8 +93,8 @@ void FolderEntryChecker::check(const QList<core::FileRecord> &records, const QSt
     auto request = std::make_shared<Request>();
     m_request = request;
     const Check check = check_slot() ? check_slot() : Check(&check_entry);
-    check_workers().start([request, self = QPointer<FolderEntryChecker>(this), check, records, keys]() mutable {
-        QList<std::pair<QString, EntryCheck>> answers;
+    check_workers().start([request, self = QPointer<FolderEntryChecker>(this), check, records]() mutable {
+        QList<Answer> answers;
         QElapsedTimer waiting;
         const auto send = [&](bool last) {
             QMetaObject::invokeMethod(
@@ -120,25 +115,24 @@ void FolderEntryChecker::check(const QList<core::FileRecord> &records, const QSt
             const core::FileRecord &record = records.at(at);
             EntryCheck answer = unchecked_entry(record);
             core::guarded(lcEntryChecker(), "checking an entry", [&] { answer = check(record); });
-            answers.append({keys.at(at), std::move(answer)});
+            answers.append({at, key_of(record), std::move(answer)});
         }
         send(true);
     });
 }
 
-void FolderEntryChecker::take(const std::shared_ptr<Request> &request,
-                              const QList<std::pair<QString, EntryCheck>> &answers, bool last)
+void FolderEntryChecker::take(const std::shared_ptr<Request> &request, const QList<Answer> &answers, bool last)
 {
     // A request stopped by a newer one has nothing more to say.
     if (request != m_request)
         return;
-    QStringList changed;
-    for (const auto &[key, answer] : answers) {
-        auto found = m_answers.find(key);
-        if (found != m_answers.end() && *found == answer)
+    QList<qsizetype> changed;
+    for (const Answer &answer : answers) {
+        auto found = m_answers.find(answer.key);
+        if (found != m_answers.end() && *found == answer.check)
             continue;
-        m_answers.insert(key, answer);
-        changed << key;
+        m_answers.insert(answer.key, answer.check);
+        changed << answer.position;
     }
     if (last)
         m_request.reset();

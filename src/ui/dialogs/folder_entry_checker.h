@@ -16,7 +16,8 @@
 
 #include <QHash>
 #include <QObject>
-#include <QStringList>
+#include <QList>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -40,17 +41,15 @@ public:
     ~FolderEntryChecker() override;
 
     // The entry a check belongs to: its target.
-    static QString key_of(const core::FileRecord &record);
+    static const QString &key_of(const core::FileRecord &record);
 
-    // The latest answer for the entry of that key, if one came.
-    std::optional<EntryCheck> answer(const QString &key) const;
-    // That answer, or what the entry's texts tell until it comes.
-    EntryCheck shown(const core::FileRecord &record, const QString &key) const;
+    // The latest answer for the entry, or what its texts tell until one
+    // comes.
+    EntryCheck shown(const core::FileRecord &record) const;
 
-    // Checks the records (`keys` holds their keys, in order) on a worker,
-    // in their order, those answered before too; the checks of an older
-    // request stop.
-    void check(const QList<core::FileRecord> &records, const QStringList &keys);
+    // Checks the records on a worker, in their order, those answered before
+    // too; the checks of an older request stop.
+    void check(const QList<core::FileRecord> &records);
     // Checks of the latest request are still to come.
     bool pending() const { return m_request != nullptr; }
     // Stops the checks under way without a word; the answers stay.
@@ -64,16 +63,21 @@ public:
     static bool wait_for_workers(int msecs);
 
 Q_SIGNALS:
-    // Answers came in: the keys of the entries whose answer is new or
-    // differs from the one before.
-    void checked(const QStringList &keys);
+    // Answers came in: where in the latest request's records the entries
+    // stand whose answer is new or differs from the one before.
+    void checked(const QList<qsizetype> &positions);
     // Every answer of the latest request is in.
     void idle();
 
 private:
     struct Request;
-    void take(const std::shared_ptr<Request> &request, const QList<std::pair<QString, EntryCheck>> &answers,
-              bool last);
+    struct Answer
+    {
+        qsizetype position = 0;
+        QString key;
+        EntryCheck check;
+    };
+    void take(const std::shared_ptr<Request> &request, const QList<Answer> &answers, bool last);
 
     QHash<QString, EntryCheck> m_answers;
     std::shared_ptr<Request> m_request;

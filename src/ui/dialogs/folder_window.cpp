@@ -178,7 +178,7 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
     m_checker = new FolderEntryChecker(this);
     connect(m_checker, &FolderEntryChecker::checked, this,
             core::guard_entry(lcFolderWindow(), "entry checks",
-                              [this](const QStringList &keys) { show_checks(keys); }));
+                              [this](const QList<qsizetype> &entries) { show_checks(entries); }));
     connect(m_checker, &FolderEntryChecker::idle, this, &VirtualFolderWindow::entries_checked);
     connect(this, &QDialog::finished, this, [this] {
         m_finished = true;

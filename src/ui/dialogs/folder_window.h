@@ -296,7 +296,7 @@ private:
     void select_entry(qsizetype index, bool selected);
     void show_entries(ReadEntries entries);
     void show_answer(const ReadEntries &entries);
-    void show_checks(const QStringList &keys);
+    void show_checks(const QList<qsizetype> &entries);
     desktop::DropPreparer *worker();
     // The two table pages. A table is made when its page first shows or
     // someone asks for it: a window that opens on its icons never makes
@@ -340,12 +340,10 @@ private:
     // has not filled yet, and those of them Select All reached.
     QList<TablePage> m_unfilled_tables;
     QSet<TablePage> m_select_all_on_fill;
-    // The checks of the entries' targets; per entry of cached_files its
-    // check's key and the answer the views show; per key its entries.
+    // The checks of the entries' targets, and per entry of cached_files the
+    // answer the views show.
     FolderEntryChecker *m_checker = nullptr;
-    QStringList m_check_keys;
     std::vector<EntryCheck> m_checks;
-    QMultiHash<QString, qsizetype> m_entries_of_check;
     // Rows filled so far of each unfilled table (list, details); -1 until
     // its fill began. The icons of the latest load's sites.
     int m_rows_filled[2] = {-1, -1};

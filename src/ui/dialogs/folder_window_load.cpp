@@ -99,21 +99,10 @@ void VirtualFolderWindow::show_entries(ReadEntries entries)
     m_entry_selected.assign(std::size_t(m_cached_files.size()), false);
     // Each entry shows its check's last answer until the worker, which looks
     // at every target again, brings the new one.
-    m_check_keys.clear();
-    m_check_keys.reserve(m_cached_files.size());
     m_checks.clear();
     m_checks.reserve(std::size_t(m_cached_files.size()));
-    m_entries_of_check.clear();
-    m_entries_of_check.reserve(m_cached_files.size());
-    for (qsizetype at = 0; at < m_cached_files.size(); ++at) {
-        const core::FileRecord &record = m_cached_files.at(at);
-        const QString key = FolderEntryChecker::key_of(record);
-        m_check_keys.append(key);
-        m_checks.push_back(m_checker->shown(record, key));
-        m_entries_of_check.insert(key, at);
-    }
-    if (!m_finished)
-        m_checker->check(m_cached_files, m_check_keys);
+    for (const core::FileRecord &record : std::as_const(m_cached_files))
+        m_checks.push_back(m_checker->shown(record));
     // Cards cost a widget tree each: made only for the page that shows them.
     if (m_current_view_mode == QLatin1String("ICONS"))
         build_cards();
@@ -131,38 +120,38 @@ void VirtualFolderWindow::show_entries(ReadEntries entries)
         fill_if_unfilled(TablePage::List);
     else if (m_current_view_mode != QLatin1String("ICONS"))
         fill_if_unfilled(TablePage::Details);
-    if (!m_finished)
+    // Asked once the shown page is filled, so the worker's looks do not
+    // compete with the fill.
+    if (!m_finished) {
+        m_checker->check(m_cached_files);
         m_fill_timer->start();
+    }
     _update_selection_ui();
     Q_EMIT loaded();
 }
 
-void VirtualFolderWindow::show_checks(const QStringList &keys)
+void VirtualFolderWindow::show_checks(const QList<qsizetype> &entries)
 {
+    // The answers are those of the latest load's request: the entries'
+    // places in cached_files.
     const QColor missing_colour(QStringLiteral("#FBBF24"));
-    for (const QString &key : keys) {
-        const std::optional<EntryCheck> answer = m_checker->answer(key);
-        if (!answer)
+    for (const qsizetype at : entries) {
+        const std::size_t index = std::size_t(at);
+        if (index >= m_checks.size())
             continue;
-        for (auto entry = m_entries_of_check.constFind(key); entry != m_entries_of_check.cend() && entry.key() == key;
-             ++entry) {
-            const qsizetype at = *entry;
-            const std::size_t index = std::size_t(at);
-            m_checks[index] = *answer;
-            for (const std::vector<QTableWidgetItem *> *types : {&m_list_types, &m_details_types}) {
-                QTableWidgetItem *type = index < types->size() ? (*types)[index] : nullptr;
-                if (!type || (type->text() == answer->type_text
-                              && type->data(Qt::ForegroundRole).isValid() == answer->missing))
-                    continue;
-                type->setText(answer->type_text);
-                if (answer->missing)
-                    type->setForeground(missing_colour);
-                else
-                    type->setData(Qt::ForegroundRole, QVariant());
-            }
-            if (VirtualFolderItemCard *card = index < m_card_of.size() ? m_card_of[index] : nullptr)
-                card->set_missing(answer->missing);
+        const EntryCheck &answer = m_checks[index] = m_checker->shown(m_cached_files.at(at));
+        for (const std::vector<QTableWidgetItem *> *types : {&m_list_types, &m_details_types}) {
+            QTableWidgetItem *type = index < types->size() ? (*types)[index] : nullptr;
+            if (!type || (type->text() == answer.type_text && type->data(Qt::ForegroundRole).isValid() == answer.missing))
+                continue;
+            type->setText(answer.type_text);
+            if (answer.missing)
+                type->setForeground(missing_colour);
+            else
+                type->setData(Qt::ForegroundRole, QVariant());
         }
+        if (VirtualFolderItemCard *card = index < m_card_of.size() ? m_card_of[index] : nullptr)
+            card->set_missing(answer.missing);
     }
 }
 
