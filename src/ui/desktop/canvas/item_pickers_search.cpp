@@ -72,11 +72,12 @@ void ItemPickers::_open_search_add_dialog()
         return;
     const QList<DesktopItem> items = m_host.engine()->get_desktop_items(*m_active_workspace.id);
     ui::desktop::PresentOnWorkspace present = ui::desktop::present_on_workspace(items);
-    // A target also counts by its canonical key: the same file written
-    // another way is present too.
+    // A target also counts by its resolved form, the same file written
+    // another way being present too: the dialog resolves the targets as
+    // stored on its worker, so it opens at once however many there are.
     for (const DesktopItem &item : items) {
         if (!item.target_path.isEmpty())
-            present.targets.insert(search_add_key(item.target_path));
+            present.targets.insert(item.target_path);
     }
     auto *dialog = new ui::dialogs::SearchAndAddDialog(m_host.db(), &m_canvas, present.targets, present.names);
     QObject::connect(dialog, &ui::dialogs::SearchAndAddDialog::items_added, &m_canvas,
