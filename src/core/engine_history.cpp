@@ -75,6 +75,45 @@ FileChangeEvent rowToEvent(const Row &row)
     return event;
 }
 
+// Inserts one entry. Encoded inside the caller's write block: a payload
+// that cannot be written as JSON fails the block like any other error.
+qint64 insertEvent(Connection &conn, const FileChangeDraft &entry, const nlohmann::ordered_json *payload)
+{
+    const QString workspacesJson = namesJsonText(entry.workspaces);
+    const QString foldersJson = namesJsonText(entry.virtual_folders);
+    const QString payloadJson = payloadJsonText(payload);
+    conn.execute(QStringLiteral("INSERT INTO file_change_events "
+                                "(kind, old_path, new_path, title, message, workspaces_json, "
+                                "virtual_folders_json, payload_json, is_resolved, is_read) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                 {textParam(entry.kind), textParam(entry.old_path), textParam(entry.new_path), textParam(entry.title),
+                  textParam(entry.message), workspacesJson, foldersJson, payloadJson, entry.is_resolved ? 1 : 0});
+    return conn.last_insert_rowid();
+}
+
+// Pruned by id, the order of insertion: the history keeps the newest
+// settled entries, not the most recently settled ones.
+void pruneSettled(Connection &conn)
+{
+    conn.execute(QStringLiteral("DELETE FROM file_change_events WHERE is_resolved = 1 AND id NOT IN "
+                                "(SELECT id FROM file_change_events WHERE is_resolved = 1 "
+                                "ORDER BY id DESC LIMIT ?)"),
+                 {kKeptResolvedEvents});
+}
+
+// `path` is stripped and not empty. Answered by the index on
+// (is_resolved, old_path) of the profile's case rule.
+bool hasOpenMissingEntry(Connection &conn, const QString &path)
+{
+    return conn
+        .query_one(QStringLiteral("SELECT 1 FROM file_change_events WHERE is_resolved = 0 "
+                                  "AND kind IN ('missing', 'app_uninstalled', 'relink_offer') "
+                                  "AND old_path ")
+                       + stored_path_equals() + QStringLiteral(" LIMIT 1"),
+                   {path})
+        .has_value();
+}
+
 } // namespace
 
 qint64 VirtualEngine::record_file_change_event(const QString &kind, const QString &old_path,
@@ -84,26 +123,16 @@ qint64 VirtualEngine::record_file_change_event(const QString &kind, const QStrin
                                                const nlohmann::ordered_json *payload, bool is_resolved) const
 {
     return m_db->transaction([&](Connection &conn) {
-        // Encoded inside the block: a payload that cannot be written as
-        // JSON fails the call like any other error of the block.
-        const QString workspacesJson = namesJsonText(workspaces);
-        const QString foldersJson = namesJsonText(virtual_folders);
-        const QString payloadJson = payloadJsonText(payload);
-
-        conn.execute(QStringLiteral("INSERT INTO file_change_events "
-                                    "(kind, old_path, new_path, title, message, workspaces_json, "
-                                    "virtual_folders_json, payload_json, is_resolved, is_read) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                     {textParam(kind), textParam(old_path), textParam(new_path), textParam(title),
-                      textParam(message), workspacesJson, foldersJson, payloadJson, is_resolved ? 1 : 0});
-        const qint64 newId = conn.last_insert_rowid();
-
-        // Pruned by id, the order of insertion: the history keeps the
-        // newest settled entries, not the most recently settled ones.
-        conn.execute(QStringLiteral("DELETE FROM file_change_events WHERE is_resolved = 1 AND id NOT IN "
-                                    "(SELECT id FROM file_change_events WHERE is_resolved = 1 "
-                                    "ORDER BY id DESC LIMIT ?)"),
-                     {kKeptResolvedEvents});
+        const qint64 newId = insertEvent(conn, {.kind = kind,
+                                                .old_path = old_path,
+                                                .new_path = new_path,
+                                                .title = title,
+                                                .message = message,
+                                                .workspaces = workspaces,
+                                                .virtual_folders = virtual_folders,
+                                                .is_resolved = is_resolved},
+                                         payload);
+        pruneSettled(conn);
         return newId;
     });
 }
@@ -113,14 +142,42 @@ bool VirtualEngine::has_unresolved_missing_event(const QString &old_path) const
     const QString path = textnum::strip(old_path);
     if (path.isEmpty())
         return false;
+    return m_db->connection([&](Connection &conn) { return hasOpenMissingEntry(conn, path); });
+}
+
+QStringList VirtualEngine::paths_without_unresolved_missing_event(const QStringList &old_paths) const
+{
+    if (old_paths.isEmpty())
+        return {};
     return m_db->connection([&](Connection &conn) {
-        return conn
-            .query_one(QStringLiteral("SELECT 1 FROM file_change_events WHERE is_resolved = 0 "
-                                      "AND kind IN ('missing', 'app_uninstalled', 'relink_offer') "
-                                      "AND old_path ")
-                           + stored_path_equals() + QStringLiteral(" LIMIT 1"),
-                       {path})
-            .has_value();
+        QStringList unreported;
+        for (const QString &old_path : old_paths) {
+            const QString path = textnum::strip(old_path);
+            if (path.isEmpty() || !hasOpenMissingEntry(conn, path))
+                unreported.append(old_path);
+        }
+        return unreported;
+    });
+}
+
+StoredOpenEntries VirtualEngine::record_new_open_file_change_events(const QList<FileChangeDraft> &open_entries,
+                                                                    const ClosingEntry &closing) const
+{
+    return m_db->background_transaction([&](Connection &conn) {
+        StoredOpenEntries outcome;
+        for (const FileChangeDraft &entry : open_entries) {
+            const QString path = textnum::strip(entry.old_path);
+            if (!path.isEmpty() && hasOpenMissingEntry(conn, path))
+                continue;
+            insertEvent(conn, entry, nullptr);
+            ++outcome.stored;
+        }
+        if (closing) {
+            if (const std::optional<FileChangeDraft> last = closing(outcome.stored))
+                outcome.closing_id = insertEvent(conn, *last, nullptr);
+        }
+        pruneSettled(conn);
+        return outcome;
     });
 }
 
@@ -131,10 +188,16 @@ qint64 VirtualEngine::resolve_file_change_events_for_path(const QString &path) c
         return 0;
     const QString equals = stored_path_equals();
     return m_db->transaction([&](Connection &conn) -> qint64 {
-        return conn.execute(QStringLiteral("UPDATE file_change_events SET is_resolved = 1, is_read = 1 "
-                                           "WHERE is_resolved = 0 AND (old_path ")
-                                + equals + QStringLiteral(" OR new_path ") + equals + QStringLiteral(")"),
-                            {stripped, stripped});
+        // One statement per column, each on its index: SQLite answers
+        // "old_path = ? OR new_path = ?" by going through every open entry.
+        // An entry that matches both is resolved by the first and counted once.
+        qint64 resolved = 0;
+        for (const QString &column : {QStringLiteral("old_path"), QStringLiteral("new_path")})
+            resolved += conn.execute(QStringLiteral("UPDATE file_change_events SET is_resolved = 1, is_read = 1 "
+                                                    "WHERE is_resolved = 0 AND ")
+                                         + column + QLatin1Char(' ') + equals,
+                                     {stripped});
+        return resolved;
     });
 }
 

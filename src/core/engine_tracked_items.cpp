@@ -508,7 +508,11 @@ void VirtualEngine::refresh_item_dna(const QString &target_path) const
     });
 }
 
-ItemLocations VirtualEngine::get_item_locations(const QString &target_path) const
+namespace {
+
+// The places of one target, read on `conn` with the workspace names read
+// once for the block.
+ItemLocations locationsOf(Connection &conn, const QHash<qint64, QString> &names, const QString &target_path)
 {
     const QString path = textnum::strip(target_path);
     const TrackedPathMatch match;
@@ -518,51 +522,69 @@ ItemLocations VirtualEngine::get_item_locations(const QString &target_path) cons
     FirstSpellings workspaceNames;
     FirstSpellings folderNames;
 
-    m_db->connection([&](Connection &conn) {
-        const QHash<qint64, QString> names = readWorkspaceNames(conn);
+    const QList<Row> desktopRows = conn.query_all(
+        QStringLiteral("SELECT id, workspace_id, item_type, name, missing_silenced_path "
+                       "FROM workspace_desktop_items WHERE target_path ")
+            + match.sql_equals() + QStringLiteral(" ORDER BY id"),
+        {path});
+    for (const Row &row : desktopRows) {
+        locations.desktop_item_ids.append(row.value(u"id").toLongLong());
+        workspaceNames.add(names.value(row.value(u"workspace_id").toLongLong()), locations.workspaces);
+        const QString name = textOrEmpty(row.value(u"name"));
+        if (!name.isEmpty())
+            locations.primary_name = name;
+        const QString type = textOrEmpty(row.value(u"item_type"));
+        if (!type.isEmpty())
+            locations.item_type = type;
+        if (match.same_path(textOrEmpty(row.value(u"missing_silenced_path")), path))
+            locations.silenced = true;
+    }
 
-        const QList<Row> desktopRows = conn.query_all(
-            QStringLiteral("SELECT id, workspace_id, item_type, name, missing_silenced_path "
-                           "FROM workspace_desktop_items WHERE target_path ")
-                + match.sql_equals() + QStringLiteral(" ORDER BY id"),
-            {path});
-        for (const Row &row : desktopRows) {
-            locations.desktop_item_ids.append(row.value(u"id").toLongLong());
-            workspaceNames.add(names.value(row.value(u"workspace_id").toLongLong()), locations.workspaces);
-            const QString name = textOrEmpty(row.value(u"name"));
-            if (!name.isEmpty())
-                locations.primary_name = name;
-            const QString type = textOrEmpty(row.value(u"item_type"));
-            if (!type.isEmpty())
-                locations.item_type = type;
-            if (match.same_path(textOrEmpty(row.value(u"missing_silenced_path")), path))
-                locations.silenced = true;
-        }
-
-        const QList<Row> linkRows = conn.query_all(
-            QStringLiteral("SELECT f.id AS file_id, f.filename, f.missing_silenced_path, vf.name AS folder_name "
-                           "FROM indexed_files f "
-                           "JOIN virtual_folder_items vfi ON vfi.file_id = f.id "
-                           "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
-                           "WHERE f.status = 'ACTIVE' AND f.original_path ")
-                + match.sql_equals() + QStringLiteral(" ORDER BY vfi.rowid"),
-            {path});
-        for (const Row &row : linkRows) {
-            const qint64 fileId = row.value(u"file_id").toLongLong();
-            if (!locations.file_ids.contains(fileId))
-                locations.file_ids.append(fileId);
-            folderNames.add(textOrEmpty(row.value(u"folder_name")), locations.virtual_folders);
-            const QString filename = textOrEmpty(row.value(u"filename"));
-            if (!filename.isEmpty() && locations.desktop_item_ids.isEmpty())
-                locations.primary_name = filename;
-            if (match.same_path(textOrEmpty(row.value(u"missing_silenced_path")), path))
-                locations.silenced = true;
-        }
-    });
+    const QList<Row> linkRows = conn.query_all(
+        QStringLiteral("SELECT f.id AS file_id, f.filename, f.missing_silenced_path, vf.name AS folder_name "
+                       "FROM indexed_files f "
+                       "JOIN virtual_folder_items vfi ON vfi.file_id = f.id "
+                       "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
+                       "WHERE f.status = 'ACTIVE' AND f.original_path ")
+            + match.sql_equals() + QStringLiteral(" ORDER BY vfi.rowid"),
+        {path});
+    for (const Row &row : linkRows) {
+        const qint64 fileId = row.value(u"file_id").toLongLong();
+        if (!locations.file_ids.contains(fileId))
+            locations.file_ids.append(fileId);
+        folderNames.add(textOrEmpty(row.value(u"folder_name")), locations.virtual_folders);
+        const QString filename = textOrEmpty(row.value(u"filename"));
+        if (!filename.isEmpty() && locations.desktop_item_ids.isEmpty())
+            locations.primary_name = filename;
+        if (match.same_path(textOrEmpty(row.value(u"missing_silenced_path")), path))
+            locations.silenced = true;
+    }
 
     if (locations.primary_name.isEmpty())
         locations.primary_name = lastComponent(path);
     return locations;
+}
+
+} // namespace
+
+ItemLocations VirtualEngine::get_item_locations(const QString &target_path) const
+{
+    return m_db->connection(
+        [&](Connection &conn) { return locationsOf(conn, readWorkspaceNames(conn), target_path); });
+}
+
+QList<ItemLocations> VirtualEngine::get_items_locations(const QStringList &target_paths) const
+{
+    if (target_paths.isEmpty())
+        return {};
+    return m_db->connection([&](Connection &conn) {
+        const QHash<qint64, QString> names = readWorkspaceNames(conn);
+        QList<ItemLocations> all;
+        all.reserve(target_paths.size());
+        for (const QString &path : target_paths)
+            all.append(locationsOf(conn, names, path));
+        return all;
+    });
 }
 
 } // namespace kestrune::core

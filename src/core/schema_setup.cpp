@@ -432,9 +432,28 @@ void addTargetIndexes(Connection &connection)
                                                "ON indexed_files(original_path COLLATE NOCASE)"));
 }
 
+// The open-entry test and the resolution by path look for one path among
+// the open history entries, and an import from another machine can leave
+// as many open entries as it has items. The state leads each index, so the
+// planner takes it over the one on (is_resolved, created_at) for "= ?".
+// Made at every start, as the target indexes are.
+void addHistoryIndexes(Connection &connection)
+{
+    for (const char *column : {"old_path", "new_path"}) {
+        const QString name = QString::fromLatin1(column);
+        executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_%1 "
+                                                   "ON file_change_events(is_resolved, %1)")
+                                        .arg(name));
+        executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_%1_nocase "
+                                                   "ON file_change_events(is_resolved, %1 COLLATE NOCASE)")
+                                        .arg(name));
+    }
+}
+
 void runEveryStartSteps(Connection &connection)
 {
     addTargetIndexes(connection);
+    addHistoryIndexes(connection);
     const QSet<QString> names = workspaceNames(connection);
     recolourLegacyAdmin(connection);
     if (names.isEmpty() || names == QSet<QString>{kPlaceholderWorkspace})

@@ -83,6 +83,7 @@ TargetSyncService::TargetSyncService(VirtualEngine *engine, double reload_deboun
     static const bool registered = [] {
         qRegisterMetaType<ReconcileResult>();
         qRegisterMetaType<SyncPayload>();
+        qRegisterMetaType<SharedSyncPayload>();
         return true;
     }();
     Q_UNUSED(registered);
