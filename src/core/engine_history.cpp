@@ -10,6 +10,9 @@
 #include "core/sqlite.h"
 #include "base/textnum.h"
 #include "core/row_values.h"
+#include "base/profile.h"
+
+#include <QSet>
 
 #include <nlohmann/json.hpp>
 
@@ -114,6 +117,36 @@ bool hasOpenMissingEntry(Connection &conn, const QString &path)
         .has_value();
 }
 
+// The rows to stage, in order, each with its stripped path last; a path
+// listed again (by the profile's case rule) is left out, a blank one never.
+QList<QVariantList> stagedRows(const QList<FileChangeDraft> &entries)
+{
+    const bool foldCase = platform::paths_case_insensitive();
+    QSet<QString> seen;
+    QList<QVariantList> rows;
+    rows.reserve(entries.size());
+    for (const FileChangeDraft &entry : entries) {
+        const QString path = textnum::strip(entry.old_path);
+        if (!path.isEmpty()) {
+            // NOCASE folds the ASCII letters alone.
+            QString key = path;
+            if (foldCase) {
+                for (QChar &c : key) {
+                    if (c >= u'A' && c <= u'Z')
+                        c = QChar(c.unicode() + (u'a' - u'A'));
+                }
+            }
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+        }
+        rows.append({textParam(entry.kind), textParam(entry.old_path), textParam(entry.new_path),
+                     textParam(entry.title), textParam(entry.message), namesJsonText(entry.workspaces),
+                     namesJsonText(entry.virtual_folders), entry.is_resolved ? 1 : 0, path});
+    }
+    return rows;
+}
+
 } // namespace
 
 qint64 VirtualEngine::record_file_change_event(const QString &kind, const QString &old_path,
@@ -163,15 +196,33 @@ QStringList VirtualEngine::paths_without_unresolved_missing_event(const QStringL
 StoredOpenEntries VirtualEngine::record_new_open_file_change_events(const QList<FileChangeDraft> &open_entries,
                                                                     const ClosingEntry &closing) const
 {
+    // Everything but the inserts is made before the write lock is taken,
+    // and the inserts are one statement: the GUI thread's next write waits
+    // for the lock. A list that cannot be encoded fails before anything is
+    // written.
+    const QList<QVariantList> rows = stagedRows(open_entries);
     return m_db->background_transaction([&](Connection &conn) {
+        // The staging table is the connection's own: filling it takes no
+        // lock on the database.
+        conn.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fce_staged (kind TEXT, old_path TEXT, "
+                                    "new_path TEXT, title TEXT, message TEXT, workspaces_json TEXT, "
+                                    "virtual_folders_json TEXT, is_resolved INTEGER, path TEXT)"));
+        conn.execute(QStringLiteral("DELETE FROM temp.fce_staged"));
+        conn.execute_many(QStringLiteral("INSERT INTO temp.fce_staged VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"), rows);
         StoredOpenEntries outcome;
-        for (const FileChangeDraft &entry : open_entries) {
-            const QString path = textnum::strip(entry.old_path);
-            if (!path.isEmpty() && hasOpenMissingEntry(conn, path))
-                continue;
-            insertEvent(conn, entry, nullptr);
-            ++outcome.stored;
-        }
+        // Each row whose path is blank, or has no open entry of a missing
+        // kind, in order. SQLite reads the staged rows whole before it
+        // inserts, so a path listed twice was left out of them before.
+        outcome.stored = conn.execute(
+            QStringLiteral("INSERT INTO main.file_change_events (kind, old_path, new_path, title, message, "
+                           "workspaces_json, virtual_folders_json, payload_json, is_resolved, is_read) "
+                           "SELECT kind, old_path, new_path, title, message, workspaces_json, virtual_folders_json, "
+                           "'{}', is_resolved, 0 FROM temp.fce_staged AS s WHERE s.path = '' OR NOT EXISTS "
+                           "(SELECT 1 FROM main.file_change_events AS e WHERE e.is_resolved = 0 "
+                           "AND e.kind IN ('missing', 'app_uninstalled', 'relink_offer') AND e.old_path ")
+            + stored_path_equals().replace(QLatin1Char('?'), QStringLiteral("s.path"))
+            + QStringLiteral(") ORDER BY s.rowid"));
+        conn.execute(QStringLiteral("DELETE FROM temp.fce_staged"));
         if (closing) {
             if (const std::optional<FileChangeDraft> last = closing(outcome.stored))
                 outcome.closing_id = insertEvent(conn, *last, nullptr);
@@ -191,13 +242,12 @@ qint64 VirtualEngine::resolve_file_change_events_for_path(const QString &path) c
         // One statement per column, each on its index: SQLite answers
         // "old_path = ? OR new_path = ?" by going through every open entry.
         // An entry that matches both is resolved by the first and counted once.
-        qint64 resolved = 0;
-        for (const QString &column : {QStringLiteral("old_path"), QStringLiteral("new_path")})
-            resolved += conn.execute(QStringLiteral("UPDATE file_change_events SET is_resolved = 1, is_read = 1 "
-                                                    "WHERE is_resolved = 0 AND ")
-                                         + column + QLatin1Char(' ') + equals,
-                                     {stripped});
-        return resolved;
+        // The path is not blank, so "new_path <> ''" changes nothing but lets
+        // the index of the entries that have a new path serve.
+        const QString update = QStringLiteral("UPDATE file_change_events SET is_resolved = 1, is_read = 1 "
+                                              "WHERE is_resolved = 0 AND ");
+        return qint64(conn.execute(update + QStringLiteral("old_path ") + equals, {stripped}))
+               + conn.execute(update + QStringLiteral("new_path <> '' AND new_path ") + equals, {stripped});
     });
 }
 

@@ -232,17 +232,37 @@ QString mayReachOfferSql(const QString &column, const OfferKeys &keys, QVariantL
     return test + QStringLiteral("))");
 }
 
+// Which tracked rows a read takes: all of them, those with a fingerprint,
+// or those whose fingerprint may reach the offer threshold against `keys`.
+struct TrackedRows
+{
+    bool fingerprinted = false;
+    std::optional<OfferKeys> keys{};
+};
+
+// The test of one read on the fingerprint `column`, " AND "-ready; empty
+// for a read of every row. Rows without a fingerprint are found through
+// the partial index on them: a workspace imported from another machine
+// holds thousands, and an offer is looked for on every new file.
+QString trackedRowsTest(const TrackedRows &rows, const QString &column, QVariantList &params)
+{
+    if (rows.keys)
+        return mayReachOfferSql(column, *rows.keys, params);
+    if (rows.fingerprinted)
+        return column + QStringLiteral(" IS NOT NULL");
+    return QString();
+}
+
 // Every desktop item (ascending id), then every active indexed entry linked
-// into a folder (in the order of its first link); with `keys`, only those
-// whose fingerprint may reach the offer threshold (see mayReachOfferSql).
-QList<TrackedItemEntry> readTrackedItems(Connection &conn, const std::optional<OfferKeys> &keys)
+// into a folder (in the order of its first link), of those `rows` asks for.
+QList<TrackedItemEntry> readTrackedItems(Connection &conn, const TrackedRows &rows)
 {
     const QHash<qint64, QString> workspaceNames = readWorkspaceNames(conn);
     QList<TrackedItemEntry> entries;
 
     QVariantList desktopParams;
-    const QString desktopTest =
-        keys ? QStringLiteral(" WHERE ") + mayReachOfferSql(QStringLiteral("dna"), *keys, desktopParams) : QString();
+    const QString desktopFilter = trackedRowsTest(rows, QStringLiteral("dna"), desktopParams);
+    const QString desktopTest = desktopFilter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + desktopFilter;
     const QList<Row> desktopRows = conn.query_all(
         QStringLiteral("SELECT id, workspace_id, item_type, name, target_path, item_uuid, vol_serial, file_index, dna, "
                        "source_lnk_path, missing_silenced_path FROM workspace_desktop_items")
@@ -256,8 +276,8 @@ QList<TrackedItemEntry> readTrackedItems(Connection &conn, const std::optional<O
     // several workspaces belongs to the workspace of its oldest link. The
     // test is on the file, so a file keeps all its links or none.
     QVariantList linkParams;
-    const QString linkTest =
-        keys ? QStringLiteral(" AND ") + mayReachOfferSql(QStringLiteral("f.dna"), *keys, linkParams) : QString();
+    const QString linkFilter = trackedRowsTest(rows, QStringLiteral("f.dna"), linkParams);
+    const QString linkTest = linkFilter.isEmpty() ? QString() : QStringLiteral(" AND ") + linkFilter;
     const QList<Row> linkRows = conn.query_all(
         QStringLiteral("SELECT f.id AS file_id, vf.id AS folder_id, vf.name AS folder_name, vf.workspace_id AS workspace_id, "
                        "f.original_path, f.filename, f.extension, f.size_bytes, f.item_uuid, f.vol_serial, f.file_index, "
@@ -291,7 +311,7 @@ QList<MissingTrackedItem> missingWithDna(const QList<TrackedItemEntry> &entries)
 
 QList<TrackedItemEntry> VirtualEngine::get_all_tracked_items() const
 {
-    return m_db->connection([](Connection &conn) { return readTrackedItems(conn, std::nullopt); });
+    return m_db->connection([](Connection &conn) { return readTrackedItems(conn, TrackedRows{}); });
 }
 
 QList<TrackedItemEntry> VirtualEngine::get_tracked_items_at(const QStringList &spellings) const
@@ -379,13 +399,17 @@ QSet<QString> VirtualEngine::get_all_watched_local_targets() const
 
 QList<MissingTrackedItem> VirtualEngine::get_missing_items_with_dna() const
 {
-    return missingWithDna(get_all_tracked_items());
+    // Only rows with a fingerprint can be offered; the others are never read.
+    return missingWithDna(
+        m_db->connection([](Connection &conn) { return readTrackedItems(conn, TrackedRows{.fingerprinted = true}); }));
 }
 
 QList<MissingTrackedItem> VirtualEngine::get_missing_items_with_dna(const DnaRecord &candidate) const
 {
     const std::optional<OfferKeys> keys = offer_keys(candidate);
-    return missingWithDna(m_db->connection([&keys](Connection &conn) { return readTrackedItems(conn, keys); }));
+    return missingWithDna(m_db->connection([&keys](Connection &conn) {
+        return readTrackedItems(conn, TrackedRows{.fingerprinted = true, .keys = keys});
+    }));
 }
 
 QMap<qint64, qint64> VirtualEngine::get_virtual_folder_missing_counts(qint64 workspace_id) const

@@ -497,10 +497,10 @@ void FileChangeJournal::record_reconcile_summary(SharedSyncPayload payload, LogC
             report = store_missing_report(VirtualEngine(db), *payload, texts, *stop);
         } catch (const std::exception &error) {
             qCWarning(log).noquote() << "Handling the change event reconcile_summary stopped on"
-                                     << error_type_name(error) << "- nothing of it was stored";
+                                     << error_type_name(error) << "- what was stored stays";
         } catch (...) {
             qCWarning(log).noquote()
-                << "Handling the change event reconcile_summary stopped on an unknown error - nothing of it was stored";
+                << "Handling the change event reconcile_summary stopped on an unknown error - what was stored stays";
         }
         // The summary may have named every item of a workspace: what it
         // and its look-ups took goes back to the system here.

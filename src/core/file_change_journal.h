@@ -7,7 +7,7 @@
 // comes out as a notice and each recount as a count.
 //
 // The start-up summary's missing targets are stored on the journal's own
-// worker (file_change_missing.h), in one write block, so a summary that
+// worker (file_change_missing.h), in short write blocks, so a summary that
 // names every item of a large workspace never holds up the GUI thread; its
 // notice follows from the worker's result. Going away, the journal stops
 // that work and waits for it.
@@ -106,8 +106,8 @@ public:
     void record_relink_offer(const QString &old_path, const QString &candidate_path, const SyncPayload &payload);
     // Starts the summary's bookkeeping on the worker and returns; its notice
     // (or only the recount, when nothing is new) follows from the event
-    // loop, and summary_handled after it. A failure is told in the log
-    // and stores nothing.
+    // loop, and summary_handled after it. A failure is told in the log;
+    // the write blocks before it stay.
     void record_reconcile_summary(const SyncPayload &payload);
     void record_reconcile_summary(SharedSyncPayload payload, LogCategory log);
     // Summaries whose bookkeeping has not come back yet.

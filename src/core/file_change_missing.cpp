@@ -1,6 +1,8 @@
 #include "core/file_change_missing.h"
 
+#include "core/database.h"
 #include "core/engine.h"
+#include "core/sqlite.h"
 #include "core/i18n.h"
 #include "platform/path_rules.h"
 
@@ -8,8 +10,11 @@ namespace kestrune::core {
 
 namespace {
 
-// Targets looked up per read block, and how often a stop is looked for.
-constexpr qsizetype kLookUpChunk = 1000;
+// Targets taken together: looked up in one read block, stored in one write
+// block. A write block of 500 entries holds the write lock for a few
+// milliseconds, and the GUI thread's next write waits for no more; one of
+// 100 000 held it close to a second. A stop is looked for between blocks.
+constexpr qsizetype kChunk = 500;
 
 const SyncPayload *member_of(const SyncPayload &object, const char *key)
 {
@@ -81,25 +86,6 @@ std::optional<MissingReport> store_missing_report(const VirtualEngine &engine, c
 {
     MissingReport report;
     report.updated = list_size(payload, "updated");
-
-    // Read first, outside the write block: the places of every target not
-    // reported yet. The write block checks again, so an entry stored in
-    // the meantime (a live report of the same target) is not doubled.
-    const QStringList targets = missing_targets(payload);
-    QList<FileChangeDraft> entries;
-    for (qsizetype from = 0; from < targets.size(); from += kLookUpChunk) {
-        if (stop.load())
-            return std::nullopt;
-        const QStringList unreported = engine.paths_without_unresolved_missing_event(targets.mid(from, kLookUpChunk));
-        const QList<ItemLocations> places = engine.get_items_locations(unreported);
-        for (qsizetype index = 0; index < unreported.size(); ++index) {
-            if (std::optional<FileChangeDraft> entry = missing_entry(unreported[index], places[index], texts))
-                entries.append(std::move(*entry));
-        }
-    }
-    if (stop.load())
-        return std::nullopt;
-
     const auto summary = [&](qint64 stored) -> std::optional<FileChangeDraft> {
         if (report.updated == 0 && stored == 0)
             return std::nullopt;
@@ -111,10 +97,37 @@ std::optional<MissingReport> store_missing_report(const VirtualEngine &engine, c
                                .message = report.summary_message,
                                .is_resolved = true};
     };
-    const StoredOpenEntries stored = engine.record_new_open_file_change_events(entries, summary);
-    report.newly_missing = stored.stored;
-    if (report.updated > 0 || stored.stored > 0)
-        report.summary_event_id = stored.closing_id;
+
+    const QStringList targets = missing_targets(payload);
+    for (qsizetype from = 0; from == 0 || from < targets.size(); from += kChunk) {
+        if (stop.load())
+            return std::nullopt;
+        // Read outside the write block: the places of the targets not
+        // reported yet. The block checks again, so an entry stored in the
+        // meantime (a live report of the same target) is not doubled.
+        const QStringList unreported = engine.paths_without_unresolved_missing_event(targets.mid(from, kChunk));
+        const QList<ItemLocations> places = engine.get_items_locations(unreported);
+        QList<FileChangeDraft> entries;
+        for (qsizetype index = 0; index < unreported.size(); ++index) {
+            if (std::optional<FileChangeDraft> entry = missing_entry(unreported[index], places[index], texts))
+                entries.append(std::move(*entry));
+        }
+        // The summary goes with the last block, counting every block's.
+        const qint64 before = report.newly_missing;
+        const bool last = from + kChunk >= targets.size();
+        const StoredOpenEntries block = engine.record_new_open_file_change_events(
+            entries, last ? VirtualEngine::ClosingEntry([&](qint64 stored) { return summary(before + stored); })
+                          : VirtualEngine::ClosingEntry());
+        report.newly_missing += block.stored;
+        if (last && (report.updated > 0 || report.newly_missing > 0))
+            report.summary_event_id = block.closing_id;
+        // SQLite copies the log back into the database in the commit that
+        // finds it long, holding up whoever commits then (a GUI write, or
+        // the next block it waits for); copied here, between blocks and
+        // outside the turnstile, the log stays short of that.
+        if (block.stored > 0)
+            engine.db()->connection([](Connection &conn) { conn.query_one(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
+    }
     return report;
 }
 

@@ -4,8 +4,9 @@
 // import from another machine can leave every one of 100 000 targets
 // missing, and each needs a look-up of its places and a history row. Each
 // target the comparison found missing gets its open entry unless it has
-// one already or the user silenced it, and the summary entry follows, all
-// in one write block; the texts are taken on the GUI thread before.
+// one already or the user silenced it, in write blocks of 500 entries
+// that wait their turn behind the GUI thread's writes; the summary entry
+// goes with the last block. The texts are taken on the GUI thread before.
 
 #include "core/change_subject.h"
 #include "core/target_event.h"
@@ -45,8 +46,9 @@ struct MissingReport
 };
 
 // Reads the summary's "updated" and "missing" lists and stores what they
-// call for. Any thread; `stop` ends it before anything is written, with
-// nothing. Database errors pass on, and then nothing is stored either.
+// call for. Any thread; `stop`, looked at between blocks, ends it with
+// nothing told: the blocks stored stay, and the next start's summary
+// reports the rest. Database errors pass on, after the blocks before.
 std::optional<MissingReport> store_missing_report(const VirtualEngine &engine, const SyncPayload &payload,
                                                   const MissingReportTexts &texts, const std::atomic_bool &stop);
 

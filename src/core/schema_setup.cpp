@@ -430,6 +430,10 @@ void addTargetIndexes(Connection &connection)
                                                "ON workspace_desktop_items(target_path COLLATE NOCASE)"));
     executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_files_path_nocase "
                                                "ON indexed_files(original_path COLLATE NOCASE)"));
+    // The relink offer on every new file reads the items with a fingerprint
+    // only; items an import brought from another machine have none.
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_wdi_fingerprinted "
+                                               "ON workspace_desktop_items(id) WHERE dna IS NOT NULL"));
 }
 
 // The open-entry test and the resolution by path look for one path among
@@ -439,15 +443,17 @@ void addTargetIndexes(Connection &connection)
 // Made at every start, as the target indexes are.
 void addHistoryIndexes(Connection &connection)
 {
-    for (const char *column : {"old_path", "new_path"}) {
-        const QString name = QString::fromLatin1(column);
-        executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_%1 "
-                                                   "ON file_change_events(is_resolved, %1)")
-                                        .arg(name));
-        executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_%1_nocase "
-                                                   "ON file_change_events(is_resolved, %1 COLLATE NOCASE)")
-                                        .arg(name));
-    }
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_old_path "
+                                               "ON file_change_events(is_resolved, old_path)"));
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_old_path_nocase "
+                                               "ON file_change_events(is_resolved, old_path COLLATE NOCASE)"));
+    // Most entries have no new path (every missing target): they stay out,
+    // and the 100 000 entries of an import cost nothing here.
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_new_path "
+                                               "ON file_change_events(is_resolved, new_path) WHERE new_path <> ''"));
+    executeTolerant(connection,
+                    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_new_path_nocase "
+                                   "ON file_change_events(is_resolved, new_path COLLATE NOCASE) WHERE new_path <> ''"));
 }
 
 void runEveryStartSteps(Connection &connection)

@@ -444,6 +444,11 @@ TEST_F(EngineHistory, ManyOpenEntriesGoInOneBlockEachPathOnceThenTheClosingEntry
                                                                      .is_resolved = true});
             });
         EXPECT_EQ(log.write_blocks(), 1);
+        // The staged rows are checked through the index of the case rule.
+        const QStringList inserts = log.statements().filter(QStringLiteral("INSERT INTO main.file_change_events"));
+        ASSERT_EQ(inserts.size(), 1);
+        EXPECT_TRUE(queryPlan(inserts[0]).contains(QLatin1String("SEARCH e USING INDEX idx_fce_resolved_old_path")))
+            << queryPlan(inserts[0]).toStdString();
         EXPECT_EQ(stored.stored, row.stored);
         EXPECT_EQ(told, row.stored);
         EXPECT_EQ(stored.closing_id,

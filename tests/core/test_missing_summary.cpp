@@ -1,7 +1,7 @@
 // The start-up summary's bookkeeping on the journal's worker: the event
-// loop turns while it runs, its entries and the summary are stored in one
-// write block or not at all, a journal that goes stops it before it
-// writes, and thousands of missing targets are each reported once.
+// loop turns while it runs, its entries go in blocks with the summary in
+// the last, a journal that goes stops it before it writes, and thousands
+// of missing targets are each reported once.
 
 #include "core/file_change_journal.h"
 
@@ -119,19 +119,38 @@ TEST_F(MissingSummary, TheEntriesAreStoredOnTheWorkerWhileTheEventLoopTurns)
     EXPECT_EQ(m_counts, QList<int>{4}) << "three open entries and the unread summary";
 }
 
-TEST_F(MissingSummary, ARefusedSummaryStoresNoneOfItsEntries)
+// The summary goes in one write block with the last entries: refused, it
+// takes them with it, and the blocks before stay for the next start to
+// leave alone.
+TEST_F(MissingSummary, ARefusedSummaryTakesTheLastBlockOfEntriesWithIt)
 {
-    CategoryLog warnings("kestrune.core.file_changes");
-    exec(QStringLiteral("CREATE TRIGGER refuse_summary BEFORE INSERT ON file_change_events "
-                        "WHEN NEW.kind = 'reconcile_summary' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    m_journal->record_reconcile_summary(summary_of(gone_items(QStringLiteral("Imported"), 5)));
-    ASSERT_TRUE(handled(1));
+    struct Row
+    {
+        const char *label;
+        int targets;
+        qint64 kept;
+    } const rows[] = {
+        {"one block", 5, 0},
+        {"three blocks", 1200, 1000},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        exec(QStringLiteral("DELETE FROM file_change_events"));
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_summary"));
+        exec(QStringLiteral("CREATE TRIGGER refuse_summary BEFORE INSERT ON file_change_events "
+                            "WHEN NEW.kind = 'reconcile_summary' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        CategoryLog warnings("kestrune.core.file_changes");
+        const int before = m_handled;
+        m_journal->record_reconcile_summary(
+            summary_of(gone_items(QStringLiteral("Imported %1").arg(row.targets), row.targets)));
+        ASSERT_TRUE(handled(before + 1));
 
-    EXPECT_EQ(count(QStringLiteral("1")), 0) << "one write block: the missing entries went with the summary";
-    EXPECT_TRUE(m_notices.isEmpty());
-    EXPECT_TRUE(m_counts.isEmpty()) << "nothing stored, nothing recounted";
-    ASSERT_EQ(warnings.captured().size(), 1);
-    EXPECT_TRUE(warnings.captured()[0].contains(QLatin1String("reconcile_summary")));
+        EXPECT_EQ(count(QStringLiteral("kind = 'missing'")), row.kept);
+        EXPECT_TRUE(m_notices.isEmpty());
+        EXPECT_TRUE(m_counts.isEmpty()) << "no summary, no recount";
+        ASSERT_EQ(warnings.captured().size(), 1);
+        EXPECT_TRUE(warnings.captured()[0].contains(QLatin1String("reconcile_summary")));
+    }
 }
 
 TEST_F(MissingSummary, AJournalThatGoesStopsTheBookkeepingBeforeItWrites)

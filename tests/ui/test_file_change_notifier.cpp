@@ -241,8 +241,8 @@ TEST_F(NotifierFrame, AFailingHandlerStopsThereAndTheSlotCarriesOn)
                                                  core::to_variant(summary)));
     ASSERT_TRUE(summariesHandled());
 
-    // The summary's entries are one write block: its missing target went
-    // with the refused summary.
+    // The summary goes in one write block with the last of its entries:
+    // its one missing target went with it.
     EXPECT_TRUE(events().isEmpty());
     EXPECT_TRUE(m_badges.isEmpty()) << "the handler ended before its recount";
     EXPECT_TRUE(m_host.toasts.isEmpty());
