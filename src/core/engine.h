@@ -307,10 +307,15 @@ public:
 
     // Every item of the workspace in ascending id order.
     QList<DesktopItem> get_desktop_items(qint64 workspace_id) const;
+    // How many items the workspace holds.
+    qint64 count_desktop_items(qint64 workspace_id) const;
     // The same items (ascending id) with only their type, target and place:
     // for looking through a large workspace for one target or a free place
     // without reading every column of every row.
     QList<DesktopItemPlace> get_desktop_item_places(qint64 workspace_id) const;
+    // The items of these ids that exist, whole, in ascending id order: the
+    // few of a large workspace that a view shows.
+    QList<DesktopItem> get_desktop_items_by_ids(const QList<qint64> &item_ids) const;
 
     // ---- virtual folders and their entries (engine_folders.cpp,
     //      engine_links.cpp, engine_link_targets.cpp) --------------------
