@@ -284,8 +284,14 @@ QList<FileChangeEvent> VirtualEngine::list_file_change_events(qint64 limit) cons
 qint64 VirtualEngine::get_unread_or_unresolved_count() const
 {
     return m_db->connection([](Connection &conn) -> qint64 {
-        const auto row = conn.query_one(
-            QStringLiteral("SELECT COUNT(*) AS n FROM file_change_events WHERE is_resolved = 0 OR is_read = 0"));
+        // "is_resolved = 0 OR is_read = 0", in parts that each go through
+        // the index on is_resolved: the open entries are counted in the
+        // index alone, and the settled ones are few. As one test SQLite went
+        // through every row, 100 000 after an import, at every recount.
+        const auto row = conn.query_one(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM file_change_events WHERE is_resolved = 0) "
+            "+ (SELECT COUNT(*) FROM file_change_events WHERE is_resolved > 0 AND is_read = 0) "
+            "+ (SELECT COUNT(*) FROM file_change_events WHERE is_resolved < 0 AND is_read = 0) AS n"));
         return row ? row->value(u"n").toLongLong() : 0;
     });
 }

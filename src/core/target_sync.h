@@ -407,6 +407,9 @@ private:
     void _report_missing_on_gui(const QString &old_path);
     // Runs `task` on the service's pool; the pool is joined by the destructor.
     void _run_worker(std::function<void()> task);
+    // A comparison over 100 000 items holds lists that take tens of
+    // milliseconds to free: they are let go on the pool, not on the GUI thread.
+    void _let_go_on_worker(ReconcileResult result);
 
     VirtualEngine *m_engine;
     int m_reload_debounce_ms;
