@@ -85,6 +85,11 @@ BENCHMARK(BM_RecordWithPruning50k)->Iterations(200)->Unit(benchmark::kMillisecon
 
 namespace {
 
+void clearHistory(const VirtualEngine &engine)
+{
+    engine.db()->transaction([](Connection &conn) { conn.execute(QStringLiteral("DELETE FROM file_change_events")); });
+}
+
 // The open entries of `count` missing targets of an imported workspace.
 QList<kestrune::core::FileChangeDraft> missingDrafts(int count)
 {
@@ -122,7 +127,7 @@ void BM_RecordOpenEntries(benchmark::State &state)
     };
     for (auto _ : state) {
         state.PauseTiming();
-        engine.db()->transaction([](Connection &conn) { conn.execute(QStringLiteral("DELETE FROM file_change_events")); });
+        clearHistory(engine);
         state.ResumeTiming();
         benchmark::DoNotOptimize(engine.record_new_open_file_change_events(drafts, closing));
     }
@@ -141,7 +146,7 @@ void BM_GuiWriteDuringOpenEntries100k(benchmark::State &state)
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        engine.db()->transaction([](Connection &conn) { conn.execute(QStringLiteral("DELETE FROM file_change_events")); });
+        clearHistory(engine);
         state.ResumeTiming();
         std::atomic<bool> done = false;
         std::thread worker([&] {
@@ -191,7 +196,7 @@ void BM_GuiWriteDuringMissingReport100k(benchmark::State &state)
     qint64 reported = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        engine.db()->transaction([](Connection &conn) { conn.execute(QStringLiteral("DELETE FROM file_change_events")); });
+        clearHistory(engine);
         state.ResumeTiming();
         std::atomic<bool> done = false;
         std::thread worker([&] {

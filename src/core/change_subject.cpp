@@ -69,8 +69,9 @@ QString format_change_subject(const QString &name, const std::optional<QStringLi
     if (folders.isEmpty())
         return name;
     const QStringList locations = location_list(workspaces.value_or(QStringList{}), folders);
-    return filled_wording(texts.in_several_places, {{QStringLiteral("name"), name},
-                                                    {QStringLiteral("locations"), locations.join(QStringLiteral(", "))}});
+    const QString joined = locations.join(QStringLiteral(", "));
+    return filled_wording(texts.in_several_places,
+                          {{QStringLiteral("name"), name}, {QStringLiteral("locations"), joined}});
 }
 
 } // namespace kestrune::core

@@ -496,9 +496,10 @@ public:
     // write block, each of `open_entries` whose old path has no open entry
     // of those kinds yet (the ones stored before it in the block count) is
     // stored; then the entry `closing` makes of how many were stored, when
-    // it makes one; then the settled entries are pruned once, which leaves
-    // what pruning after every insert would. The block waits its turn
-    // behind the GUI thread's writes (background_transaction).
+    // it makes one; then, when anything was stored, the settled entries are
+    // pruned once, which leaves what pruning after every insert would.
+    // Nothing to store and no closing entry writes nothing. The block waits
+    // its turn behind the GUI thread's writes (background_transaction).
     using ClosingEntry = std::function<std::optional<FileChangeDraft>(qint64 stored)>;
     StoredOpenEntries record_new_open_file_change_events(const QList<FileChangeDraft> &open_entries,
                                                          const ClosingEntry &closing) const;

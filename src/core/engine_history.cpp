@@ -201,6 +201,8 @@ StoredOpenEntries VirtualEngine::record_new_open_file_change_events(const QList<
     // for the lock. A list that cannot be encoded fails before anything is
     // written.
     const QList<QVariantList> rows = stagedRows(open_entries);
+    if (rows.isEmpty() && !closing)
+        return {};
     return m_db->background_transaction([&](Connection &conn) {
         // The staging table is the connection's own: filling it takes no
         // lock on the database.
@@ -223,11 +225,16 @@ StoredOpenEntries VirtualEngine::record_new_open_file_change_events(const QList<
             + stored_path_equals().replace(QLatin1Char('?'), QStringLiteral("s.path"))
             + QStringLiteral(") ORDER BY s.rowid"));
         conn.execute(QStringLiteral("DELETE FROM temp.fce_staged"));
+        bool inserted = outcome.stored > 0;
         if (closing) {
-            if (const std::optional<FileChangeDraft> last = closing(outcome.stored))
+            if (const std::optional<FileChangeDraft> last = closing(outcome.stored)) {
                 outcome.closing_id = insertEvent(conn, *last, nullptr);
+                inserted = true;
+            }
         }
-        pruneSettled(conn);
+        // Pruning follows inserts, as record_file_change_event's does.
+        if (inserted)
+            pruneSettled(conn);
         return outcome;
     });
 }

@@ -2,8 +2,8 @@
 
 #include "core/database.h"
 #include "core/engine.h"
-#include "core/sqlite.h"
 #include "core/i18n.h"
+#include "core/sqlite.h"
 #include "platform/path_rules.h"
 
 namespace kestrune::core {
@@ -125,8 +125,10 @@ std::optional<MissingReport> store_missing_report(const VirtualEngine &engine, c
         // finds it long, holding up whoever commits then (a GUI write, or
         // the next block it waits for); copied here, between blocks and
         // outside the turnstile, the log stays short of that.
-        if (block.stored > 0)
-            engine.db()->connection([](Connection &conn) { conn.query_one(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
+        if (block.stored > 0) {
+            engine.db()->connection(
+                [](Connection &conn) { conn.query_one(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
+        }
     }
     return report;
 }

@@ -140,8 +140,8 @@ TEST_F(ChannelWithMissingTargets, TheInstanceAnswersAndSwitchesWhileTheHistoryTa
               QStringLiteral("While Kestrune was closed: 0 item(s) updated, %1 missing.").arg(kItems));
     const qint64 open = m_db->connection([](core::Connection &conn) {
         return conn
-            .query_one(QStringLiteral("SELECT COUNT(DISTINCT old_path) AS n FROM file_change_events "
-                                      "WHERE kind = 'missing' AND is_resolved = 0 AND workspaces_json = '[\"Imported\"]'"))
+            .query_one(QStringLiteral("SELECT COUNT(DISTINCT old_path) AS n FROM file_change_events WHERE "
+                                      "kind = 'missing' AND is_resolved = 0 AND workspaces_json = '[\"Imported\"]'"))
             ->value(u"n")
             .toLongLong();
     });

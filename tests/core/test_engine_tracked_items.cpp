@@ -358,10 +358,12 @@ TEST_F(TrackedItems, MissingItemsListOnlyLocalTargetsThatAreGone)
 TEST_F(TrackedItems, MissingItemsAreReadThroughTheItemsWithAFingerprintOnly)
 {
     const qint64 ws = addWorkspace(QStringLiteral("W"));
-    for (int i = 0; i < 300; ++i)
-        addItem(ws, Item{.name = QStringLiteral("imported %1").arg(i), .target_path = dir() + QStringLiteral("/gone/%1").arg(i)});
-    const qint64 printed = addItem(ws, Item{.name = QStringLiteral("printed"), .target_path = dir() + QStringLiteral("/gone.txt"),
-                                            .dna = kDna});
+    for (int i = 0; i < 300; ++i) {
+        addItem(ws, Item{.name = QStringLiteral("imported %1").arg(i),
+                         .target_path = dir() + QStringLiteral("/gone/%1").arg(i)});
+    }
+    const qint64 printed = addItem(
+        ws, Item{.name = QStringLiteral("printed"), .target_path = dir() + QStringLiteral("/gone.txt"), .dna = kDna});
     kestrune::test::SqlStatementLog log(*m_db);
     const QList<kestrune::core::MissingTrackedItem> missing = engine().get_missing_items_with_dna();
     ASSERT_EQ(missing.size(), 1);
@@ -370,13 +372,14 @@ TEST_F(TrackedItems, MissingItemsAreReadThroughTheItemsWithAFingerprintOnly)
     const QStringList reads = log.statements().filter(QStringLiteral("FROM workspace_desktop_items"));
     ASSERT_EQ(reads.size(), 2);
     for (const QString &read : reads) {
-        QStringList plan;
+        QStringList details;
         m_db->connection([&](kestrune::core::Connection &conn) {
-            for (const kestrune::core::Row &row :
-                 conn.query_all(QStringLiteral("EXPLAIN QUERY PLAN ") + read, QVariantList(read.count(u'?'), QStringLiteral("x"))))
-                plan << row.value(u"detail").toString();
+            const QVariantList params(read.count(u'?'), QStringLiteral("x"));
+            for (const kestrune::core::Row &row : conn.query_all(QStringLiteral("EXPLAIN QUERY PLAN ") + read, params))
+                details << row.value(u"detail").toString();
         });
-        EXPECT_TRUE(plan.join(u';').contains(QLatin1String("USING INDEX idx_wdi_fingerprinted"))) << plan.join(u';').toStdString();
+        const QString plan = details.join(u';');
+        EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX idx_wdi_fingerprinted"))) << plan.toStdString();
     }
 }
 

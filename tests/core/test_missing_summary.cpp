@@ -17,7 +17,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <latch>
 #include <memory>
 #include <thread>
 
@@ -49,7 +48,8 @@ protected:
     {
         QObject::connect(&journal, &FileChangeJournal::recorded, &journal,
                          [this](const FileChangeNotice &notice) { m_notices << notice; });
-        QObject::connect(&journal, &FileChangeJournal::unread_changed, &journal, [this](int count) { m_counts << count; });
+        QObject::connect(&journal, &FileChangeJournal::unread_changed, &journal,
+                         [this](int count) { m_counts << count; });
         QObject::connect(&journal, &FileChangeJournal::summary_handled, &journal, [this] { ++m_handled; });
     }
 
@@ -92,11 +92,15 @@ TEST_F(MissingSummary, TheEntriesAreStoredOnTheWorkerWhileTheEventLoopTurns)
     const QStringList targets = gone_items(QStringLiteral("Imported"), 3);
     std::atomic<bool> entered = false;
     std::atomic<Qt::HANDLE> worker = nullptr;
-    std::latch release(1);
-    m_journal->_set_summary_gate([&](const std::atomic_bool &) {
+    std::atomic<bool> released = false;
+    m_journal->_set_summary_gate([&](const std::atomic_bool &stopping) {
         worker = QThread::currentThreadId();
         entered = true;
-        release.wait();
+        // Held until the test lets go (or the journal goes, should a check
+        // below fail first); bounded, so a fault cannot hang the run.
+        const QDeadlineTimer limit(30000);
+        while (!released && !stopping && !limit.hasExpired())
+            std::this_thread::yield();
     });
 
     m_journal->record_reconcile_summary(summary_of(targets));
@@ -109,7 +113,7 @@ TEST_F(MissingSummary, TheEntriesAreStoredOnTheWorkerWhileTheEventLoopTurns)
     EXPECT_EQ(count(QStringLiteral("1")), 0);
     EXPECT_TRUE(m_notices.isEmpty());
 
-    release.count_down();
+    released = true;
     ASSERT_TRUE(handled(1));
     EXPECT_EQ(m_journal->summaries_pending(), 0);
     EXPECT_EQ(count(QStringLiteral("kind = 'missing' AND is_resolved = 0")), 3);

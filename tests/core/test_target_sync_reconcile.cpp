@@ -168,7 +168,8 @@ TEST_F(Reconcile, ALaunchThatCannotReadItsSnapshotHandsBackTheEmptyResultAndCanB
     EXPECT_TRUE(m_lastEmpty);
     EXPECT_EQ(m_events, 0);
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("debug: Startup reconcile failed: "))) << log.lines()[0].toStdString();
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("debug: Startup reconcile failed: ")))
+        << log.lines()[0].toStdString();
 
     exec(QStringLiteral("ALTER TABLE file_change_events_away RENAME TO file_change_events"));
     m_sync->start_startup_reconcile();

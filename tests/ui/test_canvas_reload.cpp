@@ -851,7 +851,8 @@ TEST_F(CanvasReload, InAHugeWorkspaceOnlyTheShownItemsAreReadWhole)
     test::SqlStatementLog log(*m_db);
     KestruneCanvas &canvas = build(QSize(1024, 768));
     for (const QString &statement : log.statements()) {
-        EXPECT_FALSE(statement.contains(QLatin1String("item_uuid")) && statement.contains(QLatin1String("WHERE workspace_id")))
+        const bool whole = statement.contains(QLatin1String("item_uuid"));
+        EXPECT_FALSE(whole && statement.contains(QLatin1String("WHERE workspace_id")))
             << "every item read whole: " << statement.toStdString();
     }
     EXPECT_GE(log.count(QStringLiteral("WHERE id IN (")), 1);
