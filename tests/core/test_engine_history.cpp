@@ -378,7 +378,11 @@ TEST_F(EngineHistory, LookUpsOfOnePathUseAnIndexUnderEitherCaseRule)
         for (const QString &statement : statements) {
             SCOPED_TRACE(statement.toStdString());
             const QString plan = queryPlan(statement);
-            EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX idx_fce_resolved_"))) << plan.toStdString();
+            // Both terms on the index: the state alone walks every open entry.
+            static const QRegularExpression onPath(
+                QStringLiteral("USING INDEX idx_fce_resolved_(old|new)_path(_nocase)? \\(is_resolved=\\? AND "
+                               "(old|new)_path=\\?\\)"));
+            EXPECT_TRUE(onPath.match(plan).hasMatch()) << plan.toStdString();
             EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
         }
     }
