@@ -124,15 +124,15 @@ TEST(OfflineSend, ALauncherIsTheProgramItsEntryNames)
         Fixture f;
         const QString launcher = f.files + "/org.example.Editor.desktop";
         test::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=true\n");
-        const bool linux = profile == platform::PlatformProfile::linux;
+        const bool on_linux = profile == platform::PlatformProfile::linux;
         EXPECT_EQ(f.send(f.workspace_id, launcher),
                   QStringLiteral("[Kestrune] Added '%1' to workspace %2 in database.\n")
-                      .arg(linux ? QStringLiteral("Text Editor") : QStringLiteral("org.example.Editor.desktop"))
+                      .arg(on_linux ? QStringLiteral("Text Editor") : QStringLiteral("org.example.Editor.desktop"))
                       .arg(f.workspace_id)
                       .toStdString());
         const core::DesktopItem added = f.engine.get_desktop_items(f.workspace_id).last();
-        EXPECT_EQ(added.item_type, linux ? "APP" : "FILE");
-        EXPECT_EQ(added.name, linux ? "Text Editor" : "org.example.Editor.desktop");
+        EXPECT_EQ(added.item_type, on_linux ? "APP" : "FILE");
+        EXPECT_EQ(added.name, on_linux ? "Text Editor" : "org.example.Editor.desktop");
         EXPECT_EQ(added.target_path, QFileInfo(launcher).canonicalFilePath());
     }
 }
