@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -124,8 +123,6 @@ void _fix_widget(QWidget *w)
         convert(button->text(), [button](const QString &text) { button->setText(text); });
     else if (auto *group = qobject_cast<QGroupBox *>(w))
         convert(group->title(), [group](const QString &text) { group->setTitle(text); });
-    else if (auto *field = qobject_cast<QLineEdit *>(w); field && !field->placeholderText().isEmpty())
-        convert(field->placeholderText(), [field](const QString &text) { field->setPlaceholderText(text); });
 
     if (!w->toolTip().isEmpty())
         convert(w->toolTip(), [w](const QString &text) { w->setToolTip(text); });

@@ -36,8 +36,7 @@ MacTerminologyFilter *installed_mac_terminology();
 // Converts a window's own title and the texts of it and everything in it.
 void fix_window(QWidget *window);
 
-// One widget's text (label, button, group-box title or a field's
-// placeholder) and its tooltip.
+// One widget's text (label, button or group-box title) and its tooltip.
 void _fix_widget(QWidget *w);
 
 // The texts of a menu's entries, submenus' entries included, depth-first.
