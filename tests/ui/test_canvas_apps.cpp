@@ -5,6 +5,7 @@
 
 #include "base/profile.h"
 #include "support/canvas_items_fixture.h"
+#include "support/event_wait.h"
 #include "support/program_lists_world.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
@@ -311,7 +312,14 @@ TEST_F(CanvasApps, UnderLinuxTheDialogListsTheEntriesAndAddsAProgram)
     ASSERT_NE(model, nullptr);
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     dialog.show();
-    ASSERT_TRUE(loaded.count() > 0 || loaded.wait());
+    // The model reads the folders on a thread of its own and says when the
+    // asked one is read.
+    const auto folder_read = [&] {
+        return std::any_of(loaded.cbegin(), loaded.cend(),
+                           [&](const QList<QVariant> &args) { return args.value(0).toString() == asked.initial; });
+    };
+    ASSERT_TRUE(test::run_events_until(folder_read));
+    QCoreApplication::processEvents();
     auto *list = dialog.findChild<QListView *>(QStringLiteral("listView"));
     ASSERT_NE(list, nullptr);
     QStringList listed;
