@@ -12,6 +12,7 @@
 #include "base/entry_guard.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
+#include "platform/desktop_entries.h"
 #include "ui/desktop/pickers.h"
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/prompts.h"
@@ -129,7 +130,10 @@ void ItemPickers::_on_search_items_added(const QList<std::tuple<QString, QString
             continue;
         const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
-        m_host.engine()->add_desktop_item(workspace_id, kind, name, path, x, y);
+        // A launcher is the program its entry names, as from every road.
+        const std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(path);
+        m_host.engine()->add_desktop_item(workspace_id, launcher ? launcher->item_type : kind,
+                                          launcher ? launcher->name : name, path, x, y);
     }
 
     if (!accepted.isEmpty())
