@@ -223,7 +223,8 @@ SmoothButton *KestruneDock::make_native_toggle()
     button->setToolTip(core::t(QStringLiteral("dock.toggle_native_tooltip"),
                                QStringLiteral("Toggle between Native Windows Desktop and Virtual Workspace Desktop (Esc)")));
     m_toggle = button;
-    apply_native_toggle_state();
+    // The look's sheet sets the label's font and padding, so it goes first:
+    // the width is measured in what the button will draw.
     _apply_native_button_look();
     connect(button, &QPushButton::clicked, this,
             core::guard_entry(lcDock(), "dock native toggle", [this] { _on_toggle_native(); }));
