@@ -37,6 +37,7 @@
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
 #include "core/item_schemes.h"
+#include "core/large_buffers.h"
 
 #include <QHash>
 #include <QRubberBand>
@@ -44,7 +45,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 using namespace kestrune;
 
@@ -81,15 +81,6 @@ std::optional<qint64> referenced_folder_id(const core::DesktopItem &item)
     return ui::desktop::parse_item_id(rest).value_or(0);
 }
 
-int missing_count_for(const core::DesktopItem &item, const QMap<qint64, qint64> &missing_counts)
-{
-    const std::optional<qint64> folder_id = referenced_folder_id(item);
-    if (!folder_id)
-        return 0;
-    const qint64 count = missing_counts.value(*folder_id, 0);
-    return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
-}
-
 } // namespace
 
 namespace kestrune::ui::desktop {
@@ -103,6 +94,13 @@ WorkspaceReload::WorkspaceReload(Wiring wiring, IconPoolHost &icon_factory, core
     , m_icons(icons)
     , m_retired(retired)
 {
+    // Long enough for the start's reconcile and watch set, which run on
+    // workers after the first load.
+    constexpr int kTrimAfterMs = 3000;
+    m_memory_trim.setSingleShot(true);
+    m_memory_trim.setInterval(kTrimAfterMs);
+    QObject::connect(&m_memory_trim, &QTimer::timeout, &m_wiring.window,
+                     core::guard_entry(lcCanvas(), "memory trim", [] { core::return_freed_memory_to_the_system(); }));
 }
 
 // ---- switching ---------------------------------------------------------------
@@ -142,6 +140,7 @@ void WorkspaceReload::load_workspace_icons(bool sync_watcher)
         const RepaintPause pause(&m_wiring.window);
         rebuild_workspace_widgets();
         m_icons_workspace = workspace;
+        m_memory_trim.start();
     } else {
         // The same workspace again: each widget that changed repaints its
         // own rectangle, so one renamed icon repaints that icon and not the
@@ -215,24 +214,10 @@ void WorkspaceReload::rebuild_workspace_widgets()
         place_clear_of_earlier_icons(item, occupied);
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     }
+    // Every item joins the pool's list; those on the canvas's area get a
+    // widget.
     const WindowFit &fit = *m_wiring.window_fit;
-    const QList<core::DesktopItem> shown =
-        m_pool.on_screen(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens());
-    // Counting a folder's missing entries tests each on the disk; a folder
-    // open as a fence shows its entries itself and no count.
-    QSet<qint64> folders_shown_as_icons;
-    for (const core::DesktopItem &item : shown) {
-        if (const std::optional<qint64> folder_id = referenced_folder_id(item); folder_id && *folder_id > 0)
-            folders_shown_as_icons.insert(*folder_id);
-    }
-    const QMap<qint64, qint64> missing_counts =
-        engine.get_virtual_folder_missing_counts(ws, folders_shown_as_icons);
-    QList<int> shown_missing;
-    shown_missing.reserve(shown.size());
-    for (const core::DesktopItem &item : shown)
-        shown_missing << missing_count_for(item, missing_counts);
-
-    m_pool.sync(shown, shown_missing);
+    m_pool.sync(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens());
     for (const auto &[item, folder] : std::as_const(fence_items)) {
         if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
             fences.bring_back(fence);
@@ -270,9 +255,7 @@ void WorkspaceReload::clear_icon_widgets()
     // message box that an icon opened; the icon's method is then still on
     // the stack and must find its object alive when the nested loop ends.
     QList<QWidget *> retiring;
-    for (DraggableDesktopIcon *icon : std::exchange(m_icons, {}))
-        retiring << icon;
-    for (DraggableDesktopIcon *icon : m_pool.take_pooled())
+    for (DraggableDesktopIcon *icon : m_pool.clear())
         retiring << icon;
     // Other icons of this canvas (one made outside the list) go the same way.
     for (DraggableDesktopIcon *icon : m_wiring.window.findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
@@ -287,6 +270,8 @@ void WorkspaceReload::clear_icon_widgets()
 
 DraggableDesktopIcon *WorkspaceReload::_create_icon_widget(const core::DesktopItem &item, int missing_child_count)
 {
+    // The item joins the workspace's list, so walks and the selection see it.
+    m_pool.add(item);
     DraggableDesktopIcon *icon = m_icon_factory.make_icon_widget(item, missing_child_count);
     icon->show();
     m_icons << icon;

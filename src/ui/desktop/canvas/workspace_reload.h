@@ -12,6 +12,7 @@
 #include "base/models.h"
 
 #include <QList>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -79,12 +80,13 @@ public:
 
     // Shows newly stored items of the shown workspace as new icons without
     // rebuilding the others: a slice now, the rest a slice per pass of the
-    // event loop (a reload under automatic sorting, or past the bound of
-    // icon widgets). Items already shown, or of another workspace, are
-    // passed over.
+    // event loop (a reload under automatic sorting). Items already shown,
+    // or of another workspace, are passed over; items off the canvas's area
+    // join the list without a widget.
     void show_added_items(const QList<core::DesktopItem> &items);
-    // A bigger canvas may show icons that had no widget: reload once.
-    void reload_if_more_shows();
+    // A canvas of another size shows other items: their widgets follow,
+    // once control is back in the event loop.
+    void refit_icons_to_area();
 
     // How many times the icons and fences were brought in line with the
     // database (a widget kept through a reload no longer tells).
@@ -114,6 +116,9 @@ private:
     bool m_added_items_pending = false;
     bool m_icons_reload_pending = false;
     int m_rebuild_count = 0;
+    // A while after the icons of another workspace stand (the start's first
+    // load too), the memory the burst freed goes back to the system.
+    QTimer m_memory_trim;
 };
 
 } // namespace kestrune::ui::desktop
