@@ -102,11 +102,13 @@ QSet<const DraggableDesktopIcon *> IconPool::busy_icons() const
 
 QList<qsizetype> IconPool::wanted_items() const
 {
-    // The focus and an icon at work keep their widgets wherever they are.
+    // The focus and an icon at work keep their widgets wherever they are
+    // (the focus as the window keeps it, also while another is active).
     QSet<qint64> held;
     const QSet<const Icon *> busy = busy_icons();
+    const QWidget *focused = m_canvas.focusWidget();
     for (const Icon *icon : std::as_const(m_shown)) {
-        if (icon->item().id && (icon->hasFocus() || busy.contains(icon)))
+        if (icon->item().id && (icon == focused || busy.contains(icon)))
             held.insert(*icon->item().id);
     }
     QList<qsizetype> wanted;
@@ -340,8 +342,10 @@ void IconPool::pool(const QList<DraggableDesktopIcon *> &icons)
             continue;
         }
         icon->hide();
-        // The widget lets go of the look, not the item of the selection.
+        // The widget lets go of the look, not the item of the selection, and
+        // of the caption pictures it would draw no more.
         icon->_show_selected(false);
+        icon->_drop_caption_pictures();
         m_pool << icon;
     }
     m_host.retire_widgets(surplus);

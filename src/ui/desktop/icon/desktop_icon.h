@@ -131,6 +131,8 @@ public:
     std::optional<qint64> _dock_drop_target_ws_id() const { return m_dock_drop_target_ws_id; }
     // How many caption looks are drawn and kept.
     int _caption_picture_count() const { return m_caption_pictures.size(); }
+    // Lets go of the caption pictures (an icon put aside shows nothing).
+    void _drop_caption_pictures() { m_caption_pictures.clear(); }
 
     // What the canvas this icon sits on offers it, when its parent is one.
     IconSelection *selection() const;
