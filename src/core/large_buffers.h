@@ -13,11 +13,12 @@ namespace kestrune::core {
 // it does nothing.
 void return_large_buffers_to_the_system();
 
-// Gives back to the system the pages of freed memory the allocator still
-// holds, in every thread's arena. A burst of work over many items (a
-// start, a switch to a large workspace) frees most of what it allocated,
-// but freed pages between live ones stay resident until trimmed. Takes a
-// millisecond or so; elsewhere than on glibc it does nothing.
+// Hands back to the system the pages of freed memory the allocator still
+// holds, in every thread's arena: glibc keeps them otherwise, resident, for
+// the life of the process. For a worker that has just let go of a large
+// load (the rows and texts of 100 000 items), or once a burst of work over
+// many items (a start, a switch to a large workspace) is over. Costs a
+// walk over the heap: never on the GUI thread.
 void return_freed_memory_to_the_system();
 
 } // namespace kestrune::core

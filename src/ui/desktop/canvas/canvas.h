@@ -396,6 +396,7 @@ private:
     void retire_widgets(const QList<QWidget *> &widgets) override;
     QMap<qint64, qint64> missing_child_counts(const QSet<qint64> &folder_ids) override;
     std::optional<DesktopItem> item_record(qint64 item_id) const override;
+    QList<DesktopItem> item_records(const QList<qint64> &item_ids) const override;
     // One step of the Tab walk over the icon items; whether it moved the
     // focus (canvas_focus_walk.cpp).
     bool walk_icon_focus(bool next);

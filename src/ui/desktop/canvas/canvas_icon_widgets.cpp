@@ -37,6 +37,14 @@ std::optional<KestruneCanvas::DesktopItem> KestruneCanvas::item_record(qint64 it
     return record;
 }
 
+QList<KestruneCanvas::DesktopItem> KestruneCanvas::item_records(const QList<qint64> &item_ids) const
+{
+    QList<DesktopItem> records = m_engine->get_desktop_items_by_ids(item_ids);
+    const qint64 shown = m_active_workspace.id.value_or(0);
+    records.removeIf([shown](const DesktopItem &record) { return record.workspace_id != shown; });
+    return records;
+}
+
 void KestruneCanvas::show_replaced_picture(const ui::desktop::IconPictureKey &key, const QPixmap &pixmap)
 {
     // The spares too: one handed to an item of the same source keeps its picture.

@@ -122,7 +122,8 @@ QList<qsizetype> IconPool::wanted_items() const
 
 // ---- a reload --------------------------------------------------------------------
 
-void IconPool::sync(QList<core::DesktopItem> items, const std::shared_ptr<CanvasScreens> &screens)
+void IconPool::sync(QList<core::DesktopItem> items, const std::shared_ptr<CanvasScreens> &screens,
+                    Records records_given)
 {
     m_screens = screens;
     m_items.clear();
@@ -137,9 +138,13 @@ void IconPool::sync(QList<core::DesktopItem> items, const std::shared_ptr<Canvas
     m_area = area_now();
     const QList<qsizetype> wanted = wanted_items();
     QList<core::DesktopItem> records;
-    records.reserve(wanted.size());
-    for (const qsizetype index : wanted)
-        records << items[index];
+    if (records_given == Records::Whole) {
+        records.reserve(wanted.size());
+        for (const qsizetype index : wanted)
+            records << items[index];
+    } else {
+        records = records_of(wanted);
+    }
     assign(records);
     // What the canvas's menu counts of the items without a widget, asked
     // now as their widgets ask theirs: in a workspace that fits in widgets.
@@ -256,14 +261,13 @@ void IconPool::refit()
     }
     m_shown = staying;
     pool(leaving);
-    QList<core::DesktopItem> arriving;
+    QList<qsizetype> arriving_items;
     for (const qsizetype index : wanted) {
         const std::optional<qint64> id = m_items[index].id;
-        if (!id || shown_ids.contains(*id))
-            continue;
-        if (std::optional<core::DesktopItem> record = m_host.item_record(*id))
-            arriving << std::move(*record);
+        if (id && !shown_ids.contains(*id))
+            arriving_items << index;
     }
+    const QList<core::DesktopItem> arriving = records_of(arriving_items);
     count_missing_children(arriving);
     for (const core::DesktopItem &record : std::as_const(arriving))
         m_shown << take_shown(record);
@@ -271,6 +275,34 @@ void IconPool::refit()
     if (!arriving.isEmpty())
         m_host._restack_canvas_layers();
     m_off_screen = int(m_items.size() - wanted.size());
+}
+
+QList<core::DesktopItem> IconPool::records_of(const QList<qsizetype> &indexes) const
+{
+    if (indexes.isEmpty())
+        return {};
+    QList<qint64> ids;
+    ids.reserve(indexes.size());
+    for (const qsizetype index : indexes)
+        ids << m_items[index].id.value_or(0);
+    QHash<qint64, core::DesktopItem> stored;
+    for (core::DesktopItem &record : m_host.item_records(ids))
+        stored.insert(record.id.value_or(0), std::move(record));
+    // In the list's order, at the list's places: a reload may have moved an
+    // item off another it was stored on.
+    QList<core::DesktopItem> records;
+    records.reserve(indexes.size());
+    for (const qsizetype index : indexes) {
+        const IconItem &item = m_items[index];
+        const auto found = stored.constFind(item.id.value_or(0));
+        if (found == stored.cend())
+            continue;
+        core::DesktopItem record = *found;
+        record.pos_x = item.x;
+        record.pos_y = item.y;
+        records << std::move(record);
+    }
+    return records;
 }
 
 void IconPool::refit_later()

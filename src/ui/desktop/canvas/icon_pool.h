@@ -42,6 +42,9 @@ public:
     virtual void _restack_canvas_layers() = 0;
     // The stored record of an item of the shown workspace; none once it is gone.
     virtual std::optional<core::DesktopItem> item_record(qint64 item_id) const = 0;
+    // The stored records of the shown workspace's items of these ids, in
+    // one read; items gone are left out.
+    virtual QList<core::DesktopItem> item_records(const QList<qint64> &item_ids) const = 0;
 
 protected:
     ~IconPoolHost() = default;
@@ -74,6 +77,11 @@ public:
     // of the grid, so an icon moved or walked to there is already made.
     static constexpr int AREA_MARGIN_X = 112;
     static constexpr int AREA_MARGIN_Y = 116;
+
+    // What a reload hands over of each item: its whole record, or only its
+    // id, type, target and place (a workspace past MAX_WIDGETS items), the
+    // rest read for the items that get a widget.
+    enum class Records { Whole, PlacesOnly };
 
     // `canvas` is the icons' parent; `shown` is the canvas's list of icons
     // on show, which the pool rebuilds on each sync.
@@ -121,7 +129,8 @@ public:
     // the primary screen's of `screens`), up to the bound: an item's widget
     // is kept and updated in place, a widget whose item went or left the
     // area serves another, and only what is still missing is made.
-    void sync(QList<core::DesktopItem> items, const std::shared_ptr<CanvasScreens> &screens);
+    void sync(QList<core::DesktopItem> items, const std::shared_ptr<CanvasScreens> &screens,
+              Records records = Records::Whole);
     // Brings the widgets in line with the area as it is now (a resize, the
     // end of a keyboard walk or a drag): items that came onto it get one,
     // widgets of items that left it wait in the pool. No record is read and
@@ -158,6 +167,9 @@ private:
     // and those whose widgets hold the focus or take part in a drag or an
     // event.
     QList<qsizetype> wanted_items() const;
+    // The stored records of the listed items at `indexes`, each at its place
+    // in the list; items gone from the store are left out.
+    QList<core::DesktopItem> records_of(const QList<qsizetype> &indexes) const;
     // Gives the items of `records` widgets, as sync describes.
     void assign(const QList<core::DesktopItem> &records);
     // Missing counts for the folder items among `records` that have none yet.

@@ -179,11 +179,12 @@ void WorkspaceReload::rebuild_workspace_widgets()
     WorkspaceSorter &sorter = m_wiring.sorter;
     QList<DesktopFenceWidget *> previous_fences = fences.take_all();
     const qint64 ws = *m_workspace.id;
-    QList<core::DesktopItem> items = engine.get_desktop_items(ws);
+    bool placed_only = false;
+    QList<core::DesktopItem> items = read_items(engine, ws, placed_only);
     items = WorkspaceSeeder(m_wiring.canvas)._seed_on_first_load(items);
     if (sorter.is_workspace_auto_sort_enabled(ws)
         && sorter._compute_and_persist_sorted_positions(ws, sorter.get_workspace_sort_by(ws)))
-        items = engine.get_desktop_items(ws);
+        items = read_items(engine, ws, placed_only);
 
     QHash<qint64, core::VirtualFolder> folders;
     for (const core::VirtualFolder &folder : engine.get_virtual_folders(ws)) {
@@ -204,6 +205,9 @@ void WorkspaceReload::rebuild_workspace_widgets()
         else
             icon_items << std::move(item);
     }
+    // Whole before they are compared with the fences on show.
+    if (placed_only)
+        read_fences_whole(engine, fence_items);
 
     QList<DesktopFenceWidget *> spare_fences;
     QHash<qint64, DesktopFenceWidget *> kept_fences =
@@ -217,7 +221,8 @@ void WorkspaceReload::rebuild_workspace_widgets()
     // Every item joins the pool's list; those on the canvas's area get a
     // widget.
     const WindowFit &fit = *m_wiring.window_fit;
-    m_pool.sync(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens());
+    m_pool.sync(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens(),
+                placed_only ? IconPool::Records::PlacesOnly : IconPool::Records::Whole);
     for (const auto &[item, folder] : std::as_const(fence_items)) {
         if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
             fences.bring_back(fence);
@@ -231,6 +236,56 @@ void WorkspaceReload::rebuild_workspace_widgets()
     m_retired.retire({spare_fences.cbegin(), spare_fences.cend()});
     fences.sync_order_buttons();
     m_wiring.layers._restack_canvas_layers();
+}
+
+// A workspace of more items than get widgets (an import can bring 100 000)
+// is read in two steps: every item's place first, enough to lay them out,
+// then the whole record of the few the canvas shows. Reading
+// every column of every row made most of a switch's time.
+QList<core::DesktopItem> WorkspaceReload::read_items(const core::VirtualEngine &engine, qint64 workspace_id,
+                                                     bool &placed_only)
+{
+    placed_only = engine.count_desktop_items(workspace_id) > IconPool::MAX_WIDGETS;
+    if (!placed_only)
+        return engine.get_desktop_items(workspace_id);
+    const QList<core::DesktopItemPlace> places = engine.get_desktop_item_places(workspace_id);
+    QList<core::DesktopItem> items;
+    items.reserve(places.size());
+    for (const core::DesktopItemPlace &place : places) {
+        core::DesktopItem item;
+        item.id = place.id;
+        item.workspace_id = workspace_id;
+        item.item_type = place.item_type;
+        item.target_path = place.target_path;
+        item.pos_x = place.pos_x;
+        item.pos_y = place.pos_y;
+        items << std::move(item);
+    }
+    return items;
+}
+
+// The whole records of the fences' items, read from their places alone; an
+// item deleted meanwhile is left out. The icons' records the pool reads
+// itself, for the items that get a widget.
+void WorkspaceReload::read_fences_whole(const core::VirtualEngine &engine,
+                                        QList<std::pair<core::DesktopItem, core::VirtualFolder>> &fence_items)
+{
+    if (fence_items.isEmpty())
+        return;
+    QList<qint64> ids;
+    ids.reserve(fence_items.size());
+    for (const auto &[item, folder] : std::as_const(fence_items))
+        ids << item.id.value_or(0);
+    QHash<qint64, core::DesktopItem> whole;
+    for (core::DesktopItem &item : engine.get_desktop_items_by_ids(ids))
+        whole.insert(item.id.value_or(0), std::move(item));
+    QList<std::pair<core::DesktopItem, core::VirtualFolder>> fences_whole;
+    for (const auto &[placed, folder] : std::as_const(fence_items)) {
+        const auto found = whole.constFind(placed.id.value_or(0));
+        if (found != whole.cend())
+            fences_whole.emplaceBack(*found, folder);
+    }
+    fence_items = std::move(fences_whole);
 }
 
 void WorkspaceReload::place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied)
