@@ -32,10 +32,18 @@ using namespace kestrune;
 namespace {
 
 #ifdef KESTRUNE_PROGRAM_PATH
-const QString kProgram = QStringLiteral(KESTRUNE_PROGRAM_PATH);
+const QString kBuiltProgram = QStringLiteral(KESTRUNE_PROGRAM_PATH);
 #else
-const QString kProgram;
+const QString kBuiltProgram;
 #endif
+
+// KESTRUNE_BENCH_PROGRAM names another build to measure the same way (an
+// earlier one, to compare with).
+QString program_path()
+{
+    const QString other = qEnvironmentVariable("KESTRUNE_BENCH_PROGRAM");
+    return other.isEmpty() ? kBuiltProgram : other;
+}
 
 constexpr int kQuietMs = 1500;
 constexpr int kSettleTimeoutMs = 60000;
@@ -189,7 +197,7 @@ double settled_anonymous_kb(const ProgramHome &home, double *rss_kb)
     program.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
-    program.start(kProgram, {});
+    program.start(program_path(), {});
     double anonymous = -1;
     if (program.waitForStarted(kSettleTimeoutMs) && wait_until_settled(screen, baseline)) {
         while (clock.elapsed() < kReadAfterMs)
@@ -220,7 +228,7 @@ double median(std::vector<double> values)
 // are the medians: anonymous memory of each in kB and the growth per item.
 void BM_ProgramAnonymousMemoryPerItem(benchmark::State &state)
 {
-    if (kProgram.isEmpty()) {
+    if (program_path().isEmpty()) {
         state.SkipWithError("the program was not built");
         return;
     }

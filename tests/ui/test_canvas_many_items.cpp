@@ -7,6 +7,7 @@
 #include "platform/icon_sources.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
+#include "support/sql_statement_log.h"
 #include "ui/canvas_stage.h"
 #include "ui/desktop/canvas/icon_pool.h"
 #include "ui/desktop/canvas/workspace_sorter.h"
@@ -15,6 +16,9 @@
 #include "ui/icons_file_types.h"
 #include "ui/styles/palette.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QSet>
@@ -197,6 +201,88 @@ TEST_F(ManyItems, ANewPictureOfTheSourceReachesEveryIconShowingIt)
         EXPECT_EQ(icon->_image().cacheKey(), replacement.cacheKey());
         EXPECT_EQ(icon->_picture_key(), key);
     }
+}
+
+// Past the bound of widgets the reload reads the items' places alone: the
+// items that come onto a wider screen have their whole records read in one
+// statement, and show them.
+TEST_F(ManyItems, PastTheBoundItemsComingOnAreReadWholeInOneStatement)
+{
+    const int count = int(IconPool::MAX_WIDGETS) + 100;
+    add_items(count);
+    shown_canvas();
+    ASSERT_EQ(icons().items().size(), count);
+    test::SqlStatementLog log(*m_db);
+
+    resize_screen(QSize(1920 + 4 * 112, 1080));
+
+    EXPECT_EQ(log.count(QStringLiteral("WHERE id IN (")), 1) << log.statements().join(u'\n').toStdString();
+    EXPECT_EQ(canvas()._icon_widgets().size(), (kColumnsOnArea + 4) * kRowsPerColumn);
+    QHash<qint64, core::DesktopItem> stored;
+    for (const core::DesktopItem &item : m_engine->get_desktop_items(m_workspace))
+        stored.insert(*item.id, item);
+    for (const Icon *icon : canvas()._icon_widgets())
+        ASSERT_EQ(icon->item(), stored.value(*icon->item().id)) << icon->item().name.toStdString();
+}
+
+// Widgets waiting in the pool and widgets made later show the new picture
+// too: none keeps the old one for a later item.
+TEST_F(ManyItems, ANewPictureReachesPooledWidgetsAndWidgetsMadeLater)
+{
+    add_items();
+    shown_canvas();
+    resize_screen(QSize(1000, 1080));
+    ASSERT_FALSE(icons().pooled().isEmpty());
+    ui::desktop::IconPixmapCache &cache = *canvas().icon_services()._icon_pixmap_cache();
+    ASSERT_EQ(cache.pictures(), 1);
+    QPixmap replacement(44, 44);
+    replacement.fill(Qt::magenta);
+
+    cache.replace(cache.picture_keys().constFirst(), replacement);
+    for (const Icon *icon : icons().pooled())
+        ASSERT_EQ(icon->_image().cacheKey(), replacement.cacheKey());
+
+    // Past the pool: new widgets are made for the columns that come on.
+    resize_screen(QSize(1920 + 10 * 112, 1080));
+    ASSERT_GT(canvas()._icon_widgets().size(), kColumnsOnArea * kRowsPerColumn);
+    for (const Icon *icon : canvas()._icon_widgets())
+        ASSERT_EQ(icon->_image().cacheKey(), replacement.cacheKey()) << icon->item().name.toStdString();
+    EXPECT_EQ(cache.pictures(), 1);
+}
+
+// A relinked item takes the picture of its new target: a missing note
+// shows the type's picture dimmed, and once relinked to a note that is
+// there, the very picture every other note shows.
+TEST_F(ManyItems, ARelinkedItemTakesThePictureOfItsNewTarget)
+{
+    add_items(40);
+    const QString gone = file(QStringLiteral("note 0000.txt"));
+    ASSERT_TRUE(QFile::remove(gone));
+    const QString moved = QDir(m_dir).filePath(QStringLiteral("moved/note 0000.txt"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).path()));
+    ASSERT_TRUE(test::writeFile(moved, "a note"));
+    shown_canvas();
+    const ui::desktop::IconPixmapCache &cache = *canvas().icon_services()._icon_pixmap_cache();
+    const qint64 relinked = id_at(0);
+    const Icon *dimmed = icons().widget_of(relinked);
+    ASSERT_NE(dimmed, nullptr);
+    ASSERT_TRUE(dimmed->_picture_key().has_value());
+    EXPECT_TRUE(dimmed->_picture_key()->dimmed);
+    const QPixmap shared = icons().widget_of(id_at(1))->_image();
+    EXPECT_NE(dimmed->_image().cacheKey(), shared.cacheKey());
+
+    ASSERT_EQ(canvas().changes().relink_missing_to_candidate(gone, moved), 1);
+    ASSERT_TRUE(test::run_events_until([&] {
+        const Icon *icon = icons().widget_of(relinked);
+        return icon && icon->item().target_path == moved;
+    }));
+    const Icon *icon = icons().widget_of(relinked);
+    ASSERT_TRUE(icon->_picture_key().has_value());
+    EXPECT_FALSE(icon->_picture_key()->dimmed);
+    EXPECT_EQ(icon->_image().cacheKey(), shared.cacheKey());
+    EXPECT_EQ(cache.picture(*icon->_picture_key()).cacheKey(), shared.cacheKey());
+    for (const Icon *other : canvas()._icon_widgets())
+        EXPECT_EQ(other->_image().cacheKey(), shared.cacheKey()) << other->item().name.toStdString();
 }
 
 TEST_F(ManyItems, AGrownOrShrunkCanvasGivesWidgetsToWhatComesOnAndPoolsWhatLeaves)
