@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -92,6 +94,25 @@ public:
         return hash;
     }
 
+    // The screen as a picture (a 24 or 32 bit deep root, as Xvfb's is).
+    QImage image()
+    {
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, uint16_t(m_width), uint16_t(m_height),
+                          ~0u),
+            nullptr);
+        if (!reply)
+            return {};
+        QImage picture(m_width, m_height, QImage::Format_RGB32);
+        if (size_t(xcb_get_image_data_length(reply)) == size_t(picture.sizeInBytes()))
+            std::memcpy(picture.bits(), xcb_get_image_data(reply), size_t(picture.sizeInBytes()));
+        else
+            picture = QImage();
+        std::free(reply);
+        return picture;
+    }
+
 private:
     xcb_connection_t *m_connection;
     xcb_window_t m_root = 0;
@@ -139,6 +160,7 @@ class ProgramHome
 {
 public:
     explicit ProgramHome(int items)
+        : m_items(items)
     {
         for (const char *sub : {"data", "config", "cache", "runtime", "files"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
@@ -167,6 +189,7 @@ public:
     }
 
     QString path(const char *sub) const { return m_dir.filePath(QString::fromLatin1(sub)); }
+    int items() const { return m_items; }
 
     QProcessEnvironment environment(const QByteArray &display) const
     {
@@ -182,8 +205,20 @@ public:
     }
 
 private:
+    int m_items;
     QTemporaryDir m_dir;
 };
+
+// With KESTRUNE_SHOT_DIR set, the settled screen goes there as
+// program_<items>_items.png, to hold against another build's.
+void save_screen(ScreenWatch &screen, int items)
+{
+    const QString dir = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    screen.image().save(QDir(dir).filePath(QStringLiteral("program_%1_items.png").arg(items)));
+}
 
 // The program started in `home`, settled, and its anonymous memory in kB
 // kReadAfterMs after the start; -1 when it did not settle.
@@ -202,6 +237,7 @@ double settled_anonymous_kb(const ProgramHome &home, double *rss_kb)
     if (program.waitForStarted(kSettleTimeoutMs) && wait_until_settled(screen, baseline)) {
         while (clock.elapsed() < kReadAfterMs)
             QThread::msleep(50);
+        save_screen(screen, home.items());
         const std::map<QByteArray, double> rollup = memory_rollup(program.processId());
         if (rollup.count("Anonymous")) {
             anonymous = rollup.at("Anonymous");

@@ -99,8 +99,14 @@ WorkspaceReload::WorkspaceReload(Wiring wiring, IconPoolHost &icon_factory, core
     constexpr int kTrimAfterMs = 3000;
     m_memory_trim.setSingleShot(true);
     m_memory_trim.setInterval(kTrimAfterMs);
+    m_trim_worker.setMaxThreadCount(1);
     QObject::connect(&m_memory_trim, &QTimer::timeout, &m_wiring.window,
-                     core::guard_entry(lcCanvas(), "memory trim", [] { core::return_freed_memory_to_the_system(); }));
+                     core::guard_entry(lcCanvas(), "memory trim", [this] {
+                         m_trim_worker.start([] {
+                             core::guarded(lcCanvas(), "memory trim",
+                                           [] { core::return_freed_memory_to_the_system(); });
+                         });
+                     }));
 }
 
 // ---- switching ---------------------------------------------------------------

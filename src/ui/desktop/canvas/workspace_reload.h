@@ -12,6 +12,7 @@
 #include "base/models.h"
 
 #include <QList>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -125,8 +126,11 @@ private:
     bool m_icons_reload_pending = false;
     int m_rebuild_count = 0;
     // A while after the icons of another workspace stand (the start's first
-    // load too), the memory the burst freed goes back to the system.
+    // load too), the memory the burst freed goes back to the system, on a
+    // worker of its own: the trim walks the heap. Declared last, so it is
+    // joined before anything else goes.
     QTimer m_memory_trim;
+    QThreadPool m_trim_worker;
 };
 
 } // namespace kestrune::ui::desktop
