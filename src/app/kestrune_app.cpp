@@ -12,6 +12,7 @@
 #include "ui/tray_presence.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/wallpaper_painter.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
 #include "ui/smooth_menu.h"
@@ -22,6 +23,14 @@
 Q_LOGGING_CATEGORY(lcApp, "kestrune.app.kestrune_app")
 
 namespace kestrune::app {
+
+namespace {
+
+// The longest the first show waits for the wallpaper: past it the canvas
+// shows its colour and the picture once it is there.
+constexpr int FIRST_PICTURE_WAIT_MS = 150;
+
+} // namespace
 
 KestruneApp::Options::Options()
     : packaged(runtime::is_frozen())
@@ -124,6 +133,9 @@ ui::KestruneDock *KestruneApp::dock() const
 void KestruneApp::show()
 {
     ::KestruneCanvas *canvas = this->canvas();
+    // Decoded on a worker while the windows were made; a moment more is
+    // spent here for it only when the rest came first.
+    canvas->painter().await_first_picture(FIRST_PICTURE_WAIT_MS);
     canvas->show();
     canvas->raise();
     canvas->activateWindow();
