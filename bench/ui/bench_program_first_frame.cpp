@@ -13,7 +13,8 @@
 // when that rectangle took the content it then kept for kStableMs. A frame
 // of the canvas without its icons, or over a colour the wallpaper replaces
 // at once, does not count. "dock_ms" is the same figure for a rectangle in
-// the middle of the dock.
+// the middle of the dock; "program_cpu_ms" is how long the program's main
+// thread had run by its first frame, which a busy machine disturbs less.
 //
 // KESTRUNE_BENCH_PROGRAM names another program to start: an installed
 // packaged build (cmake --install), which finds its pictures in its share
@@ -123,8 +124,19 @@ private:
     QSize m_size;
 };
 
+// Milliseconds the main thread of `pid` has run, from its schedstat; -1
+// when unreadable.
+double main_thread_cpu_ms(qint64 pid)
+{
+    QFile schedstat(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+    if (pid <= 0 || !schedstat.open(QIODevice::ReadOnly))
+        return -1;
+    return schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
 // One watched rectangle: when it first took a content other than the one
-// before the start and kept it for kStableMs.
+// before the start and kept it for kStableMs, and the main thread's run
+// time at that change.
 struct Watched
 {
     QRect rect;
@@ -132,11 +144,13 @@ struct Watched
     double since_ms = 0;
     size_t before = 0;
     std::optional<double> settled_ms;
+    double cpu_at_change_ms = -1;
+    double settled_cpu_ms = -1;
 };
 
 // Polls the rectangles from `clock`'s start until each has settled on a
 // content of its own, or kWatchMs have passed.
-void watch(ScreenReader &screen, const QElapsedTimer &clock, std::vector<Watched> &watched)
+void watch(ScreenReader &screen, const QElapsedTimer &clock, qint64 pid, std::vector<Watched> &watched)
 {
     while (clock.elapsed() < kWatchMs) {
         bool all = true;
@@ -148,8 +162,10 @@ void watch(ScreenReader &screen, const QElapsedTimer &clock, std::vector<Watched
             if (now != one.shown) {
                 one.shown = now;
                 one.since_ms = at;
+                one.cpu_at_change_ms = main_thread_cpu_ms(pid);
             } else if (now != one.before && at - one.since_ms >= kStableMs) {
                 one.settled_ms = one.since_ms;
+                one.settled_cpu_ms = one.cpu_at_change_ms;
             }
             all = all && one.settled_ms.has_value();
         }
@@ -257,16 +273,23 @@ public:
         return m_process.readAllStandardOutput();
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QString m_path;
     QProcess m_process;
 };
 
-// The settled times of `rects` for one start of `path`; empty when a
+struct Frame
+{
+    std::vector<double> ms;  // when each rectangle settled
+    double main_cpu_ms = -1; // the main thread's run time when the first did
+};
+
+// The settled times of `rects` for one start of `path`; none when a
 // rectangle never settled.
-std::vector<double> first_frame(const QString &path, const QProcessEnvironment &env, const std::vector<QRect> &rects,
-                                QByteArray *output = nullptr)
+std::optional<Frame> first_frame(const QString &path, const QProcessEnvironment &env,
+                                 const std::vector<QRect> &rects, QByteArray *output = nullptr)
 {
     ScreenReader screen(session().display());
     std::vector<Watched> watched;
@@ -278,16 +301,17 @@ std::vector<double> first_frame(const QString &path, const QProcessEnvironment &
     QElapsedTimer clock;
     clock.start();
     started.start();
-    watch(screen, clock, watched);
+    watch(screen, clock, started.pid(), watched);
     if (output)
         *output = started.output();
-    std::vector<double> times;
+    Frame frame;
     for (const Watched &one : watched) {
         if (!one.settled_ms)
-            return {};
-        times.push_back(*one.settled_ms);
+            return std::nullopt;
+        frame.ms.push_back(*one.settled_ms);
     }
-    return times;
+    frame.main_cpu_ms = watched.front().settled_cpu_ms;
+    return frame;
 }
 
 double median(std::vector<double> values)
@@ -325,32 +349,35 @@ void BM_ProgramFirstFrameAgainstBareWindow(benchmark::State &state)
     std::vector<double> bare;
     std::vector<double> canvas;
     std::vector<double> dock;
+    std::vector<double> cpu;
     for (auto _ : state) {
         state.PauseTiming();
         QByteArray said;
-        const std::vector<double> window =
+        const std::optional<Frame> window =
             first_frame(kBareWindow, on_display(session().display()), {kFirstCell}, &said);
-        if (window.empty() || !said.contains("first paint")) {
+        if (!window || !said.contains("first paint")) {
             state.SkipWithError("the bare window did not paint");
             return;
         }
         const ProgramHome home(workspaces, items);
-        const std::vector<double> shown =
+        const std::optional<Frame> shown =
             first_frame(program(), home.environment(session().display()), {kFirstCell, dock_middle});
-        if (shown.empty()) {
+        if (!shown) {
             state.SkipWithError("the program's first item or its dock did not settle on the screen");
             return;
         }
-        bare.push_back(window[0]);
-        canvas.push_back(shown[0]);
-        dock.push_back(shown[1]);
-        state.SetIterationTime(shown[0] / 1000.0);
+        bare.push_back(window->ms[0]);
+        canvas.push_back(shown->ms[0]);
+        dock.push_back(shown->ms[1]);
+        cpu.push_back(shown->main_cpu_ms);
+        state.SetIterationTime(shown->ms[0] / 1000.0);
         state.ResumeTiming();
     }
     const double program_ms = median(canvas);
     const double bare_ms = median(bare);
     state.counters["program_ms"] = program_ms;
     state.counters["dock_ms"] = median(dock);
+    state.counters["program_cpu_ms"] = median(cpu);
     state.counters["bare_ms"] = bare_ms;
     state.counters["ratio"] = bare_ms > 0 ? program_ms / bare_ms : -1;
 }
