@@ -41,6 +41,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -908,6 +909,7 @@ TEST(StartupSequence, UnreadableDatabaseShowsTheCriticalBoxAndEndsWithAFailingSt
     app::StartupServices services;
     services.probe = [](bool) { return false; };
     BoxCloser closer;
+    QApplication::setWindowIcon(QIcon());
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
     const qsizetype log_start = flight_log_size();
@@ -918,6 +920,8 @@ TEST(StartupSequence, UnreadableDatabaseShowsTheCriticalBoxAndEndsWithAFailingSt
     EXPECT_EQ(status, app::DATABASE_FAILURE_STATUS);
     EXPECT_NE(status, 0);
     ASSERT_EQ(closer.seen.size(), 1);
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), ui::get_app_icon().cacheKey())
+        << "the program's icon is set before its box";
     EXPECT_TRUE(closer.seen[0].startsWith(QStringLiteral("Kestrune \u2014 Database Error|Kestrune could not open its "
                                                          "workspace database:\n\n")
                                           + path));
@@ -933,6 +937,7 @@ TEST(StartupSequence, AnotherInstanceEndsTheStartBeforeResetAndDatabase)
     Recorder recorder;
     recorder.probe_answers << true;
     recorder.prompts->expect(ui::PromptKind::Information);
+    QApplication::setWindowIcon(QIcon());
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
 
@@ -940,6 +945,7 @@ TEST(StartupSequence, AnotherInstanceEndsTheStartBeforeResetAndDatabase)
     const QByteArray out = capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
 
     EXPECT_EQ(status, 0);
+    EXPECT_FALSE(QApplication::windowIcon().isNull()) << "the box goes up with the program's icon";
     EXPECT_EQ(out, "[Kestrune] Another instance of Kestrune is already running. Foregrounding.\n");
     EXPECT_EQ(recorder.probes, QList<bool>{true});
     EXPECT_EQ(recorder.prompts.asked(), QStringList{QStringLiteral("Kestrune|Kestrune is already running.\n\nThe active "
