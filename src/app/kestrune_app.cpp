@@ -72,7 +72,8 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     }
     // From now on it listens exactly as long as the canvas lives.
     m_ipc_server->setParent(canvas());
-    _setup_tray_icon();
+    if (!m_options.defer_tray)
+        _setup_tray_icon();
 
     connect(canvas()->dock(), &ui::KestruneDock::store_update_available, this,
             core::guard_entry(lcApp(), "Store update offer", [this] { _on_store_update_available(); }));

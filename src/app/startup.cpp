@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/after_first_frame.h"
 #include "app/cli.h"
 #include "app/console.h"
 #include "app/file_open_filter.h"
@@ -95,6 +96,7 @@ StartupServices::StartupServices()
     , apply_pending_factory_reset([] { return core::apply_pending_factory_reset(); })
 {
     app_options.update_dialog = tray_update_dialog;
+    app_options.defer_tray = true;
 }
 
 DockActions dock_actions_of(KestruneApp &app)
@@ -466,6 +468,12 @@ int start_and_run(QApplication &app, const QStringList &args, const StartupServi
         services.probe(true);
         return 0;
     }
+    // The first frame shows the wallpaper, the dock and the icons; the tray
+    // follows it. Nothing asks for the tray icon before it exists: its
+    // clicks come from its own window, and the file changes its messages
+    // tell of come from the target watcher, which starts long after.
+    if (services.app_options.defer_tray)
+        new AfterFirstFrame(kestrune.canvas(), [&kestrune] { kestrune._setup_tray_icon(); });
     kestrune.show();
     new StyleSheetAfterStart(kestrune.canvas());
 

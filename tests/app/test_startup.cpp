@@ -13,6 +13,7 @@
 #include "base/runtime.h"
 #include "core/sqlite.h"
 #include "base/profile.h"
+#include "platform/windows.h"
 #include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
@@ -22,6 +23,7 @@
 #include "ui/dialogs/workspace_presets_dialog.h"
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
+#include "ui/smooth_menu.h"
 
 #include "support/dialog_driver.h"
 #include "support/engine_fixture.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -1034,6 +1037,54 @@ TEST(StartupSequence, ApplicationStyleSheetIsSetOnlyAfterTheDesktopsFirstPaint)
     EXPECT_EQ(qApp->styleSheet(), ui::FLUENT_TOOLTIP_STYLESHEET);
 }
 
+// The tray's menu, once the tray icon is made.
+ui::SmoothMenu *tray_menu()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *menu = qobject_cast<ui::SmoothMenu *>(widget);
+        if (menu && !menu->actions().isEmpty() && menu->actions().first()->text().contains(QStringLiteral("Toggle Kestrune")))
+            return menu;
+    }
+    return nullptr;
+}
+
+// The tray follows the first frame: its icon and menu are made right after
+// the canvas's first paint for the screen, not before the windows show.
+TEST(StartupSequence, TheTrayIsMadeRightAfterTheDesktopsFirstFrame)
+{
+    remove_database(config::get_default_db_path());
+    Recorder recorder;
+    recorder.services.app_options.tray_available = [] { return true; };
+    int argc = 1;
+    char *argv[] = {program_name(), nullptr};
+    int paints_when_made = -1;
+    bool made_before_the_loop = true;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!tray_menu())
+            return;
+        KestruneCanvas *canvas = shown_canvas();
+        paints_when_made = canvas ? canvas->_paint_count() : -1;
+        QCoreApplication::exit(7);
+    });
+    QTimer::singleShot(0, [&] {
+        made_before_the_loop = tray_menu() != nullptr;
+        watch.start(1);
+    });
+    QTimer give_up;
+    give_up.setSingleShot(true);
+    QObject::connect(&give_up, &QTimer::timeout, [] { QCoreApplication::exit(8); });
+    give_up.start(30000);
+
+    int status = -1;
+    capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
+
+    EXPECT_EQ(status, 7) << "the tray was never made";
+    EXPECT_FALSE(made_before_the_loop);
+    EXPECT_GT(paints_when_made, 0);
+    EXPECT_EQ(tray_menu(), nullptr) << "it went with the application object";
+}
+
 // A tooltip asked for before that still gets the sheet's look: the sheet is
 // set as the request arrives, before the tooltip's label is made.
 TEST(StartupSequence, TooltipBeforeTheApplicationStyleSheetSetsItAtOnce)
@@ -1130,11 +1181,23 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("virtual_folders lacks its column fence_height"), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The packaged program's first question to the platform, made by the
+// application object once the database is open.
+class FailingStartAtLogin : public platform::WindowsIntegration
+{
+public:
+    std::optional<bool> known_autostart_state() override
+    {
+        throw std::runtime_error("the start-at-login service does not answer");
+    }
+};
+
 TEST(StartupSequence, AFailureAfterTheDatabaseShowsTheStartupBoxAndEndsWithAFailingStatus)
 {
     remove_database(config::get_default_db_path());
     Recorder recorder;
-    recorder.services.app_options.tray_available = []() -> bool { throw std::runtime_error("no tray host answers"); };
+    recorder.services.app_options.packaged = true;
+    recorder.services.app_options.platform = std::make_shared<FailingStartAtLogin>();
     recorder.prompts->expect(ui::PromptKind::Critical);
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
@@ -1146,12 +1209,14 @@ TEST(StartupSequence, AFailureAfterTheDatabaseShowsTheStartupBoxAndEndsWithAFail
     EXPECT_NE(status, 0);
     EXPECT_EQ(recorder.prompts.asked(),
               QStringList{QStringLiteral("Kestrune \u2014 Start-up Error|Kestrune could not start:\n\n"
-                                         "no tray host answers")});
-    EXPECT_TRUE(out.contains("[Kestrune] Start-up failed: no tray host answers\n")) << out.constData();
+                                         "the start-at-login service does not answer")});
+    EXPECT_TRUE(out.contains("[Kestrune] Start-up failed: the start-at-login service does not answer\n"))
+        << out.constData();
     const QList<Record> records = read_records(flight_log_path());
     ASSERT_FALSE(records.isEmpty());
     EXPECT_EQ(records.last().category, QStringLiteral("ERROR"));
-    EXPECT_TRUE(records.last().text.startsWith(QStringLiteral("Start-up failed | error=no tray host answers")))
+    EXPECT_TRUE(records.last().text.startsWith(
+        QStringLiteral("Start-up failed | error=the start-at-login service does not answer")))
         << records.last().text.toStdString();
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << "a window of the failed start stayed up";
