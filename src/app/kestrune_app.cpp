@@ -134,10 +134,11 @@ ui::KestruneDock *KestruneApp::dock() const
 void KestruneApp::show()
 {
     ::KestruneCanvas *canvas = this->canvas();
-    // Decoded on a worker while the windows were made; a moment more is
-    // spent here for it only when the rest came first.
-    canvas->painter().await_first_picture(FIRST_PICTURE_WAIT_MS);
     canvas->show();
+    // Decoded on a worker while the windows were made; a moment more is
+    // spent here for it only when the rest came first. Taken once shown:
+    // the show's resize lets go of a picture held before.
+    canvas->painter().await_first_picture(FIRST_PICTURE_WAIT_MS);
     canvas->raise();
     canvas->activateWindow();
     if (ui::KestruneDock *dock = canvas->dock()) {
