@@ -31,7 +31,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libcurl4, qt6-image-formats-plugins, xdg-utils, libglib2.0-bin, shared-mime-info")
-# Icons for items whose theme has none, and the colour emoji of the menus.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adwaita-icon-theme, hicolor-icon-theme, fonts-noto-color-emoji")
+# Icons for items whose theme has none, the colour emoji of the menus, and
+# fonts for the Chinese and Hindi texts (Debian's default fonts have no
+# CJK or Devanagari glyphs).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "adwaita-icon-theme, hicolor-icon-theme, fonts-noto-color-emoji, fonts-noto-cjk, fonts-noto-core")
 
 include(CPack)

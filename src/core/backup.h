@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -100,7 +101,10 @@ public:
     bool apply_kestrune_import(const QList<WorkspaceDiff> &diffs, const ImportSelections &selections = {});
 
     // Writes a full backup, creating missing folders; throws on failure.
-    bool export_backup_json(const QString &export_path);
+    // False, leaving no file at `export_path`, once `stopped` says so (it
+    // is asked from time to time while the rows are read, and after the
+    // write).
+    bool export_backup_json(const QString &export_path, const std::function<bool()> &stopped = {});
     // Checks and merges a full backup in one transaction; nothing is ever
     // deleted. False (logged) when nothing was changed.
     bool import_backup_json(const QString &import_path, const RestoreOptions &options = {});

@@ -306,6 +306,17 @@ std::optional<QString> launcher_name(const QString &path)
     return localized_name(*reading.entry, message_locale());
 }
 
+std::optional<LauncherItem> launcher_item(const QString &path)
+{
+    // A relative text would name whatever sits in the working folder.
+    if (!QDir::isAbsolutePath(path))
+        return std::nullopt;
+    std::optional<QString> name = launcher_name(path);
+    if (!name)
+        return std::nullopt;
+    return LauncherItem{QStringLiteral("APP"), std::move(*name)};
+}
+
 bool is_listed_application(const DesktopEntry &entry)
 {
     return entry.type == QLatin1String("Application") && !entry.no_display && !entry.hidden;

@@ -63,6 +63,21 @@ QString message_locale();
 // cannot be read.
 std::optional<QString> launcher_name(const QString &path);
 
+// What a launcher becomes wherever a path turns into an item: the native
+// desktop import, a path sent on the command line, a drop on the canvas, a
+// fence or a folder window, and the add dialogs. Under the linux profile a
+// readable desktop entry is a program named by launcher_name(); its picture
+// is the entry's Icon=, which the icon lookup reads from the target, so
+// nothing else is stored. Nothing under the other profiles, for a relative
+// path, for other files and for an entry that cannot be read, which stays a
+// plain file.
+struct LauncherItem
+{
+    QString item_type; // "APP"
+    QString name;
+};
+std::optional<LauncherItem> launcher_item(const QString &path);
+
 // An application the menus would show: Type=Application, neither
 // NoDisplay=true nor Hidden=true.
 bool is_listed_application(const DesktopEntry &entry);

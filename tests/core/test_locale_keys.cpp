@@ -101,14 +101,14 @@ const std::vector<SameAsEnglish> kSameAsEnglish = {
 };
 
 // English phrases of the wording tables that another language may still
-// use: names and key names, which the passes rename correctly in any
-// language. Every other phrase of the tables is English (or the Swedish or
+// use: names, key names and folder names, which the passes rename correctly
+// in any language. Every other phrase of the tables is English (or the Swedish or
 // Arabic of the rows written for those languages) and is turned into
 // English words: "Im Explorer anzeigen" would read "Im File Manager
 // anzeigen" under Linux.
 const std::set<QString> kNamesInAnyLanguage = {
     QStringLiteral("Windows"),     QStringLiteral("Ctrl+"), QStringLiteral("Ctrl+Shift+"),
-    QStringLiteral("Ctrl+Alt+"),   QStringLiteral("Ctrl+Shift+F5"),
+    QStringLiteral("Ctrl+Alt+"),   QStringLiteral("Ctrl+Shift+F5"), QStringLiteral("assets\\legal"),
 };
 
 // The table rows written in a language other than English.
