@@ -1,5 +1,8 @@
 #include "app/startup_warmup.h"
 
+#include "core/i18n.h"
+#include "core/schema_check.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
@@ -31,20 +34,41 @@ void warm_image_plugins()
     QImageReader::supportedImageFormats();
 }
 
+// The database's open compares the file with the current schema, which an
+// in-memory database made from the creating script tells (some 2 ms); the
+// application object then sets the language, the first use of the texts of
+// every locale file (some 5 ms). Both are made once per process.
+void warm_tables()
+{
+    core::current_schema_columns();
+    core::get_i18n();
+}
+
+// Nothing thrown may end a worker: the warm-up is only a head start.
+std::unique_ptr<QThread> started(const char *name, void (*work)())
+{
+    std::unique_ptr<QThread> thread(QThread::create([work] {
+        try {
+            work();
+        } catch (...) {
+        }
+    }));
+    thread->setObjectName(QString::fromLatin1(name));
+    thread->start();
+    return thread;
+}
+
+void warm_pictures_and_fonts()
+{
+    warm_image_plugins();
+    warm_fonts();
+}
+
 } // namespace
 
 StartupWarmup::StartupWarmup()
-    : m_thread(QThread::create([] {
-        // Nothing thrown may end the thread: the warm-up is only a head start.
-        try {
-            warm_image_plugins();
-            warm_fonts();
-        } catch (...) {
-        }
-    }))
+    : m_threads{started("Kestrune-Warmup", warm_pictures_and_fonts), started("Kestrune-WarmTables", warm_tables)}
 {
-    m_thread->setObjectName(QStringLiteral("Kestrune-Warmup"));
-    m_thread->start();
 }
 
 StartupWarmup::~StartupWarmup()
@@ -54,7 +78,8 @@ StartupWarmup::~StartupWarmup()
 
 void StartupWarmup::wait()
 {
-    m_thread->wait();
+    for (const std::unique_ptr<QThread> &thread : m_threads)
+        thread->wait();
 }
 
 } // namespace kestrune::app

@@ -4,12 +4,15 @@
 
 #include "app/file_open_filter.h"
 #include "app/startup.h"
+#include "app/startup_warmup.h"
 
 #include "base/blackbox.h"
 #include "base/config.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/factory_reset.h"
+#include "core/i18n.h"
+#include "core/schema_check.h"
 #include "base/runtime.h"
 #include "core/sqlite.h"
 #include "base/profile.h"
@@ -395,6 +398,20 @@ TEST(StartupFonts, SixSubstitutionsInOrderWithTheSystemFamilyFirst)
     // Qt keeps substitutes in lower case.
     EXPECT_TRUE(QFont::substitutes(QStringLiteral("Segoe UI")).contains(general, Qt::CaseInsensitive));
     EXPECT_TRUE(QFont::substitutes(QStringLiteral("Consolas")).contains(QStringLiteral("Menlo"), Qt::CaseInsensitive));
+}
+
+// ------------------------------------------------------------ warm-up
+
+TEST(StartupWarmup, FillsTheSchemaAndTheTextsWhichBelongToTheApplicationThread)
+{
+    {
+        const app::StartupWarmup warmup;
+    }
+    EXPECT_FALSE(core::current_schema_columns().value(QStringLiteral("workspace_desktop_items")).isEmpty());
+    // Made on the worker when it asks first: an object left to a finished
+    // thread would never get its queued calls or deferred deletes.
+    EXPECT_EQ(core::get_i18n()->thread(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(core::get_i18n()->translate(QStringLiteral("no.such.key"), QStringLiteral("Kept")), QStringLiteral("Kept"));
 }
 
 // ----------------------------------------------------- single instance
