@@ -71,6 +71,10 @@ void run_viewer(QWidget *parent, const LegalViewerOptions &options)
 {
     ThirdPartyLicensesDialog viewer(parent, options);
     dialogs::run_modal(viewer);
+    // Not every window manager hands the focus back to the window a modal
+    // child came from (openbox under load leaves none focused), so ask for it.
+    if (parent && parent->isVisible())
+        parent->window()->activateWindow();
 }
 
 } // namespace
