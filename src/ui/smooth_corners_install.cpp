@@ -139,7 +139,7 @@ void retheme_all()
         state.app_base_sheet = app->styleSheet();
     {
         const SuspendStyleHook suspend;
-        const QString sheet = styles::theme_qss(*state.app_base_sheet);
+        const QString sheet = _themed_sheet(*state.app_base_sheet);
         if (sheet != app->styleSheet())
             set_application_sheet(sheet);
         const auto tops = QApplication::topLevelWidgets();
