@@ -230,11 +230,27 @@ void set_application_sheet(const QString &sheet)
     style->polish(app);
     app->setStyleSheet(sheet);
 
+    SheetReach both = before;
+    both.selectors.insert(both.selectors.end(), after.selectors.begin(), after.selectors.end());
+    QSet<QString> subjects;
+    for (const SheetReach::Selector &selector : both.selectors)
+        subjects.insert(selector.subject);
+    // Most classes no rule names; they are told apart once each.
+    QHash<const QMetaObject *, bool> named;
+    const auto class_named = [&](const QWidget *w) {
+        const auto found = named.constFind(w->metaObject());
+        if (found != named.constEnd())
+            return *found;
+        const QStringList names = class_names(w);
+        const bool any = std::any_of(names.cbegin(), names.cend(), [&](const QString &n) { return subjects.contains(n); });
+        named.insert(w->metaObject(), any);
+        return any;
+    };
     QSet<const QWidget *> reached;
     const QWidgetList widgets = QApplication::allWidgets();
     for (const QWidget *w : widgets) {
-        if (w->windowType() != Qt::Desktop && w->testAttribute(Qt::WA_WState_Polished)
-            && (reaches(before, w) || reaches(after, w)))
+        if (w->windowType() != Qt::Desktop && w->testAttribute(Qt::WA_WState_Polished) && class_named(w)
+            && reaches(both, w))
             reached.insert(w);
     }
     QList<QPointer<QWidget>> roots;
