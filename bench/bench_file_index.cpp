@@ -1,10 +1,11 @@
 // File index costs: the scanner's walk over 100 000 files in 10 000
 // folders; scan_root over the same tree into a real database, first and
-// unchanged; a rename relinked and its history row written on the GUI
-// thread while such a scan runs on its worker (goal < 20 ms), and the same
-// rename with no scan running; a name search over 200 000 indexed rows, and
-// a SMART folder's files (10 000 records, five rules, one of them a REGEX;
-// and with a pattern written to backtrack).
+// unchanged; scan_root over 10 000 and 20 000 folders nested in a chain; a
+// rename relinked and its history row written on the GUI thread while such
+// a scan runs on its worker (goal < 20 ms), and the same rename with no
+// scan running, both also on a disk slow to flush; a name search over
+// 200 000 indexed rows, and a SMART folder's files (10 000 records, five
+// rules, one of them a REGEX; and with a pattern written to backtrack).
 
 #include "core/database.h"
 #include "core/engine.h"
@@ -13,6 +14,7 @@
 #include "core/filesystem_scanner.h"
 #include "core/smart_rules.h"
 #include "core/sqlite.h"
+#include "support/slow_disk.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -24,11 +26,16 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrune;
 
@@ -134,6 +141,63 @@ void BM_ScanRootUnchanged(benchmark::State &state)
 }
 BENCHMARK(BM_ScanRootUnchanged)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// `depth` folders nested in a chain below `root`, a file at the bottom.
+// Made and removed by descriptors, one level at a time: the paths are far
+// longer than the system takes in one call.
+class DeepChain
+{
+public:
+    DeepChain(const QString &root, int depth)
+    {
+        QDir().mkpath(root);
+        m_fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < depth && m_fd >= 0; ++level, ++m_depth) {
+            ::mkdirat(m_fd, "d", 0700);
+            const int next = ::openat(m_fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = next;
+        }
+        if (m_fd >= 0)
+            ::close(::openat(m_fd, "bottom.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    }
+    ~DeepChain()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlinkat(m_fd, "bottom.txt", 0);
+        for (; m_depth > 0; --m_depth) {
+            const int up = ::openat(m_fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = up;
+            ::unlinkat(m_fd, "d", AT_REMOVEDIR);
+        }
+        ::close(m_fd);
+    }
+    DeepChain(const DeepChain &) = delete;
+    DeepChain &operator=(const DeepChain &) = delete;
+
+private:
+    int m_fd = -1;
+    int m_depth = 0;
+};
+
+// A first scan of the chain into an empty database.
+void BM_ScanDeepChain(benchmark::State &state)
+{
+    const QString root = sandbox() + QStringLiteral("/deep%1").arg(state.range(0));
+    const DeepChain chain(root, int(state.range(0)));
+    core::ScanSummary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        core::FileIndexManager index(freshDatabase(QStringLiteral("deep")));
+        const core::IndexedRoot indexed = index.add_root(root);
+        state.ResumeTiming();
+        summary = index.scan_root(indexed);
+    }
+    state.counters["added"] = double(summary.items_added);
+}
+BENCHMARK(BM_ScanDeepChain)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A tracked file beside the tree, renamed on disk once a sample; the GUI
 // thread relinks it and writes the history row, as the watcher's handler
 // and the notifier do.
@@ -202,11 +266,6 @@ void reportSamples(benchmark::State &state, std::vector<double> samples)
     state.counters["median_ms"] = samples[samples.size() / 2];
 }
 
-// The scan of the whole tree runs on the service's worker, started again
-// whenever it ends, while the tracked file is renamed. Idling between
-// samples lets the worker get well into its walk; the first samples meet
-// the first run's inserts. Each iteration's time is the relink and the row
-// only; the counters give the slowest and the middle sample.
 // One rename as the benchmark's iteration, its time kept among `samples`;
 // false when the item was not relinked.
 bool time_rename(benchmark::State &state, TrackedRename &rename, std::vector<double> &samples)
@@ -221,7 +280,12 @@ bool time_rename(benchmark::State &state, TrackedRename &rename, std::vector<dou
     return true;
 }
 
-void BM_RenameDuringScan(benchmark::State &state)
+// The scan of the whole tree runs on the service's worker, started again
+// whenever it ends, while the tracked file is renamed. Idling between
+// samples lets the worker get well into its walk; the first samples meet
+// the first run's inserts. Each iteration's time is the relink and the row
+// only; the counters give the slowest and the middle sample.
+void renameDuringScan(benchmark::State &state)
 {
     const QString tree = bigTree();
     const auto db = freshDatabase(QStringLiteral("scan_rename"));
@@ -249,12 +313,11 @@ void BM_RenameDuringScan(benchmark::State &state)
     if (!samples.empty())
         state.counters["scans"] = scans;
 }
-BENCHMARK(BM_RenameDuringScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // The same rename into a database that holds the whole tree, scanned once
 // beforehand, with no scan running: what the relink and its row cost on
 // their own, on this disk under its present load.
-void BM_RenameAlone(benchmark::State &state)
+void renameAlone(benchmark::State &state)
 {
     const QString tree = bigTree();
     const auto db = freshDatabase(QStringLiteral("alone_rename"));
@@ -272,7 +335,34 @@ void BM_RenameAlone(benchmark::State &state)
     }
     reportSamples(state, samples);
 }
+
+void BM_RenameDuringScan(benchmark::State &state)
+{
+    renameDuringScan(state);
+}
+BENCHMARK(BM_RenameDuringScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_RenameAlone(benchmark::State &state)
+{
+    renameAlone(state);
+}
 BENCHMARK(BM_RenameAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Both again on a disk that takes 40 ms to flush, as a busy one does: a
+// flush that a scan's write block holds the lock for is what a rename meets.
+void BM_RenameDuringScanSlowDisk(benchmark::State &state)
+{
+    const bench::SlowDisk disk(std::chrono::milliseconds(40));
+    renameDuringScan(state);
+}
+BENCHMARK(BM_RenameDuringScanSlowDisk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_RenameAloneSlowDisk(benchmark::State &state)
+{
+    const bench::SlowDisk disk(std::chrono::milliseconds(40));
+    renameAlone(state);
+}
+BENCHMARK(BM_RenameAloneSlowDisk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_SearchFiles(benchmark::State &state)
 {

@@ -2,6 +2,7 @@
 // at load and on every reconcile, the network test before anything touches
 // a target.
 
+#include "base/mount_table.h"
 #include "base/netpath.h"
 #include "platform/paths.h"
 #include "base/profile.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -147,5 +149,44 @@ void BM_IsNetworkPath(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * texts.size());
 }
 BENCHMARK(BM_IsNetworkPath)->Unit(benchmark::kMillisecond);
+
+// The same texts under the linux profile, with a mount table of a busy
+// desktop: 80 local mounts (snaps, containers, the system's own) and six
+// shares, two with local mounts inside them; a fifth of the texts lie
+// below a share.
+void BM_IsNetworkPath_LinuxShares(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QByteArray table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    for (int i = 0; i < 80; ++i)
+        table += QByteArray("%1 1 7:%1 / /snap/app%1/1 ro - squashfs /dev/loop%1 ro\n").replace("%1", QByteArray::number(i + 2));
+    const QStringList shares{QStringLiteral("/mnt/nfs"), QStringLiteral("/mnt/share"), QStringLiteral("/home/u/remote"),
+                             QStringLiteral("/run/user/1000/gvfs"), QStringLiteral("/media/team"), QStringLiteral("/afs")};
+    int id = 100;
+    for (const QString &share : shares) {
+        ++id;
+        table += QByteArray::number(id) + " 1 0:" + QByteArray::number(id) + " / " + share.toUtf8() + " rw - nfs4 s:/ rw\n";
+    }
+    table += "200 101 0:200 / /mnt/nfs/scratch rw - tmpfs tmpfs rw\n201 102 0:201 / /mnt/share/cache rw - tmpfs tmpfs rw\n";
+    const QString file = dir.filePath(QStringLiteral("mountinfo"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(table) != table.size())
+        state.SkipWithError("cannot write the mount table");
+    out.close();
+    // Looked at for a change as the kernel's table is.
+    const kestrune::core::ScopedMountInfo mounts(file, 200);
+    const kestrune::platform::ScopedProfile linux(kestrune::platform::PlatformProfile::linux);
+    QStringList texts = makeTexts(80000);
+    for (int i = 0; i < 20000; ++i)
+        texts.append(shares.at(i % shares.size()) + QStringLiteral("/docs/file%1.txt").arg(i));
+    for (auto _ : state) {
+        int remote = 0;
+        for (const QString &text : texts)
+            remote += kestrune::core::is_network_path(text) ? 1 : 0;
+        benchmark::DoNotOptimize(remote);
+    }
+    state.SetItemsProcessed(state.iterations() * texts.size());
+}
+BENCHMARK(BM_IsNetworkPath_LinuxShares)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,7 +10,9 @@ bash scripts/install-deps.sh
 
 BUILD_DIR="${KESTRUNE_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD_DIR" --target kestrune --parallel "$(nproc)"
+# The program and what it shows beside its own files (the open-source
+# notices, written from the Debian packages it links).
+cmake --build "$BUILD_DIR" --target kestrune kestrune_package_files --parallel "$(nproc)"
 
 # Qt wants a private runtime folder; root shells often have none.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Kestrune with its tests, and runs
-# the whole test suite: one process per test program.
+# the whole test suite: one process per test program; then builds the
+# Debian package and checks what it installs (scripts/check-package.sh).
 #
 #   scripts/test.sh             the normal build in build/ (or $KESTRUNE_BUILD_DIR)
 #   scripts/test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer
@@ -66,6 +67,13 @@ cmake --build "$BUILD_DIR" --parallel "$BUILD_JOBS"
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 600 || status=$?
+
+# The packaged Release program, installed and packaged as a user gets it
+# (the program only, in build-package/; the tests above need no second
+# build). Not with the sanitizers: that run checks the tests alone.
+if [ "$SANITIZE" = 0 ]; then
+  bash scripts/check-package.sh || status=1
+fi
 
 AFTER="$(checkout_state)"
 if [ "$BEFORE" != "$AFTER" ]; then

@@ -1,17 +1,28 @@
 // Opening the import review of a file with two thousand entries, until the
 // dialog has been shown and painted: what a user waits for after picking it.
-// And one keystroke in it, moved and ticked and painted again.
+// And one keystroke in it, moved and ticked and painted again. Then the
+// opening of a review laid out on the worker, as the dock opens it, with a
+// hundred thousand workspaces or entries: the longest the GUI thread stays
+// away from its event loop while the window comes up and lays its list out
+// (`longest_stall_ms`; a frame is 16 ms).
 
 #include "core/backup.h"
+#include "support/stall_meter.h"
+#include "ui/dialogs/import_review_model.h"
+#include "ui/dialogs/import_review_rows.h"
 #include "ui/dialogs/sharing_dialogs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QListView>
 #include <QList>
 #include <QString>
+
+#include <algorithm>
+#include <memory>
 
 using namespace kestrune;
 
@@ -69,5 +80,60 @@ void BM_ImportReviewKeystroke(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ImportReviewKeystroke)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// `cards` new workspaces of one entry each, or one existing workspace of
+// `cards` entries to add.
+QList<core::WorkspaceDiff> many(int cards, bool as_entries)
+{
+    if (as_entries)
+        return {big_diff(cards)};
+    QList<core::WorkspaceDiff> diffs;
+    diffs.reserve(cards);
+    for (int i = 0; i < cards; ++i) {
+        core::WorkspaceDiff made;
+        made.ws_uuid = QStringLiteral("w%1").arg(i);
+        made.status = QStringLiteral("NEW");
+        made.incoming_name = QStringLiteral("x");
+        made.resolved_name = i ? QStringLiteral("x (%1)").arg(i + 1) : QStringLiteral("x");
+        made.to_add.push_back(nlohmann::ordered_json{{"name", "Item"}, {"target_path", "/f/a.txt"}, {"item_type", "FILE"}});
+        diffs.push_back(std::move(made));
+    }
+    return diffs;
+}
+
+void BM_ImportReviewLaidOutOpened(benchmark::State &state)
+{
+    const auto review = ui::dialogs::ImportReview::lay_out(many(int(state.range(0)), state.range(1) != 0));
+    {
+        ui::dialogs::ImportWorkspaceDialog warm(QList<core::WorkspaceDiff>{big_diff(1)});
+        warm.show();
+        QCoreApplication::processEvents();
+    }
+    double longest = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ui::dialogs::ImportWorkspaceDialog> dialog;
+        QTimer open;
+        open.setSingleShot(true);
+        QObject::connect(&open, &QTimer::timeout, [&] {
+            dialog = std::make_unique<ui::dialogs::ImportWorkspaceDialog>(review);
+            dialog->show();
+        });
+        open.start(0);
+        // Long enough for the list's batches to be laid out.
+        QTimer laid_out;
+        laid_out.setSingleShot(true);
+        laid_out.start(1500);
+        longest = std::max(longest, bench::StallMeter().wait(&laid_out, &QTimer::timeout));
+    }
+    state.counters["rows"] = review->row_count();
+    state.counters["longest_stall_ms"] = longest;
+}
+BENCHMARK(BM_ImportReviewLaidOutOpened)
+    ->ArgNames({"rows", "entries"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace

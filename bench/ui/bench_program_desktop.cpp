@@ -162,14 +162,14 @@ Settle watch_until_settled(ScreenWatch &screen, const QElapsedTimer &clock, size
 }
 
 // Resident memory of a process in MB, from /proc.
-double resident_mb(qint64 pid)
+double resident_mb(qint64 pid, const char *field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
 }
@@ -224,6 +224,35 @@ public:
                                                    QFileDevice::ExeOwner);
         QDir(path("data")).mkpath(QStringLiteral("Kestrune"));
         fill(path("data") + QStringLiteral("/Kestrune/kestrune.db"), workspaces, items);
+    }
+
+    // Fills the workspace at `index` in display order with `count` grid
+    // items whose targets do not exist here, as an import from another
+    // machine leaves it.
+    void add_missing_items(int index, int count)
+    {
+        auto db = std::make_shared<core::DatabaseManager>(path("data") + QStringLiteral("/Kestrune/kestrune.db"));
+        core::VirtualEngine engine(db);
+        const qint64 workspace = *engine.list_workspaces().at(index).id;
+        QList<core::DesktopItemSpec> specs;
+        specs.reserve(count);
+        for (int item = 0; item < count; ++item) {
+            core::DesktopItemSpec spec;
+            spec.workspace_id = workspace;
+            spec.name = QStringLiteral("Document %1.txt").arg(item);
+            spec.target_path = m_dir.filePath(QStringLiteral("elsewhere/doc%1.txt").arg(item));
+            spec.pos_x = 40 + 112 * (item / 8);
+            spec.pos_y = 80 + 116 * (item % 8);
+            specs << spec;
+        }
+        engine.add_desktop_items_batch(specs, false);
+    }
+
+    // The program's flight log so far.
+    QByteArray flight_log() const
+    {
+        QFile log(path("data") + QStringLiteral("/Kestrune/logs/blackbox.log"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
 
     QString path(const char *sub) const { return m_dir.filePath(QString::fromLatin1(sub)); }
@@ -460,6 +489,104 @@ void BM_ProgramHugeStartAnswersLaunch(benchmark::State &state)
         state.counters["launch_wait_ms"] = launch_waits[launch_waits.size() / 2];
 }
 BENCHMARK(BM_ProgramHugeStartAnswersLaunch)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An instance whose second workspace holds 100 000 items whose targets are
+// all missing (an import from another machine), beside a shown one of 20
+// files. From the moment it listens until its history has taken every
+// missing target on, a launch sends a file every half second; the longest
+// a launch waited is "longest_answer_ms" (a launch's own start included).
+// Then Ctrl+Shift+2, the global twin of Ctrl+2, switches to the imported
+// workspace: "switch_ms" is the press to the settled screen. "peak_rss_mb"
+// is the instance's peak resident memory over the whole run.
+void BM_ProgramMissingTargetsAnswersAndSwitches(benchmark::State &state)
+{
+#ifndef KESTRUNE_HAVE_XTEST
+    state.SkipWithError("built without the XTest extension");
+    return;
+#else
+    if (!ready(state))
+        return;
+    const int items = static_cast<int>(state.range(0));
+    std::vector<double> longest_answers;
+    std::vector<double> reported;
+    std::vector<double> switches;
+    std::vector<double> peaks;
+    int sends = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProgramHome home(5, 20, true);
+        home.add_missing_items(1, items);
+        ScreenWatch screen(session().display());
+        RunningProgram program(home, session().display());
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        program.start();
+        program.wait_started();
+        while (!home.channel_listening() && clock.elapsed() < kSettleTimeoutMs && program.running())
+            QThread::msleep(1);
+        double longest = 0;
+        double reported_ms = -1;
+        for (int send = 0; reported_ms < 0 && clock.elapsed() < 180000 && program.running(); ++send) {
+            const QString sent = home.file(QStringLiteral("sent %1.txt").arg(send));
+            QFile(sent).open(QIODevice::WriteOnly);
+            RunningProgram launch(home, session().display());
+            launch.keep_output();
+            QElapsedTimer waited;
+            waited.start();
+            launch.start({QStringLiteral("--send-to-workspace"), QString::number(home.active_workspace()), sent});
+            const QByteArray said = launch.finish();
+            longest = std::max(longest, waited.nsecsElapsed() / 1e6);
+            ++sends;
+            if (!said.contains("Sent '")) {
+                state.SkipWithError(("a launch was not answered: " + said.trimmed()).toStdString().c_str());
+                return;
+            }
+            if (home.flight_log().contains("kind=reconcile_summary"))
+                reported_ms = clock.nsecsElapsed() / 1e6;
+            QThread::msleep(500);
+        }
+        if (reported_ms < 0) {
+            state.SkipWithError("the missing targets were not reported within three minutes");
+            return;
+        }
+        watch_until_settled(screen, clock, screen.digest());
+
+        const size_t baseline = screen.digest();
+        QElapsedTimer pressed;
+        pressed.start();
+        press_chord(screen, {0xffe3 /* Control_L */, 0xffe1 /* Shift_L */, 0x32 /* 2 */});
+        const Settle settle = watch_until_settled(screen, pressed, baseline);
+        if (settle.first_ms < 0) {
+            state.SkipWithError("the screen did not change after Ctrl+Shift+2");
+            return;
+        }
+
+        state.PauseTiming();
+        longest_answers.push_back(longest);
+        reported.push_back(reported_ms);
+        switches.push_back(settle.last_ms);
+        peaks.push_back(resident_mb(program.pid(), "VmHWM:"));
+        state.SetIterationTime(settle.last_ms / 1000.0);
+        state.ResumeTiming();
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? -1.0 : values[values.size() / 2];
+    };
+    state.counters["longest_answer_ms"] = median(longest_answers);
+    state.counters["reported_ms"] = median(reported);
+    state.counters["switch_ms"] = median(switches);
+    state.counters["peak_rss_mb"] = median(peaks);
+    state.counters["sends"] = sends;
+#endif
+}
+BENCHMARK(BM_ProgramMissingTargetsAnswersAndSwitches)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A workspace switch as the user makes it: Ctrl+Shift+Right pressed on the
 // program's canvas, to the settled screen (the dock's glass cross-fade

@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "base/netpath.h"
+#include "platform/desktop_entries.h"
 #include "platform/paths.h"
 #include "base/profile.h"
 
@@ -90,7 +91,10 @@ bool send_to_workspace_offline(qint64 workspace_id, const QString &path, const Q
         const QString target = resolved_absolute(path);
         if (!QFileInfo::exists(target))
             return refuse(QStringLiteral("'%1' does not exist; nothing was added.").arg(path));
-        const QString item_type = platform::paths::classify_path(target);
+        // A launcher is the program its entry names, as the running
+        // program adds it.
+        const std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(target);
+        const QString item_type = launcher ? launcher->item_type : platform::paths::classify_path(target);
 
         const QList<core::DesktopItem> items = engine.get_desktop_items(workspace_id);
         QSet<GridPosition> seen;
@@ -106,7 +110,7 @@ bool send_to_workspace_offline(qint64 workspace_id, const QString &path, const Q
         }
 
         const auto [x, y] = find_offline_slot(occupied);
-        const QString name = QFileInfo(target).fileName();
+        const QString name = launcher ? launcher->name : QFileInfo(target).fileName();
         engine.add_desktop_item(workspace_id, item_type, name, target, x, y);
         print_console_line(QStringLiteral("Added '%1' to workspace %2 in database.").arg(name).arg(workspace_id));
         return true;

@@ -10,6 +10,7 @@
 #include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
+#include "ui/mac_terminology.h"
 #include "ui/smooth_menu.h"
 #include "ui/tray_presence.h"
 
@@ -86,6 +87,9 @@ void KestruneApp::_setup_tray_icon()
     connect(menu->addAction(QStringLiteral("\u2715 ") + core::t(QStringLiteral("dock.exit"), QStringLiteral("Exit Kestrune"))),
             &QAction::triggered, qApp, &QCoreApplication::quit);
 
+    // A tray host may show the menu through its own menu service, where
+    // the window is never shown to the wording pass: it is worded here.
+    ui::_fix_menu(menu.get());
     m_tray->setContextMenu(menu.get());
     // The old menu may be open right now (a language change while it is
     // shown); it goes once control is back in the event loop.

@@ -1,5 +1,7 @@
 #include "base/netpath.h"
 
+#include "base/mount_table.h"
+#include "base/profile.h"
 #include "base/textnum.h"
 
 #include <QMetaType>
@@ -35,11 +37,10 @@ bool isRemoteFileUrl(const QString &rest)
     return true;
 }
 
-bool isNetworkText(const QString &text)
+bool isNetworkForm(const QString &stripped)
 {
-    // Forward slashes and backslashes are interchangeable from here on, and
-    // surrounding blanks never matter.
-    QString s = textnum::strip(text);
+    // Forward slashes and backslashes are interchangeable from here on.
+    QString s = stripped;
     s.replace(QLatin1Char('/'), kBackslash);
     const QString low = textnum::lower(s);
 
@@ -51,6 +52,17 @@ bool isNetworkText(const QString &text)
         return true;
     // UNC paths, and with them the extended-length and device forms.
     return s.startsWith(QLatin1String("\\\\"));
+}
+
+bool isNetworkText(const QString &text)
+{
+    // Surrounding blanks never matter.
+    const QString stripped = textnum::strip(text);
+    if (isNetworkForm(stripped))
+        return true;
+    // A Linux machine mounts shares into its own tree: a path below one
+    // reads like any other, and only the mount table tells.
+    return platform::current_profile() == platform::PlatformProfile::linux && is_below_network_mount(stripped);
 }
 
 } // namespace

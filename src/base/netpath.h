@@ -1,10 +1,12 @@
 #pragma once
 
-// The one textual test for "this value names a location on another machine".
+// The one test for "this value names a location on another machine".
 // Every caller asks it before it launches, reveals, watches, fingerprints,
 // paints, sorts, restores or imports a target, and leaves the target alone
-// when it answers true. It never touches the file system or the network, so
-// an unreachable server cannot make it block.
+// when it answers true. It never touches the target or the network, so an
+// unreachable server cannot make it block: the text decides, and under the
+// linux profile also the mount table for a path below a network file
+// system (base/mount_table.h).
 
 #include <QtGlobal>
 

@@ -18,7 +18,23 @@ std::optional<QString> get_bundle_dir()
     const auto executable = std::filesystem::canonical("/proc/self/exe", error);
     if (error)
         return std::nullopt;
-    return QString::fromStdString(executable.parent_path().string());
+    return bundle_dir_for(QString::fromStdString(executable.parent_path().string()));
+}
+
+QString installed_data_dir()
+{
+    return QStringLiteral(KESTRUNE_INSTALLED_DATA_DIR);
+}
+
+QString bundle_dir_for(const QString &executable_dir)
+{
+    const std::filesystem::path data =
+        std::filesystem::path(executable_dir.toStdString()) / installed_data_dir().toStdString();
+    std::error_code error;
+    if (!std::filesystem::is_directory(data, error))
+        return executable_dir;
+    const auto resolved = std::filesystem::canonical(data, error);
+    return error ? executable_dir : QString::fromStdString(resolved.string());
 }
 
 QString get_source_root()

@@ -14,10 +14,21 @@ namespace kestrune::runtime {
 // change it.
 bool is_frozen();
 
-// The folder that holds the resources of a packaged build: the folder of the
-// running executable after its symbolic links are resolved. Nothing in a
-// development run.
+// The folder that holds the resources of a packaged build: the installed
+// data folder when the program was installed (bin/kestrune finds
+// share/kestrune), else the folder of the running executable, symbolic links
+// resolved either way. Nothing in a development run.
 std::optional<QString> get_bundle_dir();
+
+// Where an installed program keeps its resources, relative to the folder of
+// its executable ("../share/kestrune" for the usual bin and share folders).
+QString installed_data_dir();
+
+// The resource folder of a packaged program whose executable lies in
+// `executable_dir` (links resolved): installed_data_dir() below it when that
+// is a folder, else `executable_dir` itself, as a program run from its build
+// folder keeps its resources beside it.
+QString bundle_dir_for(const QString &executable_dir);
 
 // The source tree of a development run (resources are looked up there when
 // get_bundle_dir() gives nothing).

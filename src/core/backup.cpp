@@ -2,14 +2,17 @@
 
 #include "core/backup.h"
 
+#include "base/atomic_file.h"
 #include "core/backup_json.h"
 #include "core/backup_values.h"
 #include "core/database.h"
 #include "platform/native/xdg_folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -181,12 +184,17 @@ bool BackupManager::export_workspaces_kestrune(const QString &export_path,
     return true;
 }
 
-bool BackupManager::export_backup_json(const QString &export_path)
+bool BackupManager::export_backup_json(const QString &export_path, const std::function<bool()> &stopped)
 {
+    // Asked between the tables and every thousand rows: a stop ends the
+    // reading within a moment.
+    qsizetype rows_read = 0;
+    const auto stop_now = [&] { return stopped && ++rows_read % 1000 == 0 && stopped(); };
+    const auto stop_between = [&] { return stopped && stopped(); };
     make_parent_folder(export_path);
     json document = document_head(BACKUP_FILE_FORMAT);
     document["user_settings"] = json::object();
-    m_db_manager->connection([&](Connection &conn) {
+    const bool whole = m_db_manager->connection([&](Connection &conn) {
         std::unordered_map<qint64, std::string> names;
         for (const Row &row : conn.query_all(QStringLiteral("SELECT %1 FROM workspaces").arg(kWorkspaceColumns))) {
             names[row.value(u"id").toLongLong()] = row.value(u"name").toString().toStdString();
@@ -196,26 +204,56 @@ bool BackupManager::export_backup_json(const QString &export_path)
             const auto found = names.find(row.value(u"workspace_id").toLongLong());
             return found != names.end() ? found->second : std::string();
         };
+        if (stop_between())
+            return false;
         for (const Row &row : conn.query_all(QStringLiteral("SELECT %1 FROM virtual_folders").arg(kFolderColumns))) {
+            if (stop_now())
+                return false;
             json folder = json_of(row);
             folder["workspace_name"] = name_of(row);
             document["virtual_folders"].push_back(std::move(folder));
         }
+        if (stop_between())
+            return false;
         for (const Row &row : conn.query_all(
                  QStringLiteral("SELECT vfi.virtual_folder_id, vfi.manual_order, f.original_path, f.filename"
-                                " FROM virtual_folder_items vfi JOIN indexed_files f ON f.id = vfi.file_id")))
+                                " FROM virtual_folder_items vfi JOIN indexed_files f ON f.id = vfi.file_id"))) {
+            if (stop_now())
+                return false;
             document["virtual_folder_items"].push_back(json_of(row));
+        }
+        if (stop_between())
+            return false;
         for (const Row &row : conn.query_all(QStringLiteral("SELECT %1 FROM workspace_desktop_items").arg(kItemColumns))) {
+            if (stop_now())
+                return false;
             json item = json_of(row);
             item["workspace_name"] = name_of(row);
             document["desktop_items"].push_back(std::move(item));
         }
+        if (stop_between())
+            return false;
         for (const Row &row : conn.query_all(QStringLiteral("SELECT %1 FROM smart_rules").arg(kRuleColumns)))
             document["smart_rules"].push_back(json_of(row));
         for (const Row &row : conn.query_all(QStringLiteral("SELECT key, value FROM user_settings")))
             document["user_settings"][row.value(u"key").toString().toStdString()] = json_of(row.value(u"value"));
+        return true;
     });
-    write_json_file(export_path, document);
+    if (!whole || stop_between())
+        return false;
+    const QByteArray text = QByteArray::fromStdString(json_file_text(document));
+    document = json();
+    if (stop_between())
+        return false;
+    QString error;
+    if (!write_file_atomically(export_path, text, &error))
+        throw std::runtime_error(("Cannot write " + export_path + ": " + error).toStdString());
+    // A stop that came while the file was written takes it away again: a
+    // stopped backup leaves no file, whole or not.
+    if (stop_between()) {
+        QFile::remove(export_path);
+        return false;
+    }
     qCInfo(lcBackup).noquote() << QStringLiteral("Exported backup successfully to ") + export_path;
     return true;
 }

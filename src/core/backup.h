@@ -22,12 +22,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace kestrune::core {
 
 class DatabaseManager;
+class WorkWatch;
 
 // The review of one incoming workspace: new here or the same (by uuid) as
 // a local one, the name it gets, and which desktop items an import would
@@ -85,16 +87,24 @@ public:
                                     const std::optional<QList<qint64>> &workspace_ids = std::nullopt);
     // One diff per incoming workspace of a workspace file or a full backup;
     // nothing (logged) when the file cannot be read or its content is bad.
-    std::optional<QList<WorkspaceDiff>> analyze_kestrune_file(const QString &import_path);
-    // The same for a document that was already read (on a worker).
-    std::optional<QList<WorkspaceDiff>> analyze_kestrune_document(const nlohmann::ordered_json &document,
-                                                                  const QString &import_path);
+    // Linear in the file's size: each folder and item goes to one
+    // workspace at most. With a `watch` it says how far it got and ends
+    // with nothing (logging nothing) soon after a stop is asked for.
+    std::optional<QList<WorkspaceDiff>> analyze_kestrune_file(const QString &import_path, WorkWatch *watch = nullptr);
+    // The same for a document that was already read (on a worker); pass
+    // it by move, its rows go into the diffs.
+    std::optional<QList<WorkspaceDiff>> analyze_kestrune_document(nlohmann::ordered_json document,
+                                                                  const QString &import_path,
+                                                                  WorkWatch *watch = nullptr);
     // Writes what the selections keep, in one transaction; false (logged)
     // when it was rolled back.
     bool apply_kestrune_import(const QList<WorkspaceDiff> &diffs, const ImportSelections &selections = {});
 
     // Writes a full backup, creating missing folders; throws on failure.
-    bool export_backup_json(const QString &export_path);
+    // False, leaving no file at `export_path`, once `stopped` says so (it
+    // is asked from time to time while the rows are read, and after the
+    // write).
+    bool export_backup_json(const QString &export_path, const std::function<bool()> &stopped = {});
     // Checks and merges a full backup in one transaction; nothing is ever
     // deleted. False (logged) when nothing was changed.
     bool import_backup_json(const QString &import_path, const RestoreOptions &options = {});
@@ -105,7 +115,9 @@ public:
     static QString _disambiguate_name(const QString &desired_name, const QSet<QString> &taken_lower_names);
 
 private:
-    std::optional<QList<WorkspaceDiff>> _analyze_kestrune_file_unchecked(const nlohmann::ordered_json &document);
+    // Takes the rows out of `document`.
+    std::optional<QList<WorkspaceDiff>> _analyze_kestrune_file_unchecked(nlohmann::ordered_json &document,
+                                                                         WorkWatch *watch);
     void _restore(const nlohmann::ordered_json &data, const RestoreOptions &options);
 
     std::shared_ptr<DatabaseManager> m_db_manager;

@@ -4,12 +4,14 @@
 #include "core/backup.h"
 
 #include "base/textnum.h"
+#include "core/backup_analysis_index.h"
 #include "core/backup_json.h"
 #include "core/backup_rows.h"
 #include "core/backup_values.h"
 #include "core/database.h"
 #include "core/import_file.h"
 #include "core/import_risk.h"
+#include "core/work_watch.h"
 
 #include <QHash>
 
@@ -25,23 +27,78 @@ using json = nlohmann::ordered_json;
 
 const QString kVirtualScheme = QStringLiteral("virtual://");
 
-const json &list_of(const json &document, const char *key)
+// Thrown at a check when the one waiting asked the analysis to stop.
+struct Stopped
 {
-    static const json empty = json::array();
-    const auto found = document.find(key);
-    return found != document.end() && found->is_array() ? *found : empty;
-}
+};
 
-// The object entries of a list, each through `clean`.
-template<class Clean>
-std::vector<json> objects_of(const json &list, Clean clean)
+// Looks at the stop request at every workspace and every thousand
+// records, and says how far the analysis got.
+class Checks
+{
+public:
+    Checks(WorkWatch *watch, qint64 total)
+        : m_watch(watch)
+        , m_total(std::max<qint64>(total, 1))
+    {
+    }
+
+    void record()
+    {
+        ++m_done;
+        if (++m_since >= 1000)
+            now();
+    }
+
+    void now()
+    {
+        m_since = 0;
+        if (!m_watch)
+            return;
+        if (m_watch->stopped())
+            throw Stopped{};
+        m_watch->report(std::min(m_done, m_total - 1), m_total);
+    }
+
+    void finished()
+    {
+        if (m_watch)
+            m_watch->report(m_total, m_total);
+    }
+
+private:
+    WorkWatch *m_watch;
+    qint64 m_total;
+    qint64 m_done = 0;
+    int m_since = 0;
+};
+
+// The list at `key` when it is one; entries that are not objects are
+// skipped. Taken out of the document, which the analysis consumes.
+std::vector<json> take_list(json &document, const char *key, bool strip, Checks &checks)
 {
     std::vector<json> objects;
-    objects.reserve(list.size());
-    for (const json &entry : list)
-        if (entry.is_object())
-            objects.push_back(clean(entry));
+    const auto found = document.find(key);
+    if (found == document.end() || !found->is_array())
+        return objects;
+    objects.reserve(found->size());
+    for (json &entry : *found) {
+        checks.record();
+        if (!entry.is_object())
+            continue;
+        objects.push_back(std::move(entry));
+        if (strip)
+            for (const char *tracking : PRIVATE_TRACKING_FIELDS)
+                objects.back().erase(tracking);
+    }
+    found->clear();
     return objects;
+}
+
+qint64 list_size(const json &document, const char *key)
+{
+    const auto found = document.find(key);
+    return found != document.end() && found->is_array() ? qint64(found->size()) : 0;
 }
 
 // The folder number behind "virtual://" in a target, when it reads.
@@ -57,22 +114,6 @@ struct IncomingWorkspace
     QString name;
 };
 
-// Whether a record belongs to the workspace by its uuid or its id.
-bool linked_to(const json &record, const IncomingWorkspace &workspace)
-{
-    if (!workspace.uuid.isEmpty()) {
-        const auto uuid = record.find("workspace_uuid");
-        if (uuid != record.end() && *uuid == json(workspace.uuid.toStdString()))
-            return true;
-    }
-    if (!workspace.id.is_null()) {
-        const auto id = record.find("workspace_id");
-        if (id != record.end() && *id == workspace.id)
-            return true;
-    }
-    return false;
-}
-
 struct LocalItem
 {
     json row;
@@ -84,8 +125,9 @@ struct LocalItem
 struct Analysis
 {
     Connection &conn;
+    Checks &checks;
     QHash<QString, Row> local_by_uuid;
-    QSet<QString> taken_names;
+    FreeNames names;
     std::unordered_map<std::string, QString> folder_names;
     QSet<QString> given_uuids;
 };
@@ -225,21 +267,22 @@ bool changed(const LocalItem &local, const json &incoming, const IncomingKeys &i
     return !both_folders && textnum::strip(stored) != in.target;
 }
 
-void compare_with_local(WorkspaceDiff &diff, Connection &conn, const std::vector<json> &incoming_items)
+void compare_with_local(WorkspaceDiff &diff, Analysis &analysis, json &incoming_items)
 {
-    std::vector<LocalItem> locals = local_items_of(conn, *diff.local_ws_id);
+    std::vector<LocalItem> locals = local_items_of(analysis.conn, *diff.local_ws_id);
     LocalIndex index(locals);
-    for (const json &item : incoming_items) {
+    for (json &item : incoming_items) {
+        analysis.checks.record();
         const IncomingKeys in = keys_of(item);
         LocalItem *local = index.match(in);
         if (!local) {
-            diff.to_add.push_back(item);
+            diff.to_add.push_back(std::move(item));
             continue;
         }
         local->matched = true;
         if (!changed(*local, item, in))
             continue;
-        json update = item;
+        json update = std::move(item);
         update["local_item_id"] = local->row["id"];
         update["old_name"] = local->row["name"];
         update["old_target_path"] = local->row["target_path"];
@@ -247,9 +290,9 @@ void compare_with_local(WorkspaceDiff &diff, Connection &conn, const std::vector
         update["old_pos_y"] = local->row["pos_y"];
         diff.to_update.push_back(std::move(update));
     }
-    for (const LocalItem &local : locals)
+    for (LocalItem &local : locals)
         if (!local.matched)
-            diff.to_remove.push_back(local.row);
+            diff.to_remove.push_back(std::move(local.row));
 }
 
 IncomingWorkspace incoming_of(const json &workspace)
@@ -270,56 +313,65 @@ struct IncomingLists
     std::vector<json> workspaces, folders, entries, items, rules;
 };
 
-WorkspaceDiff diff_of(Analysis &analysis, const json &workspace, const IncomingLists &lists)
+// The diff of one incoming workspace before its records come in: its
+// identity, its name and whether it is new here.
+WorkspaceDiff diff_of(Analysis &analysis, json &workspace, const IncomingWorkspace &in)
 {
-    const IncomingWorkspace in = incoming_of(workspace);
     WorkspaceDiff diff;
     diff.incoming_name = in.name;
-    diff.ws_metadata = workspace;
-    QSet<std::string> folder_ids;
-    for (const json &folder : lists.folders)
-        if (linked_to(folder, in)) {
-            diff.virtual_folders.push_back(folder);
-            if (const std::optional<std::string> key = id_key(value_or(folder, "id", nullptr)))
-                folder_ids.insert(*key);
-        }
-    const auto in_folders = [&folder_ids](const json &record) {
-        const std::optional<std::string> key = id_key(value_or(record, "virtual_folder_id", nullptr));
-        return key && folder_ids.contains(*key);
-    };
-    for (const json &entry : lists.entries)
-        if (in_folders(entry))
-            diff.virtual_folder_items.push_back(entry);
-    for (const json &rule : lists.rules)
-        if (in_folders(rule))
-            diff.smart_rules.push_back(rule);
-    std::vector<json> items;
-    for (const json &item : lists.items)
-        if (linked_to(item, in)) {
-            json copy = item;
-            fill_folder_name(copy, analysis.folder_names);
-            items.push_back(std::move(copy));
-        }
     if (_is_incoming_wallpaper_missing(value_or(workspace, "wallpaper_type", "COLOR"),
                                        value_or(workspace, "wallpaper_value", "#0D0F18")))
         diff.wallpaper_warning = QStringLiteral("wallpaper not found");
+    diff.ws_metadata = std::move(workspace);
     diff.ws_uuid = in.uuid.isEmpty() || analysis.given_uuids.contains(in.uuid) ? new_uuid() : in.uuid;
     analysis.given_uuids.insert(diff.ws_uuid);
 
     const auto local = analysis.local_by_uuid.constFind(diff.ws_uuid);
     if (local == analysis.local_by_uuid.constEnd()) {
         diff.status = QStringLiteral("NEW");
-        diff.resolved_name = BackupManager::_disambiguate_name(in.name, analysis.taken_names);
-        analysis.taken_names.insert(text_lower(diff.resolved_name));
-        for (json &item : items)
-            diff.to_add.push_back(std::move(item));
+        diff.resolved_name = analysis.names.claim(in.name);
         return diff;
     }
     diff.status = QStringLiteral("EXISTING");
     diff.local_ws_id = local->value(u"id").toLongLong();
     diff.resolved_name = local->value(u"name").toString();
-    compare_with_local(diff, analysis.conn, items);
     return diff;
+}
+
+// Every record at most once, moved into the workspace it belongs to, in
+// file order: one pass over each list whatever the number of workspaces.
+// The items go to `to_add` first; an existing workspace sorts them after.
+void link_records(QList<WorkspaceDiff> &diffs, const WorkspaceLinks &workspaces, IncomingLists &lists,
+                  Analysis &analysis)
+{
+    FolderLinks folders;
+    for (json &folder : lists.folders) {
+        analysis.checks.record();
+        const int owner = workspaces.owner_of(folder);
+        if (owner == WorkspaceLinks::kNone)
+            continue;
+        if (const std::optional<std::string> key = id_key(value_or(folder, "id", nullptr)))
+            folders.add(*key, owner);
+        diffs[owner].virtual_folders.push_back(std::move(folder));
+    }
+    const auto by_folder = [&](std::vector<json> &records, json WorkspaceDiff::*into) {
+        for (json &record : records) {
+            analysis.checks.record();
+            const int owner = folders.owner_of(value_or(record, "virtual_folder_id", nullptr));
+            if (owner != FolderLinks::kNone)
+                (diffs[owner].*into).push_back(std::move(record));
+        }
+    };
+    by_folder(lists.entries, &WorkspaceDiff::virtual_folder_items);
+    by_folder(lists.rules, &WorkspaceDiff::smart_rules);
+    for (json &item : lists.items) {
+        analysis.checks.record();
+        const int owner = workspaces.owner_of(item);
+        if (owner == WorkspaceLinks::kNone)
+            continue;
+        fill_folder_name(item, analysis.folder_names);
+        diffs[owner].to_add.push_back(std::move(item));
+    }
 }
 
 bool accepted_format(const json &document)
@@ -347,25 +399,27 @@ QString BackupManager::_disambiguate_name(const QString &desired_name, const QSe
     }
 }
 
-std::optional<QList<WorkspaceDiff>> BackupManager::analyze_kestrune_file(const QString &import_path)
+std::optional<QList<WorkspaceDiff>> BackupManager::analyze_kestrune_file(const QString &import_path, WorkWatch *watch)
 {
-    const ImportRead read = read_import_file(import_path);
+    ImportRead read = read_import_file(import_path);
     if (!read.document) {
         log_import_read_failure(read, import_path, ImportFileKind::Workspace);
         return std::nullopt;
     }
-    return analyze_kestrune_document(*read.document, import_path);
+    return analyze_kestrune_document(std::move(*read.document), import_path, watch);
 }
 
-std::optional<QList<WorkspaceDiff>> BackupManager::analyze_kestrune_document(const json &document,
-                                                                             const QString &import_path)
+std::optional<QList<WorkspaceDiff>> BackupManager::analyze_kestrune_document(json document, const QString &import_path,
+                                                                             WorkWatch *watch)
 {
     if (!document.is_object() || !accepted_format(document)) {
         qCCritical(lcBackup).noquote() << QStringLiteral("Invalid workspace file format in ") + import_path;
         return std::nullopt;
     }
     try {
-        return _analyze_kestrune_file_unchecked(document);
+        return _analyze_kestrune_file_unchecked(document, watch);
+    } catch (const Stopped &) {
+        // The one waiting has gone or given up: nothing to tell.
     } catch (const DatabaseError &error) {
         qCCritical(lcBackup).noquote() << QStringLiteral("Invalid workspace file ") + import_path + QStringLiteral(": ")
                                               + error_kind_name(error) + QStringLiteral(": ") + error.message();
@@ -381,34 +435,56 @@ std::optional<QList<WorkspaceDiff>> BackupManager::analyze_kestrune_document(con
     return std::nullopt;
 }
 
-std::optional<QList<WorkspaceDiff>> BackupManager::_analyze_kestrune_file_unchecked(const json &document)
+std::optional<QList<WorkspaceDiff>> BackupManager::_analyze_kestrune_file_unchecked(json &document, WorkWatch *watch)
 {
+    // Each record is taken out of the document and then moved into its
+    // workspace; an existing workspace's items are compared once more.
+    qint64 records = 0;
+    for (const char *key : {"workspaces", "virtual_folders", "virtual_folder_items", "desktop_items", "smart_rules"})
+        records += list_size(document, key);
+    Checks checks(watch, 2 * records + list_size(document, "desktop_items"));
+    checks.now();
     IncomingLists lists;
-    const auto as_read = [](const json &entry) { return entry; };
-    lists.workspaces = objects_of(list_of(document, "workspaces"), as_read);
-    lists.folders = objects_of(list_of(document, "virtual_folders"), _strip_private_tracking_fields);
-    lists.entries = objects_of(list_of(document, "virtual_folder_items"), _strip_private_tracking_fields);
-    lists.items = objects_of(list_of(document, "desktop_items"), _strip_private_tracking_fields);
-    lists.rules = objects_of(list_of(document, "smart_rules"), as_read);
+    lists.workspaces = take_list(document, "workspaces", false, checks);
+    lists.folders = take_list(document, "virtual_folders", true, checks);
+    lists.entries = take_list(document, "virtual_folder_items", true, checks);
+    lists.items = take_list(document, "desktop_items", true, checks);
+    lists.rules = take_list(document, "smart_rules", false, checks);
 
     return m_db_manager->connection([&](Connection &conn) {
-        Analysis analysis{conn, {}, {}, {}, {}};
+        Analysis analysis{conn, checks, {}, {}, {}, {}};
         for (const Row &row : conn.query_all(QStringLiteral(
                  "SELECT id, uuid, name, description, icon, color, wallpaper_type, wallpaper_value FROM workspaces"))) {
             const QString uuid = row.value(u"uuid").toString();
             if (!uuid.isEmpty())
                 analysis.local_by_uuid.insert(uuid, row);
-            analysis.taken_names.insert(text_lower(row.value(u"name").toString()));
+            analysis.names.take(row.value(u"name").toString());
         }
         for (const json &folder : lists.folders)
-            if (const std::optional<std::string> key = id_key(value_or(folder, "id", nullptr)))
-            {
+            if (const std::optional<std::string> key = id_key(value_or(folder, "id", nullptr))) {
                 const json name = value_or(folder, "name", nullptr);
                 analysis.folder_names[*key] = name.is_null() ? QString() : display_text(name);
             }
         QList<WorkspaceDiff> diffs;
-        for (const json &workspace : lists.workspaces)
-            diffs << diff_of(analysis, workspace, lists);
+        diffs.reserve(qsizetype(lists.workspaces.size()));
+        WorkspaceLinks links;
+        for (json &workspace : lists.workspaces) {
+            checks.record();
+            checks.now();
+            const IncomingWorkspace in = incoming_of(workspace);
+            links.add(int(diffs.size()), in.uuid, in.id);
+            diffs.push_back(diff_of(analysis, workspace, in));
+        }
+        if (!diffs.isEmpty())
+            link_records(diffs, links, lists, analysis);
+        for (WorkspaceDiff &diff : diffs) {
+            checks.now();
+            if (diff.local_ws_id) {
+                json incoming = std::exchange(diff.to_add, json::array());
+                compare_with_local(diff, analysis, incoming);
+            }
+        }
+        checks.finished();
         return std::optional<QList<WorkspaceDiff>>(std::move(diffs));
     });
 }

@@ -1,6 +1,7 @@
 #include "core/change_subject.h"
 
 #include "core/i18n.h"
+#include "core/placeholders.h"
 
 #include <QSet>
 
@@ -40,20 +41,37 @@ QStringList location_list(const QStringList &workspaces, const QStringList &fold
 
 } // namespace
 
+ChangeSubjectTexts ChangeSubjectTexts::current()
+{
+    return {t(QStringLiteral("sync.in_vf_single"), QStringLiteral("{name} in virtual folder {folder}")),
+            t(QStringLiteral("sync.in_multi_locations"), QStringLiteral("{name} (in {locations})"))};
+}
+
+QString filled_wording(const QString &wording, const QVariantMap &values)
+{
+    return fill_placeholders(wording, values).value_or(wording);
+}
+
 QString format_change_subject(const QString &name, const std::optional<QStringList> &virtual_folders,
                               const std::optional<QStringList> &workspaces)
 {
+    return format_change_subject(name, virtual_folders, workspaces, ChangeSubjectTexts::current());
+}
+
+QString format_change_subject(const QString &name, const std::optional<QStringList> &virtual_folders,
+                              const std::optional<QStringList> &workspaces, const ChangeSubjectTexts &texts)
+{
     const QStringList folders = without_empty(virtual_folders);
     const bool has_workspaces = workspaces && !workspaces->isEmpty();
-    if (folders.size() == 1 && !has_workspaces) {
-        return t(QStringLiteral("sync.in_vf_single"), QStringLiteral("{name} in virtual folder {folder}"),
-                 {{QStringLiteral("name"), name}, {QStringLiteral("folder"), folders.first()}});
-    }
+    if (folders.size() == 1 && !has_workspaces)
+        return filled_wording(texts.in_one_folder,
+                              {{QStringLiteral("name"), name}, {QStringLiteral("folder"), folders.first()}});
     if (folders.isEmpty())
         return name;
     const QStringList locations = location_list(workspaces.value_or(QStringList{}), folders);
-    return t(QStringLiteral("sync.in_multi_locations"), QStringLiteral("{name} (in {locations})"),
-             {{QStringLiteral("name"), name}, {QStringLiteral("locations"), locations.join(QStringLiteral(", "))}});
+    const QString joined = locations.join(QStringLiteral(", "));
+    return filled_wording(texts.in_several_places,
+                          {{QStringLiteral("name"), name}, {QStringLiteral("locations"), joined}});
 }
 
 } // namespace kestrune::core

@@ -123,6 +123,28 @@ struct RetargetResult
     bool operator==(const RetargetResult &) const = default;
 };
 
+// One history entry as record_file_change_event takes it, for the calls
+// that store many in one write block.
+struct FileChangeDraft
+{
+    QString kind{};
+    QString old_path{};
+    QString new_path{};
+    QString title{};
+    QString message{};
+    QStringList workspaces{};
+    QStringList virtual_folders{};
+    bool is_resolved = false;
+};
+
+// What record_new_open_file_change_events stored.
+struct StoredOpenEntries
+{
+    qint64 stored = 0;
+    // The closing entry's id; 0 when none was stored.
+    qint64 closing_id = 0;
+};
+
 class VirtualEngine
 {
 public:
@@ -285,10 +307,15 @@ public:
 
     // Every item of the workspace in ascending id order.
     QList<DesktopItem> get_desktop_items(qint64 workspace_id) const;
+    // How many items the workspace holds.
+    qint64 count_desktop_items(qint64 workspace_id) const;
     // The same items (ascending id) with only their type, target and place:
     // for looking through a large workspace for one target or a free place
     // without reading every column of every row.
     QList<DesktopItemPlace> get_desktop_item_places(qint64 workspace_id) const;
+    // The items of these ids that exist, whole, in ascending id order: the
+    // few of a large workspace that a view shows.
+    QList<DesktopItem> get_desktop_items_by_ids(const QList<qint64> &item_ids) const;
 
     // ---- virtual folders and their entries (engine_folders.cpp,
     //      engine_links.cpp, engine_link_targets.cpp) --------------------
@@ -461,6 +488,21 @@ public:
     // Whether an open "missing", "app_uninstalled" or "relink_offer" entry
     // has this old path. False for a blank path without a read.
     bool has_unresolved_missing_event(const QString &old_path) const;
+    // The paths, in order, for which has_unresolved_missing_event is false,
+    // read in one block.
+    QStringList paths_without_unresolved_missing_event(const QStringList &old_paths) const;
+
+    // Many open entries at once, as the start-up summary stores them: in ONE
+    // write block, each of `open_entries` whose old path has no open entry
+    // of those kinds yet (the ones stored before it in the block count) is
+    // stored; then the entry `closing` makes of how many were stored, when
+    // it makes one; then, when anything was stored, the settled entries are
+    // pruned once, which leaves what pruning after every insert would.
+    // Nothing to store and no closing entry writes nothing. The block waits
+    // its turn behind the GUI thread's writes (background_transaction).
+    using ClosingEntry = std::function<std::optional<FileChangeDraft>(qint64 stored)>;
+    StoredOpenEntries record_new_open_file_change_events(const QList<FileChangeDraft> &open_entries,
+                                                         const ClosingEntry &closing) const;
 
     // Resolves and marks read every open entry whose old or new path is
     // this one; returns how many. 0 for a blank path without a write.
@@ -571,6 +613,8 @@ public:
     // Where the target is used, under which name and type, and whether its
     // absence was silenced. Read only.
     ItemLocations get_item_locations(const QString &target_path) const;
+    // The same for each path, in order, read in one block.
+    QList<ItemLocations> get_items_locations(const QStringList &target_paths) const;
 
     // batch back-fill of tracking data (engine_tracked_items.cpp)
     struct TrackingFill

@@ -1,5 +1,6 @@
-// Reading desktop items: one by id, all of a workspace, and the one
-// conversion of a row into a record.
+// Reading desktop items: one by id, all of a workspace (whole, or only
+// their places) and how many, some by id, and the one conversion of a row
+// into a record.
 
 #include "core/engine.h"
 
@@ -7,6 +8,7 @@
 #include "core/engine_item_sql.h"
 #include "core/row_values.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kestrune::core {
@@ -127,21 +129,56 @@ QList<DesktopItem> VirtualEngine::get_desktop_items(qint64 workspace_id) const
     return items;
 }
 
-QList<DesktopItemPlace> VirtualEngine::get_desktop_item_places(qint64 workspace_id) const
+qint64 VirtualEngine::count_desktop_items(qint64 workspace_id) const
 {
     return m_db->connection([&](Connection &conn) {
-        const QList<Row> rows = conn.query_all(
-            QStringLiteral("SELECT id, item_type, target_path, pos_x, pos_y FROM workspace_desktop_items "
-                           "WHERE workspace_id = ? ORDER BY id ASC"),
-            {workspace_id});
-        QList<DesktopItemPlace> places;
-        places.reserve(rows.size());
-        // By position: the five columns are the statement's own.
-        for (const Row &row : rows)
-            places.append({row.at(0).toLongLong(), textAsStored(row.at(1)), textAsStored(row.at(2)),
-                           row.at(3).toLongLong(), row.at(4).toLongLong()});
-        return places;
+        return conn
+            .query_one(QStringLiteral("SELECT COUNT(*) AS n FROM workspace_desktop_items WHERE workspace_id = ?"),
+                       {workspace_id})
+            ->value(u"n")
+            .toLongLong();
     });
+}
+
+QList<DesktopItemPlace> VirtualEngine::get_desktop_item_places(qint64 workspace_id) const
+{
+    QList<DesktopItemPlace> places;
+    m_db->connection([&](Connection &conn) {
+        // Read where SQLite holds each row, by position: the five columns
+        // are the statement's own.
+        conn.query_each(QStringLiteral("SELECT id, item_type, target_path, pos_x, pos_y FROM workspace_desktop_items "
+                                       "WHERE workspace_id = ? ORDER BY id ASC"),
+                        {workspace_id}, [&places](const RowReader &row) {
+                            places.append({row.integer(0), row.text(1), row.text(2), row.integer(3), row.integer(4)});
+                        });
+    });
+    return places;
+}
+
+QList<DesktopItem> VirtualEngine::get_desktop_items_by_ids(const QList<qint64> &item_ids) const
+{
+    QList<qint64> ids = item_ids;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // SQLite takes some thousands of parameters; a few hundred a statement
+    // keeps each one small.
+    constexpr qsizetype kPerStatement = 500;
+    QList<DesktopItem> items;
+    items.reserve(ids.size());
+    m_db->connection([&](Connection &conn) {
+        for (qsizetype from = 0; from < ids.size(); from += kPerStatement) {
+            const QList<qint64> part = ids.mid(from, kPerStatement);
+            QStringList marks(part.size(), QStringLiteral("?"));
+            QVariantList params;
+            params.reserve(part.size());
+            for (const qint64 id : part)
+                params.append(id);
+            conn.query_each(QStringLiteral("SELECT %1 FROM workspace_desktop_items WHERE id IN (%2) ORDER BY id ASC")
+                                .arg(item_sql::kItemColumns, marks.join(u',')),
+                            params, [&items](const RowReader &row) { items.append(desktop_item_read(row)); });
+        }
+    });
+    return items;
 }
 
 } // namespace kestrune::core

@@ -15,6 +15,7 @@
 #include "core/url_split.h"
 #include "core/web_icons.h"
 #include "base/web_shortcuts.h"
+#include "platform/desktop_entries.h"
 #include "platform/paths.h"
 
 #include <QDateTime>
@@ -218,8 +219,11 @@ std::optional<PreparedLink> pathLink(const QString &path_str, const std::optiona
         }
     }
 
+    // A launcher of the Linux desktop is the program its entry names, as on
+    // the desktop.
+    const std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(targetPath);
     QString kind;
-    if (suffix == QLatin1String(".app"))
+    if (suffix == QLatin1String(".app") || launcher)
         kind = kAppKind;
     else if (fs::is_directory(*target, ec))
         kind = kFolderKind;
@@ -227,6 +231,8 @@ std::optional<PreparedLink> pathLink(const QString &path_str, const std::optiona
         kind = suffix.mid(1);
 
     QString displayName = explicitName;
+    if (displayName.isEmpty() && launcher)
+        displayName = launcher->name;
     if (displayName.isEmpty())
         displayName = (kind == kAppKind || kind == QLatin1String("lnk")) ? name_stem(name) : name;
     if (displayName.isEmpty())

@@ -232,17 +232,37 @@ QString mayReachOfferSql(const QString &column, const OfferKeys &keys, QVariantL
     return test + QStringLiteral("))");
 }
 
+// Which tracked rows a read takes: all of them, those with a fingerprint,
+// or those whose fingerprint may reach the offer threshold against `keys`.
+struct TrackedRows
+{
+    bool fingerprinted = false;
+    std::optional<OfferKeys> keys{};
+};
+
+// The test of one read on the fingerprint `column`, " AND "-ready; empty
+// for a read of every row. Rows without a fingerprint are found through
+// the partial index on them: a workspace imported from another machine
+// holds thousands, and an offer is looked for on every new file.
+QString trackedRowsTest(const TrackedRows &rows, const QString &column, QVariantList &params)
+{
+    if (rows.keys)
+        return mayReachOfferSql(column, *rows.keys, params);
+    if (rows.fingerprinted)
+        return column + QStringLiteral(" IS NOT NULL");
+    return QString();
+}
+
 // Every desktop item (ascending id), then every active indexed entry linked
-// into a folder (in the order of its first link); with `keys`, only those
-// whose fingerprint may reach the offer threshold (see mayReachOfferSql).
-QList<TrackedItemEntry> readTrackedItems(Connection &conn, const std::optional<OfferKeys> &keys)
+// into a folder (in the order of its first link), of those `rows` asks for.
+QList<TrackedItemEntry> readTrackedItems(Connection &conn, const TrackedRows &rows)
 {
     const QHash<qint64, QString> workspaceNames = readWorkspaceNames(conn);
     QList<TrackedItemEntry> entries;
 
     QVariantList desktopParams;
-    const QString desktopTest =
-        keys ? QStringLiteral(" WHERE ") + mayReachOfferSql(QStringLiteral("dna"), *keys, desktopParams) : QString();
+    const QString desktopFilter = trackedRowsTest(rows, QStringLiteral("dna"), desktopParams);
+    const QString desktopTest = desktopFilter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + desktopFilter;
     const QList<Row> desktopRows = conn.query_all(
         QStringLiteral("SELECT id, workspace_id, item_type, name, target_path, item_uuid, vol_serial, file_index, dna, "
                        "source_lnk_path, missing_silenced_path FROM workspace_desktop_items")
@@ -256,8 +276,8 @@ QList<TrackedItemEntry> readTrackedItems(Connection &conn, const std::optional<O
     // several workspaces belongs to the workspace of its oldest link. The
     // test is on the file, so a file keeps all its links or none.
     QVariantList linkParams;
-    const QString linkTest =
-        keys ? QStringLiteral(" AND ") + mayReachOfferSql(QStringLiteral("f.dna"), *keys, linkParams) : QString();
+    const QString linkFilter = trackedRowsTest(rows, QStringLiteral("f.dna"), linkParams);
+    const QString linkTest = linkFilter.isEmpty() ? QString() : QStringLiteral(" AND ") + linkFilter;
     const QList<Row> linkRows = conn.query_all(
         QStringLiteral("SELECT f.id AS file_id, vf.id AS folder_id, vf.name AS folder_name, vf.workspace_id AS workspace_id, "
                        "f.original_path, f.filename, f.extension, f.size_bytes, f.item_uuid, f.vol_serial, f.file_index, "
@@ -291,7 +311,7 @@ QList<MissingTrackedItem> missingWithDna(const QList<TrackedItemEntry> &entries)
 
 QList<TrackedItemEntry> VirtualEngine::get_all_tracked_items() const
 {
-    return m_db->connection([](Connection &conn) { return readTrackedItems(conn, std::nullopt); });
+    return m_db->connection([](Connection &conn) { return readTrackedItems(conn, TrackedRows{}); });
 }
 
 QList<TrackedItemEntry> VirtualEngine::get_tracked_items_at(const QStringList &spellings) const
@@ -379,13 +399,17 @@ QSet<QString> VirtualEngine::get_all_watched_local_targets() const
 
 QList<MissingTrackedItem> VirtualEngine::get_missing_items_with_dna() const
 {
-    return missingWithDna(get_all_tracked_items());
+    // Only rows with a fingerprint can be offered; the others are never read.
+    return missingWithDna(
+        m_db->connection([](Connection &conn) { return readTrackedItems(conn, TrackedRows{.fingerprinted = true}); }));
 }
 
 QList<MissingTrackedItem> VirtualEngine::get_missing_items_with_dna(const DnaRecord &candidate) const
 {
     const std::optional<OfferKeys> keys = offer_keys(candidate);
-    return missingWithDna(m_db->connection([&keys](Connection &conn) { return readTrackedItems(conn, keys); }));
+    return missingWithDna(m_db->connection([&keys](Connection &conn) {
+        return readTrackedItems(conn, TrackedRows{.fingerprinted = true, .keys = keys});
+    }));
 }
 
 QMap<qint64, qint64> VirtualEngine::get_virtual_folder_missing_counts(qint64 workspace_id) const
@@ -508,7 +532,11 @@ void VirtualEngine::refresh_item_dna(const QString &target_path) const
     });
 }
 
-ItemLocations VirtualEngine::get_item_locations(const QString &target_path) const
+namespace {
+
+// The places of one target, read on `conn` with the workspace names read
+// once for the block.
+ItemLocations locationsOf(Connection &conn, const QHash<qint64, QString> &names, const QString &target_path)
 {
     const QString path = textnum::strip(target_path);
     const TrackedPathMatch match;
@@ -518,51 +546,69 @@ ItemLocations VirtualEngine::get_item_locations(const QString &target_path) cons
     FirstSpellings workspaceNames;
     FirstSpellings folderNames;
 
-    m_db->connection([&](Connection &conn) {
-        const QHash<qint64, QString> names = readWorkspaceNames(conn);
+    const QList<Row> desktopRows = conn.query_all(
+        QStringLiteral("SELECT id, workspace_id, item_type, name, missing_silenced_path "
+                       "FROM workspace_desktop_items WHERE target_path ")
+            + match.sql_equals() + QStringLiteral(" ORDER BY id"),
+        {path});
+    for (const Row &row : desktopRows) {
+        locations.desktop_item_ids.append(row.value(u"id").toLongLong());
+        workspaceNames.add(names.value(row.value(u"workspace_id").toLongLong()), locations.workspaces);
+        const QString name = textOrEmpty(row.value(u"name"));
+        if (!name.isEmpty())
+            locations.primary_name = name;
+        const QString type = textOrEmpty(row.value(u"item_type"));
+        if (!type.isEmpty())
+            locations.item_type = type;
+        if (match.same_path(textOrEmpty(row.value(u"missing_silenced_path")), path))
+            locations.silenced = true;
+    }
 
-        const QList<Row> desktopRows = conn.query_all(
-            QStringLiteral("SELECT id, workspace_id, item_type, name, missing_silenced_path "
-                           "FROM workspace_desktop_items WHERE target_path ")
-                + match.sql_equals() + QStringLiteral(" ORDER BY id"),
-            {path});
-        for (const Row &row : desktopRows) {
-            locations.desktop_item_ids.append(row.value(u"id").toLongLong());
-            workspaceNames.add(names.value(row.value(u"workspace_id").toLongLong()), locations.workspaces);
-            const QString name = textOrEmpty(row.value(u"name"));
-            if (!name.isEmpty())
-                locations.primary_name = name;
-            const QString type = textOrEmpty(row.value(u"item_type"));
-            if (!type.isEmpty())
-                locations.item_type = type;
-            if (match.same_path(textOrEmpty(row.value(u"missing_silenced_path")), path))
-                locations.silenced = true;
-        }
-
-        const QList<Row> linkRows = conn.query_all(
-            QStringLiteral("SELECT f.id AS file_id, f.filename, f.missing_silenced_path, vf.name AS folder_name "
-                           "FROM indexed_files f "
-                           "JOIN virtual_folder_items vfi ON vfi.file_id = f.id "
-                           "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
-                           "WHERE f.status = 'ACTIVE' AND f.original_path ")
-                + match.sql_equals() + QStringLiteral(" ORDER BY vfi.rowid"),
-            {path});
-        for (const Row &row : linkRows) {
-            const qint64 fileId = row.value(u"file_id").toLongLong();
-            if (!locations.file_ids.contains(fileId))
-                locations.file_ids.append(fileId);
-            folderNames.add(textOrEmpty(row.value(u"folder_name")), locations.virtual_folders);
-            const QString filename = textOrEmpty(row.value(u"filename"));
-            if (!filename.isEmpty() && locations.desktop_item_ids.isEmpty())
-                locations.primary_name = filename;
-            if (match.same_path(textOrEmpty(row.value(u"missing_silenced_path")), path))
-                locations.silenced = true;
-        }
-    });
+    const QList<Row> linkRows = conn.query_all(
+        QStringLiteral("SELECT f.id AS file_id, f.filename, f.missing_silenced_path, vf.name AS folder_name "
+                       "FROM indexed_files f "
+                       "JOIN virtual_folder_items vfi ON vfi.file_id = f.id "
+                       "JOIN virtual_folders vf ON vf.id = vfi.virtual_folder_id "
+                       "WHERE f.status = 'ACTIVE' AND f.original_path ")
+            + match.sql_equals() + QStringLiteral(" ORDER BY vfi.rowid"),
+        {path});
+    for (const Row &row : linkRows) {
+        const qint64 fileId = row.value(u"file_id").toLongLong();
+        if (!locations.file_ids.contains(fileId))
+            locations.file_ids.append(fileId);
+        folderNames.add(textOrEmpty(row.value(u"folder_name")), locations.virtual_folders);
+        const QString filename = textOrEmpty(row.value(u"filename"));
+        if (!filename.isEmpty() && locations.desktop_item_ids.isEmpty())
+            locations.primary_name = filename;
+        if (match.same_path(textOrEmpty(row.value(u"missing_silenced_path")), path))
+            locations.silenced = true;
+    }
 
     if (locations.primary_name.isEmpty())
         locations.primary_name = lastComponent(path);
     return locations;
+}
+
+} // namespace
+
+ItemLocations VirtualEngine::get_item_locations(const QString &target_path) const
+{
+    return m_db->connection(
+        [&](Connection &conn) { return locationsOf(conn, readWorkspaceNames(conn), target_path); });
+}
+
+QList<ItemLocations> VirtualEngine::get_items_locations(const QStringList &target_paths) const
+{
+    if (target_paths.isEmpty())
+        return {};
+    return m_db->connection([&](Connection &conn) {
+        const QHash<qint64, QString> names = readWorkspaceNames(conn);
+        QList<ItemLocations> all;
+        all.reserve(target_paths.size());
+        for (const QString &path : target_paths)
+            all.append(locationsOf(conn, names, path));
+        return all;
+    });
 }
 
 } // namespace kestrune::core

@@ -10,7 +10,10 @@
 #include "base/entry_guard.h"
 #include "core/change_subject.h"
 #include "core/engine.h"
+#include "core/file_change_missing.h"
 #include "core/i18n.h"
+#include "core/large_buffers.h"
+#include "core/owned_worker.h"
 #include "platform/path_rules.h"
 #include "base/profile.h"
 
@@ -231,7 +234,13 @@ void FileChangeJournal::take(LogCategory log, const QString &kind, const QString
 {
     ++m_handled_events;
     try {
-        record(kind, old_path, new_path, sync_payload_of(extra));
+        // Shared, not copied: a summary may name every item of a workspace,
+        // and its bookkeeping takes the payload along to the worker.
+        const SharedSyncPayload payload = shared_sync_payload_of(extra);
+        if (kind == QLatin1String(sync_kind::reconcile_summary))
+            record_reconcile_summary(payload, log);
+        else
+            record(kind, old_path, new_path, *payload);
     } catch (const std::exception &error) {
         qCWarning(log).noquote() << "Handling the change event" << kind << "stopped on" << error_type_name(error)
                                  << "- what was stored stays";
@@ -471,41 +480,54 @@ void FileChangeJournal::record_relink_offer(const QString &old_path, const QStri
 
 void FileChangeJournal::record_reconcile_summary(const SyncPayload &payload)
 {
+    record_reconcile_summary(std::make_shared<const SyncPayload>(payload), lcFileChangeJournal);
+}
+
+void FileChangeJournal::record_reconcile_summary(SharedSyncPayload payload, LogCategory log)
+{
     if (!m_engine)
         return;
-    const Json missing = array_of(payload, "missing");
-    const qint64 updated = qint64(array_of(payload, "updated").size());
-    qint64 newly_missing = 0;
-    for (const Json &entry : missing) {
-        const Json *target_value = payload_member(entry, "target_path");
-        const QString target = target_value ? text_of(*target_value) : QString();
-        if (target.isEmpty() || m_engine->has_unresolved_missing_event(target))
-            continue;
-        // The summary's own entries are read afresh: silencing may be newer.
-        const Locations where = locations_for(m_engine, target, Json::object());
-        if (where.silenced)
-            continue;
-        const QString name = where.primary_name.isEmpty() ? last_component(target) : where.primary_name;
-        m_engine->record_file_change_event(QStringLiteral("missing"), target, QString(), missing_title(),
-                                           missing_message(subject_of(name, where)), where.workspaces,
-                                           where.virtual_folders, nullptr, false);
-        ++newly_missing;
-    }
-    if (updated == 0 && newly_missing == 0) {
+    ++m_summaries_pending;
+    auto work = [db = m_engine->db(), payload = std::move(payload), texts = MissingReportTexts::current(),
+                 stop = m_stop, log, gate = m_summary_gate]() mutable -> std::any {
+        if (gate)
+            gate(*stop);
+        std::optional<MissingReport> report;
+        try {
+            report = store_missing_report(VirtualEngine(db), *payload, texts, *stop);
+        } catch (const std::exception &error) {
+            qCWarning(log).noquote() << "Handling the change event reconcile_summary stopped on"
+                                     << error_type_name(error) << "- what was stored stays";
+        } catch (...) {
+            qCWarning(log).noquote()
+                << "Handling the change event reconcile_summary stopped on an unknown error - what was stored stays";
+        }
+        // The summary may have named every item of a workspace: what it
+        // and its look-ups took goes back to the system here.
+        payload.reset();
+        return_freed_memory_to_the_system();
+        return report ? std::any(*report) : std::any();
+    };
+    m_worker->run(this, std::move(work), [this](const std::any &result) {
+        --m_summaries_pending;
+        if (const auto *report = std::any_cast<MissingReport>(&result))
+            _tell_summary(*report);
+        Q_EMIT summary_handled();
+    });
+}
+
+void FileChangeJournal::_tell_summary(const MissingReport &report)
+{
+    if (!report.summary_event_id) {
         recount();
         return;
     }
-    const QString title = tr_text("sync.reconcile_summary_title", "While Kestrune Was Closed");
-    const QString message =
-        tr_text("sync.reconcile_summary_msg", "While Kestrune was closed: {updated} item(s) updated, {missing} missing.",
-                {{QStringLiteral("updated"), updated}, {QStringLiteral("missing"), newly_missing}});
-    const qint64 event_id = m_engine->record_file_change_event(QStringLiteral("reconcile_summary"), QString(),
-                                                               QString(), title, message, {}, {}, nullptr, true);
-    log_notify(QStringLiteral("reconcile_summary"), updated + newly_missing);
+    log_notify(QStringLiteral("reconcile_summary"), report.updated + report.newly_missing);
     FileChangeNotice notice = notice_of(FileChangeNotice::Shape::summary, QStringLiteral("reconcile_summary"),
-                                        QString(), QString(), title, message, event_id);
-    notice.updated = updated;
-    notice.newly_missing = newly_missing;
+                                        QString(), QString(), report.summary_title, report.summary_message,
+                                        *report.summary_event_id);
+    notice.updated = report.updated;
+    notice.newly_missing = report.newly_missing;
     _tell(std::move(notice));
 }
 

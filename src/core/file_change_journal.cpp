@@ -5,6 +5,7 @@
 
 #include "core/database.h"
 #include "core/engine.h"
+#include "core/owned_worker.h"
 
 #include <chrono>
 #include <limits>
@@ -27,7 +28,15 @@ FileChangeJournal::FileChangeJournal(VirtualEngine *engine, std::shared_ptr<Data
     , m_engine(engine)
     , m_db(std::move(db))
     , m_clock(steady_clock_seconds)
+    , m_worker(new OwnedWorker(this))
 {
+}
+
+FileChangeJournal::~FileChangeJournal()
+{
+    // The worker, a child, waits for its job when it goes; the job ends
+    // at its next look at the flag, before it has written anything.
+    m_stop->store(true);
 }
 
 void FileChangeJournal::set_clock(Clock clock)

@@ -5,6 +5,12 @@
 // first row of the burst), lines of the flight log and the count of unread
 // or open entries. Whoever shows changes only listens: each stored change
 // comes out as a notice and each recount as a count.
+//
+// The start-up summary's missing targets are stored on the journal's own
+// worker (file_change_missing.h), in short write blocks, so a summary that
+// names every item of a large workspace never holds up the GUI thread; its
+// notice follows from the worker's result. Going away, the journal stops
+// that work and waits for it.
 
 #include "core/target_event.h"
 
@@ -14,6 +20,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -22,7 +29,9 @@ namespace kestrune::core {
 Q_DECLARE_LOGGING_CATEGORY(lcFileChangeJournal)
 
 class DatabaseManager;
+class OwnedWorker;
 class VirtualEngine;
+struct MissingReport;
 
 // One change as the journal stored it, with what a notice of it needs.
 struct FileChangeNotice
@@ -74,6 +83,7 @@ public:
     // Without an engine nothing is stored or counted; renames and moves
     // are still told.
     FileChangeJournal(VirtualEngine *engine, std::shared_ptr<DatabaseManager> db, QObject *parent = nullptr);
+    ~FileChangeJournal() override;
 
     VirtualEngine *engine() const { return m_engine; }
     // Whether a program that is gone takes its icons with it.
@@ -94,7 +104,14 @@ public:
     void record_app_uninstalled(const QString &old_path, const SyncPayload &payload);
     void record_restored(const QString &path, const SyncPayload &payload);
     void record_relink_offer(const QString &old_path, const QString &candidate_path, const SyncPayload &payload);
+    // Starts the summary's bookkeeping on the worker and returns; its notice
+    // (or only the recount, when nothing is new) follows from the event
+    // loop, and summary_handled after it. A failure is told in the log;
+    // the write blocks before it stay.
     void record_reconcile_summary(const SyncPayload &payload);
+    void record_reconcile_summary(SharedSyncPayload payload, LogCategory log);
+    // Summaries whose bookkeeping has not come back yet.
+    int summaries_pending() const { return m_summaries_pending; }
 
     // Events taken so far, failed ones and foreign kinds included.
     int handled_events() const { return m_handled_events; }
@@ -103,6 +120,10 @@ public:
     qint64 burst_last_event_id() const { return m_burst_last_event_id; }
     // Replaces the clock of the bursts; empty restores the steady clock.
     void set_clock(Clock clock);
+    // Runs on the worker before each summary's bookkeeping, with the flag
+    // that the journal raises when it goes; tests hold the worker there.
+    using SummaryGate = std::function<void(const std::atomic_bool &stopping)>;
+    void _set_summary_gate(SummaryGate gate) { m_summary_gate = std::move(gate); }
 
 public Q_SLOTS:
     // take() with the journal's own log category.
@@ -117,6 +138,8 @@ Q_SIGNALS:
     void items_removed();
     void recorded(const kestrune::core::FileChangeNotice &notice);
     void unread_changed(int count);
+    // A summary's bookkeeping came back (stored, nothing new, or failed).
+    void summary_handled();
 
 private:
     // Tells the stored change, then recounts.
@@ -125,6 +148,7 @@ private:
     void _auto_remove_program(const QString &old_path, const QString &name);
     void _record_open_entry(const QString &kind, const QString &old_path, const QString &title,
                             const QString &message, const QStringList &workspaces, const QStringList &virtual_folders);
+    void _tell_summary(const MissingReport &report);
 
     VirtualEngine *m_engine;
     std::shared_ptr<DatabaseManager> m_db;
@@ -133,6 +157,11 @@ private:
     int m_burst_count = 0;
     qint64 m_burst_last_event_id = 0;
     int m_handled_events = 0;
+    // Shared with the worker's jobs, which outlive no journal.
+    std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
+    OwnedWorker *m_worker;
+    int m_summaries_pending = 0;
+    SummaryGate m_summary_gate;
 };
 
 } // namespace kestrune::core

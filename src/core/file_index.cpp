@@ -4,6 +4,8 @@
 #include "base/profile.h"
 #include "base/textnum.h"
 #include "core/database.h"
+#include "core/file_index_log.h"
+#include "core/file_index_presence.h"
 #include "core/file_record_reader.h"
 #include "core/filesystem_scanner.h"
 #include "core/sqlite.h"
@@ -12,8 +14,6 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
-
-#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -93,23 +93,19 @@ QHash<QString, KnownFile> readKnownFiles(DatabaseManager &db, const QString &roo
 // The pending rows of one scan, written whenever 200 are waiting.
 struct PendingRows
 {
-    // About 80 log pages each.
-    static constexpr int kCheckpointEveryBatches = 8;
-
     QList<QVariantList> inserts;
     QList<QVariantList> updates;
-    int batches = 0;
 
     qsizetype size() const { return inserts.size() + updates.size(); }
 
     // Each batch is its own write block: the walk between batches holds no
     // lock, and a batch gives way to the GUI thread's writes, so a relink
     // during a scan waits for one batch at most.
-    void flush(DatabaseManager &db)
+    void flush(ScanLog &log)
     {
         if (size() == 0)
             return;
-        db.background_transaction([this](Connection &conn) {
+        log.write([this](Connection &conn) {
             if (!inserts.isEmpty())
                 conn.execute_many(QStringLiteral("INSERT INTO indexed_files (original_path, filename, extension, "
                                                  "size_bytes, mtime, ctime, status) VALUES (?, ?, ?, ?, ?, ?, ?) "
@@ -126,25 +122,8 @@ struct PendingRows
         });
         inserts.clear();
         updates.clear();
-        // SQLite copies the log back into the database file in the commit
-        // that finds it long (1000 pages, about twelve batches), holding up
-        // whoever commits then: a GUI write, or a batch the GUI waits for.
-        // Copying it here, between batches and outside the turnstile, keeps
-        // the log short of that, and a passive copy blocks no writer.
-        if (++batches % kCheckpointEveryBatches == 0)
-            db.connection([](Connection &conn) { conn.query_one(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
     }
 };
-
-// Gone from disk: nothing at the path, not even a link. Any other failure
-// (a folder on the way that cannot be searched) proves nothing.
-bool goneFromDisk(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(path.toUtf8().constData(), &info) == 0)
-        return false;
-    return errno == ENOENT || errno == ENOTDIR;
-}
 
 } // namespace
 
@@ -222,6 +201,7 @@ ScanSummary FileIndexManager::scan_root(const IndexedRoot &root, const ProgressC
 
     const QHash<QString, KnownFile> known = readKnownFiles(*m_db, root.path());
     QSet<QString> discovered;
+    ScanLog log(*m_db, root.id());
     PendingRows pending;
 
     FileScan walk = m_scanner->scan_directory(root.path(), root.is_recursive(), progress_callback);
@@ -240,20 +220,23 @@ ScanSummary FileIndexManager::scan_root(const IndexedRoot &root, const ProgressC
             ++summary.items_updated;
         }
         if (pending.size() >= kScanBatchSize)
-            pending.flush(*m_db);
+            pending.flush(log);
         if (m_stop.load())
             m_scanner->cancel();
     }
-    pending.flush(*m_db);
+    pending.flush(log);
 
     // A stopped walk did not reach every file: what it did not see is not
     // known to be gone, and the root was not scanned.
     if (!m_stop.load() && !m_scanner->is_cancelled()) {
-        QList<QVariantList> missing;
+        QList<std::pair<QString, qint64>> unseen;
         for (auto it = known.cbegin(); it != known.cend(); ++it) {
-            if (it->status == QLatin1String("ACTIVE") && !discovered.contains(it.key()) && goneFromDisk(it.key()))
-                missing.append(QVariantList{it->id});
+            if (it->status == QLatin1String("ACTIVE") && !discovered.contains(it.key()))
+                unseen.append({it.key(), it->id});
         }
+        QList<QVariantList> missing;
+        for (const qint64 id : gone_from_root(root.path(), std::move(unseen)))
+            missing.append(QVariantList{id});
         m_db->background_transaction([&](Connection &conn) {
             if (!missing.isEmpty())
                 conn.execute_many(QStringLiteral("UPDATE indexed_files SET status = 'MISSING', "

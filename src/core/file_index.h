@@ -49,7 +49,9 @@ public:
     // never wait for the walk. Only a walk that ran to its end marks rows
     // "MISSING" and stamps `last_scanned_at`, and only rows whose path is
     // gone from disk are marked: folders, applications and links stored by
-    // virtual folders are never delivered by the walk, yet still exist.
+    // virtual folders are never delivered by the walk, yet still exist. A
+    // path is looked up below the root as the walk goes, through no link:
+    // one below a folder swapped for a link is gone.
     // A database error reaches the caller; batches written before it stay.
     ScanSummary scan_root(const IndexedRoot &root, const ProgressCallback &progress_callback = {});
 

@@ -2,6 +2,7 @@
 
 #include "base/path_resolve.h"
 #include "base/textnum.h"
+#include "core/folder_chain.h"
 #include "platform/protected_paths.h"
 
 #include <QLoggingCategory>
@@ -53,37 +54,7 @@ double timespecSeconds(const struct timespec &moment)
     return double(moment.tv_sec) + double(moment.tv_nsec) / 1e9;
 }
 
-constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 } // namespace
-
-// An open file descriptor, closed when it goes.
-class ScanDescriptor
-{
-public:
-    explicit ScanDescriptor(int fd = -1) : m_fd(fd) {}
-    ScanDescriptor(ScanDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    ScanDescriptor &operator=(ScanDescriptor &&other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    ~ScanDescriptor() { reset(); }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 QString scanned_extension(const QString &filename)
 {
@@ -114,7 +85,9 @@ FilesystemScanner::FilesystemScanner(const std::optional<QSet<QString>> &exclude
             } catch (const std::exception &) {
                 resolved = entry; // a loop of links: kept as written
             }
-            m_excluded_paths.insert(textnum::lower(resolved));
+            const QString lowered = textnum::lower(resolved);
+            m_excluded_paths.insert(lowered);
+            m_excluded_path_lengths.insert(lowered.size());
         } else {
             m_excluded_names.insert(textnum::lower(entry));
         }
@@ -144,9 +117,11 @@ bool FilesystemScanner::excludedByPath(const QString &resolved) const
     return false;
 }
 
-bool FilesystemScanner::excludedResolved(const QString &path) const
+bool FilesystemScanner::excludedBelow(const QString &lowered_path, const QString &lowered_name) const
 {
-    return excludedByName(path) || excludedByPath(path);
+    if (m_excluded_names.contains(lowered_name))
+        return true;
+    return m_excluded_path_lengths.contains(lowered_path.size()) && m_excluded_paths.contains(lowered_path);
 }
 
 bool FilesystemScanner::is_excluded(const QString &dir_path) const
@@ -165,11 +140,19 @@ bool FilesystemScanner::is_excluded(const QString &dir_path) const
 
 struct FileScan::State
 {
+    // A folder waiting to be entered: its name in the folder at depth - 1.
     struct Pending
     {
-        QString path;        // as shown and stored
-        QByteArray relative; // below the root, "" for the root itself
+        QByteArray raw;
+        QString name;
         int depth = 0;
+    };
+    // Where a level's path and its lower-cased form end in `path` and
+    // `lowered`, which hold the folder being read (or about to be).
+    struct Lengths
+    {
+        qsizetype path = 0;
+        qsizetype lowered = 0;
     };
 
     FilesystemScanner *scanner = nullptr;
@@ -180,13 +163,15 @@ struct FileScan::State
     bool started = false;
     bool finished = false;
     QString root;
-    ScanDescriptor rootFd;
+    FolderChain chain;
+    std::vector<Lengths> lengths;
+    QString path;
+    QString lowered;
     std::vector<Pending> stack;
     qint64 count = 0;
 
-    // The listing being read.
+    // The listing being read: that of the chain's deepest folder.
     DIR *listing = nullptr;
-    Pending current;
 
     ~State() { closeListing(); }
 
@@ -197,8 +182,11 @@ struct FileScan::State
         listing = nullptr;
     }
 
+    int depth() const { return chain.depth(); }
     bool start();
     bool openNext();
+    bool enterPending(const Pending &next);
+    bool openListing();
     std::optional<FileRecord> entry(const struct dirent *item);
     void complete()
     {
@@ -207,15 +195,17 @@ struct FileScan::State
         qCInfo(lcScanner).noquote() << "Scan completed for " + root + ". Scanned " + QString::number(count)
                                            + " files.";
     }
-    ScanDescriptor openBelowRoot(const QByteArray &relative, int &error) const;
     QString childPath(const QString &name) const
     {
-        return current.path.endsWith(QLatin1Char('/')) ? current.path + name : current.path + QLatin1Char('/') + name;
+        return path.endsWith(QLatin1Char('/')) ? path + name : path + QLatin1Char('/') + name;
     }
     void pushChild(const char *raw, const QString &name)
     {
-        QByteArray relative = current.relative.isEmpty() ? QByteArray(raw) : current.relative + '/' + raw;
-        stack.push_back(Pending{childPath(name), std::move(relative), current.depth + 1});
+        stack.push_back(Pending{QByteArray(raw), name, depth() + 1});
+    }
+    bool mayEnterBelow() const
+    {
+        return recursive && (!scanner->max_depth() || depth() + 1 <= *scanner->max_depth());
     }
 };
 
@@ -238,55 +228,72 @@ bool FileScan::State::start()
         qCWarning(lcScanner).noquote() << "Scan root is protected or excluded: " + root;
         return false;
     }
-    rootFd = ScanDescriptor(::open(native.constData(), kDirectoryFlags));
-    if (rootFd.get() < 0) {
-        qCWarning(lcScanner).noquote() << "Could not open directory " + root + ": " + scanErrorText(errno);
+    int error = 0;
+    if (!chain.open_root(native, false, error)) {
+        qCWarning(lcScanner).noquote() << "Could not open directory " + root + ": " + scanErrorText(error);
         complete();
         return false;
     }
-    stack.push_back(Pending{root, QByteArray(), 0});
+    path = root;
+    lowered = textnum::lower(root);
+    lengths.push_back(Lengths{path.size(), lowered.size()});
+    stack.push_back(Pending{QByteArray(), root, 0});
     return true;
 }
 
-ScanDescriptor FileScan::State::openBelowRoot(const QByteArray &relative, int &error) const
+// A listing of the chain's deepest folder, on a descriptor of its own: the
+// chain keeps its own to open the folders below.
+bool FileScan::State::openListing()
 {
-    ScanDescriptor fd(::openat(rootFd.get(), ".", kDirectoryFlags));
-    if (fd.get() < 0) {
-        error = errno;
-        return fd;
-    }
-    for (const QByteArray &step : relative.split('/')) {
-        if (step.isEmpty())
-            continue;
-        ScanDescriptor next(::openat(fd.get(), step.constData(), kDirectoryFlags));
-        if (next.get() < 0) {
-            error = errno;
-            return ScanDescriptor();
-        }
-        fd = std::move(next);
-    }
-    return fd;
+    const int fd = ::fcntl(chain.fd(), F_DUPFD_CLOEXEC, 0);
+    listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (listing)
+        return true;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    qCWarning(lcScanner).noquote() << "Could not open directory " + path + ": " + scanErrorText(error);
+    return false;
 }
 
-// Pops directories until one opens; false when the walk is over.
+// Steps from wherever the walk stands to the pending folder's parent, which
+// is always on the chain, and opens the folder inside it. Its path and
+// lower-cased path grow by its name only.
+bool FileScan::State::enterPending(const Pending &next)
+{
+    const int parent = next.depth - 1;
+    path.truncate(lengths[size_t(parent)].path);
+    lowered.truncate(lengths[size_t(parent)].lowered);
+    const QString name = textnum::lower(next.name);
+    if (!path.endsWith(QLatin1Char('/'))) {
+        path.append(QLatin1Char('/'));
+        lowered.append(QLatin1Char('/'));
+    }
+    path.append(next.name);
+    lowered.append(name);
+    if (scanner->excludedBelow(lowered, name))
+        return false;
+    int error = 0;
+    const bool entered = chain.cut_to(parent, error) >= 0 && chain.enter(next.raw, error);
+    lengths.resize(size_t(parent) + 1);
+    if (!entered) {
+        qCWarning(lcScanner).noquote() << "Could not open directory " + path + ": " + scanErrorText(error);
+        return false;
+    }
+    lengths.push_back(Lengths{path.size(), lowered.size()});
+    return true;
+}
+
+// Pops folders until one opens; false when the walk is over.
 bool FileScan::State::openNext()
 {
     while (!stack.empty() && !scanner->is_cancelled()) {
-        current = std::move(stack.back());
+        const Pending next = std::move(stack.back());
         stack.pop_back();
-        if (scanner->excludedResolved(current.path))
+        if (next.depth > 0 && !enterPending(next))
             continue;
-        int error = 0;
-        ScanDescriptor fd = openBelowRoot(current.relative, error);
-        if (fd.get() >= 0) {
-            listing = ::fdopendir(fd.get());
-            if (listing) {
-                fd.release();
-                return true;
-            }
-            error = errno;
-        }
-        qCWarning(lcScanner).noquote() << "Could not open directory " + current.path + ": " + scanErrorText(error);
+        if (openListing())
+            return true;
     }
     return false;
 }
@@ -298,7 +305,7 @@ std::optional<FileRecord> FileScan::State::entry(const struct dirent *item)
         return std::nullopt;
     const std::optional<QString> name = decodedName(raw);
     if (!name) {
-        qCWarning(lcScanner).noquote() << "Skipping a name that is not valid UTF-8 in " + current.path + ": "
+        qCWarning(lcScanner).noquote() << "Skipping a name that is not valid UTF-8 in " + path + ": "
                                               + QString::fromLatin1(QByteArray(raw).toPercentEncoding("/"));
         return std::nullopt;
     }
@@ -306,9 +313,8 @@ std::optional<FileRecord> FileScan::State::entry(const struct dirent *item)
     if (kind == DT_LNK)
         return std::nullopt;
     if (kind == DT_DIR) {
-        if (recursive && (!scanner->max_depth() || current.depth + 1 <= *scanner->max_depth())) {
+        if (mayEnterBelow())
             pushChild(raw, *name);
-        }
         return std::nullopt;
     }
     if (kind != DT_REG && kind != DT_UNKNOWN)
@@ -319,9 +325,8 @@ std::optional<FileRecord> FileScan::State::entry(const struct dirent *item)
         return std::nullopt;
     }
     if (S_ISDIR(info.st_mode)) { // a file system that gives no kinds in its listing
-        if (recursive && (!scanner->max_depth() || current.depth + 1 <= *scanner->max_depth())) {
+        if (mayEnterBelow())
             pushChild(raw, *name);
-        }
         return std::nullopt;
     }
     if (!S_ISREG(info.st_mode))
@@ -382,7 +387,7 @@ std::optional<FileRecord> FileScan::next()
                 if (!item) {
                     if (errno != 0)
                         qCWarning(lcScanner).noquote()
-                            << "Could not open directory " + s.current.path + ": " + scanErrorText(errno);
+                            << "Could not open directory " + s.path + ": " + scanErrorText(errno);
                     break;
                 }
                 if (std::optional<FileRecord> record = s.entry(item))

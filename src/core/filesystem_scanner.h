@@ -9,9 +9,10 @@
 // A scan is a pull sequence (FileScan::next): each call runs the walk to
 // the next file, and the listing being read stays open while the caller
 // handles the record. No link is ever followed below the root: every
-// directory is opened step by step from the root's own descriptor with
-// O_NOFOLLOW, so a folder swapped for a link after it was listed is
-// refused rather than entered.
+// directory is opened by name inside its parent's descriptor with
+// O_NOFOLLOW (see FolderChain), so a folder swapped for a link after it was
+// listed is refused rather than entered, and a walk costs the same for
+// each folder however deep it lies.
 
 #include "base/models.h"
 
@@ -85,14 +86,17 @@ public:
 
 private:
     friend class FileScan;
-    // The test on a path that is already resolved (every path the walk
-    // builds is: the resolved root joined with names of real folders).
-    bool excludedResolved(const QString &path) const;
+    // The test on a folder the walk reached from a folder it did not leave
+    // out: by its own lower-cased name, or by its lower-cased path being an
+    // excluded path itself (it cannot lie below one without its parent).
+    // Costs the name, not the path.
+    bool excludedBelow(const QString &lowered_path, const QString &lowered_name) const;
     bool excludedByName(const QString &path) const;
     bool excludedByPath(const QString &resolved) const;
     void clearCancel() { m_cancelled.store(false); }
 
     QSet<QString> m_excluded_paths;
+    QSet<qsizetype> m_excluded_path_lengths;
     QSet<QString> m_excluded_names;
     std::optional<int> m_max_depth;
     std::atomic_bool m_cancelled{false};

@@ -1,6 +1,7 @@
 #include "core/import_reader.h"
 
 #include "core/backup_json.h"
+#include "core/work_watch.h"
 #include "base/entry_guard.h"
 
 #include <QThreadPool>
@@ -51,24 +52,40 @@ ImportFileReader::ImportFileReader(QObject *parent)
                             deliver(ticket, path, result);
                         }),
             Qt::QueuedConnection);
+    connect(this, &ImportFileReader::read_progress, this,
+            guard_entry(lcBackup(), "showing an import file's progress",
+                        [this](quint64 ticket, int percent) { pass_progress(ticket, percent); }),
+            Qt::QueuedConnection);
 }
 
 ImportFileReader::~ImportFileReader()
 {
+    // The steps after the reads look at their own watches.
+    for (const Waiting &waiting : std::as_const(m_waiting))
+        if (waiting.watch)
+            waiting.watch->stop();
     m_stop->store(true);
     m_pool->clear();
     m_pool->waitForDone();
 }
 
-void ImportFileReader::read(const QString &path, QObject *context, Done done, Prepare prepare)
+void ImportFileReader::read(const QString &path, QObject *context, Done done, Prepare prepare,
+                            std::shared_ptr<WorkWatch> watch, Progress progress)
 {
     const quint64 ticket = m_next_ticket++;
-    m_waiting.insert(ticket, Waiting{context, std::move(done)});
-    m_pool->start(guard_entry(lcBackup(), "reading an import file", [this, ticket, path, stop = m_stop,
+    // The listener runs on the worker, which this object joins before it goes.
+    if (watch)
+        watch->set_listener([this, ticket](int percent) { Q_EMIT read_progress(ticket, percent); });
+    m_waiting.insert(ticket, Waiting{context, std::move(done), watch, std::move(progress)});
+    // The read looks at the watch's stop when there is one: the reader
+    // going away stops that too.
+    const std::shared_ptr<const std::atomic_bool> stop =
+        watch ? std::shared_ptr<const std::atomic_bool>(watch, &watch->stop_flag()) : m_stop;
+    m_pool->start(guard_entry(lcBackup(), "reading an import file", [this, ticket, path, stop, leaving = m_stop,
                                                                      prepare = std::move(prepare)] {
         auto result = std::make_shared<const ImportRead>(read_and_prepare(path, *stop, prepare));
         // The reader waits for this task before it goes, so it is there.
-        if (!stop->load())
+        if (!leaving->load())
             Q_EMIT read_done(ticket, path, std::move(result));
     }));
 }
@@ -76,8 +93,20 @@ void ImportFileReader::read(const QString &path, QObject *context, Done done, Pr
 void ImportFileReader::deliver(quint64 ticket, const QString &path, const std::shared_ptr<const ImportRead> &result)
 {
     const Waiting waiting = m_waiting.take(ticket);
+    if (waiting.watch && waiting.watch->stopped())
+        return;
     if (waiting.context && waiting.done && result)
         waiting.done(path, *result);
+}
+
+void ImportFileReader::pass_progress(quint64 ticket, int percent)
+{
+    const auto found = m_waiting.constFind(ticket);
+    if (found == m_waiting.constEnd() || !found->context || !found->progress || (found->watch && found->watch->stopped()))
+        return;
+    // A copy: the callback may start another read.
+    const Progress progress = found->progress;
+    progress(percent);
 }
 
 } // namespace kestrune::core

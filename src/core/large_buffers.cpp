@@ -14,4 +14,11 @@ void return_large_buffers_to_the_system()
 #endif
 }
 
+void return_freed_memory_to_the_system()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace kestrune::core

@@ -13,4 +13,11 @@ namespace kestrune::core {
 // it does nothing.
 void return_large_buffers_to_the_system();
 
+// Hands back to the system the memory that freed small allocations leave
+// in the heap, for a worker that has just let go of a large load (the
+// rows and texts of 100 000 items): glibc keeps it otherwise, resident,
+// for the life of the process. Costs a walk over the heap: never on the
+// GUI thread.
+void return_freed_memory_to_the_system();
+
 } // namespace kestrune::core

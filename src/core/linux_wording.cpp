@@ -6,16 +6,29 @@
 
 namespace kestrune::core {
 
-const std::array<LinuxTerm, 35> LINUX_TERMS = {{
+const std::array<LinuxTerm, 43> LINUX_TERMS = {{
     // Phrases whose plain word-for-word rewrite would read wrongly
     // ("Neutral Linux 11 dark grey", "Linux + D Shortcut Behavior").
     LinuxTerm{u"Neutral Windows 11 dark grey", u"Neutral dark grey"},
+    // Title-cased where the text is ("Search & Add Files or Folders from
+    // Your PC:", "Installed Programs on This PC").
+    LinuxTerm{u"from Your PC", u"from Your Computer"},
+    LinuxTerm{u"on This PC", u"on This Computer"},
+    LinuxTerm{u"Add from PC", u"Add from Computer"},
     LinuxTerm{u"your PC", u"your computer"},
     LinuxTerm{u"Your PC", u"Your computer"},
     // "PC" alone is left as written (it may be part of a name); these are
     // the places where it means this machine.
     LinuxTerm{u"from PC", u"from computer"},
     LinuxTerm{u"Search PC", u"Search computer"},
+    // Programs this desktop has, in the programs picker's example.
+    LinuxTerm{u"(e.g. Chrome, Code, Notepad, Word)", u"(e.g. Firefox, Files, Terminal, Text Editor)"},
+    // The window glyph stands for the Windows desktop here.
+    LinuxTerm{u"\U0001FA9F Collapse back to Folder", u"\U0001F4C1 Collapse back to Folder"},
+    LinuxTerm{u"\U0001FA9F Switch to Native Desktop", u"\u21A9\uFE0F Switch to Native Desktop"},
+    LinuxTerm{u"\U0001FA9F", u"\U0001F5A5\uFE0F"},
+    // Paths are written with slashes here.
+    LinuxTerm{u"assets\\legal", u"assets/legal"},
     // Texts written for the Mac: the desktop here has system icons of its
     // own, and the Command and Option glyphs name Ctrl and Alt.
     LinuxTerm{u"macOS system icons", u"system icons"},

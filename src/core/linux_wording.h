@@ -24,7 +24,7 @@ using LinuxTerm = std::pair<QStringView, QStringView>; // Windows wording, Linux
 
 // The table in match order: at any one position a longer phrase comes before
 // the shorter terms it contains, so the phrase wins.
-extern const std::array<LinuxTerm, 35> LINUX_TERMS;
+extern const std::array<LinuxTerm, 43> LINUX_TERMS;
 
 // Rewrites every Windows wording of the table into its Linux wording in one
 // left-to-right pass: at each position the first entry in table order that

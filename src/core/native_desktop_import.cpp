@@ -3,6 +3,7 @@
 #include "core/canonical_path.h"
 #include "base/models.h"
 #include "base/netpath.h"
+#include "platform/desktop_entries.h"
 #include "platform/native/xdg_folders.h"
 #include "platform/paths.h"
 #include "base/profile.h"
@@ -149,6 +150,10 @@ std::optional<NativeDesktopEntry> NativeDesktopScanner::entry_by_mac_rules(const
         qCInfo(lcNativeImport) << "A desktop entry points at another machine; passed over";
         return std::nullopt;
     }
+    // A launcher, also one reached through a link, is the program its
+    // entry names, as every other road adds it.
+    if (const std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(target))
+        return NativeDesktopEntry{launcher->item_type, launcher->name, target};
     const QString type = is_web_address(target) ? QStringLiteral("LINK") : platform::paths::classify_path(target);
     return NativeDesktopEntry{type, name, target};
 }

@@ -430,11 +430,36 @@ void addTargetIndexes(Connection &connection)
                                                "ON workspace_desktop_items(target_path COLLATE NOCASE)"));
     executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_files_path_nocase "
                                                "ON indexed_files(original_path COLLATE NOCASE)"));
+    // The relink offer on every new file reads the items with a fingerprint
+    // only; items an import brought from another machine have none.
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_wdi_fingerprinted "
+                                               "ON workspace_desktop_items(id) WHERE dna IS NOT NULL"));
+}
+
+// The open-entry test and the resolution by path look for one path among
+// the open history entries, and an import from another machine can leave
+// as many open entries as it has items. The state leads each index, so the
+// planner takes it over the one on (is_resolved, created_at) for "= ?".
+// Made at every start, as the target indexes are.
+void addHistoryIndexes(Connection &connection)
+{
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_old_path "
+                                               "ON file_change_events(is_resolved, old_path)"));
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_old_path_nocase "
+                                               "ON file_change_events(is_resolved, old_path COLLATE NOCASE)"));
+    // Most entries have no new path (every missing target): they stay out,
+    // and the 100 000 entries of an import cost nothing here.
+    executeTolerant(connection, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_new_path "
+                                               "ON file_change_events(is_resolved, new_path) WHERE new_path <> ''"));
+    executeTolerant(connection,
+                    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_fce_resolved_new_path_nocase "
+                                   "ON file_change_events(is_resolved, new_path COLLATE NOCASE) WHERE new_path <> ''"));
 }
 
 void runEveryStartSteps(Connection &connection)
 {
     addTargetIndexes(connection);
+    addHistoryIndexes(connection);
     const QSet<QString> names = workspaceNames(connection);
     recolourLegacyAdmin(connection);
     if (names.isEmpty() || names == QSet<QString>{kPlaceholderWorkspace})

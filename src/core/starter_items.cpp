@@ -16,12 +16,14 @@ constexpr int kTrustedHeight = 200;
 constexpr int kFallbackRows = 5;
 
 // One starter item before its place and type are known. `application`
-// marks a system application looked up by its macOS name.
+// marks a system application looked up by its macOS name, `known_folder`
+// one of the user's known folders.
 struct Entry
 {
     QString name;
     QString target;
     bool application = false;
+    bool known_folder = false;
 };
 
 using Entries = QList<Entry>;
@@ -40,7 +42,7 @@ Entries base_entries(const StarterSources &sources)
 
 Entry known(const StarterSources &sources, const char *name, const char *key)
 {
-    return {QLatin1String(name), sources.known_folder(QLatin1String(key))};
+    return {QLatin1String(name), sources.known_folder(QLatin1String(key)), false, true};
 }
 
 // The first keyword of the Windows table found in the name, tried in the
@@ -133,6 +135,12 @@ QList<StarterItem> plan_starter_items(const QString &workspace_name, int icon_ar
         : mac_keyword_entries(name, sources);
     if (keyword)
         entries.append(*keyword);
+    // An item of a folder that is not there would only show as missing.
+    if (sources.table == StarterTable::linux_desktop && sources.folder_exists) {
+        entries.removeIf([&sources](const Entry &entry) {
+            return entry.known_folder && !sources.folder_exists(entry.target);
+        });
+    }
 
     QList<StarterItem> plan;
     plan.reserve(entries.size());

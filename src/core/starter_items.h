@@ -37,6 +37,10 @@ struct StarterSources
     std::function<std::optional<QString>(const QString &)> system_app;
     // "APP", "FOLDER" or "FILE" for a target (the shared path rule).
     std::function<QString(const QString &)> classify;
+    // Under the linux table, whether a known folder is there: the XDG user
+    // folders need not exist, and one that does not is left out as a
+    // missing application is. Empty: every folder counts as there.
+    std::function<bool(const QString &)> folder_exists;
 };
 
 struct StarterItem
@@ -58,7 +62,8 @@ int starter_rows(int icon_area_height);
 QString starter_item_type(const QString &target, const std::function<QString(const QString &)> &classify);
 
 // The starter items for a workspace of that name, in the order they are
-// stored, with their types and grid places.
+// stored, with their types and grid places; under the linux table without
+// the known folders that are not there.
 QList<StarterItem> plan_starter_items(const QString &workspace_name, int icon_area_height,
                                       const StarterSources &sources);
 

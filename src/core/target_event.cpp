@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace kestrune::core {
 
 nlohmann::ordered_json optional_json(const std::optional<qint64> &value)
@@ -23,23 +25,33 @@ nlohmann::ordered_json text_array(const QStringList &texts)
     return array;
 }
 
-QVariant to_variant(const SyncPayload &payload)
+QVariant to_variant(SyncPayload payload)
 {
-    return QVariant::fromValue(payload);
+    return QVariant::fromValue(SharedSyncPayload(std::make_shared<const SyncPayload>(std::move(payload))));
+}
+
+SharedSyncPayload shared_sync_payload_of(const QVariant &payload)
+{
+    if (payload.metaType() == QMetaType::fromType<SharedSyncPayload>()) {
+        SharedSyncPayload object = payload.value<SharedSyncPayload>();
+        if (object && object->is_object())
+            return object;
+    } else if (payload.metaType() == QMetaType::fromType<SyncPayload>()) {
+        SyncPayload object = payload.value<SyncPayload>();
+        if (object.is_object())
+            return std::make_shared<const SyncPayload>(std::move(object));
+    } else if (payload.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(payload.toMap())).toJson(QJsonDocument::Compact);
+        SyncPayload object = SyncPayload::parse(text.toStdString(), nullptr, false);
+        if (object.is_object())
+            return std::make_shared<const SyncPayload>(std::move(object));
+    }
+    return std::make_shared<const SyncPayload>(SyncPayload::object());
 }
 
 SyncPayload sync_payload_of(const QVariant &payload)
 {
-    if (payload.metaType() == QMetaType::fromType<SyncPayload>()) {
-        SyncPayload object = payload.value<SyncPayload>();
-        return object.is_object() ? object : SyncPayload::object();
-    }
-    if (payload.metaType() == QMetaType::fromType<QVariantMap>()) {
-        const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(payload.toMap())).toJson(QJsonDocument::Compact);
-        SyncPayload object = SyncPayload::parse(text.toStdString(), nullptr, false);
-        return object.is_object() ? object : SyncPayload::object();
-    }
-    return SyncPayload::object();
+    return *shared_sync_payload_of(payload);
 }
 
 SyncPayload retarget_payload(const RetargetResult &result, int layer, bool paired)
@@ -114,7 +126,15 @@ SyncPayload startup_uninstalled_payload(const TrackedItemEntry &entry, const Ite
     return payload;
 }
 
-SyncPayload reconcile_summary_payload(const QList<AppliedMove> &updated, const QList<TrackedItemEntry> &missing)
+SyncPayload listed_missing(const QList<TrackedItemEntry> &missing)
+{
+    SyncPayload lost = SyncPayload::array();
+    for (const TrackedItemEntry &entry : missing)
+        lost.push_back(tracked_entry_json(entry));
+    return lost;
+}
+
+SyncPayload reconcile_summary_payload_around(const QList<AppliedMove> &updated, SyncPayload listed)
 {
     SyncPayload moves = SyncPayload::array();
     for (const AppliedMove &move : updated) {
@@ -125,13 +145,22 @@ SyncPayload reconcile_summary_payload(const QList<AppliedMove> &updated, const Q
         row["details"] = move.details.to_json();
         moves.push_back(std::move(row));
     }
-    SyncPayload lost = SyncPayload::array();
-    for (const TrackedItemEntry &entry : missing)
-        lost.push_back(tracked_entry_json(entry));
     SyncPayload payload = SyncPayload::object();
     payload["updated"] = std::move(moves);
-    payload["missing"] = std::move(lost);
+    payload["missing"] = std::move(listed);
     return payload;
+}
+
+SyncPayload reconcile_summary_payload(const QList<AppliedMove> &updated, const QList<TrackedItemEntry> &missing)
+{
+    return reconcile_summary_payload_around(updated, listed_missing(missing));
+}
+
+SyncPayload ReconcileMissing::take_listed()
+{
+    if (listed.is_array())
+        return std::exchange(listed, SyncPayload());
+    return listed_missing(distinct);
 }
 
 bool ReconcileResult::empty() const

@@ -4,7 +4,9 @@
 // program that the target of items changed on disk. It travels as
 // (kind, old path, new path, payload) on TargetSyncService::target_event.
 // The payload is a JSON object that keeps the order in which its keys were
-// added (consumers store it as written), carried in a QVariant.
+// added (consumers store it as written), carried in a QVariant as a shared,
+// read-only object: a start-up summary may name every item of a large
+// workspace, and passing it on must not copy it.
 //
 // The outcome of one start-up comparison, ReconcileResult, is here too: the
 // reconcile worker hands it to the GUI thread by a queued signal.
@@ -20,11 +22,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace kestrune::core {
 
 using SyncPayload = nlohmann::ordered_json;
+using SharedSyncPayload = std::shared_ptr<const SyncPayload>;
 
 // The kinds, as sent.
 namespace sync_kind {
@@ -52,11 +56,14 @@ SyncPayload optional_json(const std::optional<qint64> &value);
 SyncPayload optional_json(const std::optional<QString> &value);
 SyncPayload text_array(const QStringList &texts);
 
-// The payload as the signal carries it.
-QVariant to_variant(const SyncPayload &payload);
+// The payload as the signal carries it; a payload passed as a temporary is
+// moved, not copied.
+QVariant to_variant(SyncPayload payload);
 // The payload of a signal: the object it carries, a QVariantMap converted
 // (its keys then in map order), anything else an empty object.
 SyncPayload sync_payload_of(const QVariant &payload);
+// The same without a copy of a carried object; never null.
+SharedSyncPayload shared_sync_payload_of(const QVariant &payload);
 
 // "renamed"/"moved": the retarget's keys in their order, then "layer", then
 // "paired" (true) only for a paired watcher move.
@@ -107,6 +114,8 @@ struct ReconcileRestored
     bool operator==(const ReconcileRestored &) const = default;
 };
 
+struct ReconcileMissing;
+
 // Six lists; the empty result has all six empty.
 struct ReconcileResult
 {
@@ -116,9 +125,30 @@ struct ReconcileResult
     QList<TrackedItemEntry> missing{};
     QList<TrackedItemEntry> uninstalled{};
     QList<ReconcileRestored> restored{};
+    // What the worker made of `missing` for the apply step; none in a
+    // result made any other way, and the apply step then makes it itself.
+    std::shared_ptr<ReconcileMissing> missing_prepared{};
 
+    // The six lists alone.
     bool empty() const;
     bool operator==(const ReconcileResult &) const = default;
+};
+
+// The missing entries of a comparison as the apply step reports them: one
+// per target, the first entry of a target winning, leaving out those below
+// a folder the comparison found moved (its relink carries them along); and
+// the summary's "missing" list of them. Made on the worker after the
+// comparison, so that the GUI thread never goes through them: a workspace
+// imported from another machine can have every target missing.
+struct ReconcileMissing
+{
+    QList<TrackedItemEntry> distinct{};
+
+    // The summary's "missing" list; the first call takes the one made
+    // with the entries, a later one makes it again.
+    SyncPayload take_listed();
+
+    SyncPayload listed{};
 };
 
 // Start-up payloads (application of events): the builders of the reconcile's
@@ -143,8 +173,13 @@ SyncPayload startup_missing_payload(const ItemLocations &locations);
 SyncPayload startup_uninstalled_payload(const TrackedItemEntry &entry, const ItemLocations &locations);
 // "reconcile_summary": "updated" (the moves in the order applied), "missing".
 SyncPayload reconcile_summary_payload(const QList<AppliedMove> &updated, const QList<TrackedItemEntry> &missing);
+// The same around a "missing" list made before (tracked_entry_json of each).
+SyncPayload reconcile_summary_payload_around(const QList<AppliedMove> &updated, SyncPayload listed);
+// The "missing" list of a summary.
+SyncPayload listed_missing(const QList<TrackedItemEntry> &missing);
 
 } // namespace kestrune::core
 
 Q_DECLARE_METATYPE(kestrune::core::SyncPayload)
+Q_DECLARE_METATYPE(kestrune::core::SharedSyncPayload)
 Q_DECLARE_METATYPE(kestrune::core::ReconcileResult)

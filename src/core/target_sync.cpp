@@ -83,6 +83,7 @@ TargetSyncService::TargetSyncService(VirtualEngine *engine, double reload_deboun
     static const bool registered = [] {
         qRegisterMetaType<ReconcileResult>();
         qRegisterMetaType<SyncPayload>();
+        qRegisterMetaType<SharedSyncPayload>();
         return true;
     }();
     Q_UNUSED(registered);
@@ -118,7 +119,10 @@ TargetSyncService::TargetSyncService(VirtualEngine *engine, double reload_deboun
             Qt::QueuedConnection);
     connect(this, &TargetSyncService::_sig_reconcile_finished, this,
             guard_entry(lcTargetSync(), "target sync reconcile finished",
-                        [this](const ReconcileResult &result) { _apply_reconcile_results(result); }),
+                        [this](const ReconcileResult &result) {
+                            _apply_reconcile_results(result);
+                            _let_go_on_worker(result);
+                        }),
             Qt::QueuedConnection);
     connect(this, &TargetSyncService::_sig_overflow, this,
             guard_entry(lcTargetSync(), "target sync overflow", [this] { _handle_overflow_on_gui(); }),
@@ -187,6 +191,16 @@ void TargetSyncService::_stop_observer_locked()
             qCWarning(lcTargetSync) << "Target watcher did not stop within" << STOP_WAIT_MS << "ms";
     });
     m_observer.reset();
+}
+
+void TargetSyncService::_let_go_on_worker(ReconcileResult result)
+{
+    // The event that carried the result frees its copy when the slot
+    // returns; this one goes to the pool once control is back in the event
+    // loop, so the last reference, and the freeing, end up there.
+    QTimer::singleShot(0, this, [this, held = std::make_shared<ReconcileResult>(std::move(result))]() mutable {
+        _run_worker([held = std::move(held)] {});
+    });
 }
 
 void TargetSyncService::_run_worker(std::function<void()> task)

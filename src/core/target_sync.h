@@ -74,6 +74,10 @@ bool _is_below(const QString &path, const QString &folder);
 // names for telling a rename from a move.
 QString _lower_name(const QString &abs_path);
 
+// The missing entries of a comparison as the apply step reports them (see
+// ReconcileMissing); any thread. (target_sync_reconcile_missing.cpp)
+ReconcileMissing reconcile_missing_of(const ReconcileResult &result);
+
 // ---- records of the tables -------------------------------------------------
 
 struct TargetMeta
@@ -292,8 +296,10 @@ public:
 
     // ---- start-up reconcile (target_sync_reconcile.cpp) --------------------
 
-    // Takes the snapshot on the GUI thread and runs the comparison on the
-    // service's pool; the result comes back queued. At most one runs.
+    // Reads the snapshot and runs the comparison on the service's pool,
+    // which also prepares the missing entries for the apply step; the
+    // result comes back queued. At most one runs. A snapshot that cannot
+    // be read fails like the comparison: the empty result comes back.
     void start_startup_reconcile(double time_budget_sec = 10.0);
     // The whole reconcile on the calling (GUI) thread.
     ReconcileResult reconcile_now(double time_budget_sec = 10.0);
@@ -401,6 +407,9 @@ private:
     void _report_missing_on_gui(const QString &old_path);
     // Runs `task` on the service's pool; the pool is joined by the destructor.
     void _run_worker(std::function<void()> task);
+    // A comparison over 100 000 items holds lists that take tens of
+    // milliseconds to free: they are let go on the pool, not on the GUI thread.
+    void _let_go_on_worker(ReconcileResult result);
 
     VirtualEngine *m_engine;
     int m_reload_debounce_ms;

@@ -1,9 +1,11 @@
 // The start-up comparison of every tracked item with the disk: its launch
-// on the GUI thread, the worker on the service's pool and the hand-back.
+// from the GUI thread, the worker on the service's pool (the snapshot, the
+// comparison, the missing entries made ready) and the hand-back.
 
 #include "core/target_sync.h"
 
 #include "core/engine.h"
+#include "core/large_buffers.h"
 #include "base/entry_guard.h"
 
 #include <QLoggingCategory>
@@ -19,6 +21,17 @@ namespace {
 const QString kMissingKind = QStringLiteral("missing");
 const QString kUninstalledKind = QStringLiteral("app_uninstalled");
 
+QSet<QString> unresolved_missing_paths(const VirtualEngine &engine)
+{
+    QSet<QString> paths;
+    for (const FileChangeEvent &event : engine.list_file_change_events(TargetSyncService::UNRESOLVED_HISTORY_LIMIT)) {
+        if (event.is_resolved || event.old_path.isEmpty())
+            continue;
+        if (event.kind == kMissingKind || event.kind == kUninstalledKind)
+            paths.insert(_norm_fs_path(event.old_path));
+    }
+    return paths;
+}
 
 } // namespace
 
@@ -28,10 +41,6 @@ void TargetSyncService::start_startup_reconcile(double time_budget_sec)
         m_fault("reconcile");
     if (!m_engine || m_reconcile_running || m_stopped)
         return;
-    // Both reads are bounded (all tracked rows, at most 100 history rows)
-    // and may throw to the caller before anything is marked as running.
-    QList<TrackedItemEntry> snapshot = m_engine->get_all_tracked_items();
-    QSet<QString> unresolved = _get_unresolved_missing_paths();
     m_reconcile_running = true;
     m_reconcile_started = true;
 
@@ -40,13 +49,20 @@ void TargetSyncService::start_startup_reconcile(double time_budget_sec)
         compute = [this](const QList<TrackedItemEntry> &items, const QSet<QString> &paths, double budget) {
             return _compute_reconcile(items, paths, budget);
         };
-    _run_worker([this, snapshot = std::move(snapshot), unresolved = std::move(unresolved), time_budget_sec,
-                 compute = std::move(compute), gate = m_worker_gate] {
+    // The snapshot is read on the worker too: it holds every tracked row of
+    // every workspace, and an import can bring 100 000 of them. The worker
+    // reads through an engine of its own on the shared database, so nothing
+    // it uses goes with the canvas's engine.
+    _run_worker([this, db = m_engine->db(), time_budget_sec, compute = std::move(compute), gate = m_worker_gate] {
         if (gate)
             gate("reconcile");
         ReconcileResult result;
         try {
+            const VirtualEngine engine(db);
+            const QList<TrackedItemEntry> snapshot = engine.get_all_tracked_items();
+            const QSet<QString> unresolved = unresolved_missing_paths(engine);
             result = compute(snapshot, unresolved, time_budget_sec);
+            result.missing_prepared = std::make_shared<ReconcileMissing>(reconcile_missing_of(result));
         } catch (const std::exception &error) {
             qCDebug(lcTargetSync).noquote() << QStringLiteral("Startup reconcile failed: %1").arg(error_type_name(error));
             result = ReconcileResult{};
@@ -58,6 +74,9 @@ void TargetSyncService::start_startup_reconcile(double time_budget_sec)
         // accepts no further launch anyway.
         if (!m_stopped)
             Q_EMIT _sig_reconcile_finished(result);
+        result = ReconcileResult{};
+        // The snapshot held every tracked row.
+        return_freed_memory_to_the_system();
     });
 }
 
@@ -75,16 +94,7 @@ ReconcileResult TargetSyncService::reconcile_now(double time_budget_sec)
 
 QSet<QString> TargetSyncService::_get_unresolved_missing_paths() const
 {
-    QSet<QString> paths;
-    if (!m_engine)
-        return paths;
-    for (const FileChangeEvent &event : m_engine->list_file_change_events(UNRESOLVED_HISTORY_LIMIT)) {
-        if (event.is_resolved || event.old_path.isEmpty())
-            continue;
-        if (event.kind == kMissingKind || event.kind == kUninstalledKind)
-            paths.insert(_norm_fs_path(event.old_path));
-    }
-    return paths;
+    return m_engine ? unresolved_missing_paths(*m_engine) : QSet<QString>();
 }
 
 } // namespace kestrune::core

@@ -58,30 +58,6 @@ QString waiting_place(const QString &path)
     }
 }
 
-// The places the relinks left, normalised once: every missing item is
-// compared with all of them.
-QStringList left_places(const QList<AppliedMove> &moves)
-{
-    QStringList places;
-    places.reserve(moves.size());
-    for (const AppliedMove &move : moves)
-        places.append(_norm_fs_path(move.old_path));
-    return places;
-}
-
-// A missing item below a folder that was just relinked went along with it:
-// the folder's relink carried its target to the new place.
-bool carried_along(const QString &target_path, const QStringList &left)
-{
-    const QString norm = _norm_fs_path(target_path);
-    for (const QString &folder : left) {
-        if (norm.size() > folder.size() && norm.startsWith(folder)
-            && (norm.at(folder.size()) == u'/' || norm.at(folder.size()) == u'\\'))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
@@ -154,19 +130,18 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
                             to_variant(locations_payload(locations, sync_layer::file_identity)));
     }
 
-    FirstByKey missing;
-    const QStringList left = result.missing.isEmpty() ? QStringList() : left_places(updated);
-    for (const TrackedItemEntry &entry : result.missing) {
-        if (!carried_along(entry.target_path, left))
-            missing.add(_norm_fs_path(entry.target_path), entry);
-    }
+    // Made on the worker; a result from anywhere else is prepared here.
+    const std::shared_ptr<ReconcileMissing> missing =
+        result.missing_prepared ? result.missing_prepared
+                                : std::make_shared<ReconcileMissing>(reconcile_missing_of(result));
+    const QList<TrackedItemEntry> &lost = missing->distinct;
     FirstByKey uninstalled;
     for (const TrackedItemEntry &entry : result.uninstalled)
         uninstalled.add(uninstalled_key(entry.target_path), entry);
 
     bb_log(BB_EVENT, QStringLiteral("file_sync_reconcile"),
            {{"updated", updated.size()},
-            {"missing", missing.entries().size()},
+            {"missing", lost.size()},
             {"uninstalled", uninstalled.entries().size()},
             {"restored", result.restored.size()}});
 
@@ -176,7 +151,6 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
                             to_variant(startup_uninstalled_payload(entry, locations)));
     }
 
-    const QList<TrackedItemEntry> &lost = missing.entries();
     if (updated.size() == 1 && lost.isEmpty()) {
         const AppliedMove &move = updated.front();
         const bool same_parent = _norm_fs_path(parent_text(move.old_path)) == _norm_fs_path(parent_text(move.new_path));
@@ -188,7 +162,7 @@ void TargetSyncService::_apply_reconcile_results(const ReconcileResult &result)
                             to_variant(startup_missing_payload(locations)));
     } else if (!updated.isEmpty() || !lost.isEmpty()) {
         Q_EMIT target_event(QString::fromLatin1(sync_kind::reconcile_summary), QString(), QString(),
-                            to_variant(reconcile_summary_payload(updated, lost)));
+                            to_variant(reconcile_summary_payload_around(updated, missing->take_listed())));
     }
 
     if (!updated.isEmpty() || !result.app_retargeted.isEmpty() || !result.restored.isEmpty())

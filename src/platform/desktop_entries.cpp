@@ -14,7 +14,13 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrune::platform::desktop {
 
@@ -56,6 +62,85 @@ EntryReading refused(EntryProblem problem, const QString &reason)
     reading.problem = problem;
     reading.reason = reason;
     return reading;
+}
+
+QString error_text(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+// Closes the descriptor it holds when it goes.
+class OpenEntry
+{
+public:
+    explicit OpenEntry(int fd) : m_fd(fd) {}
+    ~OpenEntry()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenEntry(const OpenEntry &) = delete;
+    OpenEntry &operator=(const OpenEntry &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The bytes of the entry at `path`, or nothing with `refusal` saying why.
+// Only a regular file is read: a pipe, a terminal or a device named like an
+// entry (or a link to one) would hold a blocking read for good. The target
+// is looked at before it is opened, so no device is opened at all, and the
+// open descriptor once more, so nothing swapped in between gets read; the
+// open never waits, and reading stops at the cap.
+std::optional<QByteArray> entry_bytes(const QString &path, EntryReading &refusal)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0) {
+        refusal = refused(EntryProblem::unreadable, error_text(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refusal = refused(EntryProblem::unreadable, QStringLiteral("not a regular file"));
+        return std::nullopt;
+    }
+    const OpenEntry file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0) {
+        refusal = refused(EntryProblem::unreadable, error_text(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refusal = refused(EntryProblem::unreadable, QStringLiteral("not a regular file"));
+        return std::nullopt;
+    }
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(kMaxEntryBytes);
+    if (info.st_size > kMaxEntryBytes) {
+        refusal = refused(EntryProblem::malformed, tooLarge);
+        return std::nullopt;
+    }
+    // The size is only a hint (files of the kernel's own report none), so
+    // the read itself stops one byte past the cap.
+    QByteArray bytes;
+    char chunk[16384];
+    while (bytes.size() <= kMaxEntryBytes) {
+        const qint64 wanted = std::min<qint64>(qint64(sizeof chunk), kMaxEntryBytes + 1 - bytes.size());
+        const ssize_t got = ::read(file.fd(), chunk, size_t(wanted));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            refusal = refused(EntryProblem::unreadable, error_text(errno));
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, qsizetype(got));
+    }
+    if (bytes.size() > kMaxEntryBytes) {
+        refusal = refused(EntryProblem::malformed, tooLarge);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 // Fills the keys the program reads from one "Key=Value" line of the main
@@ -126,17 +211,13 @@ void add_desktop_entry(const QString &path, QList<std::pair<QString, QString>> &
 
 EntryReading read_desktop_entry(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused(EntryProblem::unreadable, file.errorString());
-    if (file.size() > kMaxEntryBytes)
-        return refused(EntryProblem::malformed, QStringLiteral("larger than %1 bytes").arg(kMaxEntryBytes));
-    const QByteArray bytes = file.read(kMaxEntryBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refused(EntryProblem::unreadable, file.errorString());
+    EntryReading refusal;
+    const std::optional<QByteArray> bytes = entry_bytes(path, refusal);
+    if (!bytes)
+        return refusal;
 
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
+    const QString text = decoder(*bytes);
     if (decoder.hasError())
         return refused(EntryProblem::malformed, QStringLiteral("not UTF-8"));
 
@@ -223,6 +304,17 @@ std::optional<QString> launcher_name(const QString &path)
     if (!reading.entry)
         return std::nullopt;
     return localized_name(*reading.entry, message_locale());
+}
+
+std::optional<LauncherItem> launcher_item(const QString &path)
+{
+    // A relative text would name whatever sits in the working folder.
+    if (!QDir::isAbsolutePath(path))
+        return std::nullopt;
+    std::optional<QString> name = launcher_name(path);
+    if (!name)
+        return std::nullopt;
+    return LauncherItem{QStringLiteral("APP"), std::move(*name)};
 }
 
 bool is_listed_application(const DesktopEntry &entry)

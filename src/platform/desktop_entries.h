@@ -41,8 +41,10 @@ struct EntryReading
 };
 
 // Reads the main group ("[Desktop Entry]") of the file at `path`. A file
-// that cannot be opened is unreadable; one that is too large, not UTF-8,
-// has no main group first, or lacks Type= or Name= is malformed.
+// that cannot be opened or is no regular file once links are followed (a
+// pipe, a terminal, a device) is unreadable, and is read no further; one
+// that is too large, not UTF-8, has no main group first, or lacks Type= or
+// Name= is malformed. Never waits on the file.
 EntryReading read_desktop_entry(const QString &path);
 
 // The name to show for `locale` (lang_COUNTRY.ENCODING@MODIFIER, as in
@@ -60,6 +62,21 @@ QString message_locale();
 // nothing under the other profiles, for other files, and when the entry
 // cannot be read.
 std::optional<QString> launcher_name(const QString &path);
+
+// What a launcher becomes wherever a path turns into an item: the native
+// desktop import, a path sent on the command line, a drop on the canvas, a
+// fence or a folder window, and the add dialogs. Under the linux profile a
+// readable desktop entry is a program named by launcher_name(); its picture
+// is the entry's Icon=, which the icon lookup reads from the target, so
+// nothing else is stored. Nothing under the other profiles, for a relative
+// path, for other files and for an entry that cannot be read, which stays a
+// plain file.
+struct LauncherItem
+{
+    QString item_type; // "APP"
+    QString name;
+};
+std::optional<LauncherItem> launcher_item(const QString &path);
 
 // An application the menus would show: Type=Application, neither
 // NoDisplay=true nor Hidden=true.

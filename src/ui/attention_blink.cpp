@@ -4,6 +4,7 @@
 #include "base/textnum.h"
 #include "platform/native/win32_window.h"
 #include "base/profile.h"
+#include "ui/window_native_id.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -69,7 +70,7 @@ void ask_the_system(QWidget *window, bool play_sound)
     const auto api = platform::native::win32_window_api();
     if (play_sound)
         api->message_beep(MB_OK_SOUND);
-    _flash_win32_window(api->get_ancestor(static_cast<quintptr>(window->winId()), platform::native::GA_ROOT));
+    _flash_win32_window(api->get_ancestor(native_window_id(window), platform::native::GA_ROOT));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/runtime.h"
 #include "platform/native/win32_window.h"
+#include "ui/window_native_id.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -139,7 +140,7 @@ void set_dark_title_bar(QWidget *widget)
     try {
         // Asking for the handle creates the native window now, on every
         // system, so the attribute lands before the first frame is drawn.
-        const auto hwnd = static_cast<quintptr>(widget->winId());
+        const quintptr hwnd = native_window_id(widget);
         const auto api = platform::native::win32_window_api();
         const qint32 on = 1;
         // Results are of no use: a system that knows neither attribute

@@ -3,6 +3,7 @@
 #include "base/entry_guard.h"
 
 #include <QLoggingCategory>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QWidget>
 
@@ -72,6 +73,44 @@ void WorkInProgress::end()
         m_busy_changed(false);
 }
 
+void WorkInProgress::allow_cancel(std::function<void()> cancelled)
+{
+    const bool offered = bool(m_cancelled);
+    m_cancelled = std::move(cancelled);
+    if (m_progress && !offered)
+        offer_cancel(*m_progress);
+}
+
+void WorkInProgress::offer_cancel(QProgressDialog &box)
+{
+    box.setCancelButtonText(QStringLiteral("Cancel"));
+    // The button, the window's close and Esc; taken down from outside the
+    // box's own signal.
+    const auto cancelling = core::guard_entry(lcWorkInProgress(), "cancelling a run", [this] { cancel(); });
+    connect(&box, &QProgressDialog::canceled, this, cancelling, Qt::QueuedConnection);
+    connect(&box, &QDialog::rejected, this, cancelling, Qt::QueuedConnection);
+}
+
+void WorkInProgress::set_percent(int percent)
+{
+    m_percent = percent;
+    if (!m_bar)
+        return;
+    if (m_bar->maximum() != 100)
+        m_bar->setRange(0, 100);
+    m_bar->setValue(percent);
+}
+
+void WorkInProgress::cancel()
+{
+    if (!m_running)
+        return;
+    const std::function<void()> cancelled = m_cancelled;
+    end();
+    if (cancelled)
+        cancelled();
+}
+
 void WorkInProgress::show_progress()
 {
     if (!m_running || !m_window)
@@ -79,7 +118,21 @@ void WorkInProgress::show_progress()
     auto *box = new QProgressDialog(m_text, QString(), 0, 0, m_window);
     box->setWindowTitle(QStringLiteral("Kestrune"));
     box->setWindowModality(Qt::WindowModal);
-    box->setCancelButton(nullptr);
+    // The bar is set through itself: the box's own setValue() turns the
+    // event loop of a modal box, inside whatever reported the value.
+    auto *bar = new QProgressBar(box);
+    box->setBar(bar);
+    m_bar = bar;
+    if (m_percent >= 0) {
+        bar->setRange(0, 100);
+        bar->setValue(m_percent);
+    } else {
+        bar->setRange(0, 0);
+    }
+    if (m_cancelled)
+        offer_cancel(*box);
+    else
+        box->setCancelButton(nullptr);
     box->setAutoClose(false);
     box->setAutoReset(false);
     // Shown now, by us: the box's own show timer is not what decides.

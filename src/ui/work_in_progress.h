@@ -16,6 +16,9 @@
 // refusal, a failure or an error thrown by that step ends it as a success
 // does.
 //
+// A run the user may give up on gets a Cancel button (and Esc) on its bar,
+// and a run that can say how far it got shows that instead of a moving bar.
+//
 // One object per run, made with `new` as a child of its owner: it deletes
 // itself once it has ended, and goes with the owner otherwise. The workers
 // that run the work hand their completion back only while the owner is
@@ -29,6 +32,7 @@
 #include <functional>
 #include <utility>
 
+class QProgressBar;
 class QProgressDialog;
 class QWidget;
 
@@ -61,6 +65,12 @@ public:
     // first call does anything.
     void end();
 
+    // Gives the bar a Cancel button. Pressed, the run ends (as end() does)
+    // and then `cancelled` runs; the worker is the caller's to stop there.
+    void allow_cancel(std::function<void()> cancelled);
+    // From now on the bar shows `percent` of 100.
+    void set_percent(int percent);
+
     // `done` with the work ended before it runs, whatever it does then.
     template<class Done>
     auto finishing(Done done)
@@ -75,12 +85,17 @@ public:
 private:
     void show_progress();
     void take_progress_down();
+    void offer_cancel(QProgressDialog &box);
+    void cancel();
 
     QPointer<QWidget> m_window;
     QString m_text;
     BusyChanged m_busy_changed;
     QTimer m_delay;
     QPointer<QProgressDialog> m_progress;
+    QPointer<QProgressBar> m_bar;
+    std::function<void()> m_cancelled;
+    int m_percent = -1;
     bool m_running = true;
 };
 

@@ -6,6 +6,7 @@
 #include "base/config.h"
 #include "core/database.h"
 #include "core/engine.h"
+#include "base/profile.h"
 
 #include "app/channel_test_helpers.h"
 #include "support/test_env.h"
@@ -109,6 +110,30 @@ TEST(OfflineSend, ItemTypeFollowsTheTarget)
         const core::DesktopItem added = f.engine.get_desktop_items(f.workspace_id).last();
         EXPECT_EQ(added.name, name);
         EXPECT_EQ(added.item_type, type);
+    }
+}
+
+// A launcher of the Linux desktop sent while the program is closed is the
+// program its entry names, as the running program adds it; elsewhere it is
+// a plain file.
+TEST(OfflineSend, ALauncherIsTheProgramItsEntryNames)
+{
+    const test::ScopedEnv locale("LC_ALL", QByteArray("C"));
+    for (const platform::PlatformProfile profile : {platform::PlatformProfile::linux, platform::PlatformProfile::mac}) {
+        const platform::ScopedProfile scoped(profile);
+        Fixture f;
+        const QString launcher = f.files + "/org.example.Editor.desktop";
+        test::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=true\n");
+        const bool on_linux = profile == platform::PlatformProfile::linux;
+        EXPECT_EQ(f.send(f.workspace_id, launcher),
+                  QStringLiteral("[Kestrune] Added '%1' to workspace %2 in database.\n")
+                      .arg(on_linux ? QStringLiteral("Text Editor") : QStringLiteral("org.example.Editor.desktop"))
+                      .arg(f.workspace_id)
+                      .toStdString());
+        const core::DesktopItem added = f.engine.get_desktop_items(f.workspace_id).last();
+        EXPECT_EQ(added.item_type, on_linux ? "APP" : "FILE");
+        EXPECT_EQ(added.name, on_linux ? "Text Editor" : "org.example.Editor.desktop");
+        EXPECT_EQ(added.target_path, QFileInfo(launcher).canonicalFilePath());
     }
 }
 

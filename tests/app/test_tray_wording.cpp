@@ -71,6 +71,26 @@ TEST_F(TrayWordingTest, LinuxShowsTheKeysTheGrabsTakeAndNoMacWord)
     }
 }
 
+// A tray host that shows the menu through its own menu service never shows
+// the window itself: the entries are in Linux wording before any popup,
+// with no window glyph standing for the Windows desktop.
+TEST_F(TrayWordingTest, LinuxWordsTheMenuBeforeItIsShown)
+{
+    const ScopedProfile profile(PlatformProfile::linux);
+    KestruneApp::Options options;
+    options.packaged = false;
+    options.tray_available = [] { return true; };
+    KestruneApp app(m_db, options);
+    kestrune::ui::SmoothMenu *menu = app.tray_menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << action->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("\u21A9\uFE0F Switch to Native Desktop (Esc)"))) << texts.join(u'|').toStdString();
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("\U0001FA9F"))) << text.toStdString();
+}
+
 TEST_F(TrayWordingTest, MacStillShowsMacKeys)
 {
     ASSERT_EQ(shownEntries(PlatformProfile::linux).size(), 7);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <filesystem>
 
@@ -72,6 +74,35 @@ TEST(Runtime, DevelopmentRunHasNoBundleFolder)
     EXPECT_FALSE(runtime::is_frozen());
     EXPECT_FALSE(runtime::get_bundle_dir().has_value());
     EXPECT_TRUE(QFileInfo(runtime::resource_root() + "/CMakeLists.txt").exists());
+}
+
+// An installed program keeps its resources in the data folder its
+// executable's folder names; one run from its build folder keeps them
+// beside the executable.
+TEST(Runtime, BundleFolderIsTheInstalledDataFolderWhenThereIsOne)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString bin = root.filePath("usr/bin");
+    const QString data = QDir::cleanPath(bin + '/' + runtime::installed_data_dir());
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString real_root = QFileInfo(root.path()).canonicalFilePath();
+
+    EXPECT_EQ(runtime::bundle_dir_for(bin), bin) << "no data folder yet";
+
+    ASSERT_TRUE(test::writeFile(data, "a file, not a folder"));
+    EXPECT_EQ(runtime::bundle_dir_for(bin), bin) << "a file in the data folder's place";
+    ASSERT_TRUE(QFile::remove(data));
+
+    ASSERT_TRUE(QDir().mkpath(data));
+    EXPECT_EQ(runtime::bundle_dir_for(bin), QFileInfo(data).canonicalFilePath());
+
+    // A data folder that is a link is given with the link resolved, as the
+    // executable's own folder is.
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(root.filePath("opt/kestrune-data")));
+    ASSERT_TRUE(QFile::link(root.filePath("opt/kestrune-data"), data));
+    EXPECT_EQ(runtime::bundle_dir_for(bin), real_root + "/opt/kestrune-data");
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/engine.h"
 #include "base/profile.h"
+#include "support/sql_statement_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,18 @@ protected:
                              {kind, QStringLiteral("/seed/%1").arg(i), resolved ? 1 : 0, read ? 1 : 0});
             }
         });
+    }
+
+    // The details of SQLite's plan for one statement, joined by ";".
+    QString queryPlan(const QString &statement) const
+    {
+        QStringList details;
+        m_db->connection([&](Connection &conn) {
+            for (const Row &row : conn.query_all(QStringLiteral("EXPLAIN QUERY PLAN ") + statement,
+                                                 QVariantList(statement.count(u'?'), QStringLiteral("/x"))))
+                details.append(row.value(u"detail").toString());
+        });
+        return details.join(u';');
     }
 
     qint64 openCount() const { return scalar(QStringLiteral("SELECT COUNT(*) FROM file_change_events WHERE is_resolved = 0")); }
@@ -346,6 +359,129 @@ TEST_F(EngineHistory, OpenEntryTestMatchesOnlyOpenMissingKindsByOldPath)
             EXPECT_EQ(engine().has_unresolved_missing_event(c.path), c.caseSensitive) << "linux";
         }
     }
+}
+
+// Each look-up of one path goes through an index on (is_resolved, path)
+// of the profile's case rule, never through every open entry: an import
+// can leave 100 000 of them.
+TEST_F(EngineHistory, LookUpsOfOnePathUseAnIndexUnderEitherCaseRule)
+{
+    seed(200, QStringLiteral("missing"), false);
+    for (const PlatformProfile profile : {PlatformProfile::mac, PlatformProfile::linux}) {
+        const ScopedProfile scoped(profile);
+        kestrune::test::SqlStatementLog log(*m_db);
+        engine().has_unresolved_missing_event(QStringLiteral("/seed/7"));
+        engine().paths_without_unresolved_missing_event({QStringLiteral("/seed/8"), QStringLiteral("/elsewhere")});
+        engine().resolve_file_change_events_for_path(QStringLiteral("/seed/9"));
+        const QStringList statements = log.statements().filter(QStringLiteral("file_change_events"));
+        ASSERT_GE(statements.size(), 4);
+        for (const QString &statement : statements) {
+            SCOPED_TRACE(statement.toStdString());
+            const QString plan = queryPlan(statement);
+            // Both terms on the index: the state alone walks every open entry.
+            static const QRegularExpression onPath(
+                QStringLiteral("USING INDEX idx_fce_resolved_(old|new)_path(_nocase)? \\(is_resolved=\\? AND "
+                               "(old|new)_path=\\?\\)"));
+            EXPECT_TRUE(onPath.match(plan).hasMatch()) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
+        }
+    }
+}
+
+TEST_F(EngineHistory, ADatabaseWithoutTheHistoryIndexesGainsThemWhenOpened)
+{
+    const QString indexes = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                           "('idx_fce_resolved_old_path', 'idx_fce_resolved_old_path_nocase', "
+                                           "'idx_fce_resolved_new_path', 'idx_fce_resolved_new_path_nocase')");
+    EXPECT_EQ(scalar(indexes), 4);
+    for (const char *name : {"idx_fce_resolved_old_path", "idx_fce_resolved_old_path_nocase",
+                             "idx_fce_resolved_new_path", "idx_fce_resolved_new_path_nocase"})
+        exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+    seed(3, QStringLiteral("missing"), false);
+    const QString path = m_db->db_path();
+    m_db->close_connections();
+    m_db = std::make_shared<DatabaseManager>(path);
+    EXPECT_EQ(scalar(indexes), 4);
+    EXPECT_EQ(openCount(), 3) << "the rows of the earlier version stay";
+}
+
+// ---- many open entries in one block ----------------------------------------
+
+kestrune::core::FileChangeDraft openDraft(const QString &old_path)
+{
+    return {.kind = QStringLiteral("missing"), .old_path = old_path, .title = QStringLiteral("Item Missing"),
+            .message = old_path + QStringLiteral(" is gone"), .workspaces = {QStringLiteral("Work")}};
+}
+
+TEST_F(EngineHistory, ManyOpenEntriesGoInOneBlockEachPathOnceThenTheClosingEntry)
+{
+    struct Row
+    {
+        const char *label;
+        PlatformProfile profile;
+        qint64 stored;
+    } const rows[] = {
+        // /d/a.txt and /d/A.TXT are one file where case does not count, and
+        // /d/known.app is the program already reported open.
+        {"mac", PlatformProfile::mac, 4},
+        {"linux", PlatformProfile::linux, 6},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        exec(QStringLiteral("DELETE FROM file_change_events"));
+        exec(QStringLiteral("INSERT INTO file_change_events (kind, old_path, is_resolved) VALUES "
+                            "('app_uninstalled', '/d/Known.app', 0), ('missing', '/d/settled.txt', 1)"));
+        seed(60, QStringLiteral("renamed"), true);
+        const ScopedProfile profile(row.profile);
+        const QList<kestrune::core::FileChangeDraft> drafts = {
+            openDraft(QStringLiteral("/d/a.txt")),       openDraft(QStringLiteral("/d/A.TXT")),
+            openDraft(QStringLiteral("/d/a.txt")),       openDraft(QStringLiteral("  /d/known.app ")),
+            openDraft(QStringLiteral("/d/settled.txt")), openDraft(QStringLiteral("/d/b.txt")),
+            openDraft(QStringLiteral("/d/c.txt"))};
+        qint64 told = -1;
+        kestrune::test::SqlStatementLog log(*m_db);
+        const kestrune::core::StoredOpenEntries stored =
+            engine().record_new_open_file_change_events(drafts, [&](qint64 count) {
+                told = count;
+                return std::optional(kestrune::core::FileChangeDraft{.kind = QStringLiteral("reconcile_summary"),
+                                                                     .title = QStringLiteral("Summary"),
+                                                                     .is_resolved = true});
+            });
+        EXPECT_EQ(log.write_blocks(), 1);
+        // The staged rows are checked through the index of the case rule.
+        const QStringList inserts = log.statements().filter(QStringLiteral("INSERT INTO main.file_change_events"));
+        ASSERT_EQ(inserts.size(), 1);
+        EXPECT_TRUE(queryPlan(inserts[0]).contains(QLatin1String("SEARCH e USING INDEX idx_fce_resolved_old_path")))
+            << queryPlan(inserts[0]).toStdString();
+        EXPECT_EQ(stored.stored, row.stored);
+        EXPECT_EQ(told, row.stored);
+        EXPECT_EQ(stored.closing_id,
+                  scalar(QStringLiteral("SELECT MAX(id) FROM file_change_events WHERE kind = 'reconcile_summary'")));
+        EXPECT_EQ(settledCount(), 50) << "pruned once, as after every insert";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM file_change_events WHERE old_path = '/d/a.txt'")), 1);
+        EXPECT_EQ(texts(QStringLiteral("SELECT workspaces_json || message FROM file_change_events "
+                                       "WHERE old_path = '/d/b.txt'")),
+                  QStringList{QStringLiteral(R"(["Work"]/d/b.txt is gone)")});
+    }
+}
+
+TEST_F(EngineHistory, ManyOpenEntriesAreStoredAllOrNone)
+{
+    exec(QStringLiteral("CREATE TRIGGER refuse_summary BEFORE INSERT ON file_change_events "
+                        "WHEN NEW.kind = 'reconcile_summary' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const auto closing = [](qint64) {
+        return std::optional(kestrune::core::FileChangeDraft{.kind = QStringLiteral("reconcile_summary")});
+    };
+    EXPECT_ANY_THROW(engine().record_new_open_file_change_events(
+        {openDraft(QStringLiteral("/d/a.txt")), openDraft(QStringLiteral("/d/b.txt"))}, closing));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM file_change_events")), 0);
+
+    // Without a closing entry (nothing to sum up) nothing else is stored.
+    const kestrune::core::StoredOpenEntries none = engine().record_new_open_file_change_events(
+        {}, [](qint64) { return std::optional<kestrune::core::FileChangeDraft>(); });
+    EXPECT_EQ(none.stored, 0);
+    EXPECT_EQ(none.closing_id, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM file_change_events")), 0);
 }
 
 // ---- resolving, reading, clearing ------------------------------------------

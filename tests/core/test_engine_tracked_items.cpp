@@ -2,6 +2,7 @@
 #include "core/engine.h"
 #include "core/fingerprint.h"
 #include "base/profile.h"
+#include "support/sql_statement_log.h"
 #include "support/tracking_db.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +350,37 @@ TEST_F(TrackedItems, MissingItemsListOnlyLocalTargetsThatAreGone)
 
     kestrune::test::writeFile(gone, QByteArrayLiteral("back"));
     EXPECT_EQ(engine().get_missing_items_with_dna().size(), 1) << "a returning target leaves the list";
+}
+
+// A relink offer is looked for on every new file: the read goes through
+// the items with a fingerprint alone, and the thousands of items an import
+// brings without one are never read.
+TEST_F(TrackedItems, MissingItemsAreReadThroughTheItemsWithAFingerprintOnly)
+{
+    const qint64 ws = addWorkspace(QStringLiteral("W"));
+    for (int i = 0; i < 300; ++i) {
+        addItem(ws, Item{.name = QStringLiteral("imported %1").arg(i),
+                         .target_path = dir() + QStringLiteral("/gone/%1").arg(i)});
+    }
+    const qint64 printed = addItem(
+        ws, Item{.name = QStringLiteral("printed"), .target_path = dir() + QStringLiteral("/gone.txt"), .dna = kDna});
+    kestrune::test::SqlStatementLog log(*m_db);
+    const QList<kestrune::core::MissingTrackedItem> missing = engine().get_missing_items_with_dna();
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_EQ(missing[0].entry.id, printed);
+    engine().get_missing_items_with_dna(kestrune::core::DnaRecord::parse(kDna.toStdString()));
+    const QStringList reads = log.statements().filter(QStringLiteral("FROM workspace_desktop_items"));
+    ASSERT_EQ(reads.size(), 2);
+    for (const QString &read : reads) {
+        QStringList details;
+        m_db->connection([&](kestrune::core::Connection &conn) {
+            const QVariantList params(read.count(u'?'), QStringLiteral("x"));
+            for (const kestrune::core::Row &row : conn.query_all(QStringLiteral("EXPLAIN QUERY PLAN ") + read, params))
+                details << row.value(u"detail").toString();
+        });
+        const QString plan = details.join(u';');
+        EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX idx_wdi_fingerprinted"))) << plan.toStdString();
+    }
 }
 
 // ---- get_missing_items_with_dna(candidate) --------------------------------

@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "support/category_log.h"
 #include "support/engine_fixture.h"
+#include "support/event_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,13 @@ protected:
 
     // Newest first, open ones before settled ones.
     QList<core::FileChangeEvent> rows() const { return m_engine.list_file_change_events(100); }
+
+    // A summary's bookkeeping runs on the journal's worker: waits until
+    // every one started has come back.
+    bool summariesHandled()
+    {
+        return run_events_until([this] { return m_journal.summaries_pending() == 0; }, 20000);
+    }
 
     double m_now = 100.0;
     FileChangeJournal m_journal;
@@ -219,6 +227,7 @@ TEST_F(Journal, AGoneProgramTakesItsIconsWhenTheSwitchIsOn)
 TEST_F(Journal, TheSummaryStoresItsMissingTargetsAndItselfOnlyWhenSomethingChanged)
 {
     m_journal.record(QStringLiteral("reconcile_summary"), QString(), QString(), summary_of(0, {}));
+    ASSERT_TRUE(summariesHandled());
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(m_heard, QStringList{QStringLiteral("count")}) << "the bell is still recounted";
 
@@ -228,6 +237,8 @@ TEST_F(Journal, TheSummaryStoresItsMissingTargetsAndItselfOnlyWhenSomethingChang
     m_notices.clear();
     m_journal.record(QStringLiteral("reconcile_summary"), QString(), QString(),
                      summary_of(2, {QStringLiteral("/d/known"), QStringLiteral("/d/new"), QString()}));
+    EXPECT_TRUE(m_notices.isEmpty()) << "the bookkeeping is the worker's";
+    ASSERT_TRUE(summariesHandled());
     const QList<core::FileChangeEvent> stored = rows();
     QStringList kinds;
     for (const core::FileChangeEvent &event : stored)

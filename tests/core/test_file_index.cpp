@@ -5,6 +5,7 @@
 #include "core/sqlite.h"
 #include "support/category_log.h"
 #include "support/event_wait.h"
+#include "support/log_flush_watch.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <memory>
 #include <thread>
 
@@ -273,6 +277,45 @@ TEST_F(FileIndexWorld, PendingRowsAreWrittenTwoHundredAtATimeAndOthersNeverWait)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM workspaces WHERE name GLOB 'w[0-9]*'")), 9);
 }
 
+TEST_F(FileIndexWorld, NoBatchFlushesTheLogInsideItsWriteLock)
+{
+    // What another writer waits for is a flush inside the write lock: a
+    // log started afresh flushes its header in its first commit. A scan
+    // takes those flushes in writes of its own that carry no batch.
+    const QString root = tree(QStringLiteral("flushes"));
+    files(root, 8000);
+    const kestrune::test::LogFlushWatch watch;
+    const auto db = std::make_shared<DatabaseManager>(m_dir + QStringLiteral("/watched.db"));
+    FileIndexManager index(db);
+    const IndexedRoot indexed = index.add_root(root);
+    const std::thread::id scanning = std::this_thread::get_id();
+    const size_t before = watch.locks().size();
+    const ScanSummary summary = index.scan_root(indexed, [&](qint64 n, const QString &) {
+        if (n % 1500 != 0)
+            return;
+        // Another connection's write now and then, as the GUI's.
+        std::thread writer([&] {
+            Connection conn = Connection::open(m_dir + QStringLiteral("/watched.db"));
+            conn.execute(QStringLiteral("INSERT INTO workspaces (name) VALUES (?)"), {QStringLiteral("w%1").arg(n)});
+            conn.commit();
+        });
+        writer.join();
+    });
+    EXPECT_EQ(summary.items_added, 8000);
+    int batches = 0;
+    const std::vector<kestrune::test::LogFlushWatch::WriteLock> locks = watch.locks();
+    for (size_t i = before; i < locks.size(); ++i) {
+        const auto &lock = locks.at(i);
+        if (lock.thread != scanning)
+            continue;
+        batches += lock.frames > 10 ? 1 : 0;
+        EXPECT_FALSE(lock.flushed && lock.frames > 10) << lock.frames << " frames written with the log flushed";
+    }
+    EXPECT_GE(batches, 40);
+    // The writes that start the log afresh leave the root as it was.
+    EXPECT_EQ(index.get_roots().first().is_enabled(), true);
+}
+
 TEST_F(FileIndexWorld, OnlyRowsWhosePathIsGoneAreMarkedMissing)
 {
     const QString root = tree(QStringLiteral("mixed"));
@@ -289,6 +332,98 @@ TEST_F(FileIndexWorld, OnlyRowsWhosePathIsGoneAreMarkedMissing)
     for (const QString &kept : {folder, app, link, root})
         EXPECT_EQ(statusOf(kept), QStringLiteral("ACTIVE")) << kept.toStdString();
     EXPECT_EQ(statusOf(deleted), QStringLiteral("MISSING"));
+}
+
+TEST_F(FileIndexWorld, AFolderSwappedForALinkLeavesNoActiveRowOutsideTheRoot)
+{
+    const QString root = tree(QStringLiteral("swapped"));
+    const QString outside = QDir(kestrune::test::makeTempDir(QStringLiteral("elsewhere"))).canonicalPath();
+    files(root + QStringLiteral("/sub"), 2);
+    files(root + QStringLiteral("/sub/deeper"), 1);
+    files(root, 1, QStringLiteral("kept"));
+    const IndexedRoot indexed = m_index.add_root(root);
+    ASSERT_EQ(m_index.scan_root(indexed).items_added, 4);
+
+    // The folder goes elsewhere, and a link to it takes its place: every
+    // name below the link still answers, but from outside the root.
+    ASSERT_TRUE(QDir().rename(root + QStringLiteral("/sub"), outside + QStringLiteral("/sub")));
+    ASSERT_EQ(::symlink((outside + QStringLiteral("/sub")).toUtf8().constData(),
+                        (root + QStringLiteral("/sub")).toUtf8().constData()),
+              0);
+    const ScanSummary summary = m_index.scan_root(indexed);
+    EXPECT_EQ(summary.items_missing, 3);
+    for (const FileRecord &record : m_index.get_all_files()) {
+        const QString real = QFileInfo(record.original_path).canonicalFilePath();
+        EXPECT_TRUE(real.startsWith(root + QLatin1Char('/'))) << record.original_path.toStdString();
+    }
+    EXPECT_EQ(statusOf(root + QStringLiteral("/sub/f0000.txt")), QStringLiteral("MISSING"));
+    EXPECT_EQ(statusOf(root + QStringLiteral("/sub/deeper/f0000.txt")), QStringLiteral("MISSING"));
+    EXPECT_EQ(statusOf(root + QStringLiteral("/kept0000.txt")), QStringLiteral("ACTIVE"));
+}
+
+// `depth` folders named "d" nested below `root`, made and removed a level
+// at a time by descriptors: the bottom's path is longer than the system
+// takes in one call.
+class NestedFolders
+{
+public:
+    NestedFolders(const QString &root, int depth)
+    {
+        m_fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (; m_depth < depth && m_fd >= 0; ++m_depth) {
+            ::mkdirat(m_fd, "d", 0700);
+            const int next = ::openat(m_fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = next;
+        }
+    }
+    ~NestedFolders()
+    {
+        for (; m_fd >= 0 && m_depth > 0; --m_depth) {
+            const int up = ::openat(m_fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = up;
+            if (m_fd >= 0)
+                ::unlinkat(m_fd, "d", AT_REMOVEDIR);
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    NestedFolders(const NestedFolders &) = delete;
+    NestedFolders &operator=(const NestedFolders &) = delete;
+
+    bool made(int depth) const { return m_fd >= 0 && m_depth == depth; }
+    bool addFile(const char *name) const
+    {
+        const int fd = ::openat(m_fd, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        return fd >= 0 && ::close(fd) == 0;
+    }
+    bool removeFile(const char *name) const { return ::unlinkat(m_fd, name, 0) == 0; }
+
+private:
+    int m_fd = -1;
+    int m_depth = 0;
+};
+
+TEST_F(FileIndexWorld, AFileGoneBelowAPathTooLongForOneCallIsMarkedMissing)
+{
+    const QString root = tree(QStringLiteral("deep"));
+    const int depth = 2100;
+    const NestedFolders nested(root, depth);
+    ASSERT_TRUE(nested.made(depth));
+    ASSERT_TRUE(nested.addFile("bottom.txt"));
+    QString bottom = root;
+    for (int level = 0; level < depth; ++level)
+        bottom += QStringLiteral("/d");
+    bottom += QStringLiteral("/bottom.txt");
+    ASSERT_GT(bottom.size(), PATH_MAX);
+
+    const IndexedRoot indexed = m_index.add_root(root);
+    EXPECT_EQ(m_index.scan_root(indexed).items_added, 1);
+    EXPECT_EQ(statusOf(bottom), QStringLiteral("ACTIVE"));
+    ASSERT_TRUE(nested.removeFile("bottom.txt"));
+    EXPECT_EQ(m_index.scan_root(indexed).items_missing, 1);
+    EXPECT_EQ(statusOf(bottom), QStringLiteral("MISSING"));
 }
 
 TEST_F(FileIndexWorld, AWalkThatStoppedOrFailedMarksNothingAndStampsNothing)

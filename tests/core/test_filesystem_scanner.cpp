@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace KESTRUNE_TEST_FILE {
@@ -179,6 +180,54 @@ TEST_F(ScannerTree, AFolderSwappedForALinkAfterItWasListedIsNotEntered)
     }
     for (const QString &path : paths)
         EXPECT_FALSE(path.contains(QStringLiteral("secret"))) << path.toStdString();
+}
+
+// Descriptors this process holds open now.
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Of the two folders a and b of `dir`, the one the system lists last.
+QString listedLast(const QString &dir)
+{
+    const QStringList listed = listedFolders(dir);
+    return listed.isEmpty() ? QString() : listed.last();
+}
+
+TEST_F(ScannerTree, AChainFarDeeperThanTheOpenFoldersIsWalkedInOrder)
+{
+    // Every level holds f.txt and two folders: the one listed last goes on,
+    // so the walk enters it first, and the other holds leaf.txt and waits
+    // on the stack until the walk comes back up from the bottom.
+    const int depth = 200;
+    QString level = m_root;
+    QStringList down;
+    QStringList up;
+    for (int i = 0; i <= depth; ++i) {
+        down.append(file(level.mid(m_root.size() + 1) + (i ? QStringLiteral("/f.txt") : QStringLiteral("f.txt"))));
+        if (i == depth)
+            break;
+        ASSERT_TRUE(QDir(level).mkdir(QStringLiteral("a")) && QDir(level).mkdir(QStringLiteral("b")));
+        const QString next = listedLast(level);
+        const QString leaf = level + QLatin1Char('/') + (next == QLatin1String("a") ? QStringLiteral("b") : QStringLiteral("a"));
+        ASSERT_TRUE(writeFile(leaf + QStringLiteral("/leaf.txt"), "x"));
+        up.prepend(leaf + QStringLiteral("/leaf.txt"));
+        level += QLatin1Char('/') + next;
+    }
+
+    const int before = openDescriptors();
+    int most = before;
+    FilesystemScanner scanner;
+    QStringList paths;
+    auto scan = scanner.scan_directory(m_root);
+    while (auto record = scan.next()) {
+        paths.append(record->original_path);
+        most = std::max(most, openDescriptors());
+    }
+    EXPECT_EQ(paths, down + up);
+    // A few folders' worth, not one per level.
+    EXPECT_LT(most - before, depth / 4);
 }
 
 TEST_F(ScannerTree, DepthLimitsAndTheRecursiveFlag)

@@ -43,7 +43,7 @@ TEST(LinuxWording, RewritesByTableOrderInOnePass)
         {"windows key", QStringLiteral("Hold the Windows key"), QStringLiteral("Hold the Super key")},
         {"windows 11 theme", QStringLiteral("Neutral Windows 11 dark grey"), QStringLiteral("Neutral dark grey")},
         {"recycle bin", QStringLiteral("Open Recycle Bin"), QStringLiteral("Open Trash")},
-        {"this pc", QStringLiteral("Installed Programs on This PC"), QStringLiteral("Installed Programs on Computer")},
+        {"this pc", QStringLiteral("Open This PC"), QStringLiteral("Open Computer")},
         {"your pc", QStringLiteral("how you use your PC"), QStringLiteral("how you use your computer")},
         {"pc alone", QStringLiteral("PC"), QStringLiteral("PC")},
         {"any other windows", QStringLiteral("✕ Return to Windows Desktop (Esc)"),
@@ -76,11 +76,54 @@ TEST(LinuxWording, RewritesByTableOrderInOnePass)
         {"from pc", QStringLiteral("Add files or folders from PC"),
          QStringLiteral("Add files or folders from computer")},
         {"search pc", QStringLiteral("🔍 Search PC..."), QStringLiteral("🔍 Search computer...")},
-        {"search and add from pc", QStringLiteral("Search & Add from PC"), QStringLiteral("Search & Add from computer")},
+        {"search and add from pc", QStringLiteral("Search & Add from PC"), QStringLiteral("Search & Add from Computer")},
         {"mac system icons", QStringLiteral("Add macOS system icons"), QStringLiteral("Add system icons")},
         {"mac system icons title", QStringLiteral("macOS System Icons"), QStringLiteral("System Icons")},
         {"command glyph", QStringLiteral("Undo move  [⌘Z]"), QStringLiteral("Undo move  [Ctrl+Z]")},
         {"option and command glyphs", QStringLiteral("⌥⌘D"), QStringLiteral("Alt+Ctrl+D")},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(linuxify(row.windows).toStdString(), row.linux.toStdString()) << row.name;
+}
+
+// Every text the program shows under linux in Windows wording, as written in
+// the sources, and what the table makes of it.
+TEST(LinuxWording, CoversEveryWindowsTextTheLinuxDesktopShows)
+{
+    const Row rows[] = {
+        {"tray native desktop", QStringLiteral("\U0001FA9F Switch to Native Desktop (Esc)"),
+         QStringLiteral("\u21A9\uFE0F Switch to Native Desktop (Esc)")},
+        {"fence collapse", QStringLiteral("\U0001FA9F Collapse back to Folder"),
+         QStringLiteral("\U0001F4C1 Collapse back to Folder")},
+        {"window glyph elsewhere", QStringLiteral("\U0001FA9F Desktop"), QStringLiteral("\U0001F5A5\uFE0F Desktop")},
+        {"programs picker filter", QStringLiteral("Filter programs by name (e.g. Chrome, Code, Notepad, Word)..."),
+         QStringLiteral("Filter programs by name (e.g. Firefox, Files, Terminal, Text Editor)...")},
+        {"programs picker title", QStringLiteral("Installed Programs on This PC"),
+         QStringLiteral("Installed Programs on This Computer")},
+        {"search and add heading", QStringLiteral("🔍 <b>Search & Add Files or Folders from Your PC:</b>"),
+         QStringLiteral("🔍 <b>Search & Add Files or Folders from Your Computer:</b>")},
+        {"search and add title", QStringLiteral("Search & Add from PC"), QStringLiteral("Search & Add from Computer")},
+        {"canvas add menu", QStringLiteral("Add files or folders from PC"),
+         QStringLiteral("Add files or folders from computer")},
+        {"wallpaper browse", QStringLiteral("📁 Browse photos from PC..."),
+         QStringLiteral("📁 Browse photos from computer...")},
+        {"fence and folder search", QStringLiteral("\U0001F50D Search PC..."), QStringLiteral("\U0001F50D Search computer...")},
+        {"presets", QStringLiteral("Select the workspaces that match how you use your PC"),
+         QStringLiteral("Select the workspaces that match how you use your computer")},
+        {"theme line", QStringLiteral("Mica Dark \u00B7 Neutral Windows 11 dark grey"),
+         QStringLiteral("Mica Dark \u00B7 Neutral dark grey")},
+        {"notices header",
+         QStringLiteral("Full license texts are in the \"assets\\legal\" folder of your Kestrune installation."),
+         QStringLiteral("Full license texts are in the \"assets/legal\" folder of your Kestrune installation.")},
+        {"notices header translated", QStringLiteral("im Ordner „assets\\legal“"),
+         QStringLiteral("im Ordner „assets/legal“")},
+        {"icon menu reveal", QStringLiteral("🔍 Reveal in Windows Explorer"), QStringLiteral("🔍 Reveal in File Manager")},
+        {"canvas native desktop", QStringLiteral("Show Native Windows Desktop"), QStringLiteral("Show Native Desktop")},
+        {"dock toggle tooltip", QStringLiteral("Toggle between Native Windows Desktop and Virtual Workspace Desktop (Esc)"),
+         QStringLiteral("Toggle between Native Desktop and Virtual Workspace Desktop (Esc)")},
+        {"system icons heading", QStringLiteral("\U0001F4BB <b>Windows Desktop System Icons:</b>"),
+         QStringLiteral("\U0001F4BB <b>Linux Desktop System Icons:</b>")},
+        {"history trash", QStringLiteral("Open Recycle Bin"), QStringLiteral("Open Trash")},
     };
     for (const Row &row : rows)
         EXPECT_EQ(linuxify(row.windows).toStdString(), row.linux.toStdString()) << row.name;

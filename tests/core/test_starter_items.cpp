@@ -168,6 +168,43 @@ TEST(StarterItems, LinuxUsesDesktopEntriesAndXdgFolders)
     EXPECT_EQ(media.at(4).target, QStringLiteral("<known videos>"));
 }
 
+// The XDG user folders need not exist: under the linux table one that is
+// not there is left out, as an application the desktop lacks is, and the
+// next item takes its place. The Mac's and Windows' known folders are
+// stored as the tables have them.
+TEST(StarterItems, LinuxLeavesOutAKnownFolderThatIsNotThere)
+{
+    struct Row
+    {
+        const char *name;
+        StarterTable table;
+        const char *workspace;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"linux media without videos", StarterTable::linux_desktop, "Media", kMacBase + QStringList{"Pictures"}},
+        {"linux work without documents", StarterTable::linux_desktop, "Work", kMacBase},
+        {"linux personal with downloads", StarterTable::linux_desktop, "Personal", kMacBase + QStringList{"Downloads"}},
+        {"mac media keeps movies", StarterTable::mac, "Media", kMacBase + QStringList{"Pictures", "Movies"}},
+        {"windows media keeps videos", StarterTable::windows, "Media", kWindowsBase + QStringList{"Pictures", "Videos"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        StarterSources s = sources(row.table);
+        QStringList asked;
+        s.folder_exists = [&asked](const QString &folder) {
+            asked << folder;
+            return folder == QLatin1String("<known pictures>") || folder == QLatin1String("<known downloads>");
+        };
+        const QList<StarterItem> plan = core::plan_starter_items(QString::fromLatin1(row.workspace), 900, s);
+        EXPECT_EQ(names(plan), row.expected);
+        for (qsizetype n = 0; n < plan.size(); ++n)
+            EXPECT_EQ(QPoint(plan[n].x, plan[n].y), QPoint(40, 80 + 116 * int(n))) << plan[n].name.toStdString();
+        EXPECT_EQ(asked.isEmpty(), row.table != StarterTable::linux_desktop) << asked.join(u',').toStdString();
+        EXPECT_FALSE(asked.contains(QStringLiteral("/home/u"))) << "the home folder is always there";
+    }
+}
+
 TEST(StarterItems, GridPlacesByRows)
 {
     const struct { int height; int rows; QPoint fourth; QPoint fifth; } rows[] = {

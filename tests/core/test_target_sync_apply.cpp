@@ -342,7 +342,7 @@ TEST_F(Apply, ABurstOfCreationsReadsTheTrackedItemsOncePerPass)
 {
     storeDna(track(path(QStringLiteral("gone/Project")), QStringLiteral("FOLDER")), folderDna(5, 5));
     probeAnswers(folderDna(1, 1)); // too unlike to offer
-    const QString itemsRead = QStringLiteral("FROM workspace_desktop_items ORDER BY id");
+    const QString itemsRead = QStringLiteral("FROM workspace_desktop_items WHERE dna IS NOT NULL ORDER BY id");
     test::SqlStatementLog log(*m_db);
     const auto create = [&](int i) {
         m_sync->_handle_raw_event_on_gui(QStringLiteral("created_candidate"),

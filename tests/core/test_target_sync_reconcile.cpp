@@ -1,5 +1,5 @@
-// The launch of the start-up reconcile: the snapshot on the GUI thread, the
-// comparison on the service's pool, its fallback when it fails, the guard
+// The launch of the start-up reconcile: the snapshot and the comparison on
+// the service's pool, its fallback when it fails, the guard
 // against a second run, the hand-back that a stopped service never gets,
 // the synchronous variant and the paths the history still reports missing.
 
@@ -9,6 +9,7 @@
 #include "support/category_log.h"
 #include "support/engine_fixture.h"
 #include "support/event_wait.h"
+#include "support/sql_statement_log.h"
 
 #include <gtest/gtest.h>
 
@@ -153,18 +154,40 @@ TEST_F(Reconcile, AStoppedServiceLaunchesNothing)
     EXPECT_FALSE(stopped.reconcile_started());
 }
 
-TEST_F(Reconcile, ALaunchThatCannotReadItsSnapshotFailsToTheCallerAndCanBeRetried)
+// The snapshot is read on the worker, as the comparison runs there: a read
+// that fails is logged and hands back the empty result, and the next
+// launch runs again.
+TEST_F(Reconcile, ALaunchThatCannotReadItsSnapshotHandsBackTheEmptyResultAndCanBeRetried)
 {
+    test::CategoryLog log("kestrune.core.target_sync");
     computeAnswers({});
     exec(QStringLiteral("ALTER TABLE file_change_events RENAME TO file_change_events_away"));
-    EXPECT_ANY_THROW(m_sync->start_startup_reconcile());
-    EXPECT_FALSE(m_sync->reconcile_running());
+    m_sync->start_startup_reconcile();
+    ASSERT_TRUE(settled(1));
     EXPECT_EQ(m_computes, 0);
+    EXPECT_TRUE(m_lastEmpty);
+    EXPECT_EQ(m_events, 0);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("debug: Startup reconcile failed: ")))
+        << log.lines()[0].toStdString();
 
     exec(QStringLiteral("ALTER TABLE file_change_events_away RENAME TO file_change_events"));
     m_sync->start_startup_reconcile();
-    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(settled(2));
     EXPECT_EQ(m_computes, 1);
+}
+
+// Every tracked row is read by the worker: the GUI thread's connection
+// runs no statement for the launch.
+TEST_F(Reconcile, TheLaunchReadsNothingOnTheCallingThread)
+{
+    insertItem(m_ws, QStringLiteral("a"), QStringLiteral("/gone/a.txt"));
+    computeAnswers({});
+    test::SqlStatementLog statements(*m_db);
+    m_sync->start_startup_reconcile();
+    EXPECT_TRUE(statements.statements().isEmpty()) << statements.statements().join(u'\n').toStdString();
+    ASSERT_TRUE(settled(1));
+    EXPECT_EQ(m_snapshotSize, 1);
 }
 
 TEST_F(Reconcile, WithoutAnEngineNothingRuns)

@@ -220,6 +220,58 @@ TEST_F(ReconcileApply, MissingItemsBelowARelinkedFolderAreNotReported)
     EXPECT_TRUE(reconcileLogLines().value(0).contains(QStringLiteral("updated=1 missing=1 uninstalled=0 restored=0")));
 }
 
+// The worker prepares the missing entries; the apply step then reports
+// what it would have made of the result itself, and goes through none of
+// the entries: one per target (the first wins), none below a moved folder.
+TEST_F(ReconcileApply, MissingEntriesPreparedOnTheWorkerAreReportedAsTheApplyWouldMakeThem)
+{
+    TrackedItemEntry folder = item(QStringLiteral("docs"), path(QStringLiteral("docs")));
+    folder.item_type = QStringLiteral("FOLDER");
+    const TrackedItemEntry first = item(QStringLiteral("first"), path(QStringLiteral("lost.txt")));
+    const TrackedItemEntry second = item(QStringLiteral("second"), path(QStringLiteral("lost.txt")));
+    const TrackedItemEntry inside = item(QStringLiteral("inner"), path(QStringLiteral("docs/inner.txt")));
+    const TrackedItemEntry sibling = item(QStringLiteral("x"), path(QStringLiteral("docs2/x.txt")));
+    ReconcileResult result;
+    result.retargeted.append(moved(folder, path(QStringLiteral("archive/docs"))));
+    result.missing = {first, inside, second, sibling};
+
+    const core::ReconcileMissing prepared = core::reconcile_missing_of(result);
+    QStringList names;
+    for (const TrackedItemEntry &entry : prepared.distinct)
+        names << entry.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("first"), QStringLiteral("x")}));
+
+    m_sync->_apply_reconcile_results(result);
+    const std::string made_here = m_events.value(0).payload;
+    m_events.clear();
+    // The prepared entries are all the apply step reads of the missing
+    // ones: with them it reports these, whatever the result's own list holds.
+    ReconcileResult handed;
+    handed.missing_prepared = std::make_shared<core::ReconcileMissing>(prepared);
+    m_sync->_apply_reconcile_results(handed);
+
+    ASSERT_EQ(kinds(), QStringList{QStringLiteral("reconcile_summary")});
+    const auto payload = core::SyncPayload::parse(m_events[0].payload);
+    ASSERT_EQ(payload["missing"].size(), 2u);
+    EXPECT_EQ(payload["missing"], core::SyncPayload::parse(made_here)["missing"]);
+    EXPECT_EQ(payload["missing"][0]["name"], "first");
+    EXPECT_TRUE(reconcileLogLines().value(1).contains(QStringLiteral("updated=0 missing=2")))
+        << reconcileLogLines().join(u'\n').toStdString();
+}
+
+TEST(ReconcileMissingList, IsTakenOnceAndMadeAgainAfter)
+{
+    core::ReconcileMissing prepared;
+    TrackedItemEntry entry;
+    entry.target_path = QStringLiteral("/gone/a.txt");
+    prepared.distinct = {entry};
+    prepared.listed = core::listed_missing(prepared.distinct);
+    const core::SyncPayload taken = prepared.take_listed();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0]["target_path"], "/gone/a.txt");
+    EXPECT_EQ(prepared.take_listed(), taken) << "a second apply of the same result lists the same";
+}
+
 TEST_F(ReconcileApply, ThreeItemsOnOneMissingPathGiveOneMissingEventForTheFirst)
 {
     const QString lost = path(QStringLiteral("lost.txt"));

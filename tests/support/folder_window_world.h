@@ -107,10 +107,19 @@ protected:
                                                                       std::make_unique<RecordingPlatform>(&log));
         m_window->set_favicon_fetcher([this](const QString &url) { fetched << url; });
         // The first load is read on the window's worker: the views are
-        // filled once it answered.
+        // filled once it answered, and show what their targets are once
+        // the checks came in.
         QSignalSpy loaded(m_window.get(), &ui::dialogs::VirtualFolderWindow::loaded);
         EXPECT_TRUE(loaded.wait()) << "the first load arrives";
+        wait_for_checks(*m_window);
         return *m_window;
+    }
+
+    // Until the checks of the window's latest load are all in and shown.
+    static void wait_for_checks(ui::dialogs::VirtualFolderWindow &window)
+    {
+        QSignalSpy checked(&window, &ui::dialogs::VirtualFolderWindow::entries_checked);
+        EXPECT_TRUE(!window.checks_pending() || checked.wait(10000)) << "the targets' checks arrive";
     }
 
     void sql(const QString &statement)

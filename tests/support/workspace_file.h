@@ -2,7 +2,8 @@
 
 // A small workspace file as another installation shares it: one workspace
 // under a uuid of its own, with one folder on its desktop. Its review lists
-// that workspace as new, so the review window opens for it.
+// that workspace as new, so the review window opens for it. The item's type
+// may be given: the review takes any, the database only its own.
 
 #include "core/backup_json.h"
 #include "support/test_env.h"
@@ -15,7 +16,7 @@
 namespace kestrune::test {
 
 inline bool write_workspace_file(const QString &path, const QString &uuid, const QString &name,
-                                 const QString &folder_target)
+                                 const QString &folder_target, const QString &item_type = QStringLiteral("FOLDER"))
 {
     QJsonObject workspace{{QStringLiteral("uuid"), uuid},
                           {QStringLiteral("name"), name},
@@ -23,7 +24,7 @@ inline bool write_workspace_file(const QString &path, const QString &uuid, const
                           {QStringLiteral("wallpaper_value"), QStringLiteral("#0D0F18")}};
     QJsonObject item{{QStringLiteral("workspace_uuid"), uuid},
                      {QStringLiteral("workspace_name"), name},
-                     {QStringLiteral("item_type"), QStringLiteral("FOLDER")},
+                     {QStringLiteral("item_type"), item_type},
                      {QStringLiteral("name"), QStringLiteral("Projects")},
                      {QStringLiteral("target_path"), folder_target},
                      {QStringLiteral("pos_x"), 20},

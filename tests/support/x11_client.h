@@ -249,12 +249,13 @@ public:
         fake_button(down);
         xcb_flush(m_connection);
     }
-    // Moves there, presses and releases the first button.
-    void click(QPoint at)
+    // Moves there, presses and releases the button (the first: left, the
+    // third: right).
+    void click(QPoint at, std::uint8_t which = 1)
     {
         fake_motion(at);
-        fake_button(true);
-        fake_button(false);
+        fake_button(true, which);
+        fake_button(false, which);
         xcb_flush(m_connection);
     }
 
@@ -264,10 +265,10 @@ private:
         xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()),
                             qint16(at.y()), 0);
     }
-    void fake_button(bool down)
+    void fake_button(bool down, std::uint8_t which = 1)
     {
-        xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, m_root,
-                            0, 0, 0);
+        xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, which, XCB_CURRENT_TIME,
+                            m_root, 0, 0, 0);
     }
 };
 

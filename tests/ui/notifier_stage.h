@@ -5,7 +5,9 @@
 // reads the bell counts announced and the notifier's flight-log lines.
 
 #include "core/engine.h"
+#include "core/file_change_journal.h"
 #include "support/engine_fixture.h"
+#include "support/event_wait.h"
 #include "support/flight_log.h"
 #include "support/recording_change_host.h"
 #include "ui/desktop/changes/file_change_ui.h"
@@ -31,6 +33,13 @@ protected:
 
     // Newest first, open ones before settled ones.
     QList<core::FileChangeEvent> events() { return m_engine.list_file_change_events(100); }
+
+    // A start-up summary's bookkeeping runs on the journal's worker: waits
+    // until every one started has come back and been told.
+    bool summariesHandled()
+    {
+        return run_events_until([this] { return m_notifier.journal()->summaries_pending() == 0; }, 20000);
+    }
 
     // The notifier's flight-log lines since the stage was built, without
     // their category.

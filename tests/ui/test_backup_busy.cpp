@@ -18,6 +18,7 @@
 #include "backup_manager_stage.h"
 #include "support/dialog_driver.h"
 #include "support/event_wait.h"
+#include "support/hostile_workspace_files.h"
 #include "support/outcome_prompts.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
@@ -30,9 +31,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -169,6 +172,51 @@ TEST_F(WorkInProgressPiece, AFinishingCompletionEndsTheWorkBeforeItsOwnFirstStep
     EXPECT_THROW(done(false), std::runtime_error);
     EXPECT_EQ(boxes_at_step, QList<int>{0});
     EXPECT_EQ(m_busy, (QList<bool>{true, false}));
+}
+
+// A run the user may give up on: its bar shows the percent it is told, and
+// the Cancel button, Esc or the window's close end the run (its bar gone
+// first) and then tell whoever cancels the worker, once.
+TEST_F(WorkInProgressPiece, ACancelledRunEndsAndThenTellsItsCallerOnce)
+{
+    const ProgressDelay at_once(0);
+    const struct
+    {
+        const char *name;
+        std::function<void(QProgressDialog &)> cancel;
+    } rows[] = {
+        {"button", [](QProgressDialog &box) { box.findChild<QPushButton *>()->click(); }},
+        {"esc", [](QProgressDialog &box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        {"close", [](QProgressDialog &box) { box.close(); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_busy.clear();
+        const QPointer<WorkInProgress> work = start(QStringLiteral("Reading workspace file..."));
+        QList<int> boxes_when_told;
+        work->allow_cancel([&] { boxes_when_told << test::progress_boxes_alive(); });
+        work->set_percent(0);
+        // The bar shows as the run starts here; it was made before the calls.
+        if (!work->progress_box()) {
+            ADD_FAILURE() << "no bar";
+            continue;
+        }
+        QProgressDialog &box = *work->progress_box();
+        work->set_percent(37);
+        QProgressBar *bar = box.findChild<QProgressBar *>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), 100);
+        EXPECT_EQ(bar->value(), 37);
+        ASSERT_NE(box.findChild<QPushButton *>(), nullptr) << "a Cancel button";
+        EXPECT_EQ(box.findChild<QPushButton *>()->text(), QStringLiteral("Cancel"));
+
+        row.cancel(box);
+        ASSERT_TRUE(test::run_events_until([&] { return !boxes_when_told.isEmpty(); })) << "the cancel was never told";
+        test::run_events_for(20);
+        EXPECT_EQ(boxes_when_told, QList<int>{0}) << "told once, its bar gone by then";
+        EXPECT_EQ(m_busy, (QList<bool>{true, false}));
+        EXPECT_TRUE(work.isNull() || !work->running());
+    }
 }
 
 // The owner going takes the run and its bar along, without telling the
@@ -326,7 +374,8 @@ TEST_P(DockOutcome, TheBarIsGoneAndTheWorkOverWhenTheOutcomeShows)
     EXPECT_EQ(test::progress_boxes_alive(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     if (row.bar_up) {
-        EXPECT_EQ(shows.texts.size(), 1) << "the bar was up while the work ran";
+        // An import's file is read and analysed under a bar of its own first.
+        EXPECT_EQ(shows.texts.size(), row.flow == Flow::Import ? 2 : 1) << "the bar was up while the work ran";
     }
 }
 
@@ -362,8 +411,49 @@ TEST_F(DockOutcome, EachFlowsBarSaysWhatRuns)
                                            20000));
         ASSERT_TRUE(test::run_events_until([&] { return m_script->pending() == 0; }, 20000));
     }
-    EXPECT_EQ(shows.texts, (QStringList{QStringLiteral("Importing workspaces..."), QStringLiteral("Restoring backup..."),
+    EXPECT_EQ(shows.texts, (QStringList{QStringLiteral("Reading workspace file..."), QStringLiteral("Importing workspaces..."),
+                                        QStringLiteral("Restoring backup..."),
                                         QStringLiteral("Exporting workspaces..."), QStringLiteral("Saving backup...")}));
+}
+
+// A large file is read and analysed under a bar that shows how far the
+// analysis got; Cancel stops it: no review, the import is not handled, and
+// the worker is free at once for the next file.
+TEST_F(DockOutcome, CancellingTheReadingBarStopsTheAnalysisAndReviewsNothing)
+{
+    const ProgressDelay at_once(0);
+    const QString big = m_dir + QStringLiteral("/many.kestrune");
+    ASSERT_TRUE(test::write_bytes(big, test::same_name_workspace_file(3 * 1300 * 1000)));
+    int reviews = 0;
+    const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &dialog) {
+        ++reviews;
+        dialog.reject();
+    }));
+    QSignalSpy handled(&dock(), &ui::KestruneDock::import_file_handled);
+
+    dock().open_import_workspace_dialog(big);
+    const auto reading = [&]() -> QProgressDialog * {
+        for (WorkInProgress *work : dock().findChildren<WorkInProgress *>())
+            if (work->running() && work->progress_box())
+                return work->progress_box();
+        return nullptr;
+    };
+    ASSERT_TRUE(test::run_events_until(
+        [&] { return reading() && reading()->findChild<QProgressBar *>()->value() > 0; }, 60000))
+        << "the bar never showed the analysis's progress";
+    EXPECT_EQ(reading()->labelText(), QStringLiteral("Reading workspace file..."));
+    reading()->findChild<QPushButton *>()->click();
+
+    ASSERT_TRUE(handled.size() == 1 || handled.wait(10000));
+    EXPECT_FALSE(handled.at(0).at(0).toBool());
+    EXPECT_EQ(test::progress_boxes_alive(), 0);
+    EXPECT_FALSE(work_running_in(&dock()));
+
+    // The next file is reviewed once the stopped analysis has ended.
+    dock().open_import_workspace_dialog(workspace_file());
+    ASSERT_TRUE(test::run_events_until([&] { return handled.size() == 2; }, 60000));
+    EXPECT_EQ(reviews, 1) << "only the second file was reviewed";
+    EXPECT_TRUE(m_script->asked().isEmpty()) << "a cancel asks and tells nothing";
 }
 
 // The bar as it shows over the dock under each theme: its text readable on
@@ -383,6 +473,19 @@ TEST_F(DockOutcome, TheBarOverTheDockShowsItsTextUnderBothThemes)
         EXPECT_GE(shot.width(), 200);
         EXPECT_TRUE(box->findChild<QLabel *>()->isVisible());
         work->end();
+
+        // The reading of a file to import: its percent and its Cancel button.
+        auto *reading = new WorkInProgress(&dock(), QStringLiteral("Reading workspace file..."));
+        reading->allow_cancel([] {});
+        reading->set_percent(42);
+        QProgressDialog *cancellable = reading->progress_box();
+        ASSERT_NE(cancellable, nullptr);
+        test::run_events_for(30);
+        const QImage cancel_shot = cancellable->grab().toImage();
+        test::save_shot(cancel_shot, QStringLiteral("work_in_progress_cancel_%1").arg(theme));
+        EXPECT_TRUE(cancellable->findChild<QPushButton *>()->isVisible());
+        EXPECT_EQ(cancellable->findChild<QProgressBar *>()->value(), 42);
+        reading->end();
     }
 }
 

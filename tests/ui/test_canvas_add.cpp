@@ -358,7 +358,8 @@ TEST_F(CanvasAdd, ABatchReadsTheWorkspaceOnceAndWritesInOneBlock)
 
         const std::string statements = log.statements().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(log.count(QStringLiteral("FROM workspace_desktop_items WHERE workspace_id")), 1) << statements;
-        EXPECT_EQ(log.count(QStringLiteral("FROM workspace_desktop_items ORDER BY id")), row.missing_item_reads)
+        EXPECT_EQ(log.count(QStringLiteral("FROM workspace_desktop_items WHERE dna IS NOT NULL")),
+                  row.missing_item_reads)
             << statements;
         EXPECT_EQ(log.write_blocks(), 1) << statements;
     }

@@ -5,6 +5,7 @@
 
 #include "base/profile.h"
 #include "support/canvas_items_fixture.h"
+#include "support/event_wait.h"
 #include "support/program_lists_world.h"
 #include "support/prompt_script.h"
 #include "support/qt_printers.h"
@@ -17,6 +18,9 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -24,6 +28,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 namespace KESTRUNE_TEST_FILE {
@@ -192,18 +197,143 @@ TEST_F(CanvasApps, TheFileDialogAsksForApplications)
     EXPECT_TRUE(items().isEmpty());
 }
 
-TEST_F(CanvasApps, UnderLinuxTheFileDialogStartsInAnApplicationsFolder)
+// The XDG application folders of a test: the user's and two system ones.
+class LinuxApplicationFolders
+{
+public:
+    LinuxApplicationFolders()
+        : m_root(test::makeTempDir(QStringLiteral("xdg_apps")))
+        , m_home("XDG_DATA_HOME", (m_root + QStringLiteral("/home")).toUtf8())
+        , m_dirs("XDG_DATA_DIRS", (m_root + QStringLiteral("/local:") + m_root + QStringLiteral("/system")).toUtf8())
+    {
+    }
+    // The applications folder of "home", "local" or "system".
+    QString folder(const char *which) const
+    {
+        return m_root + QLatin1Char('/') + QLatin1String(which) + QStringLiteral("/applications");
+    }
+    QString entry(const char *which, const QString &file_name, const QByteArray &name) const
+    {
+        QDir().mkpath(folder(which));
+        const QString path = folder(which) + QLatin1Char('/') + file_name;
+        EXPECT_TRUE(test::writeFile(path, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n"));
+        return path;
+    }
+
+private:
+    QString m_root;
+    test::ScopedEnv m_home;
+    test::ScopedEnv m_dirs;
+};
+
+struct StartRow
+{
+    const char *name;
+    std::function<void(const LinuxApplicationFolders &)> make;
+    const char *starts_in; // "home", "local", "system"; empty: the home folder
+};
+
+void PrintTo(const StartRow &row, std::ostream *os) { *os << row.name; }
+
+class LinuxAppDialogStart : public CanvasApps, public ::testing::WithParamInterface<StartRow>
+{
+};
+
+// Under linux the dialog asks for desktop entries and starts where the
+// installed programs' entries are, as the Mac's starts in its system
+// application folder.
+TEST_P(LinuxAppDialogStart, AsksForDesktopEntriesWhereTheyAre)
 {
     platform::ScopedProfile profile{platform::PlatformProfile::linux};
-    const QString data_home = test::makeTempDir(QStringLiteral("apps_data_home"));
-    ASSERT_TRUE(QDir().mkpath(data_home + "/applications"));
-    test::ScopedEnv env("XDG_DATA_HOME", data_home.toUtf8());
+    const LinuxApplicationFolders folders;
+    GetParam().make(folders);
     test::PromptScript script;
     script->expect(PromptKind::OpenFiles, PromptAnswer::cancel());
     m_canvas->pickers()._add_app_shortcut(kClicked);
 
     ASSERT_EQ(script->asked().size(), 1);
-    EXPECT_EQ(script->asked()[0].initial, data_home + "/applications");
+    const ui::AskedPrompt &asked = script->asked()[0];
+    EXPECT_EQ(asked.filter, QStringLiteral("Applications (*.desktop);;All Files (*)"));
+    const QString expected = *GetParam().starts_in ? folders.folder(GetParam().starts_in) : QDir::homePath();
+    EXPECT_EQ(asked.initial, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LinuxAppDialogStart,
+    ::testing::Values(
+        StartRow{"system_entries_first",
+                 [](const LinuxApplicationFolders &f) {
+                     f.entry("home", "mine.desktop", "Mine");
+                     QDir().mkpath(f.folder("local"));
+                     f.entry("system", "editor.desktop", "Editor");
+                 },
+                 "system"},
+        StartRow{"the_first_system_folder_with_entries",
+                 [](const LinuxApplicationFolders &f) {
+                     f.entry("local", "tool.desktop", "Tool");
+                     f.entry("system", "editor.desktop", "Editor");
+                 },
+                 "local"},
+        StartRow{"only_the_user_has_entries",
+                 [](const LinuxApplicationFolders &f) {
+                     f.entry("home", "mine.desktop", "Mine");
+                     QDir().mkpath(f.folder("system"));
+                 },
+                 "home"},
+        StartRow{"no_entries_anywhere",
+                 [](const LinuxApplicationFolders &f) {
+                     QDir().mkpath(f.folder("local"));
+                     QDir().mkpath(f.folder("system"));
+                 },
+                 "local"},
+        StartRow{"no_folder_at_all", [](const LinuxApplicationFolders &) {}, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// What the user sees in that dialog: Qt's own file dialog at the folder and
+// filter asked for lists the entries and nothing else; the one picked
+// becomes a program named by its entry.
+TEST_F(CanvasApps, UnderLinuxTheDialogListsTheEntriesAndAddsAProgram)
+{
+    platform::ScopedProfile profile{platform::PlatformProfile::linux};
+    const test::ScopedEnv locale("LC_ALL", QByteArray("C"));
+    const LinuxApplicationFolders folders;
+    const QString editor = folders.entry("system", "org.example.Editor.desktop", "Text Editor");
+    folders.entry("system", "org.example.Viewer.desktop", "Image Viewer");
+    ASSERT_TRUE(test::writeFile(folders.folder("system") + "/mimeinfo.cache", "[MIME Cache]\n"));
+    test::PromptScript script;
+    script->expect(PromptKind::OpenFiles, PromptAnswer::choose({editor}));
+    m_canvas->pickers()._add_app_shortcut(kClicked);
+    ASSERT_EQ(script->asked().size(), 1);
+    const ui::AskedPrompt asked = script->asked()[0];
+
+    QFileDialog dialog(nullptr, asked.title, asked.initial, asked.filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    ASSERT_NE(model, nullptr);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.show();
+    // The model reads the folders on a thread of its own and says when the
+    // asked one is read.
+    const auto folder_read = [&] {
+        return std::any_of(loaded.cbegin(), loaded.cend(),
+                           [&](const QList<QVariant> &args) { return args.value(0).toString() == asked.initial; });
+    };
+    ASSERT_TRUE(test::run_events_until(folder_read));
+    QCoreApplication::processEvents();
+    auto *list = dialog.findChild<QListView *>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    QStringList listed;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+        listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({QStringLiteral("org.example.Editor.desktop"), QStringLiteral("org.example.Viewer.desktop")}));
+
+    const QList<DesktopItem> stored = items();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].item_type, QStringLiteral("APP"));
+    EXPECT_EQ(stored[0].name, QStringLiteral("Text Editor"));
+    EXPECT_EQ(stored[0].target_path, editor);
+    EXPECT_EQ(place(stored[0]), std::pair(qint64(kClicked.x()), qint64(kClicked.y())));
 }
 
 TEST_F(CanvasApps, TheFirstPickGoesToTheClickedPointTheOthersToFreeSlots)

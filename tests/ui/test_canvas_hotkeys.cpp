@@ -285,9 +285,12 @@ TEST(CanvasHotkeysOffscreen, OneUnavailableLineAndNothingRegistered)
 
     KestruneCanvas &canvas = *canvas_owner;
 
+    // The dock built with the canvas writes lines of its own.
     QStringList lines;
-    for (const Record &record : records_since(start))
-        lines << record.category + QLatin1Char('|') + record.text;
+    for (const Record &record : records_since(start)) {
+        if (record.category != QLatin1String("DOCK"))
+            lines << record.category + QLatin1Char('|') + record.text;
+    }
     EXPECT_EQ(lines, QStringList{QStringLiteral("EVENT|macOS global hotkeys unavailable (not running on the Cocoa platform)")});
     EXPECT_TRUE(canvas.hotkeys().registered_global_hotkeys().empty());
     EXPECT_EQ(canvas.hotkeys().mac_hotkeys(), nullptr);

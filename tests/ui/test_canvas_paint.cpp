@@ -211,6 +211,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CutRow{"one_lower", {2000, 899}, true, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A strip far wider than the canvas is cut to what the canvas shows before
+// it is scaled: scaled whole, 16000x2 would need 14.4 million pixels a row
+// and gave no picture at all.
+TEST(CoverCut, ALongStripCoversTheCanvasFromItsCentrePart)
+{
+    for (const QSize strip : {QSize(16000, 2), QSize(2, 16000), QSize(16000, 100)}) {
+        QImage decoded(strip, QImage::Format_RGB32);
+        decoded.fill(QColor(0x20, 0x40, 0x60));
+        const QImage result = cover_cut_image(decoded, 1440, 900);
+        ASSERT_EQ(result.size(), QSize(1440, 900)) << strip.width() << "x" << strip.height();
+        EXPECT_EQ(result.pixelColor(720, 450), QColor(0x20, 0x40, 0x60));
+    }
+}
+
 // ---- pictures that cannot be read ---------------------------------------------
 
 struct BadPictureRow

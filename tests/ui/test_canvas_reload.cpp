@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "core/target_sync.h"
 #include "support/event_wait.h"
+#include "support/sql_statement_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
@@ -819,6 +820,54 @@ TEST_F(CanvasReload, InAHugeWorkspaceItemsOffTheCanvasGetNoWidgetUntilTheCanvasG
     canvas.window_fit().fit_to_screen();
     EXPECT_TRUE(test::run_events_until([&] { return canvas._icon_widgets().size() == 17 * 8; }));
     EXPECT_EQ(canvas.icon_pool().off_screen(), 2000 - 17 * 8);
+}
+
+// A workspace of more items than get widgets is laid out from the items'
+// places alone; only the items shown are read whole, and they show their
+// whole records at the places the layout gave them (a colliding one moved).
+TEST_F(CanvasReload, InAHugeWorkspaceOnlyTheShownItemsAreReadWhole)
+{
+    QList<core::DesktopItemSpec> specs;
+    for (int index = 0; index < 3000; ++index) {
+        core::DesktopItemSpec spec;
+        spec.workspace_id = m_workspace;
+        spec.name = QStringLiteral("item%1.txt").arg(index);
+        spec.target_path = QDir(m_dir).filePath(spec.name);
+        // Four rows a column: the slots below them stay free.
+        spec.pos_x = 40 + 112 * (index / 4);
+        spec.pos_y = 80 + 116 * (index % 4);
+        specs << spec;
+    }
+    engine().add_desktop_items_batch(specs, false);
+    // Stored on top of the first item: the layout moves it to a free slot.
+    const DesktopItem later = add_file(QStringLiteral("on top.txt"), 40, 80);
+    m_db->transaction([&](core::Connection &conn) {
+        conn.execute(QStringLiteral("UPDATE workspace_desktop_items SET icon_path = 'builtin://doc' WHERE id = ?"),
+                     {*later.id});
+    });
+    const qint64 folder = add_folder(QStringLiteral("Open"), true);
+    const DesktopItem fence_item = add_folder_item(QStringLiteral("virtual://%1").arg(folder), 400, 600);
+
+    test::SqlStatementLog log(*m_db);
+    KestruneCanvas &canvas = build(QSize(1024, 768));
+    for (const QString &statement : log.statements()) {
+        const bool whole = statement.contains(QLatin1String("item_uuid"));
+        EXPECT_FALSE(whole && statement.contains(QLatin1String("WHERE workspace_id")))
+            << "every item read whole: " << statement.toStdString();
+    }
+    EXPECT_GE(log.count(QStringLiteral("WHERE id IN (")), 1);
+
+    const QPoint moved = stored_place(*later.id);
+    EXPECT_NE(moved, QPoint(40, 80));
+    DraggableDesktopIcon *icon = icon_of(*later.id);
+    ASSERT_NE(icon, nullptr) << "the moved icon is on the screen";
+    EXPECT_EQ(icon->pos(), moved);
+    EXPECT_EQ(icon->item().name, QStringLiteral("on top.txt"));
+    EXPECT_EQ(icon->item().icon_path, QStringLiteral("builtin://doc"));
+    EXPECT_EQ(icon->item().item_uuid, engine().get_desktop_item_by_id(*later.id)->item_uuid);
+    ASSERT_EQ(canvas._fence_widgets().size(), 1);
+    EXPECT_EQ(canvas._fence_widgets()[0]->desktop_item().id, fence_item.id);
+    EXPECT_EQ(canvas._fence_widgets()[0]->desktop_item().name, QStringLiteral("Folder"));
 }
 
 TEST_F(CanvasReload, AnIconOutsideTheListIsRemovedToo)

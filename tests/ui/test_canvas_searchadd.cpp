@@ -318,6 +318,8 @@ TEST_F(CanvasSearchAdd, TheDialogGetsTheWorkspaceAndHandsItsAddsToTheCanvas)
         ASSERT_NE(search, nullptr);
         EXPECT_EQ(search->windowTitle(), QStringLiteral("Search & Add from PC"));
         EXPECT_FALSE(search->isVisible());
+        QSignalSpy resolved(search, &SearchAndAddDialog::known_targets_resolved);
+        ASSERT_TRUE(search->targets_resolved() || resolved.wait(10000)) << "resolved on the dialog's worker";
         seen_targets = search->known_targets();
         seen_names = search->known_names();
         // The stored one by its link's destination, the new one by its path.

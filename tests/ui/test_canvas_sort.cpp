@@ -572,10 +572,16 @@ TEST_F(StarterItemsOnCanvas, LinuxDesktopEntriesAndXdgFolders)
     // No calculator either.
     EXPECT_EQ(seed("AI Lab").names, QStringList({"Computer", "Home", "Trash"}));
 
+    // The user folders as the user-dirs file names them; one that is not
+    // there is left out, as a missing application is.
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Bilder")));
     const Seeded media = seed("Media Room");
-    ASSERT_EQ(media.items.size(), 5);
+    ASSERT_EQ(media.items.size(), 4);
     EXPECT_EQ(media.items.at(3).target_path, QDir::homePath() + QStringLiteral("/Bilder"));
-    EXPECT_EQ(media.items.at(4).target_path, QDir::homePath() + QStringLiteral("/Filme"));
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Filme")));
+    const Seeded both = seed("Media Lounge");
+    ASSERT_EQ(both.items.size(), 5);
+    EXPECT_EQ(both.items.at(4).target_path, QDir::homePath() + QStringLiteral("/Filme"));
 }
 
 } // namespace KESTRUNE_TEST_FILE

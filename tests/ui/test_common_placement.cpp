@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -115,6 +116,28 @@ TEST(DarkTitleBar, WithoutTheServiceItStillCreatesTheNativeWindow)
     kestrune::ui::set_dark_title_bar(&window);
     kestrune::ui::set_dark_title_bar(nullptr);
     EXPECT_TRUE(window.testAttribute(Qt::WA_WState_Created));
+}
+
+// A dialog over a window with children (the canvas: its band, icons and
+// fences): the dialog's own native window is made, and none of the
+// parent's children, then or later, becomes a native window of its own.
+TEST(DarkTitleBar, MakesNoChildOfTheDialogsParentNative)
+{
+    QWidget canvas;
+    auto *band = new QWidget(&canvas);
+    auto *icon = new QWidget(&canvas);
+    canvas.show();
+    QDialog dialog(&canvas);
+
+    kestrune::ui::set_dark_title_bar(&dialog);
+
+    EXPECT_TRUE(dialog.testAttribute(Qt::WA_WState_Created));
+    EXPECT_NE(dialog.internalWinId(), WId(0));
+    auto *later = new QWidget(&canvas);
+    for (const QWidget *child : {band, icon, later}) {
+        EXPECT_FALSE(child->testAttribute(Qt::WA_NativeWindow));
+        EXPECT_EQ(child->internalWinId(), WId(0));
+    }
 }
 
 } // namespace

@@ -115,7 +115,6 @@ TEST_F(DockBar, FixedControlsHaveTheirSizes)
 {
     const std::map<QString, QSize> sizes{{QStringLiteral("dockAddButton"), {32, 32}},
                                          {QStringLiteral("dockSeparator"), {1, 20}},
-                                         {QStringLiteral("dockNativeToggle"), {136, 32}},
                                          {QStringLiteral("dockBackupButton"), {32, 32}},
                                          {QStringLiteral("dockChangesBell"), {32, 32}},
                                          {QStringLiteral("dockCloseButton"), {28, 32}}};
@@ -125,6 +124,13 @@ TEST_F(DockBar, FixedControlsHaveTheirSizes)
         EXPECT_EQ(widget->minimumSize(), size) << name.toStdString();
         EXPECT_EQ(widget->maximumSize(), size) << name.toStdString();
     }
+    // The toggle: fixed at the bar's usual width, or wider where its label
+    // in the look's font needs more.
+    SmoothButton *toggle = dock().btn_native();
+    EXPECT_EQ(toggle->minimumSize(), toggle->maximumSize());
+    EXPECT_EQ(toggle->height(), 32);
+    EXPECT_GE(toggle->width(), 136);
+    EXPECT_GE(toggle->width(), toggle->sizeHint().width());
     EXPECT_EQ(dock().btn_close()->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_EQ(dock().brand_handle()->maximumHeight(), 32);
 }

@@ -65,8 +65,7 @@ TEST_F(DropPrepare, TheTrackedItemsAreReadOnceForTheWholeDrop)
 
     EXPECT_EQ(prepared.paths.size(), 20);
     EXPECT_TRUE(prepared.offer_relink);
-    EXPECT_EQ(log.count(QStringLiteral("source_lnk_path, missing_silenced_path FROM workspace_desktop_items ORDER BY")),
-              1);
+    EXPECT_EQ(log.count(QStringLiteral("missing_silenced_path FROM workspace_desktop_items WHERE dna IS NOT NULL")), 1);
     EXPECT_EQ(log.write_blocks(), 0) << "reading a drop writes nothing";
     for (const QString &path : paths) {
         ASSERT_TRUE(prepared.paths.value(path).stored) << path.toStdString();

@@ -19,12 +19,14 @@
 #include "ui/dialogs/dock_settings_dialog.h"
 #include "ui/dialogs/factory_reset_dialog.h"
 #include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/pre_reset_backup.h"
 #include "ui/restart_host.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -34,7 +36,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <stdexcept>
@@ -261,6 +265,11 @@ TEST_P(FactoryResetButtonLook, TheResetButtonIsFilledAsItsStateSays)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     d.chk_confirm->setChecked(row.enabled);
+    // Not under the pointer, which a case before may have left where this
+    // window's button now is.
+    d.btn_reset->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent left(QEvent::Leave);
+    QCoreApplication::sendEvent(d.btn_reset, &left);
     const QPoint inside(4, d.btn_reset->height() / 2);
     const auto pixel = [&] { return d.grab().toImage().pixelColor(d.btn_reset->mapTo(&d, inside)); };
     const QColor before = pixel();
@@ -595,23 +604,32 @@ class FactoryResetMidBackup : public FactoryReset, public ::testing::WithParamIn
 {
 };
 
-// A window that ends while its backup is written asks for no reset; gone
-// altogether, it waits for the file and takes nothing further.
+// A window that ends while its backup is written asks for no reset, and
+// the backup it stopped leaves no file; gone altogether, it takes nothing
+// further.
 TEST_P(FactoryResetMidBackup, AWindowEndedDuringTheBackupRequestsNoReset)
 {
+    // The backup waits on its worker until the window's end stops it.
+    ui::dialogs::PreResetBackup::set_gate([](const std::function<bool()> &stopped) {
+        const QDeadlineTimer bound(20000);
+        while (!stopped() && !bound.hasExpired())
+            QThread::msleep(1);
+    });
+    const auto open_gate = qScopeGuard([] { ui::dialogs::PreResetBackup::set_gate({}); });
     auto d = dialog();
     m_script->expect(PromptKind::Warning, PromptAnswer::press(QMessageBox::Yes));
     d->_on_reset();
     ASSERT_TRUE(d->backup_running());
     if (GetParam().destroyed) {
         d.reset();
-        QCoreApplication::processEvents();
     } else {
         d->reject();
-        wait_for_backup(*d);
+        EXPECT_FALSE(d->backup_running());
     }
+    ASSERT_TRUE(ui::dialogs::PreResetBackup::wait_for_workers(20000));
+    QCoreApplication::processEvents();
 
-    EXPECT_EQ(before_reset_backups().size(), 1);
+    EXPECT_TRUE(before_reset_backups().isEmpty());
     EXPECT_FALSE(test::reset_marker_written());
     EXPECT_TRUE(m_login.switches.isEmpty());
     EXPECT_EQ(m_canvas->restarts, 0);

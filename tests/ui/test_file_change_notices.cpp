@@ -796,6 +796,7 @@ TEST_F(Notices, TheSummaryStoresOnlyNewlyMissingTargetsAndCountsThem)
     insertItem(ws, QStringLiteral("Fresh"), fresh);
 
     send(QStringLiteral("reconcile_summary"), QString(), QString(), summary(0, {known, quiet, fresh}, true));
+    ASSERT_TRUE(summariesHandled());
 
     const auto stored = events();
     ASSERT_EQ(stored.size(), 3);
@@ -822,6 +823,7 @@ TEST_F(Notices, ASummaryWithNothingNewStoresNothingButRecounts)
 {
     m_engine.record_file_change_event(QStringLiteral("missing"), kA, {}, {}, {}, {}, {}, nullptr, false);
     send(QStringLiteral("reconcile_summary"), QString(), QString(), summary(0, {kA}));
+    ASSERT_TRUE(summariesHandled());
     EXPECT_EQ(events().size(), 1);
     EXPECT_TRUE(m_host.toasts.isEmpty());
     EXPECT_TRUE(eventLines().isEmpty());
@@ -859,6 +861,7 @@ TEST_P(SummaryNotices, FollowTheCountsTheSwitchesAndTheFront)
     for (int i = 0; i < row.missing; ++i)
         targets << QStringLiteral("/data/gone-%1.txt").arg(i);
     send(QStringLiteral("reconcile_summary"), QString(), QString(), summary(row.updated, targets));
+    ASSERT_TRUE(summariesHandled());
 
     EXPECT_EQ(events().size(), row.missing + 1);
     EXPECT_EQ(eventLines(), QStringList{QStringLiteral("file_change_notify | kind=reconcile_summary count=%1")

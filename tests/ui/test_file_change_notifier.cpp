@@ -239,10 +239,11 @@ TEST_F(NotifierFrame, AFailingHandlerStopsThereAndTheSlotCarriesOn)
 
     EXPECT_NO_THROW(m_notifier.handle_sync_event(QStringLiteral("reconcile_summary"), QString(), QString(),
                                                  core::to_variant(summary)));
+    ASSERT_TRUE(summariesHandled());
 
-    const auto stored = events();
-    ASSERT_EQ(stored.size(), 1) << "what was stored before the failure stays";
-    EXPECT_EQ(stored[0].kind, QStringLiteral("missing"));
+    // The summary goes in one write block with the last of its entries:
+    // its one missing target went with it.
+    EXPECT_TRUE(events().isEmpty());
     EXPECT_TRUE(m_badges.isEmpty()) << "the handler ended before its recount";
     EXPECT_TRUE(m_host.toasts.isEmpty());
     ASSERT_EQ(warnings.captured().size(), 1) << warnings.captured().join(QLatin1Char('\n')).toStdString();
@@ -250,8 +251,8 @@ TEST_F(NotifierFrame, AFailingHandlerStopsThereAndTheSlotCarriesOn)
 
     // The next event is handled normally.
     m_notifier.handle_sync_event(QStringLiteral("missing"), QStringLiteral("/data/other.txt"), QString(), {});
-    EXPECT_EQ(events().size(), 2);
-    EXPECT_EQ(m_badges, QList<int>{2});
+    EXPECT_EQ(events().size(), 1);
+    EXPECT_EQ(m_badges, QList<int>{1});
 }
 
 // ---- bell count and toast closing -------------------------------------------------------

@@ -618,6 +618,8 @@ TEST_F(FolderWindowChanges, TheFirstLoadFillsTheShownWindowFromItsWorker)
         }
         EXPECT_EQ(loaded.size(), 1);
         EXPECT_EQ(window.cached_files().size(), 3);
+        // The targets are looked at on a worker after the load.
+        wait_for_checks(window);
         EXPECT_TRUE(window.status_label()->text().startsWith(QStringLiteral("3 item(s)")))
             << window.status_label()->text().toStdString();
         if (QString::fromLatin1(each.mode) == QStringLiteral("ICONS")) {

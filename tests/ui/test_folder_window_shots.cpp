@@ -6,6 +6,7 @@
 // promises.
 
 #include "core/web_icons.h"
+#include "support/entry_check_hold.h"
 #include "support/event_wait.h"
 #include "support/folder_window_world.h"
 #include "support/shots.h"
@@ -17,6 +18,7 @@
 
 #include <QGridLayout>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 
 namespace kestrune::test {
@@ -128,6 +130,38 @@ TEST_F(FolderWindowShots, TheWindowUnderTwoThemes)
         save_shot(table_menu, QStringLiteral("folder_table_menu_%1").arg(tag));
         EXPECT_FALSE(table_menu.isNull());
         EXPECT_EQ(window.details_table()->item(2, 1)->foreground().color().name(), QStringLiteral("#fbbf24"));
+    }
+}
+
+// While a target is still being looked at on the worker: its entry shows
+// what its texts tell, undimmed and without the Missing mark, and takes
+// the mark once its answer is in.
+TEST_F(FolderWindowShots, WhileATargetIsStillLookedAt)
+{
+    fill();
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        SCOPED_TRACE(theme.data());
+        const QString tag = QString(theme);
+        ui::styles::set_active_theme(tag);
+        EntryCheckHold hold(QStringLiteral("Old budget with a very long name.xlsx"));
+        VirtualFolderWindow window(db, folder, QStringLiteral("Reading"), nullptr, std::make_unique<RecordingPlatform>(&log));
+        window.resize(860, 580);
+        window.show();
+        ASSERT_TRUE(run_events_until([&] { return hold.reached(); }));
+        window.switch_view_mode(QStringLiteral("DETAILS"), false);
+        shoot(window, QStringLiteral("folder_window_checking_details_%1").arg(tag));
+        EXPECT_EQ(window.details_table()->item(2, 1)->text(), QStringLiteral("Excel Spreadsheet"));
+        window.switch_view_mode(QStringLiteral("ICONS"), false);
+        shoot(window, QStringLiteral("folder_window_checking_icons_%1").arg(tag));
+        EXPECT_FALSE(window.cards().at(2)->is_missing());
+
+        QSignalSpy checked(&window, &VirtualFolderWindow::entries_checked);
+        hold.release();
+        ASSERT_TRUE(checked.wait(10000));
+        shoot(window, QStringLiteral("folder_window_checked_icons_%1").arg(tag));
+        EXPECT_TRUE(window.cards().at(2)->is_missing());
+        window.switch_view_mode(QStringLiteral("DETAILS"), false);
+        EXPECT_EQ(window.details_table()->item(2, 1)->text(), QStringLiteral("\u26A0 Missing"));
     }
 }
 

@@ -421,6 +421,7 @@ TEST_F(FolderWindowViews, TablesLeftUnfilledUnderTheIconPageFollowItsReloadsAndS
     link(file(QStringLiteral("late.txt")));
     link_missing(QStringLiteral("gone.txt"));
     window.load_folder_items();
+    wait_for_checks(window);
     window._select_all();
     for (const char *mode : {"LIST", "DETAILS"}) {
         SCOPED_TRACE(mode);

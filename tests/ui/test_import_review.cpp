@@ -7,9 +7,12 @@
 
 #include "core/backup.h"
 #include "core/database.h"
+#include "core/import_file.h"
+#include "core/work_watch.h"
 #include "base/profile.h"
 #include "ui/dialogs/import_review_delegate.h"
 #include "ui/dialogs/import_review_model.h"
+#include "ui/dialogs/import_review_rows.h"
 #include "ui/dialogs/sharing_dialogs.h"
 #include "ui/import_trust.h"
 #include "ui/styles/palette.h"
@@ -114,8 +117,8 @@ TEST(ImportReview, TheRowsCarryTheirTextsTagsAndNotes)
     const QList<core::WorkspaceDiff> diffs = sample();
     const Model model(diffs);
     QStringList texts;
-    for (const Model::ReviewRow &row : model.review_rows())
-        texts << row.text;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.row_text(row);
     EXPECT_EQ(texts, (QStringList{
                          QString::fromUtf8("\u2795 New Workspace: Work (2) (3 items)  [renamed from 'Work' to avoid name clash]"),
                          QString::fromUtf8("\u26A0\uFE0F Note: wallpaper not found \u2014 using default background."),
@@ -133,8 +136,8 @@ TEST(ImportReview, TheRowsCarryTheirTextsTagsAndNotes)
                          QString::fromUtf8("\U0001F504 Workspace: Same \u2014 Already up to date"),
                          QString::fromUtf8("\u2713 All items in this workspace match the file."),
                      }));
-    EXPECT_EQ(model.review_rows().at(3).colour, QColor(QStringLiteral("#FBBF24")));
-    EXPECT_EQ(model.review_rows().at(2).colour, QColor(QStringLiteral("#E2E8F0")));
+    EXPECT_EQ(model.review_row(3).colour, QColor(QStringLiteral("#FBBF24")));
+    EXPECT_EQ(model.review_row(2).colour, QColor(QStringLiteral("#E2E8F0")));
 }
 
 // Someone else's file name goes into the title's markup escaped, and no
@@ -165,6 +168,42 @@ TEST(ImportReview, TwoThousandEntriesAreRowsOfOneViewNotWidgets)
     EXPECT_EQ(dialog.findChildren<QWidget *>().size(), few.findChildren<QWidget *>().size())
         << "the entries add no widget of their own; bench_import_review times the opening";
     EXPECT_EQ(dialog.get_selections()[QStringLiteral("e")].add_indices->size(), 2000);
+}
+
+// The window shows the analysed diffs without a copy of them: the review,
+// its model and the window's selections are one, and the dock's step on the
+// worker leaves that review (or nothing, once stopped) for the window.
+TEST(ImportReview, TheReviewSharesTheAnalysedDiffsAndIsMadeOnTheWorkersStep)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    const std::shared_ptr<ui::dialogs::ImportReview> review = ui::dialogs::ImportReview::lay_out(diffs);
+    EXPECT_EQ(review->diffs().constData(), diffs.constData()) << "the diffs are shared, not copied";
+    ui::dialogs::ImportWorkspaceDialog dialog(review);
+    Model &model = *dialog.review_model();
+    EXPECT_EQ(model.review(), review);
+    model.setData(model.index(model.row_of(1, Model::List::Remove, 41)), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(*review->selections()[QStringLiteral("e")].remove_ids, QSet<qint64>{41}) << "the window's boxes are the review's";
+
+    const QString dir = test::makeTempDir(QStringLiteral("review"));
+    const auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
+    const QString path = dir + QStringLiteral("/in.kestrune");
+    ASSERT_TRUE(test::writeFile(path, R"({"format": "kestrune_workspace", "workspaces": [{"id": 1, "uuid": "far", "name": "Far"}],
+                                          "desktop_items": [{"workspace_id": 1, "name": "Go", "target_path": "/x/a.txt"}]})"));
+    core::ImportRead read = core::read_import_file(path);
+    ui::dialogs::prepare_import_review(db, path, read, nullptr);
+    EXPECT_FALSE(read.document.has_value()) << "the document is taken apart on the worker";
+    const auto prepared = ui::dialogs::prepared_import_review(read);
+    ASSERT_NE(prepared, nullptr);
+    ASSERT_EQ(prepared->diffs().size(), 1);
+    EXPECT_EQ(prepared->row_count(), 2);
+
+    core::WorkWatch stopped;
+    stopped.stop();
+    core::ImportRead again = core::read_import_file(path);
+    ui::dialogs::prepare_import_review(db, path, again, &stopped);
+    EXPECT_EQ(ui::dialogs::prepared_import_review(again), nullptr);
+    EXPECT_EQ(ui::dialogs::ImportReview::lay_out(diffs, &stopped), nullptr);
 }
 
 // Through the real import path: a script in someone else's file asks
@@ -408,7 +447,7 @@ TEST(ImportReviewKeys, ArrowsWalkTheBoxesSpaceTicksAndReturnApplies)
         QTest::keyClick(&view, step.key);
         const int expected = model.row_of(step.diff, step.list, step.key_in_list);
         ASSERT_EQ(view.currentIndex().row(), expected) << "after key " << step.key << ": "
-                                                        << model.review_rows().at(expected).text.toStdString();
+                                                        << model.row_text(expected).toStdString();
     }
     EXPECT_TRUE(dialog.testAttribute(Qt::WA_KeyboardFocusChange)) << "the current box shows its focus ring";
 
@@ -446,7 +485,7 @@ TEST(ImportReviewKeys, AKeyedBoxComesIntoViewWithItsHeadingAndClosingNote)
     QTest::keyClick(&view, Qt::Key_Up);
     const int run = model.row_of(1, Model::List::Update, 0);
     ASSERT_EQ(view.currentIndex().row(), run);
-    ASSERT_EQ(model.review_rows().at(run - 1).kind, Model::Kind::Heading);
+    ASSERT_EQ(model.review_row(run - 1).kind, Model::Kind::Heading);
     EXPECT_TRUE(shown(run - 1)) << "\"Update existing items:\" above it";
     ASSERT_GT(view.verticalScrollBar()->value(), 0) << "the list had to scroll for it";
 }
@@ -474,7 +513,7 @@ TEST(ImportReviewLook, ACutTextShowsWholeAsATip)
     const int long_row = model.row_of(0, Model::List::Add, 1);
     ask(long_row);
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), model.review_rows().at(long_row).text);
+    EXPECT_EQ(QToolTip::text(), model.row_text(long_row));
     QToolTip::hideText();
 }
 
@@ -492,7 +531,7 @@ TEST(ImportReviewKeys, AClickTicksOnlyOnTheBoxOrItsText)
     const ReviewPicture picture(dialog);
     const int share = model.row_of(0, Model::List::Add, 1);
     const auto places = picture.places(share);
-    const auto checked = [&] { return model.review_rows().at(share).checked; };
+    const auto checked = [&] { return model.review_row(share).checked; };
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, places.indicator.center());
     EXPECT_TRUE(checked()) << "the indicator";
@@ -501,7 +540,7 @@ TEST(ImportReviewKeys, AClickTicksOnlyOnTheBoxOrItsText)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(places.content.right() - 2, places.content.center().y()));
     EXPECT_FALSE(checked()) << "beside the text";
     const int note = share - 2;
-    ASSERT_EQ(model.review_rows().at(note).kind, Model::Kind::Note);
+    ASSERT_EQ(model.review_row(note).kind, Model::Kind::Note);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, picture.places(note).text.topLeft() + QPoint(4, 4));
     EXPECT_EQ(view.currentIndex().row(), share) << "a note never becomes the current row";
     const core::ImportSelections chosen = dialog.get_selections();

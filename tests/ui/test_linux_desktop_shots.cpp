@@ -118,6 +118,7 @@ TEST_F(LinuxDesktopShots, FilesShowTheirTypesAndTheLauncherItsOwnIconAndName)
         const QList<core::DesktopItem> added = canvas.add_external_items_to_workspace(workspace, paths);
         ASSERT_EQ(added.size(), paths.size());
         EXPECT_EQ(added.last().name, QStringLiteral("Notes Editor"));
+        EXPECT_EQ(added.last().item_type, QStringLiteral("APP")) << "a launcher is a program";
         canvas.load_workspace_icons();
         canvas.resize(1100, 680);
         QApplication::processEvents();

@@ -18,13 +18,18 @@
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/dialogs/system_icon_presence.h"
 #include "ui/dialogs/system_icons_dialog.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/legal_viewer.h"
 #include "ui/mac_terminology.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -41,8 +46,12 @@ using platform::ScopedProfile;
 
 namespace {
 
-// "PC" is looked for as a word: it is also part of longer names.
-const QRegularExpression kForeignWords(QStringLiteral("⌘|⌥|Finder|macOS|Windows|Explorer|\\bPC\\b"));
+// "PC" is looked for as a word: it is also part of longer names. The window
+// glyph stands for Windows, the example programs are Windows ones, a
+// backslash path is no path here, and a computer is not capitalised in the
+// middle of a sentence.
+const QRegularExpression kForeignWords(QStringLiteral(
+    "⌘|⌥|Finder|macOS|Windows|Explorer|\\bPC\\b|\U0001FA9F|Notepad|Chrome|assets\\\\legal|from Your computer"));
 
 void menu_texts(const QMenu *menu, const QString &where, QStringList &out)
 {
@@ -66,6 +75,12 @@ QStringList window_texts(QWidget *window, const QString &where)
         out << where + QStringLiteral(" button: ") + button->text();
     for (const QGroupBox *group : window->findChildren<QGroupBox *>())
         out << where + QStringLiteral(" group: ") + group->title();
+    for (const QLineEdit *field : window->findChildren<QLineEdit *>())
+        out << where + QStringLiteral(" field: ") + field->placeholderText();
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->toolTip().isEmpty())
+            out << where + QStringLiteral(" tip: ") + widget->toolTip();
+    }
     for (const QMenu *menu : window->findChildren<QMenu *>())
         menu_texts(menu, where + QStringLiteral(" menu"), out);
     return out;
@@ -101,6 +116,26 @@ protected:
         ui::fix_window(window);
         return window_texts(window, where);
     }
+
+    // The entries of the popup menu `open` shows, as the pass leaves them
+    // when it shows; the menu is closed again.
+    static QStringList shown_popup(const std::function<void()> &open, const QString &where)
+    {
+        QStringList out;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !out.isEmpty())
+                return;
+            ui::_fix_menu(menu);
+            menu_texts(menu, where, out);
+            menu->close();
+        });
+        poll.start();
+        open();
+        return out;
+    }
 };
 
 } // namespace
@@ -127,9 +162,33 @@ TEST_F(LinuxWordingEverywhere, MenusSpeakNeitherMacNorWindows)
     const std::unique_ptr<QMenu> backup_menu(dock._build_backup_menu());
     texts << shown_menu(backup_menu.get(), QStringLiteral("dock backup"));
 
+    const core::VirtualFolder made = engine().create_virtual_folder(m_workspace, QStringLiteral("Fenced"));
+    engine().set_virtual_folder_fence_state(*made.id, true, 360, 270);
+    const DesktopItem fenced = engine().add_desktop_item(m_workspace, QStringLiteral("VIRTUAL_FOLDER"), made.name,
+                                                         QStringLiteral("virtual://%1").arg(*made.id), 600, 80);
+    ui::desktop::DesktopFenceWidget *fence = m_canvas->fences().create(fenced, *engine().get_virtual_folder(*made.id));
+    ASSERT_NE(fence, nullptr);
+    fence->show();
+    const QStringList fence_texts =
+        shown_popup([fence] { fence->_show_fence_context_menu(QPoint(60, 12)); }, QStringLiteral("fence"));
+    EXPECT_TRUE(fence_texts.contains(QStringLiteral("fence: \U0001F4C1 Collapse back to Folder")))
+        << fence_texts.join(QLatin1Char('\n')).toStdString();
+    texts << fence_texts;
+
     EXPECT_EQ(foreign(texts), QStringList()) << texts.join(QLatin1Char('\n')).toStdString();
     // The key glyph became the key's name, not nothing.
     EXPECT_TRUE(texts.filter(QStringLiteral("[Ctrl+Z]")).size() == 1) << texts.join(QLatin1Char('\n')).toStdString();
+}
+
+// Texts set after the window was shown are in Linux wording too: the theme
+// line follows the theme picked.
+TEST_F(LinuxWordingEverywhere, TheThemeLineOfAThemePickedLater)
+{
+    ui::dialogs::DockSettingsDialog dialog(m_db, m_canvas.get());
+    ui::fix_window(&dialog);
+    dialog._on_theme_card_clicked(QStringLiteral("mica_dark"));
+    EXPECT_EQ(dialog.lbl_active_theme_desc->text(), QStringLiteral("Mica Dark \u00B7 Neutral dark grey"));
+    dialog.reject();
 }
 
 TEST_F(LinuxWordingEverywhere, DialogsSpeakNeitherMacNorWindows)
@@ -151,6 +210,7 @@ TEST_F(LinuxWordingEverywhere, DialogsSpeakNeitherMacNorWindows)
         {QStringLiteral("system icons"),
          [&] { return new ui::dialogs::WindowsSystemIconsDialog(parent, {}, {}, catalogue); }},
         {QStringLiteral("settings"), [&] { return new ui::dialogs::DockSettingsDialog(m_db, parent); }},
+        {QStringLiteral("notices"), [&] { return new ui::ThirdPartyLicensesDialog(parent); }},
     };
     for (const auto &[name, make] : dialogs) {
         SCOPED_TRACE(name.toStdString());

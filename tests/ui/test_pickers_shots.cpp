@@ -10,6 +10,7 @@
 #include "ui/dialogs/installed_apps_dialog.h"
 #include "ui/dialogs/installed_apps_loading.h"
 #include "ui/dialogs/system_icons_dialog.h"
+#include "ui/mac_terminology.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QTableView>
@@ -136,6 +138,29 @@ TEST_P(PickerShots, InstalledPrograms)
     shot(dialog, QStringLiteral("installed_apps_green"));
     dialog._on_row_double_clicked(dialog.model->index(1, 0));
     shot(dialog, QStringLiteral("installed_apps_amber"));
+}
+
+// The picker as the Linux desktop shows it: its programs are the desktop
+// entries, and its title and filter field are in Linux wording.
+TEST_P(PickerShots, InstalledProgramsUnderLinux)
+{
+    platform::ScopedProfile on_linux{platform::PlatformProfile::linux};
+    auto win = std::make_shared<PickerPlatform>();
+    win->apps = {{QStringLiteral("Calculator"), QStringLiteral("/usr/share/applications/org.gnome.Calculator.desktop")},
+                 {QStringLiteral("Files"), QStringLiteral("/usr/share/applications/org.gnome.Nautilus.desktop")},
+                 {QStringLiteral("Firefox ESR"), QStringLiteral("/usr/share/applications/firefox-esr.desktop")},
+                 {QStringLiteral("Terminal"), QStringLiteral("/usr/share/applications/org.gnome.Terminal.desktop")},
+                 {QStringLiteral("Text Editor"), QStringLiteral("/usr/share/applications/org.gnome.TextEditor.desktop")}};
+    InstalledAppsDialog dialog(nullptr, {QStringLiteral("/usr/share/applications/firefox-esr.desktop")}, {}, win);
+    dialog.resize(780, 560);
+    while (dialog.icon_timer()->isActive())
+        dialog._load_next_icon_batch();
+    ui::fix_window(&dialog);
+    const QLineEdit *filter = dialog.findChild<QLineEdit *>();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->placeholderText(), QStringLiteral("Filter programs by name (e.g. Firefox, Files, Terminal, Text Editor)..."));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Installed Programs on This Computer"));
+    shot(dialog, QStringLiteral("installed_apps_linux"));
 }
 
 TEST_P(PickerShots, InstalledProgramsLoading)

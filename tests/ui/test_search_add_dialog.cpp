@@ -8,6 +8,7 @@
 #include "core/search_add_query.h"
 #include "core/sqlite.h"
 #include "platform/icon_sources.h"
+#include "support/event_wait.h"
 #include "support/prompt_script.h"
 #include "support/test_env.h"
 #include "ui/dialogs/search_add_dialog.h"
@@ -22,10 +23,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <ostream>
 
 namespace kestrune {
@@ -112,6 +116,13 @@ protected:
 
     static QString status(const SearchAndAddDialog &dialog, int row) { return dialog.table()->item(row, 2)->text(); }
 
+    // Waits until the known targets' resolved forms are in.
+    static void wait_resolved(SearchAndAddDialog &dialog)
+    {
+        QSignalSpy resolved(&dialog, &SearchAndAddDialog::known_targets_resolved);
+        ASSERT_TRUE(dialog.targets_resolved() || resolved.wait(10000));
+    }
+
     QString m_dir;
     std::shared_ptr<core::DatabaseManager> m_db;
 };
@@ -144,11 +155,11 @@ TEST_P(PresentKey, FollowsTheKnownTargetsAndNames)
     ASSERT_TRUE(QFile::link(m_dir + QStringLiteral("/other.txt"), m_dir + QStringLiteral("/other-link.txt")));
     // Known: a target written through a link, one as its resolved place,
     // one with blanks and capitals, a web address, and empty texts.
-    const SearchAndAddDialog dialog(nullptr, nullptr,
-                                    {m_dir + QStringLiteral("/link.txt"), m_dir + QStringLiteral("/other.txt"),
-                                     QStringLiteral("  /Data/Report.TXT "), QStringLiteral("https://example.org"),
-                                     QString()},
-                                    {QStringLiteral(" Budget "), QString()});
+    SearchAndAddDialog dialog(nullptr, nullptr,
+                              {m_dir + QStringLiteral("/link.txt"), m_dir + QStringLiteral("/other.txt"),
+                               QStringLiteral("  /Data/Report.TXT "), QStringLiteral("https://example.org"), QString()},
+                              {QStringLiteral(" Budget "), QString()});
+    wait_resolved(dialog);
     QString path = QString::fromUtf8(row.item_path);
     path.replace(QLatin1Char('@'), m_dir);
     EXPECT_EQ(dialog._is_item_added(QString::fromUtf8(row.item_name), path), row.present);
@@ -164,6 +175,62 @@ INSTANTIATE_TEST_SUITE_P(
                       PresentRow{"empty_texts_add_nothing", "", "", false},
                       PresentRow{"unknown", "notes", "/elsewhere/notes.txt", false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A known target whose resolution hangs (a stalled disk): the dialog opens
+// at once, searches and adds meanwhile, and marks the rows the target names
+// another way once its resolution comes in.
+TEST_F(SearchAdd, AHangingResolutionHoldsNeitherTheOpeningNorTheSearch)
+{
+    const QString real = file(QStringLiteral("Desktop/real.txt"));
+    const QString link = m_dir + QStringLiteral("/real-link.txt");
+    ASSERT_TRUE(QFile::link(real, link));
+    std::mutex lock;
+    std::condition_variable wake;
+    bool held = false;
+    bool released = false;
+    SearchAndAddDialog::set_target_resolver([&](const QString &target) {
+        if (target == link) {
+            std::unique_lock hold(lock);
+            held = true;
+            wake.wait_for(hold, std::chrono::seconds(30), [&] { return released; });
+        }
+        return core::search_add_resolved_key(target);
+    });
+    const auto release = [&] {
+        const std::lock_guard hold(lock);
+        released = true;
+        wake.notify_all();
+    };
+    // Released before the dialog goes, which joins its worker.
+    std::unique_ptr<SearchAndAddDialog> dialog;
+    const auto restore = qScopeGuard([&] {
+        release();
+        SearchAndAddDialog::set_target_resolver({});
+    });
+    QSet<QString> targets{link};
+    for (int i = 0; i < 500; ++i)
+        targets.insert(m_dir + QStringLiteral("/elsewhere/t%1.txt").arg(i));
+
+    dialog = open(targets);
+    ASSERT_TRUE(test::run_events_until([&] {
+        const std::lock_guard hold(lock);
+        return held;
+    }));
+    EXPECT_FALSE(dialog->targets_resolved());
+    search(*dialog, QStringLiteral("real"));
+    const int row = int(names(*dialog).indexOf(QStringLiteral("real.txt")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(status(*dialog, row), QStringLiteral("Available")) << "known only by the link so far";
+    EXPECT_EQ(dialog->add_results({{QStringLiteral("New"), m_dir + QStringLiteral("/new.txt"), QStringLiteral("FILE")}}),
+              1);
+
+    QSignalSpy resolved(dialog.get(), &SearchAndAddDialog::known_targets_resolved);
+    release();
+    ASSERT_TRUE(resolved.wait(10000));
+    EXPECT_TRUE(dialog->targets_resolved());
+    EXPECT_EQ(status(*dialog, row), QStringLiteral("Added \u2713"));
+    EXPECT_TRUE(dialog->_is_item_added(QStringLiteral("x"), real));
+}
 
 // ---- the search --------------------------------------------------------------------
 

@@ -792,6 +792,45 @@ TEST_F(WallpaperDialogTest, CardReportsLeftPressesAndShowsTitlesAsText)
     EXPECT_TRUE(card.elided_text().endsWith(QStringLiteral("…")));
 }
 
+// The program's own pictures' names in the card's 128 px caption box, in
+// each look: drawn within the box, whole wherever the regular weight holds
+// them (the active look's bold would not hold some of them), and cut short
+// with an ellipsis only when even that is too narrow.
+TEST_F(WallpaperDialogTest, CardCaptionsFitTheirBoxInEveryLook)
+{
+    const QStringList labels = {QStringLiteral("Kestrune Glass Arch"),      QStringLiteral("Kestrune Zen Focus"),
+                                QStringLiteral("Kestrune Developer Desk"),  QStringLiteral("Kestrune Travel Dark"),
+                                QStringLiteral("Kestrune Sculptural Work"), QStringLiteral("Windows Desktop"),
+                                QStringLiteral("Kestrune Paris Flower Market")};
+    const int box = WallpaperThumbnailCard::caption_rect().width();
+    ASSERT_EQ(box, 128);
+    for (const QString &label : labels) {
+        const QString caption = ui::dialogs::wallpaper_card_caption(label);
+        WallpaperThumbnailCard card(caption, m_dir + QStringLiteral("/none.jpg"));
+        QFont regular = card.font();
+        regular.setPixelSize(10);
+        const bool fits_regular = QFontMetrics(regular).horizontalAdvance(caption) <= box;
+        for (const bool active : {false, true}) {
+            for (const bool hovered : {false, true}) {
+                card.set_active(active);
+                hover(card, hovered);
+                const QString shown = card.shown_caption();
+                const QFont font = card.shown_caption_font();
+                const std::string where = QStringLiteral("%1 active %2 hovered %3: '%4'")
+                                              .arg(caption).arg(active).arg(hovered).arg(shown).toStdString();
+                EXPECT_EQ(font.pixelSize(), 10) << where;
+                EXPECT_LE(QFontMetrics(font).horizontalAdvance(shown), box) << where;
+                if (fits_regular) {
+                    EXPECT_EQ(shown, caption) << where;
+                } else {
+                    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << where;
+                    EXPECT_TRUE(caption.startsWith(shown.chopped(1))) << where;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(WallpaperDialogTest, CardPictureArrivesFromTheWorker)
 {
     const QString file = m_dir + QStringLiteral("/red.png");
@@ -804,13 +843,14 @@ TEST_F(WallpaperDialogTest, CardPictureArrivesFromTheWorker)
     EXPECT_EQ(card_pixel(card, QPoint(70, 40)).name(), QStringLiteral("#ff0000"));
 }
 
-TEST(WallpaperCardCaption, DropsTheSystemWordingAndCuts)
+TEST(WallpaperCardCaption, DropsTheSystemWordingAndLeavesTheLengthToTheCard)
 {
     const std::pair<const char *, const char *> rows[] = {
         {"Windows Desktop", "Desktop"},
         {"Windows (Themes) - img31", "Themes img31"},
-        {"macOS - Sonoma Horizon", "macOS Sonoma Horiz"},
+        {"macOS - Sonoma Horizon", "macOS Sonoma Horizon"},
         {"Kestrune Aurora", "Kestrune Aurora"},
+        {"Kestrune Paris Flower Market", "Kestrune Paris Flower Market"},
     };
     for (const auto &[label, caption] : rows)
         EXPECT_EQ(ui::dialogs::wallpaper_card_caption(QString::fromUtf8(label)), QString::fromUtf8(caption)) << label;

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEnterEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -98,6 +101,49 @@ TEST(WallpaperDialogShots, PagesUnderTwoThemes)
         dialog.show();
         settle();
         test::save_shot(dialog.grab().toImage(), QStringLiteral("wallpaper_shown_%1").arg(theme));
+        dialog.close();
+        settle();
+    }
+    ui::styles::set_active_theme(std::nullopt);
+    settle();
+}
+
+// The program's own pictures by their names, the current one among them in
+// the active look, and the quality list opened, for looking at the names.
+TEST(WallpaperDialogShots, PictureNamesAndTheQualityList)
+{
+    test::HttpTestServer server;
+    core::ScopedContentServerAddresses addresses{{server.base_url() + "/_kz_cdn", server.base_url() + "/_kz_cdn/w"}};
+    const QString dir = test::makeTempDir(QStringLiteral("wallpaper-names"));
+    const char *names[] = {"Kestrune Glass Arch",      "Kestrune Developer Desk", "Kestrune Zen Focus",
+                           "Kestrune Sculptural Work", "Kestrune Travel Dark",    "Kestrune Paris Flower Market",
+                           "Kestrune Daylight Desk",   "Kestrune Design Studio"};
+    QList<platform::WallpaperEntry> pictures;
+    for (int i = 0; i < 8; ++i) {
+        const QString path = dir + QStringLiteral("/named%1.png").arg(i);
+        ASSERT_TRUE(test::filled(640, 360, QColor::fromHsv(i * 40, 160, 200)).save(path));
+        pictures.append({QString::fromLatin1(names[i]), path});
+    }
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        WallpaperSelectionDialog dialog(QStringLiteral("IMAGE"), pictures[0].second, QStringLiteral("Home"));
+        auto listed = std::make_unique<ShotPictures>();
+        listed->entries = pictures;
+        dialog.win = std::move(listed);
+        dialog._on_catalog_synced(true);
+        dialog.show();
+        settle();
+        test::save_shot(dialog.grab().toImage(), QStringLiteral("wallpaper_names_%1").arg(theme));
+        dialog.cmb_tier->showPopup();
+        settle();
+        QWidget *list = dialog.cmb_tier->view()->window();
+        QImage shot = dialog.grab().toImage();
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(list->mapToGlobal(QPoint(0, 0)) - dialog.mapToGlobal(QPoint(0, 0)), list->grab());
+        }
+        test::save_shot(shot, QStringLiteral("wallpaper_tier_list_%1").arg(theme));
+        dialog.cmb_tier->hidePopup();
         dialog.close();
         settle();
     }

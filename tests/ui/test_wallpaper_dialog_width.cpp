@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTest>
@@ -61,6 +62,24 @@ TEST_F(WallpaperDialogWidth, TheWindowKeepsItsWidthOnceLaidOut)
         dialog.grab();
         EXPECT_EQ(box->shown_text(), full) << theme.data();
     }
+}
+
+// Cut short in the box, the entries are whole in the list it opens.
+TEST_F(WallpaperDialogWidth, TheListShowsEveryEntryWhole)
+{
+    WallpaperSelectionDialog dialog(QStringLiteral("COLOR"), QStringLiteral("#0D0F18"), QStringLiteral("Home & Garden"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox *box = dialog.cmb_tier;
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    for (int row = 0; row < box->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const int needed = list->fontMetrics().horizontalAdvance(index.data().toString());
+        EXPECT_LE(list->visualRect(index).left() + needed, list->viewport()->width()) << row;
+    }
+    box->hidePopup();
 }
 
 struct BoxWidthRow

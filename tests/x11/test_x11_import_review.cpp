@@ -79,7 +79,7 @@ protected:
         EXPECT_TRUE(wait_until(done)) << what;
     }
     int current_row() const { return m_dialog->review_view()->currentIndex().row(); }
-    bool ticked(int row) const { return m_dialog->review_model()->review_rows().at(row).checked; }
+    bool ticked(int row) const { return m_dialog->review_model()->review_row(row).checked; }
 
     const platform::ScopedProfile m_profile{platform::PlatformProfile::linux};
     std::shared_ptr<core::DatabaseManager> m_db;

@@ -8,6 +8,7 @@
 #include "core/assets.h"
 #include "core/i18n.h"
 #include "ui/common.h"
+#include "ui/dialogs/settings_nav_button.h"
 #include "ui/icons.h"
 #include "ui/styles/palette.h"
 
@@ -235,7 +236,7 @@ QWidget *DockSettingsDialog::_build_sidebar()
     auto *column = new QVBoxLayout();
     column->setSpacing(3);
     for (const SettingsCategory &category : std::as_const(_categories)) {
-        auto *button = new QPushButton(QStringLiteral("  ") + escape_mnemonic(category.label), sidebar);
+        auto *button = new SettingsNavButton(QStringLiteral("  ") + escape_mnemonic(category.label), sidebar);
         button->setObjectName(QStringLiteral("stNavBtn"));
         button->setIcon(render_svg_icon(category.icon_key, QStringLiteral("#94A3B8"), 15));
         button->setIconSize(QSize(15, 15));

@@ -48,8 +48,12 @@ void DockSettingsDialog::_on_inline_factory_reset()
         connect(m_pre_reset_backup, &PreResetBackup::finished, this,
                 core::guard_entry(lcSettingsDlg(), "settings pre-reset backup",
                                   [this](const PreResetBackupResult &result) { on_pre_reset_backup_finished(result); }));
-        // Closing the window while the file is written calls the reset off.
-        connect(this, &QDialog::finished, this, [this] { m_reset_abandoned = true; });
+        // Closing the window while the file is written calls the reset off
+        // and stops the backup, which leaves no file.
+        connect(this, &QDialog::finished, this, [this] {
+            m_reset_abandoned = true;
+            core::guarded(lcSettingsDlg(), "stopping the pre-reset backup", [this] { m_pre_reset_backup->stop(); });
+        });
     }
     m_reset_abandoned = false;
     if (!m_pre_reset_backup->start(db))

@@ -176,7 +176,12 @@ FactoryResetDialog::FactoryResetDialog(std::shared_ptr<core::DatabaseManager> da
     connect(m_backup.get(), &PreResetBackup::finished, this,
             core::guard_entry(lcFactoryResetDlg(), "pre-reset backup finished",
                               [this](const PreResetBackupResult &result) { _on_backup_finished(result); }));
-    connect(this, &QDialog::finished, this, [this] { m_abandoned = backup_running(); });
+    // Cancel, Esc or the close button while the backup is written stop it:
+    // no file is left and no reset follows.
+    connect(this, &QDialog::finished, this, [this] {
+        m_abandoned = backup_running();
+        core::guarded(lcFactoryResetDlg(), "stopping the pre-reset backup", [this] { m_backup->stop(); });
+    });
 
     apply_window_theme(this);
     // The fixed size is the layout's: take it before the window is placed.

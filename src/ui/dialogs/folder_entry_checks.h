@@ -2,15 +2,14 @@
 
 // What the folder window asks the file system about its entries' targets:
 // whether each is missing, and the Type column's text (a folder is told by
-// looking). Safe on any thread, so the window's worker can ask it of a
-// whole folder and the GUI thread fill the views from the answer.
+// looking). Safe on any thread: the window's checker asks it on a worker,
+// never on the GUI thread, as a target on a stalled disk can block.
 
 #include <QList>
 #include <QString>
 
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,19 +24,20 @@ struct EntryCheck
 {
     bool missing = false;
     QString type_text;
+    bool operator==(const EntryCheck &) const = default;
 };
 
+// Looks at the target: a web address or a place on another machine is
+// never touched.
 EntryCheck check_entry(const core::FileRecord &record);
+// What the views show of an entry whose target has not been looked at
+// yet: not missing, its type told from its texts alone.
+EntryCheck unchecked_entry(const core::FileRecord &record);
 
-// One check per record, in order; cut short (and then shorter than the
-// records) once `stop` says so.
-QList<EntryCheck> check_entries(const QList<core::FileRecord> &records, const std::function<bool()> &stop = {});
-
-// A folder's entries as read, with a check for each, ready to be shown.
-struct CheckedEntries
+// A folder's entries as read, ready to be shown.
+struct ReadEntries
 {
     QList<core::FileRecord> records;
-    QList<EntryCheck> checks;
     // The reader's count of the window's loads as the read began: a load
     // since then may show a later moment than this one.
     quint64 loads_seen = 0;
@@ -50,11 +50,10 @@ struct CheckedEntries
 // text, or empty for an error that has none.
 QString read_failure_reason(const std::exception_ptr &error);
 
-// Reads the folder's entries with an engine of its own and checks them: for
-// the window's worker, `loads` being the window's count of loads. Its
-// checks are cut short once `stop` says so. A failed read is logged and
-// answered with its failure; nothing is thrown.
-CheckedEntries read_checked_entries(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
-                                    const std::atomic<quint64> &loads, const std::function<bool()> &stop);
+// Reads the folder's entries with an engine of its own: for the window's
+// worker, `loads` being the window's count of loads. A failed read is
+// logged and answered with its failure; nothing is thrown.
+ReadEntries read_entries(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
+                         const std::atomic<quint64> &loads);
 
 } // namespace kestrune::ui::dialogs

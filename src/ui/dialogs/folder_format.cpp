@@ -94,7 +94,12 @@ QString format_file_size(qint64 size_bytes, bool is_folder_or_web)
     return textnum::format_fixed(bytes / 1073741824.0, 2) + QStringLiteral(" GB");
 }
 
-QString format_file_type(const QString &extension, const QString &original_path)
+namespace {
+
+// The type name, with whether the target is a folder asked of `is_folder`
+// once the texts alone did not tell.
+template<class IsFolder>
+QString file_type_of(const QString &extension, const QString &original_path, IsFolder &&is_folder)
 {
     QString ext = extension.toLower();
     while (ext.startsWith(QLatin1Char('.')))
@@ -105,12 +110,25 @@ QString format_file_type(const QString &extension, const QString &original_path)
         return QStringLiteral("Application");
     if (last_component_suffix(original_path) == QLatin1String(".app") || ext == QLatin1String("app"))
         return QStringLiteral("Application");
-    if (!original_path.isEmpty() && QFileInfo(original_path).isDir())
+    if (is_folder(ext))
         return QStringLiteral("Folder");
     const auto known = known_type_names().constFind(ext);
     if (known != known_type_names().constEnd())
         return *known;
     return ext.isEmpty() ? QStringLiteral("File") : ext.toUpper() + QStringLiteral(" File");
+}
+
+} // namespace
+
+QString format_file_type(const QString &extension, const QString &original_path)
+{
+    return file_type_of(extension, original_path,
+                        [&](const QString &) { return !original_path.isEmpty() && QFileInfo(original_path).isDir(); });
+}
+
+QString format_file_type_unchecked(const QString &extension, const QString &original_path)
+{
+    return file_type_of(extension, original_path, [](const QString &ext) { return ext == QLatin1String("folder"); });
 }
 
 QString format_mtime(double mtime)

@@ -18,6 +18,9 @@ QString format_file_size(qint64 size_bytes, bool is_folder_or_web = false);
 // targets, application bundles and existing folders first, then the table
 // of known extensions, then "XYZ File" or "File".
 QString format_file_type(const QString &extension, const QString &original_path);
+// The same told from the texts alone, for an entry whose target has not
+// been looked at yet: an entry stored as a folder is taken for one.
+QString format_file_type_unchecked(const QString &extension, const QString &original_path);
 
 // Local "YYYY-MM-DD HH:MM"; "-" for a time that is zero, negative, not a
 // number or beyond the calendar.

@@ -64,7 +64,8 @@ QFont caption_font()
 } // namespace
 
 VirtualFolderItemCard::VirtualFolderItemCard(const QString &target_path, const QString &name, qint64 file_id,
-                                             kestrune::platform::WindowsIntegration *win, QWidget *parent)
+                                             kestrune::platform::WindowsIntegration *win, QWidget *parent,
+                                             bool missing)
     : QFrame(parent)
     , m_win(win)
 {
@@ -74,20 +75,19 @@ VirtualFolderItemCard::VirtualFolderItemCard(const QString &target_path, const Q
     connect(this, &QWidget::customContextMenuRequested, this,
             kestrune::core::guard_entry(lcFolderCard(), "card menu",
                                         [this](const QPoint &pos) { show_context_menu(pos); }));
-    show_entry(target_path, name, file_id);
+    show_entry(target_path, name, file_id, missing);
     update_style();
 }
 
 VirtualFolderItemCard::~VirtualFolderItemCard() = default;
 
-void VirtualFolderItemCard::show_entry(const QString &target_path, const QString &name, qint64 file_id)
+void VirtualFolderItemCard::show_entry(const QString &target_path, const QString &name, qint64 file_id, bool missing)
 {
     m_target_path = target_path;
     m_name = name;
     m_file_id = file_id;
     m_is_web = kestrune::ui::dialogs::_is_web_url(target_path);
-    // Asked once per entry shown; a later change shows on reload.
-    m_is_missing = !m_is_web && kestrune::ui::dialogs::_is_entry_missing(target_path);
+    m_is_missing = !m_is_web && missing;
     refresh_icon();
     const QFontMetrics metrics(caption_font());
     m_caption = kestrune::ui::format_desktop_label(m_name, metrics, kCaptionWidth, 2);
@@ -95,11 +95,24 @@ void VirtualFolderItemCard::show_entry(const QString &target_path, const QString
     // centring halves the width and would round it.
     m_caption_size = metrics.boundingRect(QRect(0, 0, 2000, 2000), 0, m_caption).size();
     setAccessibleName(m_caption);
+    show_tooltip();
+    update();
+}
+
+void VirtualFolderItemCard::set_missing(bool missing)
+{
+    if (m_is_missing == (!m_is_web && missing))
+        return;
+    m_is_missing = !m_is_web && missing;
+    refresh_icon();
+    show_tooltip();
+}
+
+void VirtualFolderItemCard::show_tooltip()
+{
     const QString tip = m_is_missing ? QStringLiteral("\u26A0 Not found on disk:\n") + m_target_path
                                      : m_name + QLatin1Char('\n') + m_target_path;
-    const QString plain_tip = Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal);
-    setToolTip(plain_tip);
-    update();
+    setToolTip(Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
 }
 
 void VirtualFolderItemCard::refresh_icon()

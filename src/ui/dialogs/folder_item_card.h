@@ -42,9 +42,12 @@ public:
     static constexpr int CARD_HEIGHT = 114;
     static constexpr int ICON_SIZE = 44;
 
-    // `win` is the window's platform object, shared by every card.
+    // `win` is the window's platform object, shared by every card. Whether
+    // the target is missing is the window's to say (its checks run on a
+    // worker): a card shows it as it is told.
     VirtualFolderItemCard(const QString &target_path, const QString &name, qint64 file_id,
-                          kestrune::platform::WindowsIntegration *win, QWidget *parent = nullptr);
+                          kestrune::platform::WindowsIntegration *win, QWidget *parent = nullptr,
+                          bool missing = false);
     ~VirtualFolderItemCard() override;
 
     const QString &target_path() const { return m_target_path; }
@@ -64,7 +67,10 @@ public:
     // Shows another entry: all the card took from its entry is taken anew,
     // so a card whose row left the view can serve one that comes into it.
     // Its selection is the caller's to set.
-    void show_entry(const QString &target_path, const QString &name, qint64 file_id);
+    void show_entry(const QString &target_path, const QString &name, qint64 file_id, bool missing = false);
+    // The missing look (dimmed icon, badge, tooltip) on or off; a web entry
+    // is never missing.
+    void set_missing(bool missing);
     // Whether the card's own context menu is open.
     bool in_menu() const { return m_in_menu; }
 
@@ -93,6 +99,7 @@ private:
     void paint_icon(QPainter &painter, const QRect &box) const;
     void paint_caption(QPainter &painter, const QRect &box) const;
     void show_context_menu(const QPoint &pos);
+    void show_tooltip();
     void copy_path() const;
 
     QString m_target_path;

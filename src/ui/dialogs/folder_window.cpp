@@ -7,6 +7,7 @@
 #include "core/web_favicon_worker.h"
 #include "platform/windows.h"
 #include "ui/common.h"
+#include "ui/dialogs/folder_entry_checker.h"
 #include "ui/dialogs/folder_format.h"
 #include "ui/dialogs/folder_item_card.h"
 #include "ui/dialogs/search_add_cells.h"
@@ -28,6 +29,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -168,8 +170,20 @@ VirtualFolderWindow::VirtualFolderWindow(std::shared_ptr<core::DatabaseManager> 
                 core::guard_entry(lcFolderWindow(), "favicon ready",
                                   [this](const QString &domain) { _on_favicon_ready(domain); }),
                 Qt::QueuedConnection);
+    m_fill_timer = new QTimer(this);
+    m_fill_timer->setSingleShot(true);
+    m_fill_timer->setInterval(0);
+    connect(m_fill_timer, &QTimer::timeout, this,
+            core::guard_entry(lcFolderWindow(), "filling a table", [this] { fill_a_part(); }));
+    m_checker = new FolderEntryChecker(this);
+    connect(m_checker, &FolderEntryChecker::checked, this,
+            core::guard_entry(lcFolderWindow(), "entry checks",
+                              [this](const QList<qsizetype> &entries) { show_checks(entries); }));
+    connect(m_checker, &FolderEntryChecker::idle, this, &VirtualFolderWindow::entries_checked);
     connect(this, &QDialog::finished, this, [this] {
         m_finished = true;
+        m_checker->stop();
+        m_fill_timer->stop();
         core::guarded(lcFolderWindow(), "ending drops", [this] { end_drops(); });
         _cleanup_signals();
     });

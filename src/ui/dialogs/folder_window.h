@@ -8,6 +8,7 @@
 // canvas, which runs the window modally and follows it while it is open.
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMetaObject>
@@ -40,6 +41,7 @@ class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QTableWidgetItem;
+class QTimer;
 class QVariant;
 class VirtualFolderItemCard;
 
@@ -61,6 +63,8 @@ class DropPreparer;
 } // namespace kestrune::ui::desktop
 
 namespace kestrune::ui::dialogs {
+
+class FolderEntryChecker;
 
 // ---- helpers shared by every view of virtual-folder entries ------------------
 // (the fence tiles and this window). GUI thread only.
@@ -132,7 +136,6 @@ bool launch_virtual_folder_item(QWidget *parent, platform::WindowsIntegration *w
                                 const LaunchItemOptions &options = {});
 
 
-struct EntryCells;
 class ResultSizeDelegate;
 
 struct DropOutcome;
@@ -171,11 +174,18 @@ public:
     // read leaves the views as they were and says so above them, with a
     // retry. The window's first load is made in the background: it shows
     // at once, then fills.
+    //
+    // The entries' targets are checked (missing, a folder) on a worker
+    // after every load: until an entry's new answer is in, the views show
+    // its last one, or what its texts tell; entries_checked follows once
+    // all are in.
     void load_folder_items();
-    // The same on the window's worker: the entries are read and their
-    // targets checked there, and the views fill from its answer, unless the
-    // window loaded again meanwhile or was closed.
+    // The same on the window's worker: the entries are read there, and the
+    // views fill from its answer, unless the window loaded again meanwhile
+    // or was closed.
     void reload_in_background();
+    // The checks of the latest load are still to come.
+    bool checks_pending() const;
     void switch_view_mode(const QString &mode, bool save = true);
 
     // What the views, menus and buttons ask of the window.
@@ -255,6 +265,8 @@ Q_SIGNALS:
     // load_folder_items, and once the worker answered for the first load
     // and for reload_in_background.
     void loaded();
+    // Every check of the latest load's entries is in and shown.
+    void entries_checked();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -282,10 +294,10 @@ private:
     void retire_card_row(int row);
     int entry_index_of(const VirtualFolderItemCard *card) const;
     void select_entry(qsizetype index, bool selected);
-    void show_entries(CheckedEntries entries);
-    void show_answer(const CheckedEntries &entries);
+    void show_entries(ReadEntries entries);
+    void show_answer(const ReadEntries &entries);
+    void show_checks(const QList<qsizetype> &entries);
     desktop::DropPreparer *worker();
-    QList<EntryCells> entry_cells(QList<EntryCheck> checks) const;
     // The two table pages. A table is made when its page first shows or
     // someone asks for it: a window that opens on its icons never makes
     // either.
@@ -294,7 +306,15 @@ private:
     QTableWidget *build_table(TablePage page);
     void fill_if_unfilled(TablePage page);
     QTableWidget *filled(TablePage page) const;
-    void fill_table(QTableWidget *table, bool include_details, const QList<EntryCells> &cells);
+    // A table that was made is filled in parts after a load, a few hundred
+    // rows per turn of the event loop, while another page shows: a switch
+    // to it finds it filled. One asked for before then is finished at once.
+    void begin_fill(TablePage page);
+    void fill_rows(TablePage page, int until);
+    void end_fill(TablePage page);
+    void fill_a_part();
+    // The entry's check as the views show it, by its target.
+    const EntryCheck *shown_check_of(const QString &target) const;
     void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
     void _after_relink(const QString &old_path, const QString &new_path);
     const core::FileRecord *find_record(const QString &target) const;
@@ -317,10 +337,21 @@ private:
     // page only marks them stale.
     bool m_cards_stale = false;
     // The same for a table under another page: the tables the latest load
-    // has not filled yet, and the checks it brought for them (none, or fewer
-    // than the entries, when it made none).
+    // has not filled yet, and those of them Select All reached.
     QList<TablePage> m_unfilled_tables;
-    QList<EntryCheck> m_table_checks;
+    QSet<TablePage> m_select_all_on_fill;
+    // The checks of the entries' targets, and per entry of cached_files the
+    // answer the views show.
+    FolderEntryChecker *m_checker = nullptr;
+    std::vector<EntryCheck> m_checks;
+    // Rows filled so far of each unfilled table (list, details); -1 until
+    // its fill began. The icons of the latest load's sites.
+    int m_rows_filled[2] = {-1, -1};
+    QTimer *m_fill_timer = nullptr;
+    QHash<QString, QIcon> m_site_icons;
+    // Per entry of cached_files, each filled table's Type cell.
+    std::vector<QTableWidgetItem *> m_list_types;
+    std::vector<QTableWidgetItem *> m_details_types;
     // Set once the constructor themed and prepared the window's widgets.
     bool m_prepared = false;
     // Per entry of cached_files: its card while its row is built, and

@@ -79,15 +79,21 @@ void VirtualFolderWindow::_select_all()
     m_selected_cards = QSet<VirtualFolderItemCard *>(m_cards.cbegin(), m_cards.cend());
     for (VirtualFolderItemCard *card : std::as_const(m_cards))
         card->set_selected(true);
-    // Every view's selection, the tables' too when the icon page left them
-    // unfilled: they are filled for it.
-    list_table()->selectAll();
-    details_table()->selectAll();
+    // Every view's selection. A table the icon page left unfilled is
+    // selected whole when it is filled: two thousand rows are not filled
+    // for a click that does not show them.
+    for (const TablePage page : {TablePage::List, TablePage::Details}) {
+        if (m_unfilled_tables.contains(page))
+            m_select_all_on_fill.insert(page);
+        else
+            table_of(page)->selectAll();
+    }
     _update_selection_ui();
 }
 
 void VirtualFolderWindow::_clear_selection()
 {
+    m_select_all_on_fill.clear();
     std::fill(m_entry_selected.begin(), m_entry_selected.end(), false);
     m_selected_cards.clear();
     for (VirtualFolderItemCard *card : std::as_const(m_cards))
@@ -209,7 +215,9 @@ void VirtualFolderWindow::_show_table_context_menu(const QPoint &pos, QTableWidg
     const auto [file_id, target_path] = *data;
     const QString current_name = item->text();
     const bool is_web = _is_web_url(target_path);
-    const bool missing = !is_web && _is_entry_missing(target_path);
+    // As the entry's check last answered: the disk is not asked here.
+    const EntryCheck *check = shown_check_of(target_path);
+    const bool missing = !is_web && check && check->missing;
 
     const QPointer<VirtualFolderWindow> self(this);
     ItemMenuOptions options;

@@ -105,9 +105,9 @@ struct DropOutcome
 {
     int linked = 0;
     QStringList fetch;
-    // The folder's entries read and checked after the links, when any were
-    // made: the views fill from them with no read of their own.
-    std::optional<CheckedEntries> entries;
+    // The folder's entries read after the links, when any were made: the
+    // views fill from them with no read of their own.
+    std::optional<ReadEntries> entries;
 };
 
 namespace {
@@ -156,7 +156,7 @@ DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint6
     written.note(outcome.fetch);
     at_step(DropStep::Written);
     if (!stop())
-        outcome.entries = read_checked_entries(db, folder_id, loads, stop);
+        outcome.entries = read_entries(db, folder_id, loads);
     at_step(DropStep::Answered);
     return outcome;
 }
@@ -268,7 +268,16 @@ void VirtualFolderWindow::_add_website_dialog()
 
 void VirtualFolderWindow::_search_add_dialog()
 {
-    const auto [targets, names] = _collect_existing_targets_and_names();
+    // The targets as stored: the dialog makes their keys, resolved forms
+    // too, on its worker, and opens at once however many there are.
+    QSet<QString> targets;
+    QSet<QString> names;
+    for (const core::FileRecord &record : m_cached_files) {
+        if (!record.original_path.isEmpty())
+            targets.insert(record.original_path);
+        if (!record.filename.isEmpty())
+            names.insert(record.filename);
+    }
     const QPointer<SearchAndAddDialog> dialog = new SearchAndAddDialog(m_db, this, targets, names);
     connect(dialog, &SearchAndAddDialog::items_added, this,
             core::guard_entry(lcFolderAdding(), "search results", [this](const QList<SearchResult> &items) {

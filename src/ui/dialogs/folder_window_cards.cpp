@@ -146,15 +146,18 @@ void VirtualFolderWindow::build_card_row(int row)
     const qsizetype end = std::min<qsizetype>(m_cached_files.size(), qsizetype(row + 1) * kCardColumns);
     for (qsizetype idx = qsizetype(row) * kCardColumns; idx < end; ++idx) {
         const core::FileRecord &record = m_cached_files.at(idx);
+        // The latest answer of the entry's check; a later one comes in
+        // through show_checks.
+        const bool missing = m_checks[std::size_t(idx)].missing;
         VirtualFolderItemCard *card = nullptr;
         if (!m_spare_cards.empty()) {
             card = m_spare_cards.back();
             m_spare_cards.pop_back();
             card->setAttribute(Qt::WA_UnderMouse, false);
-            card->show_entry(record.original_path, record.filename, record.id.value_or(0));
+            card->show_entry(record.original_path, record.filename, record.id.value_or(0), missing);
         } else {
             card = new VirtualFolderItemCard(record.original_path, record.filename, record.id.value_or(0),
-                                             m_win.get(), m_grid_container);
+                                             m_win.get(), m_grid_container, missing);
         }
         connect_card(card, record);
         const bool selected = m_entry_selected.at(std::size_t(idx));

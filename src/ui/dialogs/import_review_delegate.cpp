@@ -85,19 +85,19 @@ ImportReviewDelegate::ImportReviewDelegate(const ImportReviewModel *model, QWidg
 
 const QFont &ImportReviewDelegate::font_of(int row) const
 {
-    return m_fonts[face_of(m_model->review_rows().at(row))];
+    return m_fonts[face_of(m_model->review_row(row))];
 }
 
 int ImportReviewDelegate::content_height(int row) const
 {
-    const Row &shown = m_model->review_rows().at(row);
+    const Row shown = m_model->review_row(row);
     const int line = m_heights[face_of(shown)];
     return is_box(shown) ? std::max(kIndicator, line) + 2 * kBoxPadV : line;
 }
 
 QSize ImportReviewDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const Row &row = m_model->review_rows().at(index.row());
+    const Row row = m_model->review_row(index.row());
     const bool first_card = row.diff == 0;
     const bool last_card = row.diff == m_model->card_count() - 1;
     int height = content_height(index.row());
@@ -110,7 +110,7 @@ QSize ImportReviewDelegate::sizeHint(const QStyleOptionViewItem &, const QModelI
 
 ImportReviewDelegate::Places ImportReviewDelegate::places(const QRect &rect, int row) const
 {
-    const Row &shown = m_model->review_rows().at(row);
+    const Row shown = m_model->review_row(row);
     const int top = rect.top();
     const int bottom = rect.bottom() + 1;
     const int card_top = shown.first_in_card ? top + (shown.diff == 0 ? kListEnd : 0) : top - kCardOverhang;
@@ -131,7 +131,7 @@ ImportReviewDelegate::Places ImportReviewDelegate::places(const QRect &rect, int
     places.indicator = QRect(inner.left(), inner.top() + (inner.height() - kIndicator) / 2, kIndicator, kIndicator);
     places.text = QRect(places.indicator.right() + 1 + kBoxSpacing, inner.top(),
                         std::max(0, inner.right() - places.indicator.right() - kBoxSpacing), inner.height());
-    const int text_width = QFontMetrics(font_of(row)).horizontalAdvance(shown.text);
+    const int text_width = QFontMetrics(font_of(row)).horizontalAdvance(m_model->row_text(row));
     places.focus = QRect(places.text.left() - kFocusAround, inner.top(),
                          std::min(text_width, places.text.width()) + 2 * kFocusAround, inner.height());
     return places;
@@ -139,14 +139,14 @@ ImportReviewDelegate::Places ImportReviewDelegate::places(const QRect &rect, int
 
 QString ImportReviewDelegate::shown_text(int row, const Places &places) const
 {
-    return QFontMetrics(font_of(row)).elidedText(m_model->review_rows().at(row).text, Qt::ElideRight,
+    return QFontMetrics(font_of(row)).elidedText(m_model->row_text(row), Qt::ElideRight,
                                                  places.text.width());
 }
 
 void ImportReviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int row = index.row();
-    const Row &shown = m_model->review_rows().at(row);
+    const Row shown = m_model->review_row(row);
     const Places where = places(option.rect, row);
     painter->save();
     painter->setClipRect(option.rect, Qt::IntersectClip);
@@ -199,7 +199,7 @@ bool ImportReviewDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     if (!m_model->is_box(index.row()))
         return false;
     const auto toggle = [&] {
-        const bool checked = m_model->review_rows().at(index.row()).checked;
+        const bool checked = m_model->review_row(index.row()).checked;
         model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     };
     switch (event->type()) {
@@ -241,7 +241,7 @@ bool ImportReviewDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QAbstractItemDelegate::helpEvent(event, view, option, index);
     const Places where = places(option.rect, index.row());
-    const QString &text = m_model->review_rows().at(index.row()).text;
+    const QString text = m_model->row_text(index.row());
     if (shown_text(index.row(), where) == text) {
         QToolTip::hideText();
         return true;

@@ -12,6 +12,11 @@ ImportReviewView::ImportReviewView(QWidget *parent)
     // Rows differ in height (a card's first and last rows carry its
     // margins) and scroll by the pixel, as the content of a scroll area.
     setUniformItemSizes(false);
+    // A long list is laid out a batch at a time between turns of the event
+    // loop, so opening a review of many thousand rows never holds the
+    // window up; a list of a few thousand is laid out at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(4096);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrap(false);

@@ -4,6 +4,7 @@
 
 #include "base/profile.h"
 #include "base/textnum.h"
+#include "core/platform_wording.h"
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "ui/dialogs/installed_apps_loading.h"
@@ -141,7 +142,10 @@ void InstalledAppsDialog::_init_ui()
     layout->addLayout(header);
 
     search_input = new QLineEdit(this);
-    search_input->setPlaceholderText(QStringLiteral("Filter programs by name (e.g. Chrome, Code, Notepad, Word)..."));
+    // The wording pass leaves placeholders alone: the examples are named
+    // in the platform's wording here.
+    search_input->setPlaceholderText(
+        core::platform_wording(QStringLiteral("Filter programs by name (e.g. Chrome, Code, Notepad, Word)...")));
     connect(search_input, &QLineEdit::textChanged, this, &InstalledAppsDialog::_filter_apps);
     layout->addWidget(search_input);
 

@@ -98,6 +98,12 @@ bool add_icon_keys(const platform::WindowsIntegration &win, QList<core::SearchAd
     return true;
 }
 
+SearchAndAddDialog::TargetResolver &target_resolver()
+{
+    static SearchAndAddDialog::TargetResolver resolver;
+    return resolver;
+}
+
 } // namespace
 
 SearchAndAddDialog::SearchAndAddDialog(std::shared_ptr<core::DatabaseManager> db_manager, QWidget *parent,
@@ -109,17 +115,8 @@ SearchAndAddDialog::SearchAndAddDialog(std::shared_ptr<core::DatabaseManager> db
     , m_home_folders(core::search_add_home_folders())
 {
     m_pool.setMaxThreadCount(1);
-    for (const QString &target : existing_targets) {
-        if (target.isEmpty())
-            continue;
-        m_targets.insert(plain_key(target));
-        if (const std::optional<QString> resolved = core::search_add_resolved_key(target))
-            m_targets.insert(*resolved);
-    }
-    for (const QString &name : existing_names) {
-        if (!name.isEmpty())
-            m_names.insert(plain_key(name));
-    }
+    m_resolve_pool.setMaxThreadCount(1);
+    make_known_keys(existing_targets, existing_names);
     setWindowTitle(QStringLiteral("Search & Add from PC"));
     resize(780, 540);
     setStyleSheet(QString::fromLatin1(kSearchAddSheet) + GLOBAL_TABLE_STYLESHEET);
@@ -131,8 +128,127 @@ SearchAndAddDialog::SearchAndAddDialog(std::shared_ptr<core::DatabaseManager> db
 
 SearchAndAddDialog::~SearchAndAddDialog()
 {
-    // Tells a running search to stop; the pool joins it.
+    // Tells a running search and the resolution to stop; the pools join
+    // them.
     ++m_generation;
+    m_resolve_stop->store(true);
+}
+
+void SearchAndAddDialog::set_target_resolver(TargetResolver resolver)
+{
+    target_resolver() = std::move(resolver);
+}
+
+namespace {
+
+// The plain keys of the texts that are not empty.
+QSet<QString> plain_keys(const QSet<QString> &texts)
+{
+    QSet<QString> keys;
+    keys.reserve(texts.size());
+    for (const QString &text : texts) {
+        if (!text.isEmpty())
+            keys.insert(SearchAndAddDialog::plain_key(text));
+    }
+    return keys;
+}
+
+} // namespace
+
+void SearchAndAddDialog::make_known_keys(const QSet<QString> &targets, const QSet<QString> &names)
+{
+    if (targets.isEmpty() && names.isEmpty()) {
+        m_plain_keys_in = true;
+        m_targets_resolved = true;
+        return;
+    }
+    m_given_targets = targets;
+    m_given_names = names;
+    const QPointer<SearchAndAddDialog> self(this);
+    TargetResolver resolve = target_resolver() ? target_resolver() : TargetResolver(&core::search_add_resolved_key);
+    m_resolve_pool.start([this, self, targets, names, resolve = std::move(resolve), stop = m_resolve_stop] {
+        core::guarded(lcSearchAdd(), "known targets", [&] {
+            const auto post = [&](auto &&step) {
+                QMetaObject::invokeMethod(
+                    this, [self, step = std::move(step)] {
+                        if (self)
+                            core::guarded(lcSearchAdd(), "taking known keys", [&] { step(*self); });
+                    },
+                    Qt::QueuedConnection);
+            };
+            post([plain = plain_keys(targets), plain_names = plain_keys(names)](SearchAndAddDialog &dialog) {
+                dialog.take_plain_keys(plain, plain_names);
+            });
+            constexpr int kTargetsPerCheck = 64;
+            QSet<QString> resolved;
+            int done = 0;
+            for (const QString &target : targets) {
+                if (done++ % kTargetsPerCheck == 0 && stop->load())
+                    return;
+                if (!target.isEmpty()) {
+                    if (const std::optional<QString> key = resolve(target))
+                        resolved.insert(*key);
+                }
+            }
+            post([resolved = std::move(resolved)](SearchAndAddDialog &dialog) { dialog.take_resolved_targets(resolved); });
+        });
+    });
+}
+
+void SearchAndAddDialog::ensure_plain_keys() const
+{
+    // Asked for before the worker's keys came: made here, from text alone.
+    if (m_plain_keys_in)
+        return;
+    m_targets.unite(plain_keys(m_given_targets));
+    m_names.unite(plain_keys(m_given_names));
+    m_plain_keys_in = true;
+    m_given_targets.clear();
+    m_given_names.clear();
+}
+
+void SearchAndAddDialog::take_plain_keys(const QSet<QString> &targets, const QSet<QString> &names)
+{
+    if (m_plain_keys_in)
+        return;
+    m_targets.unite(targets);
+    m_names.unite(names);
+    m_plain_keys_in = true;
+    m_given_targets.clear();
+    m_given_names.clear();
+    mark_known_rows();
+}
+
+void SearchAndAddDialog::take_resolved_targets(const QSet<QString> &keys)
+{
+    ensure_plain_keys();
+    m_targets.unite(keys);
+    m_targets_resolved = true;
+    mark_known_rows();
+    Q_EMIT known_targets_resolved();
+}
+
+void SearchAndAddDialog::mark_known_rows()
+{
+    // Rows shown before the keys came that name something already there.
+    for (int row = 0; row < m_table->rowCount() && row < m_row_keys.size(); ++row) {
+        const RowKeys &keys = m_row_keys.at(row);
+        if (m_targets.contains(keys.path) || m_names.contains(keys.name)
+            || (keys.resolved && m_targets.contains(*keys.resolved)))
+            _mark_row_added(row);
+    }
+}
+
+const QSet<QString> &SearchAndAddDialog::known_targets() const
+{
+    ensure_plain_keys();
+    return m_targets;
+}
+
+const QSet<QString> &SearchAndAddDialog::known_names() const
+{
+    ensure_plain_keys();
+    return m_names;
 }
 
 void SearchAndAddDialog::_init_ui()
@@ -276,14 +392,17 @@ void SearchAndAddDialog::_populate_table(const QList<core::SearchAddResult> &res
 {
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(int(results.size()));
+    m_row_keys.clear();
+    m_row_keys.reserve(results.size());
     // The view hears of the new cells once, not once per cell: a refill of
     // thousands of rows stays within a frame.
     QAbstractItemModel *model = m_table->model();
     const QSignalBlocker quiet(model);
     for (int row = 0; row < int(results.size()); ++row) {
         const core::SearchAddResult &result = results.at(row);
-        const bool added = m_targets.contains(plain_key(result.path)) || m_names.contains(plain_key(result.name))
-                           || (result.resolved_key && m_targets.contains(*result.resolved_key));
+        RowKeys &keys = m_row_keys.emplace_back(RowKeys{plain_key(result.path), plain_key(result.name), result.resolved_key});
+        const bool added = m_targets.contains(keys.path) || m_names.contains(keys.name)
+                           || (keys.resolved && m_targets.contains(*keys.resolved));
         fill_cell(row, 0, ResultLook::Name, result.name)
             ->set_name_data(icon_for(result), QStringList{result.name, result.kind, result.path});
         fill_cell(row, 1, kind_look(result.kind), result.kind);
@@ -337,6 +456,7 @@ QIcon SearchAndAddDialog::icon_for(const core::SearchAddResult &result)
 
 bool SearchAndAddDialog::_is_item_added(const QString &name, const QString &path_str) const
 {
+    ensure_plain_keys();
     if (m_targets.contains(plain_key(path_str)) || m_names.contains(plain_key(name)))
         return true;
     const std::optional<QString> resolved = core::search_add_resolved_key(path_str);
@@ -369,6 +489,7 @@ void SearchAndAddDialog::_update_matching_table_rows(const QString &path_str)
 
 void SearchAndAddDialog::remember(const QString &name, const QString &path, std::optional<int> row)
 {
+    ensure_plain_keys();
     m_targets.insert(plain_key(path));
     if (row) {
         if (const std::optional<QString> resolved = core::search_add_resolved_key(path))

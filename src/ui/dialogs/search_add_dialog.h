@@ -9,7 +9,13 @@
 // among the known names.
 //
 // The search runs on the dialog's own worker: typing never waits for the
-// disk or the database, and a newer query drops an older one's result.
+// disk or the database, and a newer query drops an older one's result. The
+// keys of what the opener holds are made on a second worker, so the dialog
+// opens at once however many there are: first the plain forms (text only;
+// an add asked for before they are in makes them there and then), then the
+// resolved ones, which ask the disk and may take long or hang. Until those
+// are in, a target counts as present by its plain form; rows shown
+// meanwhile are marked as the keys come in.
 
 #include <QDialog>
 #include <QHash>
@@ -20,6 +26,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -83,8 +90,16 @@ public:
     // The folders the search reads; tests point them elsewhere.
     void set_home_folders(const QStringList &folders) { m_home_folders = folders; }
 
-    const QSet<QString> &known_targets() const { return m_targets; }
-    const QSet<QString> &known_names() const { return m_names; }
+    // How a known target is resolved on the worker, for every dialog made
+    // from now on (tests hold a resolution with it; an empty one puts the
+    // usual one back).
+    using TargetResolver = std::function<std::optional<QString>(const QString &target)>;
+    static void set_target_resolver(TargetResolver resolver);
+
+    const QSet<QString> &known_targets() const;
+    // Whether the resolved forms of the known targets are in.
+    bool targets_resolved() const { return m_targets_resolved; }
+    const QSet<QString> &known_names() const;
     QLabel *feedback_label() const { return m_feedback; }
     QLineEdit *search_input() const { return m_search; }
     QTableWidget *table() const { return m_table; }
@@ -98,6 +113,9 @@ Q_SIGNALS:
     void item_added(const QString &name, const QString &path, const QString &kind);
     // The table holds the rows of the latest search.
     void search_finished();
+    // The resolved forms of the known targets are in, and the rows they
+    // match are marked.
+    void known_targets_resolved();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -112,14 +130,23 @@ private:
     void remember(const QString &name, const QString &path, std::optional<int> row);
     std::optional<SearchResult> row_triple(int row) const;
     void deliver(quint64 generation, const QList<core::SearchAddResult> &results);
+    void make_known_keys(const QSet<QString> &targets, const QSet<QString> &names);
+    void ensure_plain_keys() const;
+    void take_plain_keys(const QSet<QString> &targets, const QSet<QString> &names);
+    void take_resolved_targets(const QSet<QString> &keys);
+    void mark_known_rows();
     ResultCell *fill_cell(int row, int column, ResultLook look, const QString &text);
     QIcon icon_for(const core::SearchAddResult &result);
 
     std::shared_ptr<core::DatabaseManager> m_db;
     std::shared_ptr<core::FileIndexManager> m_indexer;
     std::unique_ptr<platform::WindowsIntegration> m_win;
-    QSet<QString> m_targets;
-    QSet<QString> m_names;
+    // The opener's targets and names as given, until their plain keys are in.
+    mutable QSet<QString> m_given_targets;
+    mutable QSet<QString> m_given_names;
+    mutable bool m_plain_keys_in = false;
+    mutable QSet<QString> m_targets;
+    mutable QSet<QString> m_names;
     QStringList m_home_folders;
     QHash<QString, QIcon> m_icons;
     QHash<QString, QIcon> m_type_icons;
@@ -132,8 +159,20 @@ private:
     QPushButton *m_done = nullptr;
     QPushButton *m_add = nullptr;
     std::atomic<quint64> m_generation{0};
-    // Last member: destroyed first, so it joins its search before anything
-    // the search reads goes.
+    // Each row's keys: its path's and name's plain forms and, as the
+    // search found it, its resolved form.
+    struct RowKeys
+    {
+        QString path;
+        QString name;
+        std::optional<QString> resolved;
+    };
+    QList<RowKeys> m_row_keys;
+    bool m_targets_resolved = false;
+    std::shared_ptr<std::atomic_bool> m_resolve_stop = std::make_shared<std::atomic_bool>(false);
+    // Last members: destroyed first, so they join their work before
+    // anything it reads goes.
+    QThreadPool m_resolve_pool;
     QThreadPool m_pool;
 };
 

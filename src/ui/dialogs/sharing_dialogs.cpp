@@ -3,6 +3,7 @@
 #include "ui/common.h"
 #include "ui/dialogs/import_review_delegate.h"
 #include "ui/dialogs/import_review_model.h"
+#include "ui/dialogs/import_review_rows.h"
 #include "ui/dialogs/import_review_view.h"
 #include "ui/dialogs/kept_colours.h"
 #include "ui/icons.h"
@@ -37,8 +38,14 @@ constexpr auto kReviewListStyle = "QListView { background-color: #161926; border
 
 ImportWorkspaceDialog::ImportWorkspaceDialog(const QList<core::WorkspaceDiff> &diffs, const QString &source_filename,
                                              QWidget *parent)
+    : ImportWorkspaceDialog(ImportReview::lay_out(diffs), source_filename, parent)
+{
+}
+
+ImportWorkspaceDialog::ImportWorkspaceDialog(std::shared_ptr<ImportReview> review, const QString &source_filename,
+                                             QWidget *parent)
     : QDialog(parent)
-    , m_diffs(diffs)
+    , m_review(std::move(review))
     , m_source_filename(source_filename)
 {
     setWindowTitle(QStringLiteral("Import Workspaces (.kestrune)"));
@@ -84,7 +91,7 @@ void ImportWorkspaceDialog::_init_ui()
     description->setStyleSheet(kept_colours("color: #94A3B8; font-size: 12px;"));
     layout->addWidget(description);
 
-    m_model = new ImportReviewModel(m_diffs, this);
+    m_model = new ImportReviewModel(m_review, this);
     m_view = new ImportReviewView(this);
     m_view->setObjectName(QStringLiteral("importReview"));
     m_view->setItemDelegate(new ImportReviewDelegate(m_model, m_view));

@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -58,6 +59,7 @@ private:
 } // namespace kestrune::ui::dialogs
 
 namespace kestrune::ui::dialogs {
+class ImportReview;
 class ImportReviewModel;
 }
 
@@ -75,6 +77,10 @@ class ImportWorkspaceDialog : public QDialog
 public:
     ImportWorkspaceDialog(const QList<core::WorkspaceDiff> &diffs, const QString &source_filename = QString(),
                           QWidget *parent = nullptr);
+    // A review laid out on the worker that analysed the file: the window
+    // shares it and only shows it, whatever its size.
+    ImportWorkspaceDialog(std::shared_ptr<ImportReview> review, const QString &source_filename = QString(),
+                          QWidget *parent = nullptr);
     ~ImportWorkspaceDialog() override;
 
     // Every workspace with all four keys, from the boxes as they are now.
@@ -86,7 +92,7 @@ public:
 private:
     void _init_ui();
 
-    QList<core::WorkspaceDiff> m_diffs;
+    std::shared_ptr<ImportReview> m_review;
     QString m_source_filename;
     ImportReviewModel *m_model = nullptr;
     QListView *m_view = nullptr;

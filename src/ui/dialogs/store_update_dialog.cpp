@@ -6,6 +6,7 @@
 #include "core/store_update_session.h"
 #include "ui/common.h"
 #include "ui/dialogs/update_service.h"
+#include "ui/window_native_id.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -272,7 +273,7 @@ void StoreUpdateDialog::_populate_result(const core::StoreUpdateCheckResult &res
 void StoreUpdateDialog::_on_install_clicked()
 {
     // The Store's own windows belong to this top-level window.
-    const auto hwnd = static_cast<std::intptr_t>(winId());
+    const auto hwnd = static_cast<std::intptr_t>(native_window_id(this));
     m_session.reset();
     m_session = std::make_unique<core::store::StoreUpdateDownloadSession>();
     std::pair<bool, QString> started;

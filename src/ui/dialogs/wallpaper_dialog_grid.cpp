@@ -60,7 +60,10 @@ QString wallpaper_card_caption(QString label)
     label.replace(QStringLiteral(" - "), QStringLiteral(" "));
     label.remove(QLatin1Char('('));
     label.remove(QLatin1Char(')'));
-    return label.left(18);
+    // Not cut to a number of letters: the card elides it to its own width,
+    // so a name that fits is shown whole and a longer one ends in an
+    // ellipsis, never cut off mid-word without one.
+    return label;
 }
 
 void WallpaperSelectionDialog::clear_wallpaper_grid()

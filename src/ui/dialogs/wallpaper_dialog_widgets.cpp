@@ -263,8 +263,7 @@ void WallpaperThumbnailCard::show_picture(const QString &label, const QString &f
         // Catalogue titles and paths are outside text: shown as plain text.
         setToolTip(Qt::convertFromPlainText(label + QLatin1Char('\n') + file_path, Qt::WhiteSpaceNormal));
         if (label != m_label_text || m_elided_text.isNull())
-            m_elided_text =
-                QFontMetrics(caption_font(font(), false)).elidedText(label, Qt::ElideRight, kCaptionRect.width());
+            fit_caption(label);
         m_label_text = label;
         m_file_path = file_path;
     }
@@ -299,6 +298,35 @@ void WallpaperThumbnailCard::load_picture(int rank)
         Q_EMIT picture_ready();
     };
     m_ticket.ask(file, kCardPictureRect.size(), ratio, take, rank);
+}
+
+void WallpaperThumbnailCard::fit_caption(const QString &label)
+{
+    // Once per picture for each look. The active look's bold caption is
+    // wider than the regular one: a name that fits only in the regular
+    // weight is shown whole in it, on the active look's colours, and only
+    // a name too long for that is cut short with an ellipsis.
+    const int room = kCaptionRect.width();
+    const QFontMetrics regular(caption_font(font(), false));
+    const QFontMetrics bold(caption_font(font(), true));
+    m_elided_text = regular.elidedText(label, Qt::ElideRight, room);
+    m_active_in_regular = bold.horizontalAdvance(label) > room && regular.horizontalAdvance(label) <= room;
+    m_active_caption = m_active_in_regular ? label : bold.elidedText(label, Qt::ElideRight, room);
+}
+
+const QString &WallpaperThumbnailCard::shown_caption() const
+{
+    return card_look(m_active, m_hovered).bold ? m_active_caption : m_elided_text;
+}
+
+QFont WallpaperThumbnailCard::shown_caption_font() const
+{
+    return caption_font(font(), card_look(m_active, m_hovered).bold && !m_active_in_regular);
+}
+
+QRect WallpaperThumbnailCard::caption_rect()
+{
+    return kCaptionRect;
 }
 
 void WallpaperThumbnailCard::set_active(bool active)
@@ -351,9 +379,9 @@ void WallpaperThumbnailCard::paintEvent(QPaintEvent *)
         p.fillRect(kCardPictureRect, QColor("#1E293B"));
     p.restore();
 
-    p.setFont(caption_font(font(), look.bold));
+    p.setFont(shown_caption_font());
     p.setPen(QColor(look.caption));
-    m_caption->draw(p, kCaptionRect, Qt::AlignCenter, m_elided_text);
+    m_caption->draw(p, kCaptionRect, Qt::AlignCenter, shown_caption());
 }
 
 } // namespace kestrune::ui::dialogs::wallpaper_dlg

@@ -145,7 +145,13 @@ public:
     bool is_active() const { return m_active; }
     bool is_hovered() const { return m_hovered; }
     const QPixmap &pixmap() const { return m_pixmap; }
+    // The caption elided in the regular weight.
     const QString &elided_text() const { return m_elided_text; }
+    // The caption as the present look draws it, in the font it draws it in,
+    // and the box it is drawn in.
+    const QString &shown_caption() const;
+    QFont shown_caption_font() const;
+    static QRect caption_rect();
     bool is_loading() const { return m_ticket.waiting(); }
 
     // Shows another picture, its preview asked at `rank` among the grid's
@@ -169,6 +175,7 @@ protected:
 
 private:
     void load_picture(int rank);
+    void fit_caption(const QString &label);
 
     QString m_label_text;
     QString m_file_path;
@@ -176,6 +183,8 @@ private:
     bool m_hovered = false;
     QPixmap m_pixmap;
     QString m_elided_text;
+    QString m_active_caption;
+    bool m_active_in_regular = false;
     // The caption is shaped once per picture, not on every paint.
     std::unique_ptr<LaidOutText> m_caption;
     WallpaperThumbTicket m_ticket{this, WallpaperThumbTicket::Lane::Cards};

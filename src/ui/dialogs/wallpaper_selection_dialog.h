@@ -50,7 +50,7 @@ class WallpaperCardView;
 QString python_quoted(const QString &text);
 
 // A grid card's caption from a picture's label: the system's wording taken
-// out and cut to eighteen characters (the card elides it further).
+// out; the card elides it to its width.
 QString wallpaper_card_caption(QString label);
 
 // The grid's pictures, (label, path) pairs: the listed ones with the picture

@@ -1,5 +1,6 @@
 #include "ui/styles/dock_themes.h"
 
+#include "core/platform_wording.h"
 #include "ui/styles/palette.h"
 
 namespace kestrune::ui::styles {
@@ -65,7 +66,9 @@ QString active_theme_line(QAnyStringView key)
     const DockThemeEntry *entry = find_dock_theme(key);
     if (!entry)
         entry = find_dock_theme(LIQUID_GLASS);
-    return QString(shown_short_name(*entry)) + QStringLiteral(" \u00B7 ") + QString(entry->desc);
+    // Set again whenever the theme changes, after the window's own texts
+    // were put in the platform's wording.
+    return core::platform_wording(QString(shown_short_name(*entry)) + QStringLiteral(" \u00B7 ") + QString(entry->desc));
 }
 
 } // namespace kestrune::ui::styles

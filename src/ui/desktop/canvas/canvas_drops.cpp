@@ -11,7 +11,6 @@
 #include "base/netpath.h"
 #include "base/textnum.h"
 #include "core/web_favicon_worker.h"
-#include "platform/paths.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/drops/drop_plan.h"
 #include "ui/desktop/drops/drop_prepare.h"
@@ -339,7 +338,11 @@ void CanvasDrops::_carry_out_desktop_drop(const DesktopDropJob &job, const Prepa
     }
     context.classify = [&by_stored](const QString &stored) {
         const desktop::PreparedPath *entry = by_stored.value(stored);
-        return entry ? entry->item_type : platform::paths::classify_path(stored);
+        return entry ? entry->item_type : desktop::dropped_item_type(stored);
+    };
+    context.label = [&by_stored](const QString &stored, const QString &type) {
+        const desktop::PreparedPath *entry = by_stored.value(stored);
+        return entry ? entry->name : desktop::dropped_item_name(stored, type);
     };
     // A missing item relinked by an earlier path of this drop is no longer
     // missing: the next best match is offered instead.

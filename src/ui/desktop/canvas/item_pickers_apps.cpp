@@ -18,6 +18,7 @@
 #include "ui/prompts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -40,18 +41,52 @@ QString path_stem(const QString &path)
     return file_name;
 }
 
+bool on_linux_desktop()
+{
+    return platform::current_profile() == platform::PlatformProfile::linux;
+}
+
+bool holds_desktop_entry(const QString &dir)
+{
+    return QDirIterator(dir, {QStringLiteral("*.desktop")}, QDir::Files).hasNext();
+}
+
 // Where the application file dialog starts: the application folder of a
-// Mac, or under linux the first XDG applications folder that exists.
+// Mac. Under linux the installed programs are the desktop entries of the
+// XDG application folders: the dialog starts in the first system folder
+// that holds one (as the Mac's is the system's), else in the user's, else
+// in the first folder that exists at all.
 QString application_start_folder()
 {
-    if (platform::current_profile() == platform::PlatformProfile::linux) {
-        for (const QString &dir : platform::desktop::application_dirs()) {
-            if (QFileInfo(dir).isDir())
-                return dir;
-        }
-        return QDir::homePath();
+    if (!on_linux_desktop())
+        return QStringLiteral("/Applications");
+    const QStringList dirs = platform::desktop::application_dirs();
+    for (qsizetype i = 1; i < dirs.size(); ++i) {
+        if (holds_desktop_entry(dirs[i]))
+            return dirs[i];
     }
-    return QStringLiteral("/Applications");
+    if (!dirs.isEmpty() && holds_desktop_entry(dirs.first()))
+        return dirs.first();
+    for (const QString &dir : dirs) {
+        if (QFileInfo(dir).isDir())
+            return dir;
+    }
+    return QDir::homePath();
+}
+
+QString application_filter()
+{
+    return on_linux_desktop() ? QStringLiteral("Applications (*.desktop);;All Files (*)")
+                              : QStringLiteral("Applications (*.app *.command);;All Files (*)");
+}
+
+// The type and label of a picked file: a launcher is the program its entry
+// names, anything else a program named by its stem.
+std::pair<QString, QString> picked_app_kind(const QString &path)
+{
+    if (std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(path))
+        return {launcher->item_type, launcher->name};
+    return {QStringLiteral("APP"), path_stem(path)};
 }
 
 } // namespace
@@ -107,7 +142,7 @@ void ItemPickers::_add_app_shortcut(const QPoint &pos)
     const QPointer<QWidget> self(&m_canvas);
     const QStringList picked = ui::prompts().open_files(
         &m_canvas, QStringLiteral("Select Application(s) or Executable(s)"), application_start_folder(),
-        QStringLiteral("Applications (*.app *.command);;All Files (*)"));
+        application_filter());
     // The dialog was a nested loop: the canvas or its workspace may have
     // changed under it.
     if (!self || picked.isEmpty() || !m_active_workspace.id)
@@ -142,7 +177,8 @@ void ItemPickers::_add_app_shortcut(const QPoint &pos)
         const auto [x, y] = i == 0 ? m_grid.find_nearest_non_overlapping_pos(pos.x(), pos.y(), occupied, workspace_id)
                                    : m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
-        m_host.engine()->add_desktop_item(workspace_id, QStringLiteral("APP"), path_stem(*path), *path, x, y);
+        const auto [type, name] = picked_app_kind(*path);
+        m_host.engine()->add_desktop_item(workspace_id, type, name, *path, x, y);
         ++added;
     }
     if (added > 0)

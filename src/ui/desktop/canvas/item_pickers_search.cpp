@@ -12,6 +12,7 @@
 #include "base/entry_guard.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
+#include "platform/desktop_entries.h"
 #include "ui/desktop/pickers.h"
 #include "ui/dialogs/search_add_dialog.h"
 #include "ui/prompts.h"
@@ -72,11 +73,12 @@ void ItemPickers::_open_search_add_dialog()
         return;
     const QList<DesktopItem> items = m_host.engine()->get_desktop_items(*m_active_workspace.id);
     ui::desktop::PresentOnWorkspace present = ui::desktop::present_on_workspace(items);
-    // A target also counts by its canonical key: the same file written
-    // another way is present too.
+    // A target also counts by its resolved form, the same file written
+    // another way being present too: the dialog resolves the targets as
+    // stored on its worker, so it opens at once however many there are.
     for (const DesktopItem &item : items) {
         if (!item.target_path.isEmpty())
-            present.targets.insert(search_add_key(item.target_path));
+            present.targets.insert(item.target_path);
     }
     auto *dialog = new ui::dialogs::SearchAndAddDialog(m_host.db(), &m_canvas, present.targets, present.names);
     QObject::connect(dialog, &ui::dialogs::SearchAndAddDialog::items_added, &m_canvas,
@@ -128,7 +130,10 @@ void ItemPickers::_on_search_items_added(const QList<std::tuple<QString, QString
             continue;
         const auto [x, y] = m_grid.find_next_free_slot(occupied, workspace_id);
         occupied.emplace(x, y);
-        m_host.engine()->add_desktop_item(workspace_id, kind, name, path, x, y);
+        // A launcher is the program its entry names, as from every road.
+        const std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(path);
+        m_host.engine()->add_desktop_item(workspace_id, launcher ? launcher->item_type : kind,
+                                          launcher ? launcher->name : name, path, x, y);
     }
 
     if (!accepted.isEmpty())

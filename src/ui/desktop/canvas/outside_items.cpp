@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <tuple>
+#include <utility>
 
 using namespace kestrune;
 
@@ -58,11 +60,13 @@ QString final_component(const QString &canonical)
     return name.isEmpty() ? canonical : name;
 }
 
-// The label of a new item: a launcher of the Linux desktop goes by the name
-// its entry gives, anything else by its file name.
-QString added_item_name(const QString &canonical)
+// The type and label of a new item: a launcher of the Linux desktop is the
+// program its entry names, anything else goes by its kind and file name.
+std::pair<QString, QString> added_item_kind(const QString &canonical)
 {
-    return platform::desktop::launcher_name(canonical).value_or(final_component(canonical));
+    if (std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(canonical))
+        return {launcher->item_type, launcher->name};
+    return {platform::paths::classify_path(canonical), final_component(canonical)};
 }
 
 } // namespace
@@ -131,8 +135,8 @@ OutsideItems::add_external_item_to_workspace(qint64 workspace_id, const QString 
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     const auto [x, y] = m_wiring.grid.find_next_free_slot(occupied, workspace_id);
 
-    DesktopItem added = m_wiring.canvas.engine()->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
-                                                            added_item_name(*canonical), *canonical, x, y);
+    const auto [type, name] = added_item_kind(*canonical);
+    DesktopItem added = m_wiring.canvas.engine()->add_desktop_item(workspace_id, type, name, *canonical, x, y);
     if (shows_workspace(workspace_id)) {
         m_wiring.canvas.load_workspace_icons();
     } else {
@@ -211,8 +215,7 @@ QList<core::DesktopItem> OutsideItems::add_external_items_to_workspace(qint64 wo
 
         core::DesktopItemSpec record;
         record.workspace_id = workspace_id;
-        record.item_type = platform::paths::classify_path(*canonical);
-        record.name = added_item_name(*canonical);
+        std::tie(record.item_type, record.name) = added_item_kind(*canonical);
         record.target_path = *canonical;
         record.pos_x = x;
         record.pos_y = y;

@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
+#include "platform/desktop_entries.h"
 #include "platform/paths.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "core/item_schemes.h"
@@ -63,9 +64,13 @@ bool OutsideItems::copy_file_record_to_workspace(const FileRecord &file_record, 
     const bool web = textnum::lower(file_record.extension) == QLatin1String("url")
                      || lower_target.startsWith(QLatin1String("http://"))
                      || lower_target.startsWith(QLatin1String("https://"));
-    // A path on another machine is not looked at to learn its type.
+    // A path on another machine is not looked at to learn its type; a
+    // launcher is a program, as from every road.
+    const std::optional<platform::desktop::LauncherItem> launcher =
+        web || core::is_network_path(target) ? std::nullopt : platform::desktop::launcher_item(target);
     const QString item_type = web                              ? QStringLiteral("LINK")
                               : core::is_network_path(target) ? QStringLiteral("FILE")
+                              : launcher                       ? launcher->item_type
                                                                : platform::paths::classify_path(target);
 
     const QList<DesktopItem> items = m_wiring.canvas.engine()->get_desktop_items(target_workspace_id);

@@ -16,6 +16,7 @@
 #include "core/engine.h"
 #include "base/entry_guard.h"
 #include "core/same_target.h"
+#include "platform/desktop_entries.h"
 #include "platform/paths.h"
 #include "ui/desktop/icon/desktop_icon.h"
 
@@ -81,9 +82,11 @@ OutsideItems::SentItem OutsideItems::add_sent_item(qint64 workspace_id, const QS
     for (const core::DesktopItemPlace &place : places)
         occupied.emplace(int(place.pos_x), int(place.pos_y));
     const auto [x, y] = m_wiring.grid.find_next_free_slot(occupied);
-    const DesktopItem added =
-        m_wiring.canvas.engine()->add_desktop_item(workspace_id, platform::paths::classify_path(*canonical),
-                                            sent_item_name(*canonical), *canonical, x, y);
+    // A launcher is the program its entry names, as from every other road.
+    const std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(*canonical);
+    const DesktopItem added = m_wiring.canvas.engine()->add_desktop_item(
+        workspace_id, launcher ? launcher->item_type : platform::paths::classify_path(*canonical),
+        launcher ? launcher->name : sent_item_name(*canonical), *canonical, x, y);
 
     if (shows_workspace(workspace_id)) {
         QTimer::singleShot(0, &m_wiring.window, core::guard_entry(lcCanvas(), "showing a sent item", [this, added] {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
@@ -88,12 +89,27 @@ std::optional<QImage> load(const QString &path, int w, int h)
     return image;
 }
 
+// Scaled whole, a long strip covers the canvas at many times its area (a
+// 16000x100 strip on 1440x900 would make 144000x900 pixels). Past twice the
+// canvas's area only the part the canvas shows is scaled, with a pixel to
+// spare on each side for the filter.
+QImage frame_part(const QImage &image, int w, int h)
+{
+    const double scale = std::max(double(w) / image.width(), double(h) / image.height());
+    const double covered = double(image.width()) * image.height() * scale * scale;
+    if (covered <= 2.0 * double(w) * double(h))
+        return image;
+    const int part_w = std::min<int>(image.width(), int(std::ceil(w / scale)) + 2);
+    const int part_h = std::min<int>(image.height(), int(std::ceil(h / scale)) + 2);
+    return cut_centre(image, part_w, part_h);
+}
+
 } // namespace
 
 QImage cover_cut_image(QImage image, int w, int h)
 {
     if (needs_rescale(image, w, h))
-        image = image.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        image = frame_part(image, w, h).scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     return cut_centre(image, w, h);
 }
 

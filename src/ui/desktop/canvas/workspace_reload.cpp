@@ -180,11 +180,12 @@ void WorkspaceReload::rebuild_workspace_widgets()
     WorkspaceSorter &sorter = m_wiring.sorter;
     QList<DesktopFenceWidget *> previous_fences = fences.take_all();
     const qint64 ws = *m_workspace.id;
-    QList<core::DesktopItem> items = engine.get_desktop_items(ws);
+    bool placed_only = false;
+    QList<core::DesktopItem> items = read_items(engine, ws, placed_only);
     items = WorkspaceSeeder(m_wiring.canvas)._seed_on_first_load(items);
     if (sorter.is_workspace_auto_sort_enabled(ws)
         && sorter._compute_and_persist_sorted_positions(ws, sorter.get_workspace_sort_by(ws)))
-        items = engine.get_desktop_items(ws);
+        items = read_items(engine, ws, placed_only);
 
     QHash<qint64, core::VirtualFolder> folders;
     for (const core::VirtualFolder &folder : engine.get_virtual_folders(ws)) {
@@ -216,8 +217,10 @@ void WorkspaceReload::rebuild_workspace_widgets()
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     }
     const WindowFit &fit = *m_wiring.window_fit;
-    const QList<core::DesktopItem> shown =
+    QList<core::DesktopItem> shown =
         m_pool.on_screen(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens());
+    if (placed_only)
+        read_whole(engine, shown, fence_items);
     // Counting a folder's missing entries tests each on the disk; a folder
     // open as a fence shows its entries itself and no count.
     QSet<qint64> folders_shown_as_icons;
@@ -246,6 +249,70 @@ void WorkspaceReload::rebuild_workspace_widgets()
     m_retired.retire({spare_fences.cbegin(), spare_fences.cend()});
     fences.sync_order_buttons();
     m_wiring.layers._restack_canvas_layers();
+}
+
+// A workspace of more items than get widgets (an import can bring 100 000)
+// is read in two steps: every item's place first, enough to lay them out,
+// then the whole record of the few the canvas shows (read_whole). Reading
+// every column of every row made most of a switch's time.
+QList<core::DesktopItem> WorkspaceReload::read_items(const core::VirtualEngine &engine, qint64 workspace_id,
+                                                     bool &placed_only)
+{
+    placed_only = engine.count_desktop_items(workspace_id) > IconPool::MAX_WIDGETS;
+    if (!placed_only)
+        return engine.get_desktop_items(workspace_id);
+    const QList<core::DesktopItemPlace> places = engine.get_desktop_item_places(workspace_id);
+    QList<core::DesktopItem> items;
+    items.reserve(places.size());
+    for (const core::DesktopItemPlace &place : places) {
+        core::DesktopItem item;
+        item.id = place.id;
+        item.workspace_id = workspace_id;
+        item.item_type = place.item_type;
+        item.target_path = place.target_path;
+        item.pos_x = place.pos_x;
+        item.pos_y = place.pos_y;
+        items << std::move(item);
+    }
+    return items;
+}
+
+// The whole records of the items laid out from their places alone, each at
+// the place the layout gave it; an item deleted meanwhile is left out.
+void WorkspaceReload::read_whole(const core::VirtualEngine &engine, QList<core::DesktopItem> &shown,
+                                 QList<std::pair<core::DesktopItem, core::VirtualFolder>> &fence_items)
+{
+    QList<qint64> ids;
+    ids.reserve(shown.size() + fence_items.size());
+    for (const core::DesktopItem &item : std::as_const(shown))
+        ids << item.id.value_or(0);
+    for (const auto &[item, folder] : std::as_const(fence_items))
+        ids << item.id.value_or(0);
+    QHash<qint64, core::DesktopItem> whole;
+    for (core::DesktopItem &item : engine.get_desktop_items_by_ids(ids))
+        whole.insert(item.id.value_or(0), std::move(item));
+    const auto complete = [&whole](const core::DesktopItem &placed) -> std::optional<core::DesktopItem> {
+        const auto found = whole.constFind(placed.id.value_or(0));
+        if (found == whole.cend())
+            return std::nullopt;
+        core::DesktopItem item = *found;
+        item.pos_x = placed.pos_x;
+        item.pos_y = placed.pos_y;
+        return item;
+    };
+    QList<core::DesktopItem> shown_whole;
+    shown_whole.reserve(shown.size());
+    for (const core::DesktopItem &placed : std::as_const(shown)) {
+        if (std::optional<core::DesktopItem> item = complete(placed))
+            shown_whole << std::move(*item);
+    }
+    shown = std::move(shown_whole);
+    QList<std::pair<core::DesktopItem, core::VirtualFolder>> fences_whole;
+    for (const auto &[placed, folder] : std::as_const(fence_items)) {
+        if (std::optional<core::DesktopItem> item = complete(placed))
+            fences_whole.emplaceBack(std::move(*item), folder);
+    }
+    fence_items = std::move(fences_whole);
 }
 
 void WorkspaceReload::place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied)

@@ -20,6 +20,10 @@
 
 class QWidget;
 
+namespace kestrune::core {
+class VirtualEngine;
+}
+
 namespace kestrune::ui::desktop {
 
 class CanvasFileChanges;
@@ -96,6 +100,10 @@ private:
     // Moves an icon stored on top of an earlier one to the first free slot
     // and stores that place.
     void place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied);
+    static QList<core::DesktopItem> read_items(const core::VirtualEngine &engine, qint64 workspace_id,
+                                               bool &placed_only);
+    static void read_whole(const core::VirtualEngine &engine, QList<core::DesktopItem> &shown,
+                           QList<std::pair<core::DesktopItem, core::VirtualFolder>> &fence_items);
     // Makes widgets for the next added items, for one slice of time.
     void show_next_added_items();
 

@@ -18,6 +18,7 @@
 #include "platform/windows.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -87,6 +88,7 @@ QList<core::DesktopItem> ui::desktop::WorkspaceSeeder::_seed_initial_workspace_i
             return platform::macos::system_app(name);
         };
     sources.classify = [](const QString &target) { return platform::paths::classify_path(target); };
+    sources.folder_exists = [](const QString &folder) { return QFileInfo(folder).isDir(); };
 
     QList<core::DesktopItem> added;
     for (const core::StarterItem &item :

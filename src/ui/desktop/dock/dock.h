@@ -606,7 +606,8 @@ public:
     // restyles the toggle, the add and backup buttons and every workspace
     // button for it.
     void _update_glass_mode();
-    // The native-desktop toggle's look for the theme and the backdrop.
+    // The native-desktop toggle's look for the theme and the backdrop, and
+    // its text and size measured in the look's font.
     void _apply_native_button_look();
     const QPixmap &_glass_pm() const { return m_glass_pm; }
     const std::optional<GlassKey> &_glass_pm_key() const { return m_glass_pm_key; }

@@ -16,12 +16,14 @@
 #include "base/netpath.h"
 #include "core/import_reader.h"
 #include "core/owned_worker.h"
+#include "core/work_watch.h"
 #include "core/i18n.h"
 #include "base/profile.h"
 #include "ui/common.h"
 #include "ui/desktop/dock/dock_log.h"
 #include "ui/dialogs/backup_dialogs.h"
 #include "ui/dialogs/backup_restores.h"
+#include "ui/dialogs/import_review_rows.h"
 #include "ui/dialogs/modal_runner.h"
 #include "ui/dialogs/sharing_dialogs.h"
 #include "ui/prompts.h"
@@ -232,14 +234,24 @@ void KestruneDock::_import_workspaces_kestrune()
 
 void KestruneDock::open_import_workspace_dialog(const QString &file_path)
 {
-    // Read and analysed on the reader's worker, with a connection of its own.
+    // Read, analysed and laid out for the review on the reader's worker,
+    // with a connection of its own. A large file takes a while: the bar
+    // says how far it got and Cancel stops the worker.
+    auto watch = std::make_shared<core::WorkWatch>();
+    auto *work = new WorkInProgress(this, QStringLiteral("Reading workspace file..."));
+    work->allow_cancel([this, watch] {
+        watch->stop();
+        Q_EMIT import_file_handled(false);
+    });
     m_import_reader->read(
         file_path, this,
-        [this](const QString &path, const core::ImportRead &read) { _review_import(path, read); },
-        [db = m_db](const QString &path, core::ImportRead &read) {
-            read.prepared = core::BackupManager(db).analyze_kestrune_document(*read.document, path);
-            // Freed here: a large document takes a while to take apart.
-            read.document.reset();
+        work->finishing([this](const QString &path, const core::ImportRead &read) { _review_import(path, read); }),
+        [db = m_db, watch](const QString &path, core::ImportRead &read) {
+            dialogs::prepare_import_review(db, path, read, watch.get());
+        },
+        watch, [work = QPointer<WorkInProgress>(work)](int percent) {
+            if (work)
+                work->set_percent(percent);
         });
 }
 
@@ -248,11 +260,9 @@ void KestruneDock::_review_import(const QString &file_path, const core::ImportRe
     const QPointer<KestruneDock> self(this);
     if (!read.document && !read.prepared.has_value())
         core::log_import_read_failure(read, file_path, core::ImportFileKind::Workspace);
-    using Diffs = std::optional<QList<core::WorkspaceDiff>>;
-    Diffs diffs = read.prepared.has_value()  ? std::any_cast<Diffs>(read.prepared)
-                  : read.document ? m_backup_mgr->analyze_kestrune_document(*read.document, file_path)
-                                  : std::nullopt;
-    if (!diffs || diffs->isEmpty()) {
+    // Shared with the window and then with the apply: never copied.
+    const std::shared_ptr<dialogs::ImportReview> review = dialogs::prepared_import_review(read);
+    if (!review || review->diffs().isEmpty()) {
         prompts().critical(this, QStringLiteral("Import Failed"),
                            plain_prompt_text(QStringLiteral("Could not read any valid workspaces from:\n") + file_path
                                              + refusal_suffix(read)));
@@ -260,9 +270,10 @@ void KestruneDock::_review_import(const QString &file_path, const core::ImportRe
             Q_EMIT import_file_handled(false);
         return;
     }
-    core::ImportSelections selections;
-    const int result = run_and_delete(new dialogs::ImportWorkspaceDialog(*diffs, file_name_of(file_path), window()),
-                                      [&](dialogs::ImportWorkspaceDialog &dialog) { selections = dialog.get_selections(); });
+    // The boxes stay in the review: the worker reads the selections from
+    // it, a map of every workspace of the file.
+    const int result = run_and_delete(new dialogs::ImportWorkspaceDialog(review, file_name_of(file_path), window()),
+                                      [](dialogs::ImportWorkspaceDialog &) {});
     if (!self)
         return;
     if (result != QDialog::Accepted) {
@@ -274,8 +285,8 @@ void KestruneDock::_review_import(const QString &file_path, const core::ImportRe
     auto *work = new WorkInProgress(this, QStringLiteral("Importing workspaces..."));
     backup_worker().run(
         this,
-        [db = m_db, diffs = std::move(*diffs), selections = std::move(selections)]() -> std::any {
-            return core::BackupManager(db).apply_kestrune_import(diffs, selections);
+        [db = m_db, review]() -> std::any {
+            return core::BackupManager(db).apply_kestrune_import(review->diffs(), review->selections());
         },
         work->finishing([this](const std::any &applied) { _finish_import(answered_true(applied)); }));
 }

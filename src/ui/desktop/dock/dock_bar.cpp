@@ -80,6 +80,17 @@ void make_compact(DockWorkspaceButton *button, int width)
     button->update_style();
 }
 
+// The flight log says which workspaces a rebuilt bar holds, by id only: the
+// names are the user's.
+void log_bar_workspaces(const QList<core::Workspace> &workspaces)
+{
+    QStringList ids;
+    ids.reserve(workspaces.size());
+    for (const core::Workspace &workspace : workspaces)
+        ids << QString::number(workspace.id.value_or(0));
+    core::bb_log(core::BB_DOCK, QStringLiteral("refresh_dock"), {{"workspace_ids", ids.join(QLatin1Char(','))}});
+}
+
 } // namespace
 
 DockDragHandle *KestruneDock::brand_handle() const
@@ -157,6 +168,7 @@ void KestruneDock::refresh_dock()
     reshape_window(this);
     _update_glass_mode();
     reposition_in_parent(dock_w);
+    log_bar_workspaces(workspaces);
 }
 
 void KestruneDock::tear_down_bar()
@@ -211,7 +223,8 @@ SmoothButton *KestruneDock::make_native_toggle()
     button->setToolTip(core::t(QStringLiteral("dock.toggle_native_tooltip"),
                                QStringLiteral("Toggle between Native Windows Desktop and Virtual Workspace Desktop (Esc)")));
     m_toggle = button;
-    apply_native_toggle_state();
+    // The look's sheet sets the label's font and padding, so it goes first:
+    // the width is measured in what the button will draw.
     _apply_native_button_look();
     connect(button, &QPushButton::clicked, this,
             core::guard_entry(lcDock(), "dock native toggle", [this] { _on_toggle_native(); }));

@@ -272,11 +272,13 @@ void KestruneDock::_apply_native_button_look()
     if (glass_theme()) {
         toggle->set_glass(kRestMode, QString::fromLatin1(m_glass_is_light ? TEXT_ON_LIGHT : TEXT_ON_DARK), std::nullopt,
                           kToggleTextQss);
-        return;
+    } else {
+        const LookTable grey{{QStringLiteral("normal"), {QStringLiteral("#374151"), QStringLiteral("#4B5563")}},
+                             {QStringLiteral("hover"), {QStringLiteral("#4B5563"), QStringLiteral("#4B5563")}}};
+        toggle->set_look(grey, 7.0, QStringLiteral("color: #F9FAFB; ") + kToggleTextQss);
     }
-    const LookTable grey{{QStringLiteral("normal"), {QStringLiteral("#374151"), QStringLiteral("#4B5563")}},
-                         {QStringLiteral("hover"), {QStringLiteral("#4B5563"), QStringLiteral("#4B5563")}}};
-    toggle->set_look(grey, 7.0, QStringLiteral("color: #F9FAFB; ") + kToggleTextQss);
+    // A new sheet may bring another font: the label is measured in it.
+    apply_native_toggle_state();
 }
 
 void KestruneDock::paintEvent(QPaintEvent *)

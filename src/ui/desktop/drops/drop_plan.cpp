@@ -6,6 +6,7 @@
 #include "core/web_icons.h"
 #include "base/profile.h"
 #include "platform/desktop_entries.h"
+#include "platform/paths.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -157,10 +158,17 @@ std::optional<QString> stored_drop_path(const QString &path)
     return core::canonical_path(path);
 }
 
+QString dropped_item_type(const QString &stored)
+{
+    if (const std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(stored))
+        return launcher->item_type;
+    return platform::paths::classify_path(stored);
+}
+
 QString dropped_item_name(const QString &stored, const QString &item_type)
 {
-    if (const std::optional<QString> launcher = platform::desktop::launcher_name(stored))
-        return *launcher;
+    if (const std::optional<platform::desktop::LauncherItem> launcher = platform::desktop::launcher_item(stored))
+        return launcher->name;
     const QString name = final_component(stored);
     if (item_type != QLatin1String("APP"))
         return name;
@@ -244,7 +252,7 @@ DesktopDropPlan plan_desktop_drop(const DropSources &sources, const QPoint &drop
         core::DesktopItemSpec record;
         record.workspace_id = context.workspace_id;
         record.item_type = type;
-        record.name = dropped_item_name(*stored, type);
+        record.name = context.label ? context.label(*stored, type) : dropped_item_name(*stored, type);
         record.target_path = *stored;
         plan.records << record;
         context.known.add_path(*stored);

@@ -71,6 +71,10 @@ bool keeps_dropped_path(const QString &path);
 // tested, and for an empty one. Throws as core::canonical_path does.
 std::optional<QString> stored_drop_path(const QString &path);
 
+// The type of a dropped path's item: APP for a Linux desktop launcher, as
+// from every other road, else the shared path rule (FILE, FOLDER or APP).
+QString dropped_item_type(const QString &stored);
+
 // The label of a dropped path's item: a Linux desktop launcher's own name,
 // else the file name, without its extension for an APP item stored as a
 // .lnk or .app.
@@ -111,6 +115,9 @@ struct DesktopDropContext
     std::function<std::pair<int, int>(int, int, const Positions &)> nearest;
     // FILE, FOLDER or APP for a stored path.
     std::function<QString(const QString &)> classify;
+    // The label of a stored path's item when it was worked out beforehand;
+    // empty: dropped_item_name.
+    std::function<QString(const QString &stored, const QString &item_type)> label;
     // The stored form of a dropped path when it was worked out beforehand
     // (nothing: the path is left out); empty: stored_drop_path.
     std::function<std::optional<QString>(const QString &)> stored_form;

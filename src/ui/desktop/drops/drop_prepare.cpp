@@ -4,7 +4,6 @@
 #include "core/fingerprint.h"
 #include "base/netpath.h"
 #include "base/plain_text.h"
-#include "platform/paths.h"
 
 #include <QLoggingCategory>
 
@@ -73,7 +72,8 @@ PreparedDrop prepare_desktop_drop(const core::VirtualEngine &engine, qint64 work
             // A loop of links or a NUL character: that path alone is left out.
         }
         if (entry.stored) {
-            entry.item_type = platform::paths::classify_path(*entry.stored);
+            entry.item_type = dropped_item_type(*entry.stored);
+            entry.name = dropped_item_name(*entry.stored, entry.item_type);
             // A target the workspace shows already is a duplicate: never offered.
             if (!prepared.known.has_path(*entry.stored))
                 entry.matches = relink_matches(missing, *entry.stored);

@@ -42,6 +42,9 @@ struct PreparedPath
     // of links, a NUL character).
     std::optional<QString> stored;
     QString item_type;
+    // The label of its item, read here as a launcher's entry is a file to
+    // read.
+    QString name;
     // Best first; of equal scores the engine's first item first.
     QList<RelinkMatch> matches;
 };

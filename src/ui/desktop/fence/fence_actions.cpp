@@ -348,7 +348,16 @@ void DesktopFenceWidget::_add_search()
 {
     if (!_is_alive())
         return;
-    const auto [targets, names] = _collect_existing_targets_and_names();
+    // The targets as stored: the dialog makes their keys, resolved forms
+    // too, on its worker, and opens at once however many there are.
+    QSet<QString> targets;
+    QSet<QString> names;
+    for (const core::FileRecord &entry : m_cached_files) {
+        if (!entry.original_path.isEmpty())
+            targets.insert(entry.original_path);
+        if (!entry.filename.isEmpty())
+            names.insert(entry.filename);
+    }
     auto *dialog = new dialogs::SearchAndAddDialog(m_db, this, targets, names);
     connect(dialog, &dialogs::SearchAndAddDialog::items_added, this,
             core::guard_entry(lcFence(), "fence search picked", [this](const QList<dialogs::SearchResult> &items) {

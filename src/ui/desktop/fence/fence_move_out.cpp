@@ -3,6 +3,7 @@
 #include "base/netpath.h"
 #include "base/path_resolve.h"
 #include "base/textnum.h"
+#include "platform/desktop_entries.h"
 #include "platform/paths.h"
 
 #include <exception>
@@ -62,8 +63,12 @@ QString moved_out_item_type(const QString &target, bool web)
 {
     if (web)
         return QStringLiteral("LINK");
-    if (!core::is_network_path(target))
+    if (!core::is_network_path(target)) {
+        // A launcher is a program on the desktop, as from every road.
+        if (const auto launcher = platform::desktop::launcher_item(target))
+            return launcher->item_type;
         return paths::classify_path(target);
+    }
     // The folder test would ask the server: a remote target is an app by
     // its text, a file otherwise.
     if (paths::is_store_app_target(target) || paths::is_virtual_shell_target(target))

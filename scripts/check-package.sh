@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Builds the Debian package (scripts/package.sh) and checks what it installs,
+# in a temporary DESTDIR:
+#  - the desktop entry passes desktop-file-validate;
+#  - the MIME package is read by update-mime-database, a workspace file gets
+#    the workspace type by its name and by its first bytes, and the desktop
+#    entry is the registered handler of that type;
+#  - the package lists its files (dpkg-deb -c) and its dependencies;
+#  - the installed program, started from the install tree under a private X
+#    server, reads its translations and pictures from there, finds its legal
+#    texts there, and points a start-at-login entry at itself; launched from
+#    its desktop entry with a workspace file, it shows the import review.
+# Run by scripts/test.sh after the tests; on its own it needs no test build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() {
+  echo "package check: $*" >&2
+  exit 1
+}
+step() { echo "-- package check: $*"; }
+
+# ---- inside the private X server: start the installed program ----------------
+
+# Waits until the command after the first two arguments succeeds, trying
+# at most `tries` times.
+wait_for() {
+  local what="$1" tries="$2"
+  shift 2
+  for ((i = 0; i < tries; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  echo "package check: gave up waiting for $what" >&2
+  return 1
+}
+
+opened_ok() { grep -q "openat(AT_FDCWD, \"$1\", [^)]*) = [0-9]" "$TRACE"; }
+review_window() { xwininfo -root -tree 2>/dev/null | grep '"Import Workspaces (.kestrune)": ("kestrune" "Kestrune")'; }
+review_shown() { review_window >/dev/null; }
+not_running() { ! kill -0 "$1" 2>/dev/null; }
+autostart_is() { grep -qx "Exec=$1" "$AUTOSTART"; }
+window_shown() { xwininfo -root -tree 2>/dev/null | grep -q '("kestrune" "Kestrune")'; }
+
+run_installed() {
+  local root="$1" work="$2"
+  local program="$root/usr/bin/kestrune" data="$root/usr/share/kestrune"
+  TRACE="$work/trace.log"
+  AUTOSTART="$XDG_CONFIG_HOME/autostart/app.kestrune.Kestrune.desktop"
+  # An entry left by an older copy somewhere else: the program rewrites it
+  # to start the copy that runs.
+  mkdir -p "$(dirname "$AUTOSTART")"
+  printf '[Desktop Entry]\nType=Application\nName=Kestrune\nExec=/opt/old/kestrune\n' >"$AUTOSTART"
+
+  openbox >/dev/null 2>&1 &
+  local wm=$!
+  strace -f -qq -e trace=openat -e signal=none -o "$TRACE" "$program" >"$work/program.log" 2>&1 &
+  local tracer=$!
+  local status=0
+  wait_for "the program's window" 600 window_shown || status=1
+  wait_for "the German texts" 600 opened_ok "$data/locales/de.json" || status=1
+  wait_for "the application icon" 600 opened_ok "$data/assets/kestrune_icon.png" || status=1
+  wait_for "a built-in wallpaper" 600 grep -q "\"$data/assets/wallpapers/[^/\"]*\.jpg\", [^)]*) = [0-9]" "$TRACE" || status=1
+  wait_for "the start-at-login entry" 600 autostart_is "$program" || status=1
+
+  local pid
+  pid="$(awk 'NR == 1 { print $1 }' "$TRACE")"
+  [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null || true
+  wait "$tracer" 2>/dev/null || true
+  if [ "$status" != 0 ]; then
+    echo "--- program output" >&2
+    tail -n 40 "$work/program.log" >&2 || true
+    return 1
+  fi
+  for locale in "$data"/locales/*.json; do
+    opened_ok "$locale" || fail "the program did not read $locale"
+  done
+  # Nothing else is looked up below the folder the translations came from.
+  grep -o "openat(AT_FDCWD, \"[^\"]*/locales/[a-z]*\.json\", [^)]*) = [0-9]" "$TRACE" \
+    | grep -v -F "\"$data/locales/" && fail "translations were read from outside the install tree"
+  open_workspace_file "$root" "$work" || status=1
+  kill -TERM "$wm" 2>/dev/null || true
+  wait "$wm" 2>/dev/null || true
+  return "$status"
+}
+
+# A workspace file opened as a file manager opens it: the desktop entry
+# launched with the file. The program shows its import review.
+open_workspace_file() {
+  local root="$1" work="$2" user="$work/user2"
+  mkdir -p "$user" "$work/runtime2"
+  chmod 700 "$work/runtime2"
+  printf '{"format": "kestrune_workspace", "version": 1,\n "workspaces": [{"id": 1, "name": "Shared"}],\n %s\n' \
+    '"desktop_items": [{"workspace_id": 1, "name": "Notes", "item_type": "FILE", "target_path": "/etc/hostname"}]}' \
+    >"$work/Shared.kestrune"
+  env HOME="$user" XDG_CONFIG_HOME="$user/.config" XDG_DATA_HOME="$user/.local/share" XDG_CACHE_HOME="$user/.cache" \
+    XDG_RUNTIME_DIR="$work/runtime2" LANG=C.UTF-8 PATH="$root/usr/bin:$PATH" \
+    gio launch "$root/usr/share/applications/kestrune.desktop" "$work/Shared.kestrune" >"$work/launch.log" 2>&1
+  local status=0
+  wait_for "the import review of a workspace file" 600 review_shown || status=1
+  local window pid
+  window="$(review_window | awk '{ print $1; exit }')"
+  if [ -n "$window" ]; then
+    pid="$(xprop -id "$window" _NET_WM_PID | awk '{ print $3 }')"
+    if [ -n "$pid" ]; then
+      kill -TERM "$pid" 2>/dev/null || true
+      wait_for "the program to end" 600 not_running "$pid" || status=1
+    fi
+  fi
+  [ "$status" = 0 ] && echo "-- package check: its desktop entry opens a workspace file in the import review"
+  return "$status"
+}
+
+if [ "${1:-}" = "--run-installed" ]; then
+  run_installed "$2" "$3"
+  exit $?
+fi
+
+# ---- outside: build, install, check ---------------------------------------------
+
+BUILD_DIR="${KESTRUNE_PACKAGE_BUILD_DIR:-build-package}"
+export KESTRUNE_PACKAGE_BUILD_DIR="$BUILD_DIR"
+bash scripts/package.sh
+
+WORK="$(realpath "$(mktemp -d)")"
+trap 'rm -rf "$WORK"' EXIT
+ROOT="$WORK/root"
+DESTDIR="$ROOT" cmake --install "$BUILD_DIR" >"$WORK/install.log"
+SHARE="$ROOT/usr/share"
+DATA="$SHARE/kestrune"
+
+step "desktop entry"
+desktop-file-validate "$SHARE/applications/kestrune.desktop"
+
+step "MIME package and file association"
+DATA_DIRS="$WORK/xdg"
+mkdir -p "$DATA_DIRS/mime/packages" "$DATA_DIRS/applications" "$WORK/home"
+cp "$SHARE/mime/packages/kestrune.xml" "$DATA_DIRS/mime/packages/"
+cp "$SHARE/applications/kestrune.desktop" "$DATA_DIRS/applications/"
+update-mime-database "$DATA_DIRS/mime" 2>/dev/null
+[ -f "$DATA_DIRS/mime/application/x-kestrune.xml" ] || fail "update-mime-database did not take kestrune.xml"
+update-desktop-database "$DATA_DIRS/applications"
+printf '{\n  "format": "kestrune_workspace",\n  "version": 1\n}' >"$WORK/Home.kestrune"
+cp "$WORK/Home.kestrune" "$WORK/workspace-without-extension"
+desktop_env() {
+  env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
+    XDG_DATA_DIRS="$DATA_DIRS:/usr/share" PATH="$ROOT/usr/bin:$PATH" "$@"
+}
+for file in Home.kestrune workspace-without-extension; do
+  type="$(desktop_env gio info -a standard::content-type "$WORK/$file" | sed -n 's/^ *standard::content-type: //p')"
+  [ "$type" = application/x-kestrune ] || fail "$file has the type '$type'"
+done
+desktop_env gio mime application/x-kestrune | tee "$WORK/handlers.txt"
+grep -q "^Default application.*: kestrune\.desktop$" "$WORK/handlers.txt" \
+  || fail "kestrune.desktop is not the default application of a workspace file"
+
+step "Debian package"
+DEB="$(ls "$BUILD_DIR"/kestrune_*.deb)"
+dpkg-deb -f "$DEB" Package Version Depends Recommends
+dpkg-deb -c "$DEB" | tee "$WORK/contents.txt"
+for path in ./usr/bin/kestrune ./usr/share/applications/kestrune.desktop ./usr/share/mime/packages/kestrune.xml \
+            ./usr/share/icons/hicolor/scalable/apps/kestrune.svg ./usr/share/icons/hicolor/48x48/apps/kestrune.png \
+            ./usr/share/kestrune/locales/en.json ./usr/share/kestrune/assets/kestrune_icon.png \
+            ./usr/share/kestrune/kestrune/ui/assets/checkmark.svg \
+            ./usr/share/kestrune/assets/legal/EULA.txt ./usr/share/kestrune/assets/legal/THIRD-PARTY-NOTICES.txt; do
+  grep -q " $path\$" "$WORK/contents.txt" || fail "the package lacks $path"
+done
+
+step "legal texts"
+# The viewer reads them strictly as UTF-8 and no larger than 4 MiB.
+for file in EULA.txt THIRD-PARTY-NOTICES.txt; do
+  text="$DATA/assets/legal/$file"
+  iconv -f UTF-8 -t UTF-8 "$text" >/dev/null || fail "$file is not UTF-8"
+  [ "$(stat -c %s "$text")" -le 4194304 ] || fail "$file is larger than the viewer reads"
+done
+cmp -s "$DATA/assets/legal/EULA.txt" LICENSE || fail "EULA.txt is not the licence in LICENSE"
+for package in libqt6core6 libqt6widgets6 libsqlite3-0 libcurl4 libssl3 libidn12 libgmp10 nlohmann-json3-dev; do
+  grep -q "^  $package " "$DATA/assets/legal/THIRD-PARTY-NOTICES.txt" || fail "the notices leave out $package"
+done
+
+# The program reads its translations from the same folder below which it
+# looks for assets/legal (runtime::get_bundle_dir); the run below shows it
+# takes that folder from the install tree.
+step "installed program under a private X server"
+RUNTIME="$WORK/runtime"
+mkdir -p "$RUNTIME" "$WORK/user"
+chmod 700 "$RUNTIME"
+env HOME="$WORK/user" XDG_CONFIG_HOME="$WORK/user/.config" XDG_DATA_HOME="$WORK/user/.local/share" \
+  XDG_CACHE_HOME="$WORK/user/.cache" XDG_RUNTIME_DIR="$RUNTIME" LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= \
+  QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x900x24" bash "$0" --run-installed "$ROOT" "$WORK"
+echo "package check: passed"

@@ -1,0 +1,155 @@
+// An instance that starts over a workspace of 100 000 items whose targets
+// are all missing, as an import from another machine leaves it: while the
+// history takes each missing target on, the channel answers a launch and a
+// switch to that workspace shows it; then every target is reported once,
+// under one summary.
+
+#include "app/kestrune_app.h"
+#include "app/single_instance.h"
+
+#include "app/channel_test_helpers.h"
+#include "core/database.h"
+#include "core/engine.h"
+#include "core/file_change_journal.h"
+#include "support/seeded_workspaces.h"
+#include "support/test_env.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/changes/file_change_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace kestrune;
+using Status = app::ChannelAnswer::Status;
+
+namespace {
+
+const QString kChannel = QStringLiteral("Kestrune_Test_MissingTargets");
+constexpr int kItems = 100000;
+
+// A workspace "Imported" of `count` items laid out on the grid, whose
+// targets lie in a folder that does not exist here.
+qint64 add_imported_workspace(const std::shared_ptr<core::DatabaseManager> &db, const QString &gone, int count)
+{
+    core::VirtualEngine engine(db);
+    const qint64 workspace = *engine.create_workspace(QStringLiteral("Imported")).id;
+    QList<core::DesktopItemSpec> specs;
+    specs.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        core::DesktopItemSpec spec;
+        spec.workspace_id = workspace;
+        spec.name = QStringLiteral("Document %1.txt").arg(index);
+        spec.target_path = gone + QStringLiteral("/doc%1.txt").arg(index);
+        spec.pos_x = 40 + 112 * (index / 8);
+        spec.pos_y = 80 + 116 * (index % 8);
+        specs << spec;
+    }
+    engine.add_desktop_items_batch(specs, false);
+    return workspace;
+}
+
+class ChannelWithMissingTargets : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString dir = test::makeTempDir("app");
+        m_db = std::make_shared<core::DatabaseManager>(dir + "/kestrune.db");
+        m_imported = add_imported_workspace(m_db, dir + "/from another machine", kItems);
+        test::mark_workspaces_seeded(m_db);
+        m_shown = *core::VirtualEngine(m_db).get_active_workspace().id;
+        m_file = test::makeTempDir("files") + "/sent during the report.txt";
+        ASSERT_TRUE(test::writeFile(m_file, "x"));
+    }
+    void TearDown() override
+    {
+        m_go = true;
+        if (m_launch.joinable())
+            m_launch.join();
+    }
+
+    app::KestruneApp::Options options() const
+    {
+        app::KestruneApp::Options options;
+        options.packaged = false;
+        options.tray_available = [] { return false; };
+        options.ipc_name = kChannel;
+        return options;
+    }
+
+    std::shared_ptr<core::DatabaseManager> m_db;
+    qint64 m_imported = 0;
+    qint64 m_shown = 0;
+    QString m_file;
+    std::atomic<bool> m_go = false;
+    std::thread m_launch;
+};
+
+TEST_F(ChannelWithMissingTargets, TheInstanceAnswersAndSwitchesWhileTheHistoryTakesThemOn)
+{
+    app::KestruneApp kestrune(m_db, options());
+    core::FileChangeJournal *journal = kestrune.canvas()->changes().file_notifier()->journal();
+    QList<core::FileChangeNotice> summaries;
+    QObject::connect(journal, &core::FileChangeJournal::recorded, journal, [&](const core::FileChangeNotice &notice) {
+        if (notice.shape == core::FileChangeNotice::Shape::summary)
+            summaries << notice;
+    });
+    // The worker holds before the bookkeeping until the test lets it go,
+    // so the launch and the switch below come while it is pending.
+    std::atomic<bool> held = false;
+    journal->_set_summary_gate([&](const std::atomic_bool &stopping) {
+        held = true;
+        const QDeadlineTimer limit(120000);
+        while (!m_go && !stopping && !limit.hasExpired())
+            std::this_thread::yield();
+    });
+    // Every tracked item is compared with the disk after the start; the
+    // summary of its findings reaches the journal.
+    ASSERT_TRUE(test::pump_until([&] { return held.load(); }, 120000));
+    EXPECT_EQ(journal->summaries_pending(), 1);
+
+    std::atomic<bool> answered = false;
+    app::ChannelAnswer answer;
+    const QByteArray line = "ADD_ITEM|" + QByteArray::number(m_shown) + "|" + m_file.toUtf8() + "\n";
+    m_launch = std::thread([&] {
+        // A second start's own timings.
+        answer = app::request_running_instance(line, app::ChannelTimings(), kChannel);
+        answered = true;
+    });
+    ASSERT_TRUE(test::pump_until([&] { return answered.load(); }, 60000));
+    m_launch.join();
+    EXPECT_EQ(answer.status, Status::Answered);
+    EXPECT_TRUE(answer.ok) << answer.reason.toStdString();
+
+    kestrune.canvas()->switch_workspace(m_imported);
+    EXPECT_EQ(kestrune.canvas()->active_workspace().id, m_imported);
+    EXPECT_FALSE(kestrune.canvas()->_icon_widgets().isEmpty());
+    EXPECT_EQ(journal->summaries_pending(), 1) << "both came while the history was still being written";
+
+    m_go = true;
+    ASSERT_TRUE(test::pump_until([&] { return journal->summaries_pending() == 0; }, 120000));
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_EQ(summaries[0].newly_missing, kItems);
+    EXPECT_EQ(summaries[0].message,
+              QStringLiteral("While Kestrune was closed: 0 item(s) updated, %1 missing.").arg(kItems));
+    const qint64 open = m_db->connection([](core::Connection &conn) {
+        return conn
+            .query_one(QStringLiteral("SELECT COUNT(DISTINCT old_path) AS n FROM file_change_events WHERE "
+                                      "kind = 'missing' AND is_resolved = 0 AND workspaces_json = '[\"Imported\"]'"))
+            ->value(u"n")
+            .toLongLong();
+    });
+    EXPECT_EQ(open, kItems);
+    int stored = 0;
+    for (const core::DesktopItem &item : core::VirtualEngine(m_db).get_desktop_items(m_shown))
+        stored += item.target_path == m_file ? 1 : 0;
+    EXPECT_EQ(stored, 1) << "the launch's item was added by the instance";
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+// The settings window, the dock menu and the canvas menu in German, the
+// longest of the Latin-script translations, and in Arabic, written right to
+// left, under two themes. Pictures are written when KESTRUNE_SHOT_DIR names
+// a folder; either way every translated one-line text of the settings
+// window has to fit the room its widget has, and the menus have to show
+// translated texts.
+
+#include "core/i18n.h"
+#include "core/platform_wording.h"
+#include "support/event_wait.h"
+#include "support/shots.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/session/desktop_session.h"
+#include "ui/dialogs/dock_settings_dialog.h"
+#include "ui/dock_stage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <tuple>
+
+namespace kestrune {
+namespace KESTRUNE_TEST_FILE {
+
+using ui::KestruneDock;
+
+class LocaleShots : public test::DockStage, public ::testing::WithParamInterface<std::tuple<const char *, const char *>>
+{
+protected:
+    void SetUp() override
+    {
+        test::DockStage::SetUp();
+        set(QStringLiteral("dock_theme"), theme());
+        ASSERT_TRUE(core::get_i18n()->set_language(language(), false));
+    }
+
+    void TearDown() override
+    {
+        core::get_i18n()->set_language(QStringLiteral("en"), false);
+        test::DockStage::TearDown();
+    }
+
+    QString language() const { return QString::fromLatin1(std::get<0>(GetParam())); }
+    QString theme() const { return QString::fromLatin1(std::get<1>(GetParam())); }
+
+    QString shot_name(const QString &what) const
+    {
+        return QStringLiteral("locale_%1_%2_%3").arg(language(), what, theme());
+    }
+
+    // The window with the menus beside each other below it, each submenu
+    // level with its entry in the menu before.
+    static QImage compose(QWidget *above, const QList<QMenu *> &menus)
+    {
+        QList<QPoint> at;
+        QPoint next(8, (above ? above->height() : 0) + 4);
+        QSize size(above ? above->width() + 16 : 0, 0);
+        for (QMenu *menu : menus) {
+            at << next;
+            size = size.expandedTo(QSize(next.x() + menu->width() + 8, next.y() + menu->height() + 8));
+            QAction *active = menu->activeAction();
+            next = QPoint(next.x() + menu->width() - 6, next.y() + (active ? menu->actionGeometry(active).y() : 0));
+        }
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(QStringLiteral("#2B3A55")));
+        QPainter painter(&image);
+        if (above)
+            painter.drawPixmap(8, 0, above->grab());
+        for (qsizetype i = 0; i < menus.size(); ++i)
+            painter.drawPixmap(at[i], menus[i]->grab());
+        return image;
+    }
+
+    // Opens the submenu of `entry`, the `index`-th entry with a submenu.
+    static QMenu *open_submenu(QMenu *menu, int index)
+    {
+        int seen = 0;
+        for (QAction *action : menu->actions()) {
+            if (!action->menu() || seen++ != index)
+                continue;
+            menu->setActiveAction(action);
+            QMenu *sub = action->menu();
+            if (!test::run_events_until([&] { return sub->isVisible(); }, 10000))
+                return nullptr;
+            return sub;
+        }
+        return nullptr;
+    }
+
+    // The entries that still read as the English texts they translate.
+    static QStringList english_entries(const QList<QMenu *> &menus, const QStringList &english)
+    {
+        QStringList found;
+        for (QMenu *menu : menus) {
+            for (QAction *action : menu->actions()) {
+                if (english.contains(action->text().trimmed()))
+                    found << action->text();
+            }
+        }
+        return found;
+    }
+};
+
+// The current language's texts as the program shows them (after the
+// platform's wording pass), line by line.
+QStringList translated_texts(const QString &code)
+{
+    QFile file(core::get_locales_dir() + u'/' + code + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringList texts;
+    std::function<void(const nlohmann::json &)> walk = [&](const nlohmann::json &node) {
+        for (const auto &[name, value] : node.items()) {
+            if (value.is_object())
+                walk(value);
+            else if (value.is_string())
+                texts << core::platform_wording(QString::fromStdString(value.get<std::string>())).split(u'\n');
+        }
+    };
+    walk(nlohmann::json::parse(bytes.constBegin(), bytes.constEnd()));
+    texts.removeAll(QString());
+    return texts;
+}
+
+// Whether a widget shows one of the translations (the fixed English texts
+// of the window are not this file's to fit).
+bool shows_translation(QString text, const QStringList &translations)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return std::any_of(translations.begin(), translations.end(),
+                       [&](const QString &translation) { return translation.size() >= 3 && text.contains(translation); });
+}
+
+// How much of a widget's width its parents leave in view: a text that
+// widens its row past the window is cut there, not in its own widget.
+int width_in_view(QWidget *widget, QWidget *window)
+{
+    int left = widget->mapTo(window, QPoint(0, 0)).x();
+    int right = left + widget->width();
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        const int at = parent == window ? 0 : parent->mapTo(window, QPoint(0, 0)).x();
+        left = std::max(left, at);
+        right = std::min(right, at + parent->width());
+        if (parent == window)
+            break;
+    }
+    return std::max(0, right - left);
+}
+
+// Translated one-line texts that do not fit: cut at their widget's edge,
+// squeezed under their own size, or pushed out of the window.
+QStringList cut_texts(QWidget *window, const QStringList &translations)
+{
+    QStringList cut;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<QLabel *>(widget);
+        const auto *button = qobject_cast<QAbstractButton *>(widget);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        if (!widget->isVisibleTo(window) || text.isEmpty() || !shows_translation(text, translations))
+            continue;
+        const int in_view = width_in_view(widget, window);
+        if (in_view < widget->width())
+            cut << QStringLiteral("%1 pushed out of the window (%2 px of %3 in view)")
+                       .arg(text)
+                       .arg(in_view)
+                       .arg(widget->width());
+    }
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(window) || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()
+            || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text())
+            || !shows_translation(label->text(), translations))
+            continue;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text().split(u'\n').first());
+        if (needed > label->contentsRect().width())
+            cut << QStringLiteral("label %1 (%2 px in %3)")
+                       .arg(label->text())
+                       .arg(needed)
+                       .arg(label->contentsRect().width());
+    }
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(window) || button->text().isEmpty()
+            || !shows_translation(button->text(), translations))
+            continue;
+        if (button->sizeHint().width() > button->width())
+            cut << QStringLiteral("button %1 (%2 px in %3)")
+                       .arg(button->text())
+                       .arg(button->sizeHint().width())
+                       .arg(button->width());
+    }
+    return cut;
+}
+
+// At the size the window opens at and at its smallest width.
+TEST_P(LocaleShots, SettingsWindowPages)
+{
+    ui::dialogs::DockSettingsDialog dialog(m_db, &dock());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_FALSE(dialog._nav_buttons.isEmpty());
+    const QStringList translations = translated_texts(language());
+    ASSERT_FALSE(translations.isEmpty());
+    QStringList cut;
+    for (const QSize size : {QSize(980, 680), QSize(dialog.minimumWidth(), 680)}) {
+        // Set after showing: the small offscreen screen would squeeze it.
+        dialog.resize(size);
+        for (auto it = dialog._nav_buttons.cbegin(); it != dialog._nav_buttons.cend(); ++it) {
+            it.value()->click();
+            test::run_events_for(50);
+            if (size.width() == 980)
+                test::save_shot(dialog.grab().toImage(), shot_name(QStringLiteral("settings_") + it.key()));
+            for (const QString &text : cut_texts(&dialog, translations))
+                cut << QStringLiteral("%1 px wide, %2: %3").arg(size.width()).arg(it.key(), text);
+        }
+    }
+    cut.removeDuplicates();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    dialog.hide();
+}
+
+TEST_P(LocaleShots, DockMenu)
+{
+    KestruneDock &d = dock();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QMenu *menu = d._build_dock_context_menu();
+    menu->popup(d.mapToGlobal(QPoint(40, 52)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    // The second submenu: the dock's settings, down to the theme list.
+    QMenu *settings = open_submenu(menu, 1);
+    ASSERT_NE(settings, nullptr);
+    QMenu *themes = open_submenu(settings, 0);
+    ASSERT_NE(themes, nullptr);
+    test::run_events_for(200);
+    test::save_shot(compose(&d, {menu, settings, themes}), shot_name(QStringLiteral("dock_menu")));
+    QMenu *backup = open_submenu(menu, 0);
+    ASSERT_NE(backup, nullptr);
+    test::run_events_for(200);
+    test::save_shot(compose(&d, {menu, backup}), shot_name(QStringLiteral("dock_menu_backup")));
+
+    EXPECT_EQ(english_entries({menu, settings, backup},
+                              {QStringLiteral("Dock settings"), QStringLiteral("Workspaces & Backup"),
+                               QStringLiteral("Icon-Only Mode"), QStringLiteral("Auto-Hide Dock"),
+                               QStringLiteral("Kestrune Settings…"), QStringLiteral("About Kestrune..."),
+                               QStringLiteral("Import Workspaces (.kestrune)...")}),
+              QStringList());
+    menu->close();
+    delete menu;
+}
+
+TEST_P(LocaleShots, CanvasMenu)
+{
+    for (const core::Workspace &ws : m_engine->list_workspaces()) {
+        set(QStringLiteral("ws_seeded_%1").arg(*ws.id), QStringLiteral("true"));
+        m_engine->update_workspace_wallpaper(*ws.id, QStringLiteral("color"), QStringLiteral("#202020"));
+    }
+    const auto canvas = ui::desktop::DesktopSession::build_canvas(m_db);
+    canvas->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
+    QMenu *menu = canvas->context_menu()._build_canvas_context_menu(QPoint(300, 200));
+    menu->popup(canvas->mapToGlobal(QPoint(300, 200)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QMenu *add = open_submenu(menu, 0);
+    ASSERT_NE(add, nullptr);
+    test::run_events_for(200);
+    test::save_shot(compose(nullptr, {menu, add}), shot_name(QStringLiteral("canvas_menu")));
+    QMenu *sort = open_submenu(menu, 1);
+    ASSERT_NE(sort, nullptr);
+    test::run_events_for(200);
+    test::save_shot(compose(nullptr, {menu, sort}), shot_name(QStringLiteral("canvas_menu_sort")));
+
+    EXPECT_EQ(english_entries({menu, add, sort},
+                              {QStringLiteral("Add"), QStringLiteral("Sort by"), QStringLiteral("Desktop Theme"),
+                               QStringLiteral("New Virtual folder"), QStringLiteral("Add shortcut"),
+                               QStringLiteral("Date modified"), QStringLiteral("Show Native Desktop")}),
+              QStringList());
+    menu->close();
+    delete menu;
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, LocaleShots,
+                         ::testing::Combine(::testing::Values("de", "ar"),
+                                            ::testing::Values("liquid_glass", "mica_dark")),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                         });
+
+} // namespace KESTRUNE_TEST_FILE
+} // namespace kestrune
