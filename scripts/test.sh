@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Kestrune with its tests, and runs
-# the whole test suite: one process per test program; then builds the
-# Debian package and checks what it installs (scripts/check-package.sh).
+# the whole test suite: one process per test program, then every program
+# again with its cases shuffled (scripts/test-shuffled.sh, which prints its
+# seed); then builds the Debian package and checks what it installs
+# (scripts/check-package.sh).
 #
 #   scripts/test.sh             the normal build in build/ (or $KESTRUNE_BUILD_DIR)
 #   scripts/test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer
@@ -67,6 +69,9 @@ cmake --build "$BUILD_DIR" --parallel "$BUILD_JOBS"
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 600 || status=$?
+# Then each test program once more, whole, with its cases in shuffled order
+# under a seed it prints: no case may lean on what an earlier one left.
+KESTRUNE_JOBS="$JOBS" bash scripts/test-shuffled.sh "$BUILD_DIR" || status=1
 
 # The packaged Release program, installed and packaged as a user gets it
 # (the program only, in build-package/; the tests above need no second

@@ -67,6 +67,11 @@ void FileIndexScanService::stop()
         m_manager->request_stop();
 }
 
+bool FileIndexScanService::_stop_requested() const
+{
+    return m_manager && m_manager->stop_requested();
+}
+
 void FileIndexScanService::deliver(const ScanSummary &summary, const QString &error, bool ok)
 {
     guarded(lcIndexScan(), "file index scan outcome", [&] {

@@ -32,6 +32,9 @@ public:
     // Asks the running scan to stop; its outcome still arrives.
     void stop();
     bool running() const { return m_thread != nullptr; }
+    // For tests: whether the running scan was asked to stop; safe from the
+    // scan's own thread.
+    bool _stop_requested() const;
 
 Q_SIGNALS:
     // Every 50th file of the walk: its count and path.

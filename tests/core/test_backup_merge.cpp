@@ -15,13 +15,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QThread>
 
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -550,11 +557,66 @@ TEST_F(Merge, ARoundTripKeepsSubfoldersOfOneNameApart)
     EXPECT_EQ(dump().toStdString(), before.toStdString());
 }
 
+// Holds a restore inside its write transaction, at its first new
+// workspace, until the writer it waits for has begun its write.
+struct RestoreGate
+{
+    std::atomic_bool holding{false};
+    std::atomic_bool writing{false};
+    std::atomic_bool write_began_inside{false};
+
+    static void hold(sqlite3_context *context, int, sqlite3_value **)
+    {
+        auto *gate = static_cast<RestoreGate *>(sqlite3_user_data(context));
+        if (!gate->holding.exchange(true)) {
+            const QDeadlineTimer deadline(30000);
+            while (!gate->writing && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+            gate->write_began_inside = gate->writing.load();
+        }
+        sqlite3_result_null(context);
+    }
+    // Marks the writer's insert as it starts to run.
+    static int mark(unsigned, void *self, void *, void *text)
+    {
+        const char *sql = static_cast<const char *>(text);
+        if (sql && std::strstr(sql, "INSERT INTO user_settings"))
+            static_cast<RestoreGate *>(self)->writing = true;
+        return 0;
+    }
+};
+
+// A restore on a worker holds the write lock; a setting written meanwhile
+// waits for it and lands after it, and neither write is lost.
 TEST_F(Merge, ASettingsWriteDuringARestoreSucceeds)
 {
-    ASSERT_TRUE(restore(kBackup));
-    m_db->set_setting(QStringLiteral("dock_theme"), QStringLiteral("liquid_glass"));
+    write(path("backup.json"), kBackup);
+    RestoreGate gate;
+    sqlite3 *own = m_db->connection([](core::Connection &conn) { return conn.handle(); });
+    sqlite3_trace_v2(own, SQLITE_TRACE_STMT, &RestoreGate::mark, &gate);
+    bool restored = false;
+    std::thread restoring([&] {
+        m_db->connection([&gate](core::Connection &conn) {
+            sqlite3_create_function_v2(conn.handle(), "restore_gate", 0, SQLITE_UTF8, &gate, &RestoreGate::hold,
+                                       nullptr, nullptr, nullptr);
+            conn.execute(QStringLiteral("CREATE TEMP TRIGGER gate AFTER INSERT ON workspaces "
+                                        "BEGIN SELECT restore_gate(); END"));
+        });
+        restored = m_backup.import_backup_json(path("backup.json"));
+    });
+    const QDeadlineTimer deadline(30000);
+    while (!gate.holding && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    EXPECT_TRUE(gate.holding) << "the restore never reached its first workspace";
+    EXPECT_NO_THROW(m_db->set_setting(QStringLiteral("dock_theme"), QStringLiteral("liquid_glass")));
+    restoring.join();
+    sqlite3_trace_v2(own, 0, nullptr, nullptr);
+
+    EXPECT_TRUE(gate.write_began_inside) << "the write began after the restore";
+    EXPECT_TRUE(restored);
     EXPECT_EQ(setting("dock_theme"), QStringLiteral("liquid_glass"));
+    EXPECT_EQ(setting("startup_workspace_mode"), QStringLiteral("specific"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM workspaces")).toInt(), 2);
 }
 
 TEST(BackupFolder, TimesReadTodayYesterdayOrTheDate)

@@ -14,12 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <thread>
@@ -507,14 +510,42 @@ TEST_F(FileIndexWorld, TheServiceScansOnItsOwnThreadAndReportsHere)
     EXPECT_FALSE(service.running());
 }
 
+// The scan waits at its first report until the service, going away, has
+// asked it to stop: it ends there, and its last line is written before the
+// service is gone.
 TEST_F(FileIndexWorld, TheServiceStopsAndJoinsItsScanWhenItGoes)
 {
     const QString root = tree(QStringLiteral("dropped"));
     files(root, 300);
+    const IndexedRoot indexed = m_index.add_root(root);
+    const kestrune::test::CategoryLog log("kestrune.core.indexer");
     auto service = std::make_unique<kestrune::core::FileIndexScanService>(m_db);
-    ASSERT_TRUE(service->start(m_index.add_root(root)));
+    QSemaphore reported;
+    std::atomic_bool stop_seen{false};
+    QObject::connect(
+        service.get(), &kestrune::core::FileIndexScanService::progress, service.get(),
+        [&reported, &stop_seen, watched = service.get()](qint64 scanned, const QString &) {
+            if (scanned != 50)
+                return;
+            reported.release();
+            const QDeadlineTimer deadline(30000);
+            while (!watched->_stop_requested() && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+            stop_seen = watched->_stop_requested();
+        },
+        Qt::DirectConnection);
+    ASSERT_TRUE(service->start(indexed));
+    ASSERT_TRUE(reported.tryAcquire(1, 30000));
     service.reset();
-    EXPECT_LE(count(QStringLiteral("SELECT COUNT(*) FROM indexed_files")), 300);
+
+    EXPECT_TRUE(stop_seen);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("info: Indexed root ") + root
+                                               + QStringLiteral(": 50 scanned, 50 added, 0 updated, 0 missing (")))
+        << log.lines().first().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM indexed_files")), 50);
+    // A stopped walk does not count as a scan of the root.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM indexed_roots WHERE last_scanned_at IS NOT NULL")), 0);
 }
 
 // ---- look-ups and search -------------------------------------------------------

@@ -8,7 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <limits>
 #include <memory>
@@ -170,7 +170,11 @@ TEST(SmartRuleEvaluation, AgesInDays)
     EXPECT_FALSE(exactGt.matches(file("a", {}, 0, 1000.0), 1000.0 + 7 * day));
 }
 
-TEST(SmartRuleEvaluation, HostilePatternsEndQuicklyWithNoMatch)
+// Every search of a name stops after a bounded number of steps, so a
+// pattern written to backtrack for ever ends, with no match, whatever the
+// machine's speed; a pattern that would lift the bound, or is too long, or
+// a name too long to search, is no match at once.
+TEST(SmartRuleEvaluation, HostilePatternsEndAtTheStepLimitWithNoMatch)
 {
     const QString victim = QString(40, QLatin1Char('a')) + QLatin1Char('!');
     struct Row
@@ -188,16 +192,18 @@ TEST(SmartRuleEvaluation, HostilePatternsEndQuicklyWithNoMatch)
         {"a name over the subject cap", QStringLiteral("a"),
          QString(SmartViewRuleEngine::kMaxRegexSubjectLength + 1, QLatin1Char('a'))},
     };
-    for (const Row &row : rows) {
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < 20; ++i)
-            EXPECT_FALSE(SmartViewRuleEngine::evaluate_rule(rule(RuleField::FILENAME, RuleOperator::REGEX, row.pattern),
-                                                            file(row.filename)))
-                << row.name;
-        // Twenty searches without the limits take seconds here.
-        EXPECT_LT(clock.elapsed(), 1500) << row.name;
-    }
+    for (const Row &row : rows)
+        EXPECT_FALSE(SmartViewRuleEngine::evaluate_rule(rule(RuleField::FILENAME, RuleOperator::REGEX, row.pattern),
+                                                        file(row.filename)))
+            << row.name;
+    // The bound is what ends them: this name matches once tens of thousands
+    // of steps of backtracking have failed its first branch. A search
+    // without the bound finds it; the rule's search stops before.
+    const QString backtracking = QStringLiteral("^(?:(a+)+x|a+!)");
+    const QString name = QString(16, QLatin1Char('a')) + QLatin1Char('!');
+    ASSERT_TRUE(QRegularExpression(backtracking).match(name).hasMatch());
+    EXPECT_FALSE(
+        SmartViewRuleEngine::evaluate_rule(rule(RuleField::FILENAME, RuleOperator::REGEX, backtracking), file(name)));
     // The limits leave ordinary searches of long names alone.
     const QString longName = QString(200, QLatin1Char('x')) + QStringLiteral(" final report 2024.pdf");
     EXPECT_TRUE(SmartViewRuleEngine::evaluate_rule(

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -274,10 +275,14 @@ TEST(UpdateApply, LinuxRefusesOnceTheChecksumHeld)
 
     const ApplyResult result = core::apply_package(package, path, world.program);
 
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_EQ(result, (ApplyResult{false, QStringLiteral("Kestrune cannot replace itself on this system.\n\n"
+                                                         "Please install the new version the way you installed "
+                                                         "this one.")}));
     EXPECT_TRUE(world.tools->runs().isEmpty());
     EXPECT_TRUE(world.spawner->spawns().isEmpty());
+    // Nothing unpacked or staged beside the package, which stays as it came.
+    EXPECT_EQ(QDir(staging()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("p.zip")});
+    EXPECT_EQ(QFileInfo(path).size(), qint64(mac_archive().size()));
 }
 
 TEST(UpdateApplyWindows, InstallerModeStartsTheInstallerScript)
@@ -393,6 +398,8 @@ TEST(UpdateApplyMac, TheSwapScriptStartsWithOnlyItsStandardStreamsInASessionOfIt
     QTemporaryDir tools;
     ASSERT_TRUE(QFile::link(QStringLiteral(KESTRUNE_RESTART_CHILD_PATH), tools.filePath(QStringLiteral("open"))));
     const QByteArray path_before = qgetenv("PATH");
+    // Put back on every way out, a failed assertion included.
+    const auto restore_path = qScopeGuard([&] { qputenv("PATH", path_before); });
     qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path_before);
     // Open without close-on-exec, as a library may leave a file.
     const int leaked = ::open("/dev/null", O_RDONLY);
@@ -405,7 +412,6 @@ TEST(UpdateApplyMac, TheSwapScriptStartsWithOnlyItsStandardStreamsInASessionOfIt
         wait_for_child_report(QDir::homePath() + QStringLiteral("/restart-child.txt"));
 
     ::close(leaked);
-    qputenv("PATH", path_before);
     EXPECT_TRUE(spawner->reap_all());
     platform::native::set_process_spawn_api(nullptr);
     ASSERT_TRUE(result.ok) << result.message.toStdString();

@@ -8,9 +8,9 @@
 #include "support/http_test_server.h"
 #include "support/manifest_signer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QUrl>
 
 #include <functional>
@@ -167,13 +167,13 @@ TEST_F(UpdateCheck, HttpFailuresCarryTheClientsMessage)
     EXPECT_EQ(failure<UpdateCheckError>(), "HTTP status 500");
 }
 
+// A server that never answers: the check ends with the client's own
+// time-out, not a hang.
 TEST_F(UpdateCheck, AStalledServerTimesOut)
 {
     m_server.stall(kTarget);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_NE(failure<UpdateCheckError>({.timeout_s = 1}), "no error");
-    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_THAT(failure<UpdateCheckError>({.timeout_s = 1}),
+                ::testing::MatchesRegex("Operation timed out after [0-9]+ milliseconds with 0 bytes received"));
 }
 
 TEST_F(UpdateCheck, ReadsAManifestOfExactlyTheCap)
@@ -225,13 +225,43 @@ TEST_F(UpdateCheck, WhatIsNotAGenuineObjectFailsTheSignature)
     }
 }
 
+// The signature covers the canonical form: the same members written with
+// other white space, in another order (the signature last, the platform's
+// members reversed) verify as the text that was signed.
 TEST_F(UpdateCheck, OtherWhiteSpaceAndMemberOrderStillVerify)
 {
-    QByteArray body = genuine();
-    body.replace(", ", " ,\n\t");
-    body.replace(": ", " :  ");
-    serve(body);
-    EXPECT_TRUE(check().from_verified_manifest);
+    const QByteArray signed_text = genuine();
+    const QByteArray opening = "{\"signature\": \"";
+    ASSERT_TRUE(signed_text.startsWith(opening));
+    const QByteArray signature = signed_text.mid(opening.size(), signed_text.indexOf('"', opening.size()) - opening.size());
+    const QByteArray platforms = R"("platforms": {"linux-x64": {"size": 3, "sha256": "AB", "url": "https://updates.example/p.zip"}})";
+    const QByteArray reordered = "{" + platforms + R"(, "changelog": ["Faster"], "latest": "1.9.3", "signature": ")"
+                                 + signature + "\"}";
+    QByteArray spaced = signed_text;
+    spaced.replace(", ", " ,\n\t");
+    spaced.replace(": ", " :  ");
+    QByteArray both = reordered;
+    both.replace(", ", "\r\n,");
+    both.replace("{", "{ ");
+    const std::pair<const char *, QByteArray> rows[] = {
+        {"white space", spaced}, {"member order", reordered}, {"both", both}};
+    for (const auto &[name, body] : rows) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(body, signed_text);
+        serve(body);
+        const UpdateInfo info = check({.current_version = QStringLiteral("1.9.2")});
+        EXPECT_TRUE(info.from_verified_manifest);
+        EXPECT_EQ(info.latest_version, QStringLiteral("1.9.3"));
+        EXPECT_EQ(info.download_url, QStringLiteral("https://updates.example/p.zip"));
+        EXPECT_EQ(info.sha256, QStringLiteral("ab"));
+        EXPECT_EQ(info.size, 3);
+    }
+    // The same order with one value changed is refused: the order is free,
+    // the content is not.
+    QByteArray altered = reordered;
+    altered.replace("\"size\": 3", "\"size\": 4");
+    serve(altered);
+    EXPECT_EQ(failure<InvalidUpdateError>(), "Update manifest signature verification failed.");
 }
 
 TEST_F(UpdateCheck, ResolutionErrorsPassThrough)

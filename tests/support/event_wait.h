@@ -1,14 +1,18 @@
 #pragma once
 
 // Running the event loop in tests: for a fixed span, so the single-shot
-// timers due within it fire, or until a condition holds.
+// timers due within it fire, until a condition holds, or until the events
+// posted so far have all been delivered.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QObject>
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 
 namespace kestrune::test {
 
@@ -30,6 +34,29 @@ inline bool run_events_until(const std::function<bool()> &done, int timeout_ms =
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// Delivers every event posted on this thread so far and every event those
+// post in turn: a marker posted at the lowest priority comes after them
+// all. False when `timeout_ms` passed first.
+inline bool run_posted_events(int timeout_ms = 5000)
+{
+    static const QEvent::Type marker_type = QEvent::Type(QEvent::registerEventType());
+    class Marker : public QObject
+    {
+    public:
+        bool reached = false;
+        bool event(QEvent *event) override
+        {
+            if (event->type() != marker_type)
+                return QObject::event(event);
+            reached = true;
+            return true;
+        }
+    };
+    Marker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(marker_type), std::numeric_limits<int>::min());
+    return run_events_until([&] { return marker.reached; }, timeout_ms);
 }
 
 } // namespace kestrune::test

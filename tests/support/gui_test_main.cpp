@@ -19,8 +19,12 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QCursor>
 
 namespace {
+
+// Where the pointer rests when the program starts, away from every window.
+QPoint g_pointer_rest;
 
 // The interface layer's process-wide state: the active theme and the
 // caches of painted pictures. A case that switched the theme or filled a
@@ -47,6 +51,12 @@ void resetInterfaceState()
     kestrune::ui::_reset_glass_state_for_tests();
     // Cases run as on a desktop with a tray; those about a missing one say so.
     kestrune::ui::set_system_tray_check([] { return true; });
+    // A case that moved the pointer over a window would open the next case's
+    // window at that spot under the pointer, hovered.
+    if (QCursor::pos() != g_pointer_rest) {
+        QCursor::setPos(g_pointer_rest);
+        QCoreApplication::processEvents();
+    }
 }
 
 class InterfaceIsolation : public testing::EmptyTestEventListener
@@ -70,6 +80,7 @@ int main(int argc, char **argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        g_pointer_rest = QCursor::pos();
         ::testing::InitGoogleTest(&argc, argv);
         auto &listeners = ::testing::UnitTest::GetInstance()->listeners();
         listeners.Append(kestrune::test::newIsolationListener());

@@ -196,6 +196,12 @@ public:
 
     bool connected() const { return !xcb_connection_has_error(m_connection); }
 
+    // Returns once the server has done every request this client sent.
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
 protected:
     xcb_connection_t *const m_connection;
     const xcb_window_t m_root;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
+#include <QTest>
 
 #include <map>
 #include <memory>
@@ -33,10 +34,13 @@ using ui::dialogs::BackupManagerDialog;
 class BackupManagerShots : public test::BackupManagerStage
 {
 protected:
+    // The picture once the window is on screen and the layouts its last
+    // change asked for have run.
     static QImage shown(QWidget &widget)
     {
         widget.show();
-        test::run_events_for(30);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        EXPECT_TRUE(test::run_posted_events());
         return widget.grab().toImage();
     }
 

@@ -456,6 +456,9 @@ TEST_F(CompanionWindowTest, EscHidesAndShowingAgainKeepsTheContentWithoutReading
     QSignalSpy closed(window.get(), &VirtualDesktopCompanionWindow::closed);
     show_cards(*window);
     window->activateWindow();
+    // Esc is the window's shortcut, which only the active window takes
+    // (tests/x11 presses it on a real X server with a window manager).
+    ASSERT_TRUE(run_events_until([&] { return QApplication::activeWindow() == window.get(); }));
     const QPointer<DesktopFolderFence> fence = window->fences()[0];
 
     QTest::keyClick(window.get(), Qt::Key_Escape);

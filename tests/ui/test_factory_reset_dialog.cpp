@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QScopeGuard>
 #include <QTest>
@@ -296,27 +297,47 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonLookRow{"disabled", false, qRgb(52, 23, 28)}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// "Open folder" makes the backups folder and opens it; the window stays as
-// it was.
+// "Open folder" makes the backups folder and hands it to the desktop's
+// opener, found on the search path; without one it still makes the folder
+// and starts nothing. Either way the window stays as it was.
 TEST_F(FactoryReset, OpenFolderCreatesTheBackupsFolderAndLeavesTheWindowAlone)
 {
-    auto launcher = std::make_shared<platform::native::StandInProcessLauncher>();
-    platform::native::set_process_launcher_api(launcher);
-    const auto restore = qScopeGuard([] { platform::native::set_process_launcher_api(nullptr); });
+    const QString tools = test::makeTempDir(QStringLiteral("opener"));
+    const QString opener = tools + QStringLiteral("/xdg-open");
+    ASSERT_TRUE(test::writeFile(opener, "#!/bin/sh\n"));
+    ASSERT_TRUE(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path_before = qgetenv("PATH");
+    const auto restore_path = qScopeGuard([&] { qputenv("PATH", path_before); });
+    struct Row
+    {
+        const char *name;
+        QString search_path;
+        QList<platform::native::StandInProcessLauncher::Start> starts;
+    };
     const QString folder = core::get_backups_dir(false);
-    ASSERT_FALSE(QFileInfo::exists(folder));
-    FactoryResetDialog d(m_db);
-    QSignalSpy finished(&d, &QDialog::finished);
+    const Row rows[] = {
+        {"with an opener", tools, {{opener, {folder}}}},
+        {"without one", test::makeTempDir(QStringLiteral("no-opener")), {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(folder).removeRecursively();
+        qputenv("PATH", QFile::encodeName(row.search_path));
+        auto launcher = std::make_shared<platform::native::StandInProcessLauncher>();
+        platform::native::set_process_launcher_api(launcher);
+        const auto restore = qScopeGuard([] { platform::native::set_process_launcher_api(nullptr); });
+        ASSERT_FALSE(QFileInfo::exists(folder));
+        FactoryResetDialog d(m_db);
+        QSignalSpy finished(&d, &QDialog::finished);
 
-    d.btn_open_folder->click();
+        d.btn_open_folder->click();
 
-    EXPECT_TRUE(QFileInfo(folder).isDir());
-    if (!launcher->starts().isEmpty()) {
-        EXPECT_EQ(launcher->starts().constLast().arguments, QStringList{folder});
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(launcher->starts(), row.starts);
+        EXPECT_EQ(finished.count(), 0);
+        EXPECT_TRUE(d.chk_backup->isChecked());
+        EXPECT_FALSE(d.chk_confirm->isChecked());
     }
-    EXPECT_EQ(finished.count(), 0);
-    EXPECT_TRUE(d.chk_backup->isChecked());
-    EXPECT_FALSE(d.chk_confirm->isChecked());
 }
 
 struct EndRow

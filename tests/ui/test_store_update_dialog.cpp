@@ -14,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,6 +61,10 @@ struct StoreCheckScript
     std::mutex mutex;
     std::condition_variable released_cv;
     bool hold = false;
+    // A held check that does not listen to a stop, as a Store call that
+    // cannot be cancelled; it still gives up after a generous while, so a
+    // window that waits for it fails the test instead of hanging it.
+    bool deaf = false;
     StoreUpdateCheckResult answer{};
     std::atomic<int> checks{0};
     std::atomic<int> answered{0};
@@ -81,7 +84,8 @@ struct StoreCheckScript
             ++checks;
             timeout = timeout_s;
             std::unique_lock lock(mutex);
-            while (hold && !stop.requested())
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (hold && (deaf || !stop.requested()) && std::chrono::steady_clock::now() < give_up)
                 released_cv.wait_for(lock, std::chrono::milliseconds(10));
             ++answered;
             return answer;
@@ -221,7 +225,9 @@ TEST_P(StoreUpdateDialogResults, AHandedOverResultIsShownAtOnceWithoutACheck)
     EXPECT_EQ(shown(*window), row.expected);
     EXPECT_EQ(window->store_result(), row.result);
     EXPECT_EQ(window->preloaded_result(), row.result);
-    test::run_events_for(20);
+    // Nor one started later, from the event loop.
+    ASSERT_TRUE(test::run_posted_events());
+    ASSERT_TRUE(m_service.wait_until_idle(std::chrono::seconds(5)));
     EXPECT_EQ(m_script.checks, 0);
 }
 
@@ -500,21 +506,22 @@ TEST_F(StoreUpdateDialogTest, ClosingMidCheckReturnsAtOnceAndTheLateAnswerReache
     for (const CloseRow &row : close_rows()) {
         SCOPED_TRACE(row.name);
         m_script.hold = true;
+        m_script.deaf = true;
         m_script.answer = found(QStringLiteral("9.9.9.9"), true);
         const int answered_before = m_script.answered;
         const auto window = dialog();
         window->show();
         ASSERT_TRUE(test::run_events_until([&] { return m_script.checks > answered_before; }));
-        QElapsedTimer clock;
-        clock.start();
         row.close(*window);
-        EXPECT_LT(clock.elapsed(), 500);
+        // Closed while the check still holds: the window did not wait for it.
+        EXPECT_EQ(m_script.answered, answered_before);
         EXPECT_FALSE(window->isVisible());
         EXPECT_FALSE(window->is_checking());
         m_script.release();
         ASSERT_TRUE(test::run_events_until([&] { return m_script.answered == answered_before + 1; }));
         ASSERT_TRUE(m_service.wait_until_idle(std::chrono::seconds(5)));
-        test::run_events_for(20);
+        // The late answer was handed to the event loop; it changes nothing.
+        ASSERT_TRUE(test::run_posted_events());
         EXPECT_EQ(shown(*window), kCheckingState);
         EXPECT_FALSE(window->store_result());
     }
@@ -529,7 +536,7 @@ TEST_F(StoreUpdateDialogTest, AWindowDeletedWhileItsCheckRunsLeavesTheAnswerNowh
     delete window.data();
     m_script.release();
     ASSERT_TRUE(m_service.wait_until_idle(std::chrono::seconds(5)));
-    test::run_events_for(20);
+    ASSERT_TRUE(test::run_posted_events());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(m_script.answered, 1);

@@ -32,6 +32,7 @@
 #include <QStandardPaths>
 #include <QWindow>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,7 +43,22 @@ namespace {
 using test::wait_until;
 using ui::desktop::DesktopFenceWidget;
 
-// xcompmgr on the test session's display for as long as it lives.
+// Whether the X server names an owner of the compositing manager's
+// selection on the program's screen now.
+bool server_has_compositor()
+{
+    xcb_connection_t *connection = platform::native::x11::qt_x11_connection();
+    const auto atom = platform::native::x11::intern_atoms(connection, {"_NET_WM_CM_S0"});
+    xcb_get_selection_owner_reply_t *reply =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom[0]), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
+}
+
+// xcompmgr on the test session's display for as long as it lives. Its end
+// is over only once the X server has let go of its selection and the
+// program has seen that: the next case starts as the session did.
 class CompositingManager
 {
 public:
@@ -57,15 +73,21 @@ public:
         m_process.start(program, {});
         return m_process.waitForStarted();
     }
-    ~CompositingManager() { stop(); }
-    void stop()
+    ~CompositingManager()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
+        EXPECT_TRUE(stop()) << "the compositing manager did not leave the X server";
+        EXPECT_TRUE(wait_until([] { return !platform::is_compositing(); })) << "the program still sees a compositor";
+    }
+    // Ends the manager; true once the X server names no owner any more.
+    bool stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        return wait_until([] { return !server_has_compositor(); });
     }
 
 private:
@@ -129,7 +151,7 @@ TEST(X11Compositor, FollowsAManagerThatComesAndGoes)
     if (!manager.start())
         GTEST_SKIP() << "xcompmgr is not installed";
     ASSERT_TRUE(wait_until([&] { return state->is_compositing(); })) << "its arrival is seen";
-    manager.stop();
+    ASSERT_TRUE(manager.stop());
     ASSERT_TRUE(wait_until([&] { return !state->is_compositing(); })) << "and its departure";
     QObject::disconnect(seen);
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));

@@ -104,12 +104,9 @@ protected:
         return ids;
     }
 
-    // Runs the steps one per tick of the event loop, which keeps turning
-    // inside a drag's or a menu's own loop.
-    void pace(std::vector<std::function<void()>> steps, int interval_ms = 60)
-    {
-        m_pacer.emplace(std::move(steps), interval_ms);
-    }
+    // Runs the steps on the event loop, which keeps turning inside a
+    // drag's or a menu's own loop, each once Qt has taken in the last.
+    void pace(std::vector<std::function<void()>> steps) { m_pacer.emplace(*m_pointer, std::move(steps)); }
     bool paced() const { return !m_pacer || m_pacer->done(); }
 
     platform::ScopedProfile m_profile{platform::PlatformProfile::linux};
@@ -217,8 +214,7 @@ TEST_P(X11WorkspaceMenu, AnEntryClickedInTheRealMenuReachesTheDock)
         const QPoint target = popup->mapToGlobal(popup->actionGeometry(popup->actions().at(row.entry)).center());
         pace({[this, target] { m_pointer->move_to(target); },
               [this, target] { m_pointer->move_to(target + QPoint(2, 0)); },
-              [this, target] { m_pointer->click(target + QPoint(2, 0)); }},
-             120);
+              [this, target] { m_pointer->click(target + QPoint(2, 0)); }});
     });
     finder.start();
     QTimer rescue;

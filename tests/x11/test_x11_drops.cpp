@@ -78,7 +78,7 @@ TEST(X11Drops, AFenceTileDraggedOntoTheWallpaperGoesBackToTheDesktop)
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 12); });
     steps.push_back([&] { mouse.move_to(to); });
     steps.push_back([&] { mouse.button(false); });
-    const test::StepPacer pacer(std::move(steps));
+    test::StepPacer pacer(mouse, std::move(steps));
 
     ASSERT_TRUE(wait_until([&] { return pacer.done() && !engine.get_desktop_items(workspace).isEmpty()
                                         && engine.get_files_in_virtual_folder(folder).isEmpty(); }))
@@ -161,7 +161,7 @@ TEST(X11FolderWindowDrops, TwoFilesAndALinkDraggedOntoTheWindowAreLinkedOnce)
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 12); });
     steps.push_back([&] { mouse.move_to(to); });
     steps.push_back([&] { mouse.button(false); });
-    const test::StepPacer pacer(std::move(steps));
+    test::StepPacer pacer(mouse, std::move(steps));
 
     ASSERT_TRUE(wait_until([&] { return pacer.done() && window.cached_files().size() == 3 && window.pending_drops() == 0; }))
         << "the drop did not arrive: " << window.cached_files().size() << " linked";

@@ -95,7 +95,7 @@ protected:
             steps.push_back([&, step] { mouse.move_to(start + (end - start) * step / 10); });
         steps.push_back([&] { mouse.move_to(end); });
         steps.push_back([&] { mouse.button(false); });
-        test::StepPacer pacer(std::move(steps));
+        test::StepPacer pacer(mouse, std::move(steps));
         ASSERT_TRUE(wait_until([&] { return pacer.done() && arrived(); }))
             << "the drop did not arrive: from " << start.x() << "," << start.y() << " to " << end.x() << ","
             << end.y();

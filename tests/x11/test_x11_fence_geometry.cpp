@@ -59,7 +59,7 @@ protected:
         for (int step = 1; step <= 8; ++step)
             steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 8); });
         steps.push_back([&] { mouse.button(false); });
-        const test::StepPacer pacer(std::move(steps), 50);
+        test::StepPacer pacer(mouse, std::move(steps));
         return wait_until([&] { return pacer.done(); });
     }
 

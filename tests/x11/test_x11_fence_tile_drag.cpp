@@ -107,7 +107,7 @@ TEST_F(X11TileDrag, BelowEightPixelsNothingLeavesAndFromEightTheEntryArrivesAlon
 
     // Manhattan 7: the press stays armed, no drag runs.
     {
-        test::StepPacer pacer({[&] { mouse.move_to(from = from_now()); }, [&] { mouse.button(true); },
+        test::StepPacer pacer(mouse, {[&] { mouse.move_to(from = from_now()); }, [&] { mouse.button(true); },
                      [&] { mouse.move_to(from + QPoint(4, 3)); }, [] {}});
         ASSERT_TRUE(wait_until([&] { return pacer.done(); }));
         ASSERT_TRUE(wait_until([&] { return m_tile->press_pos().has_value(); }));
@@ -132,7 +132,7 @@ TEST_F(X11TileDrag, BelowEightPixelsNothingLeavesAndFromEightTheEntryArrivesAlon
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 8); });
     steps.push_back([&] { mouse.move_to(to); });
     steps.push_back([&] { mouse.button(false); });
-    test::StepPacer pacer(std::move(steps));
+    test::StepPacer pacer(mouse, std::move(steps));
     ASSERT_TRUE(wait_until([&] { return pacer.done() && !m_target->payloads.isEmpty(); }))
         << "nothing arrived; entered " << m_target->entered << " from " << from.x() << "," << from.y() << " to "
         << to.x() << "," << to.y() << " window " << m_window->geometry().x() << "," << m_window->geometry().y();
@@ -164,7 +164,7 @@ TEST_F(X11TileDrag, ATileRetiredByItsOwnDropLetsTheDragEndQuietly)
     for (int step = 1; step <= 6; ++step)
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 6); });
     steps.push_back([&] { mouse.button(false); });
-    test::StepPacer pacer(std::move(steps));
+    test::StepPacer pacer(mouse, std::move(steps));
     ASSERT_TRUE(wait_until([&] { return pacer.done() && !m_target->payloads.isEmpty(); })) << "nothing arrived";
     EXPECT_TRUE(wait_until([&] { return tile.isNull(); }));
     EXPECT_EQ(m_target->payloads, QList<QByteArray>{QByteArray("5:77")});

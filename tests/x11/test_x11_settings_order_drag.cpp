@@ -102,7 +102,7 @@ TEST_F(X11SettingsOrderDrag, ARowDraggedToTheTopRunsTheOrderHandlerOnce)
         steps.push_back([&, step] { mouse.move_to(from + (to - from) * step / 6); });
     steps.push_back([&] { mouse.move_to(to); });
     steps.push_back([&] { mouse.button(false); });
-    test::StepPacer pacer(std::move(steps));
+    test::StepPacer pacer(mouse, std::move(steps));
     ASSERT_TRUE(wait_until([&] { return pacer.done() && moves > 0; }))
         << "no move arrived; from " << from.x() << "," << from.y() << " to " << to.x() << "," << to.y();
     // The drop ran inside the drag; let the drag's end be delivered too.

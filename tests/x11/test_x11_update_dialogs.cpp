@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -115,10 +114,12 @@ struct HeldSteps
         hold_check = hold_download = hold_apply = hold_store_check = false;
         released_cv.notify_all();
     }
+    // Holds until released; after a generous while it gives up, so a
+    // window that waits for its step fails the test instead of hanging it.
     void wait_while(const bool &held)
     {
         std::unique_lock lock(mutex);
-        released_cv.wait(lock, [&] { return !held; });
+        released_cv.wait_for(lock, std::chrono::seconds(30), [&] { return !held; });
     }
 
     UpdateSteps steps()
@@ -423,11 +424,11 @@ TEST_F(X11UpdateDialogs, ClosingTheStoreWindowMidCheckReturnsAtOnceAndTheLateAns
         StoreUpdateDialog window(nullptr, std::nullopt, store_options());
         open(window);
         ASSERT_TRUE(wait_until([&] { return m_steps.store_checks == checks + 1; }));
-        QElapsedTimer clock;
-        clock.start();
+        const int ended_before = m_steps.ended;
         close_as_user(window, closing);
-        // Counted from the user's key or click, server round trips included.
-        EXPECT_LT(clock.elapsed(), 500);
+        // Gone from the screen while its check still holds: the window did
+        // not wait for the check.
+        EXPECT_EQ(m_steps.ended, ended_before);
         release_and_settle();
         EXPECT_EQ(window.title_label()->text(), QStringLiteral("Checking Microsoft Store..."));
         EXPECT_TRUE(window.badge_label()->isHidden());
