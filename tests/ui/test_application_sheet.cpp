@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -153,13 +154,21 @@ class ApplicationSheet : public ::testing::Test
 protected:
     void TearDown() override { qApp->setStyleSheet(QString()); }
 
-    // A message box on screen, and a window with a few nested levels that
-    // no rule of the test's sheets names.
+    // A box with a text in it, as the rules below name them.
+    static std::unique_ptr<QGroupBox> make_box()
+    {
+        auto box = std::make_unique<QGroupBox>(QStringLiteral("Title"));
+        (new QLabel(QStringLiteral("Text"), box.get()))->setObjectName(QStringLiteral("text"));
+        return box;
+    }
+
+    // The box on screen, and a window with a few nested levels that no
+    // rule of the test's sheets names. The program dresses its message
+    // boxes with a sheet of their own as they show, whatever the
+    // application's rules; a group box stands for what those rules reach.
     void show_windows()
     {
-        m_box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Title"),
-                                              QStringLiteral("Text"), QMessageBox::Ok);
-        m_box->setModal(false);
+        m_box = make_box();
         m_box->show();
         m_window = std::make_unique<QWidget>();
         QWidget *level = m_window.get();
@@ -172,31 +181,31 @@ protected:
         m_window->show();
     }
 
-    QLabel *box_text() const { return m_box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")); }
+    QLabel *box_text() const { return m_box->findChild<QLabel *>(QStringLiteral("text")); }
 
-    // The colours a message box built now under the current sheet takes.
+    // The colours a box built now under the current sheet takes.
     static QPalette fresh_box_palette()
     {
-        QMessageBox fresh(QMessageBox::Information, QStringLiteral("Title"), QStringLiteral("Text"), QMessageBox::Ok);
-        fresh.ensurePolished();
-        return fresh.palette();
+        const std::unique_ptr<QGroupBox> fresh = make_box();
+        fresh->ensurePolished();
+        return fresh->palette();
     }
 
-    std::unique_ptr<QMessageBox> m_box;
+    std::unique_ptr<QGroupBox> m_box;
     std::unique_ptr<QWidget> m_window;
     QPushButton *m_deep = nullptr;
 };
 
 const QString kDark = QStringLiteral(
     "QToolTip { background-color: #1A1C2A; }\n"
-    "QMessageBox { background-color: #1E1E24; color: #E5E7EB; }\n"
-    "QMessageBox QLabel { color: #2A2A30; }\n");
+    "QGroupBox { background-color: #1E1E24; color: #E5E7EB; }\n"
+    "QGroupBox QLabel { color: #2A2A30; }\n");
 const QString kGrey = QStringLiteral(
     "QToolTip { background-color: #282828; }\n"
-    "QMessageBox { background-color: #272727; color: #E5E7EB; }\n"
-    "QMessageBox QLabel { color: #303030; }\n");
+    "QGroupBox { background-color: #272727; color: #E5E7EB; }\n"
+    "QGroupBox QLabel { color: #303030; }\n");
 
-TEST_F(ApplicationSheet, RecolouredRulesReachTheOpenMessageBoxAtOnce)
+TEST_F(ApplicationSheet, RecolouredRulesReachTheOpenBoxAtOnce)
 {
     qApp->setStyleSheet(kDark);
     show_windows();
@@ -217,6 +226,54 @@ TEST_F(ApplicationSheet, RecolouredRulesReachTheOpenMessageBoxAtOnce)
     EXPECT_EQ(text.count, 1);
     EXPECT_EQ(deep.count, 0);
 }
+
+// Widgets the switch meets in other states than shown and styled: each
+// ends with the new rules once it is on screen.
+enum class Late { LabelAddedAfter, HiddenAtTheSwitch, NeverShownBefore };
+
+class ApplicationSheetLate : public ApplicationSheet, public ::testing::WithParamInterface<Late>
+{
+};
+
+TEST_P(ApplicationSheetLate, TakesTheNewRulesWhenShown)
+{
+    qApp->setStyleSheet(kDark);
+    const std::unique_ptr<QGroupBox> box = make_box();
+    QLabel *label = box->findChild<QLabel *>(QStringLiteral("text"));
+    if (GetParam() != Late::NeverShownBefore) {
+        box->show();
+        ASSERT_EQ(box->palette().color(QPalette::Window), QColor(0x1E, 0x1E, 0x24));
+        ASSERT_EQ(label->palette().color(QPalette::WindowText), QColor(0x2A, 0x2A, 0x30));
+    }
+    if (GetParam() == Late::HiddenAtTheSwitch)
+        box->hide();
+
+    set_application_sheet(kGrey);
+    if (GetParam() == Late::LabelAddedAfter)
+        label = new QLabel(QStringLiteral("Later"), box.get());
+    box->show();
+    label->show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(box->palette(), fresh_box_palette());
+    EXPECT_EQ(box->palette().color(QPalette::Window), QColor(0x27, 0x27, 0x27));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x30, 0x30, 0x30));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ApplicationSheetLate,
+                         ::testing::Values(Late::LabelAddedAfter, Late::HiddenAtTheSwitch,
+                                           Late::NeverShownBefore),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case Late::LabelAddedAfter:
+                                 return std::string("label_added_after");
+                             case Late::HiddenAtTheSwitch:
+                                 return std::string("hidden_at_the_switch");
+                             case Late::NeverShownBefore:
+                                 return std::string("never_shown_before");
+                             }
+                             return std::string();
+                         });
 
 // A widget the old rules reached and the new ones do not drops them.
 TEST_F(ApplicationSheet, RulesThatGoLeaveTheirWidgetsAsWithoutThem)

@@ -13,8 +13,10 @@
 #include "ui/dialogs/settings_theme_card.h"
 #include "ui/smooth_corners.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 #include <string>
@@ -95,6 +97,84 @@ TEST_P(SettingsThemeClickShots, WindowAndDockAfterTheClick)
     EXPECT_EQ(window.styleSheet(), ui::styles::theme_qss(ui::own_sheet(&window)));
     save_shot(window.grab().toImage(), QStringLiteral("settings_theme_click_%1").arg(theme));
     save_shot(dock().grab().toImage(), QStringLiteral("dock_theme_click_%1").arg(theme));
+}
+
+// A message box of the program's own, open through the switch: only the
+// application sheet's rules style it.
+std::unique_ptr<QMessageBox> open_box()
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Title"),
+                                             QStringLiteral("Some text"), QMessageBox::Ok);
+    box->setModal(false);
+    box->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    return box;
+}
+
+// A tooltip over `owner`, as hovering it shows one.
+QWidget *show_tip(QWidget *owner)
+{
+    QToolTip::showText(owner->mapToGlobal(QPoint(8, 8)), QStringLiteral("A tip"), owner);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && qstrcmp(top->metaObject()->className(), "QTipLabel") == 0)
+            return top;
+    }
+    return nullptr;
+}
+
+void hide_tip()
+{
+    QToolTip::hideText();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Qt's own answer to a new application sheet: every widget it has styled is
+// styled again, whatever the rules reach.
+void restyle_everything()
+{
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(sheet + QLatin1Char(' '));
+    qApp->setStyleSheet(sheet);
+}
+
+// Nothing keeps the old theme's look: the tooltip and the message box on
+// screen through the switch, the settings window and the dock look as after
+// a full restyle, and the tooltip as one shown after the switch does. The
+// tile's own signal picks the theme, as a press would, and leaves the
+// tooltip up.
+TEST_P(SettingsThemeClickShots, NoOpenWidgetKeepsTheOldLook)
+{
+    const QString theme = QString::fromLatin1(GetParam());
+    DockSettingsDialog &window = open();
+    const std::unique_ptr<QMessageBox> box = open_box();
+    const QString other = theme == u"mica_dark" ? QStringLiteral("liquid_glass") : QStringLiteral("mica_dark");
+    QTest::mouseClick(tile(other), Qt::LeftButton);
+    settle();
+    QWidget *tip = show_tip(box.get());
+    ASSERT_NE(tip, nullptr);
+    const QImage tip_before = tip->grab().toImage();
+    Q_EMIT tile(theme)->clicked(theme);
+    settle();
+    ASSERT_TRUE(tip->isVisible());
+
+    const QImage tip_after = tip->grab().toImage();
+    const QImage box_after = box->grab().toImage();
+    const QImage window_after = window.grab().toImage();
+    const QImage dock_after = dock().grab().toImage();
+    ASSERT_NE(tip_after, tip_before) << "the two themes colour a tooltip alike";
+
+    restyle_everything();
+    settle();
+    EXPECT_EQ(tip->grab().toImage(), tip_after);
+    EXPECT_EQ(box->grab().toImage(), box_after);
+    EXPECT_EQ(window.grab().toImage(), window_after);
+    EXPECT_EQ(dock().grab().toImage(), dock_after);
+
+    hide_tip();
+    QWidget *later = show_tip(box.get());
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->grab().toImage(), tip_after);
+    hide_tip();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SettingsThemeClickShots, ::testing::Values("liquid_glass", "mica_dark"),
