@@ -1,18 +1,24 @@
 // A theme tile clicked in the settings window over its dock, wired as the
 // dock wires the window it opens, with the tooltip sheet on the whole
-// application as at start-up: pictures of the window and the dock once the
-// click has settled, under each theme (written only when KESTRUNE_SHOT_DIR
-// is set), and what the click leaves behind for every open window.
+// application as at start-up: pictures of the window, the dock and the
+// canvas under them once the click has settled, under each theme (written
+// only when KESTRUNE_SHOT_DIR is set), and what the click leaves behind for
+// every open window: each looks as if Qt had styled every widget again
+// under the new sheets.
 
 #include "dock_stage.h"
 
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "ui/common.h"
+#include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/fence/fence.h"
+#include "ui/desktop/session/desktop_session.h"
 #include "ui/dialogs/dock_settings_dialog.h"
 #include "ui/dialogs/settings_theme_card.h"
 #include "ui/smooth_corners.h"
 
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -37,7 +43,38 @@ protected:
     void TearDown() override
     {
         delete m_window.data();
+        m_canvas.reset();
         DockStage::TearDown();
+    }
+
+    // The canvas of the active workspace on screen, with a few icons and a
+    // fence on it.
+    KestruneCanvas &open_canvas()
+    {
+        for (int index = 0; index < 4; ++index) {
+            core::DesktopItemSpec spec;
+            spec.workspace_id = m_work;
+            spec.name = QStringLiteral("Notes %1.txt").arg(index + 1);
+            spec.target_path = m_dir + QStringLiteral("/notes%1.txt").arg(index);
+            QFile file(spec.target_path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            spec.pos_x = 40;
+            spec.pos_y = 80 + 116 * index;
+            m_engine->add_desktop_items_batch({spec}, false);
+        }
+        const core::VirtualFolder folder = m_engine->create_virtual_folder(m_work, QStringLiteral("Projects"));
+        m_canvas = ui::desktop::DesktopSession::build_canvas(m_db);
+        core::DesktopItem item;
+        item.workspace_id = m_work;
+        item.item_type = QStringLiteral("VIRTUAL_FOLDER");
+        item.name = folder.name;
+        item.target_path = QStringLiteral("virtual://%1").arg(*folder.id);
+        ui::desktop::DesktopFenceWidget *fence = m_canvas->fences().create(item, folder);
+        fence->move(240, 120);
+        fence->show();
+        m_canvas->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_canvas.get()));
+        return *m_canvas;
     }
 
     // The window as the dock opens it, on screen above the shown dock.
@@ -77,6 +114,7 @@ protected:
     }
 
     QPointer<DockSettingsDialog> m_window;
+    std::unique_ptr<KestruneCanvas> m_canvas;
 };
 
 // The click picks a theme other than the one on show, so every case
@@ -84,6 +122,7 @@ protected:
 TEST_P(SettingsThemeClickShots, WindowAndDockAfterTheClick)
 {
     const QString theme = QString::fromLatin1(GetParam());
+    KestruneCanvas &canvas = open_canvas();
     DockSettingsDialog &window = open();
     const QString other = theme == u"mica_dark" ? QStringLiteral("liquid_glass") : QStringLiteral("mica_dark");
     QTest::mouseClick(tile(other), Qt::LeftButton);
@@ -97,6 +136,7 @@ TEST_P(SettingsThemeClickShots, WindowAndDockAfterTheClick)
     EXPECT_EQ(window.styleSheet(), ui::styles::theme_qss(ui::own_sheet(&window)));
     save_shot(window.grab().toImage(), QStringLiteral("settings_theme_click_%1").arg(theme));
     save_shot(dock().grab().toImage(), QStringLiteral("dock_theme_click_%1").arg(theme));
+    save_shot(canvas.grab().toImage(), QStringLiteral("canvas_theme_click_%1").arg(theme));
 }
 
 // A message box of the program's own, open through the switch: only the
@@ -138,13 +178,14 @@ void restyle_everything()
 }
 
 // Nothing keeps the old theme's look: the tooltip and the message box on
-// screen through the switch, the settings window and the dock look as after
-// a full restyle, and the tooltip as one shown after the switch does. The
-// tile's own signal picks the theme, as a press would, and leaves the
-// tooltip up.
+// screen through the switch, the settings window, the dock and the canvas
+// look as after a full restyle, and the tooltip as one shown after the
+// switch does. The tile's own signal picks the theme, as a press would,
+// and leaves the tooltip up.
 TEST_P(SettingsThemeClickShots, NoOpenWidgetKeepsTheOldLook)
 {
     const QString theme = QString::fromLatin1(GetParam());
+    KestruneCanvas &canvas = open_canvas();
     DockSettingsDialog &window = open();
     const std::unique_ptr<QMessageBox> box = open_box();
     const QString other = theme == u"mica_dark" ? QStringLiteral("liquid_glass") : QStringLiteral("mica_dark");
@@ -161,6 +202,7 @@ TEST_P(SettingsThemeClickShots, NoOpenWidgetKeepsTheOldLook)
     const QImage box_after = box->grab().toImage();
     const QImage window_after = window.grab().toImage();
     const QImage dock_after = dock().grab().toImage();
+    const QImage canvas_after = canvas.grab().toImage();
     ASSERT_NE(tip_after, tip_before) << "the two themes colour a tooltip alike";
 
     restyle_everything();
@@ -169,6 +211,7 @@ TEST_P(SettingsThemeClickShots, NoOpenWidgetKeepsTheOldLook)
     EXPECT_EQ(box->grab().toImage(), box_after);
     EXPECT_EQ(window.grab().toImage(), window_after);
     EXPECT_EQ(dock().grab().toImage(), dock_after);
+    EXPECT_EQ(canvas.grab().toImage(), canvas_after);
 
     hide_tip();
     QWidget *later = show_tip(box.get());
