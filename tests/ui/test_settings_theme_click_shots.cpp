@@ -139,8 +139,9 @@ TEST_P(SettingsThemeClickShots, WindowAndDockAfterTheClick)
     save_shot(canvas.grab().toImage(), QStringLiteral("canvas_theme_click_%1").arg(theme));
 }
 
-// A message box of the program's own, open through the switch: only the
-// application sheet's rules style it.
+// A message box open through the switch. The tooltip shown over it takes
+// the application sheet's rules alone: no sheet above it has any for
+// tooltips.
 std::unique_ptr<QMessageBox> open_box()
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Title"),
