@@ -12,6 +12,7 @@
 #include "ui/tray_presence.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/wallpaper_painter.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
 #include "ui/smooth_menu.h"
@@ -22,6 +23,14 @@
 Q_LOGGING_CATEGORY(lcApp, "kestrune.app.kestrune_app")
 
 namespace kestrune::app {
+
+namespace {
+
+// The longest the first show waits for the wallpaper: past it the canvas
+// shows its colour and the picture once it is there.
+constexpr int FIRST_PICTURE_WAIT_MS = 150;
+
+} // namespace
 
 KestruneApp::Options::Options()
     : packaged(runtime::is_frozen())
@@ -63,7 +72,8 @@ KestruneApp::KestruneApp(std::shared_ptr<core::DatabaseManager> db_manager, Opti
     }
     // From now on it listens exactly as long as the canvas lives.
     m_ipc_server->setParent(canvas());
-    _setup_tray_icon();
+    if (!m_options.defer_tray)
+        _setup_tray_icon();
 
     connect(canvas()->dock(), &ui::KestruneDock::store_update_available, this,
             core::guard_entry(lcApp(), "Store update offer", [this] { _on_store_update_available(); }));
@@ -125,6 +135,10 @@ void KestruneApp::show()
 {
     ::KestruneCanvas *canvas = this->canvas();
     canvas->show();
+    // Decoded on a worker while the windows were made; a moment more is
+    // spent here for it only when the rest came first. Taken once shown:
+    // the show's resize lets go of a picture held before.
+    canvas->painter().await_first_picture(FIRST_PICTURE_WAIT_MS);
     canvas->raise();
     canvas->activateWindow();
     if (ui::KestruneDock *dock = canvas->dock()) {

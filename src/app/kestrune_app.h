@@ -66,6 +66,9 @@ public:
         UpdateDialogFactory update_dialog;
         // The single-instance channel's name; the per-user default when empty.
         QString ipc_name;
+        // The tray icon and its menu are left to _setup_tray_icon(): the
+        // start-up builds them once the first frame is on the screen.
+        bool defer_tray = false;
 
         Options();
     };

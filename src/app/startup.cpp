@@ -1,9 +1,11 @@
 #include "app/startup.h"
 
+#include "app/after_first_frame.h"
 #include "app/cli.h"
 #include "app/console.h"
 #include "app/file_open_filter.h"
 #include "app/single_instance.h"
+#include "app/startup_warmup.h"
 #include "base/atomic_file.h"
 #include "base/blackbox.h"
 #include "base/config.h"
@@ -94,6 +96,7 @@ StartupServices::StartupServices()
     , apply_pending_factory_reset([] { return core::apply_pending_factory_reset(); })
 {
     app_options.update_dialog = tray_update_dialog;
+    app_options.defer_tray = true;
 }
 
 DockActions dock_actions_of(KestruneApp &app)
@@ -165,10 +168,15 @@ void apply_application_settings(QApplication &app)
     QApplication::setApplicationName(QString::fromLatin1(config::APP_NAME));
     QApplication::setOrganizationName(QString::fromLatin1(config::APP_NAME));
     QApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
-    QApplication::setWindowIcon(ui::get_app_icon());
     ui::ensure_messagebox_polish_installed();
     ui::install_modal_attention_filter();
     install_platform_icon_sources();
+}
+
+void apply_window_icon()
+{
+    if (QApplication::windowIcon().cacheKey() != ui::get_app_icon().cacheKey())
+        QApplication::setWindowIcon(ui::get_app_icon());
 }
 
 void apply_application_style_sheet()
@@ -194,6 +202,7 @@ bool another_instance_running(bool restarting, const StartupServices &services)
 
 void report_another_instance()
 {
+    apply_window_icon();
     apply_application_style_sheet();
     print_console_line(QStringLiteral("Another instance of Kestrune is already running. Foregrounding."));
     ui::prompts().information(nullptr, QStringLiteral("Kestrune"),
@@ -245,6 +254,7 @@ std::shared_ptr<core::DatabaseManager> open_database_step()
         core::bb_log(core::BB_ERROR, QStringLiteral("Workspace database could not be opened"),
                      {{"path", path}, {"error", message}});
         print_console_line(QStringLiteral("Failed to open workspace database '%1': %2").arg(path, message));
+        apply_window_icon();
         apply_application_style_sheet();
         ui::prompts().critical(nullptr, QStringLiteral("Kestrune \u2014 Database Error"),
                                QStringLiteral("Kestrune could not open its workspace database:\n\n%1\n\nError: %2\n\n"
@@ -259,6 +269,7 @@ void report_startup_failure(const QString &message)
     qCCritical(lcStartup).noquote() << "Start-up failed:" << message;
     core::bb_log(core::BB_ERROR, QStringLiteral("Start-up failed"), {{"error", message}});
     print_console_line(QStringLiteral("Start-up failed: ") + message);
+    apply_window_icon();
     apply_application_style_sheet();
     ui::prompts().critical(nullptr, QStringLiteral("Kestrune \u2014 Start-up Error"),
                            QStringLiteral("Kestrune could not start:\n\n%1").arg(message));
@@ -419,6 +430,10 @@ int start_and_run(QApplication &app, const QStringList &args, const StartupServi
     app.installEventFilter(file_open_filter.get());
     ui::install_mac_terminology(&app);
     install_font_substitutions();
+    // From here the font database and the picture readers fill on a worker
+    // while this thread goes on; the window icon, the first picture read, is
+    // set once the database is open, just before the first window is made.
+    const StartupWarmup warmup;
     apply_application_settings(app);
 
     if (another_instance_running(args.contains(QLatin1String(RESTART_ARGUMENT)), services)) {
@@ -443,6 +458,7 @@ int start_and_run(QApplication &app, const QStringList &args, const StartupServi
 
     record_start();
 
+    apply_window_icon();
     KestruneApp kestrune(db, services.app_options);
     // Another launch took the lock between the check above and the
     // application's channel: that one is the instance; this one brings it
@@ -452,6 +468,12 @@ int start_and_run(QApplication &app, const QStringList &args, const StartupServi
         services.probe(true);
         return 0;
     }
+    // The first frame shows the wallpaper, the dock and the icons; the tray
+    // follows it. Nothing asks for the tray icon before it exists: its
+    // clicks come from its own window, and the file changes its messages
+    // tell of come from the target watcher, which starts long after.
+    if (services.app_options.defer_tray)
+        new AfterFirstFrame(kestrune.canvas(), [&kestrune] { kestrune._setup_tray_icon(); });
     kestrune.show();
     new StyleSheetAfterStart(kestrune.canvas());
 

@@ -97,10 +97,14 @@ void apply_activation_policy(const StartupServices &services);
 QList<std::pair<QString, QString>> font_substitutions(const QString &general_family);
 void install_font_substitutions();
 
-// Step 7: quit-on-last-window off, names, icon, message-box polish, and the
+// Step 7: quit-on-last-window off, names, message-box polish, and the
 // platform object's icon sources.
 void install_platform_icon_sources();
 void apply_application_settings(QApplication &app);
+// The program icon as every window's icon; set before the first window (a
+// box, or the canvas once the database is open), as reading the picture is
+// the start's first use of the picture readers, which warm up meanwhile.
+void apply_window_icon();
 // The application's style sheet (tooltips, boxes), set once: after the
 // first paint of the desktop, or before a box of a start that ends early.
 void apply_application_style_sheet();

@@ -9,6 +9,7 @@
 #include "platform/native/ui_language.h"
 #include "base/profile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -140,8 +141,15 @@ I18nManager::~I18nManager() = default;
 
 I18nManager *I18nManager::instance()
 {
-    // Never destroyed: texts may be asked for until the process ends.
-    static I18nManager *const manager = new I18nManager();
+    // Never destroyed: texts may be asked for until the process ends. Made
+    // on whichever thread asks first (the start reads the locale files on
+    // a worker), it belongs to the application's thread all the same.
+    static I18nManager *const manager = [] {
+        auto *made = new I18nManager();
+        if (const QCoreApplication *app = QCoreApplication::instance(); app && made->thread() != app->thread())
+            made->moveToThread(app->thread());
+        return made;
+    }();
     return manager;
 }
 

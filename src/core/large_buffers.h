@@ -13,11 +13,12 @@ namespace kestrune::core {
 // it does nothing.
 void return_large_buffers_to_the_system();
 
-// Hands back to the system the memory that freed small allocations leave
-// in the heap, for a worker that has just let go of a large load (the
-// rows and texts of 100 000 items): glibc keeps it otherwise, resident,
-// for the life of the process. Costs a walk over the heap: never on the
-// GUI thread.
+// Hands back to the system the pages of freed memory the allocator still
+// holds, in every thread's arena: glibc keeps them otherwise, resident, for
+// the life of the process. For a worker that has just let go of a large
+// load (the rows and texts of 100 000 items), or once a burst of work over
+// many items (a start, a switch to a large workspace) is over. Costs a
+// walk over the heap: never on the GUI thread.
 void return_freed_memory_to_the_system();
 
 } // namespace kestrune::core

@@ -4,15 +4,19 @@
 
 #include "app/file_open_filter.h"
 #include "app/startup.h"
+#include "app/startup_warmup.h"
 
 #include "base/blackbox.h"
 #include "base/config.h"
 #include "core/database.h"
 #include "core/engine.h"
 #include "core/factory_reset.h"
+#include "core/i18n.h"
+#include "core/schema_check.h"
 #include "base/runtime.h"
 #include "core/sqlite.h"
 #include "base/profile.h"
+#include "platform/windows.h"
 #include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
@@ -22,6 +26,7 @@
 #include "ui/dialogs/workspace_presets_dialog.h"
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
+#include "ui/smooth_menu.h"
 
 #include "support/dialog_driver.h"
 #include "support/engine_fixture.h"
@@ -31,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -41,6 +47,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -391,6 +398,20 @@ TEST(StartupFonts, SixSubstitutionsInOrderWithTheSystemFamilyFirst)
     // Qt keeps substitutes in lower case.
     EXPECT_TRUE(QFont::substitutes(QStringLiteral("Segoe UI")).contains(general, Qt::CaseInsensitive));
     EXPECT_TRUE(QFont::substitutes(QStringLiteral("Consolas")).contains(QStringLiteral("Menlo"), Qt::CaseInsensitive));
+}
+
+// ------------------------------------------------------------ warm-up
+
+TEST(StartupWarmup, FillsTheSchemaAndTheTextsWhichBelongToTheApplicationThread)
+{
+    {
+        const app::StartupWarmup warmup;
+    }
+    EXPECT_FALSE(core::current_schema_columns().value(QStringLiteral("workspace_desktop_items")).isEmpty());
+    // Made on the worker when it asks first: an object left to a finished
+    // thread would never get its queued calls or deferred deletes.
+    EXPECT_EQ(core::get_i18n()->thread(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(core::get_i18n()->translate(QStringLiteral("no.such.key"), QStringLiteral("Kept")), QStringLiteral("Kept"));
 }
 
 // ----------------------------------------------------- single instance
@@ -908,6 +929,7 @@ TEST(StartupSequence, UnreadableDatabaseShowsTheCriticalBoxAndEndsWithAFailingSt
     app::StartupServices services;
     services.probe = [](bool) { return false; };
     BoxCloser closer;
+    QApplication::setWindowIcon(QIcon());
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
     const qsizetype log_start = flight_log_size();
@@ -918,6 +940,8 @@ TEST(StartupSequence, UnreadableDatabaseShowsTheCriticalBoxAndEndsWithAFailingSt
     EXPECT_EQ(status, app::DATABASE_FAILURE_STATUS);
     EXPECT_NE(status, 0);
     ASSERT_EQ(closer.seen.size(), 1);
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), ui::get_app_icon().cacheKey())
+        << "the program's icon is set before its box";
     EXPECT_TRUE(closer.seen[0].startsWith(QStringLiteral("Kestrune \u2014 Database Error|Kestrune could not open its "
                                                          "workspace database:\n\n")
                                           + path));
@@ -933,6 +957,7 @@ TEST(StartupSequence, AnotherInstanceEndsTheStartBeforeResetAndDatabase)
     Recorder recorder;
     recorder.probe_answers << true;
     recorder.prompts->expect(ui::PromptKind::Information);
+    QApplication::setWindowIcon(QIcon());
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
 
@@ -940,6 +965,7 @@ TEST(StartupSequence, AnotherInstanceEndsTheStartBeforeResetAndDatabase)
     const QByteArray out = capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
 
     EXPECT_EQ(status, 0);
+    EXPECT_FALSE(QApplication::windowIcon().isNull()) << "the box goes up with the program's icon";
     EXPECT_EQ(out, "[Kestrune] Another instance of Kestrune is already running. Foregrounding.\n");
     EXPECT_EQ(recorder.probes, QList<bool>{true});
     EXPECT_EQ(recorder.prompts.asked(), QStringList{QStringLiteral("Kestrune|Kestrune is already running.\n\nThe active "
@@ -1026,6 +1052,54 @@ TEST(StartupSequence, ApplicationStyleSheetIsSetOnlyAfterTheDesktopsFirstPaint)
     EXPECT_FALSE(set_before_the_loop);
     EXPECT_GT(paints_when_set, 0);
     EXPECT_EQ(qApp->styleSheet(), ui::FLUENT_TOOLTIP_STYLESHEET);
+}
+
+// The tray's menu, once the tray icon is made.
+ui::SmoothMenu *tray_menu()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *menu = qobject_cast<ui::SmoothMenu *>(widget);
+        if (menu && !menu->actions().isEmpty() && menu->actions().first()->text().contains(QStringLiteral("Toggle Kestrune")))
+            return menu;
+    }
+    return nullptr;
+}
+
+// The tray follows the first frame: its icon and menu are made right after
+// the canvas's first paint for the screen, not before the windows show.
+TEST(StartupSequence, TheTrayIsMadeRightAfterTheDesktopsFirstFrame)
+{
+    remove_database(config::get_default_db_path());
+    Recorder recorder;
+    recorder.services.app_options.tray_available = [] { return true; };
+    int argc = 1;
+    char *argv[] = {program_name(), nullptr};
+    int paints_when_made = -1;
+    bool made_before_the_loop = true;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!tray_menu())
+            return;
+        KestruneCanvas *canvas = shown_canvas();
+        paints_when_made = canvas ? canvas->_paint_count() : -1;
+        QCoreApplication::exit(7);
+    });
+    QTimer::singleShot(0, [&] {
+        made_before_the_loop = tray_menu() != nullptr;
+        watch.start(1);
+    });
+    QTimer give_up;
+    give_up.setSingleShot(true);
+    QObject::connect(&give_up, &QTimer::timeout, [] { QCoreApplication::exit(8); });
+    give_up.start(30000);
+
+    int status = -1;
+    capture_stdout([&] { status = app::run(argc, argv, recorder.services); });
+
+    EXPECT_EQ(status, 7) << "the tray was never made";
+    EXPECT_FALSE(made_before_the_loop);
+    EXPECT_GT(paints_when_made, 0);
+    EXPECT_EQ(tray_menu(), nullptr) << "it went with the application object";
 }
 
 // A tooltip asked for before that still gets the sheet's look: the sheet is
@@ -1124,11 +1198,23 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("virtual_folders lacks its column fence_height"), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The packaged program's first question to the platform, made by the
+// application object once the database is open.
+class FailingStartAtLogin : public platform::WindowsIntegration
+{
+public:
+    std::optional<bool> known_autostart_state() override
+    {
+        throw std::runtime_error("the start-at-login service does not answer");
+    }
+};
+
 TEST(StartupSequence, AFailureAfterTheDatabaseShowsTheStartupBoxAndEndsWithAFailingStatus)
 {
     remove_database(config::get_default_db_path());
     Recorder recorder;
-    recorder.services.app_options.tray_available = []() -> bool { throw std::runtime_error("no tray host answers"); };
+    recorder.services.app_options.packaged = true;
+    recorder.services.app_options.platform = std::make_shared<FailingStartAtLogin>();
     recorder.prompts->expect(ui::PromptKind::Critical);
     int argc = 1;
     char *argv[] = {program_name(), nullptr};
@@ -1140,12 +1226,14 @@ TEST(StartupSequence, AFailureAfterTheDatabaseShowsTheStartupBoxAndEndsWithAFail
     EXPECT_NE(status, 0);
     EXPECT_EQ(recorder.prompts.asked(),
               QStringList{QStringLiteral("Kestrune \u2014 Start-up Error|Kestrune could not start:\n\n"
-                                         "no tray host answers")});
-    EXPECT_TRUE(out.contains("[Kestrune] Start-up failed: no tray host answers\n")) << out.constData();
+                                         "the start-at-login service does not answer")});
+    EXPECT_TRUE(out.contains("[Kestrune] Start-up failed: the start-at-login service does not answer\n"))
+        << out.constData();
     const QList<Record> records = read_records(flight_log_path());
     ASSERT_FALSE(records.isEmpty());
     EXPECT_EQ(records.last().category, QStringLiteral("ERROR"));
-    EXPECT_TRUE(records.last().text.startsWith(QStringLiteral("Start-up failed | error=no tray host answers")))
+    EXPECT_TRUE(records.last().text.startsWith(
+        QStringLiteral("Start-up failed | error=the start-at-login service does not answer")))
         << records.last().text.toStdString();
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << "a window of the failed start stayed up";

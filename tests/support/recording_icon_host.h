@@ -82,6 +82,26 @@ public:
         }
         return selected;
     }
+    // The selection is the icons' own here: every item has its widget.
+    QList<qint64> get_selected_item_ids() const override
+    {
+        QList<qint64> ids;
+        for (const Icon *icon : get_selected_icons()) {
+            if (icon->item().id)
+                ids << *icon->item().id;
+        }
+        return ids;
+    }
+    qsizetype selected_item_count() const override { return get_selected_icons().size(); }
+    void _icon_selection_changed(const Icon &) override {}
+    Icon *take_icon_for_item(qint64 item_id) override
+    {
+        for (Icon *icon : icons()) {
+            if (icon->item().id == item_id)
+                return icon;
+        }
+        return nullptr;
+    }
     void deselect_all_icons(Icon *except_icon) override
     {
         calls << QStringLiteral("deselect_all_icons(%1)").arg(name_of(except_icon));

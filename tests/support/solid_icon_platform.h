@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace kestrune::test {
 
@@ -90,6 +91,14 @@ public:
     {
         calls << QStringLiteral("file:") + path;
         return icons_by_path.value(path, file_icon);
+    }
+    // Type keys by path: paths of one key show one icon. Any other path
+    // has an icon of its own.
+    QHash<QString, QString> type_keys;
+    std::optional<QString> icon_type_key(const QString &path) const override
+    {
+        const auto found = type_keys.constFind(path);
+        return found == type_keys.constEnd() ? std::nullopt : std::optional<QString>(*found);
     }
 };
 

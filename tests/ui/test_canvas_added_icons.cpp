@@ -88,6 +88,26 @@ protected:
         return ids;
     }
 
+    // The canvas's item list, in its order; the widgets show those of its
+    // items on the canvas's area, each at its stored place.
+    QList<qint64> listed_ids()
+    {
+        QList<qint64> ids;
+        for (const ui::desktop::IconItem &item : canvas().icon_pool().items())
+            ids << item.id.value_or(0);
+        const QRect area = canvas().icon_pool().area();
+        QList<qint64> on_area;
+        for (const ui::desktop::IconItem &item : canvas().icon_pool().items()) {
+            if (item.tile().intersects(area))
+                on_area << item.id.value_or(0);
+        }
+        QList<qint64> shown = shown_ids();
+        std::sort(shown.begin(), shown.end());
+        std::sort(on_area.begin(), on_area.end());
+        EXPECT_EQ(shown, on_area) << "widgets for the items on the area alone";
+        return ids;
+    }
+
     QList<qint64> stored_ids(qint64 workspace) const
     {
         QList<qint64> ids;
@@ -106,11 +126,13 @@ TEST_F(CanvasAddedIcons, ALargeDropShowsItsIconsWithoutRebuildingTheOthers)
     const int rebuilds = canvas().reload()._rebuild_count();
 
     drop_files(many_files(QStringLiteral("dropped ")), {500, 300});
-    ASSERT_TRUE(test::run_events_until([&] { return canvas()._icon_widgets().size() == kMany + 2; }));
+    ASSERT_TRUE(test::run_events_until([&] { return canvas().icon_pool().items().size() == kMany + 2; }));
+    run_queued_slices();
 
     EXPECT_EQ(canvas().reload()._rebuild_count(), rebuilds) << "no reload of every icon";
     EXPECT_EQ(canvas()._icon_widgets().mid(0, 2), before) << "the icons there before keep their widgets";
-    EXPECT_EQ(shown_ids(), stored_ids(m_workspace)) << "in the order a reload shows them";
+    EXPECT_EQ(listed_ids(), stored_ids(m_workspace)) << "in the order a reload lists them";
+    EXPECT_LT(canvas()._icon_widgets().size(), kMany) << "the items past the screen have none";
     for (const Icon *icon : canvas()._icon_widgets()) {
         const std::optional<DesktopItem> item = stored(icon->item());
         ASSERT_TRUE(item);
@@ -126,10 +148,11 @@ TEST_F(CanvasAddedIcons, ABatchAddShowsItsIconsWithoutARebuild)
 
     const QList<DesktopItem> added = canvas().add_external_items_to_workspace(m_workspace, many_files(QStringLiteral("added ")));
     ASSERT_EQ(added.size(), kMany);
-    ASSERT_TRUE(test::run_events_until([&] { return canvas()._icon_widgets().size() == kMany + 1; }));
+    ASSERT_TRUE(test::run_events_until([&] { return canvas().icon_pool().items().size() == kMany + 1; }));
+    run_queued_slices();
 
     EXPECT_EQ(canvas().reload()._rebuild_count(), rebuilds);
-    EXPECT_EQ(shown_ids(), stored_ids(m_workspace));
+    EXPECT_EQ(listed_ids(), stored_ids(m_workspace));
 }
 
 TEST_F(CanvasAddedIcons, AReloadOrASwitchWhileIconsAreStillComingShowsEachItemOnceOfTheShownWorkspace)
@@ -159,7 +182,7 @@ TEST_F(CanvasAddedIcons, AReloadOrASwitchWhileIconsAreStillComingShowsEachItemOn
         run_queued_slices();
 
         const qint64 shown = row.switch_away ? m_other : m_workspace;
-        EXPECT_EQ(shown_ids(), stored_ids(shown));
+        EXPECT_EQ(listed_ids(), stored_ids(shown));
     }
 }
 

@@ -865,6 +865,66 @@ TEST_F(CanvasPaint, APictureDecodedBeforeTheFirstPaintIsHeldAtOnce)
     EXPECT_EQ(m_canvas->painter().wallpaper().prewarmed_keys().size(), 2);
 }
 
+// The program's first show waits a moment for the picture still decoding
+// and takes it then, without the event loop: the first frame and the dock's
+// first glass show it. A decode that outlasts the wait, or one asked for
+// after the first paint, is left to the event loop.
+struct FirstShowRow
+{
+    const char *name;
+    bool painted_first; // the canvas has painted before the show
+    bool decode_held;   // the worker is still decoding past the wait
+    int wait_ms;
+    bool taken;
+};
+
+void PrintTo(const FirstShowRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FirstShowWait : public CanvasPaint, public ::testing::WithParamInterface<FirstShowRow>
+{
+};
+
+TEST_P(FirstShowWait, TakesThePictureOnlyBeforeTheFirstPaintAndWithinTheWait)
+{
+    const FirstShowRow &row = GetParam();
+    const QString path = picture("first_show.png", 300, 200);
+    m_db->transaction([&](core::Connection &conn) {
+        return conn.execute(QStringLiteral("UPDATE workspaces SET wallpaper_type = 'IMAGE', wallpaper_value = ? WHERE id = ?"),
+                            {path, m_workspace});
+    });
+    m_canvas = kestrune::ui::desktop::DesktopSession::build_canvas(m_db);
+    const std::shared_ptr<LoaderProbe> probe = install_probe(row.decode_held);
+    const std::optional<PictureKey> shown_key = ui::desktop::picture_key(path, 1440, 900);
+    ASSERT_TRUE(shown_key.has_value());
+    if (row.painted_first)
+        render();
+    else
+        m_canvas->painter().wallpaper().request_decode(*shown_key);
+    ASSERT_TRUE(probe->entered.tryAcquire(1, 20000));
+
+    m_canvas->painter().await_first_picture(row.wait_ms);
+
+    EXPECT_EQ(!m_canvas->glass_cached_pixmap().isNull(), row.taken);
+    if (row.taken) {
+        EXPECT_EQ(m_canvas->glass_cached_pixmap_path(), path);
+        EXPECT_FALSE(m_canvas->painter().wallpaper().decode_pending());
+    }
+    // However it went, the picture is shown once the worker is done.
+    probe->proceed.release();
+    EXPECT_NE(QColor(render_decoded().pixel(5, 5)), kFallback);
+    EXPECT_EQ(m_canvas->painter().wallpaper().decodes_requested(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, FirstShowWait,
+    ::testing::Values(FirstShowRow{"decoded_within_the_wait", false, false, 20000, true},
+                      FirstShowRow{"still_decoding_after_the_wait", false, true, 0, false},
+                      FirstShowRow{"after_the_first_paint", true, true, 20000, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(CanvasPaint, AsksTheDockForANewBackdropOnlyWhenTheBackgroundChanges)
 {
     const qint64 other = engine().create_workspace("Other").id.value();

@@ -808,18 +808,21 @@ TEST_F(CanvasReload, InAHugeWorkspaceItemsOffTheCanvasGetNoWidgetUntilTheCanvasG
     KestruneCanvas &canvas = *m_canvas;
     canvas.show();
     ASSERT_TRUE(test::run_events_until([&] { return canvas.width() == 1024; }));
-    // Columns 0..8 reach x < 1024, rows 0..5 y < 768.
+    // The area is the canvas and a column and a row past each edge:
+    // columns 0..9 reach x < 1024 + 112, rows 0..6 y < 768 + 116.
     const qsizetype on_small = canvas._icon_widgets().size();
-    EXPECT_EQ(on_small, 9 * 6);
+    EXPECT_EQ(on_small, 10 * 7);
     EXPECT_EQ(canvas.icon_pool().off_screen(), 2000 - on_small);
+    EXPECT_EQ(canvas.icon_pool().items().size(), 2000) << "every item is listed, widget or not";
+    const QRect area(-112, -116, 1024 + 2 * 112, 768 + 2 * 116);
     for (const DraggableDesktopIcon *icon : canvas._icon_widgets())
-        EXPECT_TRUE(QRect(0, 0, 1024, 768).intersects(icon->geometry()));
+        EXPECT_TRUE(area.intersects(icon->geometry()));
 
     // A bigger screen: the canvas follows it and shows what now fits.
     screen->set_size(QSize(1920, 1080));
     canvas.window_fit().fit_to_screen();
-    EXPECT_TRUE(test::run_events_until([&] { return canvas._icon_widgets().size() == 17 * 8; }));
-    EXPECT_EQ(canvas.icon_pool().off_screen(), 2000 - 17 * 8);
+    EXPECT_TRUE(test::run_events_until([&] { return canvas._icon_widgets().size() == 18 * 8; }));
+    EXPECT_EQ(canvas.icon_pool().off_screen(), 2000 - 18 * 8);
 }
 
 // A workspace of more items than get widgets is laid out from the items'

@@ -4,6 +4,7 @@
 // to a workspace that is not shown changes nothing on the canvas.
 
 #include "support/canvas_items_fixture.h"
+#include "ui/desktop/canvas/icon_pool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,7 +61,8 @@ TEST_F(CanvasSent, IntoTheShownWorkspaceTheRowComesFirstThenOneNewIcon)
 
     QCoreApplication::processEvents();
     ASSERT_NE(icon_of(*sent.item->id), nullptr);
-    EXPECT_EQ(m_canvas->_icon_widgets().size(), 21);
+    EXPECT_EQ(m_canvas->icon_pool().items().size(), 21);
+    EXPECT_EQ(m_canvas->_icon_widgets().size(), m_before.size() + 1);
     EXPECT_EQ(icon_of(*sent.item->id)->item().target_path, QDir(m_dir).canonicalPath() + QStringLiteral("/sent.txt"));
     expect_kept();
 }
@@ -74,7 +76,8 @@ TEST_F(CanvasSent, IntoAWorkspaceNotShownNothingOnTheCanvasChanges)
     QCoreApplication::processEvents();
 
     EXPECT_EQ(engine().get_desktop_items(m_other).size(), 1);
-    EXPECT_EQ(m_canvas->_icon_widgets().size(), 20);
+    EXPECT_EQ(m_canvas->icon_pool().items().size(), 20);
+    EXPECT_EQ(m_canvas->_icon_widgets().size(), m_before.size());
     expect_kept();
 }
 
@@ -93,7 +96,8 @@ TEST_F(CanvasSent, ATargetAlreadyThereIsNamedAndNotStoredAgain)
     EXPECT_FALSE(again.added);
     EXPECT_EQ(again.item->id, first.item->id);
     EXPECT_EQ(engine().get_desktop_items(m_workspace).size(), 21);
-    EXPECT_EQ(m_canvas->_icon_widgets().size(), 21);
+    EXPECT_EQ(m_canvas->icon_pool().items().size(), 21);
+    EXPECT_EQ(m_canvas->_icon_widgets().size(), m_before.size() + 1);
 }
 
 // Switched away before the icon was made: the other workspace's canvas

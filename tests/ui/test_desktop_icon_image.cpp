@@ -1,5 +1,6 @@
 // The icon's image: which source each kind of item takes it from, the
-// canvas-wide cache and its first-in-first-out bound, dimming of missing
+// canvas-wide cache (one picture per source, bounded by bytes, and the
+// items' keys with their first-in-first-out bound), dimming of missing
 // targets, the favicon swap of web links, and fitting system icons to size.
 
 #include "core/database.h"
@@ -306,6 +307,25 @@ TEST_F(IconImage, IconsOfDifferentTargetsWithTheSameImageShareOneCopy)
     EXPECT_TRUE(sameRgb(centreOf(second->_image()), test::kFileIconColour));
 }
 
+TEST_F(IconImage, FilesOfOneTypeShowOnePictureAskedOfTheSystemOnce)
+{
+    QList<Icon *> icons;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"}) {
+        const QString path = existingFile(QString::fromLatin1(name));
+        m_platform.type_keys.insert(path, QStringLiteral("file:text/plain"));
+        icons << make(QStringLiteral("FILE"), QString::fromLatin1(name), path);
+    }
+    EXPECT_EQ(m_platform.calls.size(), 1) << m_platform.calls.join(u' ').toStdString();
+    EXPECT_EQ(m_host.cache().size(), 3) << "each item keeps its key";
+    ASSERT_EQ(m_host.cache().pictures(), 1);
+    const ui::desktop::IconPictureKey key = m_host.cache().picture_keys().constFirst();
+    EXPECT_EQ(key.source, (ui::desktop::IconSource{ui::desktop::IconSource::Kind::TypeIcon, QStringLiteral("file:text/plain")}));
+    for (const Icon *icon : std::as_const(icons)) {
+        EXPECT_EQ(icon->_image().cacheKey(), m_host.cache().picture(key).cacheKey());
+        EXPECT_EQ(icon->_picture_key(), key);
+    }
+}
+
 TEST_F(IconImage, WithoutACacheEveryIconAsksAgain)
 {
     m_host.with_cache = false;
@@ -530,6 +550,122 @@ TEST(DimPixmap, HalvesTheAlphaKeepingSizeAndRatio)
         EXPECT_EQ(image.pixelColor(point).blue(), 255);
     }
     EXPECT_TRUE(ui::desktop::dim_pixmap(QPixmap(), 0.5).isNull());
+}
+
+// ---- pictures by source ----------------------------------------------------------
+
+using ui::desktop::IconPictureKey;
+using ui::desktop::IconPixmapCache;
+using ui::desktop::IconSource;
+
+QPixmap solid(const QColor &colour, int side = 44)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+IconPictureKey type_picture(const QString &type, bool dimmed = false, int size = 44, qreal ratio = 1.0)
+{
+    return IconPictureKey{IconSource{IconSource::Kind::TypeIcon, type}, dimmed, size, ratio};
+}
+
+struct KeyRow
+{
+    const char *name;
+    IconPictureKey other;
+};
+
+void PrintTo(const KeyRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PictureKeys : public ::testing::TestWithParam<KeyRow>
+{
+};
+
+// Each part of a picture's key keeps it apart: the same source at another
+// size, ratio or dimmed is another picture.
+TEST_P(PictureKeys, EveryPartOfTheKeyKeepsPicturesApart)
+{
+    IconPixmapCache cache;
+    cache.store(type_picture(QStringLiteral("text")), solid(Qt::red));
+    EXPECT_TRUE(cache.picture(GetParam().other).isNull());
+    cache.store(GetParam().other, solid(Qt::blue));
+    EXPECT_EQ(cache.pictures(), 2);
+    EXPECT_EQ(cache.picture(type_picture(QStringLiteral("text"))).toImage().pixelColor(5, 5), QColor(Qt::red));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, PictureKeys,
+    ::testing::Values(KeyRow{"another_type", type_picture(QStringLiteral("pdf"))},
+                      KeyRow{"dimmed", type_picture(QStringLiteral("text"), true)},
+                      KeyRow{"another_size", type_picture(QStringLiteral("text"), false, 32)},
+                      KeyRow{"another_ratio", type_picture(QStringLiteral("text"), false, 44, 2.0)},
+                      KeyRow{"a_file_icon_of_that_name",
+                             IconPictureKey{IconSource{IconSource::Kind::FileIcon, QStringLiteral("text")}, false, 44, 1.0}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(IconPixmapCache, PicturesOfTheSamePixelsShareOnePixmapAndItsBytes)
+{
+    IconPixmapCache cache;
+    const QPixmap first = cache.store(type_picture(QStringLiteral("text")), solid(Qt::red));
+    const qsizetype one = cache.picture_bytes();
+    const QPixmap second = cache.store(type_picture(QStringLiteral("log")), solid(Qt::red));
+    EXPECT_EQ(second.cacheKey(), first.cacheKey());
+    EXPECT_EQ(cache.distinct_images(), 1);
+    EXPECT_LT(cache.picture_bytes() - one, 44 * 44 * 4) << "the second picture costs its key, not its pixels";
+}
+
+TEST(IconPixmapCache, PastTheByteBoundThePicturesStoredFirstGo)
+{
+    // Room for three distinct pictures and their keys, not for four.
+    IconPixmapCache cache(IconPixmapCache::DEFAULT_CAPACITY, 3 * (44 * 44 * 4 + 200));
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    QList<QPixmap> held;
+    for (int index = 0; index < colours.size(); ++index)
+        held << cache.store(type_picture(QString::number(index)), solid(colours[index]));
+    EXPECT_EQ(cache.pictures(), 3);
+    EXPECT_TRUE(cache.picture(type_picture(QStringLiteral("0"))).isNull());
+    EXPECT_FALSE(cache.picture(type_picture(QStringLiteral("3"))).isNull());
+    EXPECT_LE(cache.picture_bytes(), cache.byte_bound());
+    // An icon keeps the picture it took.
+    EXPECT_EQ(held[0].toImage().pixelColor(5, 5), QColor(Qt::red));
+    // A new picture with the pixels of the one that went is not shared with it.
+    EXPECT_NE(cache.store(type_picture(QStringLiteral("again")), solid(Qt::red)).cacheKey(), held[0].cacheKey());
+}
+
+TEST(IconPixmapCache, AReplacedPictureIsAnnouncedOnceWithItsKey)
+{
+    IconPixmapCache cache;
+    QList<IconPictureKey> announced;
+    cache.set_replaced_listener([&](const IconPictureKey &key, const QPixmap &) { announced << key; });
+    cache.store(type_picture(QStringLiteral("site")), solid(Qt::gray));
+    cache.store(type_picture(QStringLiteral("other")), solid(Qt::gray));
+
+    cache.replace(type_picture(QStringLiteral("site")), solid(Qt::red));
+    ASSERT_EQ(announced, QList<IconPictureKey>{type_picture(QStringLiteral("site"))});
+    EXPECT_EQ(cache.picture(type_picture(QStringLiteral("site"))).toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(cache.picture(type_picture(QStringLiteral("other"))).toImage().pixelColor(5, 5), QColor(Qt::gray));
+
+    // The same pixels again (every icon of a site hears of its favicon).
+    cache.replace(type_picture(QStringLiteral("site")), solid(Qt::red));
+    EXPECT_EQ(announced.size(), 1);
+    EXPECT_EQ(cache.pictures(), 2);
+}
+
+TEST(IconPixmapCache, AnItemsKeyServesThePictureOfItsSource)
+{
+    IconPixmapCache cache;
+    const IconCacheKey item{QStringLiteral("FILE"), QStringLiteral("/a.txt"), {}, false};
+    cache.remember(item, type_picture(QStringLiteral("text")));
+    EXPECT_TRUE(cache.contains(item));
+    EXPECT_TRUE(cache.find(item).isNull()) << "no picture stored yet";
+    cache.store(type_picture(QStringLiteral("text")), solid(Qt::red));
+    EXPECT_EQ(cache.find(item).toImage().pixelColor(5, 5), QColor(Qt::red));
+    cache.replace(type_picture(QStringLiteral("text")), solid(Qt::blue));
+    EXPECT_EQ(cache.find(item).toImage().pixelColor(5, 5), QColor(Qt::blue));
 }
 
 // ---- on the canvas ------------------------------------------------------------------

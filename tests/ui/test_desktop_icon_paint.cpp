@@ -134,7 +134,7 @@ TEST_F(IconPaint, AStyleChangeRepaintsTheIconInPlace)
     QCoreApplication::sendEvent(icon, &style_change);
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
     EXPECT_EQ(icon->geometry(), geometry);
-    EXPECT_EQ(icon->frameWidth(), 0);
+    EXPECT_EQ(icon->contentsRect(), icon->rect()) << "no frame takes room";
 }
 
 // A point of the frame that nothing else covers: left of the image.

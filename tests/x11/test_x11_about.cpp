@@ -105,8 +105,15 @@ TEST_F(X11About, CopyTakesTheClipboardSelection)
     test::OtherClient mouse(test::x11_session()->display());
     ASSERT_TRUE(mouse.connected());
     QPushButton *copy = m_dialog->btn_copy_info;
-    const QPoint centre = copy->mapToGlobal(copy->rect().center());
-    ASSERT_TRUE(wait_until([&] { return test::on_top_at(id(m_dialog.get()), centre); }));
+    // Where the server has the window, not where Qt last heard it is: on a
+    // loaded machine the window manager's move may not have reached Qt yet.
+    QPoint centre;
+    ASSERT_TRUE(wait_until([&] {
+        centre = test::server_geometry(id(m_dialog.get())).topLeft() + copy->mapTo(m_dialog.get(), copy->rect().center());
+        return test::on_top_at(id(m_dialog.get()), centre);
+    })) << "button centre " << centre.x() << "," << centre.y() << ", window on the server at "
+        << test::server_geometry(id(m_dialog.get())).x() << "," << test::server_geometry(id(m_dialog.get())).y()
+        << ", in Qt at " << m_dialog->geometry().x() << "," << m_dialog->geometry().y();
     mouse.click(centre);
     ASSERT_TRUE(wait_until([&] { return copy->text() == QStringLiteral("Copied!"); }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), m_dialog->_build_diagnostics_text());

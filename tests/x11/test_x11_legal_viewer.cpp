@@ -144,15 +144,26 @@ TEST_F(X11LegalViewer, TheAboutWindowTakesNoClickUntilCloseEndsTheViewer)
     test::OtherClient mouse(test::x11_session()->display());
     ASSERT_TRUE(mouse.connected());
     QPushButton *copy = m_about->btn_copy_info;
-    const QPoint copy_at = copy->mapToGlobal(copy->rect().center());
+    // Points are taken where the server has the windows, not where Qt last
+    // heard they are: on a loaded machine a placement may not have reached Qt.
+    const auto on_server = [](QWidget *widget) {
+        QWidget *window = widget->window();
+        return test::server_geometry(id(window)).topLeft() + widget->mapTo(window, widget->rect().center());
+    };
+    QPoint copy_at;
     const int result = open_licences([&](ui::ThirdPartyLicensesDialog &viewer) {
         viewer.activateWindow();
         ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == &viewer; }));
         // The copy button shows beside the viewer, not under it.
-        ASSERT_TRUE(wait_until([&] { return test::on_top_at(id(m_about.get()), copy_at); }))
-            << "the copy button at " << copy_at.x() << "," << copy_at.y() << " is covered";
-        const QPoint close_at = viewer.btn_close->mapToGlobal(viewer.btn_close->rect().center());
-        ASSERT_TRUE(wait_until([&] { return test::on_top_at(id(&viewer), close_at); }));
+        ASSERT_TRUE(wait_until([&] {
+            copy_at = on_server(copy);
+            return test::on_top_at(id(m_about.get()), copy_at);
+        })) << "the copy button at " << copy_at.x() << "," << copy_at.y() << " is covered";
+        QPoint close_at;
+        ASSERT_TRUE(wait_until([&] {
+            close_at = on_server(viewer.btn_close);
+            return test::on_top_at(id(&viewer), close_at);
+        }));
         mouse.click(copy_at);
         mouse.click(close_at);
     });

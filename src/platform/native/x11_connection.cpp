@@ -77,18 +77,28 @@ std::vector<std::uint32_t> atom_list_property(xcb_connection_t *connection, std:
 
 std::optional<std::uint8_t> keycode_for_keysym(xcb_connection_t *connection, std::uint32_t keysym)
 {
+    return KeyboardMap(connection).keycode_for(keysym);
+}
+
+KeyboardMap::KeyboardMap(xcb_connection_t *connection)
+{
     const xcb_setup_t *setup = xcb_get_setup(connection);
-    const std::uint8_t first = setup->min_keycode;
+    m_first = setup->min_keycode;
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
     const ReplyPtr<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, first, count), nullptr));
+        connection, xcb_get_keyboard_mapping(connection, m_first, count), nullptr));
     if (!reply || reply->keysyms_per_keycode == 0)
-        return std::nullopt;
+        return;
+    m_per_keycode = reply->keysyms_per_keycode;
     const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-    const int total = xcb_get_keyboard_mapping_keysyms_length(reply.get());
-    for (int index = 0; index < total; ++index) {
-        if (syms[index] == keysym)
-            return static_cast<std::uint8_t>(first + index / reply->keysyms_per_keycode);
+    m_keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
+}
+
+std::optional<std::uint8_t> KeyboardMap::keycode_for(std::uint32_t keysym) const
+{
+    for (std::size_t index = 0; index < m_keysyms.size(); ++index) {
+        if (m_keysyms[index] == keysym)
+            return static_cast<std::uint8_t>(m_first + index / std::size_t(m_per_keycode));
     }
     return std::nullopt;
 }

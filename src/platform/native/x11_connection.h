@@ -32,6 +32,22 @@ std::vector<std::uint32_t> atom_list_property(xcb_connection_t *connection, std:
 // The first key code that produces the key symbol; nothing when no key does.
 std::optional<std::uint8_t> keycode_for_keysym(xcb_connection_t *connection, std::uint32_t keysym);
 
+// The keyboard's key symbols as the server maps them, read in one request:
+// many look-ups cost one round trip rather than one each. Stale once the
+// server reports a changed mapping (a MappingNotify event).
+class KeyboardMap
+{
+public:
+    explicit KeyboardMap(xcb_connection_t *connection);
+
+    std::optional<std::uint8_t> keycode_for(std::uint32_t keysym) const;
+
+private:
+    std::uint8_t m_first = 0;
+    int m_per_keycode = 0;
+    std::vector<std::uint32_t> m_keysyms;
+};
+
 // The modifier bit a key symbol is bound to (Num_Lock is usually Mod2);
 // 0 when it is bound to none.
 std::uint16_t modifier_mask_for_keysym(xcb_connection_t *connection, std::uint32_t keysym);

@@ -69,7 +69,9 @@ int X11Hotkeys::grab(int id, std::uint32_t keysym, std::uint16_t modifiers)
     ungrab(id);
     if (!m_connection)
         return NO_KEY;
-    const std::optional<std::uint8_t> keycode = keycode_for_keysym(m_connection, keysym);
+    if (!m_keyboard)
+        m_keyboard.emplace(m_connection);
+    const std::optional<std::uint8_t> keycode = m_keyboard->keycode_for(keysym);
     if (!keycode)
         return NO_KEY;
     const Grab grab{*keycode, static_cast<std::uint16_t>(modifiers & KEYBOARD_MODIFIERS & ~m_lock_masks)};
@@ -117,9 +119,13 @@ void X11Hotkeys::ungrab_variants(const Grab &grab)
 
 bool X11Hotkeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (eventType != "xcb_generic_event_t" || m_grabs.empty())
+    if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY)
+        m_keyboard.reset();
+    if (m_grabs.empty())
+        return false;
     if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
         return false;
     const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);

@@ -5,11 +5,14 @@
 // and the key presses picked out of Qt's event stream. Only Qt's X11
 // platform ("xcb") has a connection; elsewhere nothing can be grabbed.
 
+#include "platform/native/x11_connection.h"
+
 #include <QAbstractNativeEventFilter>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -54,6 +57,9 @@ private:
     std::uint32_t m_root = 0;
     std::uint16_t m_lock_masks = 0;
     std::map<int, Grab> m_grabs;
+    // Read on the first grab and kept for the next ones (the start grabs a
+    // dozen at once) until the server reports a new mapping.
+    std::optional<KeyboardMap> m_keyboard;
 };
 
 } // namespace kestrune::platform::native::x11

@@ -38,15 +38,29 @@ struct Atoms
     xcb_atom_t restack;
     xcb_atom_t wm_state;
     xcb_atom_t client_list;
+    xcb_atom_t window_type;
+    xcb_atom_t type_desktop;
 };
 
+// An atom stays what it is for as long as the connection lasts: interned
+// once, not on every pin (a show pins several times).
 Atoms atoms_of(xcb_connection_t *connection)
 {
-    const auto atoms = intern_atoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
+    static xcb_connection_t *interned_for = nullptr;
+    static Atoms atoms{};
+    if (interned_for == connection)
+        return atoms;
+    const auto names = intern_atoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
                                                  "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                                                  "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP",
-                                                 "_NET_RESTACK_WINDOW", "WM_STATE", "_NET_CLIENT_LIST"});
-    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8], atoms[9]};
+                                                 "_NET_RESTACK_WINDOW", "WM_STATE", "_NET_CLIENT_LIST",
+                                                 "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP"});
+    atoms = {names[0], names[1], names[2], names[3], names[4], names[5],
+             names[6], names[7], names[8], names[9], names[10], names[11]};
+    // A name the server would not intern is asked for again next time.
+    if (std::find(names.begin(), names.end(), static_cast<std::uint32_t>(XCB_ATOM_NONE)) == names.end())
+        interned_for = connection;
+    return atoms;
 }
 
 // One of our windows as the X server sees it.
@@ -93,6 +107,9 @@ void send_to_root(const Target &target, xcb_window_t window, xcb_atom_t type, st
 // an unmanaged window gets the property written. The messages go out in
 // any case: a window that is being taken on right now would otherwise miss
 // both, and a manager ignores messages about windows it does not manage.
+// A message carries two states of the same action, as EWMH allows: the
+// manager rewrites the property once per message, and Qt reads it back
+// from the server after each rewrite.
 void set_states(const Target &target, std::initializer_list<std::pair<xcb_atom_t, bool>> changes)
 {
     if (!target.managed) {
@@ -105,8 +122,18 @@ void set_states(const Target &target, std::initializer_list<std::pair<xcb_atom_t
         xcb_change_property(target.connection, XCB_PROP_MODE_REPLACE, target.window, target.atoms.state,
                             XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()), states.data());
     }
-    for (const auto &[atom, on] : changes)
-        send_to_root(target, target.window, target.atoms.state, {on ? 1u : 0u, atom, 0, SOURCE_APPLICATION, 0});
+    for (const bool on : {false, true}) {
+        std::vector<xcb_atom_t> atoms;
+        for (const auto &[atom, wanted] : changes) {
+            if (wanted == on)
+                atoms.push_back(atom);
+        }
+        for (std::size_t index = 0; index < atoms.size(); index += 2) {
+            const xcb_atom_t second = index + 1 < atoms.size() ? atoms[index + 1] : xcb_atom_t(XCB_ATOM_NONE);
+            send_to_root(target, target.window, target.atoms.state,
+                         {on ? 1u : 0u, atoms[index], second, SOURCE_APPLICATION, 0});
+        }
+    }
 }
 
 void put_on_all_desktops(const Target &target)
@@ -168,9 +195,8 @@ bool set_desktop_layer(QWindow *window)
         // on. A desktop window stays below every other even while focused;
         // a plain undecorated window of the screen's size would be taken
         // for an old-style full-screen window and lifted above all.
-        const auto type = intern_atoms(target->connection, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP"});
-        xcb_change_property(target->connection, XCB_PROP_MODE_REPLACE, target->window, type[0], XCB_ATOM_ATOM, 32, 1,
-                            &type[1]);
+        xcb_change_property(target->connection, XCB_PROP_MODE_REPLACE, target->window, a.window_type, XCB_ATOM_ATOM,
+                            32, 1, &a.type_desktop);
     }
     xcb_flush(target->connection);
     desktop_layer_window() = window;

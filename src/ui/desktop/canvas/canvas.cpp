@@ -59,12 +59,21 @@ void KestruneCanvas::set_up_window()
                               [this](const QPoint &pos) { m_context_menu._show_canvas_context_menu(pos); }));
 
     m_states->reset();
+    // A source's new picture (a site's favicon) reaches every icon showing it.
+    m_icon_pixmap_cache.set_replaced_listener(
+        [this](const ui::desktop::IconPictureKey &key, const QPixmap &pixmap) { show_replaced_picture(key, pixmap); });
 
     m_shortcuts.make(*this, {.escape = [this] { m_states->on_esc_pressed(); },
                              .remove = [this] { m_removal.delete_selected_icons(); },
                              .rename =
                                  [this] {
-                                     CanvasShortcuts::rename_selected_icon(get_selected_icons(), m_icon_widgets);
+                                     // Several selected items rename nothing, with widgets or not.
+                                     if (m_icons.selected_count() > 1)
+                                         return;
+                                     QList<DraggableDesktopIcon *> selected;
+                                     if (DraggableDesktopIcon *icon = single_selected_icon())
+                                         selected << icon;
+                                     CanvasShortcuts::rename_selected_icon(selected, m_icon_widgets);
                                  },
                              .select_all = [this] { m_icon_layer.select_all(); },
                              .undo = [this] { m_undo.undo_last_workspace_action(); },

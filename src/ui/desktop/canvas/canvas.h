@@ -86,6 +86,7 @@
 #include <QImage>
 #include <QList>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -208,9 +209,11 @@ public:
     // The fences on show, their making, columns and opacity.
     kestrune::ui::desktop::FenceCoordinator &fences() { return m_fences; }
     const kestrune::ui::desktop::FenceCoordinator &fences() const { return m_fences; }
-    const QList<DraggableDesktopIcon *> &_icon_widgets() const { return m_icon_widgets; }
-    // The hidden spare icon widgets and the items left without one.
-    const kestrune::ui::desktop::IconPool &icon_pool() const { return m_icons; }
+    // The icon widgets on show: those of the items on the canvas's area.
+    const QList<DraggableDesktopIcon *> &_icon_widgets() const override { return m_icon_widgets; }
+    // The icon items of the workspace on show with their selection, their
+    // widgets and the hidden spares.
+    const kestrune::ui::desktop::IconPool &icon_pool() const override { return m_icons; }
     // What the icons ask of the canvas, answered by its parts
     // (canvas_icon_services.h).
     kestrune::ui::desktop::CanvasIconServices &icon_services() override { return m_icon_services; }
@@ -260,6 +263,8 @@ public:
 
     // ---- selection and the rubber band (canvas_selection.cpp) -------------
     QList<DraggableDesktopIcon *> get_selected_icons() const override;
+    // Every selected item, also those without a widget.
+    QList<DesktopItem> get_selected_items() const override;
     void _cancel_rubber_band() override;
     void raise_toast_if_visible() override { m_toasts.raise_if_visible(); }
 
@@ -367,6 +372,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab and Backtab walk the icon items in the list's order, taking a
+    // widget for an item off the area (canvas_focus_walk.cpp).
+    bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -386,6 +394,20 @@ private:
     // Hides and detaches widgets of the last load; they are deleted once
     // control is back in the main loop (retired_widgets.h).
     void retire_widgets(const QList<QWidget *> &widgets) override;
+    QMap<qint64, qint64> missing_child_counts(const QSet<qint64> &folder_ids) override;
+    std::optional<DesktopItem> item_record(qint64 item_id) const override;
+    QList<DesktopItem> item_records(const QList<qint64> &item_ids) const override;
+    // One step of the Tab walk over the icon items; whether it moved the
+    // focus (canvas_focus_walk.cpp).
+    bool walk_icon_focus(bool next);
+    // Gives the focus to the item at `index` of the list, taking a widget
+    // for it when it has none.
+    bool focus_icon_item(qsizetype index, Qt::FocusReason reason);
+    // The widget of the one selected item, taken for it when it has none
+    // (canvas_selection.cpp); null unless exactly one item is selected.
+    DraggableDesktopIcon *single_selected_icon();
+    // The icons that show a picture the cache replaced show the new one.
+    void show_replaced_picture(const kestrune::ui::desktop::IconPictureKey &key, const QPixmap &pixmap);
 
     // Declared in construction order.
     std::shared_ptr<DatabaseManager> m_db;
@@ -401,11 +423,12 @@ private:
     QList<DraggableDesktopIcon *> m_icon_widgets;
     kestrune::ui::desktop::RetiredWidgets m_retired{*this};
     kestrune::ui::desktop::FenceCoordinator m_fences{this, *this};
-    // The selection and the rubber band over m_icon_widgets; its band is
-    // the canvas's first child.
-    kestrune::ui::desktop::CanvasIconLayer m_icon_layer{*this, m_icon_widgets};
-    // Fills m_icon_widgets on a reload and keeps the hidden spares.
+    // The icon items with their selection; fills m_icon_widgets with the
+    // widgets of the items on the area and keeps the hidden spares.
     kestrune::ui::desktop::IconPool m_icons{*this, *this, m_icon_widgets};
+    // The selection and the rubber band over m_icons; its band is the
+    // canvas's first child.
+    kestrune::ui::desktop::CanvasIconLayer m_icon_layer{*this, m_icons};
     // Switching and the rebuilds that fill m_icon_widgets through m_icons.
     kestrune::ui::desktop::WorkspaceReload m_reload{
         {*this, *this, *this, m_states, m_window_fit, m_painter, m_fences, m_sorter, m_grid, m_changes, m_outside_items},
@@ -475,8 +498,8 @@ private:
 
     // what the icons ask of the canvas; declared after every part it calls
     kestrune::ui::desktop::CanvasIconServices m_icon_services{
-        {*this, m_active_workspace, m_icon_pixmap_cache, m_icon_layer, m_removal, m_drop_targets, m_outside_items,
-         m_undo, m_new_file_prompt, m_changes}};
+        {*this, m_active_workspace, m_icon_pixmap_cache, m_icon_layer, m_icons, m_removal, m_drop_targets,
+         m_outside_items, m_undo, m_new_file_prompt, m_changes}};
 
     // toasts
     // (private helpers and fields of this concern)

@@ -9,6 +9,8 @@
 
 #include "ui/desktop/canvas/canvas_context_menu.h"
 
+#include "ui/desktop/canvas/icon_pool.h"
+
 #include "core/database.h"
 #include "base/entry_guard.h"
 #include "core/i18n.h"
@@ -167,13 +169,10 @@ QMenu *CanvasContextMenu::_build_canvas_context_menu(const QPoint &pos)
                                text_of("canvas.restart_kestrune", "Restart Kestrune  [Ctrl+Shift+F5]")),
                "menu restart", [this] { m_wiring.desktop.restart_application(); });
 
-    // The icons whose targets were missing when they were made; fences and
-    // other workspaces have no icon here.
-    qsizetype missing = 0;
-    for (const DraggableDesktopIcon *icon : m_wiring.canvas._icon_widgets()) {
-        if (icon && icon->_is_missing())
-            ++missing;
-    }
+    // The icons whose targets were missing when they were made, and the
+    // items without a widget as the disk says; fences and other workspaces
+    // have no icon here.
+    const qsizetype missing = m_wiring.canvas.icon_pool().missing_count();
     if (missing > 0) {
         menu->addSeparator();
         on_trigger(menu->addAction(menu_icon("broom", "#F59E0B"),

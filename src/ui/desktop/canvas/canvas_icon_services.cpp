@@ -9,6 +9,7 @@
 #include "ui/desktop/canvas/fence_canvas.h"
 #include "ui/desktop/canvas/icon_drop_targets.h"
 #include "ui/desktop/canvas/icon_layer.h"
+#include "ui/desktop/canvas/icon_pool.h"
 #include "ui/desktop/canvas/item_removal.h"
 #include "ui/desktop/canvas/new_file_prompt.h"
 #include "ui/desktop/canvas/outside_items.h"
@@ -24,6 +25,26 @@ CanvasIconServices::~CanvasIconServices() = default;
 QList<DraggableDesktopIcon *> CanvasIconServices::get_selected_icons() const
 {
     return m_wiring.layer.selected_icons();
+}
+
+QList<qint64> CanvasIconServices::get_selected_item_ids() const
+{
+    return m_wiring.icons.selected_ids();
+}
+
+qsizetype CanvasIconServices::selected_item_count() const
+{
+    return m_wiring.icons.selected_count();
+}
+
+void CanvasIconServices::_icon_selection_changed(const DraggableDesktopIcon &icon)
+{
+    m_wiring.layer.note_selected(icon);
+}
+
+DraggableDesktopIcon *CanvasIconServices::take_icon_for_item(qint64 item_id)
+{
+    return m_wiring.icons.take_for(item_id);
 }
 
 void CanvasIconServices::deselect_all_icons(DraggableDesktopIcon *except_icon)

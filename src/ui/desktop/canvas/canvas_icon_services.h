@@ -24,6 +24,7 @@ class CanvasIconLayer;
 class EngineIconRecords;
 class FenceCanvas;
 class IconDropTargets;
+class IconPool;
 class ItemRemoval;
 class NewFilePrompt;
 class OutsideItems;
@@ -41,6 +42,7 @@ public:
         const core::Workspace &workspace;
         IconPixmapCache &cache;
         CanvasIconLayer &layer;
+        IconPool &icons;
         ItemRemoval &removal;
         IconDropTargets &drop_targets;
         OutsideItems &outside_items;
@@ -56,6 +58,10 @@ public:
 
     // ---- IconSelection ----------------------------------------------------
     QList<DraggableDesktopIcon *> get_selected_icons() const override;
+    QList<qint64> get_selected_item_ids() const override;
+    qsizetype selected_item_count() const override;
+    void _icon_selection_changed(const DraggableDesktopIcon &icon) override;
+    DraggableDesktopIcon *take_icon_for_item(qint64 item_id) override;
     void deselect_all_icons(DraggableDesktopIcon *except_icon = nullptr) override;
     void select_all_icons() override;
     void delete_selected_icons() override;

@@ -28,10 +28,10 @@ void KestruneCanvas::keyPressEvent(QKeyEvent *event)
             return;
         }
         if (key == Qt::Key_F2) {
-            const QList<DraggableDesktopIcon *> selected = get_selected_icons();
-            if (selected.size() == 1) {
+            // One selected item, with a widget or without.
+            if (DraggableDesktopIcon *selected = single_selected_icon()) {
                 handled = true;
-                selected.constFirst()->_rename_item();
+                selected->_rename_item();
                 return;
             }
             // Zero or several selected: the key goes on to the base class.

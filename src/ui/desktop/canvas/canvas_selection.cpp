@@ -4,6 +4,7 @@
 
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/icon_pool.h"
 
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock.h"
@@ -23,6 +24,21 @@ constexpr int kDockRevealEdge = 16;
 QList<KestruneCanvas::DraggableDesktopIcon *> KestruneCanvas::get_selected_icons() const
 {
     return m_icon_layer.selected_icons();
+}
+
+QList<KestruneCanvas::DesktopItem> KestruneCanvas::get_selected_items() const
+{
+    return m_icon_layer.selected_items();
+}
+
+KestruneCanvas::DraggableDesktopIcon *KestruneCanvas::single_selected_icon()
+{
+    if (m_icons.selected_count() != 1)
+        return nullptr;
+    if (const QList<qint64> ids = m_icons.selected_ids(); !ids.isEmpty())
+        return m_icons.take_for(ids.constFirst());
+    // A widget of no listed item answers for itself.
+    return get_selected_icons().value(0);
 }
 
 void KestruneCanvas::_cancel_rubber_band()

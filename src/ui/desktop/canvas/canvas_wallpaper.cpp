@@ -387,6 +387,11 @@ void CanvasWallpaper::request_decode(const PictureKey &key)
     decoder().request(key);
 }
 
+bool CanvasWallpaper::wait_for_decode(int timeout_ms)
+{
+    return !m_decoder || m_decoder->wait_idle(timeout_ms);
+}
+
 bool CanvasWallpaper::take_decoded(const PictureKey &key, const QImage &image)
 {
     if (m_decode_requested == key)

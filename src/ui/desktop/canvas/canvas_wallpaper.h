@@ -130,6 +130,9 @@ public:
     bool take_decoded(const PictureKey &key, const QImage &image);
     // Whether a decode was asked for and its result has not arrived yet.
     bool decode_pending() const { return m_decode_requested.has_value(); }
+    // Waits up to `timeout_ms` for the decode worker to finish, its result
+    // then posted to the canvas; false when it still decodes.
+    bool wait_for_decode(int timeout_ms);
     int decodes_requested() const { return m_decodes_requested; }
     // Whether the picture key's decode gave no picture (paints do not ask again).
     bool decode_failed(const PictureKey &key) const { return m_failed_decodes.count(key) != 0; }

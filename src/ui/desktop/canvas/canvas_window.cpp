@@ -30,7 +30,7 @@ void KestruneCanvas::resizeEvent(QResizeEvent *event)
             m_dock->reposition_in_parent();
         if (ui::desktop::KestruneToast *toast = m_toasts.widget(); toast && toast->isVisible())
             toast->reposition();
-        m_reload.reload_if_more_shows();
+        m_reload.refit_icons_to_area();
     });
 }
 

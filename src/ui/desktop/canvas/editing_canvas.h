@@ -2,7 +2,7 @@
 
 // What the editing parts of the canvas (undo, removals, sorting, starter
 // items, navigation, drop targets) ask of the canvas that holds them: its
-// objects, the workspace on show, the icons, and the few canvas actions
+// objects, the workspace on show, the icon items and widgets, and the few canvas actions
 // they end with (a reload, the watcher's sync, a toast, a switch). The
 // canvas implements it; the parts keep a reference and never see the rest
 // of the canvas.
@@ -33,6 +33,7 @@ namespace kestrune::ui::desktop {
 
 class DraggableDesktopIcon;
 class FileChangeNotifier;
+class IconPool;
 
 class EditingCanvas
 {
@@ -46,8 +47,14 @@ public:
     virtual FileChangeNotifier *file_notifier() const = 0;
     virtual const core::Workspace &active_workspace() const = 0;
     virtual int _icon_area_height() const = 0;
+    // The widgets of the selected items that have one.
     virtual QList<DraggableDesktopIcon *> get_selected_icons() const = 0;
+    // Every selected item, with a widget or without.
+    virtual QList<core::DesktopItem> get_selected_items() const = 0;
+    // The widgets on show, for the items on the canvas's area.
     virtual const QList<DraggableDesktopIcon *> &_icon_widgets() const = 0;
+    // The workspace's icon items, whether or not they have a widget.
+    virtual const IconPool &icon_pool() const = 0;
 
     virtual void load_workspace_icons(bool sync_watcher = true) = 0;
     virtual void _sync_target_watcher() = 0;

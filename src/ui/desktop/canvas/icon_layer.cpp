@@ -1,5 +1,6 @@
 #include "ui/desktop/canvas/icon_layer.h"
 
+#include "ui/desktop/canvas/icon_pool.h"
 #include "ui/desktop/canvas/selection_band.h"
 #include "ui/desktop/icon/desktop_icon.h"
 
@@ -36,7 +37,7 @@ bool adds_to_selection(Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-CanvasIconLayer::CanvasIconLayer(QWidget &canvas, const QList<DraggableDesktopIcon *> &icons)
+CanvasIconLayer::CanvasIconLayer(QWidget &canvas, IconPool &icons)
     : m_canvas(canvas)
     , m_icons(icons)
     // Draws its own rim and fill: styles ignore a style sheet's look here.
@@ -47,28 +48,31 @@ CanvasIconLayer::CanvasIconLayer(QWidget &canvas, const QList<DraggableDesktopIc
 
 QList<DraggableDesktopIcon *> CanvasIconLayer::selected_icons() const
 {
-    QList<DraggableDesktopIcon *> selected;
-    for (DraggableDesktopIcon *icon : m_icons) {
-        if (icon->_is_selected())
-            selected << icon;
-    }
-    return selected;
+    return m_icons.selected_icons();
+}
+
+QList<core::DesktopItem> CanvasIconLayer::selected_items() const
+{
+    return m_icons.selected_items();
 }
 
 void CanvasIconLayer::deselect_all(DraggableDesktopIcon *except_icon)
 {
     // Icons not selected are left alone: no restyle for them.
-    for (DraggableDesktopIcon *icon : m_icons) {
-        if (icon != except_icon && icon->_is_selected())
-            icon->set_selected(false);
-    }
+    const bool keep = except_icon && except_icon->_is_selected();
+    m_icons.deselect_all(except_icon ? except_icon->item().id : std::nullopt);
+    if (keep)
+        except_icon->set_selected(true);
 }
 
 void CanvasIconLayer::select_all()
 {
-    // Hidden icons too: the selection is that of the workspace's list.
-    for (DraggableDesktopIcon *icon : m_icons)
-        icon->set_selected(true);
+    m_icons.select_all();
+}
+
+void CanvasIconLayer::note_selected(const DraggableDesktopIcon &icon)
+{
+    m_icons.note_selected(icon);
 }
 
 void CanvasIconLayer::press_band(const QPoint &at, Qt::KeyboardModifiers modifiers)
@@ -98,12 +102,11 @@ void CanvasIconLayer::drag_band(const QPoint &to, Qt::KeyboardModifiers modifier
     // Read on every move, so Control pressed during the drag changes the
     // rule from the next move on.
     const bool keep_others = adds_to_selection(modifiers);
-    for (DraggableDesktopIcon *icon : m_icons) {
-        if (band.intersects(icon->geometry()))
-            icon->set_selected(true);
-        else if (!keep_others)
-            icon->set_selected(false);
-    }
+    // Over the items' places, so an item is chosen whether or not it has a
+    // widget now.
+    m_icons.select_by([&band, keep_others](const QRect &tile, bool selected) {
+        return band.intersects(tile) || (keep_others && selected);
+    });
 }
 
 void CanvasIconLayer::cancel_band()

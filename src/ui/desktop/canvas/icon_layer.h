@@ -1,13 +1,16 @@
 #pragma once
 
-// The icons' layer of the canvas: which of its icon widgets are selected,
-// and the rubber band that a left press on the empty canvas starts. The
-// selection lives in the icons (their selected flag); the layer only
-// drives it. The band has three states: idle, pressed (a press on the
+// The icons' layer of the canvas: which of its icons are selected, and the
+// rubber band that a left press on the empty canvas starts. The selection
+// lives with the items of the icon pool's list, by item id, so an item
+// without a widget can be selected too; the widgets show it. The layer
+// only drives it. The band has three states: idle, pressed (a press on the
 // empty canvas that has not moved far enough yet) and banding (the band
-// shows and decides the selection on every move). The canvas keeps the
-// mouse handlers, which also reveal and put away the dock, and hands the
-// band its part of each event.
+// shows and decides the selection on every move, over the items' places).
+// The canvas keeps the mouse handlers, which also reveal and put away the
+// dock, and hands the band its part of each event.
+
+#include "base/models.h"
 
 #include <QList>
 #include <QPoint>
@@ -18,19 +21,25 @@ class QWidget;
 namespace kestrune::ui::desktop {
 
 class DraggableDesktopIcon;
+class IconPool;
 
 class CanvasIconLayer
 {
 public:
-    // `icons` is the canvas's list of icon widgets, read where it is; both
-    // must outlive the layer. The band is made as a hidden child of `canvas`.
-    CanvasIconLayer(QWidget &canvas, const QList<DraggableDesktopIcon *> &icons);
+    // `icons` holds the canvas's items and their widgets; both must outlive
+    // the layer. The band is made as a hidden child of `canvas`.
+    CanvasIconLayer(QWidget &canvas, IconPool &icons);
     CanvasIconLayer(const CanvasIconLayer &) = delete;
     CanvasIconLayer &operator=(const CanvasIconLayer &) = delete;
 
+    // The widgets of the selected items that have one.
     QList<DraggableDesktopIcon *> selected_icons() const;
+    // Every selected item, with a widget or without.
+    QList<core::DesktopItem> selected_items() const;
     void deselect_all(DraggableDesktopIcon *except_icon);
     void select_all();
+    // An icon's own click changed its selection.
+    void note_selected(const DraggableDesktopIcon &icon);
 
     QRubberBand *band() const { return m_band; }
     // A left press on the empty canvas: a plain one clears the selection
@@ -42,7 +51,7 @@ public:
 
 private:
     QWidget &m_canvas;
-    const QList<DraggableDesktopIcon *> &m_icons;
+    IconPool &m_icons;
     QRubberBand *m_band;
     bool m_banding = false;
     bool m_drag_started = false;

@@ -41,26 +41,25 @@ bool ask_delete_virtual_folder(QWidget *parent, const QString &names)
 
 void ui::desktop::ItemRemoval::delete_selected_icons()
 {
-    QList<ui::desktop::DraggableDesktopIcon *> icons = m_canvas.get_selected_icons();
-    if (icons.isEmpty()) {
-        for (ui::desktop::DraggableDesktopIcon *icon : m_canvas._icon_widgets()) {
+    // Copies of the records, taken now: the question below runs a nested
+    // event loop in which a reload may retire every icon. The selection is
+    // the items', widgets or not.
+    QList<core::DesktopItem> chosen = m_canvas.get_selected_items();
+    if (chosen.isEmpty()) {
+        for (const ui::desktop::DraggableDesktopIcon *icon : m_canvas._icon_widgets()) {
             if (icon->hasFocus()) {
-                icons << icon;
+                chosen << icon->item();
                 break;
             }
         }
     }
-    if (icons.isEmpty())
-        return;
-
-    // Copies of the records, taken now: the question below runs a nested
-    // event loop in which a reload may retire every icon of this list.
     QList<core::DesktopItem> candidates;
-    for (ui::desktop::DraggableDesktopIcon *icon : std::as_const(icons)) {
-        const core::DesktopItem &item = icon->item();
+    for (const core::DesktopItem &item : std::as_const(chosen)) {
         if (item.id && *item.id != 0)
             candidates << item;
     }
+    if (candidates.isEmpty())
+        return;
     if (!_confirm_removing_last_virtual_folders(candidates))
         return;
     const ui::desktop::UndoEntry::FolderSnapshots snapshots = m_undo._capture_orphaning_vf_snapshots(candidates);

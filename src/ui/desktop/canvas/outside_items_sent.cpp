@@ -6,6 +6,8 @@
 
 #include "ui/desktop/canvas/outside_items.h"
 
+#include "ui/desktop/canvas/icon_pool.h"
+
 #include "ui/desktop/canvas/editing_canvas.h"
 #include "ui/desktop/canvas/icon_grid.h"
 #include "ui/desktop/canvas/workspace_reload.h"
@@ -105,10 +107,9 @@ void OutsideItems::show_sent_item(const DesktopItem &item)
     // it, since the item was stored.
     if (!item.id || !shows_workspace(item.workspace_id))
         return;
-    for (const DraggableDesktopIcon *icon : std::as_const(m_wiring.canvas._icon_widgets())) {
-        if (icon->item().id == item.id)
-            return;
-    }
+    // Listed already: with a widget, or off the canvas's area.
+    if (m_wiring.canvas.icon_pool().index_of(*item.id))
+        return;
     if (m_wiring.sorter.is_workspace_auto_sort_enabled(item.workspace_id)) {
         m_wiring.canvas.load_workspace_icons(false);
         return;

@@ -15,6 +15,8 @@
 #include "ui/desktop/canvas/wallpaper_picture_tables.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QPainter>
 #include <QTimer>
@@ -191,6 +193,16 @@ void WallpaperPainter::start_first_decode()
         if (!chosen.isEmpty() && wallpaper_file_exists(chosen))
             update_cached_pixmap(chosen, m_widget.width(), m_widget.height());
     });
+}
+
+void WallpaperPainter::await_first_picture(int timeout_ms)
+{
+    if (m_last_bg_key || !m_cached_pixmap.isNull() || !m_wallpaper.decode_pending())
+        return;
+    // Once idle, the worker has posted its result to the canvas: delivered
+    // now rather than from the event loop, after the first paint.
+    if (m_wallpaper.wait_for_decode(timeout_ms))
+        QCoreApplication::sendPostedEvents(&m_widget, QEvent::MetaCall);
 }
 
 void WallpaperPainter::_on_wallpaper_decoded(const PictureKey &key, const QImage &image)

@@ -51,6 +51,12 @@ public:
     // Asks the worker for the active workspace's picture at the window's
     // size before the first paint.
     void start_first_decode();
+    // At the canvas's first show, before its first paint: while the worker
+    // still decodes the picture that paint takes, waits up to `timeout_ms`
+    // for it and takes it at once. The first frame then shows the picture, and the
+    // dock cuts its first glass from it, not from a grab of the canvas over
+    // the plain colour that a second glass replaces a moment later.
+    void await_first_picture(int timeout_ms);
     // The held picture was scaled for another size or workspace: the next
     // paint takes it again. `with_path` forgets which file it was as well.
     void forget_picture(bool with_path = false);

@@ -37,6 +37,7 @@
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
 #include "core/item_schemes.h"
+#include "core/large_buffers.h"
 
 #include <QHash>
 #include <QRubberBand>
@@ -44,7 +45,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 using namespace kestrune;
 
@@ -81,15 +81,6 @@ std::optional<qint64> referenced_folder_id(const core::DesktopItem &item)
     return ui::desktop::parse_item_id(rest).value_or(0);
 }
 
-int missing_count_for(const core::DesktopItem &item, const QMap<qint64, qint64> &missing_counts)
-{
-    const std::optional<qint64> folder_id = referenced_folder_id(item);
-    if (!folder_id)
-        return 0;
-    const qint64 count = missing_counts.value(*folder_id, 0);
-    return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
-}
-
 } // namespace
 
 namespace kestrune::ui::desktop {
@@ -103,6 +94,19 @@ WorkspaceReload::WorkspaceReload(Wiring wiring, IconPoolHost &icon_factory, core
     , m_icons(icons)
     , m_retired(retired)
 {
+    // Long enough for the start's reconcile and watch set, which run on
+    // workers after the first load.
+    constexpr int kTrimAfterMs = 3000;
+    m_memory_trim.setSingleShot(true);
+    m_memory_trim.setInterval(kTrimAfterMs);
+    m_trim_worker.setMaxThreadCount(1);
+    QObject::connect(&m_memory_trim, &QTimer::timeout, &m_wiring.window,
+                     core::guard_entry(lcCanvas(), "memory trim", [this] {
+                         m_trim_worker.start([] {
+                             core::guarded(lcCanvas(), "memory trim",
+                                           [] { core::return_freed_memory_to_the_system(); });
+                         });
+                     }));
 }
 
 // ---- switching ---------------------------------------------------------------
@@ -142,6 +146,7 @@ void WorkspaceReload::load_workspace_icons(bool sync_watcher)
         const RepaintPause pause(&m_wiring.window);
         rebuild_workspace_widgets();
         m_icons_workspace = workspace;
+        m_memory_trim.start();
     } else {
         // The same workspace again: each widget that changed repaints its
         // own rectangle, so one renamed icon repaints that icon and not the
@@ -206,6 +211,9 @@ void WorkspaceReload::rebuild_workspace_widgets()
         else
             icon_items << std::move(item);
     }
+    // Whole before they are compared with the fences on show.
+    if (placed_only)
+        read_fences_whole(engine, fence_items);
 
     QList<DesktopFenceWidget *> spare_fences;
     QHash<qint64, DesktopFenceWidget *> kept_fences =
@@ -216,26 +224,11 @@ void WorkspaceReload::rebuild_workspace_widgets()
         place_clear_of_earlier_icons(item, occupied);
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     }
+    // Every item joins the pool's list; those on the canvas's area get a
+    // widget.
     const WindowFit &fit = *m_wiring.window_fit;
-    QList<core::DesktopItem> shown =
-        m_pool.on_screen(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens());
-    if (placed_only)
-        read_whole(engine, shown, fence_items);
-    // Counting a folder's missing entries tests each on the disk; a folder
-    // open as a fence shows its entries itself and no count.
-    QSet<qint64> folders_shown_as_icons;
-    for (const core::DesktopItem &item : shown) {
-        if (const std::optional<qint64> folder_id = referenced_folder_id(item); folder_id && *folder_id > 0)
-            folders_shown_as_icons.insert(*folder_id);
-    }
-    const QMap<qint64, qint64> missing_counts =
-        engine.get_virtual_folder_missing_counts(ws, folders_shown_as_icons);
-    QList<int> shown_missing;
-    shown_missing.reserve(shown.size());
-    for (const core::DesktopItem &item : shown)
-        shown_missing << missing_count_for(item, missing_counts);
-
-    m_pool.sync(shown, shown_missing);
+    m_pool.sync(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens(),
+                placed_only ? IconPool::Records::PlacesOnly : IconPool::Records::Whole);
     for (const auto &[item, folder] : std::as_const(fence_items)) {
         if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
             fences.bring_back(fence);
@@ -253,7 +246,7 @@ void WorkspaceReload::rebuild_workspace_widgets()
 
 // A workspace of more items than get widgets (an import can bring 100 000)
 // is read in two steps: every item's place first, enough to lay them out,
-// then the whole record of the few the canvas shows (read_whole). Reading
+// then the whole record of the few the canvas shows. Reading
 // every column of every row made most of a switch's time.
 QList<core::DesktopItem> WorkspaceReload::read_items(const core::VirtualEngine &engine, qint64 workspace_id,
                                                      bool &placed_only)
@@ -277,40 +270,26 @@ QList<core::DesktopItem> WorkspaceReload::read_items(const core::VirtualEngine &
     return items;
 }
 
-// The whole records of the items laid out from their places alone, each at
-// the place the layout gave it; an item deleted meanwhile is left out.
-void WorkspaceReload::read_whole(const core::VirtualEngine &engine, QList<core::DesktopItem> &shown,
-                                 QList<std::pair<core::DesktopItem, core::VirtualFolder>> &fence_items)
+// The whole records of the fences' items, read from their places alone; an
+// item deleted meanwhile is left out. The icons' records the pool reads
+// itself, for the items that get a widget.
+void WorkspaceReload::read_fences_whole(const core::VirtualEngine &engine,
+                                        QList<std::pair<core::DesktopItem, core::VirtualFolder>> &fence_items)
 {
+    if (fence_items.isEmpty())
+        return;
     QList<qint64> ids;
-    ids.reserve(shown.size() + fence_items.size());
-    for (const core::DesktopItem &item : std::as_const(shown))
-        ids << item.id.value_or(0);
+    ids.reserve(fence_items.size());
     for (const auto &[item, folder] : std::as_const(fence_items))
         ids << item.id.value_or(0);
     QHash<qint64, core::DesktopItem> whole;
     for (core::DesktopItem &item : engine.get_desktop_items_by_ids(ids))
         whole.insert(item.id.value_or(0), std::move(item));
-    const auto complete = [&whole](const core::DesktopItem &placed) -> std::optional<core::DesktopItem> {
-        const auto found = whole.constFind(placed.id.value_or(0));
-        if (found == whole.cend())
-            return std::nullopt;
-        core::DesktopItem item = *found;
-        item.pos_x = placed.pos_x;
-        item.pos_y = placed.pos_y;
-        return item;
-    };
-    QList<core::DesktopItem> shown_whole;
-    shown_whole.reserve(shown.size());
-    for (const core::DesktopItem &placed : std::as_const(shown)) {
-        if (std::optional<core::DesktopItem> item = complete(placed))
-            shown_whole << std::move(*item);
-    }
-    shown = std::move(shown_whole);
     QList<std::pair<core::DesktopItem, core::VirtualFolder>> fences_whole;
     for (const auto &[placed, folder] : std::as_const(fence_items)) {
-        if (std::optional<core::DesktopItem> item = complete(placed))
-            fences_whole.emplaceBack(std::move(*item), folder);
+        const auto found = whole.constFind(placed.id.value_or(0));
+        if (found != whole.cend())
+            fences_whole.emplaceBack(*found, folder);
     }
     fence_items = std::move(fences_whole);
 }
@@ -337,9 +316,7 @@ void WorkspaceReload::clear_icon_widgets()
     // message box that an icon opened; the icon's method is then still on
     // the stack and must find its object alive when the nested loop ends.
     QList<QWidget *> retiring;
-    for (DraggableDesktopIcon *icon : std::exchange(m_icons, {}))
-        retiring << icon;
-    for (DraggableDesktopIcon *icon : m_pool.take_pooled())
+    for (DraggableDesktopIcon *icon : m_pool.clear())
         retiring << icon;
     // Other icons of this canvas (one made outside the list) go the same way.
     for (DraggableDesktopIcon *icon : m_wiring.window.findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
@@ -354,6 +331,8 @@ void WorkspaceReload::clear_icon_widgets()
 
 DraggableDesktopIcon *WorkspaceReload::_create_icon_widget(const core::DesktopItem &item, int missing_child_count)
 {
+    // The item joins the workspace's list, so walks and the selection see it.
+    m_pool.add(item);
     DraggableDesktopIcon *icon = m_icon_factory.make_icon_widget(item, missing_child_count);
     icon->show();
     m_icons << icon;

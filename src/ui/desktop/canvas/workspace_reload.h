@@ -12,6 +12,8 @@
 #include "base/models.h"
 
 #include <QList>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -83,12 +85,13 @@ public:
 
     // Shows newly stored items of the shown workspace as new icons without
     // rebuilding the others: a slice now, the rest a slice per pass of the
-    // event loop (a reload under automatic sorting, or past the bound of
-    // icon widgets). Items already shown, or of another workspace, are
-    // passed over.
+    // event loop (a reload under automatic sorting). Items already shown,
+    // or of another workspace, are passed over; items off the canvas's area
+    // join the list without a widget.
     void show_added_items(const QList<core::DesktopItem> &items);
-    // A bigger canvas may show icons that had no widget: reload once.
-    void reload_if_more_shows();
+    // A canvas of another size shows other items: their widgets follow,
+    // once control is back in the event loop.
+    void refit_icons_to_area();
 
     // How many times the icons and fences were brought in line with the
     // database (a widget kept through a reload no longer tells).
@@ -102,8 +105,8 @@ private:
     void place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied);
     static QList<core::DesktopItem> read_items(const core::VirtualEngine &engine, qint64 workspace_id,
                                                bool &placed_only);
-    static void read_whole(const core::VirtualEngine &engine, QList<core::DesktopItem> &shown,
-                           QList<std::pair<core::DesktopItem, core::VirtualFolder>> &fence_items);
+    static void read_fences_whole(const core::VirtualEngine &engine,
+                                  QList<std::pair<core::DesktopItem, core::VirtualFolder>> &fence_items);
     // Makes widgets for the next added items, for one slice of time.
     void show_next_added_items();
 
@@ -122,6 +125,12 @@ private:
     bool m_added_items_pending = false;
     bool m_icons_reload_pending = false;
     int m_rebuild_count = 0;
+    // A while after the icons of another workspace stand (the start's first
+    // load too), the memory the burst freed goes back to the system, on a
+    // worker of its own: the trim walks the heap. Declared last, so it is
+    // joined before anything else goes.
+    QTimer m_memory_trim;
+    QThreadPool m_trim_worker;
 };
 
 } // namespace kestrune::ui::desktop

@@ -102,7 +102,7 @@ std::optional<qint64> parse_item_id(QStringView text)
 
 DraggableDesktopIcon::DraggableDesktopIcon(const core::DesktopItem &item, platform::WindowsIntegration *win_integration,
                                            QWidget *parent, std::optional<int> missing_child_count)
-    : QFrame(parent)
+    : QWidget(parent)
     , m_win(win_integration)
 {
     install_icon_accessibility();
@@ -182,6 +182,7 @@ void DraggableDesktopIcon::_reset_transient_state()
     m_flash_highlighted = false;
     m_drag_start_global = QPoint();
     m_initial_positions.clear();
+    m_group_items_to_take.clear();
     m_dock_drop_target_ws_id.reset();
     m_fence_zone_hovered = false;
     m_fence_zone_pressed = false;
@@ -271,6 +272,16 @@ void DraggableDesktopIcon::set_selected(bool selected)
 {
     if (selected == m_is_selected)
         return;
+    _show_selected(selected);
+    // The selection is the item's: the canvas keeps it by item id.
+    if (IconSelection *group = selection())
+        group->_icon_selection_changed(*this);
+}
+
+void DraggableDesktopIcon::_show_selected(bool selected)
+{
+    if (selected == m_is_selected)
+        return;
     m_is_selected = selected;
     // The caption's box follows its look's font (a caption still due is
     // measured in the new look when it is settled).
@@ -289,14 +300,14 @@ void DraggableDesktopIcon::enterEvent(QEnterEvent *event)
 {
     m_is_hovered = true;
     update();
-    QFrame::enterEvent(event);
+    QWidget::enterEvent(event);
 }
 
 void DraggableDesktopIcon::leaveEvent(QEvent *event)
 {
     m_is_hovered = false;
     update();
-    QFrame::leaveEvent(event);
+    QWidget::leaveEvent(event);
 }
 
 } // namespace kestrune::ui::desktop

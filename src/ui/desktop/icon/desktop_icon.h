@@ -1,10 +1,11 @@
 #pragma once
 
 // One desktop item on the canvas: a 102 x 108 tile with the item's image
-// above its caption. The icon has no child widgets and no style sheet: it
-// paints its frame, image, caption and, on folder references, the fence
-// zone (a painted button that opens the folder as a fence) from pictures
-// it keeps. The canvas keeps an icon while its item stays and updates it
+// above its caption. The icon has no child widgets, no style sheet and no
+// frame of a style's: it paints its frame, image, caption and, on folder
+// references, the fence zone (a painted button that opens the folder as a
+// fence) from pictures it keeps, so it is a plain widget that the style
+// never polishes. The canvas keeps an icon while its item stays and updates it
 // in place (set_item), and hands an icon whose item went to another item.
 //
 // The implementation is split by concern: desktop_icon.cpp (construction,
@@ -30,7 +31,7 @@
 #include "ui/desktop/icon/desktop_icon_caption.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
 
-#include <QFrame>
+#include <QWidget>
 #include <QPoint>
 #include <QRect>
 #include <QPointer>
@@ -53,7 +54,7 @@ class IconActions;
 class IconDrops;
 class IconSelection;
 
-class DraggableDesktopIcon : public QFrame
+class DraggableDesktopIcon : public QWidget
 {
     Q_OBJECT
 
@@ -130,6 +131,8 @@ public:
     std::optional<qint64> _dock_drop_target_ws_id() const { return m_dock_drop_target_ws_id; }
     // How many caption looks are drawn and kept.
     int _caption_picture_count() const { return m_caption_pictures.size(); }
+    // Lets go of the caption pictures (an icon put aside shows nothing).
+    void _drop_caption_pictures() { m_caption_pictures.clear(); }
 
     // What the canvas this icon sits on offers it, when its parent is one.
     IconSelection *selection() const;
@@ -145,11 +148,20 @@ public:
     // ---- widget, selection, hover, flash (desktop_icon.cpp) ---------------
     void flash_highlight();
     void _clear_flash_highlight();
+    // Selects or unselects the icon, and its item on the canvas.
     void set_selected(bool selected);
+    // Shows the item's selection without telling the canvas (the canvas
+    // itself keeps it).
+    void _show_selected(bool selected);
     void _update_style();
 
     // ---- image (desktop_icon_image.cpp) -----------------------------------
     IconCacheKey _icon_cache_key() const;
+    // Where the item's picture comes from, and that picture's key.
+    IconSource _icon_source() const;
+    IconPictureKey _icon_picture_key() const;
+    // The picture of the cache the icon shows; none without a cache.
+    const std::optional<IconPictureKey> &_picture_key() const { return m_picture_key; }
     void _on_favicon_domain_ready(const QString &domain);
     QPixmap _load_icon_pixmap();
     QPixmap _load_raw_icon_pixmap() const;
@@ -222,6 +234,9 @@ private:
     void _paint_caption(QPainter &painter);
     void _paint_fence_zone(QPainter &painter);
     QPixmap _caption_picture(qreal ratio);
+    // The selected items a press gathered that had no widget, given one
+    // each for the drag (desktop_icon_input.cpp).
+    void _take_group_items(IconSelection &canvas);
     // desktop_icon_fence_zone.cpp
     bool _fence_zone_event(QEvent *event);
     void _set_fence_zone_hovered(bool hovered);
@@ -235,9 +250,11 @@ private:
     bool m_flash_highlighted = false;
     QPoint m_drag_start_global;
     InitialPositions m_initial_positions;
+    std::vector<qint64> m_group_items_to_take;
     bool m_is_missing = false;
     int m_missing_child_count = 0;
     QPixmap m_image;
+    std::optional<IconPictureKey> m_picture_key;
     // The caption is cut and measured when it is first painted or asked
     // for, not when the item arrives: most icons of a large workspace
     // start off screen, and shaping all their names held up the first

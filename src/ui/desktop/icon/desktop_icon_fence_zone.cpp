@@ -109,11 +109,18 @@ bool DraggableDesktopIcon::_fence_zone_event(QEvent *event)
 
 bool DraggableDesktopIcon::event(QEvent *event)
 {
+    // The icon paints its whole tile from pictures of its own and takes
+    // nothing from a style: the style's polish is skipped. Under the
+    // application's style sheet it would keep some 9 KB of rule caches for
+    // every icon, and an application style set later passes over an icon
+    // never polished (it still hears of the change, below).
+    if (event->type() == QEvent::Polish)
+        return true;
     // Painting never reloads the canvas; everything else may.
     if (event->type() == QEvent::Paint)
-        return QFrame::event(event);
+        return QWidget::event(event);
     const BusyScope busy(this);
-    return _fence_zone_event(event) || QFrame::event(event);
+    return _fence_zone_event(event) || QWidget::event(event);
 }
 
 void DraggableDesktopIcon::changeEvent(QEvent *event)
@@ -129,7 +136,7 @@ void DraggableDesktopIcon::changeEvent(QEvent *event)
     }
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::LayoutDirectionChange)
         update();
-    QFrame::changeEvent(event);
+    QWidget::changeEvent(event);
 }
 
 } // namespace kestrune::ui::desktop

@@ -1,7 +1,7 @@
 // The icon's image by item type, through the canvas's shared cache. Icons
-// are made and handed between items on every switch, so an image is asked
-// of the system once per key and then served from the cache until the
-// bound pushes it out.
+// are made and handed between items on every switch, so an item's source is
+// found once per key, a source's picture is asked of the system once, and
+// every icon showing that source holds the same pixmap.
 
 #include "ui/desktop/icon/desktop_icon.h"
 
@@ -14,6 +14,7 @@
 #include "ui/web_tiles.h"
 
 #include <QAbstractFileIconProvider>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
 
@@ -66,6 +67,40 @@ IconCacheKey DraggableDesktopIcon::_icon_cache_key() const
                         m_item.item_type == QLatin1String("VIRTUAL_FOLDER") ? m_item.name : QString(), m_is_missing};
 }
 
+IconSource DraggableDesktopIcon::_icon_source() const
+{
+    // The rules of _load_raw_icon_pixmap, in its order: each names what the
+    // picture it takes depends on.
+    using Kind = IconSource::Kind;
+    const QString &type = m_item.item_type;
+    const QString &target = m_item.target_path;
+    if (is_workspace_shortcut(m_item))
+        return {Kind::Stock, QStringLiteral("desktop")};
+    if (type == QLatin1String("LINK"))
+        return {Kind::Thumbnail, core::favicon_domain(target)};
+    if (type == QLatin1String("VIRTUAL_FOLDER")) {
+        const QString name = m_item.name.toLower();
+        const bool desktop = name.contains(QLatin1String("workspace")) || name.contains(QLatin1String("desktop"));
+        return {Kind::Stock, desktop ? QStringLiteral("desktop") : QStringLiteral("folder")};
+    }
+    if (type == QLatin1String("FOLDER") && m_is_missing)
+        return {Kind::Stock, QStringLiteral("folder")};
+    // The network connections' icon stands in for the target's own.
+    const bool network_panel = target.toLower().contains(QLatin1String("ncpa.cpl"))
+                               || m_item.name.toLower().contains(QLatin1String("network connections"));
+    if (m_win && !network_panel) {
+        if (std::optional<QString> type_key = m_win->icon_type_key(target))
+            return {Kind::TypeIcon, *type_key};
+    }
+    return {type == QLatin1String("APP") ? Kind::ProgramIcon : Kind::FileIcon, target};
+}
+
+IconPictureKey DraggableDesktopIcon::_icon_picture_key() const
+{
+    // QIcon::pixmap and the tiles draw at the application's pixel ratio.
+    return IconPictureKey{_icon_source(), m_is_missing, IMAGE_SIZE, qApp ? qApp->devicePixelRatio() : 1.0};
+}
+
 void DraggableDesktopIcon::_on_favicon_domain_ready(const QString &domain)
 {
     // Queued from a worker's notice: nothing may escape into the event loop.
@@ -74,13 +109,22 @@ void DraggableDesktopIcon::_on_favicon_domain_ready(const QString &domain)
             return;
         if (core::extract_domain(m_item.target_path) != domain)
             return;
-        // The cached fallback tile would hide the favicon that is now stored.
-        if (IconActions *canvas = actions()) {
-            if (IconPixmapCache *cache = canvas->_icon_pixmap_cache())
-                cache->remove(_icon_cache_key());
+        QPixmap pixmap = _load_raw_icon_pixmap();
+        if (m_is_missing)
+            pixmap = dim_pixmap(pixmap, kMissingIconOpacity);
+        if (pixmap.isNull())
+            return;
+        // The site's tile takes the fallback's place for every icon that
+        // shows it; the cache's listener repaints them.
+        IconCacheKey key = _icon_cache_key();
+        if (IconPixmapCache *cache = actions() ? actions()->_icon_pixmap_cache() : nullptr) {
+            const IconPictureKey picture_key = _icon_picture_key();
+            cache->replace(picture_key, pixmap);
+            cache->remember(key, picture_key);
+            pixmap = cache->picture(picture_key);
+            m_picture_key = picture_key;
         }
-        const QPixmap pixmap = _load_icon_pixmap();
-        if (!pixmap.isNull())
+        if (m_image.cacheKey() != pixmap.cacheKey())
             _set_image(pixmap);
     });
 }
@@ -89,18 +133,31 @@ QPixmap DraggableDesktopIcon::_load_icon_pixmap()
 {
     IconActions *canvas = actions();
     IconPixmapCache *cache = canvas ? canvas->_icon_pixmap_cache() : nullptr;
+    m_picture_key.reset();
+    if (!cache) {
+        QPixmap pixmap = _load_raw_icon_pixmap();
+        return m_is_missing ? dim_pixmap(pixmap, kMissingIconOpacity) : pixmap;
+    }
     const IconCacheKey key = _icon_cache_key();
-    if (cache) {
-        if (QPixmap hit = cache->find(key); !hit.isNull())
+    if (const std::optional<IconPictureKey> known = cache->picture_key_of(key)) {
+        if (QPixmap hit = cache->picture(*known); !hit.isNull()) {
+            m_picture_key = known;
             return hit;
+        }
     }
-    QPixmap pixmap = _load_raw_icon_pixmap();
-    if (m_is_missing)
-        pixmap = dim_pixmap(pixmap, kMissingIconOpacity);
-    if (cache) {
-        pixmap = cache->shared(pixmap);
-        cache->insert(key, pixmap);
+    const IconPictureKey picture_key = _icon_picture_key();
+    QPixmap pixmap = cache->picture(picture_key);
+    if (pixmap.isNull()) {
+        pixmap = _load_raw_icon_pixmap();
+        if (m_is_missing)
+            pixmap = dim_pixmap(pixmap, kMissingIconOpacity);
+        // A null picture is never kept: the next icon asks again.
+        if (pixmap.isNull())
+            return pixmap;
+        pixmap = cache->store(picture_key, pixmap);
     }
+    cache->remember(key, picture_key);
+    m_picture_key = picture_key;
     return pixmap;
 }
 

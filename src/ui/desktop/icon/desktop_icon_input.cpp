@@ -17,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QRegion>
+#include <QSet>
 
 #include <algorithm>
 #include <tuple>
@@ -142,7 +143,7 @@ void place_dragged(IconDrops &drops, IconSelection *selection, IconRecords *reco
 void DraggableDesktopIcon::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
-        QFrame::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
         return;
     }
     event->accept();
@@ -172,11 +173,23 @@ void DraggableDesktopIcon::mousePressEvent(QMouseEvent *event)
         m_initial_positions.clear();
 
         QList<DraggableDesktopIcon *> group;
+        m_group_items_to_take.clear();
         if (canvas) {
             group = canvas->get_selected_icons();
             // An icon just unselected by a toggle is still the one dragged.
             if (!group.contains(this))
                 group << this;
+            // Selected items off the canvas's area have no widget yet: the
+            // first step of the drag brings them onto the canvas.
+            QSet<qint64> with_widget;
+            for (const DraggableDesktopIcon *icon : std::as_const(group)) {
+                if (icon->item().id)
+                    with_widget.insert(*icon->item().id);
+            }
+            for (const qint64 id : canvas->get_selected_item_ids()) {
+                if (!with_widget.contains(id))
+                    m_group_items_to_take.push_back(id);
+            }
         } else {
             group << this;
         }
@@ -190,10 +203,19 @@ void DraggableDesktopIcon::mousePressEvent(QMouseEvent *event)
     });
 }
 
+void DraggableDesktopIcon::_take_group_items(IconSelection &canvas)
+{
+    // Each stands where its item is stored until the group moves it.
+    for (const qint64 id : std::exchange(m_group_items_to_take, {})) {
+        if (DraggableDesktopIcon *icon = canvas.take_icon_for_item(id))
+            m_initial_positions.emplace_back(icon, icon->pos());
+    }
+}
+
 void DraggableDesktopIcon::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_is_dragging || !(event->buttons() & Qt::LeftButton)) {
-        QFrame::mouseMoveEvent(event);
+        QWidget::mouseMoveEvent(event);
         return;
     }
     event->accept();
@@ -207,6 +229,10 @@ void DraggableDesktopIcon::mouseMoveEvent(QMouseEvent *event)
             return;
         const bool first_step = !m_has_moved;
         m_has_moved = true;
+        if (first_step) {
+            if (IconSelection *group = selection())
+                _take_group_items(*group);
+        }
         move_group(m_initial_positions, delta, *parentWidget(), first_step);
 
         if (const std::optional<qint64> target = canvas->dock_drop_target_at(global)) {
@@ -224,7 +250,7 @@ void DraggableDesktopIcon::mouseMoveEvent(QMouseEvent *event)
 void DraggableDesktopIcon::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_is_dragging) {
-        QFrame::mouseReleaseEvent(event);
+        QWidget::mouseReleaseEvent(event);
         return;
     }
     event->accept();
@@ -274,7 +300,7 @@ void DraggableDesktopIcon::mouseReleaseEvent(QMouseEvent *event)
 void DraggableDesktopIcon::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
-        QFrame::mouseDoubleClickEvent(event);
+        QWidget::mouseDoubleClickEvent(event);
         return;
     }
     event->accept();
@@ -303,7 +329,7 @@ void DraggableDesktopIcon::keyPressEvent(QKeyEvent *event)
     if (handled)
         event->accept();
     else
-        QFrame::keyPressEvent(event);
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace kestrune::ui::desktop

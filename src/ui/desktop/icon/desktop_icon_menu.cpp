@@ -217,14 +217,15 @@ QMenu *DraggableDesktopIcon::_build_context_menu(const QPoint &pos)
             group->deselect_all_icons(this);
         set_selected(true);
     }
-    const QList<DraggableDesktopIcon *> selection = group ? group->get_selected_icons()
-                                                          : QList<DraggableDesktopIcon *>{this};
+    // Selected items without a widget count too: the selection is the
+    // workspace's.
+    const qsizetype selected = group ? group->selected_item_count() : 1;
 
     auto *menu = new SmoothMenu(this);
     menu->setStyleSheet(QString::fromLatin1(kMenuStyle));
     MenuEntries entries(menu, this);
-    if (selection.size() > 1) {
-        entries.add_selection_removal(int(selection.size()), group);
+    if (selected > 1) {
+        entries.add_selection_removal(int(selected), group);
         return menu;
     }
     switch (kind_of(m_item)) {

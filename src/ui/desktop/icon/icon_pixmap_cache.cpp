@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <utility>
 
 namespace kestrune::ui::desktop {
 
@@ -15,36 +16,9 @@ size_t IconCacheKeyHash::operator()(const IconCacheKey &key) const noexcept
     return qHashMulti(0, key.item_type, key.target, key.vf_name, key.missing);
 }
 
-IconPixmapCache::IconPixmapCache(int capacity)
-    : m_capacity(qMax(1, capacity))
+size_t IconPictureKeyHash::operator()(const IconPictureKey &key) const noexcept
 {
-}
-
-QPixmap IconPixmapCache::find(const IconCacheKey &key) const
-{
-    const auto found = m_index.find(key);
-    return found == m_index.end() ? QPixmap() : found->second->second;
-}
-
-bool IconPixmapCache::contains(const IconCacheKey &key) const
-{
-    return m_index.count(key) != 0;
-}
-
-void IconPixmapCache::insert(const IconCacheKey &key, const QPixmap &pixmap)
-{
-    if (pixmap.isNull())
-        return;
-    if (const auto found = m_index.find(key); found != m_index.end()) {
-        found->second->second = pixmap;
-        return;
-    }
-    m_order.emplace_back(key, pixmap);
-    m_index.emplace(key, std::prev(m_order.end()));
-    while (int(m_index.size()) > m_capacity) {
-        m_index.erase(m_order.front().first);
-        m_order.pop_front();
-    }
+    return qHashMulti(0, quint8(key.source.kind), key.source.name, key.dimmed, key.size, key.ratio);
 }
 
 namespace {
@@ -56,26 +30,63 @@ bool same_pixels(const QImage &a, const QImage &b)
            && std::memcmp(a.constBits(), b.constBits(), size_t(a.sizeInBytes())) == 0;
 }
 
+size_t pixel_digest(const QImage &image)
+{
+    return qHashMulti(qHashBits(image.constBits(), size_t(image.sizeInBytes())), image.width(), image.height());
+}
+
+qsizetype pixmap_bytes(const QPixmap &pixmap)
+{
+    return qsizetype(pixmap.width()) * pixmap.height() * qMax(1, pixmap.depth()) / 8;
+}
+
+// What a picture's entry costs beside its pixels: its key and its nodes.
+qsizetype entry_bytes(const IconPictureKey &key)
+{
+    return key.source.name.size() * qsizetype(sizeof(QChar)) + 96;
+}
+
 } // namespace
 
-QPixmap IconPixmapCache::shared(const QPixmap &pixmap)
+IconPixmapCache::IconPixmapCache(int capacity, qsizetype byte_bound)
+    : m_capacity(qMax(1, capacity))
+    , m_byte_bound(qMax<qsizetype>(1, byte_bound))
 {
-    if (pixmap.isNull())
-        return pixmap;
-    const QImage image = pixmap.toImage();
-    const size_t digest =
-        qHashMulti(qHashBits(image.constBits(), size_t(image.sizeInBytes())), image.width(), image.height());
-    const auto [first, last] = m_distinct.equal_range(digest);
-    for (auto held = first; held != last; ++held) {
-        if (same_pixels(held->second.toImage(), image))
-            return held->second;
+}
+
+// ---- what an item shows ------------------------------------------------------
+
+QPixmap IconPixmapCache::find(const IconCacheKey &key) const
+{
+    const std::optional<IconPictureKey> picture_key = picture_key_of(key);
+    return picture_key ? picture(*picture_key) : QPixmap();
+}
+
+bool IconPixmapCache::contains(const IconCacheKey &key) const
+{
+    return m_index.count(key) != 0;
+}
+
+std::optional<IconPictureKey> IconPixmapCache::picture_key_of(const IconCacheKey &key) const
+{
+    const auto found = m_index.find(key);
+    if (found == m_index.end())
+        return std::nullopt;
+    return found->second->second;
+}
+
+void IconPixmapCache::remember(const IconCacheKey &key, const IconPictureKey &picture)
+{
+    if (const auto found = m_index.find(key); found != m_index.end()) {
+        found->second->second = picture;
+        return;
     }
-    // Bounded: past the bound the table starts afresh; icons keep the
-    // images they took, only later ones stop sharing with them.
-    if (int(m_distinct.size()) >= m_capacity)
-        m_distinct.clear();
-    m_distinct.emplace(digest, pixmap);
-    return pixmap;
+    m_order.emplace_back(key, picture);
+    m_index.emplace(key, std::prev(m_order.end()));
+    while (int(m_index.size()) > m_capacity) {
+        m_index.erase(m_order.front().first);
+        m_order.pop_front();
+    }
 }
 
 void IconPixmapCache::remove(const IconCacheKey &key)
@@ -87,13 +98,6 @@ void IconPixmapCache::remove(const IconCacheKey &key)
     m_index.erase(found);
 }
 
-void IconPixmapCache::clear()
-{
-    m_index.clear();
-    m_order.clear();
-    m_distinct.clear();
-}
-
 QList<IconCacheKey> IconPixmapCache::keys() const
 {
     QList<IconCacheKey> keys;
@@ -101,6 +105,113 @@ QList<IconCacheKey> IconPixmapCache::keys() const
     for (const Entry &entry : m_order)
         keys << entry.first;
     return keys;
+}
+
+// ---- pictures by source --------------------------------------------------------
+
+QPixmap IconPixmapCache::picture(const IconPictureKey &key) const
+{
+    const auto found = m_picture_index.find(key);
+    return found == m_picture_index.end() ? QPixmap() : found->second->second;
+}
+
+QPixmap IconPixmapCache::store(const IconPictureKey &key, const QPixmap &pixmap)
+{
+    if (pixmap.isNull())
+        return pixmap;
+    const QPixmap held = shared(pixmap);
+    hold(held);
+    if (const auto found = m_picture_index.find(key); found != m_picture_index.end()) {
+        let_go(std::exchange(found->second->second, held));
+    } else {
+        m_pictures.emplace_back(key, held);
+        m_picture_index.emplace(key, std::prev(m_pictures.end()));
+        m_bytes += entry_bytes(key);
+    }
+    evict_past_bound();
+    return held;
+}
+
+void IconPixmapCache::replace(const IconPictureKey &key, const QPixmap &pixmap)
+{
+    if (pixmap.isNull())
+        return;
+    // The same picture again (every icon of a site hears of its favicon)
+    // changes nothing and repaints nothing.
+    if (const QPixmap current = picture(key);
+        !current.isNull() && (current.cacheKey() == pixmap.cacheKey() || same_pixels(current.toImage(), pixmap.toImage())))
+        return;
+    const QPixmap held = store(key, pixmap);
+    if (m_replaced)
+        m_replaced(key, held);
+}
+
+QList<IconPictureKey> IconPixmapCache::picture_keys() const
+{
+    QList<IconPictureKey> keys;
+    keys.reserve(int(m_pictures.size()));
+    for (const Picture &entry : m_pictures)
+        keys << entry.first;
+    return keys;
+}
+
+void IconPixmapCache::evict_past_bound()
+{
+    // The newest picture stays whatever it costs: it was asked for now.
+    while (m_bytes > m_byte_bound && m_pictures.size() > 1) {
+        const Picture &oldest = m_pictures.front();
+        m_bytes -= entry_bytes(oldest.first);
+        let_go(oldest.second);
+        m_picture_index.erase(oldest.first);
+        m_pictures.pop_front();
+    }
+}
+
+void IconPixmapCache::hold(const QPixmap &pixmap)
+{
+    if (m_holders[pixmap.cacheKey()]++ == 0)
+        m_bytes += pixmap_bytes(pixmap);
+}
+
+void IconPixmapCache::let_go(const QPixmap &pixmap)
+{
+    const auto found = m_holders.find(pixmap.cacheKey());
+    if (found == m_holders.end() || --found->second > 0)
+        return;
+    m_holders.erase(found);
+    m_bytes -= pixmap_bytes(pixmap);
+    // Nothing holds these pixels any more: later pictures do not share them.
+    const auto [first, last] = m_distinct.equal_range(pixel_digest(pixmap.toImage()));
+    for (auto held = first; held != last; ++held) {
+        if (held->second.cacheKey() == pixmap.cacheKey()) {
+            m_distinct.erase(held);
+            break;
+        }
+    }
+}
+
+QPixmap IconPixmapCache::shared(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage();
+    const size_t digest = pixel_digest(image);
+    const auto [first, last] = m_distinct.equal_range(digest);
+    for (auto held = first; held != last; ++held) {
+        if (held->second.cacheKey() == pixmap.cacheKey() || same_pixels(held->second.toImage(), image))
+            return held->second;
+    }
+    m_distinct.emplace(digest, pixmap);
+    return pixmap;
+}
+
+void IconPixmapCache::clear()
+{
+    m_index.clear();
+    m_order.clear();
+    m_picture_index.clear();
+    m_pictures.clear();
+    m_holders.clear();
+    m_distinct.clear();
+    m_bytes = 0;
 }
 
 QPixmap CaptionPictures::find(const CaptionPictureKey &key) const

@@ -1,9 +1,21 @@
 #pragma once
 
-// The images of the desktop icons, shared by every icon of one canvas. An
-// icon made or handed to another item asks here first; the cache spares
-// asking the system for each image again. It is bounded first in, first out: when it grows past
-// its bound the entry stored first goes, however recently it was read.
+// The pictures of the desktop icons, shared by every icon of one canvas.
+//
+// A picture is kept once per source: the icon a file type shows, a file's
+// or a program's own icon, a site's tile, a stock picture; with its size,
+// pixel ratio and whether it is dimmed. A thousand text files thus show one
+// picture, and every icon holds the same implicitly shared QPixmap. The
+// pictures are bounded by their bytes, first in, first out.
+//
+// An item finds its source through its own key (type, target, folder name,
+// missing) in a small index, so that a reload or a switch does not ask the
+// system again what a target is; the index is bounded by its count, first
+// in, first out as well, a hit not reordering it.
+//
+// A source whose picture changes (a site's favicon arrives) has its
+// picture replaced; the listener (the canvas) repaints the icons that show
+// it.
 
 #include <QHashFunctions>
 #include <QPixmap>
@@ -11,8 +23,9 @@
 #include <QString>
 
 #include <array>
-
+#include <functional>
 #include <list>
+#include <optional>
 #include <unordered_map>
 
 namespace kestrune::ui::desktop {
@@ -24,7 +37,7 @@ bool _needs_fit(const QPixmap &pm, int size);
 // device pixel ratio (at least 1), with that ratio.
 QPixmap _fit_icon(const QPixmap &pm, int size);
 
-// What an icon's image depends on: the item type, the target, the name of a
+// What an item's image depends on: the item type, the target, the name of a
 // virtual folder (its image follows its name; empty for other types) and
 // whether the target was missing (a missing target is drawn dimmed).
 struct IconCacheKey
@@ -42,42 +55,114 @@ struct IconCacheKeyHash
     size_t operator()(const IconCacheKey &key) const noexcept;
 };
 
+// Where a picture comes from.
+struct IconSource
+{
+    enum class Kind : quint8 {
+        // The icon of a file type (the platform's type key): every file of
+        // the type shows it.
+        TypeIcon,
+        // A file's or folder's own icon, by its path.
+        FileIcon,
+        // A program's own icon, by its target.
+        ProgramIcon,
+        // A site's tile, by its domain (the fallback tile until the favicon
+        // is stored).
+        Thumbnail,
+        // A picture of the system's own: the desktop, the generic folder.
+        Stock,
+    };
+    Kind kind = Kind::Stock;
+    QString name;
+
+    bool operator==(const IconSource &) const = default;
+};
+
+// One picture: its source, dimmed or not, at a size and pixel ratio.
+struct IconPictureKey
+{
+    IconSource source;
+    bool dimmed = false;
+    int size = 0;
+    qreal ratio = 1.0;
+
+    bool operator==(const IconPictureKey &) const = default;
+};
+
+struct IconPictureKeyHash
+{
+    size_t operator()(const IconPictureKey &key) const noexcept;
+};
+
 class IconPixmapCache
 {
 public:
+    // Item keys remembered with their source.
     static constexpr int DEFAULT_CAPACITY = 256;
+    // Room for several hundred distinct 44 px pictures at a ratio of 2.
+    static constexpr qsizetype DEFAULT_BYTE_BOUND = 8 * 1024 * 1024;
 
-    explicit IconPixmapCache(int capacity = DEFAULT_CAPACITY);
+    using ReplacedListener = std::function<void(const IconPictureKey &key, const QPixmap &pixmap)>;
 
-    // The stored image, or a null pixmap. A hit does not reorder.
+    explicit IconPixmapCache(int capacity = DEFAULT_CAPACITY, qsizetype byte_bound = DEFAULT_BYTE_BOUND);
+
+    // ---- what an item shows ------------------------------------------------
+    // The picture the item's key was last served, or a null pixmap (also
+    // when the picture has since left). A hit does not reorder.
     QPixmap find(const IconCacheKey &key) const;
     bool contains(const IconCacheKey &key) const;
-    // Stores the image (a null one is never stored); replacing an entry
-    // keeps its place. Past the bound the first stored entry goes.
-    void insert(const IconCacheKey &key, const QPixmap &pixmap);
+    std::optional<IconPictureKey> picture_key_of(const IconCacheKey &key) const;
+    // Remembers that the item's key shows `picture`; remembering a key again
+    // keeps its place. Past the bound the key remembered first goes.
+    void remember(const IconCacheKey &key, const IconPictureKey &picture);
     void remove(const IconCacheKey &key);
-    void clear();
-
     int size() const { return int(m_index.size()); }
     int capacity() const { return m_capacity; }
-    // The keys, first stored first.
+    // The keys, first remembered first.
     QList<IconCacheKey> keys() const;
 
-    // A pixmap with the same pixels as `pixmap` that an earlier image of this
-    // cache holds, else `pixmap` itself (remembered for the next ones). Most
-    // files of one kind show the very same image: sharing it keeps one copy
-    // for a thousand icons instead of one each. The table of distinct images
-    // is bounded like the cache.
-    QPixmap shared(const QPixmap &pixmap);
+    // ---- pictures by source ------------------------------------------------
+    QPixmap picture(const IconPictureKey &key) const;
+    // Stores the picture (a null one is never stored) and gives back the one
+    // held: one with the same pixels that an earlier picture holds, else
+    // `pixmap` itself. Storing a key again keeps its place. Past the byte
+    // bound the pictures stored first go; icons keep what they took.
+    QPixmap store(const IconPictureKey &key, const QPixmap &pixmap);
+    // Puts `pixmap` in place of the source's picture and tells the listener,
+    // unless the picture held has those very pixels already.
+    void replace(const IconPictureKey &key, const QPixmap &pixmap);
+    void set_replaced_listener(ReplacedListener listener) { m_replaced = std::move(listener); }
+    int pictures() const { return int(m_picture_index.size()); }
+    QList<IconPictureKey> picture_keys() const;
+    // The bytes of the distinct pixmaps held.
+    qsizetype picture_bytes() const { return m_bytes; }
+    qsizetype byte_bound() const { return m_byte_bound; }
     int distinct_images() const { return int(m_distinct.size()); }
 
+    void clear();
+
 private:
-    using Entry = std::pair<IconCacheKey, QPixmap>;
+    using Entry = std::pair<IconCacheKey, IconPictureKey>;
+    using Picture = std::pair<IconPictureKey, QPixmap>;
+    // A pixmap with the same pixels that an earlier picture holds, else
+    // `pixmap` itself (remembered for the next ones).
+    QPixmap shared(const QPixmap &pixmap);
+    void hold(const QPixmap &pixmap);
+    void let_go(const QPixmap &pixmap);
+    void evict_past_bound();
+
     int m_capacity;
+    qsizetype m_byte_bound;
     std::list<Entry> m_order;
     std::unordered_map<IconCacheKey, std::list<Entry>::iterator, IconCacheKeyHash> m_index;
+    std::list<Picture> m_pictures;
+    std::unordered_map<IconPictureKey, std::list<Picture>::iterator, IconPictureKeyHash> m_picture_index;
+    // How many pictures hold each distinct pixmap (by its cache key).
+    std::unordered_map<qint64, int> m_holders;
+    qsizetype m_bytes = 0;
     // Digest of the pixels -> the images with that digest.
     std::unordered_multimap<size_t, QPixmap> m_distinct;
+    ReplacedListener m_replaced;
 };
 
 // What one icon's caption picture depends on: its text, its look ("plain"

@@ -52,7 +52,7 @@ void DesktopSession::build_window_parts(::KestruneCanvas &canvas)
                 },
             .clear_selection =
                 [c] {
-                    if (c->get_selected_icons().isEmpty())
+                    if (c->icon_pool().selected_count() == 0)
                         return false;
                     c->m_icon_layer.deselect_all(nullptr);
                     return true;

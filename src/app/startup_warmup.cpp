@@ -1,0 +1,85 @@
+#include "app/startup_warmup.h"
+
+#include "core/i18n.h"
+#include "core/schema_check.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QThread>
+
+namespace kestrune::app {
+
+namespace {
+
+// A line of text in the application's font and in the family the style
+// sheets name, laid out and drawn into a small image: the font database is
+// read and each family matched, as the first label or caption will ask.
+void warm_fonts()
+{
+    QFontDatabase::families();
+    QImage scratch(64, 16, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    for (const QFont &font : {QFont(), QFont(QStringLiteral("Segoe UI"))}) {
+        painter.setFont(font);
+        painter.drawText(0, 12, QStringLiteral("Kestrune"));
+    }
+}
+
+void warm_image_plugins()
+{
+    QImageReader::supportedImageFormats();
+}
+
+// The database's open compares the file with the current schema, which an
+// in-memory database made from the creating script tells (some 2 ms); the
+// application object then sets the language, the first use of the texts of
+// every locale file (some 5 ms). Both are made once per process.
+void warm_tables()
+{
+    core::current_schema_columns();
+    core::get_i18n();
+}
+
+// Nothing thrown may end a worker: the warm-up is only a head start.
+std::unique_ptr<QThread> started(const char *name, void (*work)())
+{
+    std::unique_ptr<QThread> thread(QThread::create([work] {
+        try {
+            work();
+        } catch (...) {
+        }
+    }));
+    thread->setObjectName(QString::fromLatin1(name));
+    thread->start();
+    return thread;
+}
+
+void warm_pictures_and_fonts()
+{
+    warm_image_plugins();
+    warm_fonts();
+}
+
+} // namespace
+
+StartupWarmup::StartupWarmup()
+    : m_threads{started("Kestrune-Warmup", warm_pictures_and_fonts), started("Kestrune-WarmTables", warm_tables)}
+{
+}
+
+StartupWarmup::~StartupWarmup()
+{
+    wait();
+}
+
+void StartupWarmup::wait()
+{
+    for (const std::unique_ptr<QThread> &thread : m_threads)
+        thread->wait();
+}
+
+} // namespace kestrune::app
