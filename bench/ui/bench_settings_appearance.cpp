@@ -1,13 +1,15 @@
 // The settings window's live previews over a shown canvas with 500 icons
 // and 5 fences and its real dock, wired as the dock wires the window:
 //   - a theme-tile click (the dock and every open window re-themed, the
-//     miniature rebuilt), alone and until the event loop is idle again;
-//     the theme switch has a budget of 60 ms;
+//     miniature rebuilt), alone, until the event loop is idle again, and
+//     to the window's first painted frame after it; the theme switch has a
+//     budget of 60 ms to that frame, and every later pass one of 16 ms;
 //   - one step of the fence transparency slider (every fence repainted at
 //     the new opacity), which has to fit a 16 ms frame.
 
 #include "app/startup.h"
 #include "support/shown_workspaces.h"
+#include "support/stall_meter.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/dialogs/dock_settings_dialog.h"
 #include "ui/dialogs/settings_theme_card.h"
@@ -18,9 +20,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSlider>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace kestrune;
 
@@ -128,6 +136,116 @@ void BM_SettingsThemeTileClickUntilIdle(benchmark::State &state)
     theme_clicks(state, true);
 }
 BENCHMARK(BM_SettingsThemeTileClickUntilIdle)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Notes when a window's frame has been painted and handed to the screen:
+// the update request Qt posts to the window is delivered under the filter,
+// which stamps the time once painting and flushing are done.
+class FrameStamp : public QObject
+{
+public:
+    explicit FrameStamp(QWidget *window) : m_window(window) { m_window->installEventFilter(this); }
+    ~FrameStamp() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    void arm(const QElapsedTimer *clock)
+    {
+        m_clock = clock;
+        m_painted_ns = -1;
+    }
+    qint64 painted_ns() const { return m_painted_ns; }
+    qint64 painted_cpu_ns() const { return m_painted_cpu_ns; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || m_inside || !m_clock)
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        if (m_painted_ns < 0) {
+            m_painted_ns = m_clock->nsecsElapsed();
+            m_painted_cpu_ns = bench::thread_cpu_ns();
+        }
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    const QElapsedTimer *m_clock = nullptr;
+    bool m_inside = false;
+    qint64 m_painted_ns = -1;
+    qint64 m_painted_cpu_ns = 0;
+};
+
+// The click as the user sees it: from the press to the settings window's
+// first painted frame after it (the iteration's time), how long the press
+// itself holds the GUI thread, and the longest single turn of the GUI
+// thread after that frame until the theme change has fully settled (the
+// other windows' repaints, later layouts, the dock's glass cross-fade).
+// The GUI thread's CPU time beside each tells a busy thread from one a
+// loaded machine held up.
+void BM_SettingsThemeTileClickToPaint(benchmark::State &state)
+{
+    AppearanceWorld world;
+    ThemeCard *tiles[] = {world.tile(QStringLiteral("mica_dark")), world.tile(QStringLiteral("liquid_glass"))};
+    FrameStamp frame(&world.dialog());
+    int next = 0;
+    double press_sum = 0;
+    double press_cpu_sum = 0;
+    double paint_cpu_sum = 0;
+    double longest_later = 0;
+    double longest_later_cpu = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 cpu_start = bench::thread_cpu_ns();
+        frame.arm(&clock);
+        press(tiles[next]);
+        next ^= 1;
+        const qint64 pressed = clock.nsecsElapsed();
+        press_cpu_sum += double(bench::thread_cpu_ns() - cpu_start) / 1e6;
+        // Each turn of the loop: when it ended and the thread's CPU time then.
+        std::vector<std::pair<qint64, qint64>> turns{{pressed, bench::thread_cpu_ns()}};
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout,
+                         [&] { turns.emplace_back(clock.nsecsElapsed(), bench::thread_cpu_ns()); });
+        turn.start(0);
+        while (frame.painted_ns() < 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 painted = frame.painted_ns();
+        paint_cpu_sum += double(frame.painted_cpu_ns() - cpu_start) / 1e6;
+        state.SetIterationTime(double(painted) / 1e9);
+        // The rest of the change (the glass cross-fade lasts 260 ms).
+        while (clock.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        turn.stop();
+        frame.arm(nullptr);
+        // A turn that ends after the frame counts from the frame on.
+        for (size_t i = 1; i < turns.size(); ++i) {
+            if (turns[i].first <= painted)
+                continue;
+            const bool from_frame = turns[i - 1].first < painted;
+            const qint64 begin = from_frame ? painted : turns[i - 1].first;
+            const qint64 begin_cpu = from_frame ? frame.painted_cpu_ns() : turns[i - 1].second;
+            const double gap = double(turns[i].first - begin) / 1e6;
+            if (gap > longest_later) {
+                longest_later = gap;
+                longest_later_cpu = double(turns[i].second - begin_cpu) / 1e6;
+            }
+        }
+        press_sum += double(pressed) / 1e6;
+        settle();
+    }
+    const double n = double(state.iterations());
+    state.counters["press_ms"] = press_sum / n;
+    state.counters["press_cpu_ms"] = press_cpu_sum / n;
+    state.counters["to_paint_cpu_ms"] = paint_cpu_sum / n;
+    state.counters["later_pass_max_ms"] = longest_later;
+    state.counters["later_pass_max_cpu_ms"] = longest_later_cpu;
+}
+BENCHMARK(BM_SettingsThemeTileClickToPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // One slider step previewed on every fence, until the repaint is done.
 void BM_SettingsFenceOpacityStep(benchmark::State &state)

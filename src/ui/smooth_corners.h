@@ -118,6 +118,8 @@ std::shared_ptr<const std::vector<IndexedRule>> _indexed_rules(const QString &qs
 std::optional<Look> _collect(const QWidget *w, const QString &own_sheet);
 
 // --- Preparing and painting one widget.
+// theme_qss of `base` for the active theme, kept from earlier calls.
+QString _themed_sheet(const QString &base);
 QStringList _states(const QWidget *w);
 QString _base_sheet(QWidget *w);
 bool _apply(QWidget *w, bool smooth);

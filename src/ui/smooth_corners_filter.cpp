@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPainter>
@@ -151,6 +152,26 @@ void SmoothCornersFilter::_paint(QWidget *w, const Look &look)
     painter.end();
 }
 
+QString _themed_sheet(const QString &base)
+{
+    // A re-theme brings the same few sheets back every time; their texts are
+    // kept per theme (and per whether the theme changes colours at all
+    // under the current platform), a bounded number each.
+    constexpr qsizetype kKeptPerTheme = 256;
+    static QHash<QString, QHash<QString, QString>> kept;
+    const QString theme = styles::active_theme();
+    QHash<QString, QString> &texts =
+        kept[theme + (styles::theme_has_transform(theme) ? QStringLiteral("+") : QStringLiteral("-"))];
+    const auto found = texts.constFind(base);
+    if (found != texts.constEnd())
+        return *found;
+    const QString themed = styles::theme_qss(base, theme);
+    if (texts.size() >= kKeptPerTheme)
+        texts.clear();
+    texts.insert(base, themed);
+    return themed;
+}
+
 QString _base_sheet(QWidget *w)
 {
     const QString current = w->styleSheet();
@@ -172,6 +193,23 @@ bool set_own_sheet(QWidget *w, const QString &sheet)
 {
     if (own_sheet(w) == sheet)
         return false;
+    // A prepared widget would take the text, and the filter would then
+    // prepare it again from it: two restyles of all it holds. Preparing it
+    // from the new base at once writes the finished sheet in one.
+    if (property_flag(w, smooth_prop::hooked) && smooth_corners_state().suspend_style_hook == 0
+        && !property_flag(w, smooth_prop::busy)) {
+        w->setProperty(smooth_prop::style_base, _strip_marker(sheet));
+        w->setProperty(smooth_prop::style_written, w->styleSheet());
+        _apply(w, property_flag(w, smooth_prop::candidate));
+        // The prepared widgets it holds follow its new sheet, as the filter
+        // has them do on the style change a set sends down.
+        const auto held = w->findChildren<QWidget *>();
+        for (QWidget *child : held) {
+            if (property_flag(child, smooth_prop::hooked))
+                _apply(child, property_flag(child, smooth_prop::candidate));
+        }
+        return true;
+    }
     w->setStyleSheet(sheet);
     return true;
 }
@@ -181,7 +219,7 @@ bool _apply(QWidget *w, bool smooth)
     if (!smooth && w->styleSheet().isEmpty() && flag_text(w, smooth_prop::style_base).isEmpty())
         return false;
 
-    QString sheet = styles::theme_qss(_base_sheet(w));
+    QString sheet = _themed_sheet(_base_sheet(w));
     const std::optional<Look> look = smooth ? _collect(w, sheet) : std::nullopt;
     if (look) {
         if (w->objectName().isEmpty()) {

@@ -6,6 +6,7 @@
 
 #include "base/entry_guard.h"
 
+#include "ui/application_sheet.h"
 #include "ui/liquid_glass.h"
 #include "ui/smooth_corners_guards.h"
 #include "ui/styles/palette.h"
@@ -138,9 +139,9 @@ void retheme_all()
         state.app_base_sheet = app->styleSheet();
     {
         const SuspendStyleHook suspend;
-        const QString sheet = styles::theme_qss(*state.app_base_sheet);
+        const QString sheet = _themed_sheet(*state.app_base_sheet);
         if (sheet != app->styleSheet())
-            app->setStyleSheet(sheet);
+            set_application_sheet(sheet);
         const auto tops = QApplication::topLevelWidgets();
         for (QWidget *top : tops) {
             if (!top->isVisible()) {

@@ -956,6 +956,38 @@ TEST(SmoothCornersOwnSheet, SetsASheetOnlyWhenItIsNotAlreadyTheWidgetsOwn)
     styles::set_active_theme(S("liquid_glass"));
 }
 
+// A prepared widget takes a new own sheet finished (recoloured, rounded) in
+// one restyle of all it holds, and the prepared widgets inside it take
+// their looks from it as it then stands.
+TEST(SmoothCornersOwnSheet, APreparedWidgetTakesItsNewSheetInOneRestyle)
+{
+    ASSERT_TRUE(styles::set_active_theme(S("mica_dark")));
+    QWidget window;
+    install_smooth_corners(&window);
+    auto *frame = new QFrame(&window);
+    frame->setStyleSheet(S("QFrame { background: #1E1E24; border-radius: 8px; } "
+                           "QLabel#stShortcutKey { background: #1E1E24; border-radius: 4px; }"));
+    auto *key = new QLabel(S("K"), frame);
+    key->setObjectName(S("stShortcutKey"));
+    window.show();
+    ASSERT_TRUE(key->property(smooth_prop::hooked).toBool());
+    ASSERT_EQ(smooth_look_of(key)->fill.at(QString()), S("#272727"));
+
+    StyleChangeCounter frame_restyles;
+    frame->installEventFilter(&frame_restyles);
+    const QString next = S("QFrame { background: #2D2D35; border-radius: 6px; } "
+                           "QLabel#stShortcutKey { background: #2D2D35; border-radius: 4px; }");
+    EXPECT_TRUE(set_own_sheet(frame, next));
+
+    EXPECT_EQ(frame_restyles.count, 1);
+    EXPECT_EQ(own_sheet(frame), next);
+    EXPECT_TRUE(frame->styleSheet().startsWith(styles::theme_qss(next)));
+    EXPECT_EQ(count_marks(frame->styleSheet()), 1);
+    EXPECT_EQ(smooth_look_of(frame)->radius, 6.0);
+    EXPECT_EQ(smooth_look_of(key)->fill.at(QString()), styles::theme_css(S("#2D2D35")));
+    styles::set_active_theme(S("liquid_glass"));
+}
+
 // ---------------------------------------------------------------------------
 // A themed window under two themes. With KESTRUNE_SCREENSHOT_DIR set (e.g.
 // under Xvfb with a window manager) the pictures are saved there as PNG.
