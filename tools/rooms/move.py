@@ -291,7 +291,7 @@ def predict(moves, changed, rooms):
         if room == '':
             problems.append(f'{path}: in no room of {layer}')
             continue
-        text = changed.get(path) or read(old_of.get(path, path))
+        text = changed.get(path) or read(path if exists(path) else old_of[path])
         for line in text.splitlines():
             match = ANY_INCLUDE.match(line)
             if not match:
