@@ -8,15 +8,18 @@ Run it on a clean checkout (it refuses a tree with changes or untracked
 files). It
 
   - stops, listing them, at source files of the layers with rooms (and at
-    test files of their tests) that the table does not name, at files it
-    names that are gone, and at a plan that would break the room order of
-    cmake/KestruneLayers.cmake;
+    test files of their tests) that the table does not name, each with the
+    room its name and includes suggest, at files it names that are gone
+    (but for rows marked "?", files a branch still to be merged adds), and
+    at a plan that would break the room order of cmake/KestruneLayers.cmake;
   - moves every file with `git mv`, so its history follows it;
   - rewrites every #include "..." of a moved file in src/, tests/, bench/,
     fuzz/ and tools/, and every other mention of a moved file's path (CMake
     lists, comments, README.md);
-  - puts tools/rooms/layout.md in place of README.md's Layout section when
-    that section is still the one the draft was written against;
+  - puts tools/rooms/layout.md in place of README.md's Layout section,
+    carrying over what the section gained since tools/rooms/layout_base.md
+    (the section the draft was written against) by a three-way merge, and
+    names the source paths README.md still quotes that the moved tree lacks;
   - turns the room check on (KESTRUNE_CHECK_ROOMS) and runs it.
 
 Everything it changed is staged; commit it. Run again on the moved tree it
@@ -24,8 +27,9 @@ changes nothing, or only what a later merge brought in under an old path.
 """
 
 import argparse
-import hashlib
+import fnmatch
 import os
+import tempfile
 import re
 import subprocess
 import sys
@@ -35,6 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 TABLE = os.path.join(HERE, 'rooms.txt')
 LAYOUT = os.path.join(HERE, 'layout.md')
+LAYOUT_BASE = os.path.join(HERE, 'layout_base.md')
 LAYERS_CMAKE = 'cmake/KestruneLayers.cmake'
 LAYERS = ['base', 'platform', 'core', 'ui', 'app']
 SOURCE_ENDINGS = ('.h', '.hpp', '.cpp', '.cc')
@@ -89,7 +94,7 @@ def read_rooms():
 
 def read_table(rooms):
     """{old path: new path} from the table, checked for what it names."""
-    moves, problems = {}, []
+    moves, awaited, problems = {}, set(), []
     folder = None
     for number, raw in enumerate(read(TABLE).splitlines(), 1):
         line = raw.strip()
@@ -103,6 +108,9 @@ def read_table(rooms):
         if folder is None:
             problems.append(f'rooms.txt:{number}: {line} stands before any [folder]')
             continue
+        if line.startswith('?'):
+            line = line[1:].strip()
+            awaited.add(line)
         if line in moves:
             problems.append(f'rooms.txt:{number}: {line} is named twice')
         moves[line] = f'{folder}/{os.path.basename(line)}'
@@ -110,6 +118,11 @@ def read_table(rooms):
     problems += [f'two files would become {path}' for path, count in targets.items() if count > 1]
     if problems:
         raise Stop('the table does not hold:\n  ' + '\n  '.join(problems))
+    # A row marked "?" places a file that a branch still to be merged adds:
+    # it counts once the file is there, before or after its move.
+    for path in awaited:
+        if not exists(path) and not exists(moves[path]):
+            del moves[path]
     return moves
 
 
@@ -168,8 +181,102 @@ def plan_moves(moves, rooms):
                if path not in named]
     if unnamed:
         raise Stop('files the table does not name; add each under the [folder] of its room '
-                   'in tools/rooms/rooms.txt:\n  ' + '\n  '.join(unnamed))
+                   'in tools/rooms/rooms.txt. By their names and includes they belong here '
+                   '(check each, then copy the rows under their sections):\n'
+                   + suggestions(unnamed, moves, rooms))
     return to_move
+
+
+# ---- where an unnamed file most likely belongs ----------------------------------
+
+def name_words(path):
+    stem = os.path.splitext(os.path.basename(path))[0]
+    if stem.startswith('test_'):
+        stem = stem[len('test_'):]
+    return stem.split('_')
+
+
+def shared_start(one, other):
+    count = 0
+    for left, right in zip(one, other):
+        if left != right:
+            break
+        count += 1
+    return count
+
+
+def test_folder_of(source_folder):
+    """The tests' folder that mirrors a source folder (src/base has no rooms)."""
+    parts = source_folder.split('/')
+    return '/'.join(['tests'] + parts[1:]) if parts[0] == 'src' else source_folder
+
+
+def likeliest_folder(path, candidates):
+    """(folder, the file it is like) of the candidate whose name shares the
+    longest start with the file's, the folder most of those share on a tie."""
+    words = name_words(path)
+    scored = [(shared_start(words, name_words(other)), folder, other) for other, folder in candidates]
+    best = max((score for score, _, _ in scored), default=0)
+    if best == 0:
+        return None, None
+    tied = [(folder, other) for score, folder, other in scored if score == best]
+    folder = Counter(folder for folder, _ in tied).most_common(1)[0][0]
+    return folder, next(other for tied_folder, other in tied if tied_folder == folder)
+
+
+def included_sources(path):
+    """The program's headers a file includes, as src/ paths."""
+    found = []
+    for line in read(path).splitlines():
+        match = ANY_INCLUDE.match(line)
+        if match and match.group(1).split('/')[0] in LAYERS:
+            found.append('src/' + match.group(1))
+    return found
+
+
+def suggest(path, moves, rooms):
+    """(folder, why) for a file the table does not name."""
+    folder_of = {old: os.path.dirname(new) for old, new in moves.items()}
+    folder_of.update({new: os.path.dirname(new) for new in moves.values()})
+    here = os.path.dirname(path)
+    siblings = [(other, folder) for other, folder in folder_of.items() if os.path.dirname(other) == here]
+    if path.startswith('tests/'):
+        headers = [(source, test_folder_of(folder_of.get(source, os.path.dirname(source))))
+                   for source in included_sources(path)]
+        folder, like = likeliest_folder(path, headers + siblings)
+        if folder:
+            return folder, f'like {os.path.basename(like)}'
+        if headers:
+            return headers[0][1], f'tests {os.path.basename(headers[0][0])}, its first include'
+        return here, 'no file alike'
+    folder, like = likeliest_folder(path, siblings)
+    if not folder:
+        folder, like = here, None
+    why = f'like {os.path.basename(like)}' if like else 'no file alike'
+    # Not below a room of its layer that it includes.
+    layer = path.split('/')[1]
+    order = rooms.get(layer, [])
+    own = '/'.join(folder.split('/')[2:]) or '.'
+    for header in included_sources(path):
+        target = folder_of.get(header, os.path.dirname(header))
+        room = '/'.join(target.split('/')[2:]) or '.'
+        if header.split('/')[1] == layer and room in order and own in order and \
+                order.index(room) > order.index(own):
+            folder, own, why = target, room, f'raised to the room of {os.path.basename(header)}, which it includes'
+    return folder, why
+
+
+def suggestions(unnamed, moves, rooms):
+    by_folder = defaultdict(list)
+    for path in unnamed:
+        folder, why = suggest(path, moves, rooms)
+        by_folder[folder].append((path, why))
+    lines = []
+    for folder in sorted(by_folder):
+        lines.append(f'\n[{folder}]')
+        width = max(len(path) for path, _ in by_folder[folder])
+        lines += [f'{path:{width}}   # {why}' for path, why in by_folder[folder]]
+    return '\n'.join(lines)
 
 
 # ---- includes and mentions -----------------------------------------------------
@@ -235,13 +342,44 @@ def mention_pattern(paths, prefix):
     return re.compile(r'(?:(?<![\w./-])|(?<=\}/))(' + prefix + r')(' + names + r')(?![\w])')
 
 
-def rewrite(moves, to_move):
-    """{new path of a file: its new text} for every file whose text changes."""
+GLOB_MENTION = re.compile(r'(?<![\w./-])((?:src/|tests/)?(?:' + '|'.join(LAYERS) + r')/[\w/.-]*\*[\w.*-]*)')
+
+
+def mention_rewriter(moves):
+    """A call that gives a line of text with every mention of a moved file's
+    path, and every file pattern ("core/target_sync_*.cpp") whose files all
+    moved to one folder, spelled as after the moves."""
     everything = {old: new for old, new in moves.items() if old != new}
     src_moves = {old[4:]: new[4:] for old, new in everything.items() if old.startswith('src/')}
     test_moves = {old[6:]: new[6:] for old, new in everything.items() if old.startswith('tests/')}
     src_pattern = mention_pattern(src_moves, r'(?:src/)?')
     test_pattern = mention_pattern(test_moves, r'tests/')
+
+    def moved_glob(match):
+        spelled = match.group(1)
+        full = spelled if spelled.startswith(('src/', 'tests/')) else 'src/' + spelled
+        hits = [old for old in everything if fnmatch.fnmatchcase(old, full)]
+        folders = {os.path.dirname(everything[old]) for old in hits}
+        if not hits or len(folders) != 1 or os.path.dirname(full) != os.path.dirname(hits[0]):
+            return spelled
+        moved = folders.pop() + '/' + os.path.basename(full)
+        return moved if spelled.startswith(('src/', 'tests/')) else moved[len('src/'):]
+
+    def rewrite_line(line):
+        if '/' not in line:
+            return line
+        if src_pattern:
+            line = src_pattern.sub(lambda m: m.group(1) + src_moves[m.group(2)], line)
+        if test_pattern:
+            line = test_pattern.sub(lambda m: m.group(1) + test_moves[m.group(2)], line)
+        return GLOB_MENTION.sub(moved_glob, line) if '*' in line else line
+    return rewrite_line
+
+
+def rewrite(moves, to_move):
+    """{new path of a file: its new text} for every file whose text changes."""
+    everything = {old: new for old, new in moves.items() if old != new}
+    rewrite_line = mention_rewriter(moves)
     code = set(code_files())
     changed = {}
     for path in text_files():
@@ -256,13 +394,9 @@ def rewrite(moves, to_move):
                     spelled = spell(kind, match.group(2), new_path, everything.get(target, target))
                     lines[index] = match.group(1) + spelled + match.group(3) + line[len(line.rstrip('\r\n')):]
                 continue
-            if ANY_INCLUDE.match(line) or '/' not in line:
+            if ANY_INCLUDE.match(line):
                 continue
-            if src_pattern:
-                line = src_pattern.sub(lambda m: m.group(1) + src_moves[m.group(2)], line)
-            if test_pattern:
-                line = test_pattern.sub(lambda m: m.group(1) + test_moves[m.group(2)], line)
-            lines[index] = line
+            lines[index] = rewrite_line(line)
         new_text = ''.join(lines)
         if new_text != text:
             changed[new_path] = new_text
@@ -318,27 +452,73 @@ def layout_section(text):
     return start + 1, (end + 1 if end >= 0 else len(text))
 
 
-def replace_layout(changed):
-    if not exists('README.md') or not os.path.isfile(LAYOUT):
-        return 'README.md: no Layout draft to put in'
-    with open(LAYOUT, encoding='utf-8') as handle:
-        draft = handle.read()
-    header, _, body = draft.partition('\n')
-    wanted = re.search(r'sha256 ([0-9a-f]{64})', header)
-    original = read('README.md')
-    span = layout_section(original)
-    if not span or not wanted:
-        return 'README.md: no Layout section found; paste tools/rooms/layout.md by hand'
-    current = original[span[0]:span[1]]
-    if current == body:
-        return 'README.md: the Layout section is the rooms\' already'
-    if hashlib.sha256(current.encode()).hexdigest() != wanted.group(1):
-        return ('README.md: its Layout section changed since tools/rooms/layout.md was drafted; '
-                'its paths were updated, merge the tables of tools/rooms/layout.md by hand')
-    text = changed.get('README.md', original)
+def read_text(path):
+    with open(path, encoding='utf-8', newline='') as handle:
+        return handle.read()
+
+
+def merge_three(ours, base, theirs):
+    """(merged text, conflicts) of what changed from base to ours and to theirs."""
+    with tempfile.TemporaryDirectory() as folder:
+        names = []
+        for name, text in (('layout.md', ours), ('layout_base.md', base), ('README.md', theirs)):
+            names.append(os.path.join(folder, name))
+            with open(names[-1], 'w', encoding='utf-8', newline='') as handle:
+                handle.write(text)
+        result = subprocess.run(['git', 'merge-file', '-p', *names], text=True,
+                                stdout=subprocess.PIPE)
+    if result.returncode < 0 or result.returncode > 127:
+        raise Stop('git merge-file failed on the Layout section')
+    return result.stdout, result.returncode
+
+
+def replace_layout(changed, moves):
+    """Puts tools/rooms/layout.md in place of README.md's Layout section,
+    carrying over what the section gained since layout_base.md; returns
+    (what it did, whether conflicts are left to resolve)."""
+    if not exists('README.md') or not os.path.isfile(LAYOUT) or not os.path.isfile(LAYOUT_BASE):
+        return 'README.md: no Layout draft to put in', False
+    body = read_text(LAYOUT).partition('\n')[2]
+    text = changed.get('README.md', read('README.md'))
     span = layout_section(text)
-    changed['README.md'] = text[:span[0]] + body + text[span[1]:]
-    return 'README.md: the Layout section now lists the rooms (tools/rooms/layout.md)'
+    if not span:
+        return 'README.md: no Layout section found; paste tools/rooms/layout.md by hand', False
+    current = text[span[0]:span[1]]
+    if current == body:
+        return 'README.md: the Layout section is the rooms\' already', False
+    rewrite_line = mention_rewriter(moves)
+    base = ''.join(rewrite_line(line) for line in read_text(LAYOUT_BASE).splitlines(keepends=True))
+    merged, conflicts = merge_three(body, base, current)
+    changed['README.md'] = text[:span[0]] + merged + text[span[1]:]
+    if conflicts:
+        return (f'README.md: {conflicts} change(s) to the Layout section since '
+                'tools/rooms/layout_base.md clash with the rooms\' tables; resolve the '
+                '<<<<<<< marks in README.md, then git add it', True)
+    carried = ' (with what it gained since tools/rooms/layout_base.md)' if current != base else ''
+    return f'README.md: the Layout section now lists the rooms{carried}', False
+
+
+def stale_mentions(text, paths):
+    """The `quoted` paths of sources in a text that name no file of paths."""
+    folders = {os.path.dirname(path) for path in paths}
+    folders |= {os.path.dirname(folder) for folder in folders}
+    stale = []
+    for spelled in re.findall(r'`([^`\s]+)`', text):
+        name = spelled.rstrip('/')
+        full = name if name.startswith(('src/', 'tests/')) else 'src/' + name
+        if full.split('/')[1] not in LAYERS or full.count('/') < 2:
+            continue
+        if '*' in name:
+            found = any(fnmatch.fnmatchcase(path, full) for path in paths)
+        elif name.endswith(SOURCE_ENDINGS):
+            found = full in paths
+        elif spelled.endswith('/'):
+            found = full in folders
+        else:
+            continue
+        if not found and spelled not in stale:
+            stale.append(spelled)
+    return stale
 
 
 def switch_room_check_on(changed):
@@ -366,14 +546,18 @@ def main():
     if problems:
         raise Stop('the moved tree would break the room order; place these files otherwise:\n  '
                    + '\n  '.join(problems))
-    readme = replace_layout(changed)
+    readme, clashes = replace_layout(changed, moves)
     switch_room_check_on(changed)
+    stale = stale_mentions(changed.get('README.md', read('README.md')), new_paths)
 
     for folder, count in folder_counts(new_paths):
         mark = '   over the limit' if count > ROOM_LIMIT else ''
         print(f'{count:4} {folder}{mark}')
     print(f'{len(to_move)} files to move, {len(changed)} files to rewrite')
     print(readme)
+    if stale:
+        print('README.md names source paths that the moved tree does not have; correct them:\n  '
+              + '\n  '.join(stale))
     if options.dry_run:
         return 0
     if not to_move and not changed:
@@ -398,6 +582,10 @@ def main():
     check = subprocess.run(['cmake', '-DLAYER_ROOT=src', '-P', 'cmake/check_layers.cmake'], cwd=ROOT)
     if check.returncode != 0:
         print('the layer and room check fails on the moved tree (see above)', file=sys.stderr)
+        return 1
+    if clashes:
+        print('moved and staged, but README.md needs its Layout section mended (see above) '
+              'before the commit', file=sys.stderr)
         return 1
     print('moved and staged; commit with: git commit -m "Move the sources and tests into their rooms"')
     return 0
