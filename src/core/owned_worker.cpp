@@ -1,11 +1,16 @@
 #include "core/owned_worker.h"
 
 #include "base/entry_guard.h"
-#include "core/backup_json.h"
 
+#include <QLoggingCategory>
 #include <QThreadPool>
 
 namespace kestrune::core {
+
+// The backups' category, which the worker's jobs have always logged under;
+// declared here so that the journal, which sits below the backups, can own
+// a worker too.
+Q_DECLARE_LOGGING_CATEGORY(lcBackup)
 
 OwnedWorker::OwnedWorker(QObject *parent)
     : QObject(parent)

@@ -17,13 +17,13 @@ constexpr int kGripSize = 13;
 constexpr int kMonogramSize = 24;
 constexpr int kSpacing = 6;
 const QString kGripColor = QStringLiteral("#9CA3AF");
-const QString kTransparentSheet = QStringLiteral("background: transparent; border: none;");
+const QString kHandleSheet = QStringLiteral("background: transparent; border: none;");
 
 QLabel *picture_label(QWidget *parent, const QPixmap &pixmap)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(pixmap);
-    label->setStyleSheet(kTransparentSheet);
+    label->setStyleSheet(kHandleSheet);
     label->setCursor(Qt::SizeAllCursor);
     return label;
 }
@@ -35,7 +35,7 @@ DockDragHandle::DockDragHandle(QWidget *parent)
 {
     setFixedHeight(DockDragHandle::HEIGHT);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setStyleSheet(kTransparentSheet);
+    setStyleSheet(kHandleSheet);
     setCursor(Qt::SizeAllCursor);
 
     auto *layout = new QHBoxLayout(this);

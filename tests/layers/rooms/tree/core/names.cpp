@@ -1,0 +1,2 @@
+#include "core/names.h"
+#  include <core/sync/watch.h>

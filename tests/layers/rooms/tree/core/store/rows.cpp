@@ -1,0 +1,3 @@
+#include "core/store/rows.h"
+#include "base/text.h"
+// #include "core/sync/deep/scan.h"

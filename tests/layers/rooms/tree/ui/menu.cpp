@@ -1,0 +1,2 @@
+// The ui lists no top room.
+#include "ui/widgets/button.h"

@@ -1,0 +1,2 @@
+#include "ui/widgets/button.h"
+#include "ui/windows/main.h"
