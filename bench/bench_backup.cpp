@@ -4,9 +4,9 @@
 // 1 000 saved backups.
 
 #include "base/config.h"
-#include "core/backup.h"
-#include "core/backup_folder.h"
-#include "core/database.h"
+#include "core/sharing/backup.h"
+#include "core/sharing/backup_folder.h"
+#include "core/storage/database.h"
 
 #include <benchmark/benchmark.h>
 

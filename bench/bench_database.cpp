@@ -1,5 +1,5 @@
 #include "base/config.h"
-#include "core/database.h"
+#include "core/storage/database.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "base/config.h"
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/file_change_missing.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/sync/file_change_missing.h"
 
 #include <benchmark/benchmark.h>
 

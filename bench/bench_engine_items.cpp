@@ -1,7 +1,7 @@
 #include "base/config.h"
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/metadata_backfill.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/engine/metadata_backfill.h"
 
 #include <benchmark/benchmark.h>
 

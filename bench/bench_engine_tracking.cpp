@@ -1,6 +1,6 @@
 #include "base/config.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 
 #include <benchmark/benchmark.h>
 

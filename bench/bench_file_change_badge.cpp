@@ -4,8 +4,8 @@
 // the call to the emitted count. The `count` counter is the last count
 // emitted; 0 there means the signal never came.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/changes/file_change_ui.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // per missing item: the text rules, the drive search, and the look-ups by
 // identity and by shortcut against the stand-ins over a real folder tree.
 
-#include "platform/file_identity.h"
-#include "platform/native/com_runtime_standin.h"
-#include "platform/native/shell_links_standin.h"
-#include "platform/native/win32_files_standin.h"
+#include "platform/linux/file_identity.h"
+#include "platform/native/shell/com_runtime_standin.h"
+#include "platform/native/shell/shell_links_standin.h"
+#include "platform/native/win32/win32_files_standin.h"
 #include "base/profile.h"
 #include "platform/windows.h"
 

@@ -7,13 +7,13 @@
 // 200 000 indexed rows, and a SMART folder's files (10 000 records, five
 // rules, one of them a REGEX; and with a pattern written to backtrack).
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/file_index.h"
-#include "core/file_index_scan.h"
-#include "core/filesystem_scanner.h"
-#include "core/smart_rules.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/index/file_index.h"
+#include "core/index/file_index_scan.h"
+#include "core/index/filesystem_scanner.h"
+#include "core/index/smart_rules.h"
+#include "core/storage/sqlite.h"
 #include "support/slow_disk.h"
 
 #include <benchmark/benchmark.h>

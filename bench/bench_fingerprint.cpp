@@ -2,7 +2,7 @@
 // fingerprint of a large folder (a drop, a relink prompt) and scoring one
 // fresh fingerprint against every missing item (a watcher event).
 
-#include "core/fingerprint.h"
+#include "core/engine/fingerprint.h"
 
 #include <benchmark/benchmark.h>
 

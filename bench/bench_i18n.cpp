@@ -3,10 +3,10 @@
 // read of a locale file as large as one may be, the worst a start meets.
 
 #include "base/blackbox.h"
-#include "core/i18n.h"
-#include "core/locale_file.h"
-#include "core/linux_wording.h"
-#include "core/mac_wording.h"
+#include "core/text/i18n.h"
+#include "core/text/locale_file.h"
+#include "core/text/linux_wording.h"
+#include "core/text/mac_wording.h"
 #include "base/profile.h"
 
 #include <benchmark/benchmark.h>

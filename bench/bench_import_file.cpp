@@ -4,7 +4,7 @@
 // the call, with the file's bytes already in memory (parse) and read from
 // disk (read). The kernel's peak is reset before each call.
 
-#include "core/import_file.h"
+#include "core/sharing/import_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // search over a large store and over one whose shared sub-trees would
 // explode a search bounded by depth alone.
 
-#include "core/assets.h"
+#include "core/wallpaper/assets.h"
 #include "base/plist_reader.h"
-#include "core/wallpaper_catalog_fetch.h"
+#include "core/wallpaper/wallpaper_catalog_fetch.h"
 #include "platform/macos.h"
 #include "base/profile.h"
 #include "support/binary_plists.h"

@@ -9,11 +9,11 @@
 // start_startup_reconcile until the apply on the GUI thread has relinked
 // them all. Each pass puts the files and their rows back first, untimed.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/target_sync.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/sync/target_sync.h"
 #include "support/reconcile_pass.h"
-#include "platform/identity_walk.h"
+#include "platform/linux/identity_walk.h"
 #include "base/profile.h"
 
 #include <benchmark/benchmark.h>

@@ -15,9 +15,9 @@
 // the apply of a result that moves the 200 renamed targets, as the scan
 // hands it over where file identity finds them.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/target_sync.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/sync/target_sync.h"
 #include "support/reconcile_pass.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // a watched folder, until the callback has run on the watcher thread (the
 // name rules, one stat, one path resolution and the report).
 
-#include "core/watcher.h"
+#include "core/sync/watcher.h"
 
 #include <benchmark/benchmark.h>
 

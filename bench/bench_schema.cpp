@@ -1,9 +1,9 @@
 // Start-up cost of bringing an old database forward: a version-3 database
 // with many desktop items, whose table migration 4 copies whole.
 
-#include "core/database.h"
-#include "core/schema.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/storage/schema.h"
+#include "core/storage/sqlite.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // files of interrupted writes (over a cache of many finished files).
 
 #include "base/atomic_file.h"
-#include "core/database.h"
-#include "core/schema_check.h"
+#include "core/storage/database.h"
+#include "core/storage/schema_check.h"
 
 #include <benchmark/benchmark.h>
 

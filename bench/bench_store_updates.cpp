@@ -2,8 +2,8 @@
 // a running download session (the GUI thread pays it every 150 ms), and a
 // whole update check that reads a list of 500 entries.
 
-#include "core/store_update_query.h"
-#include "core/store_update_session.h"
+#include "core/update/store_update_query.h"
+#include "core/update/store_update_session.h"
 #include "support/store_update_world.h"
 
 #include <benchmark/benchmark.h>

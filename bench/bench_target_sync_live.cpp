@@ -11,10 +11,10 @@
 // the GUI-thread time the service's slots take to work through the posts.
 // Both skip where no observer can be started.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/fingerprint.h"
-#include "core/target_sync.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/engine/fingerprint.h"
+#include "core/sync/target_sync.h"
 #include "platform/fswatch.h"
 #include "ui/desktop/changes/file_change_ui.h"
 

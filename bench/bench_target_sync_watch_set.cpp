@@ -6,11 +6,11 @@
 // calling thread, BM_RequestSyncLongestCallerHold what request_sync leaves on
 // the calling (GUI) thread while the service's pool does the rest.
 
-#include "core/target_sync.h"
+#include "core/sync/target_sync.h"
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/storage/sqlite.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // of: a mixed set of bare names and full paths, a quarter of them
 // temporary, judged a million at a time.
 
-#include "core/watcher.h"
+#include "core/sync/watcher.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // stored. Reports the rate and how far the resident memory grew while the
 // package came in: the package must never sit in memory.
 
-#include "core/update_download.h"
+#include "core/update/update_download.h"
 #include "support/http_test_server.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,10 @@
 // bytes, rebuilt as canonical text and checked against a P-256 signature
 // made by a throwaway key; and the parts alone.
 
-#include "core/canonical_json.h"
-#include "core/manifest_json.h"
-#include "core/update_config.h"
-#include "core/update_signature.h"
+#include "core/update/canonical_json.h"
+#include "core/update/manifest_json.h"
+#include "core/update/update_config.h"
+#include "core/update/update_signature.h"
 #include "support/manifest_signer.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // integration makes when it lists wallpapers, and a forced sync of a
 // 500-picture catalog whose thumbnails are all cached already.
 
-#include "core/wallpaper_catalog_fetch.h"
-#include "core/wallpaper_sync.h"
-#include "core/wallpaper_tiers.h"
+#include "core/wallpaper/wallpaper_catalog_fetch.h"
+#include "core/wallpaper/wallpaper_sync.h"
+#include "core/wallpaper/wallpaper_tiers.h"
 #include "support/http_test_server.h"
 
 #include <benchmark/benchmark.h>

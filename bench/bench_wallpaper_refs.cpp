@@ -1,11 +1,11 @@
 // Cost of the wallpaper questions the canvas asks while it paints (recognise
 // and resolve a stored value) and of the picture guard every download passes.
 
-#include "core/screen_facts.h"
-#include "core/wallpaper_guards.h"
-#include "core/wallpaper_refs.h"
-#include "core/wallpaper_resolve.h"
-#include "core/wallpaper_tiers.h"
+#include "core/wallpaper/screen_facts.h"
+#include "core/net/wallpaper_guards.h"
+#include "core/wallpaper/wallpaper_refs.h"
+#include "core/wallpaper/wallpaper_resolve.h"
+#include "core/wallpaper/wallpaper_tiers.h"
 
 #include <benchmark/benchmark.h>
 

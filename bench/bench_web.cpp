@@ -2,8 +2,8 @@
 // and deriving the domain of 100 000 typed addresses, and 200 favicon
 // fetches from a loopback server through the bounded worker pool.
 
-#include "core/web_favicon_worker.h"
-#include "core/web_icons.h"
+#include "core/web/web_favicon_worker.h"
+#include "core/web/web_icons.h"
 #include "support/http_test_server.h"
 #include "support/loopback_network.h"
 

@@ -2,11 +2,11 @@
 // windows, a full scan (sampling through the stand-in window system, with
 // the per-scan process cache), and converting a large shell bitmap.
 
-#include "platform/native/gdi_standin.h"
-#include "platform/native/window_enum_standin.h"
+#include "platform/native/shell/gdi_standin.h"
+#include "platform/native/win32/window_enum_standin.h"
 #include "base/profile.h"
 #include "platform/window_occlusion.h"
-#include "platform/windows_gdi.h"
+#include "platform/windows/windows_gdi.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // real files (each through the chain of sources, stand-in shell) and the
 // cache hits that every later repaint costs.
 
-#include "platform/native/gdi_standin.h"
-#include "platform/native/shell_icons_standin.h"
+#include "platform/native/shell/gdi_standin.h"
+#include "platform/native/shell/shell_icons_standin.h"
 #include "base/profile.h"
 #include "platform/windows.h"
 #include "support/icon_passes.h"

@@ -3,10 +3,10 @@
 // browsers), the cached answer every later caller gets, a Store walk of
 // 400 items, and the merged list with both lists cached.
 
-#include "platform/native/apps_folder_standin.h"
-#include "platform/native/com_runtime_standin.h"
-#include "platform/native/registry_standin.h"
-#include "platform/native/shell_links_standin.h"
+#include "platform/native/store/apps_folder_standin.h"
+#include "platform/native/shell/com_runtime_standin.h"
+#include "platform/native/win32/registry_standin.h"
+#include "platform/native/shell/shell_links_standin.h"
 #include "base/profile.h"
 #include "platform/windows.h"
 

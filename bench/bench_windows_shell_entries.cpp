@@ -6,8 +6,8 @@
 #include "base/models.h"
 #include "base/profile.h"
 #include "platform/native/command_runner.h"
-#include "platform/native/package_identity.h"
-#include "platform/native/registry_standin.h"
+#include "platform/native/win32/package_identity.h"
+#include "platform/native/win32/registry_standin.h"
 #include "platform/windows.h"
 
 #include <benchmark/benchmark.h>

@@ -33,9 +33,9 @@ set(KESTRUNE_ROOMS_ui
 # Whether the sources stand in the rooms above. Until tools/rooms/move.py
 # has moved them the layers keep their flat folders, which the room check
 # would take for files in no room; the script turns it on.
-set(KESTRUNE_CHECK_ROOMS OFF)
+set(KESTRUNE_CHECK_ROOMS ON)
 
-# The layer of a file named relative to the source root ("core/engine.h"):
+# The layer of a file named relative to the source root ("core/engine/engine.h"):
 # its top folder, or "" for a name outside every layer (a system or
 # third-party header, a generated file).
 function(kestrune_layer_of relative_path out_var)

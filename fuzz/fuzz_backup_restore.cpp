@@ -2,8 +2,8 @@
 // someone else's file. Nothing may crash and no error may escape; a
 // restore that reports failure has changed nothing.
 
-#include "core/backup.h"
-#include "core/import_file.h"
+#include "core/sharing/backup.h"
+#include "core/sharing/import_file.h"
 #include "fuzz_world.h"
 
 #include <cstddef>

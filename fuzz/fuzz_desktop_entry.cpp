@@ -4,7 +4,7 @@
 // localized name and the listing test. Nothing may crash, overflow or
 // leak, and a file over the size limit is never read as an entry.
 
-#include "platform/desktop_entries.h"
+#include "platform/linux/desktop_entries.h"
 
 #include <QByteArray>
 #include <QFile>

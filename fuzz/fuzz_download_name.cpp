@@ -4,7 +4,7 @@
 // never empty, never "." or "..", and nothing but ASCII letters, digits,
 // ".", "_" and "-".
 
-#include "core/update_download.h"
+#include "core/update/update_download.h"
 
 #include <QString>
 

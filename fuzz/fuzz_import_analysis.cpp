@@ -3,8 +3,8 @@
 // through. Nothing may crash, no error may escape, and the database is
 // left as it was.
 
-#include "core/backup.h"
-#include "core/import_file.h"
+#include "core/sharing/backup.h"
+#include "core/sharing/import_file.h"
 #include "fuzz_world.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // rule. Nothing may crash, overflow or leak; a text that comes back holds no
 // CR, and one whose bytes are over the cap never comes back.
 
-#include "ui/legal_texts.h"
+#include "ui/about/legal_texts.h"
 
 #include <QByteArray>
 #include <QFile>

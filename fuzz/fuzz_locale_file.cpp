@@ -5,7 +5,7 @@
 // the last of duplicate names, and the whole file refused when it is over
 // the cap, not JSON, or not an object.
 
-#include "core/locale_file.h"
+#include "core/text/locale_file.h"
 
 #include <QDir>
 #include <QFile>

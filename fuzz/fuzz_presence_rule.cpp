@@ -10,7 +10,7 @@
 
 #include "base/profile.h"
 #include "base/textnum.h"
-#include "ui/dialogs/system_icon_presence.h"
+#include "ui/dialogs/add/system_icon_presence.h"
 
 #include <QSet>
 #include <QString>

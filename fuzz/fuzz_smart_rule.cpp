@@ -4,7 +4,7 @@
 // never throws, answers within the step limit, and two evaluations of the
 // same rule and file agree.
 
-#include "core/smart_rules.h"
+#include "core/index/smart_rules.h"
 #include "fuzz_world.h"
 
 #include <QElapsedTimer>

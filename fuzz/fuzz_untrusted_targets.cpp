@@ -5,7 +5,7 @@
 // stored list, a list already there keeps its entries, and the text
 // written back is a JSON list of strings.
 
-#include "core/import_risk.h"
+#include "core/sharing/import_risk.h"
 #include "fuzz_world.h"
 
 #include <nlohmann/json.hpp>

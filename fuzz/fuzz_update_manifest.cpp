@@ -5,10 +5,10 @@
 // back as the same value (its canonical text is a fixed point); the
 // resolution of any object either gives a record or refuses with that error.
 
-#include "core/canonical_json.h"
-#include "core/manifest_json.h"
-#include "core/update_config.h"
-#include "core/update_manifest.h"
+#include "core/update/canonical_json.h"
+#include "core/update/manifest_json.h"
+#include "core/update/update_config.h"
+#include "core/update/update_manifest.h"
 #include "fuzz_world.h"
 
 #include <cstddef>

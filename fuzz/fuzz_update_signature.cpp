@@ -4,8 +4,8 @@
 // bytes as a member, so the canonical text varies too) never throws and
 // never holds against the built-in key, whose private half nobody has.
 
-#include "core/manifest_json.h"
-#include "core/update_signature.h"
+#include "core/update/manifest_json.h"
+#include "core/update/update_signature.h"
 #include "fuzz_world.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 // Seed pictures (one small file per raster format the program reads) are
 // written into the folder named by KESTRUNE_FUZZ_SEED_DIR when it is empty.
 
-#include "ui/wallpaper_thumbs.h"
+#include "ui/thumbs/wallpaper_thumbs.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

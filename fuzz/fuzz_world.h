@@ -4,8 +4,8 @@
 // own, a quiet log (a line per input would drown the fuzzer), and a check
 // that aborts with a message so the fuzzer keeps the input that broke it.
 
-#include "core/database.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/storage/sqlite.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // may crash, overflow or leak, a damaged archive may only fail with the
 // reader's own error, and nothing may appear outside the folder.
 
-#include "core/zip_reader.h"
+#include "core/update/zip_reader.h"
 
 #include <QBuffer>
 #include <QDir>

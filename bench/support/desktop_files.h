@@ -3,8 +3,8 @@
 // Desktops for the canvas benchmarks: real files behind desktop items,
 // icons laid out on the canvas grid, fences, and workspaces to put them on.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/seeded_workspaces.h"
 
 #include <QByteArray>

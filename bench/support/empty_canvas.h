@@ -4,8 +4,8 @@
 // workspace emptied of the starter items, for benchmarks that then fill the
 // workspace themselves.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
 

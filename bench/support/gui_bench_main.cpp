@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/large_buffers.h"
+#include "core/wallpaper/large_buffers.h"
 #include "support/test_sandbox.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // the start call to the end of the apply on this thread, split into the
 // worker's scan and the GUI thread's share (the start and the apply).
 
-#include "core/target_sync.h"
+#include "core/sync/target_sync.h"
 
 #include <benchmark/benchmark.h>
 

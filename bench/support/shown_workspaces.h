@@ -5,9 +5,9 @@
 // has painted the first one and finished its start-up work before any
 // timing starts.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/target_sync.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/sync/target_sync.h"
 #include "support/desktop_files.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"

@@ -5,9 +5,9 @@
 // the window with its emblem at ratio 3. A background paint copies the
 // picture kept for its size; rendering it is timed apart.
 
-#include "ui/about_dialog.h"
-#include "ui/about_emblem.h"
-#include "ui/about_window_background.h"
+#include "ui/about/about_dialog.h"
+#include "ui/about/about_emblem.h"
+#include "ui/about/about_window_background.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,14 +6,14 @@
 // search, then filling the table from its result). SearchKeystroke/results:
 // from the key to the filled table (the worker's search included).
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/search_add_query.h"
-#include "core/sqlite.h"
-#include "core/workspace_presets.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/index/search_add_query.h"
+#include "core/storage/sqlite.h"
+#include "core/workspace/workspace_presets.h"
 #include "support/stall_meter.h"
-#include "ui/dialogs/search_add_dialog.h"
-#include "ui/dialogs/workspace_presets_dialog.h"
+#include "ui/dialogs/index/search_add_dialog.h"
+#include "ui/dialogs/workspace/workspace_presets_dialog.h"
 #include "ui/scripted_prompts.h"
 
 #include <benchmark/benchmark.h>

@@ -5,13 +5,13 @@
 // told). The counter `longest_stall_ms` is the worst gap between two turns
 // of the loop over all runs; a frame is 16 ms.
 
-#include "core/backup.h"
-#include "core/database.h"
-#include "core/sqlite.h"
+#include "core/sharing/backup.h"
+#include "core/storage/database.h"
+#include "core/storage/sqlite.h"
 #include "support/stall_meter.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/dialogs/backup_dialogs.h"
-#include "ui/dialogs/modal_runner.h"
+#include "ui/dialogs/sharing/backup_dialogs.h"
+#include "ui/modal_runner.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // the first load of 500 icons), show, and the first paint done, over a real
 // database file with five workspaces of 500 items each.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
 

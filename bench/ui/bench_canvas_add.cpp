@@ -3,8 +3,8 @@
 // a workspace not shown. The counters say how many write blocks and reads
 // of the workspace's items the GUI thread made per add.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/sql_statement_log.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"

@@ -11,8 +11,8 @@
 // longest stretch the GUI thread is held at a time (one event handled, or
 // one pass of the event loop), not the drop's whole time.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/desktop_files.h"
 #include "support/empty_canvas.h"
 #include "support/fixed_canvas_screen.h"

@@ -3,8 +3,8 @@
 // another with one shared set of taken places (as a drop of many files
 // does), and one move of the rubber band over 2 000 icons.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/session/desktop_session.h"

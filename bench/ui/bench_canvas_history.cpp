@@ -3,8 +3,8 @@
 // read with the badge update, then the toggle that closes it again. Each
 // round starts with the entries unread again, as new notices leave them.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/desktop/session/desktop_session.h"

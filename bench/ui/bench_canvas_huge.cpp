@@ -4,8 +4,8 @@
 // by the event loop once the canvas is built, so the start is what keeps a
 // second launch waiting.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/desktop_files.h"
 #include "support/shown_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"

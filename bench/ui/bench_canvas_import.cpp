@@ -4,9 +4,9 @@
 // the icons). The import runs on the GUI thread, so its whole time is a
 // stall the user sees.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/native_desktop_import.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/workspace/native_desktop_import.h"
 #include "base/profile.h"
 #include "platform/windows.h"
 #include "support/desktop_files.h"

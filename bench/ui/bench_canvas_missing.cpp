@@ -5,10 +5,10 @@
 // stayed away from its event loop, the thread's CPU time over that gap and
 // the peak resident memory of the run.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/file_change_journal.h"
-#include "core/target_sync.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/sync/file_change_journal.h"
+#include "core/sync/target_sync.h"
 #include "support/desktop_files.h"
 #include "support/shown_workspaces.h"
 #include "support/stall_meter.h"

@@ -3,12 +3,12 @@
 // large picture not decoded yet, and the cover decode of large JPEG and PNG
 // pictures to a 2560 x 1440 canvas.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/fixed_canvas_screen.h"
 #include "support/test_pictures.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/wallpaper_image_loader.h"
+#include "ui/desktop/canvas/wallpaper/wallpaper_image_loader.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>

@@ -8,9 +8,9 @@
 //     the switch through the dock and the flash), and on the shown one (the
 //     look-up and the flash only).
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/fingerprint.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/engine/fingerprint.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/prompts.h"
 

@@ -10,8 +10,8 @@
 //     canvas switched 200 times between two workspaces of 1 000 items (run
 //     each alone: --benchmark_filter=IdleMemory, =MemoryAfterSwitches).
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "base/models.h"
 #include "support/desktop_files.h"
 #include "support/shown_workspaces.h"

@@ -4,8 +4,8 @@
 // 1 000 real files and a virtual folder of 1 000 entries, none of them the
 // saved file, so the whole list is walked before the toast shows.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/desktop_files.h"
 #include "support/empty_canvas.h"
 #include "ui/desktop/canvas/canvas.h"

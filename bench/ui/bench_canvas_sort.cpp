@@ -3,9 +3,9 @@
 // every icon already stands in its slot (reads only), and the ordering and
 // slot filling alone without the database.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/icon_arranger.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/workspace/icon_arranger.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
 

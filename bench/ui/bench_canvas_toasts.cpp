@@ -3,7 +3,7 @@
 // buttons of each earlier show must be gone once deferred deletes ran: the
 // live button count is reported and a growing count fails the run.
 
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/canvas/shared/canvas_toast.h"
 
 #include <benchmark/benchmark.h>
 

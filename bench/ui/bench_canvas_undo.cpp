@@ -4,8 +4,8 @@
 // writes one block per item; the undo re-creates the folder trees, then the
 // items, and reloads the canvas once at the end.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/desktop_files.h"
 #include "support/empty_canvas.h"
 #include "ui/desktop/canvas/canvas.h"

@@ -8,8 +8,8 @@
 
 #include "app/kestrune_app.h"
 #include "app/single_instance.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 
 #include <benchmark/benchmark.h>

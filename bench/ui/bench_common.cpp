@@ -3,7 +3,7 @@
 // polish filter's cost on events it does not care about.
 
 #include "ui/common.h"
-#include "ui/css_color.h"
+#include "ui/widgets/css_color.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,12 +6,12 @@
 // scrolled frame, and the first paint of the large folder; and one box
 // built up to the size its row asks of it.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/smart_rules.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/index/smart_rules.h"
 #include "platform/windows.h"
-#include "ui/companion_window.h"
-#include "ui/companion_window_cards.h"
+#include "ui/companion/companion_window.h"
+#include "ui/companion/companion_window_cards.h"
 
 #include <benchmark/benchmark.h>
 

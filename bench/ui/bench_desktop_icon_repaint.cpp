@@ -8,8 +8,8 @@
 // as many pixels of icons. The files exist and an icon theme is set, so each
 // icon shows a real system picture.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "support/desktop_files.h"

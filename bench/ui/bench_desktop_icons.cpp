@@ -7,8 +7,8 @@
 // icon theme is set so that the offscreen platform has real pictures to
 // load (without a theme every image is null and nothing would be cached).
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"

@@ -2,11 +2,11 @@
 // glass, a repaint after the backdrop was taken again over a wallpaper
 // window, and showing a toast card.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "ui/desktop/canvas/shared/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/glass_backdrop.h"
+#include "ui/glass/glass_backdrop.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // beside it a press inside the dock, which takes the whole path and
 // collapses nothing.
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 

@@ -2,8 +2,8 @@
 // the icon repair, the window set-up and the first bar with its placement.
 // It is part of the cold start before the first painted canvas.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/dock/dock.h"
 
 #include <benchmark/benchmark.h>

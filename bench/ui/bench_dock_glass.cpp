@@ -4,11 +4,11 @@
 // once as is (ratio 1 offscreen) and once with QT_SCALE_FACTOR=2 for the
 // high-density figure; the "ratio" counter says which one ran.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_capsule_frame.h"
+#include "ui/desktop/dock/shared/dock_capsule_frame.h"
 #include "ui/styles/palette.h"
 #include "ui/desktop/session/desktop_session.h"
 

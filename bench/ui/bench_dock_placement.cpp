@@ -1,8 +1,8 @@
 // One placement of the shown dock: locked in the centre (no settings read)
 // and unlocked at a saved position (both settings read from the cache).
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"

@@ -3,9 +3,9 @@
 // workspaces (the larger ones narrowed to icons by the width fit). The
 // deletion of the controls let go of is part of each rebuild's cost.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/storage/sqlite.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 

@@ -4,12 +4,12 @@
 // `longest_stall_ms` is the longest gap between two turns of the GUI
 // thread's event loop over all runs; a frame is 16 ms.
 
-#include "core/database.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/storage/sqlite.h"
 #include "support/silent_prompts.h"
 #include "support/stall_meter.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/dialogs/modal_runner.h"
+#include "ui/modal_runner.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -5,15 +5,15 @@
 //   - one favicon announcement fanned out to five fences of 100 web tiles
 //     each, until every fence has refreshed the tiles of that site.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/web_favicon_worker.h"
-#include "core/web_icons.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/web/web_favicon_worker.h"
+#include "core/web/web_icons.h"
 #include "platform/windows.h"
 #include "support/test_pictures.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"
-#include "ui/web_tiles.h"
+#include "ui/icons/web_tiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // resize gesture on a fence of 500 entries: within one column band (the
 // grid is left alone) and across bands (every move lays the grid out).
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/solid_icon_platform.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"

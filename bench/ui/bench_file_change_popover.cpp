@@ -11,8 +11,8 @@
 //   (--benchmark_filter=Rss): the benchmarks before it in the same process
 //   leave their memory behind.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/desktop_files.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/changes/file_change_ui.h"

@@ -3,10 +3,10 @@
 // a favicon notice over 2 000 rows of 22 domains, a drop of 1 000 files,
 // and the icon page of 2 000 entries opened and scrolled.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "ui/dialogs/folder_item_card.h"
-#include "ui/dialogs/folder_window.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "ui/dialogs/folder_window/folder_item_card.h"
+#include "ui/dialogs/folder_window/folder_window.h"
 #include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>

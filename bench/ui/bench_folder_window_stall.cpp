@@ -8,10 +8,10 @@
 // work it started elsewhere are in that time too. `longest_stall_ms` is the
 // worst gap over all runs; a frame is 16 ms.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/stall_meter.h"
-#include "ui/dialogs/folder_window.h"
+#include "ui/dialogs/folder_window/folder_window.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // the first body over a screen grab, which is recoloured per pixel.
 
 #include "base/models.h"
-#include "ui/glass_backdrop.h"
-#include "ui/glass_sheet.h"
+#include "ui/glass/glass_backdrop.h"
+#include "ui/glass/glass_sheet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // dock for a target, the fence highlight, one region update), and the same
 // step with the canvas repainted over that region, as the next frame does.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/session/desktop_session.h"

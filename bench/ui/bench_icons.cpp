@@ -2,7 +2,7 @@
 // (every call parses and paints), and again from warm caches (every call is
 // a look-up), for pixmaps and icons.
 
-#include "ui/icons.h"
+#include "ui/icons/icons.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,18 +15,18 @@
 // And a reader that goes while the analysis of a 3.9 MB file runs: how long
 // its destructor takes to stop and join the worker.
 
-#include "core/backup.h"
-#include "core/database.h"
-#include "core/import_reader.h"
-#include "core/work_watch.h"
+#include "core/sharing/backup.h"
+#include "core/storage/database.h"
+#include "core/sharing/import_reader.h"
+#include "core/sharing/work_watch.h"
 #include "support/hostile_workspace_files.h"
 #include "support/resident_memory.h"
 #include "support/stall_meter.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/dialogs/import_review_model.h"
-#include "ui/dialogs/import_review_rows.h"
-#include "ui/dialogs/modal_runner.h"
-#include "ui/dialogs/sharing_dialogs.h"
+#include "ui/dialogs/sharing/import_review_model.h"
+#include "ui/dialogs/sharing/import_review_rows.h"
+#include "ui/modal_runner.h"
+#include "ui/dialogs/sharing/sharing_dialogs.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

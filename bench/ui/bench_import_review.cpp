@@ -6,11 +6,11 @@
 // away from its event loop while the window comes up and lays its list out
 // (`longest_stall_ms`; a frame is 16 ms).
 
-#include "core/backup.h"
+#include "core/sharing/backup.h"
 #include "support/stall_meter.h"
-#include "ui/dialogs/import_review_model.h"
-#include "ui/dialogs/import_review_rows.h"
-#include "ui/dialogs/sharing_dialogs.h"
+#include "ui/dialogs/sharing/import_review_model.h"
+#include "ui/dialogs/sharing/import_review_rows.h"
+#include "ui/dialogs/sharing/sharing_dialogs.h"
 
 #include <benchmark/benchmark.h>
 

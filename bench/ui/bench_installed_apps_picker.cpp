@@ -4,7 +4,7 @@
 
 #include "base/profile.h"
 #include "platform/macos.h"
-#include "ui/dialogs/installed_apps_dialog.h"
+#include "ui/dialogs/add/installed_apps_dialog.h"
 
 #include <benchmark/benchmark.h>
 

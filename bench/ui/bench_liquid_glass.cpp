@@ -5,8 +5,8 @@
 // dock's capsule (900 x 70, round ends, four corners) and the popover
 // (420 x 520), at device pixel ratio 1 and 2.
 
-#include "ui/glass_backdrop.h"
-#include "ui/liquid_glass.h"
+#include "ui/glass/glass_backdrop.h"
+#include "ui/glass/liquid_glass.h"
 
 #include <benchmark/benchmark.h>
 

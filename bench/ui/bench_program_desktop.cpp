@@ -10,8 +10,8 @@
 // time of the last change before that, and "first" the time of the first
 // change after the starting point.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/x11_session.h"
 
 #include <benchmark/benchmark.h>

@@ -20,8 +20,8 @@
 // packaged build (cmake --install), which finds its pictures in its share
 // folder where a packaged build tree has none.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/x11_session.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 // the kernel's count of its anonymous memory is read from
 // /proc/<pid>/smaps_rollup; the figure that matters is the growth per item.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/x11_session.h"
 
 #include <benchmark/benchmark.h>

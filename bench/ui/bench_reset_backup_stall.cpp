@@ -5,13 +5,13 @@
 // thread when it comes while the backup is written (the window ended and
 // deleted). `longest_stall_ms` is the worst over all runs; a frame is 16 ms.
 
-#include "core/database.h"
-#include "core/factory_reset.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/sharing/factory_reset.h"
+#include "core/storage/sqlite.h"
 #include "support/reset_doubles.h"
 #include "support/silent_prompts.h"
 #include "support/stall_meter.h"
-#include "ui/dialogs/factory_reset_dialog.h"
+#include "ui/dialogs/sharing/factory_reset_dialog.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

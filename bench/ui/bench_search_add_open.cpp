@@ -6,7 +6,7 @@
 // list is shown. A frame is 16 ms.
 
 #include "support/stall_meter.h"
-#include "ui/dialogs/search_add_dialog.h"
+#include "ui/dialogs/index/search_add_dialog.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "support/shown_workspaces.h"
 #include "support/stall_meter.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/dialogs/dock_settings_dialog.h"
-#include "ui/dialogs/settings_theme_card.h"
+#include "ui/dialogs/settings/dock_settings_dialog.h"
+#include "ui/dialogs/settings/settings_theme_card.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

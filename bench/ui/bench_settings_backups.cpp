@@ -5,12 +5,12 @@
 // worst gap between two turns of the event loop meanwhile (a frame is
 // 16 ms), so it shows that the work stayed off the GUI thread.
 
-#include "core/backup.h"
-#include "core/backup_folder.h"
-#include "core/database.h"
-#include "core/sqlite.h"
+#include "core/sharing/backup.h"
+#include "core/sharing/backup_folder.h"
+#include "core/storage/database.h"
+#include "core/storage/sqlite.h"
 #include "support/stall_meter.h"
-#include "ui/dialogs/dock_settings_dialog.h"
+#include "ui/dialogs/settings/dock_settings_dialog.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

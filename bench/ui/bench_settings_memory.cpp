@@ -4,10 +4,10 @@
 // keeps a part of itself alive, or a cache that grows with each opening,
 // shows as growth here; the whole process must stay under 100 MiB.
 
-#include "core/database.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/storage/sqlite.h"
 #include "platform/windows.h"
-#include "ui/dialogs/dock_settings_dialog.h"
+#include "ui/dialogs/settings/dock_settings_dialog.h"
 #include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // miniature built anew for three workspaces and the stage painted, and the
 // paint alone for a preview that stands still. The budget is 4 ms a frame.
 
-#include "ui/dialogs/settings_dock_preview.h"
+#include "ui/dialogs/settings/settings_dock_preview.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,11 @@
 // of every category is built at once), one keystroke in its search field,
 // and Save & Apply with every write it makes.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/storage/sqlite.h"
 #include "platform/windows.h"
-#include "ui/dialogs/dock_settings_dialog.h"
+#include "ui/dialogs/settings/dock_settings_dialog.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // a 500-widget window (first and later shows), a theme switch over that
 // window, and painting one rounded widget.
 
-#include "ui/smooth_corners.h"
+#include "ui/widgets/smooth_corners.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // hover repaints that reuse it, the plain panel, and one paint of the button
 // and of the swatch.
 
-#include "ui/color_swatch_button.h"
-#include "ui/glass_backdrop.h"
-#include "ui/smooth_button.h"
-#include "ui/smooth_menu.h"
+#include "ui/widgets/color_swatch_button.h"
+#include "ui/glass/glass_backdrop.h"
+#include "ui/widgets/smooth_button.h"
+#include "ui/widgets/smooth_menu.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 // `longest_stall_ms` is the worst gap over all runs; a frame is 16 ms.
 
 #include "support/stall_meter.h"
-#include "ui/dialogs/update_kestrune_dialog.h"
-#include "ui/dialogs/update_service.h"
+#include "ui/dialogs/update/update_kestrune_dialog.h"
+#include "ui/dialogs/update/update_service.h"
 #include "ui/styles/palette.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 // the card pictures arrive, the grid rebuilt after a catalogue sync, and a
 // 6000 x 4000 picture shown on the monitor, the first time and again.
 
-#include "core/wallpaper_guards.h"
-#include "core/wallpaper_sync.h"
+#include "core/net/wallpaper_guards.h"
+#include "core/wallpaper/wallpaper_sync.h"
 #include "platform/wallpaper_sources.h"
 #include "platform/windows.h"
 #include "support/photographs.h"
@@ -15,13 +15,13 @@
 #include "support/stall_meter.h"
 #include "support/test_pictures.h"
 #include "support/turn_gaps.h"
-#include "ui/dialogs/wallpaper_dialog_widgets.h"
-#include "ui/dialogs/wallpaper_dialog_workers.h"
-#include "ui/dialogs/wallpaper_selection_dialog.h"
+#include "ui/dialogs/wallpaper/wallpaper_dialog_widgets.h"
+#include "ui/dialogs/wallpaper/wallpaper_dialog_workers.h"
+#include "ui/dialogs/wallpaper/wallpaper_selection_dialog.h"
 #include "ui/styles/palette.h"
-#include "ui/wallpaper_list_request.h"
-#include "ui/wallpaper_thumb_queue.h"
-#include "ui/wallpaper_thumbs.h"
+#include "ui/thumbs/wallpaper_list_request.h"
+#include "ui/thumbs/wallpaper_thumb_queue.h"
+#include "ui/thumbs/wallpaper_thumbs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // preview; and the pre-warm pass over 40 pictures with and without cache
 // files. The pictures are noise, the worst case for the JPEG decoder.
 
-#include "ui/wallpaper_thumbs.h"
+#include "ui/thumbs/wallpaper_thumbs.h"
 
 #include "support/test_pictures.h"
 

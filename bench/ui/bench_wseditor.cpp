@@ -12,12 +12,12 @@
 #include "support/photographs.h"
 #include "support/resident_memory.h"
 #include "support/turn_gaps.h"
-#include "ui/dialogs/compact_wallpaper_card.h"
-#include "ui/dialogs/new_workspace_dialog.h"
-#include "ui/dialogs/wallpaper_grid.h"
-#include "ui/wallpaper_thumb_queue.h"
-#include "ui/wallpaper_list_request.h"
-#include "ui/wallpaper_thumbs.h"
+#include "ui/dialogs/wallpaper/compact_wallpaper_card.h"
+#include "ui/dialogs/workspace/new_workspace_dialog.h"
+#include "ui/dialogs/wallpaper/wallpaper_grid.h"
+#include "ui/thumbs/wallpaper_thumb_queue.h"
+#include "ui/thumbs/wallpaper_list_request.h"
+#include "ui/thumbs/wallpaper_thumbs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,10 @@
 #include "app/kestrune_app.h"
 
 #include "app/single_instance.h"
-#include "core/engine.h"
+#include "core/engine/engine.h"
 #include "base/entry_guard.h"
 #include "base/netpath.h"
-#include "platform/mac_window.h"
+#include "platform/mac/mac_window.h"
 #include "base/profile.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"

@@ -1,21 +1,21 @@
 #include "app/kestrune_app.h"
 
 #include "app/single_instance.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "base/entry_guard.h"
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "base/runtime.h"
 #include "platform/windows.h"
-#include "platform/mac_window.h"
+#include "platform/mac/mac_window.h"
 #include "base/profile.h"
 #include "ui/tray_presence.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/desktop_states.h"
-#include "ui/desktop/canvas/wallpaper_painter.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
+#include "ui/desktop/canvas/wallpaper/wallpaper_painter.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
-#include "ui/smooth_menu.h"
+#include "ui/widgets/smooth_menu.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

@@ -2,7 +2,7 @@
 
 #include "app/console.h"
 #include "app/startup.h"
-#include "core/large_buffers.h"
+#include "core/wallpaper/large_buffers.h"
 
 #include <QLoggingCategory>
 

@@ -2,10 +2,10 @@
 
 #include "app/console.h"
 #include "base/config.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "base/netpath.h"
-#include "platform/desktop_entries.h"
+#include "platform/linux/desktop_entries.h"
 #include "platform/paths.h"
 #include "base/profile.h"
 

@@ -1,7 +1,7 @@
 #include "app/startup_warmup.h"
 
-#include "core/i18n.h"
-#include "core/schema_check.h"
+#include "core/text/i18n.h"
+#include "core/storage/schema_check.h"
 
 #include <QFont>
 #include <QFontDatabase>

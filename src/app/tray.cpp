@@ -5,13 +5,13 @@
 
 #include "base/entry_guard.h"
 
-#include "core/i18n.h"
-#include "ui/about_dialog.h"
+#include "core/text/i18n.h"
+#include "ui/about/about_dialog.h"
 #include "ui/common.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
 #include "ui/mac_terminology.h"
-#include "ui/smooth_menu.h"
+#include "ui/widgets/smooth_menu.h"
 #include "ui/tray_presence.h"
 
 #include <QAction>

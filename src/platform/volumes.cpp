@@ -2,7 +2,7 @@
 
 #include "base/netpath.h"
 #include "base/textnum.h"
-#include "platform/native/win32_files.h"
+#include "platform/native/win32/win32_files.h"
 #include "platform/path_rules.h"
 #include "base/profile.h"
 

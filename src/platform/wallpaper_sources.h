@@ -3,7 +3,7 @@
 // What the built-in wallpaper lists take from above the platform layer: the
 // program's own shipped pictures and the online catalogue's pictures whose
 // thumbnails are already on disk. Both belong to the core library, which
-// hands its look-ups in before main() (core/platform_hooks.cpp); a program
+// hands its look-ups in before main() (core/wallpaper/platform_hooks.cpp); a program
 // built without the core library lists neither.
 
 #include <nlohmann/json_fwd.hpp>

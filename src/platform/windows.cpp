@@ -2,8 +2,8 @@
 
 #include "base/netpath.h"
 #include "base/textnum.h"
-#include "platform/native/store_apps.h"
-#include "platform/native/win32_files.h"
+#include "platform/native/store/store_apps.h"
+#include "platform/native/win32/win32_files.h"
 #include "platform/paths.h"
 #include "base/profile.h"
 

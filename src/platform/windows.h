@@ -336,7 +336,7 @@ QString trash_folder_path();
 // drive test and the Store installation query. Under the mac and linux
 // profiles they give the macOS answers; under the windows profile they ask
 // the native layer. The file identity and tracking-shortcut operations of
-// the same module live in platform/file_identity.h.
+// the same module live in platform/linux/file_identity.h.
 namespace kestrune::platform::windows {
 
 // Whether the Store application named by a target ("shell:AppsFolder\<aumid>",

@@ -2,7 +2,7 @@
 
 #include "base/entry_guard.h"
 #include "base/textnum.h"
-#include "platform/native/win32_window.h"
+#include "platform/native/win32/win32_window.h"
 #include "base/profile.h"
 #include "ui/window_native_id.h"
 

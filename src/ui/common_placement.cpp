@@ -1,7 +1,7 @@
 #include "ui/common.h"
 
 #include "base/runtime.h"
-#include "platform/native/win32_window.h"
+#include "platform/native/win32/win32_window.h"
 #include "ui/window_native_id.h"
 
 #include <QDir>

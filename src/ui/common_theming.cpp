@@ -1,7 +1,7 @@
 #include "ui/common.h"
 
-#include "ui/liquid_glass.h"
-#include "ui/smooth_corners.h"
+#include "ui/glass/liquid_glass.h"
+#include "ui/widgets/smooth_corners.h"
 
 #include <QIcon>
 #include <QWidget>

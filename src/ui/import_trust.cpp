@@ -1,8 +1,8 @@
 #include "ui/import_trust.h"
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "base/textnum.h"
-#include "core/tracked_path_match.h"
+#include "core/engine/tracked_path_match.h"
 #include "base/profile.h"
 #include "platform/paths.h"
 #include "ui/prompts.h"

@@ -5,7 +5,7 @@
 // (a JSON list of target texts) until the user agrees to run one; a target
 // in the list is launched only after a warning box answered Yes.
 
-#include "core/import_risk.h"
+#include "core/sharing/import_risk.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ class DatabaseManager;
 namespace kestrune::ui {
 
 using core::IMPORTED_UNTRUSTED_TARGETS_KEY;
-// "network", "program" or "" (see core/import_risk.h).
+// "network", "program" or "" (see core/sharing/import_risk.h).
 using core::classify_import_target_risk;
 
 // Whether `target` may be launched. Without a database nothing is asked and

@@ -1,6 +1,6 @@
 #include "ui/mac_terminology.h"
 
-#include "core/platform_wording.h"
+#include "core/text/platform_wording.h"
 
 #include <QAbstractButton>
 #include <QAction>

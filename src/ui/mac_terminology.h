@@ -1,6 +1,6 @@
 #pragma once
 
-// The platform's wording (Mac or Linux, see core/platform_wording.h) for
+// The platform's wording (Mac or Linux, see core/text/platform_wording.h) for
 // what windows actually show. Texts fetched through the translation function
 // are converted there already; this filter catches the rest (fixed English
 // texts, texts assembled at run time) by converting the texts of every window

@@ -6,8 +6,8 @@
 #include "app/single_instance.h"
 
 #include "app/channel_test_helpers.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

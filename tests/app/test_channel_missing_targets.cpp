@@ -8,9 +8,9 @@
 #include "app/single_instance.h"
 
 #include "app/channel_test_helpers.h"
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/file_change_journal.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/sync/file_change_journal.h"
 #include "support/seeded_workspaces.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"

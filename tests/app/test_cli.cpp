@@ -6,10 +6,10 @@
 #include "app/single_instance.h"
 
 #include "base/config.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "platform/macos.h"
-#include "platform/native/package_identity.h"
+#include "platform/native/win32/package_identity.h"
 #include "base/profile.h"
 
 #include "app/channel_test_helpers.h"

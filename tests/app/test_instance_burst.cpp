@@ -5,8 +5,8 @@
 // not a rebuild of the thousand icons while the other launches wait.
 
 #include "base/config.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 
 #include "app/single_instance.h"
 #include "support/test_env.h"

@@ -7,8 +7,8 @@
 
 #include "app/channel_test_helpers.h"
 #include "base/config.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 
 #include "support/test_env.h"
 

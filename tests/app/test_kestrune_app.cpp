@@ -1,8 +1,8 @@
 #include "app/kestrune_app.h"
 #include "app/single_instance.h"
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/i18n.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/text/i18n.h"
 #include "platform/windows.h"
 #include "base/profile.h"
 #include "support/dialog_driver.h"
@@ -10,11 +10,11 @@
 #include "support/test_env.h"
 #include "support/workspace_file.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/dialogs/modal_runner.h"
-#include "ui/dialogs/sharing_dialogs.h"
-#include "ui/smooth_menu.h"
+#include "ui/modal_runner.h"
+#include "ui/dialogs/sharing/sharing_dialogs.h"
+#include "ui/widgets/smooth_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "app/offline_send.h"
 
 #include "base/config.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "base/profile.h"
 
 #include "app/channel_test_helpers.h"

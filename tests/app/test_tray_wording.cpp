@@ -3,11 +3,11 @@
 // linux profile, Mac wording under the mac profile.
 
 #include "app/kestrune_app.h"
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "base/profile.h"
 #include "support/test_env.h"
 #include "ui/mac_terminology.h"
-#include "ui/smooth_menu.h"
+#include "ui/widgets/smooth_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "platform/windows.h"
 #include "platform/macos.h"
-#include "platform/mac_window.h"
+#include "platform/mac/mac_window.h"
 #include "platform/native/command_runner.h"
-#include "platform/native/package_identity.h"
-#include "platform/native/registry_standin.h"
-#include "platform/native/shell_execute_standin.h"
+#include "platform/native/win32/package_identity.h"
+#include "platform/native/win32/registry_standin.h"
+#include "platform/native/shell/shell_execute_standin.h"
 #include "base/profile.h"
 
 #include "support/test_env.h"

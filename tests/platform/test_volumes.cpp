@@ -1,5 +1,5 @@
-#include "platform/native/win32_files.h"
-#include "platform/native/win32_files_standin.h"
+#include "platform/native/win32/win32_files.h"
+#include "platform/native/win32/win32_files_standin.h"
 #include "base/profile.h"
 #include "platform/volumes.h"
 #include "support/test_env.h"

@@ -1,5 +1,5 @@
-#include "platform/native/store_apps_standin.h"
-#include "platform/native/win32_files_standin.h"
+#include "platform/native/store/store_apps_standin.h"
+#include "platform/native/win32/win32_files_standin.h"
 #include "base/profile.h"
 #include "platform/windows.h"
 

@@ -6,7 +6,7 @@
 // also take the dialog's owner away, and the dialog with it: that counts as
 // a rejected dialog.
 
-#include "ui/dialogs/modal_runner.h"
+#include "ui/modal_runner.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -4,9 +4,9 @@
 // small direct reads and writes engine tests use to set up and check rows
 // without going through the operation under test.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/storage/sqlite.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // for the entries of one name until the test releases them.
 
 #include "base/models.h"
-#include "ui/dialogs/folder_entry_checker.h"
+#include "ui/dialogs/folder_window/folder_entry_checker.h"
 
 #include <gtest/gtest.h>
 

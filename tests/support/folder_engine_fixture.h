@@ -5,8 +5,8 @@
 // workspaces of its own (ids 1 and 2), so every case sets up exactly the
 // rows it talks about.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,13 @@
 // place of the favicon fetch, and helpers to run a context menu or a modal
 // dialog from inside its own loop.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/web_icons.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/web/web_icons.h"
 #include "platform/windows.h"
 #include "support/test_env.h"
-#include "ui/dialogs/folder_window.h"
-#include "ui/smooth_menu.h"
+#include "ui/dialogs/folder_window/folder_window.h"
+#include "ui/widgets/smooth_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 #include "support/test_reset.h"
 #include "support/test_sandbox.h"
 
-#include "ui/glass_backdrop.h"
-#include "ui/icons.h"
-#include "ui/smooth_corners.h"
+#include "ui/glass/glass_backdrop.h"
+#include "ui/icons/icons.h"
+#include "ui/widgets/smooth_corners.h"
 #include "ui/styles/palette.h"
 #include "ui/tray_presence.h"
-#include "ui/wallpaper_thumb_queue.h"
-#include "ui/wallpaper_thumbs.h"
-#include "ui/web_tiles.h"
+#include "ui/thumbs/wallpaper_thumb_queue.h"
+#include "ui/thumbs/wallpaper_thumbs.h"
+#include "ui/icons/web_tiles.h"
 
 #include <gtest/gtest.h>
 

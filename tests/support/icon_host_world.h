@@ -4,8 +4,8 @@
 // (the active workspace is the first): the ground of tests that drive one
 // icon's menus and renames without a canvas.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/recording_icon_host.h"
 #include "support/test_env.h"
 

@@ -7,9 +7,9 @@
 // explicitly. Redirect targets the server gives relative to itself are
 // mapped back to the public address the request asked for.
 
-#include "core/http_client.h"
-#include "core/web_favicon_fetch.h"
-#include "core/web_outbound.h"
+#include "core/net/http_client.h"
+#include "core/web/web_favicon_fetch.h"
+#include "core/web/web_outbound.h"
 #include "support/http_test_server.h"
 
 #include <QHash>

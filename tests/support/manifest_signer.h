@@ -6,7 +6,7 @@
 // here only; the program's own verifier never links it. The private key
 // lives in this process and dies with it.
 
-#include "core/update_config.h"
+#include "core/update/update_config.h"
 
 #include <QByteArray>
 #include <QString>

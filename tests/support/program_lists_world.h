@@ -6,10 +6,10 @@
 // monotonic clock that stamps the class caches. Everything is put back when
 // the world goes.
 
-#include "platform/native/apps_folder_standin.h"
-#include "platform/native/com_runtime_standin.h"
-#include "platform/native/registry_standin.h"
-#include "platform/native/shell_links_standin.h"
+#include "platform/native/store/apps_folder_standin.h"
+#include "platform/native/shell/com_runtime_standin.h"
+#include "platform/native/win32/registry_standin.h"
+#include "platform/native/shell/shell_links_standin.h"
 #include "base/profile.h"
 #include "platform/windows.h"
 

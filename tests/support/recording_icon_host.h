@@ -8,10 +8,10 @@
 // stored facts and the dock's drop target go to them as on the canvas,
 // unrecorded.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "ui/desktop/canvas/dock_drop_target.h"
-#include "ui/desktop/canvas/engine_icon_records.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "ui/desktop/canvas/items/dock_drop_target.h"
+#include "ui/desktop/canvas/items/engine_icon_records.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
 #include "ui/desktop/icon/icon_services.h"

@@ -4,7 +4,7 @@
 // at login, which notes for every switch whether the reset request was
 // already written, and the program's main window, which restarts.
 
-#include "core/factory_reset.h"
+#include "core/sharing/factory_reset.h"
 #include "platform/windows.h"
 #include "ui/restart_host.h"
 

@@ -5,7 +5,7 @@
 // events over in order, so once a file made last is reported, everything
 // made before it has been looked at.
 
-#include "core/watcher.h"
+#include "core/sync/watcher.h"
 
 #include <QString>
 

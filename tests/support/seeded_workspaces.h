@@ -3,8 +3,8 @@
 // Marks every workspace of a database as shown before, so a canvas built on
 // it adds no starter items to an empty workspace behind a test's back.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 
 #include <QString>
 

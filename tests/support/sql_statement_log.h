@@ -6,8 +6,8 @@
 // calling thread's connection is watched: workers (the metadata back-fill)
 // use connections of their own.
 
-#include "core/database.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/storage/sqlite.h"
 
 #include <sqlite3.h>
 

@@ -6,9 +6,9 @@
 // pauses, so a time-out is reached without waiting for it.
 
 #include "base/profile.h"
-#include "core/store_update_query.h"
-#include "platform/native/package_identity.h"
-#include "platform/native/winrt_runtime_standin.h"
+#include "core/update/store_update_query.h"
+#include "platform/native/win32/package_identity.h"
+#include "platform/native/store/winrt_runtime_standin.h"
 #include "support/qt_printers.h"
 
 #include <QStringList>

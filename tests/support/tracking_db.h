@@ -4,8 +4,8 @@
 // new database starts with, and small helpers that write rows directly, so
 // a tracking or removal test states exactly the rows it is about.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // go. A held check gives up when its owner raises the stop, unless told to
 // ignore it, as a check stuck in a network call would.
 
-#include "core/update_checks.h"
+#include "core/update/update_checks.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -5,8 +5,8 @@
 // the store's list is reset when the scope ends, so no later test sees the
 // stand-in.
 
-#include "platform/native/store_apps.h"
-#include "platform/native/store_apps_standin.h"
+#include "platform/native/store/store_apps.h"
+#include "platform/native/store/store_apps_standin.h"
 #include "base/profile.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 // that workspace as new, so the review window opens for it. The item's type
 // may be given: the review takes any, the database only its own.
 
-#include "core/backup_json.h"
+#include "core/sharing/backup_json.h"
 #include "support/test_env.h"
 
 #include <QJsonArray>

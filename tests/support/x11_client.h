@@ -5,7 +5,7 @@
 // keys, moves the pointer and clicks through XTEST and holds grabs of its
 // own.
 
-#include "platform/native/x11_connection.h"
+#include "platform/linux/x11_connection.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

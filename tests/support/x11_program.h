@@ -9,7 +9,7 @@
 // A test program that includes this is built with KESTRUNE_PROGRAM_PATH
 // (tests/CMakeLists.txt); without it the program path is empty.
 
-#include "platform/native/x11_connection.h"
+#include "platform/linux/x11_connection.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "ui/common.h"
 
-#include "platform/native/win32_window.h"
-#include "platform/native/win32_window_standin.h"
+#include "platform/native/win32/win32_window.h"
+#include "platform/native/win32/win32_window_standin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/common.h"
-#include "ui/css_color.h"
-#include "ui/liquid_glass.h"
-#include "ui/smooth_corners.h"
+#include "ui/widgets/css_color.h"
+#include "ui/glass/liquid_glass.h"
+#include "ui/widgets/smooth_corners.h"
 
 #include <gtest/gtest.h>
 

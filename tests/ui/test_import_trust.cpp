@@ -1,7 +1,7 @@
 // The check before launching a target that came in with a shared workspace
 // file, and the untrusted marks following a relink.
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "base/profile.h"
 #include "ui/import_trust.h"
 

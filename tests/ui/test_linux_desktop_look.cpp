@@ -2,11 +2,11 @@
 // environment: the icon theme it settles on, file icons by type, and
 // dialogs in the theme's colours centred on the canvas's screen.
 
-#include "platform/linux_icon_theme.h"
+#include "platform/linux/linux_icon_theme.h"
 #include "platform/native/command_runner.h"
 #include "base/profile.h"
 #include "ui/common.h"
-#include "ui/icons_file_types.h"
+#include "ui/icons/icons_file_types.h"
 #include "ui/linux_dialogs.h"
 
 #include "support/test_env.h"

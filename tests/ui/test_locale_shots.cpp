@@ -5,14 +5,14 @@
 // window has to fit the room its widget has, and the menus have to show
 // translated texts.
 
-#include "core/i18n.h"
-#include "core/platform_wording.h"
+#include "core/text/i18n.h"
+#include "core/text/platform_wording.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
-#include "ui/dialogs/dock_settings_dialog.h"
-#include "ui/dock_stage.h"
+#include "ui/dialogs/settings/dock_settings_dialog.h"
+#include "ui/desktop/dock/dock_stage.h"
 
 #include <nlohmann/json.hpp>
 

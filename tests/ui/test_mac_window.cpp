@@ -2,8 +2,8 @@
 // Objective-C runtime under the mac profile, and what the other profiles
 // answer when there is no X11 desktop (the tests run offscreen).
 
-#include "platform/mac_window.h"
-#include "platform/native/objc_runtime_standin.h"
+#include "platform/mac/mac_window.h"
+#include "platform/native/mac/objc_runtime_standin.h"
 #include "base/profile.h"
 #include "support/category_log.h"
 

@@ -4,8 +4,8 @@
 // as shown before, so no starter items land on it, and painted one flat
 // colour, so no wallpaper picture is loaded while the pointer moves.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/test_env.h"
 
 #include <QString>

@@ -12,7 +12,7 @@
 // handling, Qt has handled the step's events too. Two more turns of the
 // event loop hand them on to the windows before the next step runs.
 
-#include "platform/native/x11_connection.h"
+#include "platform/linux/x11_connection.h"
 #include "support/x11_client.h"
 
 #include <QAbstractNativeEventFilter>

@@ -3,10 +3,10 @@
 // sees them, its place on the screen, Esc, and the copy button taking the
 // clipboard selection.
 
-#include "platform/native/x11_connection.h"
+#include "platform/linux/x11_connection.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/about_dialog.h"
+#include "ui/about/about_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 // a click; and Backup & Restore closed from the window manager while its
 // restore runs still leaves the dock showing the restored workspaces.
 
-#include "core/backup.h"
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/sqlite.h"
+#include "core/sharing/backup.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/storage/sqlite.h"
 #include "base/profile.h"
 #include "support/dialog_driver.h"
 #include "support/event_wait.h"
@@ -21,9 +21,9 @@
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/session/desktop_session.h"
-#include "ui/dialogs/backup_dialogs.h"
-#include "ui/dialogs/modal_runner.h"
-#include "ui/smooth_button.h"
+#include "ui/dialogs/sharing/backup_dialogs.h"
+#include "ui/modal_runner.h"
+#include "ui/widgets/smooth_button.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

@@ -3,15 +3,15 @@
 // canvas's dispatcher on the GUI thread.
 
 #include "base/blackbox.h"
-#include "core/database.h"
-#include "core/engine.h"
-#include "platform/native/x11_connection.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "platform/linux/x11_connection.h"
 #include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_hotkeys.h"
+#include "ui/desktop/canvas/shared/canvas_hotkeys.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
 

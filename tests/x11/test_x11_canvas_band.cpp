@@ -7,14 +7,14 @@
 // of their own left a band that smeared, hid or never showed.
 
 #include "base/profile.h"
-#include "platform/compositor.h"
+#include "platform/linux/compositor.h"
 #include "support/paint_counter.h"
 #include "support/shots.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/item_pickers.h"
-#include "ui/desktop/canvas/selection_band.h"
+#include "ui/desktop/canvas/adding/item_pickers.h"
+#include "ui/desktop/canvas/items/selection_band.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/session/desktop_session.h"

@@ -4,15 +4,15 @@
 // canvas over its dock. The order is read from the window manager's
 // stacking list on the server.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "platform/native/x11_connection.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "platform/linux/x11_connection.h"
 #include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
 

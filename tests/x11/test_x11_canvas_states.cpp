@@ -5,15 +5,15 @@
 // window manager did is read back from the server: _NET_CLIENT_LIST_STACKING,
 // WM_STATE, _NET_WM_STATE and _NET_ACTIVE_WINDOW.
 
-#include "core/database.h"
-#include "platform/native/x11_connection.h"
+#include "core/storage/database.h"
+#include "platform/linux/x11_connection.h"
 #include "base/profile.h"
 #include "support/flight_log.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/styles/palette.h"
 #include "ui/desktop/session/desktop_session.h"

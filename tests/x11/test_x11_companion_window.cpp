@@ -4,11 +4,11 @@
 // keeps what it showed without reading the database, and a double click of
 // the mouse on a card opens the card's file.
 
-#include "platform/native/x11_connection.h"
+#include "platform/linux/x11_connection.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/companion_window.h"
-#include "ui/companion_world.h"
+#include "ui/companion/companion_window.h"
+#include "ui/companion/companion_world.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // shadows. The compositor's arrival and departure are followed as they
 // happen.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "platform/compositor.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "platform/linux/compositor.h"
 #include "support/shots.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
@@ -16,7 +16,7 @@
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
-#include "ui/smooth_menu.h"
+#include "ui/widgets/smooth_menu.h"
 #include "ui/styles/palette.h"
 #include "ui/desktop/session/desktop_session.h"
 

@@ -3,15 +3,15 @@
 // through XTEST, activation is moved by the window manager, and the dock
 // works against the real screen.
 
-#include "core/database.h"
-#include "platform/native/x11_connection.h"
+#include "core/storage/database.h"
+#include "platform/linux/x11_connection.h"
 #include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_collapsed_tab.h"
+#include "ui/desktop/dock/shared/dock_collapsed_tab.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

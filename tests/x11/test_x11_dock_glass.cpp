@@ -3,16 +3,16 @@
 // glass judging what lies behind its capsule and giving its buttons the
 // matching text colour, through the canvas's own trigger.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_capsule_frame.h"
-#include "ui/liquid_glass.h"
-#include "ui/smooth_button.h"
+#include "ui/desktop/dock/shared/dock_capsule_frame.h"
+#include "ui/glass/liquid_glass.h"
+#include "ui/widgets/smooth_button.h"
 #include "ui/styles/palette.h"
 #include "ui/desktop/session/desktop_session.h"
 

@@ -11,8 +11,8 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
-#include "ui/dialogs/dock_settings_dialog.h"
-#include "ui/smooth_button.h"
+#include "ui/dialogs/settings/dock_settings_dialog.h"
+#include "ui/widgets/smooth_button.h"
 #include "ui/styles/palette.h"
 #include "x11/colour_desktop.h"
 

@@ -4,9 +4,9 @@
 // dock. In both the bar lets go of the button from inside the button's own
 // drag or menu loop; the button and its menu must outlive that loop.
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/storage/sqlite.h"
 #include "base/profile.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
@@ -15,7 +15,7 @@
 #include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
-#include "ui/dialogs/modal_runner.h"
+#include "ui/modal_runner.h"
 #include "ui/scripted_prompts.h"
 #include "ui/styles/palette.h"
 #include "x11/step_pacer.h"

@@ -7,11 +7,11 @@
 // which links all three in one go.
 
 #include "base/profile.h"
-#include "core/web_icons.h"
+#include "core/web/web_icons.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/dialogs/folder_window.h"
+#include "ui/dialogs/folder_window/folder_window.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"

@@ -4,8 +4,8 @@
 // percent exactly once and lets the header actions go), reset, dismissed
 // unchanged and opened again afresh.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "base/profile.h"
 #include "support/slider_handle.h"
 #include "support/test_env.h"

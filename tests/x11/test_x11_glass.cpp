@@ -2,15 +2,15 @@
 // surface while the canvas is on screen, and a live grab of what the screen
 // shows where the system lets the program capture it without asking.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/glass_backdrop.h"
-#include "ui/glass_sheet.h"
+#include "ui/glass/glass_backdrop.h"
+#include "ui/glass/glass_sheet.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // elsewhere closes it and arms the debounce (read on an injected clock),
 // and it stays above the canvas.
 
-#include "core/database.h"
-#include "platform/native/x11_connection.h"
+#include "core/storage/database.h"
+#include "platform/linux/x11_connection.h"
 #include "base/profile.h"
 #include "support/flight_log.h"
 #include "support/test_env.h"
@@ -13,7 +13,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/changes/file_change_ui.h"
-#include "ui/smooth_button.h"
+#include "ui/widgets/smooth_button.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>

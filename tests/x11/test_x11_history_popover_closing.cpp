@@ -5,8 +5,8 @@
 // before and after the grace that follows a show. After every close the
 // popover filters the application's events no more.
 
-#include "core/database.h"
-#include "platform/native/x11_connection.h"
+#include "core/storage/database.h"
+#include "platform/linux/x11_connection.h"
 #include "base/profile.h"
 #include "support/flight_log.h"
 #include "support/test_env.h"
@@ -15,7 +15,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/changes/file_change_ui.h"
-#include "ui/smooth_button.h"
+#include "ui/widgets/smooth_button.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>

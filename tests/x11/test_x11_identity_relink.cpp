@@ -7,9 +7,9 @@
 // them, identity included.
 
 #include "base/config.h"
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/sqlite.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/storage/sqlite.h"
 #include "support/test_env.h"
 #include "support/x11_session.h"
 

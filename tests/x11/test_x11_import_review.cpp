@@ -4,15 +4,15 @@
 // back, the arrows walk its boxes, Space ticks, Return applies, and the
 // import writes exactly what was ticked.
 
-#include "core/backup.h"
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/sharing/backup.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "base/profile.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/dialogs/import_review_model.h"
-#include "ui/dialogs/sharing_dialogs.h"
+#include "ui/dialogs/sharing/import_review_model.h"
+#include "ui/dialogs/sharing/sharing_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // window manager's own view is read back from the server: the stacking
 // order of _NET_CLIENT_LIST_STACKING and each window's _NET_WM_STATE.
 
-#include "platform/mac_hotkeys.h"
-#include "platform/mac_window.h"
-#include "platform/native/x11_connection.h"
+#include "platform/mac/mac_hotkeys.h"
+#include "platform/mac/mac_window.h"
+#include "platform/linux/x11_connection.h"
 #include "base/profile.h"
 #include "support/category_log.h"
 #include "support/x11_client.h"

@@ -4,12 +4,12 @@
 // child, Esc from the keyboard ends it and gives the About window the focus
 // back, and the About window takes no click until Close ends the viewer.
 
-#include "platform/native/x11_connection.h"
+#include "platform/linux/x11_connection.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/about_dialog.h"
-#include "ui/dialogs/modal_runner.h"
-#include "ui/legal_viewer.h"
+#include "ui/about/about_dialog.h"
+#include "ui/modal_runner.h"
+#include "ui/about/legal_viewer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // the desktop, another program's normal window is open, and each picker
 // maps above that window, as the server's _NET_CLIENT_LIST_STACKING says.
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
-#include "ui/dialogs/installed_apps_dialog.h"
-#include "ui/dialogs/installed_apps_loading.h"
-#include "ui/dialogs/modal_runner.h"
-#include "ui/dialogs/system_icons_dialog.h"
+#include "ui/dialogs/add/installed_apps_dialog.h"
+#include "ui/dialogs/add/installed_apps_loading.h"
+#include "ui/modal_runner.h"
+#include "ui/dialogs/add/system_icons_dialog.h"
 
 #include <gtest/gtest.h>
 

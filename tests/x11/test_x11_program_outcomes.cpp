@@ -14,17 +14,17 @@
 
 #include "base/blackbox.h"
 #include "base/config.h"
-#include "core/backup_folder.h"
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/sqlite.h"
+#include "core/sharing/backup_folder.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/storage/sqlite.h"
 #include "support/test_env.h"
 #include "support/workspace_file.h"
 #include "support/x11_client.h"
 #include "support/x11_program.h"
 #include "support/x11_session.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/dialogs/backup_dialogs.h"
+#include "ui/dialogs/sharing/backup_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // manager: a row dragged by a real mouse goes through Qt's own drag and
 // drop inside the list, and the order handler runs once for it.
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "platform/windows.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/dialogs/dock_settings_dialog.h"
+#include "ui/dialogs/settings/dock_settings_dialog.h"
 #include "x11/step_pacer.h"
 
 #include <gtest/gtest.h>

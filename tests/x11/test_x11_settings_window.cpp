@@ -6,18 +6,18 @@
 // it opens map above it with the focus, and it gets the focus back after.
 // What the window manager did is read back from the server.
 
-#include "core/database.h"
-#include "platform/native/x11_connection.h"
+#include "core/storage/database.h"
+#include "platform/linux/x11_connection.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"
-#include "ui/dialogs/dock_settings_dialog.h"
-#include "ui/dialogs/toggle_switch.h"
-#include "ui/dialogs/update_kestrune_dialog.h"
-#include "ui/dialogs/update_service.h"
+#include "ui/dialogs/settings/dock_settings_dialog.h"
+#include "ui/dialogs/settings/toggle_switch.h"
+#include "ui/dialogs/update/update_kestrune_dialog.h"
+#include "ui/dialogs/update/update_service.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

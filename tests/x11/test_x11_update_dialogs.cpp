@@ -7,14 +7,14 @@
 // worker. Opened addresses are caught by the system's URL opener, message
 // boxes by the prompts.
 
-#include "core/store_update_records.h"
+#include "core/update/store_update_records.h"
 #include "support/silent_prompts.h"
 #include "support/store_update_world.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
-#include "ui/dialogs/store_update_dialog.h"
-#include "ui/dialogs/update_kestrune_dialog.h"
-#include "ui/dialogs/update_service.h"
+#include "ui/dialogs/update/store_update_dialog.h"
+#include "ui/dialogs/update/update_kestrune_dialog.h"
+#include "ui/dialogs/update/update_service.h"
 #include "ui/prompts.h"
 
 #include <gtest/gtest.h>

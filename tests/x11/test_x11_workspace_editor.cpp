@@ -3,13 +3,13 @@
 // dock is stacked above the dock, whether the dock itself is always on top
 // or not, as the server's _NET_CLIENT_LIST_STACKING and _NET_WM_STATE say.
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "support/test_env.h"
 #include "support/x11_client.h"
 #include "support/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/dialogs/new_workspace_dialog.h"
+#include "ui/dialogs/workspace/new_workspace_dialog.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>

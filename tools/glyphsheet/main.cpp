@@ -9,7 +9,7 @@
 // Usage: kestrune_glyphsheet <sheet.png>
 //        kestrune_glyphsheet --brand-assets <folder>
 
-#include "ui/icons.h"
+#include "ui/icons/icons.h"
 
 #include <QDir>
 #include <QFont>

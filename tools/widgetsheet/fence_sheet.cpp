@@ -2,8 +2,8 @@
 
 #include "sheet_stage.h"
 
-#include "core/database.h"
-#include "core/engine.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
 #include "platform/windows.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/styles/palette.h"

@@ -10,9 +10,9 @@
 #include "fence_sheet.h"
 #include "sheet_stage.h"
 
-#include "ui/color_swatch_button.h"
-#include "ui/smooth_button.h"
-#include "ui/smooth_menu.h"
+#include "ui/widgets/color_swatch_button.h"
+#include "ui/widgets/smooth_button.h"
+#include "ui/widgets/smooth_menu.h"
 #include "ui/styles/palette.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ui/desktop/pickers.h"
 
 #include "base/textnum.h"
-#include "ui/dialogs/modal_runner.h"
+#include "ui/modal_runner.h"
 
 #include <QDialog>
 #include <QPointer>

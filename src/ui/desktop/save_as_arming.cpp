@@ -1,6 +1,6 @@
 #include "ui/desktop/save_as_arming.h"
 
-#include "core/engine.h"
+#include "core/engine/engine.h"
 #include "base/netpath.h"
 #include "ui/desktop/icon/icon_services.h"
 #include "ui/desktop/icon/icon_records.h"

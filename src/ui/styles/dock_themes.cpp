@@ -1,6 +1,6 @@
 #include "ui/styles/dock_themes.h"
 
-#include "core/platform_wording.h"
+#include "core/text/platform_wording.h"
 #include "ui/styles/palette.h"
 
 namespace kestrune::ui::styles {

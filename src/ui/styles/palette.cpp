@@ -1,7 +1,7 @@
 #include "ui/styles/palette.h"
 
 #include "base/textnum.h"
-#include "platform/native/windows_version.h"
+#include "platform/native/win32/windows_version.h"
 #include "base/profile.h"
 #include "ui/styles/palette_engine.h"
 

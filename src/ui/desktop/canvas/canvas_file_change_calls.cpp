@@ -3,13 +3,13 @@
 
 #include "ui/desktop/canvas/canvas_file_change_calls.h"
 
-#include "ui/desktop/canvas/canvas_lifecycle.h"
-#include "ui/desktop/canvas/desktop_states.h"
-#include "ui/desktop/canvas/editing_canvas.h"
-#include "ui/desktop/canvas/item_removal.h"
-#include "ui/desktop/canvas/outside_items.h"
-#include "ui/desktop/canvas/workspace_navigator.h"
-#include "ui/desktop/changes/canvas_file_changes.h"
+#include "ui/desktop/canvas/shared/canvas_lifecycle.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
+#include "ui/desktop/canvas/shared/editing_canvas.h"
+#include "ui/desktop/canvas/editing/item_removal.h"
+#include "ui/desktop/canvas/adding/outside_items.h"
+#include "ui/desktop/canvas/editing/workspace_navigator.h"
+#include "ui/desktop/canvas/shared/canvas_file_changes.h"
 
 #include <QWidget>
 

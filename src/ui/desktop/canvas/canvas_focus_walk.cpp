@@ -9,7 +9,7 @@
 #include "ui/desktop/canvas/canvas.h"
 
 #include "base/entry_guard.h"
-#include "ui/desktop/canvas/icon_pool.h"
+#include "ui/desktop/canvas/items/icon_pool.h"
 #include "ui/desktop/icon/desktop_icon.h"
 
 using namespace kestrune;

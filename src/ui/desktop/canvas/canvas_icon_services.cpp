@@ -4,17 +4,17 @@
 
 #include "ui/desktop/canvas/canvas_icon_services.h"
 
-#include "ui/desktop/canvas/dock_drop_target.h"
-#include "ui/desktop/canvas/engine_icon_records.h"
-#include "ui/desktop/canvas/fence_canvas.h"
-#include "ui/desktop/canvas/icon_drop_targets.h"
-#include "ui/desktop/canvas/icon_layer.h"
-#include "ui/desktop/canvas/icon_pool.h"
-#include "ui/desktop/canvas/item_removal.h"
-#include "ui/desktop/canvas/new_file_prompt.h"
-#include "ui/desktop/canvas/outside_items.h"
-#include "ui/desktop/canvas/workspace_undo.h"
-#include "ui/desktop/changes/canvas_file_changes.h"
+#include "ui/desktop/canvas/items/dock_drop_target.h"
+#include "ui/desktop/canvas/items/engine_icon_records.h"
+#include "ui/desktop/canvas/shared/fence_canvas.h"
+#include "ui/desktop/canvas/items/icon_drop_targets.h"
+#include "ui/desktop/canvas/items/icon_layer.h"
+#include "ui/desktop/canvas/items/icon_pool.h"
+#include "ui/desktop/canvas/editing/item_removal.h"
+#include "ui/desktop/canvas/adding/new_file_prompt.h"
+#include "ui/desktop/canvas/adding/outside_items.h"
+#include "ui/desktop/canvas/editing/workspace_undo.h"
+#include "ui/desktop/canvas/shared/canvas_file_changes.h"
 
 namespace kestrune::ui::desktop {
 

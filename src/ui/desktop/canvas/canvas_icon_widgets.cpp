@@ -5,8 +5,8 @@
 #include "ui/desktop/canvas/canvas.h"
 
 #include "base/entry_guard.h"
-#include "core/engine.h"
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "core/engine/engine.h"
+#include "ui/desktop/canvas/shared/canvas_toast.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/icon/desktop_icon.h"
 

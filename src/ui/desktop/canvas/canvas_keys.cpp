@@ -7,7 +7,7 @@
 // icon that has the focus when nothing is selected.
 
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
 
 #include "base/entry_guard.h"
 #include "ui/desktop/icon/desktop_icon.h"

@@ -7,7 +7,7 @@
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/changes/file_change_ui.h"
-#include "ui/dialogs/folder_window.h"
+#include "ui/dialogs/folder_window/folder_window.h"
 
 #include <QPointer>
 

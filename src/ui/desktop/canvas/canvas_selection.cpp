@@ -3,8 +3,8 @@
 // auto-hiding dock at the top edge and put it away on a press elsewhere.
 
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/desktop_states.h"
-#include "ui/desktop/canvas/icon_pool.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
+#include "ui/desktop/canvas/items/icon_pool.h"
 
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock.h"

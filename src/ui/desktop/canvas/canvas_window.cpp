@@ -5,9 +5,9 @@
 #include "ui/desktop/canvas/canvas.h"
 
 #include "base/entry_guard.h"
-#include "ui/desktop/canvas/canvas_lifecycle.h"
-#include "ui/desktop/canvas/canvas_toast.h"
-#include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/shared/canvas_lifecycle.h"
+#include "ui/desktop/canvas/shared/canvas_toast.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 
 #include <QCloseEvent>

@@ -2,12 +2,12 @@
 // virtual desktop shows, per the setting win_d_behavior; and the report of
 // every show and hide as the canvas's visibility.
 
-#include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
 
 #include "base/blackbox.h"
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "base/entry_guard.h"
-#include "platform/native/x11_window_layer.h"
+#include "platform/linux/x11_window_layer.h"
 #include "ui/desktop/dock/dock.h"
 
 #include <QHideEvent>

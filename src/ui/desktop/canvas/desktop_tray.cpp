@@ -1,6 +1,6 @@
 // A desktop without a system tray: what hiding into it becomes.
 
-#include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
 
 #include "ui/desktop/dock/dock.h"
 

@@ -3,8 +3,8 @@
 
 #include "ui/desktop/changes/file_change_ui.h"
 
-#include "core/engine.h"
-#include "core/i18n.h"
+#include "core/engine/engine.h"
+#include "core/text/i18n.h"
 #include "base/netpath.h"
 
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "ui/desktop/changes/file_change_card_looks.h"
 #include "ui/desktop/changes/file_change_ui.h"
 
-#include "ui/icons.h"
+#include "ui/icons/icons.h"
 
 #include <QEnterEvent>
 #include <QHelpEvent>

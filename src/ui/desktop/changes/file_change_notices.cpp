@@ -6,7 +6,7 @@
 
 #include "ui/desktop/changes/file_change_ui.h"
 
-#include "core/file_change_journal.h"
+#include "core/sync/file_change_journal.h"
 
 namespace kestrune::ui::desktop {
 

@@ -4,9 +4,9 @@
 #include "ui/desktop/changes/file_change_ui.h"
 
 #include "base/blackbox.h"
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/file_change_journal.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/sync/file_change_journal.h"
 
 #include <QGuiApplication>
 #include <QWidget>

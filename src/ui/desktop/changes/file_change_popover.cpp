@@ -6,9 +6,9 @@
 
 #include "base/blackbox.h"
 #include "base/entry_guard.h"
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "base/textnum.h"
-#include "ui/glass_layer_cache.h"
+#include "ui/glass/glass_layer_cache.h"
 
 #include <QApplication>
 #include <QCursor>

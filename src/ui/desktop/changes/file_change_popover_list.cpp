@@ -4,11 +4,11 @@
 
 #include "ui/desktop/changes/file_change_ui.h"
 
-#include "core/engine.h"
+#include "core/engine/engine.h"
 #include "base/entry_guard.h"
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "base/models.h"
-#include "ui/icons.h"
+#include "ui/icons/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

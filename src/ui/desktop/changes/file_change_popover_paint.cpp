@@ -4,11 +4,11 @@
 #include "ui/desktop/changes/file_change_ui.h"
 
 #include "base/entry_guard.h"
-#include "core/i18n.h"
-#include "ui/glass_backdrop.h"
-#include "ui/glass_layer_cache.h"
-#include "ui/icons.h"
-#include "ui/liquid_glass.h"
+#include "core/text/i18n.h"
+#include "ui/glass/glass_backdrop.h"
+#include "ui/glass/glass_layer_cache.h"
+#include "ui/icons/icons.h"
+#include "ui/glass/liquid_glass.h"
 #include "ui/styles/palette.h"
 
 #include <QApplication>

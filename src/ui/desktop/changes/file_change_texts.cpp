@@ -1,6 +1,6 @@
 #include "ui/desktop/changes/file_change_texts.h"
 
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "base/profile.h"
 
 #include <QList>

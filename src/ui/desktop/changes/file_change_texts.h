@@ -6,7 +6,7 @@
 // colours and icon of the card. All of it is computed from the arguments
 // alone, so the notices, the event list and the cards agree on one wording.
 
-#include "core/change_subject.h"
+#include "core/sync/change_subject.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -43,7 +43,7 @@ struct CardStyleSpec
     QString icon_bd;
 };
 
-// The item's name with the places that hold it (see core/change_subject.h).
+// The item's name with the places that hold it (see core/sync/change_subject.h).
 inline QString _format_subject(const QString &name, const std::optional<QStringList> &virtual_folders,
                                const std::optional<QStringList> &workspaces = std::nullopt)
 {

@@ -7,7 +7,7 @@
 #include "ui/desktop/toast_options.h"
 #include "ui/desktop/changes/file_change_host.h"
 #include "ui/desktop/changes/file_change_texts.h"
-#include "ui/window_shape.h"
+#include "ui/widgets/window_shape.h"
 
 #include <nlohmann/json.hpp>
 
@@ -77,7 +77,7 @@ using MonotonicSeconds = std::function<double()>;
 // Seconds of std::chrono::steady_clock.
 double steady_seconds();
 
-// Shows the user's change history as the journal (core/file_change_journal.h)
+// Shows the user's change history as the journal (core/sync/file_change_journal.h)
 // keeps it: for each stored change the notice switches and whether the
 // program is in front decide between a toast on the canvas, a tray message
 // and nothing, and the journal's count goes on to the bell. Its actions

@@ -10,9 +10,9 @@
 // and each heading below names its file.
 
 #include "base/models.h"
-#include "ui/desktop/dock/dock_drag_cursor.h"
-#include "ui/liquid_glass.h"
-#include "ui/window_shape.h"
+#include "ui/desktop/dock/shared/dock_drag_cursor.h"
+#include "ui/glass/liquid_glass.h"
+#include "ui/widgets/window_shape.h"
 
 #include <QEvent>
 #include <QPixmap>

@@ -4,16 +4,16 @@
 
 #include "ui/desktop/dock/dock.h"
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "base/entry_guard.h"
-#include "core/i18n.h"
-#include "ui/desktop/dock/dock_capsule_frame.h"
-#include "ui/desktop/dock/dock_collapsed_tab.h"
-#include "ui/desktop/dock/dock_geometry.h"
-#include "ui/desktop/dock/dock_log.h"
-#include "ui/hover_release.h"
+#include "core/text/i18n.h"
+#include "ui/desktop/dock/shared/dock_capsule_frame.h"
+#include "ui/desktop/dock/shared/dock_collapsed_tab.h"
+#include "ui/desktop/dock/shared/dock_geometry.h"
+#include "ui/desktop/dock/shared/dock_log.h"
+#include "ui/widgets/hover_release.h"
 #include "ui/prompts.h"
-#include "ui/smooth_button.h"
+#include "ui/widgets/smooth_button.h"
 
 #include <QApplication>
 #include <QCursor>

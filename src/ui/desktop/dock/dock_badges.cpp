@@ -5,15 +5,15 @@
 
 #include "ui/desktop/dock/dock.h"
 
-#include "core/i18n.h"
-#include "ui/about_dialog.h"
-#include "ui/desktop/dock/dock_bar_looks.h"
-#include "ui/desktop/dock/dock_capsule_frame.h"
-#include "ui/desktop/dock/dock_plain_text.h"
-#include "ui/desktop/dock/dock_width_fit.h"
-#include "ui/dialogs/modal_runner.h"
-#include "ui/icons.h"
-#include "ui/smooth_button.h"
+#include "core/text/i18n.h"
+#include "ui/about/about_dialog.h"
+#include "ui/desktop/dock/shared/dock_bar_looks.h"
+#include "ui/desktop/dock/shared/dock_capsule_frame.h"
+#include "ui/desktop/dock/shared/dock_plain_text.h"
+#include "ui/desktop/dock/shared/dock_width_fit.h"
+#include "ui/modal_runner.h"
+#include "ui/icons/icons.h"
+#include "ui/widgets/smooth_button.h"
 #include "ui/styles/palette.h"
 
 #include <QHBoxLayout>

@@ -4,11 +4,11 @@
 
 #include "ui/desktop/dock/dock.h"
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock_drag_watch.h"
-#include "ui/desktop/dock/dock_geometry.h"
-#include "ui/desktop/dock/dock_log.h"
+#include "ui/desktop/dock/shared/dock_geometry.h"
+#include "ui/desktop/dock/shared/dock_log.h"
 
 #include <QMouseEvent>
 

@@ -2,8 +2,8 @@
 
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_log.h"
-#include "ui/icons.h"
+#include "ui/desktop/dock/shared/dock_log.h"
+#include "ui/icons/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_log.h"
+#include "ui/desktop/dock/shared/dock_log.h"
 
 #include <QCoreApplication>
 #include <QEvent>

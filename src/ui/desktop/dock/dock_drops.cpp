@@ -8,12 +8,12 @@
 
 #include "ui/desktop/dock/dock.h"
 
-#include "core/engine.h"
+#include "core/engine/engine.h"
 #include "base/entry_guard.h"
-#include "ui/desktop/dock/dock_host.h"
+#include "ui/desktop/dock/shared/dock_host.h"
 #include "ui/desktop/toast_options.h"
-#include "ui/desktop/dock/dock_log.h"
-#include "ui/desktop/dock/dock_mime.h"
+#include "ui/desktop/dock/shared/dock_log.h"
+#include "ui/desktop/dock/shared/dock_mime.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 
 #include <QDragEnterEvent>

@@ -8,14 +8,14 @@
 
 #include "base/entry_guard.h"
 #include "base/textnum.h"
-#include "ui/desktop/dock/dock_button_looks.h"
-#include "ui/desktop/dock/dock_capsule_frame.h"
-#include "ui/desktop/dock/dock_collapsed_tab.h"
-#include "ui/desktop/dock/dock_log.h"
+#include "ui/desktop/dock/shared/dock_button_looks.h"
+#include "ui/desktop/dock/shared/dock_capsule_frame.h"
+#include "ui/desktop/dock/shared/dock_collapsed_tab.h"
+#include "ui/desktop/dock/shared/dock_log.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
-#include "ui/glass_backdrop.h"
-#include "ui/liquid_glass.h"
-#include "ui/smooth_button.h"
+#include "ui/glass/glass_backdrop.h"
+#include "ui/glass/liquid_glass.h"
+#include "ui/widgets/smooth_button.h"
 
 #include <QMoveEvent>
 #include <QPainter>

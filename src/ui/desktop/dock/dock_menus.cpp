@@ -5,15 +5,15 @@
 #include "ui/desktop/dock/dock.h"
 #include "ui/tray_presence.h"
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "base/entry_guard.h"
-#include "core/i18n.h"
-#include "ui/desktop/dock/dock_capsule_frame.h"
-#include "ui/desktop/dock/dock_log.h"
-#include "ui/icons.h"
-#include "ui/smooth_button.h"
-#include "ui/smooth_corners.h"
-#include "ui/smooth_menu.h"
+#include "core/text/i18n.h"
+#include "ui/desktop/dock/shared/dock_capsule_frame.h"
+#include "ui/desktop/dock/shared/dock_log.h"
+#include "ui/icons/icons.h"
+#include "ui/widgets/smooth_button.h"
+#include "ui/widgets/smooth_corners.h"
+#include "ui/widgets/smooth_menu.h"
 #include "ui/styles/palette.h"
 
 #include <QAction>

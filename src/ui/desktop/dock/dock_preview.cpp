@@ -1,12 +1,12 @@
 #include "ui/desktop/dock/dock_preview.h"
 
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_button_looks.h"
-#include "ui/desktop/dock/dock_capsule_frame.h"
+#include "ui/desktop/dock/shared/dock_button_looks.h"
+#include "ui/desktop/dock/shared/dock_capsule_frame.h"
 #include "ui/desktop/dock/dock_drag_handle.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
-#include "ui/icons.h"
-#include "ui/smooth_button.h"
+#include "ui/icons/icons.h"
+#include "ui/widgets/smooth_button.h"
 
 #include <QHBoxLayout>
 

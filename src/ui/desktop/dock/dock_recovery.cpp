@@ -5,8 +5,8 @@
 #include "ui/desktop/dock/dock.h"
 
 #include "base/entry_guard.h"
-#include "platform/native/x11_user_time.h"
-#include "ui/desktop/dock/dock_log.h"
+#include "platform/linux/x11_user_time.h"
+#include "ui/desktop/dock/shared/dock_log.h"
 
 #include <QGuiApplication>
 #include <QHideEvent>

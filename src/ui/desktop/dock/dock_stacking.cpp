@@ -4,7 +4,7 @@
 
 #include "ui/desktop/dock/dock.h"
 
-#include "platform/mac_window.h"
+#include "platform/mac/mac_window.h"
 
 #include <QWindow>
 

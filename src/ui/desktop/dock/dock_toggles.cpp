@@ -4,13 +4,13 @@
 
 #include "ui/desktop/dock/dock.h"
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "base/entry_guard.h"
-#include "platform/mac_window.h"
+#include "platform/mac/mac_window.h"
 #include "base/profile.h"
 #include "platform/windows.h"
-#include "ui/desktop/dock/dock_host.h"
-#include "ui/desktop/dock/dock_log.h"
+#include "ui/desktop/dock/shared/dock_host.h"
+#include "ui/desktop/dock/shared/dock_log.h"
 
 #include <QKeyEvent>
 #include <QScopeGuard>

@@ -1,10 +1,10 @@
 // The silent check's workers and the service that owns their threads.
 
-#include "ui/desktop/dock/dock_update_check.h"
+#include "ui/desktop/dock/shared/dock_update_check.h"
 
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_log.h"
+#include "ui/desktop/dock/shared/dock_log.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

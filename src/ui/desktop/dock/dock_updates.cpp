@@ -6,11 +6,11 @@
 
 #include "ui/desktop/dock/dock.h"
 
-#include "core/database.h"
-#include "core/update_checks.h"
-#include "ui/desktop/dock/dock_update_check.h"
-#include "ui/dialogs/modal_runner.h"
-#include "ui/dialogs/update_dialogs.h"
+#include "core/storage/database.h"
+#include "core/update/update_checks.h"
+#include "ui/desktop/dock/shared/dock_update_check.h"
+#include "ui/modal_runner.h"
+#include "ui/dialogs/update/update_dialogs.h"
 
 #include <QPointer>
 #include <QScopeGuard>

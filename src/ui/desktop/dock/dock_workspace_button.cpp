@@ -2,10 +2,10 @@
 
 #include "base/entry_guard.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_log.h"
-#include "ui/desktop/dock/dock_mime.h"
+#include "ui/desktop/dock/shared/dock_log.h"
+#include "ui/desktop/dock/shared/dock_mime.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
-#include "ui/icons.h"
+#include "ui/icons/icons.h"
 
 #include <QDrag>
 #include <QMimeData>

@@ -7,7 +7,7 @@
 // its workspace it paints a ring in the workspace's colour.
 
 #include "base/models.h"
-#include "ui/smooth_button.h"
+#include "ui/widgets/smooth_button.h"
 
 #include <QPoint>
 

@@ -3,13 +3,13 @@
 // this very button, so nothing touches it once the menu has returned.
 
 #include "base/entry_guard.h"
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "ui/common.h"
 #include "ui/desktop/dock/dock.h"
-#include "ui/desktop/dock/dock_log.h"
+#include "ui/desktop/dock/shared/dock_log.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
-#include "ui/icons.h"
-#include "ui/smooth_menu.h"
+#include "ui/icons/icons.h"
+#include "ui/widgets/smooth_menu.h"
 
 #include <QAction>
 #include <QPointer>

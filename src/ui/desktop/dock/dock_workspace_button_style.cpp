@@ -5,8 +5,8 @@
 
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
-#include "ui/icons.h"
-#include "ui/liquid_glass.h"
+#include "ui/icons/icons.h"
+#include "ui/glass/liquid_glass.h"
 #include "ui/styles/palette.h"
 
 namespace kestrune::ui {

@@ -3,7 +3,7 @@
 // The look of a workspace button as a value: what update_style applies,
 // from the theme, the button's state and what lies behind the dock.
 
-#include "ui/smooth_button.h"
+#include "ui/widgets/smooth_button.h"
 
 #include <QString>
 

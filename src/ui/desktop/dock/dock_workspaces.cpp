@@ -5,13 +5,13 @@
 
 #include "ui/desktop/dock/dock.h"
 
-#include "core/database.h"
-#include "core/engine.h"
-#include "core/sqlite.h"
-#include "ui/desktop/dock/dock_log.h"
-#include "ui/dialogs/modal_runner.h"
-#include "ui/dialogs/new_workspace_dialog.h"
-#include "ui/dialogs/rename_workspace_dialog.h"
+#include "core/storage/database.h"
+#include "core/engine/engine.h"
+#include "core/storage/sqlite.h"
+#include "ui/desktop/dock/shared/dock_log.h"
+#include "ui/modal_runner.h"
+#include "ui/dialogs/workspace/new_workspace_dialog.h"
+#include "ui/dialogs/workspace/rename_workspace_dialog.h"
 #include "ui/prompts.h"
 
 #include <QPointer>

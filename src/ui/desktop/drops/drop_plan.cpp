@@ -1,11 +1,11 @@
 #include "ui/desktop/drops/drop_plan.h"
 
-#include "core/canonical_path.h"
+#include "core/workspace/canonical_path.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
-#include "core/web_icons.h"
+#include "core/web/web_icons.h"
 #include "base/profile.h"
-#include "platform/desktop_entries.h"
+#include "platform/linux/desktop_entries.h"
 #include "platform/paths.h"
 
 #include <QByteArray>

@@ -8,7 +8,7 @@
 // workspace's targets and positions, its free-place search, the relink
 // offer) and carries the plan out.
 
-#include "core/engine.h"
+#include "core/engine/engine.h"
 #include "base/models.h"
 
 #include <QList>

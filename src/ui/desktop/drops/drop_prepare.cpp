@@ -1,7 +1,7 @@
 #include "ui/desktop/drops/drop_prepare.h"
 
-#include "core/engine.h"
-#include "core/fingerprint.h"
+#include "core/engine/engine.h"
+#include "core/engine/fingerprint.h"
 #include "base/netpath.h"
 #include "base/plain_text.h"
 

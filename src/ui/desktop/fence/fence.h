@@ -31,7 +31,7 @@
 // next fence built on the same widget).
 
 #include "base/models.h"
-#include "ui/window_shape.h"
+#include "ui/widgets/window_shape.h"
 #include "ui/desktop/fence/fence_tile.h"
 
 #include <QFrame>

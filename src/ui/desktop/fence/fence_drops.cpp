@@ -9,17 +9,17 @@
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"
 
-#include "core/engine.h"
-#include "core/engine_link_batch.h"
+#include "core/engine/engine.h"
+#include "core/engine/engine_link_batch.h"
 #include "base/entry_guard.h"
 #include "base/netpath.h"
 #include "base/textnum.h"
-#include "core/web_favicon_worker.h"
+#include "core/web/web_favicon_worker.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/drops/drop_plan.h"
 #include "ui/desktop/drops/drop_preparer.h"
 #include "ui/desktop/fence/fence_log.h"
-#include "ui/dialogs/folder_window.h"
+#include "ui/dialogs/folder_window/folder_window.h"
 #include "ui/prompts.h"
 
 #include <QDragEnterEvent>

@@ -5,7 +5,7 @@
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"
 
-#include "core/engine.h"
+#include "core/engine/engine.h"
 #include "base/entry_guard.h"
 #include "ui/desktop/fence/fence_log.h"
 #include "ui/desktop/fence/fence_tile_pool.h"

@@ -6,7 +6,7 @@
 
 #include "base/entry_guard.h"
 #include "ui/desktop/fence/fence_log.h"
-#include "ui/icons.h"
+#include "ui/icons/icons.h"
 
 #include <QLayout>
 #include <QPushButton>

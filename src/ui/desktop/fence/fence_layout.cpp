@@ -5,10 +5,10 @@
 #include "ui/desktop/fence/fence.h"
 
 #include "base/entry_guard.h"
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "ui/common.h"
 #include "ui/desktop/fence/fence_log.h"
-#include "ui/icons.h"
+#include "ui/icons/icons.h"
 
 #include <QBoxLayout>
 #include <QFont>

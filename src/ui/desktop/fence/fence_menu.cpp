@@ -2,13 +2,13 @@
 
 #include "ui/desktop/fence/fence.h"
 
-#include "core/engine.h"
+#include "core/engine/engine.h"
 #include "base/entry_guard.h"
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "base/textnum.h"
 #include "ui/desktop/fence/fence_log.h"
 #include "ui/prompts.h"
-#include "ui/smooth_menu.h"
+#include "ui/widgets/smooth_menu.h"
 
 #include <QAction>
 #include <QPushButton>

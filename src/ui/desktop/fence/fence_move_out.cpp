@@ -3,7 +3,7 @@
 #include "base/netpath.h"
 #include "base/path_resolve.h"
 #include "base/textnum.h"
-#include "platform/desktop_entries.h"
+#include "platform/linux/desktop_entries.h"
 #include "platform/paths.h"
 
 #include <exception>

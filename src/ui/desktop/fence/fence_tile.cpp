@@ -8,16 +8,16 @@
 
 #include "ui/desktop/fence/fence.h"
 #include "base/entry_guard.h"
-#include "core/web_favicon_worker.h"
-#include "core/web_icons.h"
+#include "core/web/web_favicon_worker.h"
+#include "core/web/web_icons.h"
 #include "platform/windows.h"
 #include "ui/common.h"
 #include "ui/desktop/icon/caption_table.h"
 #include "ui/desktop/fence/fence_caption.h"
 #include "ui/desktop/fence/fence_log.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
-#include "ui/dialogs/folder_window.h"
-#include "ui/web_tiles.h"
+#include "ui/dialogs/folder_window/folder_window.h"
+#include "ui/icons/web_tiles.h"
 
 #include <QHash>
 #include <QFontMetricsF>

@@ -8,8 +8,8 @@
 #include "platform/windows.h"
 #include "ui/desktop/drops/drop_plan.h"
 #include "ui/desktop/fence/fence_log.h"
-#include "ui/dialogs/folder_window.h"
-#include "ui/smooth_menu.h"
+#include "ui/dialogs/folder_window/folder_window.h"
+#include "ui/widgets/smooth_menu.h"
 
 #include <QClipboard>
 #include <QDrag>

@@ -3,9 +3,9 @@
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"
 
-#include "core/database.h"
+#include "core/storage/database.h"
 #include "base/entry_guard.h"
-#include "core/web_favicon_worker.h"
+#include "core/web/web_favicon_worker.h"
 #include "ui/desktop/fence/fence_host.h"
 #include "ui/desktop/fence/fence_log.h"
 #include "ui/desktop/fence/fence_tile_pool.h"

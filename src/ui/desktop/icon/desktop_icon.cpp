@@ -5,13 +5,13 @@
 
 #include "base/entry_guard.h"
 #include "base/textnum.h"
-#include "core/web_favicon_worker.h"
+#include "core/web/web_favicon_worker.h"
 #include "platform/paths.h"
 #include "ui/common.h"
 #include "ui/desktop/icon/desktop_icon_accessible.h"
 #include "ui/desktop/icon/desktop_icon_caption.h"
 #include "ui/desktop/icon/icon_services.h"
-#include "core/item_schemes.h"
+#include "core/storage/item_schemes.h"
 
 #include <QEvent>
 #include <QFont>

@@ -6,12 +6,12 @@
 #include "ui/desktop/icon/desktop_icon.h"
 
 #include "base/entry_guard.h"
-#include "core/web_favicon_worker.h"
-#include "core/web_icons.h"
+#include "core/web/web_favicon_worker.h"
+#include "core/web/web_icons.h"
 #include "platform/windows.h"
 #include "ui/desktop/icon/icon_actions.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
-#include "ui/web_tiles.h"
+#include "ui/icons/web_tiles.h"
 
 #include <QAbstractFileIconProvider>
 #include <QGuiApplication>

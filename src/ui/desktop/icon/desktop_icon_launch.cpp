@@ -8,9 +8,9 @@
 
 #include "ui/desktop/icon/desktop_icon.h"
 
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "base/netpath.h"
-#include "core/target_sync.h"
+#include "core/sync/target_sync.h"
 #include "platform/macos.h"
 #include "platform/paths.h"
 #include "base/profile.h"
@@ -19,7 +19,7 @@
 #include "ui/desktop/icon/icon_records.h"
 #include "ui/import_trust.h"
 #include "ui/prompts.h"
-#include "core/item_schemes.h"
+#include "core/storage/item_schemes.h"
 
 #include <QFileInfo>
 #include <QPointer>

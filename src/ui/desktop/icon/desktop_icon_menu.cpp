@@ -9,16 +9,16 @@
 #include "ui/desktop/icon/desktop_icon.h"
 
 #include "base/entry_guard.h"
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "base/netpath.h"
 #include "base/profile.h"
 #include "platform/windows.h"
 #include "ui/desktop/icon/icon_actions.h"
 #include "ui/desktop/icon/icon_records.h"
 #include "ui/desktop/icon/icon_selection.h"
-#include "ui/icons.h"
-#include "ui/smooth_menu.h"
-#include "core/item_schemes.h"
+#include "ui/icons/icons.h"
+#include "ui/widgets/smooth_menu.h"
+#include "core/storage/item_schemes.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -13,9 +13,9 @@
 #include "ui/desktop/icon/desktop_icon.h"
 
 #include "base/entry_guard.h"
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "ui/desktop/icon/desktop_icon_caption.h"
-#include "ui/icons.h"
+#include "ui/icons/icons.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -8,14 +8,14 @@
 
 #include "ui/desktop/icon/desktop_icon.h"
 
-#include "core/i18n.h"
+#include "core/text/i18n.h"
 #include "base/textnum.h"
 #include "platform/entry_rename.h"
 #include "ui/desktop/icon/icon_actions.h"
 #include "ui/desktop/icon/invalid_name_chars.h"
 #include "ui/desktop/icon/icon_records.h"
 #include "ui/prompts.h"
-#include "core/item_schemes.h"
+#include "core/storage/item_schemes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,14 +6,14 @@
 
 #include "ui/desktop/session/desktop_session.h"
 
-#include "core/engine.h"
+#include "core/engine/engine.h"
 #include "platform/windows.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_hotkeys.h"
-#include "ui/desktop/canvas/canvas_lifecycle.h"
-#include "ui/desktop/canvas/canvas_relays.h"
-#include "ui/desktop/canvas/canvas_toast.h"
-#include "ui/desktop/canvas/desktop_states.h"
+#include "ui/desktop/canvas/shared/canvas_hotkeys.h"
+#include "ui/desktop/canvas/shared/canvas_lifecycle.h"
+#include "ui/desktop/canvas/shared/canvas_relays.h"
+#include "ui/desktop/canvas/shared/canvas_toast.h"
+#include "ui/desktop/canvas/shared/desktop_states.h"
 #include "ui/desktop/dock/dock.h"
 
 #include <QFrame>

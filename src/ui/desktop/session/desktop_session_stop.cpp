@@ -5,12 +5,12 @@
 #include "ui/desktop/session/desktop_session.h"
 
 #include "base/entry_guard.h"
-#include "core/target_sync.h"
-#include "core/watcher.h"
+#include "core/sync/target_sync.h"
+#include "core/sync/watcher.h"
 #include "ui/desktop/canvas/canvas.h"
-#include "ui/desktop/canvas/canvas_hotkeys.h"
-#include "ui/desktop/canvas/canvas_lifecycle.h"
-#include "ui/desktop/canvas/canvas_toast.h"
+#include "ui/desktop/canvas/shared/canvas_hotkeys.h"
+#include "ui/desktop/canvas/shared/canvas_lifecycle.h"
+#include "ui/desktop/canvas/shared/canvas_toast.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
 

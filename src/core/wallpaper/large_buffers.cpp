@@ -1,0 +1,24 @@
+#include "core/wallpaper/large_buffers.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace kestrune::core {
+
+void return_large_buffers_to_the_system()
+{
+#if defined(__GLIBC__)
+    constexpr int LARGE_BUFFER_BYTES = 256 * 1024;
+    mallopt(M_MMAP_THRESHOLD, LARGE_BUFFER_BYTES);
+#endif
+}
+
+void return_freed_memory_to_the_system()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace kestrune::core

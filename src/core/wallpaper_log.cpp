@@ -1,7 +1,0 @@
-#include "core/wallpaper_log.h"
-
-namespace kestrune::core {
-
-Q_LOGGING_CATEGORY(lcWallpaperCatalog, "kestrune.core.wallpaper_catalog")
-
-} // namespace kestrune::core

@@ -1,0 +1,192 @@
+#include "ui/about/legal_texts.h"
+
+#include "base/runtime.h"
+#include "core/text/i18n.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QVariantMap>
+
+namespace kestrune::ui {
+
+namespace {
+
+std::optional<LegalSearchRoots> &legal_roots_override()
+{
+    static std::optional<LegalSearchRoots> roots;
+    return roots;
+}
+
+QString resolved_executable_dir()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    return canonical.isEmpty() ? dir : canonical;
+}
+
+std::optional<QString> load_legal_file(QLatin1StringView filename)
+{
+    return read_legal_document(QString(filename)).text;
+}
+
+QString folder_of(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+} // namespace
+
+LegalSearchRoots legal_search_roots()
+{
+    if (legal_roots_override())
+        return *legal_roots_override();
+    return {runtime::get_bundle_dir(), runtime::get_source_root(), resolved_executable_dir()};
+}
+
+ScopedLegalSearchRoots::ScopedLegalSearchRoots(LegalSearchRoots roots)
+    : m_previous(std::exchange(legal_roots_override(), std::move(roots)))
+{
+}
+
+ScopedLegalSearchRoots::~ScopedLegalSearchRoots()
+{
+    legal_roots_override() = std::move(m_previous);
+}
+
+QStringList _legal_file_candidates(const QString &filename, const LegalSearchRoots &roots)
+{
+    const auto legal_in = [&filename](const QString &root) {
+        return QDir(root).filePath(QStringLiteral("assets/legal/") + filename);
+    };
+    QStringList candidates;
+    if (roots.bundle) {
+        candidates << legal_in(*roots.bundle) << QDir(*roots.bundle).filePath(filename);
+    }
+    candidates << legal_in(roots.source_root);
+    candidates << legal_in(roots.executable_dir) << QDir(roots.executable_dir).filePath(filename);
+    return candidates;
+}
+
+std::optional<QString> _locate_legal_file(const QString &filename)
+{
+    for (const QString &candidate : _legal_file_candidates(filename, legal_search_roots())) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> decode_legal_text(QByteArrayView bytes)
+{
+    if (bytes.size() > kLegalTextMaxBytes)
+        return std::nullopt;
+    // Stateless: a sequence cut off at the end is an error, not a wait for
+    // more input.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+std::optional<QString> read_legal_text(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kLegalTextMaxBytes)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // One byte past the cap tells a file that grew since the check.
+    const QByteArray bytes = file.read(kLegalTextMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return decode_legal_text(bytes);
+}
+
+LegalTextRead read_legal_document(const QString &filename)
+{
+    LegalTextRead read{filename, _locate_legal_file(filename), std::nullopt};
+    if (read.path)
+        read.text = read_legal_text(*read.path);
+    return read;
+}
+
+QStringList _legal_search_folders(const QString &filename, const LegalSearchRoots &roots)
+{
+    QStringList folders;
+    for (const QString &candidate : _legal_file_candidates(filename, roots)) {
+        const QString folder = folder_of(candidate);
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
+QString _legal_text_missing_message(const QString &title, const LegalTextRead &read)
+{
+    const QVariantMap values{{QStringLiteral("title"), title},
+                             {QStringLiteral("file"), read.filename},
+                             {QStringLiteral("path"), read.path.value_or(QString())}};
+    if (read.path && read.text) {
+        return core::t(QStringLiteral("about.legal_empty"),
+                       QStringLiteral("The {title} text could not be shown: {path} is empty."), values);
+    }
+    if (read.path) {
+        return core::t(QStringLiteral("about.legal_unreadable"),
+                       QStringLiteral("The {title} text could not be shown: {path} is there, but it could not be "
+                                      "read as text."),
+                       values);
+    }
+    QStringList lines{core::t(QStringLiteral("about.legal_missing"),
+                              QStringLiteral("The {title} text ({file}) is not installed with this copy of Kestrune."),
+                              values),
+                      QString(),
+                      core::t(QStringLiteral("about.legal_looked_in"),
+                              QStringLiteral("Kestrune looked for {file} in these folders:"), values)};
+    for (const QString &folder : _legal_search_folders(read.filename, legal_search_roots()))
+        lines << QStringLiteral("  ") + folder;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString _notices_title()
+{
+    return core::t(QStringLiteral("about.licenses_title"), QStringLiteral("Open-Source Licenses & Notices"));
+}
+
+QString _fallback_notices_text(const LegalTextRead &read)
+{
+    return _legal_text_missing_message(_notices_title(), read) + QStringLiteral("\n\n")
+           + core::t(QStringLiteral("about.legal_contact"), QStringLiteral("Contact: {email} | {site}"),
+                     {{QStringLiteral("email"), QString(kKestruneSupportEmail)},
+                      {QStringLiteral("site"), QString(kKestruneSiteUrl)}});
+}
+
+QString _load_third_party_notices()
+{
+    const LegalTextRead read = read_legal_document(QString(kNoticesFileName));
+    return read.text ? *read.text : _fallback_notices_text(read);
+}
+
+std::optional<QString> _load_eula_text()
+{
+    return load_legal_file(kEulaFileName);
+}
+
+std::optional<QString> _load_terms_text()
+{
+    return load_legal_file(kTermsFileName);
+}
+
+std::optional<QString> _load_privacy_text()
+{
+    return load_legal_file(kPrivacyFileName);
+}
+
+} // namespace kestrune::ui

@@ -1,0 +1,157 @@
+// The legal texts on disk: the order of the folders they are looked for in,
+// and reading them strictly as UTF-8 under the size cap from a temporary
+// assets/legal folder (present, empty, invalid, missing, a folder, too big).
+
+#include "support/test_env.h"
+#include "ui/about/legal_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+
+namespace KESTRUNE_TEST_FILE {
+
+using namespace kestrune;
+using ui::LegalSearchRoots;
+
+namespace {
+
+// A bundle, a source tree and a program folder below one temporary folder,
+// put in place of this run's for the test.
+class LegalFolders : public ::testing::Test
+{
+protected:
+    QString m_root = test::makeTempDir(QStringLiteral("legal"));
+    LegalSearchRoots m_roots{m_root + QStringLiteral("/bundle"), m_root + QStringLiteral("/src"),
+                             m_root + QStringLiteral("/exe")};
+    ui::ScopedLegalSearchRoots m_scope{m_roots};
+
+    QString bundle_legal(const QString &name) const { return *m_roots.bundle + QStringLiteral("/assets/legal/") + name; }
+    static void put(const QString &path, const QByteArray &bytes) { ASSERT_TRUE(test::writeFile(path, bytes)); }
+};
+
+} // namespace
+
+TEST(LegalCandidates, OrderWithAndWithoutABundle)
+{
+    const LegalSearchRoots packaged{QStringLiteral("/opt/k"), QStringLiteral("/src/k"), QStringLiteral("/opt/k")};
+    EXPECT_EQ(ui::_legal_file_candidates(QStringLiteral("EULA.txt"), packaged),
+              (QStringList{QStringLiteral("/opt/k/assets/legal/EULA.txt"), QStringLiteral("/opt/k/EULA.txt"),
+                           QStringLiteral("/src/k/assets/legal/EULA.txt"), QStringLiteral("/opt/k/assets/legal/EULA.txt"),
+                           QStringLiteral("/opt/k/EULA.txt")}));
+    const LegalSearchRoots development{std::nullopt, QStringLiteral("/src/k"), QStringLiteral("/build/bin")};
+    EXPECT_EQ(ui::_legal_file_candidates(QStringLiteral("TERMS.txt"), development),
+              (QStringList{QStringLiteral("/src/k/assets/legal/TERMS.txt"),
+                           QStringLiteral("/build/bin/assets/legal/TERMS.txt"), QStringLiteral("/build/bin/TERMS.txt")}));
+}
+
+TEST_F(LegalFolders, AssetsLegalComesBeforeTheBundleRoot)
+{
+    put(bundle_legal(QStringLiteral("EULA.txt")), "from assets/legal");
+    put(*m_roots.bundle + QStringLiteral("/EULA.txt"), "from the bundle root");
+    put(m_roots.source_root + QStringLiteral("/assets/legal/EULA.txt"), "from the sources");
+    EXPECT_EQ(ui::_load_eula_text(), QStringLiteral("from assets/legal"));
+
+    QFile::remove(bundle_legal(QStringLiteral("EULA.txt")));
+    EXPECT_EQ(ui::_load_eula_text(), QStringLiteral("from the bundle root"));
+    QFile::remove(*m_roots.bundle + QStringLiteral("/EULA.txt"));
+    EXPECT_EQ(ui::_load_eula_text(), QStringLiteral("from the sources"));
+}
+
+TEST_F(LegalFolders, TheProgramFolderIsLookedInLast)
+{
+    put(m_roots.executable_dir + QStringLiteral("/PRIVACY.txt"), "beside the program");
+    EXPECT_EQ(ui::_load_privacy_text(), QStringLiteral("beside the program"));
+    put(m_roots.executable_dir + QStringLiteral("/assets/legal/PRIVACY.txt"), "program assets");
+    EXPECT_EQ(ui::_load_privacy_text(), QStringLiteral("program assets"));
+    EXPECT_EQ(ui::_locate_legal_file(QStringLiteral("PRIVACY.txt")),
+              m_roots.executable_dir + QStringLiteral("/assets/legal/PRIVACY.txt"));
+    EXPECT_EQ(ui::_locate_legal_file(QStringLiteral("NONE.txt")), std::nullopt);
+}
+
+TEST_F(LegalFolders, ReadingStrictlyAsUtf8)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<QByteArray> bytes; // nothing: no file at all
+        std::optional<QString> text;
+    };
+    const Row rows[] = {
+        {"present", QByteArray("Terms\r\nline two\rline three\n"),
+         QStringLiteral("Terms\nline two\nline three\n")},
+        {"non-ASCII", QByteArray("Villkor f\xc3\xb6r anv\xc3\xa4ndning \xe2\x86\x97"),
+         QStringLiteral("Villkor för användning ↗")},
+        {"empty", QByteArray(""), QString()},
+        {"invalid UTF-8", QByteArray("Terms \xff\xfe of use"), std::nullopt},
+        {"truncated sequence", QByteArray("Terms \xe2\x86"), std::nullopt},
+        {"Latin-1", QByteArray("Villkor f\xf6r"), std::nullopt},
+        {"missing", std::nullopt, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(bundle_legal(QStringLiteral("TERMS.txt")));
+        if (row.bytes)
+            put(bundle_legal(QStringLiteral("TERMS.txt")), *row.bytes);
+        EXPECT_EQ(ui::_load_terms_text(), row.text);
+    }
+}
+
+TEST_F(LegalFolders, AFolderOrAnOversizedFileIsNoText)
+{
+    ASSERT_TRUE(QDir().mkpath(bundle_legal(QStringLiteral("EULA.txt"))));
+    EXPECT_EQ(ui::_load_eula_text(), std::nullopt);
+
+    QByteArray big(int(ui::kLegalTextMaxBytes) + 1, 'a');
+    put(bundle_legal(QStringLiteral("PRIVACY.txt")), big);
+    EXPECT_EQ(ui::_load_privacy_text(), std::nullopt);
+    big.chop(1);
+    put(bundle_legal(QStringLiteral("PRIVACY.txt")), big);
+    EXPECT_EQ(ui::_load_privacy_text()->size(), ui::kLegalTextMaxBytes);
+}
+
+TEST_F(LegalFolders, NoticesFallBackToATextNamingTheFileAndTheFolders)
+{
+    const QString fallback = ui::_load_third_party_notices();
+    const QStringList lines = fallback.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("The Open-Source Licenses & Notices text (THIRD-PARTY-NOTICES.txt) is not "
+                                          "installed with this copy of Kestrune."),
+                           QString(), QStringLiteral("Kestrune looked for THIRD-PARTY-NOTICES.txt in these folders:"),
+                           QStringLiteral("  ") + *m_roots.bundle + QStringLiteral("/assets/legal"),
+                           QStringLiteral("  ") + *m_roots.bundle,
+                           QStringLiteral("  ") + m_roots.source_root + QStringLiteral("/assets/legal"),
+                           QStringLiteral("  ") + m_roots.executable_dir + QStringLiteral("/assets/legal"),
+                           QStringLiteral("  ") + m_roots.executable_dir, QString(),
+                           QStringLiteral("Contact: support@kestrune.app | https://kestrune.app")}));
+
+    put(bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")), "bad \xc0\xaf");
+    EXPECT_TRUE(ui::_load_third_party_notices().startsWith(
+        QStringLiteral("The Open-Source Licenses & Notices text could not be shown: ")
+        + bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")) + QStringLiteral(" is there, but it could not be read")));
+    put(bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")), "");
+    EXPECT_EQ(ui::_load_third_party_notices(), QString());
+    put(bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")), "Qt 6\r\nLGPL");
+    EXPECT_EQ(ui::_load_third_party_notices(), QStringLiteral("Qt 6\nLGPL"));
+}
+
+TEST(LegalSearchFolders, EachFolderOnceInSearchOrder)
+{
+    const LegalSearchRoots packaged{QStringLiteral("/opt/k"), QStringLiteral("/src/k"), QStringLiteral("/opt/k")};
+    EXPECT_EQ(ui::_legal_search_folders(QStringLiteral("EULA.txt"), packaged),
+              (QStringList{QStringLiteral("/opt/k/assets/legal"), QStringLiteral("/opt/k"),
+                           QStringLiteral("/src/k/assets/legal")}));
+}
+
+TEST(LegalDecoding, CapAndLineEnds)
+{
+    EXPECT_EQ(ui::decode_legal_text(QByteArrayView("a\r\r\nb")), QStringLiteral("a\n\nb"));
+    EXPECT_EQ(ui::decode_legal_text(QByteArrayView("\xed\xa0\x80")), std::nullopt) << "a lone surrogate";
+    const QByteArray over(int(ui::kLegalTextMaxBytes) + 1, 'x');
+    EXPECT_EQ(ui::decode_legal_text(over), std::nullopt);
+}
+
+} // namespace KESTRUNE_TEST_FILE

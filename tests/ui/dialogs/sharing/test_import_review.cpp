@@ -1,0 +1,619 @@
+// The review of an incoming workspace file: which boxes start ticked and
+// what the selections say, names shown as text, a big file opened without
+// a box widget per item; and, through the real import, an imported script
+// that asks before its first launch. Then how it is drawn (cards, boxes,
+// tips, read back from pictures of the window) and worked by keys and
+// clicks.
+
+#include "core/sharing/backup.h"
+#include "core/storage/database.h"
+#include "core/sharing/import_file.h"
+#include "core/sharing/work_watch.h"
+#include "base/profile.h"
+#include "ui/dialogs/sharing/import_review_delegate.h"
+#include "ui/dialogs/sharing/import_review_model.h"
+#include "ui/dialogs/sharing/import_review_rows.h"
+#include "ui/dialogs/sharing/sharing_dialogs.h"
+#include "ui/import_trust.h"
+#include "ui/styles/palette.h"
+
+#include "support/prompt_script.h"
+#include "support/shots.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QFile>
+#include <QLabel>
+#include <QHelpEvent>
+#include <QHoverEvent>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+
+#include <algorithm>
+#include <memory>
+
+namespace KESTRUNE_TEST_FILE {
+
+using namespace kestrune;
+using json = nlohmann::ordered_json;
+using Model = ui::dialogs::ImportReviewModel;
+using ui::PromptAnswer;
+using ui::PromptKind;
+
+namespace {
+
+core::WorkspaceDiff diff(const char *uuid, const char *status, const char *name)
+{
+    core::WorkspaceDiff made;
+    made.ws_uuid = QString::fromLatin1(uuid);
+    made.status = QString::fromLatin1(status);
+    made.incoming_name = QString::fromUtf8(name);
+    made.resolved_name = QString::fromUtf8(name);
+    if (made.status == QLatin1String("EXISTING"))
+        made.local_ws_id = 1;
+    return made;
+}
+
+json item(const char *name, const char *target, const char *type = "FILE")
+{
+    return json{{"name", name}, {"target_path", target}, {"item_type", type}};
+}
+
+QList<core::WorkspaceDiff> sample()
+{
+    core::WorkspaceDiff fresh = diff("n", "NEW", "Work (2)");
+    fresh.incoming_name = QStringLiteral("Work");
+    fresh.wallpaper_warning = QStringLiteral("wallpaper not found");
+    fresh.to_add = json::array({item("Plain", "/a.txt"), item("Share", "//server/share/x"), item("Tool", "/t.sh")});
+    core::WorkspaceDiff existing = diff("e", "EXISTING", "Mine");
+    existing.to_add = json::array({item("Net", "\\\\host\\p"), item("Doc", "/d.txt")});
+    existing.to_update = json::array({item("Run", "/r.exe")});
+    existing.to_remove = json::array({json{{"id", 41}, {"name", "Kept"}, {"target_path", "/k"}}, json{{"name", "No id"}}});
+    core::WorkspaceDiff same = diff("s", "EXISTING", "Same");
+    return {fresh, existing, same};
+}
+
+TEST(ImportReview, TheBoxesStartAsTheirRiskSaysAndTheSelectionsFollowThem)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    ui::dialogs::ImportWorkspaceDialog dialog(diffs, QStringLiteral("in.kestrune"));
+    core::ImportSelections chosen = dialog.get_selections();
+    ASSERT_EQ(chosen.size(), 3);
+    EXPECT_TRUE(chosen[QStringLiteral("n")].import_workspace);
+    EXPECT_EQ(*chosen[QStringLiteral("n")].add_indices, (QSet<int>{0, 2})) << "a new workspace's network entry starts unticked";
+    EXPECT_EQ(*chosen[QStringLiteral("e")].add_indices, QSet<int>{1});
+    EXPECT_EQ(*chosen[QStringLiteral("e")].update_indices, QSet<int>{0}) << "a program starts ticked";
+    EXPECT_TRUE(chosen[QStringLiteral("e")].remove_ids->isEmpty());
+    EXPECT_TRUE(chosen[QStringLiteral("s")].import_workspace);
+    EXPECT_TRUE(chosen[QStringLiteral("s")].add_indices->isEmpty());
+
+    Model &model = *dialog.review_model();
+    const auto tick = [&](int diff_index, Model::List list, qint64 key, bool on) {
+        const int row = model.row_of(diff_index, list, key);
+        ASSERT_GE(row, 0);
+        model.setData(model.index(row), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    };
+    tick(1, Model::List::Remove, 41, true);
+    tick(1, Model::List::None, -1, false);
+    tick(0, Model::List::Add, 1, true);
+    chosen = dialog.get_selections();
+    EXPECT_FALSE(chosen[QStringLiteral("e")].import_workspace);
+    EXPECT_EQ(*chosen[QStringLiteral("e")].remove_ids, QSet<qint64>{41}) << "the sets still follow the boxes";
+    EXPECT_EQ(*chosen[QStringLiteral("n")].add_indices, (QSet<int>{0, 1, 2}));
+    EXPECT_EQ(model.row_of(1, Model::List::Remove, -1), -1) << "an entry without id gets no box";
+}
+
+TEST(ImportReview, TheRowsCarryTheirTextsTagsAndNotes)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    const Model model(diffs);
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.row_text(row);
+    EXPECT_EQ(texts, (QStringList{
+                         QString::fromUtf8("\u2795 New Workspace: Work (2) (3 items)  [renamed from 'Work' to avoid name clash]"),
+                         QString::fromUtf8("\u26A0\uFE0F Note: wallpaper not found \u2014 using default background."),
+                         QStringLiteral("+ Add 'Plain'  (/a.txt)"),
+                         QString::fromUtf8("+ Add 'Share' [Network Path \u2014 Blocked]  (//server/share/x)"),
+                         QStringLiteral("+ Add 'Tool' [Program/Script]  (/t.sh)"),
+                         QString::fromUtf8("\U0001F504 Workspace: Mine \u2014 Updates available"),
+                         QStringLiteral("Add to workspace:"),
+                         QString::fromUtf8("+ Net [Network Path \u2014 Blocked]  (\\\\host\\p)"),
+                         QStringLiteral("+ Doc  (/d.txt)"),
+                         QStringLiteral("Update existing items:"),
+                         QStringLiteral("~ Run [Program/Script]  (/r.exe)"),
+                         QStringLiteral("Not in file (tick to remove from your workspace, or leave unticked to keep):"),
+                         QString::fromUtf8("\u2212 Remove 'Kept'  (/k)"),
+                         QString::fromUtf8("\U0001F504 Workspace: Same \u2014 Already up to date"),
+                         QString::fromUtf8("\u2713 All items in this workspace match the file."),
+                     }));
+    EXPECT_EQ(model.review_row(3).colour, QColor(QStringLiteral("#FBBF24")));
+    EXPECT_EQ(model.review_row(2).colour, QColor(QStringLiteral("#E2E8F0")));
+}
+
+// Someone else's file name goes into the title's markup escaped, and no
+// name ever becomes a widget label with a mnemonic.
+TEST(ImportReview, OutsideNamesAreShownAsText)
+{
+    QList<core::WorkspaceDiff> diffs{diff("n", "NEW", "<b>&Bold</b>")};
+    diffs[0].to_add = json::array({item("<i>x</i> & y", "/a")});
+    ui::dialogs::ImportWorkspaceDialog dialog(diffs, QStringLiteral("<img src=x>.kestrune"));
+    const QString title = dialog.findChild<QLabel *>(QStringLiteral("importTitle"))->text();
+    EXPECT_TRUE(title.contains(QStringLiteral("(&lt;img src=x&gt;.kestrune)"))) << title.toStdString();
+    EXPECT_TRUE(dialog.findChildren<QCheckBox *>().isEmpty());
+    EXPECT_EQ(dialog.review_model()->data(dialog.review_model()->index(1), Qt::DisplayRole).toString(),
+              QStringLiteral("+ Add '<i>x</i> & y'  (/a)"));
+}
+
+TEST(ImportReview, TwoThousandEntriesAreRowsOfOneViewNotWidgets)
+{
+    core::WorkspaceDiff big = diff("e", "EXISTING", "Big");
+    for (int i = 0; i < 2000; ++i)
+        big.to_add.push_back(item("Item", QStringLiteral("/f/%1.txt").arg(i).toUtf8().constData()));
+    const QList<core::WorkspaceDiff> small{diff("e", "EXISTING", "Big")};
+    ui::dialogs::ImportWorkspaceDialog few(small);
+    ui::dialogs::ImportWorkspaceDialog dialog(QList<core::WorkspaceDiff>{big});
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.review_model()->rowCount(), 2002);
+    EXPECT_EQ(dialog.findChildren<QWidget *>().size(), few.findChildren<QWidget *>().size())
+        << "the entries add no widget of their own; bench_import_review times the opening";
+    EXPECT_EQ(dialog.get_selections()[QStringLiteral("e")].add_indices->size(), 2000);
+}
+
+// The window shows the analysed diffs without a copy of them: the review,
+// its model and the window's selections are one, and the dock's step on the
+// worker leaves that review (or nothing, once stopped) for the window.
+TEST(ImportReview, TheReviewSharesTheAnalysedDiffsAndIsMadeOnTheWorkersStep)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    const std::shared_ptr<ui::dialogs::ImportReview> review = ui::dialogs::ImportReview::lay_out(diffs);
+    EXPECT_EQ(review->diffs().constData(), diffs.constData()) << "the diffs are shared, not copied";
+    ui::dialogs::ImportWorkspaceDialog dialog(review);
+    Model &model = *dialog.review_model();
+    EXPECT_EQ(model.review(), review);
+    model.setData(model.index(model.row_of(1, Model::List::Remove, 41)), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(*review->selections()[QStringLiteral("e")].remove_ids, QSet<qint64>{41}) << "the window's boxes are the review's";
+
+    const QString dir = test::makeTempDir(QStringLiteral("review"));
+    const auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
+    const QString path = dir + QStringLiteral("/in.kestrune");
+    ASSERT_TRUE(test::writeFile(path, R"({"format": "kestrune_workspace", "workspaces": [{"id": 1, "uuid": "far", "name": "Far"}],
+                                          "desktop_items": [{"workspace_id": 1, "name": "Go", "target_path": "/x/a.txt"}]})"));
+    core::ImportRead read = core::read_import_file(path);
+    ui::dialogs::prepare_import_review(db, path, read, nullptr);
+    EXPECT_FALSE(read.document.has_value()) << "the document is taken apart on the worker";
+    const auto prepared = ui::dialogs::prepared_import_review(read);
+    ASSERT_NE(prepared, nullptr);
+    ASSERT_EQ(prepared->diffs().size(), 1);
+    EXPECT_EQ(prepared->row_count(), 2);
+
+    core::WorkWatch stopped;
+    stopped.stop();
+    core::ImportRead again = core::read_import_file(path);
+    ui::dialogs::prepare_import_review(db, path, again, &stopped);
+    EXPECT_EQ(ui::dialogs::prepared_import_review(again), nullptr);
+    EXPECT_EQ(ui::dialogs::ImportReview::lay_out(diffs, &stopped), nullptr);
+}
+
+// Through the real import path: a script in someone else's file asks
+// before its first launch; Yes lets it run from then on.
+TEST(ImportReview, AnImportedScriptAsksBeforeItsFirstLaunch)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QString dir = test::makeTempDir(QStringLiteral("review"));
+    const auto db = std::make_shared<core::DatabaseManager>(dir + QStringLiteral("/kestrune.db"));
+    QFile file(dir + QStringLiteral("/in.kestrune"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "kestrune_workspace", "workspaces": [{"id": 1, "uuid": "far", "name": "Far"}],
+                   "desktop_items": [{"workspace_id": 1, "name": "Go", "target_path": " /x/go.sh "}]})");
+    file.close();
+    core::BackupManager manager(db);
+    const auto diffs = manager.analyze_kestrune_file(file.fileName());
+    ASSERT_TRUE(diffs);
+    ui::dialogs::ImportWorkspaceDialog dialog(*diffs, QStringLiteral("in.kestrune"));
+    ASSERT_TRUE(manager.apply_kestrune_import(*diffs, dialog.get_selections()));
+
+    test::PromptScript script;
+    script->expect(PromptKind::Warning, PromptAnswer::press(QMessageBox::No));
+    EXPECT_FALSE(ui::confirm_imported_target_launch(nullptr, db, QStringLiteral(" /x/go.sh ")));
+    script->expect(PromptKind::Warning, PromptAnswer::press(QMessageBox::Yes));
+    EXPECT_TRUE(ui::confirm_imported_target_launch(nullptr, db, QStringLiteral("/x/go.sh")));
+    EXPECT_TRUE(ui::confirm_imported_target_launch(nullptr, db, QStringLiteral("/x/go.sh")));
+    EXPECT_EQ(script->asked().size(), 2);
+    EXPECT_TRUE(script->asked().at(0).text.contains(QStringLiteral(" /x/go.sh "))) << "shown as launched, untrimmed";
+}
+
+// Where the review paints, read back from a picture of the window.
+class ReviewPicture
+{
+public:
+    explicit ReviewPicture(ui::dialogs::ImportWorkspaceDialog &dialog)
+        : m_dialog(dialog)
+        , m_view(*dialog.review_view())
+        , m_delegate(*static_cast<ui::dialogs::ImportReviewDelegate *>(dialog.review_view()->itemDelegate()))
+    {
+        retake();
+    }
+
+    void retake() { m_image = m_dialog.grab().toImage(); }
+    // A pixel at a point of the list's viewport.
+    QColor at(QPoint point) const { return m_image.pixelColor(m_view.viewport()->mapTo(&m_dialog, point)); }
+    QColor at(int x, int y) const { return at(QPoint(x, y)); }
+    // Pixels of `rect` (viewport coordinates) of exactly `colour`.
+    int count(const QRect &rect, const QColor &colour) const
+    {
+        int found = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                found += at(x, y) == colour;
+        return found;
+    }
+    ui::dialogs::ImportReviewDelegate::Places places(int row) const
+    {
+        const QModelIndex index = m_view.model()->index(row, 0);
+        return m_delegate.places(m_view.visualRect(index), row);
+    }
+
+private:
+    ui::dialogs::ImportWorkspaceDialog &m_dialog;
+    QListView &m_view;
+    const ui::dialogs::ImportReviewDelegate &m_delegate;
+    QImage m_image;
+};
+
+const QColor kListBackground(QStringLiteral("#161926"));
+const QColor kCardFill(QStringLiteral("#1E2235"));
+const QColor kCardLine(QStringLiteral("#334155"));
+
+// The heights the window's sheet gives a check box (a 16 px indicator in a
+// 2 px border, 3 px above and below) and a label of `px` pixels.
+int box_height(const QFont &base, int px, bool bold)
+{
+    QFont font(base);
+    font.setPixelSize(px);
+    font.setBold(bold);
+    return std::max(20, QFontMetrics(font).height()) + 6;
+}
+int label_height(const QFont &base, int px)
+{
+    QFont font(base);
+    font.setPixelSize(px);
+    return QFontMetrics(font).height();
+}
+
+// Each workspace is a card of #1E2235 with a 1 px #334155 border and
+// rounded corners, 12 px in from the list's sides, 10 px below its top and
+// 12 px from the next card; its rows start 14 px and 12 px inside the
+// border and stand 6 px apart.
+TEST(ImportReviewLook, EachWorkspaceIsACardWithTheSheetsMargins)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    ui::dialogs::ImportWorkspaceDialog dialog(diffs, QStringLiteral("in.kestrune"));
+    dialog.show();
+    QCoreApplication::processEvents();
+    const ReviewPicture picture(dialog);
+    QListView &view = *dialog.review_view();
+    const int width = view.viewport()->width();
+    const QFont font = view.font();
+
+    // The first card: its box, its note and its three entries.
+    const int first_height = 1 + 12 + box_height(font, 13, true) + 6 + label_height(font, 11) + 6
+                             + 3 * box_height(font, 12, false) + 2 * 6 + 12 + 1;
+    const int first_bottom = 10 + first_height - 1;
+    const int second_top = first_bottom + 1 + 12;
+    const int inside = 12 + 10; // past the rounded corner, left of every row
+    for (int y = 0; y < 10; ++y)
+        ASSERT_EQ(picture.at(inside, y), kListBackground) << "above the first card, y " << y;
+    EXPECT_EQ(picture.at(inside, 10), kCardLine) << "the card's top border";
+    for (int y = 11; y < first_bottom; ++y)
+        ASSERT_EQ(picture.at(inside, y), kCardFill) << "inside the first card, y " << y;
+    EXPECT_EQ(picture.at(inside, first_bottom), kCardLine) << "the card's bottom border";
+    for (int y = first_bottom + 1; y < second_top; ++y)
+        ASSERT_EQ(picture.at(inside, y), kListBackground) << "between the cards, y " << y;
+    EXPECT_EQ(picture.at(inside, second_top), kCardLine) << "the next card's top border";
+
+    const int y = 10 + 10; // below the rounded corners, above the first row
+    EXPECT_EQ(picture.at(11, y), kListBackground);
+    EXPECT_EQ(picture.at(12, y), kCardLine) << "the left border";
+    EXPECT_EQ(picture.at(13, y), kCardFill);
+    EXPECT_EQ(picture.at(width - 14, y), kCardFill);
+    EXPECT_EQ(picture.at(width - 13, y), kCardLine) << "the right border";
+    EXPECT_EQ(picture.at(width - 12, y), kListBackground);
+    EXPECT_NE(picture.at(12, 10), kCardLine) << "the corner is rounded";
+    EXPECT_EQ(picture.at(12 + 8, 10), kCardLine) << "the top border past the 8 px radius";
+
+    // The workspace's box 14 + 4 px (its padding) inside the border, the
+    // entries' 14 + 22 px, each 12 + 3 px below what stands above it.
+    const int ws_row = dialog.review_model()->row_of(0, Model::List::None, -1);
+    const int entry_row = dialog.review_model()->row_of(0, Model::List::Add, 0);
+    EXPECT_EQ(picture.places(ws_row).indicator, QRect(12 + 1 + 14 + 4, 10 + 1 + 12 + 3, 20, 20));
+    const int entry_top = 10 + 1 + 12 + box_height(font, 13, true) + 6 + label_height(font, 11) + 6;
+    EXPECT_EQ(picture.places(entry_row).indicator.topLeft(), QPoint(12 + 1 + 14 + 22, entry_top + 3));
+    EXPECT_EQ(picture.places(entry_row).text.left(), 12 + 1 + 14 + 22 + 20 + 8) << "the text 8 px after the box";
+}
+
+// Ticked, unticked and hovered boxes as the sheet draws them: never the
+// black square on black of an unstyled box.
+TEST(ImportReviewLook, TickedUntickedAndHoveredBoxesAreDrawnApart)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    ui::dialogs::ImportWorkspaceDialog dialog(diffs);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const Model &model = *dialog.review_model();
+    QListView &view = *dialog.review_view();
+    const QColor white(Qt::white);
+
+    struct Case
+    {
+        const char *what;
+        int diff;
+        Model::List list;
+        qint64 key;
+        bool hovered;
+        const char *border;
+        const char *fill;
+        bool tick;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"a ticked entry", 0, Model::List::Add, 0, false, "#60A5FA", "#2563EB", true, "#E2E8F0"},
+        {"an unticked network entry", 0, Model::List::Add, 1, false, "#4B5563", "#1A1C2A", false, "#FBBF24"},
+        {"an unticked removal", 1, Model::List::Remove, 41, false, "#4B5563", "#1A1C2A", false, "#FCA5A5"},
+        {"a hovered unticked entry", 1, Model::List::Add, 0, true, "#60A5FA", "#242738", false, "#FBBF24"},
+        {"a hovered ticked workspace", 1, Model::List::None, -1, true, "#60A5FA", "#2563EB", true, "#60A5FA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int row = model.row_of(c.diff, c.list, c.key);
+        ASSERT_GE(row, 0);
+        view.scrollTo(model.index(row), QAbstractItemView::PositionAtCenter);
+        QCoreApplication::processEvents();
+        const QPoint away = view.viewport()->rect().bottomRight() + QPoint(50, 50);
+        const QRect indicator = ReviewPicture(dialog).places(row).indicator;
+        QHoverEvent hover(QEvent::HoverMove, c.hovered ? QPointF(indicator.center()) : QPointF(away),
+                          view.viewport()->mapToGlobal(indicator.center()), QPointF(away));
+        QCoreApplication::sendEvent(view.viewport(), &hover);
+        const ReviewPicture picture(dialog);
+        const auto places = picture.places(row);
+        ASSERT_EQ(places.indicator.size(), QSize(20, 20)) << "16 px inside a 2 px border";
+        EXPECT_EQ(picture.at(places.indicator.center().x(), places.indicator.top()), QColor(QLatin1String(c.border)));
+        EXPECT_EQ(picture.at(places.indicator.left(), places.indicator.center().y()), QColor(QLatin1String(c.border)));
+        EXPECT_EQ(picture.at(places.indicator.topLeft() + QPoint(3, 3)), QColor(QLatin1String(c.fill)));
+        const QRect inner = places.indicator.adjusted(2, 2, -2, -2);
+        if (c.tick)
+            EXPECT_GT(picture.count(inner, white), 8) << "the white check mark";
+        else
+            EXPECT_EQ(picture.count(inner, white), 0);
+        EXPECT_GT(picture.count(places.text, QColor(QLatin1String(c.text))), 0) << "the text in its colour";
+    }
+}
+
+// The keyboard walks the boxes only, Space ticks the current one, and
+// Return applies with what was ticked.
+TEST(ImportReviewKeys, ArrowsWalkTheBoxesSpaceTicksAndReturnApplies)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    ui::dialogs::ImportWorkspaceDialog dialog(diffs);
+    core::ImportSelections applied;
+    QObject::connect(&dialog, &QDialog::accepted, &dialog, [&] { applied = dialog.get_selections(); });
+    dialog.open();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const Model &model = *dialog.review_model();
+    QListView &view = *dialog.review_view();
+    EXPECT_EQ(QApplication::focusWidget(), &view) << "the list takes the focus first";
+    EXPECT_EQ(view.currentIndex().row(), 0) << "its first box current";
+
+    struct Step
+    {
+        Qt::Key key;
+        int diff;
+        Model::List list;
+        qint64 key_in_list;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 0, Model::List::Add, 0}, // past the wallpaper note
+        {Qt::Key_Down, 0, Model::List::Add, 1},
+        {Qt::Key_Space, 0, Model::List::Add, 1},  // ticks the network entry
+        {Qt::Key_Down, 0, Model::List::Add, 2},
+        {Qt::Key_Down, 1, Model::List::None, -1}, // into the next card
+        {Qt::Key_Down, 1, Model::List::Add, 0},   // past a heading
+        {Qt::Key_Up, 1, Model::List::None, -1},
+        {Qt::Key_End, 2, Model::List::None, -1},
+        {Qt::Key_Down, 2, Model::List::None, -1}, // the last box stays current
+        {Qt::Key_Up, 1, Model::List::Remove, 41}, // past the heading of removals
+        {Qt::Key_Space, 1, Model::List::Remove, 41},
+        {Qt::Key_Up, 1, Model::List::Update, 0},
+        {Qt::Key_Space, 1, Model::List::Update, 0}, // unticks the program
+        {Qt::Key_Home, 0, Model::List::None, -1},
+        {Qt::Key_Space, 0, Model::List::None, -1},  // unticks the new workspace
+    };
+    for (const Step &step : steps) {
+        QTest::keyClick(&view, step.key);
+        const int expected = model.row_of(step.diff, step.list, step.key_in_list);
+        ASSERT_EQ(view.currentIndex().row(), expected) << "after key " << step.key << ": "
+                                                        << model.row_text(expected).toStdString();
+    }
+    EXPECT_TRUE(dialog.testAttribute(Qt::WA_KeyboardFocusChange)) << "the current box shows its focus ring";
+
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_EQ(applied.size(), 3) << "Return applied";
+    EXPECT_FALSE(applied[QStringLiteral("n")].import_workspace);
+    EXPECT_EQ(*applied[QStringLiteral("n")].add_indices, (QSet<int>{0, 1, 2}));
+    EXPECT_EQ(*applied[QStringLiteral("e")].add_indices, QSet<int>{1});
+    EXPECT_TRUE(applied[QStringLiteral("e")].update_indices->isEmpty());
+    EXPECT_EQ(*applied[QStringLiteral("e")].remove_ids, QSet<qint64>{41});
+    EXPECT_TRUE(applied[QStringLiteral("s")].import_workspace);
+}
+
+// A box reached by the keyboard comes into view with the heading above it
+// and the note that closes its card below it.
+TEST(ImportReviewKeys, AKeyedBoxComesIntoViewWithItsHeadingAndClosingNote)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    ui::dialogs::ImportWorkspaceDialog dialog(diffs);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const Model &model = *dialog.review_model();
+    QListView &view = *dialog.review_view();
+    const auto shown = [&](int row) { return view.viewport()->rect().contains(view.visualRect(model.index(row))); };
+
+    QTest::keyClick(&view, Qt::Key_End);
+    const int same = model.row_of(2, Model::List::None, -1);
+    ASSERT_EQ(view.currentIndex().row(), same);
+    ASSERT_EQ(same + 1, model.rowCount() - 1);
+    EXPECT_TRUE(shown(same + 1)) << "\"All items ... match\" and the card's end";
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_Up);
+    const int run = model.row_of(1, Model::List::Update, 0);
+    ASSERT_EQ(view.currentIndex().row(), run);
+    ASSERT_EQ(model.review_row(run - 1).kind, Model::Kind::Heading);
+    EXPECT_TRUE(shown(run - 1)) << "\"Update existing items:\" above it";
+    ASSERT_GT(view.verticalScrollBar()->value(), 0) << "the list had to scroll for it";
+}
+
+// A text cut to the card's width shows whole as a tip; one that fits shows
+// none.
+TEST(ImportReviewLook, ACutTextShowsWholeAsATip)
+{
+    QList<core::WorkspaceDiff> diffs{diff("n", "NEW", "Far")};
+    const std::string deep = "/" + std::string(40, 'd') + "/" + std::string(40, 'e') + "/plan.txt";
+    diffs[0].to_add = json::array({item("Short", "/a.txt"), item("Long", deep.c_str())});
+    ui::dialogs::ImportWorkspaceDialog dialog(diffs);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const Model &model = *dialog.review_model();
+    QListView &view = *dialog.review_view();
+    const ReviewPicture picture(dialog);
+    const auto ask = [&](int row) {
+        const QPoint at = picture.places(row).text.center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view.viewport(), &help);
+    };
+    ask(model.row_of(0, Model::List::Add, 0));
+    EXPECT_FALSE(QToolTip::isVisible()) << "the short row fits";
+    const int long_row = model.row_of(0, Model::List::Add, 1);
+    ask(long_row);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), model.row_text(long_row));
+    QToolTip::hideText();
+}
+
+// A box answers a click on its indicator or its text, as a check box does;
+// the empty width beside it, a note and a heading do not.
+TEST(ImportReviewKeys, AClickTicksOnlyOnTheBoxOrItsText)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    ui::dialogs::ImportWorkspaceDialog dialog(diffs);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const Model &model = *dialog.review_model();
+    QListView &view = *dialog.review_view();
+    const ReviewPicture picture(dialog);
+    const int share = model.row_of(0, Model::List::Add, 1);
+    const auto places = picture.places(share);
+    const auto checked = [&] { return model.review_row(share).checked; };
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, places.indicator.center());
+    EXPECT_TRUE(checked()) << "the indicator";
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, places.focus.center());
+    EXPECT_FALSE(checked()) << "the text";
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(places.content.right() - 2, places.content.center().y()));
+    EXPECT_FALSE(checked()) << "beside the text";
+    const int note = share - 2;
+    ASSERT_EQ(model.review_row(note).kind, Model::Kind::Note);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, picture.places(note).text.topLeft() + QPoint(4, 4));
+    EXPECT_EQ(view.currentIndex().row(), share) << "a note never becomes the current row";
+    const core::ImportSelections chosen = dialog.get_selections();
+    EXPECT_EQ(*chosen[QStringLiteral("n")].add_indices, (QSet<int>{0, 2}));
+}
+
+// A card of a thousand entries: Page Down and Up turn a page of boxes, End
+// brings the last box into view, and the card closes below it, 10 px above
+// the list's end.
+TEST(ImportReviewLook, AThousandRowCardScrollsToItsEnd)
+{
+    core::WorkspaceDiff big = diff("e", "EXISTING", "Big");
+    for (int i = 0; i < 1000; ++i)
+        big.to_add.push_back(item("Item", QStringLiteral("/f/%1.txt").arg(i).toUtf8().constData()));
+    const QList<core::WorkspaceDiff> diffs{big};
+    ui::dialogs::ImportWorkspaceDialog dialog(diffs);
+    dialog.show();
+    QCoreApplication::processEvents();
+    QListView &view = *dialog.review_view();
+    const int page = view.viewport()->height() / view.visualRect(view.model()->index(3, 0)).height();
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    const int paged = view.currentIndex().row();
+    EXPECT_GE(paged, page - 2) << "a page of boxes further";
+    EXPECT_LE(paged, page + 2);
+    EXPECT_TRUE(dialog.review_model()->is_box(paged));
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    EXPECT_EQ(view.currentIndex().row(), 0) << "back on the workspace's box, past the heading";
+
+    QTest::keyClick(&view, Qt::Key_End);
+    QCoreApplication::processEvents();
+    const int last = dialog.review_model()->rowCount() - 1;
+    EXPECT_EQ(view.currentIndex().row(), last);
+    const QRect shown = view.visualRect(view.currentIndex());
+    EXPECT_TRUE(view.viewport()->rect().contains(shown)) << "scrolled to the last row, its card's end included";
+    const ReviewPicture picture(dialog);
+    const int bottom = shown.bottom() - 10;
+    EXPECT_EQ(picture.at(12 + 10, bottom), kCardLine) << "the card closes 10 px above the list's end";
+    EXPECT_EQ(picture.at(12 + 10, bottom + 1), kListBackground);
+}
+
+// The review under two themes (pictures written when KESTRUNE_SHOT_DIR
+// names a folder): at the top, and scrolled to its end with the keyboard's
+// focus ring on the last box. The review's colours are its own, so both
+// themes show the same colours; only the shared scroll bar follows the theme.
+TEST(ImportReviewShots, TheReviewUnderTwoThemes)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    QList<QImage> shots;
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        ui::styles::set_active_theme(QLatin1String(theme));
+        ui::dialogs::ImportWorkspaceDialog dialog(diffs, QStringLiteral("shared.kestrune"));
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.size(), QSize(580, 520));
+        QImage top = dialog.grab().toImage();
+        test::save_shot(top, QStringLiteral("import_review_%1").arg(QLatin1String(theme)));
+        QTest::keyClick(dialog.review_view(), Qt::Key_End);
+        QCoreApplication::processEvents();
+        QImage end = dialog.grab().toImage();
+        test::save_shot(end, QStringLiteral("import_review_%1_end").arg(QLatin1String(theme)));
+        QScrollBar *bar = dialog.review_view()->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const QRect shared(bar->mapTo(&dialog, QPoint(0, 0)), bar->size());
+        for (QImage *shot : {&top, &end}) {
+            QPainter blank(shot);
+            blank.fillRect(shared, Qt::black);
+        }
+        shots << top << end;
+    }
+    EXPECT_EQ(shots.at(0), shots.at(2)) << "the review keeps its own colours under every theme";
+    EXPECT_EQ(shots.at(1), shots.at(3));
+}
+
+} // namespace
+} // namespace KESTRUNE_TEST_FILE
