@@ -35,7 +35,10 @@ wait_for() {
   return 1
 }
 
-opened_ok() { grep -q "openat(AT_FDCWD, \"$1\", [^)]*) = [0-9]" "$TRACE"; }
+# One trace file per thread ("$TRACE.<id>"): in a shared file a call that
+# another thread interrupts is split over two lines.
+traced() { grep -h "$@" "$TRACE".* 2>/dev/null; }
+opened_ok() { traced -q "openat(AT_FDCWD, \"$1\", [^)]*) = [0-9]"; }
 review_window() { xwininfo -root -tree 2>/dev/null | grep '"Import Workspaces (.kestrune)": ("kestrune" "Kestrune")'; }
 review_shown() { review_window >/dev/null; }
 not_running() { ! kill -0 "$1" 2>/dev/null; }
@@ -54,17 +57,17 @@ run_installed() {
 
   openbox >/dev/null 2>&1 &
   local wm=$!
-  strace -f -qq -e trace=openat -e signal=none -o "$TRACE" "$program" >"$work/program.log" 2>&1 &
+  strace -f -ff -qq -e trace=openat -e signal=none -o "$TRACE" "$program" >"$work/program.log" 2>&1 &
   local tracer=$!
   local status=0
   wait_for "the program's window" 600 window_shown || status=1
   wait_for "the German texts" 600 opened_ok "$data/locales/de.json" || status=1
   wait_for "the application icon" 600 opened_ok "$data/assets/kestrune_icon.png" || status=1
-  wait_for "a built-in wallpaper" 600 grep -q "\"$data/assets/wallpapers/[^/\"]*\.jpg\", [^)]*) = [0-9]" "$TRACE" || status=1
+  wait_for "a built-in wallpaper" 600 traced -q "\"$data/assets/wallpapers/[^/\"]*\.jpg\", [^)]*) = [0-9]" || status=1
   wait_for "the start-at-login entry" 600 autostart_is "$program" || status=1
 
   local pid
-  pid="$(awk 'NR == 1 { print $1 }' "$TRACE")"
+  pid="$(pgrep -P "$tracer" | head -n 1)"
   [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null || true
   wait "$tracer" 2>/dev/null || true
   if [ "$status" != 0 ]; then
@@ -76,7 +79,7 @@ run_installed() {
     opened_ok "$locale" || fail "the program did not read $locale"
   done
   # Nothing else is looked up below the folder the translations came from.
-  grep -o "openat(AT_FDCWD, \"[^\"]*/locales/[a-z]*\.json\", [^)]*) = [0-9]" "$TRACE" \
+  traced -o "openat(AT_FDCWD, \"[^\"]*/locales/[a-z]*\.json\", [^)]*) = [0-9]" \
     | grep -v -F "\"$data/locales/" && fail "translations were read from outside the install tree"
   open_workspace_file "$root" "$work" || status=1
   kill -TERM "$wm" 2>/dev/null || true

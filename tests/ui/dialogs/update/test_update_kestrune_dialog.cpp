@@ -106,11 +106,15 @@ struct StepScript
             ++downloads;
             for (const auto &[received, total] : progress)
                 report(received, total);
+            // Held, it repeats its last report: reports that arrive together
+            // are shown as their last one, so a new value here could hide
+            // the scripted ones from a slow GUI thread.
+            const auto last = progress.isEmpty() ? std::pair<qint64, qint64>(0, 100) : progress.last();
             std::unique_lock lock(mutex);
             while (hold_download) {
                 released_cv.wait_for(lock, std::chrono::milliseconds(10));
                 lock.unlock();
-                report(0, 100);
+                report(last.first, last.second);
                 lock.lock();
             }
             if (!download_error.isEmpty())
@@ -403,7 +407,7 @@ TEST_F(UpdateKestruneDialogTest, ReportsFromTheWorkerReachTheBar)
     m_script.hold_download = true;
     const auto window = dialog(newer_record());
     window->btn_action()->click();
-    // The held download keeps reporting 0 of 100 after its two reports.
+    // The held download keeps repeating its last report.
     ASSERT_TRUE(test::run_events_until([&] { return window->progress_bar()->value() == 66; }));
 }
 
