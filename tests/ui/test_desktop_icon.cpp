@@ -16,6 +16,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/icon/desktop_icon_caption.h"
+#include "ui/desktop/icon/desktop_icon_caption_ahead.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>

@@ -34,7 +34,7 @@
 #include "base/entry_guard.h"
 #include "ui/desktop/canvas/canvas_toast.h"
 #include "ui/desktop/icon/desktop_icon.h"
-#include "ui/desktop/icon/desktop_icon_caption.h"
+#include "ui/desktop/icon/desktop_icon_caption_ahead.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
 #include "core/item_schemes.h"

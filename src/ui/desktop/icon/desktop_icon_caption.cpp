@@ -1,20 +1,15 @@
 #include "ui/desktop/icon/desktop_icon_caption.h"
 
-#include "base/entry_guard.h"
 #include "ui/common.h"
 #include "ui/desktop/icon/caption_table.h"
 #include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/icon/desktop_icon_caption_ahead.h"
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QHash>
-#include <QImage>
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <optional>
@@ -24,8 +19,6 @@ namespace kestrune::ui::desktop {
 namespace {
 
 using Icon = DraggableDesktopIcon;
-
-Q_LOGGING_CATEGORY(lcCaption, "kestrune.ui.desktop.icon.caption")
 
 constexpr int kPadX = 4;
 constexpr int kPadY = 2;
@@ -53,46 +46,6 @@ int centred_left(int content_width, int width)
 {
     const int inner = std::max(Icon::IMAGE_LABEL_SIZE, content_width);
     return column_left(content_width) + (inner - width) / 2;
-}
-
-// Captions laid out ahead on a worker, waiting for the GUI thread to ask.
-// Only names of icons about to be painted come here, and each is taken
-// once; the bound only catches names whose icons were never painted.
-constexpr qsizetype kPrelaidBound = 4096;
-
-// A caption's picture in the plain look, drawn ahead at a pixel ratio.
-struct PrelaidPicture
-{
-    QSize size;
-    qreal ratio = 1.0;
-    QImage image;
-};
-
-struct PrelaidCaptions
-{
-    QMutex mutex;
-    QHash<QString, IconCaption> made;
-    // By caption text; what one rebuild's icons did not take goes with the
-    // next rebuild's request.
-    QHash<QString, PrelaidPicture> pictures;
-};
-
-PrelaidCaptions &prelaid()
-{
-    static PrelaidCaptions instance;
-    return instance;
-}
-
-std::optional<IconCaption> take_prelaid(const QString &name)
-{
-    PrelaidCaptions &ahead = prelaid();
-    const QMutexLocker lock(&ahead.mutex);
-    const auto found = ahead.made.constFind(name);
-    if (found == ahead.made.cend())
-        return std::nullopt;
-    IconCaption caption = *found;
-    ahead.made.erase(found);
-    return caption;
 }
 
 CaptionTable<IconCaption> &caption_table()
@@ -133,72 +86,15 @@ IconCaption laid_out_caption(const QString &name)
 IconCaption caption_for_name(const QString &name)
 {
     return caption_table().entry_for(name, [](const QString &shown) {
-        if (std::optional<IconCaption> ahead = take_prelaid(shown))
+        if (std::optional<IconCaption> ahead = take_prelaid_caption(shown))
             return *std::move(ahead);
         return laid_out_caption(shown);
     });
 }
 
-void prelay_captions(QThreadPool &pool, const QStringList &names, qreal ratio)
+bool caption_kept(const QString &name)
 {
-    QStringList due;
-    for (const QString &name : names) {
-        if (!caption_table().contains(name))
-            due << name;
-    }
-    if (due.isEmpty())
-        return;
-    {
-        PrelaidCaptions &ahead = prelaid();
-        const QMutexLocker lock(&ahead.mutex);
-        if (ahead.made.size() >= kPrelaidBound)
-            ahead.made.clear();
-        ahead.pictures.clear();
-    }
-    pool.start([due = std::move(due), ratio] {
-        core::guarded(lcCaption(), "captions ahead", [&due, ratio] {
-            for (const QString &name : due) {
-                IconCaption caption = laid_out_caption(name);
-                QImage image = plain_caption_image(caption.text, caption.normal, ratio);
-                PrelaidCaptions &ahead = prelaid();
-                const QMutexLocker lock(&ahead.mutex);
-                ahead.pictures.insert(caption.text, PrelaidPicture{caption.normal, ratio, std::move(image)});
-                ahead.made.insert(name, std::move(caption));
-            }
-        });
-    });
-}
-
-std::optional<QImage> take_prelaid_caption_picture(const QString &text, const QSize &size, qreal ratio)
-{
-    PrelaidCaptions &ahead = prelaid();
-    const QMutexLocker lock(&ahead.mutex);
-    const auto found = ahead.pictures.find(text);
-    if (found == ahead.pictures.end() || found->size != size || found->ratio != ratio)
-        return std::nullopt;
-    QImage image = std::move(found->image);
-    ahead.pictures.erase(found);
-    return image;
-}
-
-QImage plain_caption_image(const QString &text, const QSize &size, qreal ratio)
-{
-    if (size.isEmpty())
-        return QImage();
-    // The format a transparent-filled pixmap of the raster platforms holds.
-    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paint_caption(painter, size, text, false, true);
-    return image;
-}
-
-qsizetype _prelaid_caption_count()
-{
-    PrelaidCaptions &ahead = prelaid();
-    const QMutexLocker lock(&ahead.mutex);
-    return ahead.made.size();
+    return caption_table().contains(name);
 }
 
 QRect caption_rect_in_tile(const QSize &size)

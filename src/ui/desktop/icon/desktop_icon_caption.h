@@ -8,16 +8,11 @@
 // centred column: the caption sits below the 48 px image place, centred
 // the way the column's layout centred it.
 
-#include <QImage>
 #include <QRect>
 #include <QString>
-#include <QStringList>
-
-#include <optional>
 
 class QFont;
 class QPainter;
-class QThreadPool;
 
 namespace kestrune::ui::desktop {
 
@@ -48,21 +43,8 @@ IconCaption laid_out_caption(const QString &name);
 // switches and reloads show the same names again and again. GUI thread.
 IconCaption caption_for_name(const QString &name);
 
-// Lays out on `pool` the captions of `names` not kept yet, for icons about
-// to be painted, and draws their plain pictures at pixel ratio `ratio`:
-// shaping and drawing a screenful of new names took much of the first
-// paint. caption_for_name and take_prelaid_caption_picture take each
-// result once it is there; without one the GUI thread does the work
-// itself. `pool` is joined before the application goes. GUI thread.
-void prelay_captions(QThreadPool &pool, const QStringList &names, qreal ratio);
-// The plain, enabled picture of caption `text` drawn ahead at `size` and
-// `ratio`, taken once; nothing when none was drawn for exactly these.
-std::optional<QImage> take_prelaid_caption_picture(const QString &text, const QSize &size, qreal ratio);
-// The plain, enabled caption's picture as an icon draws it, on an image:
-// any thread.
-QImage plain_caption_image(const QString &text, const QSize &size, qreal ratio);
-// How many laid-out captions wait to be taken.
-qsizetype _prelaid_caption_count();
+// Whether caption_for_name keeps `name`'s caption already. GUI thread.
+bool caption_kept(const QString &name);
 
 // Where the caption and the image sit in a tile for a caption of `size`.
 QRect caption_rect_in_tile(const QSize &size);

@@ -14,7 +14,7 @@
 
 #include "base/entry_guard.h"
 #include "core/i18n.h"
-#include "ui/desktop/icon/desktop_icon_caption.h"
+#include "ui/desktop/icon/desktop_icon_caption_ahead.h"
 #include "ui/icons.h"
 
 #include <QCoreApplication>
