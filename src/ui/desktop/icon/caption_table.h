@@ -36,6 +36,7 @@ public:
         return made;
     }
 
+    bool contains(const QString &name) const { return m_entries.contains(name); }
     qsizetype size() const { return m_entries.size(); }
 
 private:

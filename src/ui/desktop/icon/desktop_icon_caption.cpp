@@ -3,6 +3,7 @@
 #include "ui/common.h"
 #include "ui/desktop/icon/caption_table.h"
 #include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/icon/desktop_icon_caption_ahead.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrune::ui::desktop {
 
@@ -46,6 +48,12 @@ int centred_left(int content_width, int width)
     return column_left(content_width) + (inner - width) / 2;
 }
 
+CaptionTable<IconCaption> &caption_table()
+{
+    static CaptionTable<IconCaption> table;
+    return table;
+}
+
 } // namespace
 
 QFont caption_font(bool selected)
@@ -70,13 +78,23 @@ IconCaption measured_caption(const QString &text)
     return {text, caption_size(text, false), caption_size(text, true)};
 }
 
+IconCaption laid_out_caption(const QString &name)
+{
+    return measured_caption(format_desktop_label(name, QFontMetrics(caption_font(false)), Icon::CAPTION_MAX_WIDTH, 2));
+}
+
 IconCaption caption_for_name(const QString &name)
 {
-    static CaptionTable<IconCaption> table;
-    return table.entry_for(name, [](const QString &shown) {
-        return measured_caption(
-            format_desktop_label(shown, QFontMetrics(caption_font(false)), Icon::CAPTION_MAX_WIDTH, 2));
+    return caption_table().entry_for(name, [](const QString &shown) {
+        if (std::optional<IconCaption> ahead = take_prelaid_caption(shown))
+            return *std::move(ahead);
+        return laid_out_caption(shown);
     });
+}
+
+bool caption_kept(const QString &name)
+{
+    return caption_table().contains(name);
 }
 
 QRect caption_rect_in_tile(const QSize &size)

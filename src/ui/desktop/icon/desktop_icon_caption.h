@@ -35,10 +35,16 @@ struct IconCaption
 // `text` as it stands, measured in both looks.
 IconCaption measured_caption(const QString &text);
 
-// The caption of an item called `name`: the name cut into at most two
-// lines of the column's width, measured in both looks. Kept by name, as
-// switches and reloads show the same names again and again.
+// The name cut into at most two lines of the column's width, measured in
+// both looks. Text shaping alone: any thread may ask.
+IconCaption laid_out_caption(const QString &name);
+
+// The caption of an item called `name`: laid_out_caption, kept by name, as
+// switches and reloads show the same names again and again. GUI thread.
 IconCaption caption_for_name(const QString &name);
+
+// Whether caption_for_name keeps `name`'s caption already. GUI thread.
+bool caption_kept(const QString &name);
 
 // Where the caption and the image sit in a tile for a caption of `size`.
 QRect caption_rect_in_tile(const QSize &size);

@@ -14,7 +14,7 @@
 
 #include "base/entry_guard.h"
 #include "core/text/i18n.h"
-#include "ui/desktop/icon/desktop_icon_caption.h"
+#include "ui/desktop/icon/desktop_icon_caption_ahead.h"
 #include "ui/icons/icons.h"
 
 #include <QCoreApplication>
@@ -371,6 +371,13 @@ QPixmap DraggableDesktopIcon::_caption_picture(qreal ratio)
         return hit;
     if (key.size.isEmpty())
         return QPixmap();
+    if (!m_is_selected && key.enabled) {
+        if (std::optional<QImage> ahead = take_prelaid_caption_picture(m_caption, key.size, ratio)) {
+            const QPixmap picture = QPixmap::fromImage(*std::move(ahead));
+            m_caption_pictures.insert(key, picture);
+            return picture;
+        }
+    }
     QPixmap picture((QSizeF(key.size) * ratio).toSize());
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);

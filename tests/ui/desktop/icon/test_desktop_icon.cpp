@@ -16,6 +16,7 @@
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/icon/desktop_icon_caption.h"
+#include "ui/desktop/icon/desktop_icon_caption_ahead.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -196,6 +198,64 @@ INSTANTIATE_TEST_SUITE_P(
                                  CaptionShape::elided},
                       CaptionRow{"one_long_word", QStringLiteral("Annualreportdraft2024"), CaptionShape::split_word},
                       CaptionRow{"markup", QStringLiteral("<b>bold</b>"), CaptionShape::one_line}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Captions laid out and drawn ahead on a worker (the start's first screen)
+// must be the very ones the GUI thread makes: another shaping, font or
+// rasterisation on the worker would move, cut or smear captions on the
+// first screen only.
+class CaptionAhead : public IconOnHost, public ::testing::WithParamInterface<CaptionRow>
+{
+};
+
+TEST_P(CaptionAhead, IsTheGuiThreadsOwnAndTakenOnce)
+{
+    // A name no other case asks for, so the worker lays it out.
+    static int round = 0;
+    const QString name = GetParam().item_name + QStringLiteral(" %1").arg(++round);
+    const ui::desktop::IconCaption expected = ui::desktop::laid_out_caption(name);
+    const qsizetype waiting = ui::desktop::_prelaid_caption_count();
+    {
+        QThreadPool worker;
+        ui::desktop::prelay_captions(worker, {name}, 1.0);
+        worker.waitForDone();
+    }
+    ASSERT_EQ(ui::desktop::_prelaid_caption_count(), waiting + 1);
+
+    Icon *icon = make(QStringLiteral("FILE"), name, QString());
+    icon->resize(Icon::TILE_WIDTH, Icon::TILE_HEIGHT);
+    ASSERT_EQ(icon->devicePixelRatioF(), 1.0);
+    const QImage ahead = icon->grab().toImage();
+    EXPECT_EQ(ui::desktop::_prelaid_caption_count(), waiting);
+    EXPECT_EQ(icon->caption_text(), expected.text);
+    EXPECT_EQ(icon->_caption_rect().size(), expected.normal);
+    EXPECT_FALSE(ui::desktop::take_prelaid_caption_picture(expected.text, expected.normal, 1.0))
+        << "the icon took the picture drawn ahead";
+
+    // The same icon with a caption picture of its own.
+    icon->_drop_caption_pictures();
+    const QImage own = icon->grab().toImage();
+    EXPECT_EQ(ahead.format(), own.format());
+    EXPECT_TRUE(ahead == own) << "the caption drawn ahead differs from the icon's own";
+    // A name already kept is not laid out again.
+    QThreadPool worker;
+    ui::desktop::prelay_captions(worker, {name}, 1.0);
+    worker.waitForDone();
+    EXPECT_EQ(ui::desktop::_prelaid_caption_count(), waiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CaptionAhead,
+    ::testing::Values(CaptionRow{"short", QStringLiteral("Notes"), CaptionShape::one_line},
+                      CaptionRow{"two_words", QStringLiteral("Holiday photographs"), CaptionShape::two_lines},
+                      CaptionRow{"many_words",
+                                 QStringLiteral("The very long name of a document that goes on and on.txt"),
+                                 CaptionShape::elided},
+                      CaptionRow{"one_long_word", QStringLiteral("Annualreportdraft2024"), CaptionShape::split_word},
+                      CaptionRow{"right_to_left", QStringLiteral("\u05de\u05e1\u05de\u05da \u05d7\u05e9\u05d5\u05d1.txt"),
+                                 CaptionShape::two_lines},
+                      CaptionRow{"ideographs", QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30d5\u30a1\u30a4\u30eb.txt"),
+                                 CaptionShape::two_lines}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(IconOnHost, CaptionIsPlainMediumElevenPixelTextAtMostNinetyFourWide)

@@ -34,6 +34,7 @@
 #include "base/entry_guard.h"
 #include "ui/desktop/canvas/shared/canvas_toast.h"
 #include "ui/desktop/icon/desktop_icon.h"
+#include "ui/desktop/icon/desktop_icon_caption_ahead.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/fence/fence.h"
 #include "core/storage/item_schemes.h"
@@ -100,6 +101,7 @@ WorkspaceReload::WorkspaceReload(Wiring wiring, IconPoolHost &icon_factory, core
     m_memory_trim.setSingleShot(true);
     m_memory_trim.setInterval(kTrimAfterMs);
     m_trim_worker.setMaxThreadCount(1);
+    m_caption_worker.setMaxThreadCount(1);
     QObject::connect(&m_memory_trim, &QTimer::timeout, &m_wiring.window,
                      core::guard_entry(lcCanvas(), "memory trim", [this] {
                          m_trim_worker.start([] {
@@ -229,6 +231,11 @@ void WorkspaceReload::rebuild_workspace_widgets()
     const WindowFit &fit = *m_wiring.window_fit;
     m_pool.sync(std::move(icon_items), fit.screens() ? fit.screens() : canvas_screens(),
                 placed_only ? IconPool::Records::PlacesOnly : IconPool::Records::Whole);
+    QStringList names;
+    names.reserve(m_icons.size());
+    for (const DraggableDesktopIcon *icon : std::as_const(m_icons))
+        names << icon->item().name;
+    prelay_captions(m_caption_worker, names, m_wiring.window.devicePixelRatioF());
     for (const auto &[item, folder] : std::as_const(fence_items)) {
         if (DesktopFenceWidget *fence = kept_fences.take(*folder.id))
             fences.bring_back(fence);

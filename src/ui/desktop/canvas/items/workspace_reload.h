@@ -125,6 +125,9 @@ private:
     bool m_added_items_pending = false;
     bool m_icons_reload_pending = false;
     int m_rebuild_count = 0;
+    // Lays out the captions of the icons a rebuild put on show while this
+    // thread goes on to paint them.
+    QThreadPool m_caption_worker;
     // A while after the icons of another workspace stand (the start's first
     // load too), the memory the burst freed goes back to the system, on a
     // worker of its own: the trim walks the heap. Declared last, so it is
