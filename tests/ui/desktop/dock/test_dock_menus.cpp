@@ -118,8 +118,12 @@ TEST_F(DockMenus, CloseMenuExitEndsTheEventLoop)
     QSignalSpy requested(&d, &KestruneDock::close_requested);
     test::MenuHand hand(exit_text());
     QTimer::singleShot(0, &d, [&d] { d._show_close_menu(QPoint(4, 4)); });
-    // Ends a loop the exit did not end, so a fault fails instead of hanging.
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(7); });
+    // Ends a loop the exit did not end, so a fault fails instead of hanging;
+    // it goes with the case, so it cannot end a later case's loops.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(20000);
 
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(hand.picked);
