@@ -70,7 +70,8 @@ inline QByteArray property_of(xcb_window_t window, const char *name)
 inline std::vector<xcb_window_t> window_list(const QByteArray &ids)
 {
     std::vector<xcb_window_t> windows(std::size_t(ids.size()) / sizeof(xcb_window_t));
-    std::memcpy(windows.data(), ids.constData(), windows.size() * sizeof(xcb_window_t));
+    if (!windows.empty()) // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(windows.data(), ids.constData(), windows.size() * sizeof(xcb_window_t));
     return windows;
 }
 
