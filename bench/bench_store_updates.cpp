@@ -4,7 +4,7 @@
 
 #include "core/update/store_update_query.h"
 #include "core/update/store_update_session.h"
-#include "support/store_update_world.h"
+#include "support/worlds/store_update_world.h"
 
 #include <benchmark/benchmark.h>
 

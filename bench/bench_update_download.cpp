@@ -4,7 +4,7 @@
 // package came in: the package must never sit in memory.
 
 #include "core/update/update_download.h"
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 
 #include <benchmark/benchmark.h>
 

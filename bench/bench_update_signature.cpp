@@ -7,7 +7,7 @@
 #include "core/update/manifest_json.h"
 #include "core/update/update_config.h"
 #include "core/update/update_signature.h"
-#include "support/manifest_signer.h"
+#include "support/net/manifest_signer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "core/wallpaper/wallpaper_catalog_fetch.h"
 #include "core/wallpaper/wallpaper_sync.h"
 #include "core/wallpaper/wallpaper_tiers.h"
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 
 #include "core/web/web_favicon_worker.h"
 #include "core/web/web_icons.h"
-#include "support/http_test_server.h"
-#include "support/loopback_network.h"
+#include "support/net/http_test_server.h"
+#include "support/net/loopback_network.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/seeded_workspaces.h"
+#include "support/worlds/seeded_workspaces.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/sql_statement_log.h"
+#include "support/logs/sql_statement_log.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
 

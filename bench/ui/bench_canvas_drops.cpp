@@ -15,13 +15,13 @@
 #include "core/engine/engine.h"
 #include "support/desktop_files.h"
 #include "support/empty_canvas.h"
-#include "support/fixed_canvas_screen.h"
+#include "support/doubles/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "platform/paths.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/drops/drop_plan.h"
 #include "ui/prompts.h"
-#include "support/silent_prompts.h"
+#include "support/prompts/silent_prompts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/fixed_canvas_screen.h"
+#include "support/doubles/fixed_canvas_screen.h"
 #include "support/test_pictures.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/wallpaper/wallpaper_image_loader.h"

@@ -15,9 +15,9 @@
 #include "ui/prompts.h"
 
 #include "support/desktop_files.h"
-#include "support/seeded_workspaces.h"
+#include "support/worlds/seeded_workspaces.h"
 #include "support/shown_workspaces.h"
-#include "support/silent_prompts.h"
+#include "support/prompts/silent_prompts.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <benchmark/benchmark.h>

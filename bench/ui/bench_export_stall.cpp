@@ -6,7 +6,7 @@
 
 #include "core/storage/database.h"
 #include "core/storage/sqlite.h"
-#include "support/silent_prompts.h"
+#include "support/prompts/silent_prompts.h"
 #include "support/stall_meter.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/modal_runner.h"

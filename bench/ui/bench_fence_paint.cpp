@@ -4,7 +4,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/solid_icon_platform.h"
+#include "support/doubles/solid_icon_platform.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"
 

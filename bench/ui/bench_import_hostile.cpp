@@ -19,7 +19,7 @@
 #include "core/storage/database.h"
 #include "core/sharing/import_reader.h"
 #include "core/sharing/work_watch.h"
-#include "support/hostile_workspace_files.h"
+#include "support/worlds/hostile_workspace_files.h"
 #include "support/resident_memory.h"
 #include "support/stall_meter.h"
 #include "ui/desktop/dock/dock.h"

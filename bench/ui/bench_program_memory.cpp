@@ -8,7 +8,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_session.h"
 
 #include <benchmark/benchmark.h>
 

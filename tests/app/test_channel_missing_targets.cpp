@@ -11,7 +11,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "core/sync/file_change_journal.h"
-#include "support/seeded_workspaces.h"
+#include "support/worlds/seeded_workspaces.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/changes/file_change_ui.h"

@@ -28,11 +28,11 @@
 #include "ui/scripted_prompts.h"
 #include "ui/widgets/smooth_menu.h"
 
-#include "support/dialog_driver.h"
-#include "support/engine_fixture.h"
-#include "support/prompt_script.h"
+#include "support/prompts/dialog_driver.h"
+#include "support/worlds/engine_fixture.h"
+#include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
-#include "support/workspace_file.h"
+#include "support/worlds/workspace_file.h"
 
 #include <gtest/gtest.h>
 

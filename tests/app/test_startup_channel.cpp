@@ -6,7 +6,7 @@
 #include "app/startup.h"
 
 #include "app/channel_test_helpers.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

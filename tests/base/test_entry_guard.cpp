@@ -1,6 +1,6 @@
 #include "base/entry_guard.h"
 
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "base/profile.h"
 #include "ui/import_trust.h"
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

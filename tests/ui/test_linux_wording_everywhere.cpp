@@ -5,7 +5,7 @@
 #include "core/engine/engine.h"
 #include "platform/macos.h"
 #include "base/profile.h"
-#include "support/canvas_items_fixture.h"
+#include "support/worlds/canvas_items_fixture.h"
 #include "ui/about/about_dialog.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"

@@ -5,7 +5,7 @@
 #include "platform/mac/mac_window.h"
 #include "platform/native/mac/objc_runtime_standin.h"
 #include "base/profile.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 
 #include <gtest/gtest.h>
 

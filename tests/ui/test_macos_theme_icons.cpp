@@ -7,7 +7,7 @@
 #include "base/profile.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
-#include "support/xdg_applications.h"
+#include "support/worlds/xdg_applications.h"
 
 #include <gtest/gtest.h>
 

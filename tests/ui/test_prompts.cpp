@@ -6,7 +6,7 @@
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 // event loop hand them on to the windows before the next step runs.
 
 #include "platform/linux/x11_connection.h"
-#include "support/x11_client.h"
+#include "support/x11/x11_client.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>

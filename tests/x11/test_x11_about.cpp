@@ -4,8 +4,8 @@
 // clipboard selection.
 
 #include "platform/linux/x11_connection.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/about/about_dialog.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 
 #include "base/profile.h"
 #include "platform/linux/compositor.h"
-#include "support/paint_counter.h"
+#include "support/doubles/paint_counter.h"
 #include "support/shots.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/adding/item_pickers.h"
 #include "ui/desktop/canvas/items/selection_band.h"

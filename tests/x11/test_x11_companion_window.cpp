@@ -5,8 +5,8 @@
 // the mouse on a card opens the card's file.
 
 #include "platform/linux/x11_connection.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/companion/companion_window.h"
 #include "ui/companion/companion_world.h"
 

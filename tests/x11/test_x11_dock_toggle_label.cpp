@@ -4,10 +4,10 @@
 // label, and the screen shows all of it (its ink is as wide as the text
 // drawn unclipped), under the glass and a plain theme.
 
-#include "support/paint_counter.h"
+#include "support/doubles/paint_counter.h"
 #include "support/shots.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/session/desktop_session.h"

@@ -6,8 +6,8 @@
 
 #include "base/profile.h"
 #include "support/test_env.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/fence/fence.h"
 #include "x11/colour_desktop.h"

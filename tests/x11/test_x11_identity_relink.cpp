@@ -11,7 +11,7 @@
 #include "core/engine/engine.h"
 #include "core/storage/sqlite.h"
 #include "support/test_env.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_session.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "core/engine/engine.h"
 #include "base/profile.h"
 #include "support/test_env.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/dialogs/sharing/import_review_model.h"
 #include "ui/dialogs/sharing/sharing_dialogs.h"
 

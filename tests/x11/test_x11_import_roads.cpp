@@ -4,9 +4,9 @@
 // manager lists it, by its title and the process that owns it.
 
 #include "support/test_env.h"
-#include "support/workspace_file.h"
-#include "support/x11_program.h"
-#include "support/x11_session.h"
+#include "support/worlds/workspace_file.h"
+#include "support/x11/x11_program.h"
+#include "support/x11/x11_session.h"
 
 #include <gtest/gtest.h>
 

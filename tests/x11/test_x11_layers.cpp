@@ -7,9 +7,9 @@
 #include "platform/mac/mac_window.h"
 #include "platform/linux/x11_connection.h"
 #include "base/profile.h"
-#include "support/category_log.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/logs/category_log.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // back, and the About window takes no click until Close ends the viewer.
 
 #include "platform/linux/x11_connection.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/about/about_dialog.h"
 #include "ui/modal_runner.h"
 #include "ui/about/legal_viewer.h"

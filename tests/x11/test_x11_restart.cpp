@@ -6,8 +6,8 @@
 
 #include "base/blackbox.h"
 #include "support/test_env.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 
 #include <gtest/gtest.h>
 

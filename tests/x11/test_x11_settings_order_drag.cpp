@@ -7,8 +7,8 @@
 #include "platform/windows.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/dialogs/settings/dock_settings_dialog.h"
 #include "x11/step_pacer.h"
 

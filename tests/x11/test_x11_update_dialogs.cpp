@@ -8,10 +8,10 @@
 // boxes by the prompts.
 
 #include "core/update/store_update_records.h"
-#include "support/silent_prompts.h"
-#include "support/store_update_world.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/prompts/silent_prompts.h"
+#include "support/worlds/store_update_world.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/dialogs/update/store_update_dialog.h"
 #include "ui/dialogs/update/update_kestrune_dialog.h"
 #include "ui/dialogs/update/update_service.h"

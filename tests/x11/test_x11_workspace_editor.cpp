@@ -5,8 +5,8 @@
 
 #include "core/storage/database.h"
 #include "support/test_env.h"
-#include "support/x11_client.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_client.h"
+#include "support/x11/x11_session.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/dialogs/workspace/new_workspace_dialog.h"

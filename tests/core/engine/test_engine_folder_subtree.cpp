@@ -1,7 +1,7 @@
 // A virtual folder captured with its sub-folders, their links and the
 // sub-folders' desktop shortcuts, deleted, and re-created parents first.
 
-#include "support/folder_engine_fixture.h"
+#include "support/worlds/folder_engine_fixture.h"
 
 #include <gtest/gtest.h>
 

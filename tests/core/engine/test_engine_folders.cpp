@@ -1,5 +1,5 @@
 #include "core/storage/sqlite.h"
-#include "support/folder_engine_fixture.h"
+#include "support/worlds/folder_engine_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "base/profile.h"
-#include "support/sql_statement_log.h"
+#include "support/logs/sql_statement_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Adding many desktop items in one write block, a few rows per statement.
 
 #include "core/engine/metadata_backfill.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/native/shell/shell_links_standin.h"
 #include "platform/native/win32/win32_files_standin.h"
 #include "base/profile.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 
 #include <gtest/gtest.h>
 

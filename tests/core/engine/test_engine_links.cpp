@@ -1,6 +1,6 @@
 #include "core/engine/engine_link_batch.h"
 #include "core/storage/sqlite.h"
-#include "support/folder_engine_fixture.h"
+#include "support/worlds/folder_engine_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/native/win32/win32_files_standin.h"
 #include "base/profile.h"
 #include "platform/volumes.h"
-#include "support/tracking_db.h"
+#include "support/worlds/tracking_db.h"
 
 #include <gtest/gtest.h>
 

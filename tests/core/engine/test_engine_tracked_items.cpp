@@ -2,8 +2,8 @@
 #include "core/engine/engine.h"
 #include "core/engine/fingerprint.h"
 #include "base/profile.h"
-#include "support/sql_statement_log.h"
-#include "support/tracking_db.h"
+#include "support/logs/sql_statement_log.h"
+#include "support/worlds/tracking_db.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

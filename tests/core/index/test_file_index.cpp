@@ -3,9 +3,9 @@
 #include "core/index/file_index.h"
 #include "core/index/file_index_scan.h"
 #include "core/storage/sqlite.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/event_wait.h"
-#include "support/log_flush_watch.h"
+#include "support/logs/log_flush_watch.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "base/config.h"
 #include "base/profile.h"
 #include "core/index/filesystem_scanner.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

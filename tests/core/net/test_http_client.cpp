@@ -1,5 +1,5 @@
 #include "core/net/http_client.h"
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 
 #include <gtest/gtest.h>
 

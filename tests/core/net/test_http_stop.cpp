@@ -5,7 +5,7 @@
 // for half a minute; the waits below are only guards against a hang.
 
 #include "core/net/http_client.h"
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "core/sharing/backup_json.h"
 #include "core/sharing/backup_rows.h"
 #include "core/sharing/backup_values.h"
-#include "support/category_log.h"
-#include "support/engine_fixture.h"
+#include "support/logs/category_log.h"
+#include "support/worlds/engine_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,10 +8,10 @@
 #include "core/sharing/backup_values.h"
 #include "core/sharing/import_reader.h"
 #include "core/sharing/work_watch.h"
-#include "support/category_log.h"
-#include "support/engine_fixture.h"
+#include "support/logs/category_log.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
-#include "support/hostile_workspace_files.h"
+#include "support/worlds/hostile_workspace_files.h"
 
 #include <QFile>
 

@@ -9,8 +9,8 @@
 #include "core/sharing/import_risk.h"
 #include "base/profile.h"
 #include "platform/native/process_launcher.h"
-#include "support/category_log.h"
-#include "support/engine_fixture.h"
+#include "support/logs/category_log.h"
+#include "support/worlds/engine_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // whole one nor a piece of one.
 
 #include "core/sharing/backup.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 
 #include <QDir>
 #include <QFile>

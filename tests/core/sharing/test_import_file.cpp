@@ -8,8 +8,8 @@
 #include "core/sharing/backup.h"
 #include "core/sharing/import_file.h"
 #include "core/sharing/import_reader.h"
-#include "support/category_log.h"
-#include "support/engine_fixture.h"
+#include "support/logs/category_log.h"
+#include "support/worlds/engine_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 #include "core/sync/file_change_journal.h"
 
 #include "core/engine/engine.h"
-#include "support/category_log.h"
-#include "support/engine_fixture.h"
+#include "support/logs/category_log.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "core/sync/watcher.h"
 
-#include "support/category_log.h"
-#include "support/save_as_reports.h"
+#include "support/logs/category_log.h"
+#include "support/doubles/save_as_reports.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

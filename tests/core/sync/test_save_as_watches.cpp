@@ -3,7 +3,7 @@
 
 #include "core/sync/watcher.h"
 
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 

@@ -7,7 +7,7 @@
 #include "core/sync/target_sync.h"
 #include "core/sync/watcher.h"
 
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include "platform/native/shell/shell_links_standin.h"
 #include "platform/native/win32/win32_files_standin.h"
 #include "base/profile.h"
-#include "support/category_log.h"
-#include "support/engine_fixture.h"
+#include "support/logs/category_log.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
-#include "support/sql_statement_log.h"
+#include "support/logs/sql_statement_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

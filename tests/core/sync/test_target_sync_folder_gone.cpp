@@ -6,9 +6,9 @@
 #include "core/sync/target_sync.h"
 
 #include "core/engine/engine.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
-#include "support/sql_statement_log.h"
+#include "support/logs/sql_statement_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

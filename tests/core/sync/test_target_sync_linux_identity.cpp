@@ -12,7 +12,7 @@
 #include "platform/linux/file_identity.h"
 #include "platform/linux/identity_walk.h"
 #include "base/profile.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "core/sync/target_sync.h"
 
 #include "core/engine/engine.h"
-#include "support/category_log.h"
-#include "support/engine_fixture.h"
+#include "support/logs/category_log.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
-#include "support/sql_statement_log.h"
+#include "support/logs/sql_statement_log.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "core/sync/target_sync.h"
 
 #include "core/engine/engine.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
-#include "support/flight_log.h"
+#include "support/logs/flight_log.h"
 
 #include <gtest/gtest.h>
 

@@ -18,9 +18,9 @@
 #include "core/sync/windows_drive_stage.h"
 #include "platform/linux/file_identity.h"
 #include "base/profile.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
-#include "support/flight_log.h"
+#include "support/logs/flight_log.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

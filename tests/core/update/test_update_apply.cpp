@@ -8,7 +8,7 @@
 #include "platform/native/command_runner.h"
 #include "platform/native/win32/package_identity.h"
 #include "platform/native/process_spawn.h"
-#include "support/zip_writer.h"
+#include "support/net/zip_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "core/update/update_config.h"
 #include "base/profile.h"
 #include "platform/native/win32/package_identity.h"
-#include "support/http_test_server.h"
-#include "support/manifest_signer.h"
+#include "support/net/http_test_server.h"
+#include "support/net/manifest_signer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

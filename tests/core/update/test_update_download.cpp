@@ -5,7 +5,7 @@
 #include "core/update/update_download.h"
 #include "core/update/update_info.h"
 #include "platform/native/win32/package_identity.h"
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -10,11 +10,11 @@
 #include "core/update/update_download.h"
 #include "core/update/update_info.h"
 #include "base/config.h"
-#include "support/http_test_server.h"
-#include "support/https_test_server.h"
-#include "support/manifest_signer.h"
+#include "support/net/http_test_server.h"
+#include "support/net/https_test_server.h"
+#include "support/net/manifest_signer.h"
 #include "support/qt_printers.h"
-#include "support/test_certificates.h"
+#include "support/net/test_certificates.h"
 
 #include <gtest/gtest.h>
 

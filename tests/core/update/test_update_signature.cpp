@@ -3,7 +3,7 @@
 #include "core/update/update_config.h"
 #include "core/update/update_p256.h"
 #include "core/update/update_signature.h"
-#include "support/manifest_signer.h"
+#include "support/net/manifest_signer.h"
 
 #include <gtest/gtest.h>
 

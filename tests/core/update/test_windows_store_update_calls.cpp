@@ -4,7 +4,7 @@
 
 #include "core/update/store_update_context.h"
 #include "platform/native/store/winrt_runtime_calls.h"
-#include "support/store_update_world.h"
+#include "support/worlds/store_update_world.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // driven by a clock that moves only in the check's own pauses.
 
 #include "core/update/store_update_query.h"
-#include "support/category_log.h"
-#include "support/store_update_world.h"
+#include "support/logs/category_log.h"
+#include "support/worlds/store_update_world.h"
 
 #include <gtest/gtest.h>
 

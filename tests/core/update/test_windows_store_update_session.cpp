@@ -3,8 +3,8 @@
 // phase and a new start over a running session.
 
 #include "core/update/store_update_session.h"
-#include "support/category_log.h"
-#include "support/store_update_world.h"
+#include "support/logs/category_log.h"
+#include "support/worlds/store_update_world.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "core/update/store_update_query.h"
 #include "core/update/store_update_session.h"
-#include "support/store_update_world.h"
+#include "support/worlds/store_update_world.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/update/zip_reader.h"
-#include "support/zip_writer.h"
+#include "support/net/zip_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "core/net/wallpaper_guards.h"
 #include "core/wallpaper/wallpaper_tier_pictures.h"
 #include "core/wallpaper/wallpaper_tiers.h"
-#include "support/catalog_log.h"
-#include "support/http_test_server.h"
+#include "support/logs/catalog_log.h"
+#include "support/net/http_test_server.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
 

@@ -1,8 +1,8 @@
 #include "core/web/web_favicon_fetch.h"
 #include "core/web/web_icons.h"
-#include "support/category_log.h"
-#include "support/http_test_server.h"
-#include "support/loopback_network.h"
+#include "support/logs/category_log.h"
+#include "support/net/http_test_server.h"
+#include "support/net/loopback_network.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/fswatch.h"
 
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
 

@@ -5,7 +5,7 @@
 #include "platform/mac/mac_hotkeys.h"
 #include "platform/native/mac/carbon_events_standin.h"
 #include "base/profile.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "platform/macos.h"
 #include "base/profile.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
-#include "support/xdg_applications.h"
+#include "support/worlds/xdg_applications.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "platform/icon_sources.h"
 #include "platform/macos.h"
 #include "base/profile.h"
-#include "support/tagged_icons.h"
+#include "support/doubles/tagged_icons.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
-#include "support/xdg_applications.h"
+#include "support/worlds/xdg_applications.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "base/plist_reader.h"
 
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

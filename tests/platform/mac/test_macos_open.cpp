@@ -9,7 +9,7 @@
 #include "platform/native/process_launcher.h"
 #include "base/profile.h"
 
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/native/shell/shell_icons_standin.h"
 #include "base/profile.h"
 #include "platform/windows.h"
-#include "support/tagged_icons.h"
+#include "support/doubles/tagged_icons.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/windows/windows_command_line.h"
 
 #include "support/test_env.h"
-#include "support/windows_log.h"
+#include "support/logs/windows_log.h"
 
 #include <gtest/gtest.h>
 

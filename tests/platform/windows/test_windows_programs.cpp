@@ -6,8 +6,8 @@
 #include "platform/macos.h"
 #include "platform/windows.h"
 
-#include "support/program_lists_world.h"
-#include "support/windows_log.h"
+#include "support/worlds/program_lists_world.h"
+#include "support/logs/windows_log.h"
 
 #include <gtest/gtest.h>
 

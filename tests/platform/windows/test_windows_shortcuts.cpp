@@ -9,7 +9,7 @@
 #include "platform/windows.h"
 
 #include "support/test_env.h"
-#include "support/windows_log.h"
+#include "support/logs/windows_log.h"
 
 #include <gtest/gtest.h>
 

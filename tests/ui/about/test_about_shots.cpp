@@ -2,7 +2,7 @@
 // people to look at, under the glass theme and a recolouring one. The
 // About window paints fixed colours, so both themes give the same picture.
 
-#include "support/dialog_driver.h"
+#include "support/prompts/dialog_driver.h"
 #include "support/shots.h"
 #include "support/test_env.h"
 #include "ui/about/about_dialog.h"

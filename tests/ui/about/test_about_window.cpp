@@ -4,7 +4,7 @@
 // where every link goes.
 
 #include "base/profile.h"
-#include "support/dialog_driver.h"
+#include "support/prompts/dialog_driver.h"
 #include "support/test_env.h"
 #include "ui/about/about_dialog.h"
 #include "ui/common.h"

@@ -10,7 +10,7 @@
 #include "ui/companion/companion_window_cards.h"
 
 #include "support/event_wait.h"
-#include "support/folder_engine_fixture.h"
+#include "support/worlds/folder_engine_fixture.h"
 
 #include <QComboBox>
 #include <QPixmap>

@@ -7,7 +7,7 @@
 #include "core/engine/engine.h"
 #include "ui/desktop/save_as_arming.h"
 
-#include "support/recording_icon_host.h"
+#include "support/doubles/recording_icon_host.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui/thumbs/wallpaper_prewarm_service.h"
 
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "base/profile.h"
-#include "support/seeded_workspaces.h"
+#include "support/worlds/seeded_workspaces.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"

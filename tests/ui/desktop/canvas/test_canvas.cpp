@@ -4,7 +4,7 @@
 #include "base/profile.h"
 #include "platform/windows.h"
 #include "support/test_env.h"
-#include "support/seeded_workspaces.h"
+#include "support/worlds/seeded_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/canvas_lifecycle.h"
 #include "ui/desktop/canvas/shared/desktop_states.h"

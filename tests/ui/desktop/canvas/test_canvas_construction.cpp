@@ -6,7 +6,7 @@
 #include "core/engine/engine.h"
 #include "core/sync/target_sync.h"
 #include "core/sync/watcher.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/desktop_states.h"

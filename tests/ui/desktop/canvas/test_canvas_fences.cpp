@@ -6,7 +6,7 @@
 #include "base/netpath.h"
 #include "base/path_resolve.h"
 #include "support/test_env.h"
-#include "support/fixed_canvas_screen.h"
+#include "support/doubles/fixed_canvas_screen.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"

@@ -2,7 +2,7 @@
 // keys no shortcut took, and the shortcuts themselves, pressed as keys on
 // the active window.
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "ui/desktop/canvas/canvas_stage.h"
 #include "ui/desktop/canvas/shared/desktop_states.h"
 

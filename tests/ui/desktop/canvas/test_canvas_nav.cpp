@@ -7,7 +7,7 @@
 #include "core/sync/target_sync.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
-#include "support/seeded_workspaces.h"
+#include "support/worlds/seeded_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/desktop_states.h"
 #include "ui/desktop/icon/desktop_icon.h"

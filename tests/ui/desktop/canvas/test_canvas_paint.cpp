@@ -6,7 +6,7 @@
 #include "core/engine/engine.h"
 #include "core/storage/sqlite.h"
 #include "core/net/wallpaper_guards.h"
-#include "support/fixed_canvas_screen.h"
+#include "support/doubles/fixed_canvas_screen.h"
 #include "support/event_wait.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"

@@ -6,7 +6,7 @@
 #include "platform/native/process_spawn.h"
 #include "support/deferred_calls.h"
 #include "support/event_wait.h"
-#include "support/flight_log.h"
+#include "support/logs/flight_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/canvas_lifecycle.h"

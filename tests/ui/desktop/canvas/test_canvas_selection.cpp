@@ -3,7 +3,7 @@
 // auto-hiding dock that the canvas's presses and moves put away and bring
 // back.
 
-#include "support/silent_prompts.h"
+#include "support/prompts/silent_prompts.h"
 #include "ui/desktop/canvas/canvas_stage.h"
 #include "ui/desktop/dock/dock.h"
 #include "ui/desktop/dock/shared/dock_collapsed_tab.h"

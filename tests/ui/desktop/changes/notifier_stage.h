@@ -6,10 +6,10 @@
 
 #include "core/engine/engine.h"
 #include "core/sync/file_change_journal.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/event_wait.h"
-#include "support/flight_log.h"
-#include "support/recording_change_host.h"
+#include "support/logs/flight_log.h"
+#include "support/doubles/recording_change_host.h"
 #include "ui/desktop/changes/file_change_ui.h"
 
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "core/text/i18n.h"
 #include "base/profile.h"
-#include "support/engine_fixture.h"
-#include "support/flight_log.h"
-#include "support/recording_change_host.h"
+#include "support/worlds/engine_fixture.h"
+#include "support/logs/flight_log.h"
+#include "support/doubles/recording_change_host.h"
 
 #include <gtest/gtest.h>
 

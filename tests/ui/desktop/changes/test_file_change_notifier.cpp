@@ -4,7 +4,7 @@
 // event's toast.
 
 #include "core/sync/target_event.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/desktop/changes/notifier_stage.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/engine_fixture.h"
-#include "support/flight_log.h"
+#include "support/worlds/engine_fixture.h"
+#include "support/logs/flight_log.h"
 #include "ui/desktop/changes/file_change_ui.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // header buttons, the header commands and the card buttons' clicks.
 
 #include "base/models.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 #include "support/qt_printers.h"
-#include "support/recording_change_host.h"
+#include "support/doubles/recording_change_host.h"
 #include "ui/desktop/changes/file_change_ui.h"
 
 #include <gtest/gtest.h>

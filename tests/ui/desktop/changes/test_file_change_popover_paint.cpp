@@ -5,7 +5,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/engine_fixture.h"
+#include "support/worlds/engine_fixture.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/styles/palette.h"
 

@@ -3,7 +3,7 @@
 // the top-edge poll and the menu switch with its information box.
 
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "ui/desktop/dock/shared/dock_capsule_frame.h"
 #include "ui/desktop/dock/shared/dock_collapsed_tab.h"
 #include "ui/desktop/dock/dock_stage.h"

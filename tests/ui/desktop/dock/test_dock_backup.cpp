@@ -2,9 +2,9 @@
 // the dock drives them: what each asks, what it writes, and which signals
 // follow in which order.
 
-#include "support/dialog_driver.h"
+#include "support/prompts/dialog_driver.h"
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 #include "core/sharing/backup.h"

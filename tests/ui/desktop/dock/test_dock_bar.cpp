@@ -6,7 +6,7 @@
 
 #include "core/engine/engine.h"
 #include "support/event_wait.h"
-#include "support/flight_log.h"
+#include "support/logs/flight_log.h"
 #include "ui/desktop/dock/shared/dock_capsule_frame.h"
 #include "ui/desktop/dock/shared/dock_collapsed_tab.h"
 #include "ui/desktop/dock/dock_drag_handle.h"

@@ -10,7 +10,7 @@
 #include "ui/desktop/dock/shared/dock_capsule_frame.h"
 #include "ui/desktop/dock/shared/dock_collapsed_tab.h"
 #include "ui/desktop/dock/shared/dock_update_check.h"
-#include "support/update_checker_standin.h"
+#include "support/net/update_checker_standin.h"
 #include "ui/desktop/dock/dock_stage.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // that a drop which did nothing is not reported as done.
 
 #include "dock_stage.h"
-#include "support/canvas_items_fixture.h"
+#include "support/worlds/canvas_items_fixture.h"
 #include "support/event_wait.h"
 #include "ui/desktop/dock/shared/dock_mime.h"
 #include "ui/desktop/dock/dock_workspace_button.h"

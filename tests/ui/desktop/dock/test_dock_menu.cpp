@@ -1,9 +1,9 @@
 // The dock's context menu: its switches with their check marks, what each
 // entry runs, and where the menu opens below the dock.
 
-#include "support/canvas_items_fixture.h"
+#include "support/worlds/canvas_items_fixture.h"
 #include "support/event_wait.h"
-#include "support/flight_log.h"
+#include "support/logs/flight_log.h"
 #include "platform/linux/xdg_autostart.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/shared/dock_capsule_frame.h"

@@ -4,7 +4,7 @@
 // button's edge, and a switch of desktop does not change its width.
 
 #include "core/sharing/backup.h"
-#include "support/dialog_driver.h"
+#include "support/prompts/dialog_driver.h"
 #include "support/event_wait.h"
 #include "ui/dialogs/settings/dock_settings_dialog.h"
 #include "ui/dialogs/workspace/workspace_editor.h"

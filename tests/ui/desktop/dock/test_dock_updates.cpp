@@ -3,7 +3,7 @@
 // and what becomes of a check that hangs when the dock goes.
 
 #include "support/event_wait.h"
-#include "support/update_checker_standin.h"
+#include "support/net/update_checker_standin.h"
 #include "platform/native/win32/package_identity.h"
 #include "platform/native/store/winrt_runtime_standin.h"
 #include "base/profile.h"

@@ -9,7 +9,7 @@
 #include "core/storage/sqlite.h"
 #include "core/wallpaper/wallpaper_resolve.h"
 #include "core/wallpaper/wallpaper_tiers.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/modal_runner.h"
 #include "ui/dialogs/workspace/new_workspace_dialog.h"

@@ -7,8 +7,8 @@
 
 #include "core/engine/engine.h"
 #include "core/engine/fingerprint.h"
-#include "support/engine_fixture.h"
-#include "support/sql_statement_log.h"
+#include "support/worlds/engine_fixture.h"
+#include "support/logs/sql_statement_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "core/web/web_icons.h"
-#include "support/solid_icon_platform.h"
+#include "support/doubles/solid_icon_platform.h"
 #include "support/test_env.h"
 #include "ui/desktop/fence/fence.h"
 #include "ui/desktop/fence/fence_tile.h"

@@ -1,7 +1,7 @@
 // A fence's construction from its records and its disposal.
 
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 
 #include "ui/desktop/dock/dock_menu_hand.h"
 #include "fence_frame_world.h"

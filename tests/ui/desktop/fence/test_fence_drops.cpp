@@ -4,11 +4,11 @@
 // reorder, move an entry between fences, link files and web addresses.
 
 #include "core/web/web_icons.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
-#include "support/sql_statement_log.h"
-#include "support/silent_prompts.h"
+#include "support/logs/sql_statement_log.h"
+#include "support/prompts/silent_prompts.h"
 #include "ui/desktop/drops/drop_preparer.h"
 #include "ui/desktop/fence/fence_canvas_stage.h"
 #include "ui/prompts.h"

@@ -3,7 +3,7 @@
 
 #include "core/web/web_favicon_worker.h"
 #include "core/web/web_icons.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/event_wait.h"
 #include "support/test_pictures.h"
 #include "ui/icons/web_tiles.h"

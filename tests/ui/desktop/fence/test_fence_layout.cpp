@@ -2,7 +2,7 @@
 // what the header's parts let through, and what its buttons send.
 
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 
 #include "fence_frame_world.h"
 

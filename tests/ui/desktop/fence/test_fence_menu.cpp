@@ -1,11 +1,11 @@
 // The fence's own context menu and the rename it offers.
 
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/event_wait.h"
-#include "support/fixed_canvas_screen.h"
-#include "support/prompt_script.h"
+#include "support/doubles/fixed_canvas_screen.h"
+#include "support/prompts/prompt_script.h"
 #include "support/shots.h"
-#include "support/sql_statement_log.h"
+#include "support/logs/sql_statement_log.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/dock/dock.h"

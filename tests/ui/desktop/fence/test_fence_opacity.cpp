@@ -6,7 +6,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "support/event_wait.h"
-#include "support/fixed_canvas_screen.h"
+#include "support/doubles/fixed_canvas_screen.h"
 #include "support/shots.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"

@@ -2,7 +2,7 @@
 // highlight, the shape of the box, the band and the grip, and the repaints
 // that the drop flag asks for.
 
-#include "support/paint_counter.h"
+#include "support/doubles/paint_counter.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "ui/desktop/fence/fence.h"

@@ -4,7 +4,7 @@
 #include "core/web/web_icons.h"
 #include "base/profile.h"
 #include "platform/windows.h"
-#include "support/paint_counter.h"
+#include "support/doubles/paint_counter.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "support/test_env.h"

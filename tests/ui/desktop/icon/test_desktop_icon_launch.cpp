@@ -20,12 +20,12 @@
 #include "ui/common.h"
 #include "ui/styles/palette.h"
 
-#include "support/go_ahead_prompts.h"
-#include "support/prompt_script.h"
+#include "support/prompts/go_ahead_prompts.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
-#include "support/recording_icon_host.h"
+#include "support/doubles/recording_icon_host.h"
 #include "support/test_env.h"
-#include "support/windows_store_scope.h"
+#include "support/doubles/windows_store_scope.h"
 #include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>

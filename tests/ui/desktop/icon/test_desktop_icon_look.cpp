@@ -6,7 +6,7 @@
 
 #include "platform/native/store/store_apps.h"
 #include "base/profile.h"
-#include "support/recording_icon_host.h"
+#include "support/doubles/recording_icon_host.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/icon/desktop_icon_caption.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"

@@ -4,8 +4,8 @@
 
 #include "platform/native/store/store_apps.h"
 #include "base/profile.h"
-#include "support/recording_icon_host.h"
-#include "support/solid_icon_platform.h"
+#include "support/doubles/recording_icon_host.h"
+#include "support/doubles/solid_icon_platform.h"
 #include "support/test_env.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/icons/icons.h"

@@ -7,7 +7,7 @@
 
 #include "platform/native/store/store_apps.h"
 #include "base/profile.h"
-#include "support/recording_icon_host.h"
+#include "support/doubles/recording_icon_host.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/styles/palette.h"
 

@@ -2,10 +2,10 @@
 // hands back, and how they look under two themes. With KESTRUNE_SHOTS_DIR
 // set the pictures are saved there as PNG files to be looked at.
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "core/net/wallpaper_guards.h"
 #include "core/wallpaper/wallpaper_sync.h"
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 #include "ui/dialogs/add/add_web_folder_dialog.h"
 #include "ui/modal_runner.h"
 #include "ui/dialogs/add/new_folder_dialog.h"
@@ -13,7 +13,7 @@
 #include "ui/dialogs/wallpaper/wallpaper_selection_dialog.h"
 #include "ui/styles/palette.h"
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 
 #include <gtest/gtest.h>
 

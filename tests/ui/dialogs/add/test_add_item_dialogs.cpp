@@ -5,7 +5,7 @@
 #include "core/web/web_favicon_worker.h"
 #include "core/web/web_icons.h"
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
 #include "ui/dialogs/add/add_web_folder_dialog.h"

@@ -7,7 +7,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "core/web/web_icons.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/shots.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"

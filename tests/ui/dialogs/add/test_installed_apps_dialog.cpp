@@ -9,7 +9,7 @@
 #include "platform/windows.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
-#include "support/xdg_applications.h"
+#include "support/worlds/xdg_applications.h"
 #include "ui/dialogs/add/installed_apps_dialog.h"
 #include "ui/dialogs/add/installed_apps_loading.h"
 

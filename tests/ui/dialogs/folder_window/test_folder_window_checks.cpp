@@ -4,9 +4,9 @@
 // view once they come; and each load looks again, so a target that went
 // or came back shows so.
 
-#include "support/entry_check_hold.h"
+#include "support/doubles/entry_check_hold.h"
 #include "support/event_wait.h"
-#include "support/folder_window_world.h"
+#include "support/worlds/folder_window_world.h"
 #include "ui/dialogs/folder_window/folder_entry_checker.h"
 #include "ui/dialogs/folder_window/folder_item_card.h"
 

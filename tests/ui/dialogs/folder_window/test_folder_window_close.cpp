@@ -4,7 +4,7 @@
 // every timing is met for certain.
 
 #include "support/event_wait.h"
-#include "support/folder_window_world.h"
+#include "support/worlds/folder_window_world.h"
 
 #include <gtest/gtest.h>
 

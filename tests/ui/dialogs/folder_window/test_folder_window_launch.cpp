@@ -16,12 +16,12 @@
 #include "ui/styles/palette.h"
 
 #include "support/event_wait.h"
-#include "support/go_ahead_prompts.h"
-#include "support/modal_box_hand.h"
-#include "support/prompt_script.h"
+#include "support/prompts/go_ahead_prompts.h"
+#include "support/prompts/modal_box_hand.h"
+#include "support/prompts/prompt_script.h"
 #include "support/shots.h"
 #include "support/test_env.h"
-#include "support/windows_store_scope.h"
+#include "support/doubles/windows_store_scope.h"
 
 #include <gtest/gtest.h>
 

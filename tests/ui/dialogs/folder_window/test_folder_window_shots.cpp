@@ -6,9 +6,9 @@
 // promises.
 
 #include "core/web/web_icons.h"
-#include "support/entry_check_hold.h"
+#include "support/doubles/entry_check_hold.h"
 #include "support/event_wait.h"
-#include "support/folder_window_world.h"
+#include "support/worlds/folder_window_world.h"
 #include "support/shots.h"
 #include "support/test_pictures.h"
 #include "ui/dialogs/folder_window/folder_item_card.h"

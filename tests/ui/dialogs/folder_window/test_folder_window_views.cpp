@@ -3,7 +3,7 @@
 // the two tables, and the selection of each view. A real database file,
 // real files in a temporary folder, a platform object that records.
 
-#include "support/folder_window_world.h"
+#include "support/worlds/folder_window_world.h"
 #include "ui/common.h"
 #include "ui/dialogs/folder_window/folder_format.h"
 #include "ui/dialogs/folder_window/folder_item_card.h"

@@ -9,8 +9,8 @@
 #include "ui/dialogs/folder_window/relink_prompt.h"
 #include "ui/styles/palette.h"
 
-#include "support/modal_box_hand.h"
-#include "support/prompt_script.h"
+#include "support/prompts/modal_box_hand.h"
+#include "support/prompts/prompt_script.h"
 #include "support/shots.h"
 #include "support/test_env.h"
 

@@ -9,7 +9,7 @@
 #include "core/storage/sqlite.h"
 #include "platform/icon_sources.h"
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
 #include "ui/dialogs/index/search_add_dialog.h"
 

@@ -9,7 +9,7 @@
 #include "core/sharing/backup.h"
 #include "core/sharing/backup_folder.h"
 #include "core/sharing/import_file.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 
 #include <QDateTime>
 #include <QDir>

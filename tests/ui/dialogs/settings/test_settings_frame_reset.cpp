@@ -8,8 +8,8 @@
 #include "core/sharing/backup.h"
 #include "core/sharing/factory_reset.h"
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
-#include "support/reset_doubles.h"
+#include "support/prompts/prompt_script.h"
+#include "support/doubles/reset_doubles.h"
 #include "ui/dialogs/settings/toggle_switch.h"
 #include "ui/restart_host.h"
 

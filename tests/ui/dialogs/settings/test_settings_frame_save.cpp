@@ -5,7 +5,7 @@
 
 #include "base/profile.h"
 #include "core/text/i18n.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/dialogs/settings/toggle_switch.h"
 

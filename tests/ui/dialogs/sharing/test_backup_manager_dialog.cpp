@@ -13,7 +13,7 @@
 
 #include "backup_manager_stage.h"
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

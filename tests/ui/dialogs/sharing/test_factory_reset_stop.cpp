@@ -10,8 +10,8 @@
 #include "core/sharing/backup.h"
 #include "core/sharing/factory_reset.h"
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
-#include "support/reset_doubles.h"
+#include "support/prompts/prompt_script.h"
+#include "support/doubles/reset_doubles.h"
 #include "ui/dialogs/sharing/factory_reset_dialog.h"
 #include "ui/dialogs/sharing/pre_reset_backup.h"
 

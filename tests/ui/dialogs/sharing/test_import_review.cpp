@@ -17,7 +17,7 @@
 #include "ui/import_trust.h"
 #include "ui/styles/palette.h"
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/shots.h"
 #include "support/test_env.h"
 

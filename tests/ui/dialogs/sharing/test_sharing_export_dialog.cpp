@@ -5,7 +5,7 @@
 #include "base/models.h"
 #include "ui/dialogs/sharing/sharing_dialogs.h"
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/update/store_update_records.h"
 #include "core/update/store_update_session.h"
 #include "support/event_wait.h"
-#include "support/store_update_world.h"
+#include "support/worlds/store_update_world.h"
 #include "ui/dialogs/update/store_update_dialog.h"
 #include "ui/dialogs/update/update_service.h"
 

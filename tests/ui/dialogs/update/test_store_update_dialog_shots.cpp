@@ -5,7 +5,7 @@
 
 #include "support/event_wait.h"
 #include "support/shots.h"
-#include "support/store_update_world.h"
+#include "support/worlds/store_update_world.h"
 #include "ui/dialogs/update/store_update_dialog.h"
 #include "ui/dialogs/update/update_service.h"
 #include "ui/styles/palette.h"

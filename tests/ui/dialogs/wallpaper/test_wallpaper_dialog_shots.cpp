@@ -4,7 +4,7 @@
 #include "core/net/wallpaper_guards.h"
 #include "core/wallpaper/wallpaper_sync.h"
 #include "platform/windows.h"
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 #include "support/shots.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"

@@ -8,7 +8,7 @@
 
 #include "platform/windows.h"
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
 #include "support/test_pictures.h"
 #include "ui/dialogs/wallpaper/compact_wallpaper_card.h"

@@ -7,7 +7,7 @@
 #include "core/net/wallpaper_guards.h"
 #include "core/wallpaper/wallpaper_sync.h"
 #include "platform/windows.h"
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 #include "ui/dialogs/wallpaper/wallpaper_dialog_workers.h"
 #include "ui/styles/palette.h"
 #include "ui/thumbs/wallpaper_thumb_queue.h"

@@ -6,7 +6,7 @@
 #include "core/engine/engine.h"
 #include "core/storage/sqlite.h"
 #include "core/workspace/workspace_presets.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
 #include "ui/dialogs/workspace/workspace_presets_dialog.h"
 #include "ui/widgets/smooth_corners.h"

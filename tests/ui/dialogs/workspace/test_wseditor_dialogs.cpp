@@ -7,7 +7,7 @@
 #include "core/engine/engine.h"
 #include "platform/macos.h"
 #include "platform/windows.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "ui/widgets/color_swatch_button.h"
 #include "ui/dialogs/wallpaper/compact_wallpaper_card.h"
 #include "ui/dialogs/wallpaper/desktop_preview_stage.h"

@@ -11,7 +11,7 @@
 #include "ui/dialogs/workspace/workspace_catalog.h"
 #include "ui/dialogs/workspace/workspace_name_check.h"
 #include "ui/icons/icons.h"
-#include "support/paint_counter.h"
+#include "support/doubles/paint_counter.h"
 #include "wseditor_world.h"
 
 #include <gtest/gtest.h>

@@ -4,14 +4,14 @@
 // links stored as their destination).
 
 #include "base/profile.h"
-#include "support/canvas_items_fixture.h"
+#include "support/worlds/canvas_items_fixture.h"
 #include "support/event_wait.h"
-#include "support/program_lists_world.h"
-#include "support/prompt_script.h"
+#include "support/worlds/program_lists_world.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/dialogs/add/installed_apps_dialog.h"
 #include "ui/dialogs/add/installed_apps_loading.h"
-#include "support/dialog_driver.h"
+#include "support/prompts/dialog_driver.h"
 #include "ui/styles/palette.h"
 
 #include <gtest/gtest.h>

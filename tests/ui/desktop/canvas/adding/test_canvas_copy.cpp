@@ -3,7 +3,7 @@
 
 #include "core/engine/engine.h"
 #include "base/profile.h"
-#include "support/canvas_items_fixture.h"
+#include "support/worlds/canvas_items_fixture.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/canvas_toast.h"

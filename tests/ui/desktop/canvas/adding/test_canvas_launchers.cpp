@@ -8,7 +8,7 @@
 #include "platform/macos.h"
 #include "base/profile.h"
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "ui/desktop/canvas/canvas_stage.h"
 #include "ui/desktop/drops/drop_preparer.h"
 #include "ui/dialogs/folder_window/folder_window.h"

@@ -3,11 +3,11 @@
 // name), how the refused names are shown, where the accepted ones go and
 // what they are stored as; and the dialog's own snapshot of the workspace.
 
-#include "support/canvas_items_fixture.h"
-#include "support/prompt_script.h"
+#include "support/worlds/canvas_items_fixture.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
-#include "support/dialog_driver.h"
-#include "support/modal_box_hand.h"
+#include "support/prompts/dialog_driver.h"
+#include "support/prompts/modal_box_hand.h"
 #include "ui/dialogs/index/search_add_dialog.h"
 #include "ui/common.h"
 #include "ui/styles/palette.h"

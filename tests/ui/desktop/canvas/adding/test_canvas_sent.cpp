@@ -3,7 +3,7 @@
 // icon is made; the icons already shown stay the same widgets, and a send
 // to a workspace that is not shown changes nothing on the canvas.
 
-#include "support/canvas_items_fixture.h"
+#include "support/worlds/canvas_items_fixture.h"
 #include "ui/desktop/canvas/items/icon_pool.h"
 
 #include <QCoreApplication>

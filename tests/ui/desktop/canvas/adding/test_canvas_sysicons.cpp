@@ -3,9 +3,9 @@
 // folders), removals before adds, and the dialog that reports the change.
 
 #include "base/profile.h"
-#include "support/canvas_items_fixture.h"
+#include "support/worlds/canvas_items_fixture.h"
 #include "support/qt_printers.h"
-#include "support/dialog_driver.h"
+#include "support/prompts/dialog_driver.h"
 #include "ui/dialogs/add/system_icons_dialog.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // folder's last shortcut goes, the clean-up of folders nothing shows any
 // more, the change history and the bell, against a real database.
 
-#include "support/canvas_items_fixture.h"
-#include "support/flight_log.h"
-#include "support/modal_box_hand.h"
-#include "support/prompt_script.h"
+#include "support/worlds/canvas_items_fixture.h"
+#include "support/logs/flight_log.h"
+#include "support/prompts/modal_box_hand.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
-#include "support/silent_prompts.h"
+#include "support/prompts/silent_prompts.h"
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/dialogs/folder_window/folder_window.h"
 #include "ui/common.h"

@@ -9,7 +9,7 @@
 #include "platform/linux/xdg_folders.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
-#include "support/xdg_applications.h"
+#include "support/worlds/xdg_applications.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/canvas/editing/workspace_seeder.h"

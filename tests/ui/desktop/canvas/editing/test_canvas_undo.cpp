@@ -2,8 +2,8 @@
 // workspace, the menu labels, and undoing removals (virtual folders with
 // their sub-folders included), moves and renames against a real database.
 
-#include "support/canvas_items_fixture.h"
-#include "support/prompt_script.h"
+#include "support/worlds/canvas_items_fixture.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/prompts.h"
 #include "ui/styles/palette.h"

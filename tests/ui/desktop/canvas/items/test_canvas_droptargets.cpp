@@ -3,7 +3,7 @@
 // wins, refused items stay, and the toast counts what moved and shows the
 // folder's name as plain text.
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "ui/desktop/canvas/canvas_stage.h"
 #include "ui/desktop/canvas/shared/canvas_toast.h"
 #include "ui/desktop/canvas/toast_probe.h"

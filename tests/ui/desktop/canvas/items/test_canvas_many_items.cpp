@@ -7,7 +7,7 @@
 #include "platform/icon_sources.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
-#include "support/sql_statement_log.h"
+#include "support/logs/sql_statement_log.h"
 #include "ui/desktop/canvas/canvas_stage.h"
 #include "ui/desktop/canvas/items/icon_pool.h"
 #include "ui/desktop/canvas/editing/workspace_sorter.h"

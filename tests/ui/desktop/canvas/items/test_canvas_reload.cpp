@@ -9,7 +9,7 @@
 #include "core/engine/engine.h"
 #include "core/sync/target_sync.h"
 #include "support/event_wait.h"
-#include "support/sql_statement_log.h"
+#include "support/logs/sql_statement_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/desktop_states.h"

@@ -12,7 +12,7 @@
 #include "platform/native/mac/carbon_events_standin.h"
 #include "platform/native/process_spawn.h"
 #include "base/profile.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/canvas_hotkeys.h"

@@ -11,9 +11,9 @@
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/changes/file_change_ui.h"
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
-#include "support/seeded_workspaces.h"
+#include "support/worlds/seeded_workspaces.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/empty_workspace_canvas.h"
 

@@ -3,9 +3,9 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
-#include "support/seeded_workspaces.h"
+#include "support/worlds/seeded_workspaces.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/canvas_relays.h"
 #include "ui/desktop/dock/dock.h"

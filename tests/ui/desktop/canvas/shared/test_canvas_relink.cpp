@@ -11,7 +11,7 @@
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/import_trust.h"
 
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 #include "ui/desktop/session/desktop_session.h"

@@ -6,7 +6,7 @@
 #include "core/engine/fingerprint.h"
 #include "base/profile.h"
 #include "support/event_wait.h"
-#include "support/prompt_script.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/drops/drop_preparer.h"

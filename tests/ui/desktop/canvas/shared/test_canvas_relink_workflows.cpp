@@ -13,10 +13,10 @@
 #include "ui/desktop/changes/file_change_ui.h"
 #include "ui/dialogs/folder_window/relink_prompt.h"
 
-#include "support/category_log.h"
-#include "support/prompt_script.h"
+#include "support/logs/category_log.h"
+#include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
-#include "support/seeded_workspaces.h"
+#include "support/worlds/seeded_workspaces.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/empty_workspace_canvas.h"
 

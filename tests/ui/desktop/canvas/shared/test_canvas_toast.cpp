@@ -1,4 +1,4 @@
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 #include "support/event_wait.h"
 #include "ui/desktop/canvas/shared/canvas_toast.h"
 #include "ui/styles/palette.h"

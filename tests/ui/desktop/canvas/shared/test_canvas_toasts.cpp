@@ -4,7 +4,7 @@
 
 #include "core/storage/database.h"
 #include "support/event_wait.h"
-#include "support/fixed_canvas_screen.h"
+#include "support/doubles/fixed_canvas_screen.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/canvas_toast.h"

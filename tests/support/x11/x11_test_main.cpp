@@ -5,7 +5,7 @@
 
 #include "support/test_reset.h"
 #include "support/test_sandbox.h"
-#include "support/x11_session.h"
+#include "support/x11/x11_session.h"
 #include "ui/tray_presence.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // Captures the Windows platform module's log lines as "<level>: <message>"
 // for the lifetime of the object.
 
-#include "category_log.h"
+#include "support/logs/category_log.h"
 
 namespace kestrune::test {
 

@@ -3,7 +3,7 @@
 // Captures the wallpaper catalog's debug lines for the lifetime of the
 // object, so tests can check what a failed fetch or sync logged.
 
-#include "support/category_log.h"
+#include "support/logs/category_log.h"
 
 namespace kestrune::test {
 

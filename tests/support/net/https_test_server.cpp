@@ -1,6 +1,6 @@
-#include "support/https_test_server.h"
+#include "support/net/https_test_server.h"
 
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>

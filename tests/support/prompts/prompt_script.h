@@ -6,7 +6,7 @@
 
 #include "ui/prompts.h"
 #include "ui/scripted_prompts.h"
-#include "support/silent_prompts.h"
+#include "support/prompts/silent_prompts.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // `during` inside the box's nested loop, where a reload may retire the
 // caller's view or its parent may go.
 
-#include "support/silent_prompts.h"
+#include "support/prompts/silent_prompts.h"
 
 #include <functional>
 

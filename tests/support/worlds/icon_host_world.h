@@ -6,7 +6,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
-#include "support/recording_icon_host.h"
+#include "support/doubles/recording_icon_host.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // listens on an ephemeral port and, when destroyed, drops its connections
 // and joins its threads, also while a client still waits.
 
-#include "support/test_certificates.h"
+#include "support/net/test_certificates.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 #include "core/net/http_client.h"
 #include "core/web/web_favicon_fetch.h"
 #include "core/web/web_outbound.h"
-#include "support/http_test_server.h"
+#include "support/net/http_test_server.h"
 
 #include <QHash>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "support/x11_session.h"
+#include "support/x11/x11_session.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
