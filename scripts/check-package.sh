@@ -39,11 +39,15 @@ wait_for() {
 # another thread interrupts is split over two lines.
 traced() { grep -h "$@" "$TRACE".* 2>/dev/null; }
 opened_ok() { traced -q "openat(AT_FDCWD, \"$1\", [^)]*) = [0-9]"; }
-review_window() { xwininfo -root -tree 2>/dev/null | grep '"Import Workspaces (.kestrune)": ("kestrune" "Kestrune")'; }
+# The window tree is read whole before it is searched: xwininfo writes it
+# as it walks the windows, and a search that stops at the first match would
+# end the pipe under it (which pipefail reports as a failure).
+window_tree() { xwininfo -root -tree 2>/dev/null || true; }
+review_window() { grep '"Import Workspaces (.kestrune)": ("kestrune" "Kestrune")' <<<"$(window_tree)"; }
 review_shown() { review_window >/dev/null; }
 not_running() { ! kill -0 "$1" 2>/dev/null; }
 autostart_is() { grep -qx "Exec=$1" "$AUTOSTART"; }
-window_shown() { xwininfo -root -tree 2>/dev/null | grep -q '("kestrune" "Kestrune")'; }
+window_shown() { grep -q '("kestrune" "Kestrune")' <<<"$(window_tree)"; }
 
 run_installed() {
   local root="$1" work="$2"
@@ -102,7 +106,7 @@ open_workspace_file() {
   local status=0
   wait_for "the import review of a workspace file" 600 review_shown || status=1
   local window pid
-  window="$(review_window | awk '{ print $1; exit }')"
+  window="$(review_window | awk 'NR == 1 { print $1 }')"
   if [ -n "$window" ]; then
     pid="$(xprop -id "$window" _NET_WM_PID | awk '{ print $3 }')"
     if [ -n "$pid" ]; then
