@@ -478,11 +478,11 @@ void VirtualFolderWindow::switch_view_mode(const QString &mode, bool save)
         build_cards();
     // Any mode but these two shows the details page.
     if (mode == kListMode)
-        fill_if_unfilled(TablePage::List);
+        start_filling(TablePage::List);
     else if (mode != kIconsMode)
         table_of(TablePage::Details);
     if (mode == kDetailsMode)
-        fill_if_unfilled(TablePage::Details);
+        start_filling(TablePage::Details);
     m_btn_view_icons->setStyleSheet(mode == kIconsMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_list->setStyleSheet(mode == kListMode ? kActiveViewButton : kInactiveViewButton);
     m_btn_view_details->setStyleSheet(mode == kDetailsMode ? kActiveViewButton : kInactiveViewButton);

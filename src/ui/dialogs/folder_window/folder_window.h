@@ -240,8 +240,8 @@ public:
     QScrollArea *icons_scroll() const { return m_icons_scroll; }
     QWidget *grid_container() const { return m_grid_container; }
     QGridLayout *grid_layout() const { return m_grid_layout; }
-    // The tables with the latest entries: one another page left unfilled is
-    // filled when asked for.
+    // The tables with the latest entries: one still being filled in parts
+    // is filled whole when asked for.
     QTableWidget *list_table() const { return filled(TablePage::List); }
     QTableWidget *details_table() const { return filled(TablePage::Details); }
     QPushButton *btn_toggle_fence() const { return m_btn_toggle_fence; }
@@ -307,12 +307,20 @@ private:
     void fill_if_unfilled(TablePage page);
     QTableWidget *filled(TablePage page) const;
     // A table that was made is filled in parts after a load, a few hundred
-    // rows per turn of the event loop, while another page shows: a switch
-    // to it finds it filled. One asked for before then is finished at once.
+    // rows per turn of the event loop, the shown page's first: a switch to
+    // another finds it filled. One asked for before then is finished at once.
     void begin_fill(TablePage page);
     void fill_rows(TablePage page, int until);
     void end_fill(TablePage page);
+    void fill_part_of(TablePage page, int rows);
     void fill_a_part();
+    // The shown page's table is filled in parts too, from the rows in view.
+    void start_filling(TablePage page);
+    std::optional<TablePage> shown_table_page() const;
+    // The row holds the latest load's entry: its table is filled, or its
+    // fill has come to it.
+    bool row_filled(TablePage page, int row) const;
+    bool sorts_before(int column, qsizetype a, qsizetype b) const;
     // The entry's check as the views show it, by its target.
     const EntryCheck *shown_check_of(const QString &target) const;
     void connect_card(VirtualFolderItemCard *card, const core::FileRecord &record);
@@ -347,6 +355,10 @@ private:
     // Rows filled so far of each unfilled table (list, details); -1 until
     // its fill began. The icons of the latest load's sites.
     int m_rows_filled[2] = {-1, -1};
+    // Per row of each unfilled table, its entry in the header's sort
+    // order, and the row its fill began at.
+    std::vector<qsizetype> m_fill_order[2];
+    int m_fill_start[2] = {0, 0};
     QTimer *m_fill_timer = nullptr;
     QHash<QString, QIcon> m_site_icons;
     // Per entry of cached_files, each filled table's Type cell.

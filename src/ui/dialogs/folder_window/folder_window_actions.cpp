@@ -115,12 +115,22 @@ QList<qint64> VirtualFolderWindow::get_selected_file_ids() const
         }
         return ids;
     }
-    const QTableWidget *table = m_current_view_mode == QLatin1String("LIST") ? m_list_table : m_details_table;
+    const TablePage page = m_current_view_mode == QLatin1String("LIST") ? TablePage::List : TablePage::Details;
+    const QTableWidget *table = page == TablePage::List ? m_list_table : m_details_table;
     // The shown page's table is made when the page shows; none made, none
     // selected.
     if (!table)
         return ids;
+    // While it fills, Select All stands for every entry, and a row still
+    // to be filled holds no entry of this load.
+    if (m_select_all_on_fill.contains(page)) {
+        for (const core::FileRecord &record : m_cached_files)
+            ids.append(record.id.value_or(0));
+        return ids;
+    }
     for (const QModelIndex &index : table->selectionModel()->selectedRows()) {
+        if (!row_filled(page, index.row()))
+            continue;
         if (const auto data = read_entry_row_data(table->item(index.row(), 0)))
             ids.append(data->first);
     }

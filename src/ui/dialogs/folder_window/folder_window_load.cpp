@@ -108,18 +108,16 @@ void VirtualFolderWindow::show_entries(ReadEntries entries)
         build_cards();
     else
         m_cards_stale = true;
-    // A table holds two thousand rows of cells: filled at once only for a
-    // page that shows it, the others in parts meanwhile.
+    // A table holds two thousand rows of cells: filled in parts, the shown
+    // page's first, and whole for whoever asks for it.
     m_unfilled_tables = {TablePage::List, TablePage::Details};
     m_rows_filled[0] = m_rows_filled[1] = -1;
     m_list_types.clear();
     m_details_types.clear();
     m_site_icons.clear();
     m_select_all_on_fill.clear();
-    if (m_current_view_mode == QLatin1String("LIST"))
-        fill_if_unfilled(TablePage::List);
-    else if (m_current_view_mode != QLatin1String("ICONS"))
-        fill_if_unfilled(TablePage::Details);
+    if (const std::optional<TablePage> shown = shown_table_page())
+        start_filling(*shown);
     // Asked once the shown page is filled, so the worker's looks do not
     // compete with the fill.
     if (!m_finished) {
@@ -170,7 +168,9 @@ void VirtualFolderWindow::_on_favicon_ready(const QString &domain)
         if (card->is_web() && core::extract_domain(card->target_path()) == domain)
             card->refresh_icon();
     }
-    // A table not made yet finds the icon when it is filled.
+    // A table not made yet, or rows not filled yet, find the icon when they
+    // are filled: not the tile kept from before it came.
+    m_site_icons.clear();
     for (QTableWidget *table : {m_list_table, m_details_table}) {
         if (!table)
             continue;

@@ -342,6 +342,8 @@ TEST_F(FolderWindowViews, AHeaderSortSurvivesReloadsAndRowsKeepTheirEntries)
     EXPECT_EQ(column(details, 0), (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("b.txt")}));
     link(file(QStringLiteral("d.txt"), QByteArray(150, 'x')));
     window.load_folder_items();
+    // The shown table fills in parts after a reload: asked for, it is whole.
+    ASSERT_EQ(window.details_table(), details);
     EXPECT_EQ(column(details, 0), (QStringList{QStringLiteral("a.txt"), QStringLiteral("d.txt"), QStringLiteral("c.txt"),
                                                QStringLiteral("b.txt")}));
     for (int row = 0; row < details->rowCount(); ++row) {
@@ -358,7 +360,48 @@ TEST_F(FolderWindowViews, AHeaderSortSurvivesReloadsAndRowsKeepTheirEntries)
     // Removing the clicked row removes its entry.
     details->selectRow(2);
     window._remove_item(ui::dialogs::read_entry_row_data(details->item(2, 0))->first);
-    EXPECT_EQ(column(details, 0), (QStringList{QStringLiteral("a.txt"), QStringLiteral("d.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(column(window.details_table(), 0), (QStringList{QStringLiteral("a.txt"), QStringLiteral("d.txt"), QStringLiteral("b.txt")}));
+}
+
+// A reload of a shown table of many entries fills it in parts, the rows in
+// view first, each row where the header's sort puts it from the start: no
+// row moves once filled, and the table ends whole, sorted, and selected
+// whole by a Select All made while it filled.
+TEST_F(FolderWindowViews, AShownTableFillsInPartsInItsSortOrderAndEndsWhole)
+{
+    link_numbered_files(700);
+    VirtualFolderWindow &window = open();
+    window.show();
+    QTableWidget *details = window.details_table();
+    details->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    link_numbered_files(20, QLatin1Char('g'));
+    window.load_folder_items();
+    const int rows = 720;
+    ASSERT_EQ(details->rowCount(), rows);
+    ASSERT_TRUE(details->item(0, 0));
+    EXPECT_EQ(details->item(0, 0)->text(), QStringLiteral("g019.txt")) << "the rows in view come in sorted";
+    EXPECT_EQ(details->item(rows - 1, 0), nullptr) << "the rest come later";
+    EXPECT_TRUE(details->horizontalHeader()->isSortIndicatorShown()) << "the order shown keeps its arrow";
+    // Any window shows five rows.
+    std::vector<QTableWidgetItem *> first_part;
+    for (int row = 0; row < 5; ++row)
+        first_part.push_back(details->item(row, 0));
+    window._select_all();
+    EXPECT_EQ(window.get_selected_file_ids().size(), rows) << "Select All stands for every entry meanwhile";
+
+    QTRY_VERIFY_WITH_TIMEOUT(details->item(rows - 1, 0) && details->isSortingEnabled(), 10000);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(details->item(row, 0), first_part[std::size_t(row)]) << "row " << row << " stayed";
+    const QStringList names = column(details, 0);
+    EXPECT_TRUE(std::is_sorted(names.rbegin(), names.rend()));
+    EXPECT_EQ(names.last(), QStringLiteral("f000.txt"));
+    for (int row = 0; row < rows; ++row) {
+        const auto data = ui::dialogs::read_entry_row_data(details->item(row, 0));
+        ASSERT_TRUE(data) << row;
+        ASSERT_TRUE(data->second.endsWith(QLatin1Char('/') + names.at(row))) << row;
+    }
+    EXPECT_EQ(details->selectionModel()->selectedRows().size(), rows);
+    EXPECT_EQ(window.get_selected_file_ids().size(), rows);
 }
 
 // ---- selection ----------------------------------------------------------------
