@@ -12,6 +12,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
+#include "support/program_home.h"
 #include "support/x11/x11_session.h"
 
 #include <benchmark/benchmark.h>
@@ -59,51 +60,6 @@ test::X11Session &session()
     return instance;
 }
 
-// Reads the root window back from the X server and tells whether it changed.
-class ScreenWatch
-{
-public:
-    explicit ScreenWatch(const QByteArray &display)
-        : m_connection(xcb_connect(display.constData(), nullptr))
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_root = screen->root;
-        m_width = screen->width_in_pixels;
-        m_height = screen->height_in_pixels;
-    }
-    ~ScreenWatch() { xcb_disconnect(m_connection); }
-    ScreenWatch(const ScreenWatch &) = delete;
-    ScreenWatch &operator=(const ScreenWatch &) = delete;
-
-    bool ok() const { return !xcb_connection_has_error(m_connection); }
-    xcb_connection_t *connection() const { return m_connection; }
-    xcb_window_t root() const { return m_root; }
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-
-    // A digest of the whole screen.
-    size_t digest()
-    {
-        xcb_get_image_reply_t *reply = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, static_cast<uint16_t>(m_width),
-                          static_cast<uint16_t>(m_height), ~0u),
-            nullptr);
-        if (!reply)
-            return 0;
-        const auto *data = reinterpret_cast<const char *>(xcb_get_image_data(reply));
-        const size_t hash = qHashBits(data, static_cast<size_t>(xcb_get_image_data_length(reply)));
-        std::free(reply);
-        return hash;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = 0;
-    int m_width = 0;
-    int m_height = 0;
-};
-
 struct Settle
 {
     double first_ms = -1; // first change after the start, -1 when none
@@ -137,7 +93,7 @@ std::pair<double, double> process_cpu_ms(qint64 pid)
 // Watches the screen from `clock`'s start until it stays unchanged for
 // kQuietMs; `baseline` is the screen's digest at the start. With a `pid`,
 // the program's CPU time is read at each change.
-Settle watch_until_settled(ScreenWatch &screen, const QElapsedTimer &clock, size_t baseline, qint64 pid = 0)
+Settle watch_until_settled(bench::ScreenReader &screen, const QElapsedTimer &clock, size_t baseline, qint64 pid = 0)
 {
     Settle settle;
     size_t last = baseline;
@@ -196,7 +152,7 @@ xcb_keycode_t keycode_of(xcb_connection_t *connection, xcb_keysym_t keysym)
 }
 
 // Presses and releases a chord through XTest, as the keyboard would.
-void press_chord(ScreenWatch &screen, const std::vector<xcb_keysym_t> &keysyms)
+void press_chord(bench::ScreenReader &screen, const std::vector<xcb_keysym_t> &keysyms)
 {
     std::vector<xcb_keycode_t> codes;
     for (xcb_keysym_t keysym : keysyms)
@@ -211,19 +167,14 @@ void press_chord(ScreenWatch &screen, const std::vector<xcb_keysym_t> &keysyms)
 
 // A home of its own for the program: data, config, cache and runtime folders,
 // the database filled with `workspaces` workspaces of `items` items each.
-class ProgramHome
+class ProgramHome : public bench::ProgramFolders
 {
 public:
     // `only_active`: the other workspaces stay as the first start made them.
     ProgramHome(int workspaces, int items, bool only_active = false)
         : m_only_active(only_active)
     {
-        for (const char *sub : {"data", "config", "cache", "runtime"})
-            QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ExeOwner);
-        QDir(path("data")).mkpath(QStringLiteral("Kestrune"));
-        fill(path("data") + QStringLiteral("/Kestrune/kestrune.db"), workspaces, items);
+        fill(database_path(), workspaces, items);
     }
 
     // Fills the workspace at `index` in display order with `count` grid
@@ -231,7 +182,7 @@ public:
     // machine leaves it.
     void add_missing_items(int index, int count)
     {
-        auto db = std::make_shared<core::DatabaseManager>(path("data") + QStringLiteral("/Kestrune/kestrune.db"));
+        auto db = std::make_shared<core::DatabaseManager>(database_path());
         core::VirtualEngine engine(db);
         const qint64 workspace = *engine.list_workspaces().at(index).id;
         QList<core::DesktopItemSpec> specs;
@@ -240,7 +191,7 @@ public:
             core::DesktopItemSpec spec;
             spec.workspace_id = workspace;
             spec.name = QStringLiteral("Document %1.txt").arg(item);
-            spec.target_path = m_dir.filePath(QStringLiteral("elsewhere/doc%1.txt").arg(item));
+            spec.target_path = root() + QStringLiteral("/elsewhere/doc%1.txt").arg(item);
             spec.pos_x = 40 + 112 * (item / 8);
             spec.pos_y = 80 + 116 * (item % 8);
             specs << spec;
@@ -255,8 +206,7 @@ public:
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
 
-    QString path(const char *sub) const { return m_dir.filePath(QString::fromLatin1(sub)); }
-    QString file(const QString &name) const { return m_dir.filePath(QStringLiteral("files/") + name); }
+    QString file(const QString &name) const { return path("files") + QLatin1Char('/') + name; }
     qint64 active_workspace() const { return m_active_workspace; }
 
     // Whether the channel's socket exists yet: the instance listens. (Its
@@ -274,19 +224,6 @@ public:
         return false;
     }
 
-    QProcessEnvironment environment(const QByteArray &display) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        return env;
-    }
-
 private:
     void fill(const QString &db_path, int workspaces, int items)
     {
@@ -294,7 +231,6 @@ private:
         core::VirtualEngine engine(db);
         while (engine.list_workspaces().size() < workspaces)
             engine.create_workspace(QStringLiteral("Workspace %1").arg(engine.list_workspaces().size()));
-        QDir(m_dir.path()).mkpath(QStringLiteral("files"));
         m_active_workspace = *engine.get_active_workspace().id;
         int workspace_index = 0;
         for (const core::Workspace &workspace : engine.list_workspaces()) {
@@ -302,7 +238,7 @@ private:
                 continue;
             QList<core::DesktopItemSpec> specs;
             for (int index = 0; index < items; ++index) {
-                const QString file = m_dir.filePath(QStringLiteral("files/w%1-doc%2.txt").arg(workspace_index).arg(index));
+                const QString file = this->file(QStringLiteral("w%1-doc%2.txt").arg(workspace_index).arg(index));
                 QFile touch(file);
                 touch.open(QIODevice::WriteOnly);
                 core::DesktopItemSpec spec;
@@ -318,7 +254,6 @@ private:
         }
     }
 
-    QTemporaryDir m_dir;
     bool m_only_active = false;
     qint64 m_active_workspace = 0;
 };
@@ -418,7 +353,7 @@ void BM_ProgramExecToIconsPainted(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         ProgramHome home(workspaces, items);
-        ScreenWatch screen(session().display());
+        bench::ScreenReader screen(session().display());
         const size_t baseline = screen.digest();
         RunningProgram program(home, session().display());
         state.ResumeTiming();
@@ -516,7 +451,7 @@ void BM_ProgramMissingTargetsAnswersAndSwitches(benchmark::State &state)
         state.PauseTiming();
         ProgramHome home(5, 20, true);
         home.add_missing_items(1, items);
-        ScreenWatch screen(session().display());
+        bench::ScreenReader screen(session().display());
         RunningProgram program(home, session().display());
         state.ResumeTiming();
 
@@ -604,7 +539,7 @@ void BM_ProgramWorkspaceSwitch(benchmark::State &state)
     const int items = static_cast<int>(state.range(0));
     const int workspaces = static_cast<int>(state.range(1));
     ProgramHome home(workspaces, items);
-    ScreenWatch screen(session().display());
+    bench::ScreenReader screen(session().display());
     RunningProgram program(home, session().display());
     {
         const size_t before = screen.digest();

@@ -22,6 +22,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
+#include "support/program_home.h"
 #include "support/x11/x11_session.h"
 
 #include <benchmark/benchmark.h>
@@ -77,53 +78,6 @@ test::X11Session &session()
     return instance;
 }
 
-// The benchmark's own environment, on the private X server.
-QProcessEnvironment on_display(const QByteArray &display)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    return env;
-}
-
-// Reads rectangles of the root window back from the X server.
-class ScreenReader
-{
-public:
-    explicit ScreenReader(const QByteArray &display)
-        : m_connection(xcb_connect(display.constData(), nullptr))
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_root = screen->root;
-        m_size = QSize(screen->width_in_pixels, screen->height_in_pixels);
-    }
-    ~ScreenReader() { xcb_disconnect(m_connection); }
-    ScreenReader(const ScreenReader &) = delete;
-    ScreenReader &operator=(const ScreenReader &) = delete;
-
-    QSize size() const { return m_size; }
-
-    size_t digest(const QRect &rect)
-    {
-        xcb_get_image_reply_t *reply = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(rect.x()), int16_t(rect.y()),
-                          uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
-            nullptr);
-        if (!reply)
-            return 0;
-        const auto *data = reinterpret_cast<const char *>(xcb_get_image_data(reply));
-        const size_t hash = qHashBits(data, size_t(xcb_get_image_data_length(reply)));
-        std::free(reply);
-        return hash;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = 0;
-    QSize m_size;
-};
-
 // Milliseconds the main thread of `pid` has run, from its schedstat; -1
 // when unreadable.
 double main_thread_cpu_ms(qint64 pid)
@@ -150,7 +104,7 @@ struct Watched
 
 // Polls the rectangles from `clock`'s start until each has settled on a
 // content of its own, or kWatchMs have passed.
-void watch(ScreenReader &screen, const QElapsedTimer &clock, qint64 pid, std::vector<Watched> &watched)
+void watch(bench::ScreenReader &screen, const QElapsedTimer &clock, qint64 pid, std::vector<Watched> &watched)
 {
     while (clock.elapsed() < kWatchMs) {
         bool all = true;
@@ -177,31 +131,10 @@ void watch(ScreenReader &screen, const QElapsedTimer &clock, qint64 pid, std::ve
 
 // A home of its own for the program, its database holding `items` items on
 // each of the first `workspaces` workspaces, the active one first.
-class ProgramHome
+class ProgramHome : public bench::ProgramFolders
 {
 public:
-    ProgramHome(int workspaces, int items)
-    {
-        for (const char *sub : {"data", "config", "cache", "runtime", "files"})
-            QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ExeOwner);
-        QDir(path("data")).mkpath(QStringLiteral("Kestrune"));
-        fill(path("data") + QStringLiteral("/Kestrune/kestrune.db"), workspaces, items);
-    }
-
-    QString path(const char *sub) const { return m_dir.filePath(QString::fromLatin1(sub)); }
-
-    QProcessEnvironment environment(const QByteArray &display) const
-    {
-        QProcessEnvironment env = on_display(display);
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        return env;
-    }
+    ProgramHome(int workspaces, int items) { fill(database_path(), workspaces, items); }
 
 private:
     void fill(const QString &db_path, int workspaces, int items)
@@ -236,8 +169,6 @@ private:
         }
         return specs;
     }
-
-    QTemporaryDir m_dir;
 };
 
 // One start of a program, stopped and reaped when it goes.
@@ -291,7 +222,7 @@ struct Frame
 std::optional<Frame> first_frame(const QString &path, const QProcessEnvironment &env,
                                  const std::vector<QRect> &rects, QByteArray *output = nullptr)
 {
-    ScreenReader screen(session().display());
+    bench::ScreenReader screen(session().display());
     std::vector<Watched> watched;
     for (const QRect &rect : rects) {
         const size_t before = screen.digest(rect);
@@ -344,7 +275,7 @@ void BM_ProgramFirstFrameAgainstBareWindow(benchmark::State &state)
         return;
     const int items = int(state.range(0));
     const int workspaces = int(state.range(1));
-    const QSize screen = ScreenReader(session().display()).size();
+    const QSize screen = bench::ScreenReader(session().display()).size();
     const QRect dock_middle(screen.width() / 2 - 20, 16, 40, 16);
     std::vector<double> bare;
     std::vector<double> canvas;
@@ -354,7 +285,7 @@ void BM_ProgramFirstFrameAgainstBareWindow(benchmark::State &state)
         state.PauseTiming();
         QByteArray said;
         const std::optional<Frame> window =
-            first_frame(kBareWindow, on_display(session().display()), {kFirstCell}, &said);
+            first_frame(kBareWindow, bench::display_environment(session().display()), {kFirstCell}, &said);
         if (!window || !said.contains("first paint")) {
             state.SkipWithError("the bare window did not paint");
             return;

@@ -8,6 +8,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
+#include "support/program_home.h"
 #include "support/x11/x11_session.h"
 
 #include <benchmark/benchmark.h>
@@ -63,65 +64,8 @@ test::X11Session &session()
     return instance;
 }
 
-// A digest of the root window, read back from the X server.
-class ScreenWatch
-{
-public:
-    explicit ScreenWatch(const QByteArray &display)
-        : m_connection(xcb_connect(display.constData(), nullptr))
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_root = screen->root;
-        m_width = screen->width_in_pixels;
-        m_height = screen->height_in_pixels;
-    }
-    ~ScreenWatch() { xcb_disconnect(m_connection); }
-    ScreenWatch(const ScreenWatch &) = delete;
-    ScreenWatch &operator=(const ScreenWatch &) = delete;
-
-    size_t digest()
-    {
-        xcb_get_image_reply_t *reply = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, uint16_t(m_width), uint16_t(m_height),
-                          ~0u),
-            nullptr);
-        if (!reply)
-            return 0;
-        const auto *data = reinterpret_cast<const char *>(xcb_get_image_data(reply));
-        const size_t hash = qHashBits(data, size_t(xcb_get_image_data_length(reply)));
-        std::free(reply);
-        return hash;
-    }
-
-    // The screen as a picture (a 24 or 32 bit deep root, as Xvfb's is).
-    QImage image()
-    {
-        xcb_get_image_reply_t *reply = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, uint16_t(m_width), uint16_t(m_height),
-                          ~0u),
-            nullptr);
-        if (!reply)
-            return {};
-        QImage picture(m_width, m_height, QImage::Format_RGB32);
-        if (size_t(xcb_get_image_data_length(reply)) == size_t(picture.sizeInBytes()))
-            std::memcpy(picture.bits(), xcb_get_image_data(reply), size_t(picture.sizeInBytes()));
-        else
-            picture = QImage();
-        std::free(reply);
-        return picture;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = 0;
-    int m_width = 0;
-    int m_height = 0;
-};
-
 // Waits until the screen has changed and then stayed unchanged for kQuietMs.
-bool wait_until_settled(ScreenWatch &screen, size_t baseline)
+bool wait_until_settled(bench::ScreenReader &screen, size_t baseline)
 {
     QElapsedTimer clock;
     clock.start();
@@ -156,17 +100,13 @@ std::map<QByteArray, double> memory_rollup(qint64 pid)
 }
 
 // A home of the program's own with one workspace of `items` items.
-class ProgramHome
+class ProgramHome : public bench::ProgramFolders
 {
 public:
     explicit ProgramHome(int items)
         : m_items(items)
     {
-        for (const char *sub : {"data", "config", "cache", "runtime", "files"})
-            QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QDir(path("data")).mkpath(QStringLiteral("Kestrune"));
-        auto db = std::make_shared<core::DatabaseManager>(path("data") + QStringLiteral("/Kestrune/kestrune.db"));
+        auto db = std::make_shared<core::DatabaseManager>(database_path());
         core::VirtualEngine engine(db);
         const qint64 workspace = *engine.get_active_workspace().id;
         // Shown before: no starter items join the ones laid out here.
@@ -188,30 +128,15 @@ public:
         engine.add_desktop_items_batch(specs, false);
     }
 
-    QString path(const char *sub) const { return m_dir.filePath(QString::fromLatin1(sub)); }
     int items() const { return m_items; }
-
-    QProcessEnvironment environment(const QByteArray &display) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        return env;
-    }
 
 private:
     int m_items;
-    QTemporaryDir m_dir;
 };
 
 // With KESTRUNE_SHOT_DIR set, the settled screen goes there as
 // program_<items>_items.png, to hold against another build's.
-void save_screen(ScreenWatch &screen, int items)
+void save_screen(bench::ScreenReader &screen, int items)
 {
     const QString dir = qEnvironmentVariable("KESTRUNE_SHOT_DIR");
     if (dir.isEmpty())
@@ -224,7 +149,7 @@ void save_screen(ScreenWatch &screen, int items)
 // kReadAfterMs after the start; -1 when it did not settle.
 double settled_anonymous_kb(const ProgramHome &home, double *rss_kb)
 {
-    ScreenWatch screen(session().display());
+    bench::ScreenReader screen(session().display());
     const size_t baseline = screen.digest();
     QProcess program;
     program.setProcessEnvironment(home.environment(session().display()));
