@@ -3,10 +3,12 @@
 #include "core/text/i18n.h"
 #include "core/storage/schema_check.h"
 
+#include <QDBusConnection>
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QThread>
 
@@ -44,6 +46,18 @@ void warm_tables()
     core::get_i18n();
 }
 
+// The first label set asks whether assistive tools listen, which connects
+// to the session bus and waits for the answer (without a bus, for a failed
+// attempt to start one: some 4 ms); the first file icon asks the type of
+// its file, which reads the shared MIME database (some 1 ms). The bus
+// connection and the database are the process's own, made once behind
+// Qt's locks and usable from any thread.
+void warm_bus_and_types()
+{
+    QDBusConnection::sessionBus();
+    QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain"));
+}
+
 // Nothing thrown may end a worker: the warm-up is only a head start.
 std::unique_ptr<QThread> started(const char *name, void (*work)())
 {
@@ -67,7 +81,8 @@ void warm_pictures_and_fonts()
 } // namespace
 
 StartupWarmup::StartupWarmup()
-    : m_threads{started("Kestrune-Warmup", warm_pictures_and_fonts), started("Kestrune-WarmTables", warm_tables)}
+    : m_threads{started("Kestrune-Warmup", warm_pictures_and_fonts), started("Kestrune-WarmTables", warm_tables),
+                started("Kestrune-WarmBus", warm_bus_and_types)}
 {
 }
 

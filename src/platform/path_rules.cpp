@@ -69,8 +69,30 @@ QStringList splitOnSeparators(const QString &path, PlatformProfile profile)
     return text.split(preferred_separator(profile));
 }
 
+// True when normalising would give `path` back: one leading slash or
+// exactly two, then names without "." or ".." between single slashes.
+bool isNormalPosix(QStringView path)
+{
+    qsizetype at = path.startsWith(u"//") && !path.startsWith(u"///") ? 2 : (path.startsWith(kSlash) ? 1 : 0);
+    if (at == path.size())
+        return at > 0;
+    while (at < path.size()) {
+        qsizetype end = path.indexOf(kSlash, at);
+        if (end < 0)
+            end = path.size();
+        const QStringView comp = path.sliced(at, end - at);
+        if (comp.isEmpty() || comp == kDot || comp == kDotDot || end == path.size() - 1)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 QString normalisePosix(const QString &path)
 {
+    // Most paths come normal already; they keep their one copy of the text.
+    if (isNormalPosix(path))
+        return path;
     if (path.isEmpty())
         return kDot;
     // Exactly two leading slashes keep their meaning under POSIX.

@@ -64,6 +64,13 @@ TEST(PathRules, Normalise)
         {"posix two leading slashes kept", PlatformProfile::mac, "//a/b", "//a/b"},
         {"posix three leading slashes", PlatformProfile::mac, "///a", "/a"},
         {"posix empty", PlatformProfile::mac, "", "."},
+        {"posix already normal", PlatformProfile::linux, "/home/u/Documents/a.txt", "/home/u/Documents/a.txt"},
+        {"posix root", PlatformProfile::linux, "/", "/"},
+        {"posix two slashes alone", PlatformProfile::mac, "//", "//"},
+        {"posix relative names", PlatformProfile::linux, "a/b", "a/b"},
+        {"posix trailing slash", PlatformProfile::linux, "/a/b/", "/a/b"},
+        {"posix dot-dot last", PlatformProfile::linux, "/a/b/..", "/a"},
+        {"posix dot name is a name", PlatformProfile::linux, "/a/.b/c..d", "/a/.b/c..d"},
         {"windows separators", PlatformProfile::windows, "C:/a//b/./c/", "C:\\a\\b\\c"},
         {"windows dot-dot", PlatformProfile::windows, "C:\\a\\..\\..\\b", "C:\\b"},
         {"windows relative dot-dot kept", PlatformProfile::windows, "..\\a", "..\\a"},
@@ -74,6 +81,16 @@ TEST(PathRules, Normalise)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(rules::normalise(QString::fromUtf8(row.input), row.profile), QString::fromUtf8(row.expected));
     }
+}
+
+// The watcher keeps a normalised key per target: a path that is normal
+// already must keep its one copy of the text, not gain a second.
+TEST(PathRules, ANormalPosixPathComesBackSharingItsText)
+{
+    const QString path = QStringLiteral("/home/u/Documents/report 2026.txt").toLower();
+    EXPECT_TRUE(rules::normalise(path, PlatformProfile::linux).isSharedWith(path));
+    const QString untidy = QStringLiteral("/home/u//Documents/report.txt").toLower();
+    EXPECT_FALSE(rules::normalise(untidy, PlatformProfile::linux).isSharedWith(untidy));
 }
 
 TEST(PathRules, AbsoluteCaseRuleAndJoin)
