@@ -16,6 +16,14 @@
 // the middle of the dock; "program_cpu_ms" is how long the program's main
 // thread had run by its first frame, which a busy machine disturbs less.
 //
+// A third program is timed the same way in each iteration: the floor of
+// bench/first_frame_floor, which paints the program's first screen (the
+// wallpaper, the items on the screen with their icon and caption, a small
+// window with text at the top) and does nothing else. "floor_ms" is its
+// figure, "floor_ratio" its ratio to the bare window, and "over_floor" the
+// program's ratio to it: what the screen's content costs, and what the
+// program adds to that.
+//
 // KESTRUNE_BENCH_PROGRAM names another program to start: an installed
 // packaged build (cmake --install), which finds its pictures in its share
 // folder where a packaged build tree has none.
@@ -55,6 +63,13 @@ const QString kBuiltProgram;
 const QString kBareWindow = QStringLiteral(KESTRUNE_BARE_WINDOW_PATH);
 #else
 const QString kBareWindow;
+#endif
+#if defined(KESTRUNE_FIRST_FRAME_FLOOR_PATH) && defined(KESTRUNE_FLOOR_WALLPAPER)
+const QString kFloor = QStringLiteral(KESTRUNE_FIRST_FRAME_FLOOR_PATH);
+const QString kFloorWallpaper = QStringLiteral(KESTRUNE_FLOOR_WALLPAPER);
+#else
+const QString kFloor;
+const QString kFloorWallpaper;
 #endif
 
 // A rectangle's content counts once it has stayed unchanged this long.
@@ -176,8 +191,9 @@ class Started
 {
 public:
     // `keep_output`: what it prints is read by output(), else dropped.
-    Started(const QString &path, const QProcessEnvironment &env, bool keep_output)
+    Started(const QString &path, const QStringList &arguments, const QProcessEnvironment &env, bool keep_output)
         : m_path(path)
+        , m_arguments(arguments)
     {
         m_process.setProcessEnvironment(env);
         m_process.setStandardErrorFile(QProcess::nullDevice());
@@ -195,7 +211,7 @@ public:
     Started(const Started &) = delete;
     Started &operator=(const Started &) = delete;
 
-    void start() { m_process.start(m_path, {}); }
+    void start() { m_process.start(m_path, m_arguments); }
     // What it printed so far, waiting a moment for a first line.
     QByteArray output()
     {
@@ -208,6 +224,7 @@ public:
 
 private:
     QString m_path;
+    QStringList m_arguments;
     QProcess m_process;
 };
 
@@ -219,7 +236,7 @@ struct Frame
 
 // The settled times of `rects` for one start of `path`; none when a
 // rectangle never settled.
-std::optional<Frame> first_frame(const QString &path, const QProcessEnvironment &env,
+std::optional<Frame> first_frame(const QString &path, const QStringList &arguments, const QProcessEnvironment &env,
                                  const std::vector<QRect> &rects, QByteArray *output = nullptr)
 {
     bench::ScreenReader screen(session().display());
@@ -228,7 +245,7 @@ std::optional<Frame> first_frame(const QString &path, const QProcessEnvironment 
         const size_t before = screen.digest(rect);
         watched.push_back(Watched{rect, before, 0, before, std::nullopt});
     }
-    Started started(path, env, output != nullptr);
+    Started started(path, arguments, env, output != nullptr);
     QElapsedTimer clock;
     clock.start();
     started.start();
@@ -255,8 +272,8 @@ double median(std::vector<double> values)
 
 bool ready(benchmark::State &state)
 {
-    if (program().isEmpty() || kBareWindow.isEmpty()) {
-        state.SkipWithError("the program or the bare window was not built");
+    if (program().isEmpty() || kBareWindow.isEmpty() || kFloor.isEmpty()) {
+        state.SkipWithError("the program, the bare window or the floor was not built");
         return false;
     }
     if (!session().running()) {
@@ -268,7 +285,8 @@ bool ready(benchmark::State &state)
     return true;
 }
 
-// Each iteration starts the bare window, then the program in a fresh home.
+// Each iteration starts the bare window, the floor, then the program in a
+// fresh home.
 void BM_ProgramFirstFrameAgainstBareWindow(benchmark::State &state)
 {
     if (!ready(state))
@@ -278,6 +296,7 @@ void BM_ProgramFirstFrameAgainstBareWindow(benchmark::State &state)
     const QSize screen = bench::ScreenReader(session().display()).size();
     const QRect dock_middle(screen.width() / 2 - 20, 16, 40, 16);
     std::vector<double> bare;
+    std::vector<double> floors;
     std::vector<double> canvas;
     std::vector<double> dock;
     std::vector<double> cpu;
@@ -285,19 +304,27 @@ void BM_ProgramFirstFrameAgainstBareWindow(benchmark::State &state)
         state.PauseTiming();
         QByteArray said;
         const std::optional<Frame> window =
-            first_frame(kBareWindow, bench::display_environment(session().display()), {kFirstCell}, &said);
+            first_frame(kBareWindow, {}, bench::display_environment(session().display()), {kFirstCell}, &said);
         if (!window || !said.contains("first paint")) {
             state.SkipWithError("the bare window did not paint");
             return;
         }
+        const std::optional<Frame> least = first_frame(kFloor, {kFloorWallpaper},
+                                                       bench::display_environment(session().display()),
+                                                       {kFirstCell, dock_middle});
+        if (!least) {
+            state.SkipWithError("the floor's first item or its top window did not settle on the screen");
+            return;
+        }
         const ProgramHome home(workspaces, items);
         const std::optional<Frame> shown =
-            first_frame(program(), home.environment(session().display()), {kFirstCell, dock_middle});
+            first_frame(program(), {}, home.environment(session().display()), {kFirstCell, dock_middle});
         if (!shown) {
             state.SkipWithError("the program's first item or its dock did not settle on the screen");
             return;
         }
         bare.push_back(window->ms[0]);
+        floors.push_back(least->ms[0]);
         canvas.push_back(shown->ms[0]);
         dock.push_back(shown->ms[1]);
         cpu.push_back(shown->main_cpu_ms);
@@ -306,11 +333,15 @@ void BM_ProgramFirstFrameAgainstBareWindow(benchmark::State &state)
     }
     const double program_ms = median(canvas);
     const double bare_ms = median(bare);
+    const double floor_ms = median(floors);
     state.counters["program_ms"] = program_ms;
     state.counters["dock_ms"] = median(dock);
     state.counters["program_cpu_ms"] = median(cpu);
     state.counters["bare_ms"] = bare_ms;
     state.counters["ratio"] = bare_ms > 0 ? program_ms / bare_ms : -1;
+    state.counters["floor_ms"] = floor_ms;
+    state.counters["floor_ratio"] = bare_ms > 0 ? floor_ms / bare_ms : -1;
+    state.counters["over_floor"] = floor_ms > 0 ? program_ms / floor_ms : -1;
 }
 BENCHMARK(BM_ProgramFirstFrameAgainstBareWindow)
     ->Args({1000, 1})
