@@ -656,6 +656,61 @@ TEST(SourceKeyScan, FollowsEveryRoadToT)
     }
 }
 
+// A t( after a word that begins an expression is a call, as the compiler
+// reads it, spelled at the call or handed to a helper; after a type it
+// declares t and after a member access it is another function.
+TEST(SourceKeyScan, ACallAfterAKeywordIsACall)
+{
+    struct Row
+    {
+        const char *word;
+        const char *statement; // `@` stands where the call goes
+    };
+    const std::vector<Row> rows = {
+        {"return", "return @;"},
+        {"else", "if (a) b(); else @;"},
+        {"throw", "throw @;"},
+        {"do", "do @; while (a);"},
+        {"co_return", "co_return @;"},
+        {"co_yield", "co_yield @;"},
+        {"co_await", "co_await @;"},
+        {"sizeof", "n = sizeof @;"},
+        {"not", "if (not @.isEmpty()) b();"},
+        {"and", "c = a and @.isEmpty();"},
+        {"or", "c = a or @.isEmpty();"},
+        {"q_emit", "Q_EMIT @;"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.word);
+        const QString spelled = QStringLiteral("t(QStringLiteral(\"kw.%1\"), QStringLiteral(\"Spelled\"))").arg(
+            QLatin1String(row.word));
+        const QString helped = QStringLiteral("label(\"kw.%1_helper\", \"Helped\")").arg(QLatin1String(row.word));
+        const QString body = QString::fromLatin1(row.statement);
+        const QString source =
+            QStringLiteral("QString label(const char *key, const char *text) { return t(QString::fromUtf8(key), "
+                           "QString::fromUtf8(text)); }\n"
+                           "void f(bool a) { %1 }\nvoid g(bool a) { %2 }\n")
+                .arg(QString(body).replace(u'@', spelled), QString(body).replace(u'@', helped));
+        test::SourceKeys scanned;
+        test::collect_source_keys(QStringLiteral("case.cpp"), source.toUtf8(), scanned);
+        const std::map<QString, std::optional<QString>> expected = {
+            {QStringLiteral("kw.%1").arg(QLatin1String(row.word)), QStringLiteral("Spelled")},
+            {QStringLiteral("kw.%1_helper").arg(QLatin1String(row.word)), QStringLiteral("Helped")}};
+        EXPECT_EQ(keysOf(scanned), expected) << source.toStdString();
+        EXPECT_TRUE(scanned.unresolved.empty()) << scanned.unresolved.front().expression.toStdString();
+    }
+
+    // Not calls: declarations of t after their types, and members called t.
+    test::SourceKeys scanned;
+    test::collect_source_keys(QStringLiteral("case.cpp"),
+                              R"(static QString t(const QString &key);
+                                 inline auto t(const char *key) -> QString;
+                                 void f(Object &o, Object *p) { if (a) o.t(QStringLiteral("x.member")); else p->t(QStringLiteral("x.arrow")); })",
+                              scanned);
+    EXPECT_TRUE(scanned.keys.empty());
+    EXPECT_TRUE(scanned.unresolved.empty());
+}
+
 TEST(SourceKeyScan, BuiltEnglishKeepsItsSpelledParts)
 {
     test::SourceKeys scanned;
