@@ -470,7 +470,12 @@ TEST(LocaleKeys, EveryFileHoldsEveryKeyWithItsPlaceholders)
                 }
             }
             const auto names = placeholderNames(*found->second);
-            const auto english = placeholderNames(entry.english.value_or(QString()));
+            auto english = placeholderNames(entry.english.value_or(QString()));
+            // The form of a count of one or two may say the count in its
+            // word ("منذ دقيقتين", two minutes ago) and leave {count} out.
+            const bool countInTheWord = key.endsWith(QStringLiteral("_one")) || key.endsWith(QStringLiteral("_two"));
+            if (countInTheWord && names && english && !names->count(QStringLiteral("count")))
+                english->erase(QStringLiteral("count"));
             if (names != english)
                 problems << QStringLiteral("%1 names %2 where English names %3")
                                 .arg(key, namesText(names), namesText(english));
