@@ -5,6 +5,7 @@
 #include "core/text/i18n.h"
 #include "platform/windows.h"
 #include "base/profile.h"
+#include "support/logs/category_log.h"
 #include "support/prompts/dialog_driver.h"
 #include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
@@ -536,17 +537,31 @@ TEST_F(KestruneAppTest, AddItemPutsTheFileOnThatWorkspace)
     EXPECT_FALSE(app.canvas()->isVisible()); // adding brings no window forward
 }
 
+// A path on another machine is never opened, by either check: the channel
+// refuses the line before the instance sees it, and the instance turns
+// away one that reaches it all the same. Neither brings a window forward.
 TEST_F(KestruneAppTest, ImportOfANetworkPathIsIgnored)
 {
     KestruneApp app(m_db, options(false));
-    bool activated = false;
-    // An ACTIVATE after the import shows that the import line was handled
-    // first and left the canvas alone.
+    bool reached_the_instance = false;
     QObject::connect(app.ipc_server(), &kestrune::app::SingleInstanceServer::import_requested,
-                     [&](const QString &) { activated = app.canvas()->isVisible(); });
+                     [&](const QString &) { reached_the_instance = true; });
+    // An ACTIVATE after the import shows that the import line was handled
+    // first.
     EXPECT_TRUE(sendAndWait(app, "IMPORT|\\\\server\\share\\w.kestrune\nACTIVATE\n",
                             [&] { return app.canvas()->isVisible(); }));
-    EXPECT_FALSE(activated);
+    EXPECT_FALSE(reached_the_instance);
+
+    // The instance's own check, for a request that passed the channel.
+    app.canvas()->switch_to_native_desktop();
+    ASSERT_FALSE(app.canvas()->isVisible());
+    for (const char *path : {"\\\\server\\share\\w.kestrune", "//server/share/w.kestrune"}) {
+        SCOPED_TRACE(path);
+        const kestrune::test::CategoryLog log("kestrune.app.channel");
+        Q_EMIT app.ipc_server()->import_requested(QString::fromUtf8(path));
+        EXPECT_EQ(log.captured(), QStringList{QStringLiteral("Ignoring an import request for a network path")});
+        EXPECT_FALSE(app.canvas()->isVisible()) << "the canvas came forward for a network path";
+    }
 }
 
 // What the dock's review was opened for, and what stood on the screen then.

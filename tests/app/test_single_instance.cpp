@@ -5,6 +5,7 @@
 #include "app/single_instance.h"
 
 #include "app/channel_test_helpers.h"
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <QElapsedTimer>
 #include <QLockFile>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +33,6 @@
 #include <memory>
 
 using namespace kestrune;
-using test::pump_for;
 using test::pump_until;
 using test::Recorder;
 using Status = app::ChannelAnswer::Status;
@@ -49,20 +53,40 @@ bool is_real_private_folder(const QString &path)
         && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
 }
 
-// Writes each chunk on its own, letting the server read between chunks so
-// that each chunk arrives as a separate read; then reads `answers` answer
-// lines (when the last chunk ends a line) and closes.
-QList<QByteArray> send_chunks(const QString &socket_path, const QList<QByteArray> &chunks, qsizetype answers)
+// Whether the server holds a connection and has taken in everything sent
+// on its connections: nothing waits for it in the system, nor in a
+// socket's buffer.
+bool server_read_everything(const app::SingleInstanceServer &server)
+{
+    const QList<QLocalSocket *> sockets = server.findChildren<QLocalSocket *>();
+    if (sockets.isEmpty())
+        return false;
+    for (const QLocalSocket *socket : sockets) {
+        int waiting = 0;
+        if (::ioctl(int(socket->socketDescriptor()), FIONREAD, &waiting) != 0 || waiting > 0
+            || socket->bytesAvailable() > 0)
+            return false;
+    }
+    return true;
+}
+
+// Writes each chunk on its own and waits for the server to read it before
+// the next, so that each chunk arrives as a separate read; then reads
+// `answers` answer lines (when the last chunk ends a line), closes and
+// waits for the server to see the connection end, every line handled.
+QList<QByteArray> send_chunks(const app::SingleInstanceServer &server, const QList<QByteArray> &chunks,
+                              qsizetype answers)
 {
     QLocalSocket socket;
-    socket.connectToServer(socket_path);
+    socket.connectToServer(server.socket_path());
     if (!socket.waitForConnected(1000))
         return {"not connected"};
     for (const QByteArray &chunk : chunks) {
         socket.write(chunk);
         socket.flush();
         socket.waitForBytesWritten(1000);
-        pump_for(60);
+        if (!pump_until([&] { return server_read_everything(server); }))
+            return {"the server did not read a chunk"};
     }
     QList<QByteArray> lines;
     pump_until([&] {
@@ -71,8 +95,16 @@ QList<QByteArray> send_chunks(const QString &socket_path, const QList<QByteArray
         return lines.size() >= answers;
     }, 1000);
     socket.disconnectFromServer();
-    pump_for(60);
+    if (!pump_until([&] { return server.connection_count() == 0; }))
+        lines << "the server kept the connection";
     return lines;
+}
+
+// Whether `path` is a socket (not a file put in its place).
+bool is_socket(const QString &path)
+{
+    struct stat info{};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 // Fast time-outs for a launch in these tests.
@@ -297,14 +329,24 @@ TEST(ChannelServer, ALockTakenForAMomentByAnotherLaunchIsNotAnInstance)
         server.reset();
         QLockFile probe(*path + QStringLiteral(".lock"));
         ASSERT_TRUE(probe.tryLock(0));
-        // The other launch lets go a moment later, as its test does.
-        std::unique_ptr<QThread> release(QThread::create([&probe] {
-            QThread::msleep(50);
+        // The other launch lets go as soon as this side has met its lock:
+        // refused, it opens the lock file to read whose it is. Letting go
+        // after a fixed pause could come before this side even tried.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(*path + QStringLiteral(".lock")).constData(), IN_OPEN),
+                  0);
+        bool met = false;
+        std::unique_ptr<QThread> release(QThread::create([&probe, &met, watch] {
+            pollfd opened{watch, POLLIN, 0};
+            met = ::poll(&opened, 1, 10000) == 1;
             probe.unlock();
         }));
         release->start();
         EXPECT_TRUE(row.tried_while_probed());
         release->wait();
+        ::close(watch);
+        EXPECT_TRUE(met) << "the lock was let go before this side met it";
     }
 }
 
@@ -413,9 +455,7 @@ TEST(ChannelServer, HandlesWholeLinesAndAnswersEach)
         SCOPED_TRACE(row.name.toStdString());
         Recorder recorder(server);
         testing::internal::CaptureStdout();
-        const QList<QByteArray> answers = send_chunks(server.socket_path(), row.chunks, row.answers.size());
-        pump_until([&] { return recorder.events.size() >= row.events.size(); }, 1000);
-        pump_for(30);
+        const QList<QByteArray> answers = send_chunks(server, row.chunks, row.answers.size());
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(recorder.events, row.events);
         EXPECT_EQ(answers, row.answers);
@@ -431,7 +471,7 @@ TEST(ChannelServer, AHandlerThatThrowsIsAnsweredAsFailedAndTheNextLineRuns)
     Recorder recorder(server);
     QObject::connect(&server, &app::SingleInstanceServer::add_item_requested,
                      [](int, const QString &) { throw std::runtime_error("FOREIGN KEY constraint failed"); });
-    const QList<QByteArray> answers = send_chunks(server.socket_path(), {"ADD_ITEM|9999|/p\nACTIVATE\n"}, 2);
+    const QList<QByteArray> answers = send_chunks(server, {"ADD_ITEM|9999|/p\nACTIVATE\n"}, 2);
     EXPECT_EQ(answers, (QList<QByteArray>{"ERR|the request failed in the running instance", "OK"}));
     EXPECT_EQ(recorder.events, (QStringList{"add:9999:/p", "activate"}));
 }
@@ -467,7 +507,7 @@ TEST(ChannelServer, OversizedLineDropsOnlyThatConnection)
     QLocalSocket polite;
     polite.connectToServer(server.socket_path());
     ASSERT_TRUE(polite.waitForConnected(1000));
-    pump_for(50);
+    ASSERT_TRUE(pump_until([&] { return server.connection_count() == 2; }));
 
     const QByteArray huge = "IMPORT|" + QByteArray(app::MAX_IPC_LINE_BYTES + 10, 'a');
     greedy.write(huge);
@@ -480,9 +520,8 @@ TEST(ChannelServer, OversizedLineDropsOnlyThatConnection)
     polite.write("ACTIVATE\n");
     polite.flush();
     EXPECT_TRUE(pump_until([&] { return recorder.events == QStringList{"activate"}; }));
-    greedy.write("\nACTIVATE\n");
-    pump_for(100);
-    EXPECT_EQ(recorder.events, QStringList{"activate"});
+    EXPECT_EQ(polite.state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(server.connection_count(), 1);
 }
 
 TEST(ChannelServer, OversizedLineWithItsLineFeedIsDroppedToo)
@@ -519,17 +558,19 @@ TEST(ChannelServer, ConnectionsBeyondTheCapAreToldBusyAndIdleOnesClosed)
         idle << test::raw_connect(server.socket_path());
         ASSERT_GE(idle.last(), 0);
     }
-    ASSERT_TRUE(pump_until([&] { return server.connection_count() == 4; }));
-    pump_for(50);
+    // The ones over the cap are answered at once and closed; the others
+    // are kept.
+    QList<int> busy;
+    EXPECT_TRUE(pump_until([&] {
+        for (int fd : idle) {
+            char buffer[64] = {};
+            if (!busy.contains(fd) && ::recv(fd, buffer, sizeof(buffer) - 1, MSG_DONTWAIT) > 0
+                && QByteArray(buffer) == "ERR|busy\n")
+                busy << fd;
+        }
+        return busy.size() == 6;
+    }));
     EXPECT_EQ(server.connection_count(), 4);
-    // The ones over the cap were answered at once and closed.
-    int busy = 0;
-    for (int fd : idle) {
-        char buffer[64] = {};
-        if (::recv(fd, buffer, sizeof(buffer) - 1, MSG_DONTWAIT) > 0 && QByteArray(buffer) == "ERR|busy\n")
-            ++busy;
-    }
-    EXPECT_EQ(busy, 6);
 
     // A launch that meets a full channel tries again until a place is free.
     const app::ChannelAnswer answer = test::request_off_thread("ACTIVATE\n", name, quick(3000));
@@ -541,12 +582,14 @@ TEST(ChannelServer, ConnectionsBeyondTheCapAreToldBusyAndIdleOnesClosed)
     // A peer that trickles bytes without ever ending a line is closed too.
     const int trickle = test::raw_connect(server.socket_path());
     ASSERT_TRUE(pump_until([&] { return server.connection_count() == 1; }));
-    for (int i = 0; i < 6; ++i) {
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [trickle] {
         [[maybe_unused]] const ssize_t n = ::send(trickle, "I", 1, MSG_NOSIGNAL);
-        pump_for(100);
-    }
+    });
+    drip.start(limits.idle_timeout_ms / 6);
     // Closed while it was still trickling: bytes alone do not keep it.
-    EXPECT_EQ(server.connection_count(), 0);
+    EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }));
+    drip.stop();
     for (int fd : idle)
         ::close(fd);
     ::close(trickle);
@@ -576,15 +619,25 @@ TEST(ChannelServer, KeepsListeningWhenAcceptRunsOutOfFileHandles)
     rlimit tight = saved;
     tight.rlim_cur = rlim_t(highest + 1);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    // The handles closed below the highest open one would still be free.
+    QList<int> fillers;
+    for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
+        fillers << fd;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray encoded = QFile::encodeName(server.socket_path());
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
+    test::CategoryLog log("kestrune.app.single_instance");
     for (int fd : clients)
         EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
-    pump_for(200);
+    // Until the server has tried to take a connection and found no handle.
+    EXPECT_TRUE(pump_until([&] {
+        return log.captured().join(u'\n').contains(QStringLiteral("Accepting a channel connection failed"));
+    }));
     EXPECT_TRUE(server.is_listening());
     EXPECT_TRUE(QFileInfo::exists(server.socket_path()));
+    for (int fd : fillers)
+        ::close(fd);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 
     // The queued connections are taken once handles are free again.
@@ -622,9 +675,9 @@ TEST(ChannelProbe, ReportsWhetherAnInstanceListens)
     ASSERT_TRUE(server.listen());
     Recorder recorder(server);
     EXPECT_TRUE(app::check_already_running(name, false));
-    pump_for(100);
-    EXPECT_TRUE(recorder.events.isEmpty());
 
+    // The probe without activation asked for nothing: the one request the
+    // server carries out is the activation that follows it.
     EXPECT_TRUE(test::off_thread([&] { return app::check_already_running(name, true, quick()); }));
     EXPECT_EQ(recorder.events, QStringList{"activate"});
 }
@@ -700,7 +753,7 @@ TEST(ChannelServer, ARemovedSocketFileOrFolderIsMadeAgain)
         ASSERT_TRUE(server.listen());
         Recorder recorder(server);
         row.remove(server.socket_path());
-        pump_for(300);
+        EXPECT_TRUE(pump_until([&] { return is_socket(server.socket_path()); }));
         EXPECT_TRUE(app::channel_lock_held(name));
         EXPECT_TRUE(test::request_off_thread("ACTIVATE\n", name, quick()).ok);
         EXPECT_EQ(recorder.events, QStringList{"activate"});

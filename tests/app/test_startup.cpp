@@ -2,6 +2,7 @@
 // for recorders, the whole sequence in this process with real boxes, and
 // the real program binary started in this test's sandbox.
 
+#include "app/channel_test_helpers.h"
 #include "app/file_open_filter.h"
 #include "app/startup.h"
 #include "app/startup_warmup.h"
@@ -879,6 +880,14 @@ TEST_F(FirstActionOnTheDock, AFileOnAnotherMachineReachesNoReviewByAnyRoad)
     app::start_file_open_handler(filter, app::make_open_shared(app::dock_actions_of(*m_app), m_app.get()));
     send_file_open(QStringLiteral("\\\\fileserver\\team\\other.kestrune"));
     qApp->removeEventFilter(&filter);
+
+    // Handed over by a later launch, through the running instance's channel.
+    for (const QString &path : {remote, QStringLiteral("\\\\fileserver\\team\\third.kestrune")}) {
+        const app::ChannelAnswer answer = test::request_off_thread("IMPORT|" + path.toUtf8() + "\n", QString());
+        EXPECT_EQ(answer.status, app::ChannelAnswer::Status::Answered) << path.toStdString();
+        EXPECT_FALSE(answer.ok) << path.toStdString();
+        EXPECT_EQ(answer.reason, QStringLiteral("network paths are not accepted")) << path.toStdString();
+    }
 
     run_timers_due_within(app::PRESETS_DELAY_MS);
     EXPECT_TRUE(m_opened.isEmpty()) << m_opened.join(' ').toStdString();

@@ -145,6 +145,18 @@ Tokens tokenize(const std::string &src)
     return out;
 }
 
+// Words after which an expression starts: a name that follows one of them
+// is used, never declared (`else t(...)` calls t, `QString t(...)` declares
+// it). Q_EMIT and emit stand for nothing once the preprocessor has run.
+bool starts_an_expression(const std::string &word)
+{
+    static const std::set<std::string> words{
+        "return", "co_return", "co_yield", "co_await", "throw", "else", "do",      "case",   "sizeof",
+        "delete", "and",       "or",       "not",      "xor",   "bitand", "bitor", "compl", "and_eq",
+        "or_eq",  "xor_eq",    "not_eq",   "Q_EMIT",   "emit"};
+    return words.count(word) > 0;
+}
+
 bool is_key_shaped(const std::string &text)
 {
     static const QRegularExpression shape(QStringLiteral("^[a-z][a-z0-9_]*(\\.[a-z0-9_]+)+$"));
@@ -465,8 +477,8 @@ public:
     }
 
 private:
-    // `t(`, `core::t(` or `kestrune::core::t(`, not a member called t,
-    // nor the declaration of t itself.
+    // `t(`, `core::t(` or `kestrune::core::t(` wherever an expression may
+    // stand, not a member called t, nor the declaration of t itself.
     bool is_t_call(size_t at) const
     {
         const Tokens &tokens = m_scan.tokens();
@@ -475,7 +487,7 @@ private:
             return tokens[at - 2].text == "core";
         if (m_scan.is(at - 1, ".") || m_scan.is(at - 1, "->"))
             return false;
-        return before.kind != Token::Ident || before.text == "return";
+        return before.kind != Token::Ident || starts_an_expression(before.text);
     }
 
     // One call: its argument `key_index` is the key and its argument
@@ -559,7 +571,7 @@ private:
                 || is_definition(at + 1) || m_scan.is(at - 1, ".") || m_scan.is(at - 1, "->"))
                 continue;
             // A declaration (`QString label(const char *key, ...);`).
-            if (tokens[at - 1].kind == Token::Ident && tokens[at - 1].text != "return")
+            if (tokens[at - 1].kind == Token::Ident && !starts_an_expression(tokens[at - 1].text))
                 continue;
             called = true;
             const int english_index = forwarder.english.kind == Source::Param ? forwarder.english.param : -1;

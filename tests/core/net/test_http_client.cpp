@@ -6,8 +6,13 @@
 #include <QHostAddress>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace KESTRUNE_TEST_FILE {
 
@@ -173,17 +178,50 @@ TEST(HttpClient, RedirectRule)
         EXPECT_EQ(core::redirect_allowed(QUrl(row.from), QUrl(row.to)), row.allowed) << row.from << " -> " << row.to;
 }
 
+// A reply that never comes is ended by the total time-out, which counts
+// the hops before it too. Nothing else ends these requests: the connection
+// is made at once and no stall limit is set; a guard ends the request
+// through its stop after ten seconds, should the time-out not work.
 TEST(HttpClient, StalledReplyEndsAtTheTotalTimeOut)
 {
     HttpTestServer server;
     server.stall("/slow");
-    HttpRequest request = request_for(server, "/slow");
-    request.total_timeout = std::chrono::milliseconds(300);
+    server.redirect("/hop", "/slow", 302);
+    for (const QByteArray target : {QByteArray("/slow"), QByteArray("/hop")}) {
+        SCOPED_TRACE(target.toStdString());
+        HttpRequest request = request_for(server, target);
+        request.total_timeout = std::chrono::milliseconds(300);
+        std::atomic<bool> stop{false};
+        request.stop = &stop;
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::thread guard([&] {
+            std::unique_lock lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+                stop = true;
+        });
+        const int stalled_before = server.request_count("/slow");
+        const auto started = std::chrono::steady_clock::now();
 
-    const auto response = http_get(request);
+        const auto response = http_get(request);
 
-    EXPECT_FALSE(response.ok);
-    EXPECT_FALSE(response.error.isEmpty());
+        const auto took = std::chrono::steady_clock::now() - started;
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_one();
+        guard.join();
+        EXPECT_FALSE(response.ok);
+        EXPECT_FALSE(response.stopped) << "the total time-out did not end the request";
+        EXPECT_TRUE(response.error.contains(QStringLiteral("timed out"), Qt::CaseInsensitive))
+            << response.error.toStdString();
+        EXPECT_EQ(response.status, 0);
+        EXPECT_EQ(server.request_count("/slow"), stalled_before + 1);
+        // Not before the time-out (a millisecond of rounding per hop aside).
+        EXPECT_GE(took, request.total_timeout - std::chrono::milliseconds(2));
+    }
 }
 
 TEST(HttpClient, RefusesAddressesThatAreNotWebAddresses)

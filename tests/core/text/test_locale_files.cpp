@@ -74,7 +74,13 @@ TEST(LocaleFiles, EveryLanguageHasTheEnglishKeysWithTheirPlaceholders)
                 continue;
             }
             EXPECT_FALSE(found->second.trimmed().isEmpty()) << lang << ' ' << key;
-            EXPECT_EQ(placeholders(found->second), placeholders(text)) << lang << ' ' << key;
+            // The form of a count of one or two may say the count in its
+            // word ("منذ دقيقتين", two minutes ago) and leave {count} out.
+            QSet<QString> expected = placeholders(text);
+            const bool countInTheWord = key.ends_with("_one") || key.ends_with("_two");
+            if (countInTheWord && !placeholders(found->second).contains(QStringLiteral("{count}")))
+                expected.remove(QStringLiteral("{count}"));
+            EXPECT_EQ(placeholders(found->second), expected) << lang << ' ' << key;
             if (text.contains(QStringLiteral("Kestrune"))) {
                 EXPECT_TRUE(found->second.contains(QStringLiteral("Kestrune"))) << lang << ' ' << key;
             }

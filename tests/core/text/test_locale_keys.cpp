@@ -100,6 +100,29 @@ const std::vector<SameAsEnglish> kSameAsEnglish = {
     {"reset.backup_folder_short", {"fr"}, "the French documents folder has the English name"},
 };
 
+// English words that a language writes the same, as its own word or a
+// loan: a translation may hold these words of its English text and no
+// other. A word of the English text left standing in a translation ("Ordner
+// öffnen folder") is English left in place, whatever the rest says.
+// Names (written with a capital in the English text), placeholders and
+// addresses are no words here.
+const std::map<std::string, std::set<QString>> kSharedWords = {
+    {"de", {QStringLiteral("online")}},
+    {"es",
+     {QStringLiteral("app"), QStringLiteral("dock"), QStringLiteral("reversible"), QStringLiteral("software"),
+      QStringLiteral("use"), QStringLiteral("virtual"), QStringLiteral("visible"), QStringLiteral("web")}},
+    {"fr",
+     {QStringLiteral("accident"), QStringLiteral("app"), QStringLiteral("application"), QStringLiteral("badge"),
+      QStringLiteral("centre"), QStringLiteral("code"), QStringLiteral("dock"), QStringLiteral("installation"),
+      QStringLiteral("notifications"), QStringLiteral("options"), QStringLiteral("photos"), QStringLiteral("place"),
+      QStringLiteral("site"), QStringLiteral("source"), QStringLiteral("standard"), QStringLiteral("version"),
+      QStringLiteral("visible"), QStringLiteral("web")}},
+    {"sv",
+     {QStringLiteral("app"), QStringLiteral("info"), QStringLiteral("installation"), QStringLiteral("layout"),
+      QStringLiteral("online"), QStringLiteral("start"), QStringLiteral("text"), QStringLiteral("version")}},
+    {"tr", {QStringLiteral("dock"), QStringLiteral("web")}},
+};
+
 // English phrases of the wording tables that another language may still
 // use: names, key names and folder names, which the passes rename correctly
 // in any language. Every other phrase of the tables is English (or the Swedish or
@@ -220,6 +243,43 @@ QString namesText(const std::optional<std::set<QString>> &names)
 std::string quoted(const QString &text)
 {
     return nlohmann::json(text.toStdString()).dump();
+}
+
+// The words of a text, letters only: placeholders and addresses, paths
+// and file names ("youtube.com", "assets\\legal") are left out.
+QStringList wordsOf(QString text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z0-9_]*\\}"));
+    static const QRegularExpression address(QStringLiteral("\\S+[./\\\\:@]\\S+"));
+    text.replace(placeholder, QStringLiteral(" ")).replace(address, QStringLiteral(" "));
+    QStringList words;
+    QString word;
+    for (const QChar c : text + u' ') {
+        if (c.isLetter()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            words << word;
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// The words of the English text that stand in the translation as written
+// there, the shared ones and names aside; in the translation's order.
+QStringList englishWordsLeft(const QString &translation, const QString &english, const std::set<QString> &shared)
+{
+    std::set<QString> common;
+    for (const QString &word : wordsOf(english)) {
+        if (word.size() >= 3 && word == word.toLower())
+            common.insert(word);
+    }
+    QStringList left;
+    for (const QString &word : wordsOf(translation)) {
+        if (common.count(word) && !shared.count(word) && !left.contains(word))
+            left << word;
+    }
+    return left;
 }
 
 // ---- the keys the program asks for --------------------------------------------
@@ -410,7 +470,12 @@ TEST(LocaleKeys, EveryFileHoldsEveryKeyWithItsPlaceholders)
                 }
             }
             const auto names = placeholderNames(*found->second);
-            const auto english = placeholderNames(entry.english.value_or(QString()));
+            auto english = placeholderNames(entry.english.value_or(QString()));
+            // The form of a count of one or two may say the count in its
+            // word ("منذ دقيقتين", two minutes ago) and leave {count} out.
+            const bool countInTheWord = key.endsWith(QStringLiteral("_one")) || key.endsWith(QStringLiteral("_two"));
+            if (countInTheWord && names && english && !names->count(QStringLiteral("count")))
+                english->erase(QStringLiteral("count"));
             if (names != english)
                 problems << QStringLiteral("%1 names %2 where English names %3")
                                 .arg(key, namesText(names), namesText(english));
@@ -460,6 +525,7 @@ TEST(LocaleKeys, TranslationsAreNotLeftInEnglish)
     };
     QStringList problems;
     std::set<std::pair<std::string, std::string>> seen;
+    std::set<std::pair<std::string, QString>> usedShared;
     for (const QString &code : languages()) {
         if (code == core::DEFAULT_LANGUAGE)
             continue;
@@ -475,10 +541,25 @@ TEST(LocaleKeys, TranslationsAreNotLeftInEnglish)
                 problems << QStringLiteral("%1 %2 is the English text %3")
                                 .arg(code, key, QString::fromStdString(quoted(*found->second)));
         }
+        const auto sharedRow = kSharedWords.find(lang);
+        const std::set<QString> shared = sharedRow == kSharedWords.end() ? std::set<QString>() : sharedRow->second;
         for (const auto &[key, entry] : asked.keys) {
             const auto found = locale.texts.find(key);
             if (found == locale.texts.end() || !found->second)
                 continue;
+            // Word by word: English left inside a translated text.
+            if (entry.english && *found->second != *entry.english) {
+                const QStringList left = englishWordsLeft(*found->second, *entry.english, {});
+                for (const QString &word : left) {
+                    if (shared.count(word))
+                        usedShared.insert({lang, word});
+                }
+                const QStringList unshared = englishWordsLeft(*found->second, *entry.english, shared);
+                if (!unshared.isEmpty())
+                    problems << QStringLiteral("%1 %2 keeps the English words %3: %4")
+                                    .arg(code, key, unshared.join(QStringLiteral(", ")),
+                                         QString::fromStdString(quoted(*found->second)));
+            }
             // The name stays the name in every language.
             if (entry.english && entry.english->contains(QStringLiteral("Kestrune"))
                 && !found->second->contains(QStringLiteral("Kestrune")))
@@ -502,7 +583,40 @@ TEST(LocaleKeys, TranslationsAreNotLeftInEnglish)
                                 .arg(QString::fromStdString(lang), QLatin1String(row.key));
         }
     }
+    for (const auto &[lang, words] : kSharedWords) {
+        for (const QString &word : words) {
+            if (!usedShared.count({lang, word}))
+                problems << QStringLiteral("kSharedWords lets %1 keep \"%2\", but no translation does now")
+                                .arg(QString::fromStdString(lang), word);
+        }
+    }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The word check on small texts: what it finds, and what it lets pass.
+TEST(LocaleKeys, EnglishLeftInATranslationIsFoundByWord)
+{
+    struct Row
+    {
+        const char *translation;
+        const char *english;
+        std::set<QString> shared;
+        QStringList left;
+    };
+    const std::vector<Row> rows = {
+        {"Ordner folder öffnen", "Open folder", {}, {QStringLiteral("folder")}},
+        {"Öffnen the folder {name}", "Open the folder {name}", {}, {QStringLiteral("the"), QStringLiteral("folder")}},
+        {"Ouvrir le dossier", "Open the folder", {}, {}},
+        {"Kestrune neu starten", "Restart Kestrune", {}, {}},           // a name
+        {"z. B. youtube.com", "for example youtube.com", {}, {}},       // an address
+        {"Datei {name} öffnen", "Open the file {name}", {}, {}},        // a placeholder
+        {"Ouvrir la version", "Open the version", {QStringLiteral("version")}, {}}, // a shared word
+        {"Text in", "Put text in", {}, {}},                             // another case, a short word
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(englishWordsLeft(QString::fromUtf8(row.translation), QString::fromUtf8(row.english), row.shared),
+                  row.left)
+            << row.translation;
 }
 
 // The wording passes rewrite a translation too: only names may pass them
@@ -654,6 +768,61 @@ TEST(SourceKeyScan, FollowsEveryRoadToT)
             unresolved << call.expression;
         EXPECT_EQ(unresolved, row.unresolved);
     }
+}
+
+// A t( after a word that begins an expression is a call, as the compiler
+// reads it, spelled at the call or handed to a helper; after a type it
+// declares t and after a member access it is another function.
+TEST(SourceKeyScan, ACallAfterAKeywordIsACall)
+{
+    struct Row
+    {
+        const char *word;
+        const char *statement; // `@` stands where the call goes
+    };
+    const std::vector<Row> rows = {
+        {"return", "return @;"},
+        {"else", "if (a) b(); else @;"},
+        {"throw", "throw @;"},
+        {"do", "do @; while (a);"},
+        {"co_return", "co_return @;"},
+        {"co_yield", "co_yield @;"},
+        {"co_await", "co_await @;"},
+        {"sizeof", "n = sizeof @;"},
+        {"not", "if (not @.isEmpty()) b();"},
+        {"and", "c = a and @.isEmpty();"},
+        {"or", "c = a or @.isEmpty();"},
+        {"q_emit", "Q_EMIT @;"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.word);
+        const QString spelled = QStringLiteral("t(QStringLiteral(\"kw.%1\"), QStringLiteral(\"Spelled\"))").arg(
+            QLatin1String(row.word));
+        const QString helped = QStringLiteral("label(\"kw.%1_helper\", \"Helped\")").arg(QLatin1String(row.word));
+        const QString body = QString::fromLatin1(row.statement);
+        const QString source =
+            QStringLiteral("QString label(const char *key, const char *text) { return t(QString::fromUtf8(key), "
+                           "QString::fromUtf8(text)); }\n"
+                           "void f(bool a) { %1 }\nvoid g(bool a) { %2 }\n")
+                .arg(QString(body).replace(u'@', spelled), QString(body).replace(u'@', helped));
+        test::SourceKeys scanned;
+        test::collect_source_keys(QStringLiteral("case.cpp"), source.toUtf8(), scanned);
+        const std::map<QString, std::optional<QString>> expected = {
+            {QStringLiteral("kw.%1").arg(QLatin1String(row.word)), QStringLiteral("Spelled")},
+            {QStringLiteral("kw.%1_helper").arg(QLatin1String(row.word)), QStringLiteral("Helped")}};
+        EXPECT_EQ(keysOf(scanned), expected) << source.toStdString();
+        EXPECT_TRUE(scanned.unresolved.empty()) << scanned.unresolved.front().expression.toStdString();
+    }
+
+    // Not calls: declarations of t after their types, and members called t.
+    test::SourceKeys scanned;
+    test::collect_source_keys(QStringLiteral("case.cpp"),
+                              R"(static QString t(const QString &key);
+                                 inline auto t(const char *key) -> QString;
+                                 void f(Object &o, Object *p) { if (a) o.t(QStringLiteral("x.member")); else p->t(QStringLiteral("x.arrow")); })",
+                              scanned);
+    EXPECT_TRUE(scanned.keys.empty());
+    EXPECT_TRUE(scanned.unresolved.empty());
 }
 
 TEST(SourceKeyScan, BuiltEnglishKeepsItsSpelledParts)

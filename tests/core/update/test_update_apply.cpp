@@ -429,28 +429,50 @@ TEST(UpdateApplyMac, TheSwapScriptStartsWithOnlyItsStandardStreamsInASessionOfIt
 
 TEST(UpdateApplyWindows, PatchModeUnpacksTheCheckedBytesAndStartsThePatchScript)
 {
-    ApplyWorld world(PlatformProfile::windows);
-    world.program.packaged = false;
-    write_file(staging(QStringLiteral("extracted_1.9.3/stale.dll")), "left over");
-    PackageToApply package;
-    const QByteArray archive =
-        test::zip_archive({{"Kestrune.exe", "new exe", true}, {"lib/a.dll", "dll"}, {"../outside.dll", "no"}});
-    const QString path = world.stored_package(QStringLiteral("patch.zip"), archive, &package);
+    // A packaged build starts its executable again; a development run
+    // starts the program's package through it.
+    const struct
+    {
+        bool packaged;
+        const char *restart_tail;
+    } rows[] = {{true, ""}, {false, " -m kestrune"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.packaged ? "packaged" : "development run");
+        ApplyWorld world(PlatformProfile::windows);
+        world.program.packaged = row.packaged;
+        write_file(staging(QStringLiteral("extracted_1.9.3/stale.dll")), "left over");
+        PackageToApply package;
+        const QByteArray archive =
+            test::zip_archive({{"Kestrune.exe", "new exe", true}, {"lib/a.dll", "dll"}, {"../outside.dll", "no"}});
+        const QString path = world.stored_package(QStringLiteral("patch.zip"), archive, &package);
 
-    const ApplyResult result = core::apply_package(package, path, world.program);
+        const ApplyResult result = core::apply_package(package, path, world.program);
 
-    EXPECT_EQ(result, (ApplyResult{true, QStringLiteral("Applying update patch and restarting Kestrune...")}));
-    const QString extracted = staging(QStringLiteral("extracted_1.9.3"));
-    EXPECT_EQ(read_file(QDir(extracted).filePath(QStringLiteral("Kestrune.exe"))), "new exe");
-    EXPECT_EQ(read_file(QDir(extracted).filePath(QStringLiteral("lib/a.dll"))), "dll");
-    EXPECT_FALSE(QFileInfo::exists(QDir(extracted).filePath(QStringLiteral("stale.dll"))));
-    EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("outside.dll"))));
-    const QString script = staging(QStringLiteral("run_win_patch.bat"));
-    core::WindowsPatch expected{31337, extracted, QFileInfo(world.program.executable).absolutePath(), world.program.executable,
-                                false};
-    EXPECT_EQ(read_file(script), core::windows_patch_script(expected));
-    EXPECT_TRUE(read_file(script).endsWith(" -m kestrune\r\n"));
-    EXPECT_EQ(world.spawner->spawns().size(), 1);
+        EXPECT_EQ(result, (ApplyResult{true, QStringLiteral("Applying update patch and restarting Kestrune...")}));
+        const QString extracted = staging(QStringLiteral("extracted_1.9.3"));
+        EXPECT_EQ(read_file(QDir(extracted).filePath(QStringLiteral("Kestrune.exe"))), "new exe");
+        EXPECT_EQ(read_file(QDir(extracted).filePath(QStringLiteral("lib/a.dll"))), "dll");
+        EXPECT_FALSE(QFileInfo::exists(QDir(extracted).filePath(QStringLiteral("stale.dll"))));
+        EXPECT_FALSE(QFileInfo::exists(staging(QStringLiteral("outside.dll"))));
+        // The script cmd.exe runs, every path in Windows' own separators.
+        const auto windows = [](QString path) { return path.replace(u'/', u'\\').toUtf8(); };
+        const QByteArray executable = windows(world.program.executable);
+        const QByteArray expected = "@echo off\r\n"
+                                    ":waitloop\r\n"
+                                    "tasklist /FI \"PID eq 31337\" 2>NUL | find /I \"31337\" >NUL\r\n"
+                                    "if not errorlevel 1 (\r\n"
+                                    "    timeout /t 1 /nobreak >nul\r\n"
+                                    "    goto waitloop\r\n"
+                                    ")\r\n"
+                                    "xcopy /E /Y /I \""
+                                    + windows(extracted) + "\\*\" \""
+                                    + windows(QFileInfo(world.program.executable).absolutePath())
+                                    + "\\\" >nul\r\n"
+                                      "start \"\" \""
+                                    + executable + "\"" + row.restart_tail + "\r\n";
+        EXPECT_EQ(read_file(staging(QStringLiteral("run_win_patch.bat"))).toStdString(), expected.toStdString());
+        EXPECT_EQ(world.spawner->spawns().size(), 1);
+    }
 }
 
 TEST(UpdateApplyWindows, APathTheScriptCannotHoldStopsBeforeAnythingIsUnpacked)

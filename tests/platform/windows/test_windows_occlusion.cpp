@@ -260,11 +260,20 @@ TEST(ClassifyOccludingWindows, DegenerateDesktopReportsOnlyDockWindows)
     EXPECT_TRUE(findings.front().covers_dock);
 }
 
-TEST(ClassifyOccludingWindows, ShellChromeClassesAreTheTenShellWindows)
+// The shell's own windows (desktop, taskbars, flyouts) never cover the
+// desktop, however they lie over it; the same name in other letters is
+// another program's window.
+TEST(ClassifyOccludingWindows, TheShellsOwnWindowsAreNoFindings)
 {
-    EXPECT_EQ(SHELL_CHROME_CLASSES().size(), 10);
-    EXPECT_TRUE(SHELL_CHROME_CLASSES().contains(QStringLiteral("WorkerW")));
-    EXPECT_FALSE(SHELL_CHROME_CLASSES().contains(QStringLiteral("workerw")));
+    for (const char *name : {"Progman", "WorkerW", "Shell_TrayWnd", "Shell_SecondaryTrayWnd", "NotifyIconOverflowWindow",
+                             "TaskListThumbnailWnd", "DummyDWMListenerWindow", "EdgeUiInputTopWndClass",
+                             "ForegroundStaging", "ApplicationManager_DesktopShellWindow"}) {
+        WindowSample shell = window();
+        shell.class_name = QString::fromLatin1(name);
+        EXPECT_TRUE(classify_occluding_windows({shell}, kDesktop, kDock, std::uint32_t(0)).isEmpty()) << name;
+        shell.class_name = shell.class_name.toLower();
+        EXPECT_EQ(classify_occluding_windows({shell}, kDesktop, kDock, std::uint32_t(0)).size(), 1) << name;
+    }
 }
 
 } // namespace

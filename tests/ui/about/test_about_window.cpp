@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
@@ -172,11 +173,9 @@ TEST_F(AboutWindow, ChannelAndTaglineNameTheSystem)
         SCOPED_TRACE(row.channel);
         const ScopedProfile profile(row.profile);
         const auto dialog = make();
-        EXPECT_EQ(dialog->_channel_label, QString::fromUtf8(row.channel));
         EXPECT_EQ(dialog->ver_lbl->text(),
                   QStringLiteral("Version ") + QStringLiteral(KESTRUNE_VERSION) + QStringLiteral("  \u2022  ") +
                       QString::fromUtf8(row.channel));
-        EXPECT_EQ(dialog->_version_str, QStringLiteral(KESTRUNE_VERSION));
         EXPECT_EQ(dialog->tagline_headline_lbl->text(), QString::fromUtf8(row.headline));
         ASSERT_NE(dialog->tagline_second_lbl, nullptr);
         EXPECT_EQ(dialog->tagline_second_lbl->text(), QStringLiteral("Your files never move."));
@@ -258,13 +257,35 @@ TEST_F(AboutWindow, ARowOfExactlyTheWindowWidthStaysOne)
     }
 }
 
-TEST_F(AboutWindow, RowWidthAddsPaddingSeparatorsAndMargins)
+// The width the two-row choice measures is the width the shown row takes:
+// captions measured to fill the window exactly stay on one row, and every
+// button of it gets the room its caption needs, inside the window.
+TEST_F(AboutWindow, ARowMeasuredToFitShowsEveryCaptionWhole)
 {
-    const QFontMetrics fm(QApplication::font());
-    EXPECT_EQ(ui::_legal_row_width(fm, {}), 67);
-    const QStringList captions{QStringLiteral("One"), QStringLiteral("Two")};
-    EXPECT_EQ(ui::_legal_row_width(fm, captions),
-              fm.horizontalAdvance(captions[0]) + fm.horizontalAdvance(captions[1]) + 2 * 22 + 67);
+    AboutTexts texts = AboutTexts::translated();
+    auto dialog = make(texts);
+    QFont measured = dialog->font();
+    measured.setPixelSize(12);
+    measured.setWeight(QFont::Medium);
+    const QFontMetrics fm(measured);
+    const QStringList english(texts.legal_links.begin(), texts.legal_links.end());
+    ASSERT_LE(ui::_legal_row_width(fm, english), 496);
+    // The last caption grown for as long as the row is measured to fit.
+    QStringList captions = english;
+    for (QStringList longer = captions; ui::_legal_row_width(fm, longer) <= 496; longer.last() += u'm')
+        captions = longer;
+    for (int i = 0; i < 4; ++i)
+        texts.legal_links[i] = captions[i];
+    dialog = make(texts);
+    ASSERT_EQ(dialog->legal_rows.size(), 1u);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (const QPushButton *button : dialog->legal_buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is squeezed";
+        EXPECT_GE(button->geometry().left(), 0);
+        EXPECT_LE(button->geometry().right(), dialog->width() - 1);
+    }
 }
 
 TEST_F(AboutWindow, DiagnosticsAreExactlyThreeLines)
@@ -288,8 +309,7 @@ TEST_F(AboutWindow, DiagnosticsAreExactlyThreeLines)
 TEST_F(AboutWindow, CopyPutsTheSummaryOnTheClipboardWithFeedback)
 {
     const auto dialog = make();
-    EXPECT_EQ(dialog->btn_copy_info->text(), dialog->_copy_default_label);
-    EXPECT_EQ(dialog->_copy_default_label, QStringLiteral("Copy info"));
+    EXPECT_EQ(dialog->btn_copy_info->text(), QStringLiteral("Copy info"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
     dialog->btn_copy_info->click();

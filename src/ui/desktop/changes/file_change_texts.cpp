@@ -223,6 +223,78 @@ bool needs_attention_kind(const QString &kind)
     return kind == QLatin1String("missing") || kind == QLatin1String("app_uninstalled");
 }
 
+// Which form of its word a count takes. Arabic words a count of one, of
+// two, of three to ten, of eleven to ninety-nine and of a hundred and more
+// apart (دقيقة, دقيقتين, 3 دقائق, 11 دقيقة, 100 دقيقة; a hundred and one
+// and two are of the last kind); each form has a key of its own, and a
+// language that says every count alike gives the keys one text.
+enum class CountForm { one, two, few, many, other };
+
+CountForm count_form(qint64 count)
+{
+    if (count == 1)
+        return CountForm::one;
+    if (count == 2)
+        return CountForm::two;
+    const qint64 rest = count % 100;
+    if (rest >= 3 && rest <= 10)
+        return CountForm::few;
+    if (rest >= 11)
+        return CountForm::many;
+    return CountForm::other;
+}
+
+QString minutes_ago(qint64 count)
+{
+    switch (count_form(count)) {
+    case CountForm::one:
+        return core::t(QStringLiteral("sync.time_mins_ago_one"), QStringLiteral("{count}m ago"), count_of(count));
+    case CountForm::two:
+        return core::t(QStringLiteral("sync.time_mins_ago_two"), QStringLiteral("{count}m ago"), count_of(count));
+    case CountForm::few:
+        return core::t(QStringLiteral("sync.time_mins_ago_few"), QStringLiteral("{count}m ago"), count_of(count));
+    case CountForm::many:
+        return core::t(QStringLiteral("sync.time_mins_ago_many"), QStringLiteral("{count}m ago"), count_of(count));
+    case CountForm::other:
+        break;
+    }
+    return core::t(QStringLiteral("sync.time_mins_ago"), QStringLiteral("{count}m ago"), count_of(count));
+}
+
+QString hours_ago(qint64 count)
+{
+    switch (count_form(count)) {
+    case CountForm::one:
+        return core::t(QStringLiteral("sync.time_hours_ago_one"), QStringLiteral("{count}h ago"), count_of(count));
+    case CountForm::two:
+        return core::t(QStringLiteral("sync.time_hours_ago_two"), QStringLiteral("{count}h ago"), count_of(count));
+    case CountForm::few:
+        return core::t(QStringLiteral("sync.time_hours_ago_few"), QStringLiteral("{count}h ago"), count_of(count));
+    case CountForm::many:
+        return core::t(QStringLiteral("sync.time_hours_ago_many"), QStringLiteral("{count}h ago"), count_of(count));
+    case CountForm::other:
+        break;
+    }
+    return core::t(QStringLiteral("sync.time_hours_ago"), QStringLiteral("{count}h ago"), count_of(count));
+}
+
+QString days_ago(qint64 count)
+{
+    switch (count_form(count)) {
+    case CountForm::one:
+        return core::t(QStringLiteral("sync.time_days_ago_one"), QStringLiteral("{count}d ago"), count_of(count));
+    case CountForm::two:
+        return core::t(QStringLiteral("sync.time_days_ago_two"), QStringLiteral("{count}d ago"), count_of(count));
+    case CountForm::few:
+        return core::t(QStringLiteral("sync.time_days_ago_few"), QStringLiteral("{count}d ago"), count_of(count));
+    case CountForm::many:
+        return core::t(QStringLiteral("sync.time_days_ago_many"), QStringLiteral("{count}d ago"), count_of(count));
+    case CountForm::other:
+        break;
+    }
+    return core::t(QStringLiteral("sync.time_days_ago"), QStringLiteral("{count}d ago"), count_of(count));
+}
+
 } // namespace
 
 QString _format_relative_time(const std::optional<QString> &created_at, const QDateTime &now_utc)
@@ -240,15 +312,15 @@ QString _format_relative_time(const std::optional<QString> &created_at, const QD
         return core::t(QStringLiteral("sync.time_just_now"), QStringLiteral("Just now"));
     const auto minutes = static_cast<qint64>(elapsed / 60);
     if (minutes < 60)
-        return core::t(QStringLiteral("sync.time_mins_ago"), QStringLiteral("{count}m ago"), count_of(minutes));
+        return minutes_ago(minutes);
     const qint64 hours = minutes / 60;
     if (hours < 24)
-        return core::t(QStringLiteral("sync.time_hours_ago"), QStringLiteral("{count}h ago"), count_of(hours));
+        return hours_ago(hours);
     const qint64 days = hours / 24;
     if (days == 1)
         return core::t(QStringLiteral("sync.time_yesterday"), QStringLiteral("Yesterday"));
     if (days < 7)
-        return core::t(QStringLiteral("sync.time_days_ago"), QStringLiteral("{count}d ago"), count_of(days));
+        return days_ago(days);
     return local_month_day(*when);
 }
 

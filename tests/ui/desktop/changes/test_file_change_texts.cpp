@@ -1,6 +1,7 @@
 #include "ui/desktop/changes/file_change_texts.h"
 
 #include "base/profile.h"
+#include "core/text/i18n.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,56 @@ TEST(FormatRelativeTime, AgeBoundaries)
         SCOPED_TRACE(c.elapsed);
         EXPECT_EQ(_format_relative_time(QStringLiteral("2024-05-01 10:00:00"), later(c.elapsed)),
                   QString::fromUtf8(c.expected));
+    }
+}
+
+// Arabic words a count of one, of two, of three to ten and of eleven and
+// more apart; the ages read right at every count, and the languages that
+// say every count alike read as they did.
+TEST(FormatRelativeTime, EachCountTakesItsFormOfTheWord)
+{
+    constexpr qint64 m = 60, h = 3600, d = 86400;
+    const struct
+    {
+        const char *language;
+        qint64 elapsed;
+        const char *expected; // without the right-to-left embedding
+    } cases[] = {
+        {"ar", 1 * m, "منذ دقيقة"},
+        {"ar", 2 * m, "منذ دقيقتين"},
+        {"ar", 3 * m, "منذ 3 دقائق"},
+        {"ar", 10 * m, "منذ 10 دقائق"},
+        {"ar", 11 * m, "منذ 11 دقيقة"},
+        {"ar", 59 * m, "منذ 59 دقيقة"},
+        {"ar", 1 * h, "منذ ساعة"},
+        {"ar", 2 * h, "منذ ساعتين"},
+        {"ar", 3 * h, "منذ 3 ساعات"},
+        {"ar", 10 * h, "منذ 10 ساعات"},
+        {"ar", 11 * h, "منذ 11 ساعة"},
+        {"ar", 23 * h, "منذ 23 ساعة"},
+        {"ar", 2 * d, "منذ يومين"},
+        {"ar", 3 * d, "منذ 3 أيام"},
+        {"ar", 6 * d, "منذ 6 أيام"},
+        {"en", 1 * m, "1m ago"},
+        {"en", 2 * h, "2h ago"},
+        {"en", 11 * m, "11m ago"},
+        {"de", 1 * m, "vor 1 Min."},
+        {"de", 2 * d, "vor 2 Tagen"},
+        {"de", 3 * d, "vor 3 Tagen"},
+        {"hi", 1 * h, "1 घंटे पहले"},
+        {"hi", 2 * d, "2 दिन पहले"},
+    };
+    const struct English
+    {
+        ~English() { kestrune::core::get_i18n()->set_language(QStringLiteral("en"), false); }
+    } back_to_english;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.elapsed));
+        ASSERT_TRUE(kestrune::core::get_i18n()->set_language(QString::fromLatin1(c.language), false));
+        QString expected = QString::fromUtf8(c.expected);
+        if (QLatin1String(c.language) == QLatin1String("ar"))
+            expected = QChar(0x202B) + expected + QChar(0x202C);
+        EXPECT_EQ(_format_relative_time(QStringLiteral("2024-05-01 10:00:00"), later(c.elapsed)), expected);
     }
 }
 

@@ -81,9 +81,8 @@ TEST_P(FileChangeToast, AMissingTargetStaysAsAWarningWithItsThreeActions)
     payload.insert(QStringLiteral("locations"), locations);
 
     m_canvas->changes().file_notifier()->handle_sync_event(QStringLiteral("missing"), gone, QString(), payload);
-    test::run_events_for(50);
-
-    ASSERT_TRUE(toast().isVisible());
+    // Until the toast shows the notice, bound to its history entry.
+    ASSERT_TRUE(test::run_events_until([&] { return toast().isVisible() && toast().current_event_id() != 0; }));
     EXPECT_EQ(toast().severity(), QStringLiteral("warning"));
     EXPECT_NE(toast().current_event_id(), 0);
     EXPECT_EQ(toast().current_event_path(), gone);

@@ -6,6 +6,7 @@
 #include "core/engine/engine.h"
 #include "core/storage/sqlite.h"
 #include "core/workspace/workspace_presets.h"
+#include "support/prompts/modal_box_hand.h"
 #include "support/prompts/prompt_script.h"
 #include "support/test_env.h"
 #include "ui/dialogs/workspace/workspace_presets_dialog.h"
@@ -22,6 +23,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -406,21 +408,26 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("Personal"), QStringLiteral("AI & Tools")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The real box, answered with the Return key as a hurried user does: its
+// default button keeps the workspace that holds something and removes the
+// empty ones.
 TEST_F(PresetsDialog, TheQuestionsDefaultButtonIsKeepNonEmpty)
 {
     add_user_files(QStringLiteral("Media"), 1);
     WorkspacePresetsDialog dialog(m_db);
     dialog.select_none();
-    test::PromptScript script;
-    script->expect(PromptKind::Choice, PromptAnswer::pick(1));
+    QString question;
+    test::ModalBoxHand hand([&](QMessageBox &box) {
+        question = box.windowTitle();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
     apply(dialog);
-    ASSERT_EQ(script->asked().size(), 1);
-    // Only "Keep Non-Empty" accepts: the box's automatic default button.
-    int accepting = 0;
-    for (const QString &choice : script->asked()[0].choices)
-        accepting += choice.endsWith(QStringLiteral("|%1").arg(int(QMessageBox::AcceptRole))) ? 1 : 0;
-    EXPECT_EQ(accepting, 1);
-    EXPECT_TRUE(script->asked()[0].choices.value(1).startsWith(QStringLiteral("Keep Non-Empty|")));
+    ASSERT_TRUE(hand.seen());
+    EXPECT_EQ(question, QStringLiteral("Remove Unchecked Workspaces?"));
+    const QStringList left = names();
+    EXPECT_TRUE(left.contains(QStringLiteral("Media"))) << left.join(u',').toStdString();
+    for (const char *empty : {"Work", "Project", "Personal", "AI & Tools"})
+        EXPECT_FALSE(left.contains(QString::fromUtf8(empty))) << empty;
 }
 
 // ---- the apply on the worker ------------------------------------------------------
