@@ -154,12 +154,27 @@ TEST_F(LegalFolders, NoticesFallBackToATextNamingTheFileAndTheFolders)
     EXPECT_EQ(ui::_load_third_party_notices(), QStringLiteral("Qt 6\nLGPL"));
 }
 
+// The folders a missing text's fallback names: an installed program names
+// only folders of its install tree.
 TEST(LegalSearchFolders, EachFolderOnceInSearchOrder)
 {
-    const LegalSearchRoots packaged{QStringLiteral("/opt/k"), QStringLiteral("/src/k"), QStringLiteral("/opt/k")};
-    EXPECT_EQ(ui::_legal_search_folders(QStringLiteral("EULA.txt"), packaged),
-              (QStringList{QStringLiteral("/opt/k/assets/legal"), QStringLiteral("/opt/k"),
-                           QStringLiteral("/src/k/assets/legal")}));
+    struct Row
+    {
+        const char *name;
+        LegalSearchRoots roots;
+        QStringList folders;
+    };
+    const Row rows[] = {
+        {"installed",
+         {QStringLiteral("/usr/share/kestrune"), std::nullopt, QStringLiteral("/usr/bin")},
+         {QStringLiteral("/usr/share/kestrune/assets/legal"), QStringLiteral("/usr/share/kestrune"),
+          QStringLiteral("/usr/bin/assets/legal"), QStringLiteral("/usr/bin")}},
+        {"a bundle and a source tree",
+         {QStringLiteral("/opt/k"), QStringLiteral("/src/k"), QStringLiteral("/opt/k")},
+         {QStringLiteral("/opt/k/assets/legal"), QStringLiteral("/opt/k"), QStringLiteral("/src/k/assets/legal")}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ui::_legal_search_folders(QStringLiteral("EULA.txt"), row.roots), row.folders) << row.name;
 }
 
 TEST(LegalDecoding, CapAndLineEnds)
