@@ -235,6 +235,7 @@ done
 # The program reads its translations from the same folder below which it
 # looks for assets/legal (runtime::get_bundle_dir); the run below shows it
 # takes that folder from the install tree.
+#
 # The programs run on a session bus of their own (dbus-run-session ends it
 # with them): without one, libdbus would start a bus for the X server
 # (dbus-launch, where installed) that outlives the program, and strace,
