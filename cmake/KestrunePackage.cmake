@@ -24,13 +24,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The libraries the program links, with the versions they need, come from
 # dpkg-shlibdeps. What it opens or starts by itself is declared: libcurl
-# (opened on the first request), the picture-format plugins beyond Qt's own
+# (opened on the first request; the request options it sets need 7.87), the picture-format plugins beyond Qt's own
 # (WebP, TIFF), xdg-open for opening items, gio for desktop entries and
 # gsettings for the system wallpaper and icon theme, and the MIME database
 # for type icons.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libcurl4, qt6-image-formats-plugins, xdg-utils, libglib2.0-bin, shared-mime-info")
+  "libcurl4 (>= 7.87), qt6-image-formats-plugins, xdg-utils, libglib2.0-bin, shared-mime-info")
 # Icons for items whose theme has none, the colour emoji of the menus, and
 # fonts for the Chinese and Hindi texts (Debian's default fonts have no
 # CJK or Devanagari glyphs).

@@ -5,7 +5,9 @@
 #  - the MIME package is read by update-mime-database, a workspace file gets
 #    the workspace type by its name and by its first bytes, and the desktop
 #    entry is the registered handler of that type;
-#  - the package lists its files (dpkg-deb -c) and its dependencies;
+#  - the package lists its files (dpkg-deb -c) and its dependencies, holds
+#    its manual page, changelog and copyright file, and lintian finds no
+#    error and no warning in it;
 #  - the installed program, started from the install tree under a private X
 #    server, reads its translations and pictures from there, finds its legal
 #    texts there, and points a start-at-login entry at itself; launched from
@@ -45,7 +47,14 @@ opened_ok() { traced -q "openat(AT_FDCWD, \"$1\", [^)]*) = [0-9]"; }
 window_tree() { xwininfo -root -tree 2>/dev/null || true; }
 review_window() { grep '"Import Workspaces (.kestrune)": ("kestrune" "Kestrune")' <<<"$(window_tree)"; }
 review_shown() { review_window >/dev/null; }
-not_running() { ! kill -0 "$1" 2>/dev/null; }
+# A process that has ended but is not yet reaped is not running either.
+not_running() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" 2>/dev/null | cut -c1)" = Z ]; }
+# Kills a process and everything below it, children first.
+stop_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do stop_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null || true
+}
 autostart_is() { grep -qx "Exec=$1" "$AUTOSTART"; }
 window_shown() { grep -q '("kestrune" "Kestrune")' <<<"$(window_tree)"; }
 
@@ -73,6 +82,14 @@ run_installed() {
   local pid
   pid="$(pgrep -P "$tracer" | head -n 1)"
   [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null || true
+  # strace ends with the last process it follows: anything the program
+  # left running would hold it, so the wait is bounded and then ended.
+  if ! wait_for "the traced program to end" 300 not_running "$tracer"; then
+    echo "--- still traced" >&2
+    pgrep -a -P "$tracer" >&2 || true
+    stop_tree "$tracer"
+    status=1
+  fi
   wait "$tracer" 2>/dev/null || true
   if [ "$status" != 0 ]; then
     echo "--- program output" >&2
@@ -87,6 +104,7 @@ run_installed() {
     | grep -v -F "\"$data/locales/" && fail "translations were read from outside the install tree"
   open_workspace_file "$root" "$work" || status=1
   kill -TERM "$wm" 2>/dev/null || true
+  wait_for "the window manager to end" 100 not_running "$wm" || kill -KILL "$wm" 2>/dev/null || true
   wait "$wm" 2>/dev/null || true
   return "$status"
 }
@@ -102,7 +120,7 @@ open_workspace_file() {
     >"$work/Shared.kestrune"
   env HOME="$user" XDG_CONFIG_HOME="$user/.config" XDG_DATA_HOME="$user/.local/share" XDG_CACHE_HOME="$user/.cache" \
     XDG_RUNTIME_DIR="$work/runtime2" LANG=C.UTF-8 PATH="$root/usr/bin:$PATH" \
-    gio launch "$root/usr/share/applications/kestrune.desktop" "$work/Shared.kestrune" >"$work/launch.log" 2>&1
+    timeout 60 gio launch "$root/usr/share/applications/kestrune.desktop" "$work/Shared.kestrune" >"$work/launch.log" 2>&1
   local status=0
   wait_for "the import review of a workspace file" 600 review_shown || status=1
   local window pid
@@ -111,7 +129,10 @@ open_workspace_file() {
     pid="$(xprop -id "$window" _NET_WM_PID | awk '{ print $3 }')"
     if [ -n "$pid" ]; then
       kill -TERM "$pid" 2>/dev/null || true
-      wait_for "the program to end" 600 not_running "$pid" || status=1
+      if ! wait_for "the program to end" 600 not_running "$pid"; then
+        kill -KILL "$pid" 2>/dev/null || true
+        status=1
+      fi
     fi
   fi
   [ "$status" = 0 ] && echo "-- package check: its desktop entry opens a workspace file in the import review"
@@ -169,8 +190,34 @@ for path in ./usr/bin/kestrune ./usr/share/applications/kestrune.desktop ./usr/s
             ./usr/share/icons/hicolor/scalable/apps/kestrune.svg ./usr/share/icons/hicolor/48x48/apps/kestrune.png \
             ./usr/share/kestrune/locales/en.json ./usr/share/kestrune/assets/kestrune_icon.png \
             ./usr/share/kestrune/kestrune/ui/assets/checkmark.svg \
-            ./usr/share/kestrune/assets/legal/EULA.txt ./usr/share/kestrune/assets/legal/THIRD-PARTY-NOTICES.txt; do
+            ./usr/share/kestrune/assets/legal/EULA.txt ./usr/share/kestrune/assets/legal/THIRD-PARTY-NOTICES.txt \
+            ./usr/share/man/man1/kestrune.1.gz ./usr/share/doc/kestrune/changelog.gz ./usr/share/doc/kestrune/copyright; do
   grep -q " $path\$" "$WORK/contents.txt" || fail "the package lacks $path"
+done
+dpkg-deb -f "$DEB" Depends | grep -q "libcurl4 (>= 7.87)" || fail "the package does not ask for libcurl4 7.87 or later"
+# The header-only libraries compiled into the program.
+grep -q "^Comment: nlohmann-json, compiled into /usr/bin/kestrune" "$SHARE/doc/kestrune/copyright" \
+  || fail "the copyright file does not name nlohmann-json"
+# The manual page reads without a warning from groff.
+MANWIDTH=80 man --warnings -l "$SHARE/man/man1/kestrune.1.gz" 2>"$WORK/man.log" >/dev/null
+[ ! -s "$WORK/man.log" ] || fail "the manual page has faults: $(cat "$WORK/man.log")"
+
+step "lintian"
+# Errors and warnings fail the check; the pedantic and informational tags
+# are shown.
+lintian -I --pedantic "$DEB" >"$WORK/lintian.txt" 2>&1 || true
+cat "$WORK/lintian.txt"
+! grep -E "^[EW]: " "$WORK/lintian.txt" >/dev/null || fail "lintian reports errors or warnings"
+
+step "no folder of the build machine in the program"
+# A packaged program looks for its resources only where it is installed;
+# the checkout and the build folder are not named in it, in 8-bit text or
+# in the UTF-16 of Qt's string literals.
+for folder in "$(pwd -P)" "$(realpath "$BUILD_DIR")"; do
+  for encoding in s l; do
+    ! strings -a -e "$encoding" "$ROOT/usr/bin/kestrune" | grep -F -q "$folder" \
+      || fail "the installed program names $folder"
+  done
 done
 
 step "legal texts"
@@ -188,12 +235,20 @@ done
 # The program reads its translations from the same folder below which it
 # looks for assets/legal (runtime::get_bundle_dir); the run below shows it
 # takes that folder from the install tree.
+#
+# The programs run on a session bus of their own (dbus-run-session ends it
+# with them): without one, libdbus would start a bus for the X server
+# (dbus-launch, where installed) that outlives the program, and strace,
+# which follows the program's children, would wait for it. The whole step
+# is bounded, so a hang fails the check instead of outwaiting the CI.
 step "installed program under a private X server"
 RUNTIME="$WORK/runtime"
 mkdir -p "$RUNTIME" "$WORK/user"
 chmod 700 "$RUNTIME"
-env HOME="$WORK/user" XDG_CONFIG_HOME="$WORK/user/.config" XDG_DATA_HOME="$WORK/user/.local/share" \
-  XDG_CACHE_HOME="$WORK/user/.cache" XDG_RUNTIME_DIR="$RUNTIME" LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= \
-  QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x900x24" bash "$0" --run-installed "$ROOT" "$WORK"
+env -u DBUS_SESSION_BUS_ADDRESS HOME="$WORK/user" XDG_CONFIG_HOME="$WORK/user/.config" \
+  XDG_DATA_HOME="$WORK/user/.local/share" XDG_CACHE_HOME="$WORK/user/.cache" XDG_RUNTIME_DIR="$RUNTIME" \
+  LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= QT_QPA_PLATFORM=xcb \
+  timeout --kill-after=10 600 \
+  xvfb-run -a -s "-screen 0 1600x900x24" dbus-run-session -- bash "$0" --run-installed "$ROOT" "$WORK" \
+  || fail "the installed program did not pass under the private X server (status $?; 124 is the time limit)"
 echo "package check: passed"

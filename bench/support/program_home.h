@@ -23,7 +23,9 @@
 
 namespace kestrune::bench {
 
-// The benchmark's own environment, on the private X server `display`.
+// The benchmark's own environment, on the private X server `display`; it
+// names the session's own bus too, which test::X11Session put in this
+// process's environment, so no start of the program starts a bus of its own.
 inline QProcessEnvironment display_environment(const QByteArray &display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

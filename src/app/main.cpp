@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "app/startup.h"
 #include "core/wallpaper/large_buffers.h"
+#include "platform/native/session_bus.h"
 
 #include <QLoggingCategory>
 
@@ -11,6 +12,9 @@
 int main(int argc, char **argv)
 {
     kestrune::core::return_large_buffers_to_the_system();
+    // Before any thread runs: the start-up's warm-up and Qt connect to the
+    // session bus, which must not start one of its own.
+    kestrune::platform::native::do_without_unannounced_session_bus();
     try {
         return kestrune::app::run(argc, argv);
     } catch (const std::exception &error) {

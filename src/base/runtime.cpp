@@ -37,16 +37,20 @@ QString bundle_dir_for(const QString &executable_dir)
     return error ? executable_dir : QString::fromStdString(resolved.string());
 }
 
-QString get_source_root()
+std::optional<QString> get_source_root()
 {
+#ifdef KESTRUNE_SOURCE_ROOT
     return QStringLiteral(KESTRUNE_SOURCE_ROOT);
+#else
+    return std::nullopt;
+#endif
 }
 
 QString resource_root()
 {
     if (const auto bundle = get_bundle_dir())
         return *bundle;
-    return get_source_root();
+    return get_source_root().value_or(QString());
 }
 
 } // namespace kestrune::runtime

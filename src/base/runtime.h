@@ -31,11 +31,12 @@ QString installed_data_dir();
 QString bundle_dir_for(const QString &executable_dir);
 
 // The source tree of a development run (resources are looked up there when
-// get_bundle_dir() gives nothing).
-QString get_source_root();
+// get_bundle_dir() gives nothing). Nothing in a packaged build, which is
+// built without the name of any folder of the machine that built it.
+std::optional<QString> get_source_root();
 
 // The folder resources are looked up below: the bundle folder of a packaged
-// build, else the source tree.
+// build, else the source tree (empty when there is neither).
 QString resource_root();
 
 } // namespace kestrune::runtime

@@ -157,7 +157,8 @@ QStringList _app_icon_folders()
     QStringList folders;
     if (const auto bundle = runtime::get_bundle_dir())
         folders << QDir(*bundle).filePath(QStringLiteral("assets"));
-    folders << QDir(runtime::get_source_root()).filePath(QStringLiteral("assets"));
+    if (const auto source_root = runtime::get_source_root())
+        folders << QDir(*source_root).filePath(QStringLiteral("assets"));
     return folders;
 }
 

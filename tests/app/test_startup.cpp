@@ -1489,7 +1489,8 @@ TEST_F(ProgramStart, WritesNothingIntoTheCheckout)
 {
     // A development run keeps a copy of its flight log in the source tree;
     // a program started by a test must not.
-    const QString copy = runtime::get_source_root() + QStringLiteral("/logs/blackbox.log");
+    ASSERT_TRUE(runtime::get_source_root());
+    const QString copy = *runtime::get_source_root() + QStringLiteral("/logs/blackbox.log");
     const QFileInfo before(copy);
     const QByteArray bytes = test::readFile(copy);
 

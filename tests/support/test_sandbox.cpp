@@ -50,6 +50,13 @@ std::string enterSandbox()
     // manifest address and gives up before any request. Update tests hand
     // the check a configuration of their own.
     setenv("KESTRUNE_UPDATE_URL", "", 1);
+    // The runtime folder moved, so a user bus is not found there: with no
+    // address at all, libdbus would start a bus for the X server (where
+    // DISPLAY is set and dbus-launch installed) that outlives the tests.
+    // An address where no bus listens is refused at once instead; the X11
+    // tests give theirs a bus of its own (support/x11/x11_session.h).
+    if (!getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + "/runtime/bus").c_str(), 1);
     core::BlackboxLogger::set_development_root(std::nullopt);
     // The process-wide logger makes its logs folder when it is built: build
     // it here, in the sandbox's own home, not in the first case's fresh one.

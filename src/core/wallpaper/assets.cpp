@@ -129,7 +129,7 @@ AssetFolders AssetFolders::current()
     }
     AssetFolders folders;
     folders.bundle = runtime::get_bundle_dir();
-    folders.source_root = runtime::get_source_root();
+    folders.source_root = runtime::get_source_root().value_or(QString());
 #ifdef KESTRUNE_GENERATED_ASSETS_DIR
     folders.generated_wallpapers = QStringLiteral(KESTRUNE_GENERATED_ASSETS_DIR) + QStringLiteral("/wallpapers");
 #endif

@@ -92,7 +92,7 @@ std::optional<QString> get_local_webhost_fallback_dir()
     if (runtime::is_frozen())
         return std::nullopt;
     const QString working = QString::fromStdString(std::filesystem::current_path().string());
-    return find_local_webhost_fallback_dir(false, working, runtime::get_source_root());
+    return find_local_webhost_fallback_dir(false, working, runtime::get_source_root().value_or(QString()));
 }
 
 std::optional<QString> find_local_webhost_fallback_dir(bool packaged, const QString &workingFolder,

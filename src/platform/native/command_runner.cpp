@@ -1,6 +1,7 @@
 #include "platform/native/command_runner.h"
 
 #include "base/textnum.h"
+#include "platform/native/session_bus.h"
 #include "platform/native/api_slot.h"
 
 #include <QDeadlineTimer>
@@ -22,6 +23,7 @@ public:
         QProcess process;
         process.setProgram(program);
         process.setArguments(arguments);
+        process.setProcessEnvironment(child_process_environment());
         process.setStandardInputFile(QProcess::nullDevice());
         const QDeadlineTimer deadline(timeout);
         process.start();

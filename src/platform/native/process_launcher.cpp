@@ -1,5 +1,6 @@
 #include "platform/native/process_launcher.h"
 
+#include "platform/native/session_bus.h"
 #include "platform/native/api_slot.h"
 
 #include <QProcess>
@@ -16,6 +17,7 @@ public:
         QProcess process;
         process.setProgram(program);
         process.setArguments(arguments);
+        process.setProcessEnvironment(child_process_environment());
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());

@@ -66,7 +66,8 @@ QStringList _legal_file_candidates(const QString &filename, const LegalSearchRoo
     if (roots.bundle) {
         candidates << legal_in(*roots.bundle) << QDir(*roots.bundle).filePath(filename);
     }
-    candidates << legal_in(roots.source_root);
+    if (roots.source_root)
+        candidates << legal_in(*roots.source_root);
     candidates << legal_in(roots.executable_dir) << QDir(roots.executable_dir).filePath(filename);
     return candidates;
 }

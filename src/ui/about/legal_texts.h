@@ -33,7 +33,7 @@ inline constexpr qint64 kLegalTextMaxBytes = 4 * 1024 * 1024;
 struct LegalSearchRoots
 {
     std::optional<QString> bundle; // resources of a packaged build
-    QString source_root;           // the source tree of a development run
+    std::optional<QString> source_root; // the source tree of a development run
     QString executable_dir;        // the running program's folder, links resolved
 };
 

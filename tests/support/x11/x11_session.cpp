@@ -8,6 +8,9 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +20,7 @@ namespace {
 
 const QString SERVER_PROGRAM = QStringLiteral("/usr/bin/Xvfb");
 const QString WINDOW_MANAGER_PROGRAM = QStringLiteral("/usr/bin/openbox");
+const QString BUS_PROGRAM = QStringLiteral("/usr/bin/dbus-daemon");
 constexpr int START_TIMEOUT_MS = 20000;
 
 X11Session *current_session = nullptr;
@@ -85,6 +89,7 @@ X11Session::X11Session()
 X11Session::~X11Session()
 {
     stop(m_window_manager);
+    stop(m_bus);
     stop(m_server);
 }
 
@@ -96,7 +101,7 @@ void X11Session::start()
             return;
         }
     }
-    if (!start_server())
+    if (!start_server() || !start_bus())
         return;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
@@ -152,6 +157,37 @@ bool X11Session::start_server()
     }
     m_failure = QStringLiteral("Xvfb found no free display");
     return false;
+}
+
+bool X11Session::start_bus()
+{
+    // Without dbus-daemon there is no dbus-launch either (it needs the
+    // daemon), so nothing would start a bus behind the tests' back.
+    if (!QFileInfo(BUS_PROGRAM).isExecutable())
+        return true;
+    // The bus ends with this process even when it is killed.
+    m_bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_bus.setStandardErrorFile(QProcess::nullDevice());
+    m_bus.start(BUS_PROGRAM, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                              QStringLiteral("--print-address=1")});
+    if (!m_bus.waitForStarted(START_TIMEOUT_MS)) {
+        m_failure = QStringLiteral("dbus-daemon did not start: ") + m_bus.errorString();
+        return false;
+    }
+    QByteArray output;
+    const QDeadlineTimer deadline(START_TIMEOUT_MS);
+    while (!output.contains('\n') && !deadline.hasExpired() && m_bus.state() == QProcess::Running) {
+        if (m_bus.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            output += m_bus.readAllStandardOutput();
+    }
+    m_bus_address = output.trimmed();
+    if (m_bus_address.isEmpty()) {
+        m_failure = QStringLiteral("dbus-daemon gave no address");
+        stop(m_bus);
+        return false;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus_address);
+    return true;
 }
 
 bool X11Session::wait_for_window_manager()

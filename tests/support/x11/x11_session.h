@@ -4,6 +4,13 @@
 // desktop: Xvfb on a display it picks itself, with openbox on top. Both are
 // started by absolute path; when either is not installed the session does
 // not start and says why, so those tests skip.
+//
+// The session has a D-Bus session bus of its own too (dbus-daemon, where
+// installed), named in this process's DBUS_SESSION_BUS_ADDRESS so that the
+// test process and every program it starts use it. Without one, libdbus
+// would start a bus for the X server (dbus-launch, where installed) with
+// each program that asks for one, and those buses outlive the programs and
+// the session.
 
 #include <QByteArray>
 #include <QProcess>
@@ -26,16 +33,21 @@ public:
     const QString &failure() const { return m_failure; }
     // ":<n>"
     const QByteArray &display() const { return m_display; }
+    // The address of the session's bus; empty without dbus-daemon.
+    const QByteArray &bus_address() const { return m_bus_address; }
 
 private:
     void start();
     bool start_server();
+    bool start_bus();
     bool wait_for_window_manager();
     void stop(QProcess &process);
 
     QProcess m_server;
     QProcess m_window_manager;
+    QProcess m_bus;
     QByteArray m_display;
+    QByteArray m_bus_address;
     QString m_skip_reason;
     QString m_failure;
 };

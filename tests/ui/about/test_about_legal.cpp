@@ -35,24 +35,40 @@ protected:
 
 } // namespace
 
-TEST(LegalCandidates, OrderWithAndWithoutABundle)
+// A packaged build has a bundle and no source tree: it looks only in its
+// install tree. A development run has the source tree and no bundle.
+TEST(LegalCandidates, OrderWithAndWithoutABundleOrASourceTree)
 {
-    const LegalSearchRoots packaged{QStringLiteral("/opt/k"), QStringLiteral("/src/k"), QStringLiteral("/opt/k")};
-    EXPECT_EQ(ui::_legal_file_candidates(QStringLiteral("EULA.txt"), packaged),
-              (QStringList{QStringLiteral("/opt/k/assets/legal/EULA.txt"), QStringLiteral("/opt/k/EULA.txt"),
-                           QStringLiteral("/src/k/assets/legal/EULA.txt"), QStringLiteral("/opt/k/assets/legal/EULA.txt"),
-                           QStringLiteral("/opt/k/EULA.txt")}));
-    const LegalSearchRoots development{std::nullopt, QStringLiteral("/src/k"), QStringLiteral("/build/bin")};
-    EXPECT_EQ(ui::_legal_file_candidates(QStringLiteral("TERMS.txt"), development),
-              (QStringList{QStringLiteral("/src/k/assets/legal/TERMS.txt"),
-                           QStringLiteral("/build/bin/assets/legal/TERMS.txt"), QStringLiteral("/build/bin/TERMS.txt")}));
+    struct Row
+    {
+        const char *name;
+        LegalSearchRoots roots;
+        QStringList candidates;
+    };
+    const Row rows[] = {
+        {"installed",
+         {QStringLiteral("/usr/share/kestrune"), std::nullopt, QStringLiteral("/usr/bin")},
+         {QStringLiteral("/usr/share/kestrune/assets/legal/EULA.txt"), QStringLiteral("/usr/share/kestrune/EULA.txt"),
+          QStringLiteral("/usr/bin/assets/legal/EULA.txt"), QStringLiteral("/usr/bin/EULA.txt")}},
+        {"development",
+         {std::nullopt, QStringLiteral("/src/k"), QStringLiteral("/build/bin")},
+         {QStringLiteral("/src/k/assets/legal/EULA.txt"), QStringLiteral("/build/bin/assets/legal/EULA.txt"),
+          QStringLiteral("/build/bin/EULA.txt")}},
+        {"both",
+         {QStringLiteral("/opt/k"), QStringLiteral("/src/k"), QStringLiteral("/opt/k")},
+         {QStringLiteral("/opt/k/assets/legal/EULA.txt"), QStringLiteral("/opt/k/EULA.txt"),
+          QStringLiteral("/src/k/assets/legal/EULA.txt"), QStringLiteral("/opt/k/assets/legal/EULA.txt"),
+          QStringLiteral("/opt/k/EULA.txt")}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ui::_legal_file_candidates(QStringLiteral("EULA.txt"), row.roots), row.candidates) << row.name;
 }
 
 TEST_F(LegalFolders, AssetsLegalComesBeforeTheBundleRoot)
 {
     put(bundle_legal(QStringLiteral("EULA.txt")), "from assets/legal");
     put(*m_roots.bundle + QStringLiteral("/EULA.txt"), "from the bundle root");
-    put(m_roots.source_root + QStringLiteral("/assets/legal/EULA.txt"), "from the sources");
+    put(*m_roots.source_root + QStringLiteral("/assets/legal/EULA.txt"), "from the sources");
     EXPECT_EQ(ui::_load_eula_text(), QStringLiteral("from assets/legal"));
 
     QFile::remove(bundle_legal(QStringLiteral("EULA.txt")));
@@ -123,7 +139,7 @@ TEST_F(LegalFolders, NoticesFallBackToATextNamingTheFileAndTheFolders)
                            QString(), QStringLiteral("Kestrune looked for THIRD-PARTY-NOTICES.txt in these folders:"),
                            QStringLiteral("  ") + *m_roots.bundle + QStringLiteral("/assets/legal"),
                            QStringLiteral("  ") + *m_roots.bundle,
-                           QStringLiteral("  ") + m_roots.source_root + QStringLiteral("/assets/legal"),
+                           QStringLiteral("  ") + *m_roots.source_root + QStringLiteral("/assets/legal"),
                            QStringLiteral("  ") + m_roots.executable_dir + QStringLiteral("/assets/legal"),
                            QStringLiteral("  ") + m_roots.executable_dir, QString(),
                            QStringLiteral("Contact: support@kestrune.app | https://kestrune.app")}));
@@ -138,12 +154,27 @@ TEST_F(LegalFolders, NoticesFallBackToATextNamingTheFileAndTheFolders)
     EXPECT_EQ(ui::_load_third_party_notices(), QStringLiteral("Qt 6\nLGPL"));
 }
 
+// The folders a missing text's fallback names: an installed program names
+// only folders of its install tree.
 TEST(LegalSearchFolders, EachFolderOnceInSearchOrder)
 {
-    const LegalSearchRoots packaged{QStringLiteral("/opt/k"), QStringLiteral("/src/k"), QStringLiteral("/opt/k")};
-    EXPECT_EQ(ui::_legal_search_folders(QStringLiteral("EULA.txt"), packaged),
-              (QStringList{QStringLiteral("/opt/k/assets/legal"), QStringLiteral("/opt/k"),
-                           QStringLiteral("/src/k/assets/legal")}));
+    struct Row
+    {
+        const char *name;
+        LegalSearchRoots roots;
+        QStringList folders;
+    };
+    const Row rows[] = {
+        {"installed",
+         {QStringLiteral("/usr/share/kestrune"), std::nullopt, QStringLiteral("/usr/bin")},
+         {QStringLiteral("/usr/share/kestrune/assets/legal"), QStringLiteral("/usr/share/kestrune"),
+          QStringLiteral("/usr/bin/assets/legal"), QStringLiteral("/usr/bin")}},
+        {"a bundle and a source tree",
+         {QStringLiteral("/opt/k"), QStringLiteral("/src/k"), QStringLiteral("/opt/k")},
+         {QStringLiteral("/opt/k/assets/legal"), QStringLiteral("/opt/k"), QStringLiteral("/src/k/assets/legal")}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ui::_legal_search_folders(QStringLiteral("EULA.txt"), row.roots), row.folders) << row.name;
 }
 
 TEST(LegalDecoding, CapAndLineEnds)
