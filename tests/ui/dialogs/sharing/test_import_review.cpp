@@ -470,7 +470,9 @@ TEST(ImportReviewKeys, ArrowsWalkTheBoxesSpaceTicksAndReturnApplies)
 TEST(ImportReviewKeys, TabWalksTheListCancelAndApplyRound)
 {
     const platform::ScopedProfile profile(platform::PlatformProfile::linux);
-    ui::dialogs::ImportWorkspaceDialog dialog(sample(), QStringLiteral("shared.kestrune"));
+    QWidget dock;
+    dock.setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    ui::dialogs::ImportWorkspaceDialog dialog(sample(), QStringLiteral("shared.kestrune"), &dock);
     dialog.open();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -549,7 +551,10 @@ TEST(ImportReviewShots, TheFocusedButtonAndBoxShowAFrameUnderTwoThemes)
     for (const char *theme : {"liquid_glass", "mica_dark"}) {
         SCOPED_TRACE(theme);
         ui::styles::set_active_theme(QLatin1String(theme));
-        ui::dialogs::ImportWorkspaceDialog dialog(sample(), QStringLiteral("shared.kestrune"));
+        // Opened over the dock, whose sheet reaches every widget below it.
+        QWidget dock;
+        dock.setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        ui::dialogs::ImportWorkspaceDialog dialog(sample(), QStringLiteral("shared.kestrune"), &dock);
         dialog.open();
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
