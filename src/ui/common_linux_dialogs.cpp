@@ -1,13 +1,26 @@
 #include "ui/linux_dialogs.h"
 
 #include "base/profile.h"
+#include "ui/common.h"
 #include "ui/styles/palette.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QColor>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QIcon>
+#include <QStyle>
+#include <QListView>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,6 +32,14 @@ namespace {
 // Set on a dialog this file placed, so the message box's final sizing pass
 // knows to centre it again.
 constexpr char kSettledProp[] = "_kestrune_dialog_settled";
+// Set on a file dialog once its columns follow its folders.
+constexpr char kFileDialogProp[] = "_kestrune_file_dialog_settled";
+// The details view's size, type and date columns.
+constexpr int kFirstFactColumn = 1;
+constexpr int kLastFactColumn = 3;
+// A file dialog opens at least this large, where the screen holds it.
+constexpr int kFileDialogWidth = 860;
+constexpr int kFileDialogHeight = 500;
 
 QColor opaque_theme_colour(const char *base, QAnyStringView theme)
 {
@@ -82,6 +103,176 @@ QPalette dialog_palette(QAnyStringView theme)
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, disabled);
     return palette;
+}
+
+QString file_dialog_sheet(QAnyStringView theme)
+{
+    const QPalette palette = dialog_palette(theme);
+    const auto colour = [&palette](QPalette::ColorRole role) { return palette.color(role).name(); };
+    const QString disabled = palette.color(QPalette::Disabled, QPalette::Text).name();
+    // Light texts and the accent stay as written in every theme; the dark
+    // surfaces are the palette's, made opaque.
+    return QStringLiteral(
+               "QFileDialog { background-color: %1; color: %2; }"
+               " QFileDialog QLabel { color: %2; background: transparent; }"
+               " QFileDialog QPushButton { background-color: %3; color: %2; border: 1px solid %4;"
+               " border-radius: 6px; padding: 5px 16px; min-width: 72px; }"
+               " QFileDialog QPushButton:hover { background-color: #2563EB; border-color: #60A5FA; color: #FFFFFF; }"
+               " QFileDialog QPushButton:focus { border: 2px solid #F8FAFC; padding: 4px 15px; }"
+               " QFileDialog QPushButton:disabled { color: %7; }"
+               " QFileDialog QToolButton { background-color: %3; color: %2; border: 1px solid %6;"
+               " border-radius: 4px; padding: 3px; }"
+               " QFileDialog QToolButton:hover, QFileDialog QToolButton:focus { border-color: #60A5FA; }"
+               " QFileDialog QLineEdit, QFileDialog QComboBox { background-color: %5; color: %2;"
+               " border: 1px solid %4; border-radius: 5px; padding: 4px 6px;"
+               " selection-background-color: #2563EB; selection-color: #FFFFFF; }"
+               " QFileDialog QLineEdit:focus, QFileDialog QComboBox:focus { border-color: #60A5FA; }"
+               " QFileDialog QComboBox QAbstractItemView { background-color: %5; color: %2; border: 1px solid %4;"
+               " selection-background-color: #2563EB; selection-color: #FFFFFF; }"
+               " QFileDialog QTreeView, QFileDialog QListView { background-color: %5; color: %2;"
+               " alternate-background-color: %8; border: 1px solid %6;"
+               " selection-background-color: #2563EB; selection-color: #FFFFFF; }"
+               " QFileDialog QHeaderView { background-color: %3; border: none; }"
+               " QFileDialog QHeaderView::section { background-color: %3; color: %2; border: none;"
+               " border-right: 1px solid %6; border-bottom: 1px solid %6; padding: 4px 8px; }"
+               " QFileDialog QSplitter::handle { background-color: %1; }\n")
+               .arg(colour(QPalette::Window), colour(QPalette::Text), colour(QPalette::Button),
+                    colour(QPalette::Light), colour(QPalette::Base), colour(QPalette::Mid), disabled,
+                    colour(QPalette::AlternateBase))
+           + styles::theme_qss(FLUENT_SCROLLBAR_STYLESHEET, theme);
+}
+
+namespace {
+
+// Rows a fit measures at most: the ones a dialog shows, and then some.
+constexpr int kMeasuredRows = 400;
+
+// The width the column's cells need in the rows nearest the view's top, as
+// the view's delegate draws them.
+int cells_width(const QTreeView *tree, int column)
+{
+    const QAbstractItemModel *model = tree->model();
+    const QModelIndex root = tree->rootIndex();
+    const QModelIndex top = tree->indexAt(QPoint(0, 0));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = std::min(model->rowCount(root), first + kMeasuredRows);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.widget = tree;
+    option.font = tree->font();
+    option.showDecorationSelected = true;
+    int width = 0;
+    for (int row = first; row < last; ++row) {
+        const QModelIndex index = model->index(row, column, root);
+        if (const QAbstractItemDelegate *delegate = tree->itemDelegateForIndex(index))
+            width = std::max(width, delegate->sizeHint(option, index).width());
+    }
+    return width;
+}
+
+// The size, type and date columns as wide as what they show (and their
+// headings) need, never narrower than they are; the dialog grows once, by
+// what the columns then lack, while the screen has room.
+void fit_file_columns(QFileDialog *dialog)
+{
+    auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!tree || !tree->model())
+        return;
+    QHeaderView *header = tree->header();
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (column >= kFirstFactColumn && column <= kLastFactColumn && !header->isSectionHidden(column)) {
+            const int needed = std::max(cells_width(tree, column), header->sectionSizeHint(column));
+            if (needed > header->sectionSize(column))
+                header->resizeSection(column, needed);
+        }
+        if (!header->isSectionHidden(column))
+            total += column == header->count() - 1 && header->stretchLastSection()
+                         ? std::max(cells_width(tree, column), header->sectionSizeHint(column))
+                         : header->sectionSize(column);
+    }
+    // The places beside the view as wide as their names need.
+    auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (sidebar && sidebar->model() && splitter && splitter->count() == 2) {
+        // A place's icon, its name and the item's margins each side.
+        const QFontMetrics metrics(sidebar->font());
+        const int margin = 2 * (sidebar->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sidebar) + 1);
+        int names = 0;
+        for (int row = 0; row < std::min(sidebar->model()->rowCount(), kMeasuredRows); ++row) {
+            const QModelIndex index = sidebar->model()->index(row, 0);
+            const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+            const int icon_width = icon.isNull() ? 0 : icon.actualSize(sidebar->iconSize().isValid()
+                                                                           ? sidebar->iconSize()
+                                                                           : QSize(32, 32)).width() + margin;
+            names = std::max(names, icon_width + metrics.horizontalAdvance(index.data().toString()) + 2 * margin);
+        }
+        const int needed = names + sidebar->width() - sidebar->viewport()->width();
+        QList<int> sizes = splitter->sizes();
+        if (sizes.at(0) < needed && sizes.at(1) > needed) {
+            sizes[1] -= needed - sizes.at(0);
+            sizes[0] = needed;
+            splitter->setSizes(sizes);
+        }
+    }
+    const int lacking = total - tree->viewport()->width();
+    const QScreen *screen = dialog->screen();
+    if (lacking <= 0 || !screen || dialog->property(kFileDialogProp).toInt() > 1)
+        return;
+    dialog->setProperty(kFileDialogProp, 2);
+    const int room = screen->availableGeometry().width() - dialog->frameGeometry().width();
+    if (room > 0)
+        dialog->resize(dialog->width() + std::min(lacking, room), dialog->height());
+}
+
+} // namespace
+
+void settle_file_dialog(QFileDialog *dialog)
+{
+    if (!dialog || !dialog->isWindow())
+        return;
+    dialog->setPalette(dialog_palette());
+    const QString sheet = file_dialog_sheet();
+    if (dialog->styleSheet() != sheet)
+        dialog->setStyleSheet(sheet);
+    if (dialog->property(kFileDialogProp).toInt() > 0)
+        return;
+    dialog->setProperty(kFileDialogProp, 1);
+    if (const QScreen *screen = dialog->screen()) {
+        const QSize room = screen->availableGeometry().size();
+        dialog->resize(std::max(dialog->width(), std::min(kFileDialogWidth, room.width())),
+                       std::max(dialog->height(), std::min(kFileDialogHeight, room.height())));
+    }
+    // The entries come in on the model's own thread: the columns are fitted
+    // once a turn after each folder is read and after rows arrive.
+    auto *fit_timer = new QTimer(dialog);
+    fit_timer->setSingleShot(true);
+    fit_timer->setInterval(0);
+    const QPointer<QFileDialog> guarded(dialog);
+    QObject::connect(fit_timer, &QTimer::timeout, dialog, [guarded] {
+        if (guarded)
+            fit_file_columns(guarded);
+    });
+    const auto refit = [fit_timer] { fit_timer->start(); };
+    if (auto *model = dialog->findChild<QFileSystemModel *>()) {
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, fit_timer, refit);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, fit_timer, refit);
+        QObject::connect(model, &QAbstractItemModel::dataChanged, fit_timer, refit);
+    }
+    fit_timer->start();
+}
+
+void fit_dialog_title(QDialog *dialog)
+{
+    if (!dialog || !dialog->isWindow() || dialog->windowTitle().isEmpty())
+        return;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    int wanted = QFontMetrics(font).horizontalAdvance(dialog->windowTitle()) + kTitleBarAllowance;
+    if (const QScreen *screen = dialog->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (dialog->minimumWidth() < wanted)
+        dialog->setMinimumWidth(wanted);
 }
 
 void settle_linux_dialog(QDialog *dialog)

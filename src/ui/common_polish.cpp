@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -205,8 +206,11 @@ private:
         }
         if (event->type() != QEvent::Show)
             return false;
-        if (auto *input = qobject_cast<QInputDialog *>(obj))
+        if (auto *input = qobject_cast<QInputDialog *>(obj)) {
             polish_standard_dialog(input);
+            fit_dialog_title(input);
+        } else if (auto *files = qobject_cast<QFileDialog *>(obj))
+            settle_file_dialog(files);
         else if (auto *color = qobject_cast<QColorDialog *>(obj))
             polish_standard_dialog(color);
         if (auto *dialog = qobject_cast<QDialog *>(obj))

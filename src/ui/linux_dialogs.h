@@ -12,6 +12,7 @@
 #include <QAnyStringView>
 
 class QDialog;
+class QFileDialog;
 class QPalette;
 class QRect;
 class QScreen;
@@ -31,6 +32,27 @@ QRect _centred_on(const QSize &size, const QRect &available);
 // The dark base colours of the program's sheets through `theme` (the
 // active one when empty), every colour opaque.
 QPalette dialog_palette(QAnyStringView theme = {});
+
+// The sheet of Qt's own file dialog through `theme` (the active one when
+// empty): its labels, buttons, fields, lists and column headings in the
+// palette's opaque colours, so a parent's sheet (the dock's transparent
+// one, say) does not reach them.
+QString file_dialog_sheet(QAnyStringView theme = {});
+
+// What the polish does at a file dialog's show, under every profile (a
+// native dialog is never shown as a widget): the sheet and palette above,
+// a first size that holds the details view's columns, and columns that
+// widen to their sizes, types and dates whenever a folder is read (never
+// narrower than the user made them).
+void settle_file_dialog(QFileDialog *dialog);
+
+// The width a title bar needs beside its text: the window manager's icon
+// and buttons.
+inline constexpr int kTitleBarAllowance = 140;
+
+// Widens a dialog to show `title` whole in its title bar (the system's
+// title font, bold), where the screen has room.
+void fit_dialog_title(QDialog *dialog);
 
 // What the polish does at a dialog window's show under the linux profile;
 // nothing under the others or for a widget that is no window.

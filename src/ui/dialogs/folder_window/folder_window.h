@@ -20,6 +20,7 @@
 #include "base/models.h"
 #include "ui/dialogs/folder_window/folder_entry_checks.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -216,14 +217,21 @@ public:
     // the window's worker.
     qsizetype pending_drops() const;
 
+    // A close asked while drops are still linked waits for them: the window
+    // shows that it is adding them, takes no more drops, and closes once
+    // the last is written and announced.
+    bool closing_after_drops() const { return m_close_result.has_value(); }
+
     // Where a drop stands on the worker when the drop gate is asked: before
     // it begins, at each target's turn while the targets are read, once its
     // links are written, and with its answer ready to be sent back.
     enum class DropStep { Begin, Target, Written, Answered };
-    using DropGate = std::function<void(DropStep step, const std::function<bool()> &stop)>;
-    // Asked on the worker at every step of the drops that follow; `stop`
-    // says the window closed. Tests hold a drop at one step with it.
+    using DropGate = std::function<void(DropStep step, const std::function<bool()> &closing)>;
+    // Asked on the worker at every step of the drops that follow; `closing`
+    // says the window was asked to close (or is going). Tests hold a drop at
+    // one step with it.
     void set_drop_gate(DropGate gate) { m_drop_gate = std::move(gate); }
+    void done(int result) override;
     bool _link_file_to_folder(const QString &file_path_str, const std::optional<QString> &display_name = std::nullopt,
                               bool reload_ui = true);
     void _on_favicon_ready(const QString &domain);
@@ -328,6 +336,9 @@ private:
     const core::FileRecord *find_record(const QString &target) const;
     void handle_drop(QDropEvent *event);
     void _after_drop(const DropOutcome &outcome);
+    // A drop was carried out: the close waiting for the last one goes on.
+    void _on_drop_carried_out(quint64 id);
+    void show_closing_busy();
     // At the close: the drops still on the worker end there, and one whose
     // links were written is announced.
     void end_drops();
@@ -393,6 +404,12 @@ private:
     // first drop.
     std::shared_ptr<WrittenDrops> m_written_drops;
     DropGate m_drop_gate;
+    // The drops handed to the worker and not yet carried out, by id.
+    QSet<quint64> m_open_drops;
+    // Set by the first close asked while drops were open: the result it
+    // closes with once they are in. Seen by the workers' gate.
+    std::optional<int> m_close_result;
+    std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
     // Why the latest read failed, until a read succeeds.
     std::optional<QString> m_read_failure;
 

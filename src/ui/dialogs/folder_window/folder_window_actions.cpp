@@ -143,6 +143,10 @@ void VirtualFolderWindow::_update_selection_ui()
     m_btn_remove_selected->setEnabled(n > 0);
     m_btn_remove_selected->setText(n > 0 ? QStringLiteral("\U0001F5D1\uFE0F Remove Selected (%1)").arg(n)
                                          : QStringLiteral("\U0001F5D1\uFE0F Remove Selected"));
+    if (closing_after_drops()) {
+        m_status_label->setText(QStringLiteral("Adding the dropped items\u2026 The window closes once they are in."));
+        return;
+    }
     // Nothing read yet is not an empty folder.
     m_status_label->setText(m_read_failure && m_loads->load() == 0
                                 ? QStringLiteral("The items could not be read.")

@@ -117,16 +117,18 @@ using DropStep = VirtualFolderWindow::DropStep;
 // Off the GUI thread, with an engine of its own: the dropped files and
 // addresses in one write block, in the drag's order; the text's address
 // only when none of them could be linked, so an address dragged both as a
-// URL and as text is linked once. A stop before the write leaves the folder
-// as it was; from the write on, the drop is noted in `written`.
+// URL and as text is linked once. A close of the window does not stop it:
+// only the worker's going does, and a stop before the write leaves the
+// folder as it was; from the write on, the drop is noted in `written`.
 DropOutcome link_dropped(const std::shared_ptr<core::DatabaseManager> &db, qint64 folder_id,
                          const DroppedTargets &dropped, const std::atomic<quint64> &loads,
-                         const std::function<bool()> &stop, const VirtualFolderWindow::DropGate &gate,
-                         WrittenDrops &written)
+                         const std::function<bool()> &stop, const std::atomic_bool &closing,
+                         const VirtualFolderWindow::DropGate &gate, WrittenDrops &written)
 {
+    const std::function<bool()> closing_or_stop = [&] { return closing.load() || stop(); };
     const auto at_step = [&](DropStep step) {
         if (gate)
-            gate(step, stop);
+            gate(step, closing_or_stop);
     };
     at_step(DropStep::Begin);
     const core::VirtualEngine engine(db);
@@ -302,7 +304,8 @@ void VirtualFolderWindow::_on_search_items_added(const QList<std::tuple<QString,
 void VirtualFolderWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     const QMimeData *mime = event->mimeData();
-    if (mime && (mime->hasUrls() || is_web_text(mime)))
+    // A window closing after its drops takes no new one.
+    if (mime && !closing_after_drops() && (mime->hasUrls() || is_web_text(mime)))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -321,7 +324,7 @@ qsizetype VirtualFolderWindow::pending_drops() const
 void VirtualFolderWindow::handle_drop(QDropEvent *event)
 {
     const QMimeData *mime = event->mimeData();
-    if (!mime)
+    if (!mime || closing_after_drops())
         return;
     DroppedTargets dropped;
     if (mime->hasUrls()) {
@@ -347,15 +350,17 @@ void VirtualFolderWindow::handle_drop(QDropEvent *event)
         if (!m_written_drops)
             m_written_drops = std::make_shared<WrittenDrops>();
         // Linked on the window's drop worker in one write block, however
-        // many files the drop brings; the views follow when it answers.
-        worker()->submit<DropOutcome>(
+        // many files the drop brings; the views follow when it answers. A
+        // close asked meanwhile waits for it.
+        const quint64 id = worker()->submit<DropOutcome>(
             [db = m_db, folder = m_folder_id, dropped, loads = m_loads, gate = m_drop_gate,
-             written = m_written_drops](const desktop::DropPreparer::StopAsked &stop) {
-                return link_dropped(db, folder, dropped, *loads, stop, gate, *written);
+             written = m_written_drops, closing = m_closing](const desktop::DropPreparer::StopAsked &stop) {
+                return link_dropped(db, folder, dropped, *loads, stop, *closing, gate, *written);
             },
             [this](const DropOutcome &outcome) {
                 core::guarded(lcFolderAdding(), "drop", [&] { _after_drop(outcome); });
             });
+        m_open_drops.insert(id);
     }
     if (mime->hasUrls() || !dropped.text_address.isEmpty())
         event->acceptProposedAction();
@@ -363,9 +368,57 @@ void VirtualFolderWindow::handle_drop(QDropEvent *event)
 
 desktop::DropPreparer *VirtualFolderWindow::worker()
 {
-    if (!m_drop_worker)
+    if (!m_drop_worker) {
         m_drop_worker = new desktop::DropPreparer(this);
+        connect(m_drop_worker, &desktop::DropPreparer::carried_out, this,
+                core::guard_entry(lcFolderAdding(), "drop carried out",
+                                  [this](quint64 id) { _on_drop_carried_out(id); }));
+    }
     return m_drop_worker;
+}
+
+void VirtualFolderWindow::done(int result)
+{
+    if (m_open_drops.isEmpty() && !m_close_result) {
+        QDialog::done(result);
+        return;
+    }
+    // A drop the window took is linked whenever the close comes: the close
+    // waits for the worker, which goes on with the drops it holds, and the
+    // event loop runs meanwhile. The latest close asked gives the result.
+    const bool first = !m_close_result;
+    m_close_result = result;
+    m_closing->store(true);
+    if (first)
+        show_closing_busy();
+}
+
+void VirtualFolderWindow::show_closing_busy()
+{
+    setAcceptDrops(false);
+    setCursor(Qt::BusyCursor);
+    // Nothing else is started while the drops are written; the window
+    // stays up and says why.
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->setEnabled(false);
+    m_status_label->setEnabled(true);
+    _update_selection_ui();
+}
+
+void VirtualFolderWindow::_on_drop_carried_out(quint64 id)
+{
+    m_open_drops.remove(id);
+    if (!m_close_result || !m_open_drops.isEmpty())
+        return;
+    // Out of the worker's own signal first: the close takes the worker down.
+    QMetaObject::invokeMethod(
+        this,
+        core::guard_entry(lcFolderAdding(), "closing after drops",
+                          [this] {
+                              if (m_close_result && m_open_drops.isEmpty() && !m_finished)
+                                  QDialog::done(*m_close_result);
+                          }),
+        Qt::QueuedConnection);
 }
 
 void VirtualFolderWindow::_after_drop(const DropOutcome &outcome)

@@ -24,10 +24,15 @@ constexpr auto kImportStyle =
     " QLabel { color: #E2E8F0; font-size: 12px; }"
     " QPushButton { background-color: #2D3748; color: #FFFFFF; border-radius: 7px; padding: 7px 16px;"
     " font-size: 12px; font-weight: 600; border: 1px solid rgba(255, 255, 255, 0.12); }"
-    " QPushButton:hover { background-color: #374151; }";
+    " QPushButton:hover { background-color: #374151; }"
+    // The focused button's frame: a sheet's border hides the style's own
+    // focus rectangle. One pixel wider, one pixel less padding, so the
+    // button keeps its size.
+    " QPushButton:focus { border: 2px solid #F8FAFC; padding: 6px 15px; }";
 constexpr auto kApplyStyle = "QPushButton { background-color: #2563EB; color: #FFFFFF; font-weight: 700;"
                              " border: 1px solid #60A5FA; padding: 8px 22px; }"
-                             " QPushButton:hover { background-color: #1D4ED8; }";
+                             " QPushButton:hover { background-color: #1D4ED8; }"
+                             " QPushButton:focus { border: 2px solid #FFFFFF; padding: 7px 21px; }";
 // The list stands where the window's scroll area of cards would; the
 // cards, their margins and their check boxes (with the indicator rules a
 // check-box sheet would carry) are painted by its delegate.
@@ -102,6 +107,7 @@ void ImportWorkspaceDialog::_init_ui()
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btn_cancel = cancel;
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     m_btn_apply = new QPushButton(QStringLiteral("Apply Import"), this);

@@ -88,6 +88,7 @@ public:
     ImportReviewModel *review_model() const { return m_model; }
     QListView *review_view() const { return m_view; }
     QPushButton *btn_apply() const { return m_btn_apply; }
+    QPushButton *btn_cancel() const { return m_btn_cancel; }
 
 private:
     void _init_ui();
@@ -97,6 +98,7 @@ private:
     ImportReviewModel *m_model = nullptr;
     QListView *m_view = nullptr;
     QPushButton *m_btn_apply = nullptr;
+    QPushButton *m_btn_cancel = nullptr;
 };
 
 } // namespace kestrune::ui::dialogs

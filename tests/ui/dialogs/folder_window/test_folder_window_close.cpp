@@ -1,7 +1,8 @@
 // Closing the virtual folder window while a drop is linked on its worker:
-// whenever the close comes, the drop is either written and announced, or
-// not written at all. The drop gate holds the worker at each step, so
-// every timing is met for certain.
+// whenever the close comes, a drop the window took is written and
+// announced, and the window closes once it is; until then it says it is
+// adding them and takes no new drop. The drop gate holds the worker at each
+// step, so every timing is met for certain.
 
 #include "support/event_wait.h"
 #include "support/worlds/folder_window_world.h"
@@ -62,45 +63,44 @@ protected:
     }
 };
 
-// Holds the worker at the `turn`-th ask of `step` until the window's close
-// tells it to stop; `reached` is released as it gets there. With
-// `wait_for_stop` false it only says it got there and goes on.
+// Holds the worker at the `turn`-th ask of `step` until the window is asked
+// to close; `reached` is released as it gets there. With `wait_for_close`
+// false it only says it got there and goes on.
 struct Hold
 {
     DropStep step = DropStep::Begin;
     int turn = 1;
-    bool wait_for_stop = true;
+    bool wait_for_close = true;
 };
 
 VirtualFolderWindow::DropGate holding_gate(const Hold &hold, QSemaphore &reached)
 {
     auto turns = std::make_shared<std::atomic<int>>(0);
-    return [hold, &reached, turns](DropStep step, const std::function<bool()> &stop) {
+    return [hold, &reached, turns](DropStep step, const std::function<bool()> &closing) {
         if (step != hold.step || ++*turns != hold.turn)
             return;
         reached.release();
-        // The close sets the stop and joins the worker: nothing else is
-        // waited for here.
-        while (hold.wait_for_stop && !stop())
+        // The close is asked on the GUI thread while the worker waits here:
+        // nothing else is waited for.
+        while (hold.wait_for_close && !closing())
             std::this_thread::yield();
     };
 }
 
-TEST_F(FolderWindowClose, ADropIsWrittenAndAnnouncedOrNotWrittenWhenEverTheWindowCloses)
+TEST_F(FolderWindowClose, ADropIsWrittenAndAnnouncedWhenEverTheWindowCloses)
 {
     struct Case
     {
         const char *name;
         std::optional<Hold> hold;
-        bool written;
     };
     const Case cases[] = {
-        {"before the worker begins", Hold{DropStep::Begin}, false},
-        {"while its targets are read", Hold{DropStep::Target, kDroppedFiles / 2}, false},
-        {"at the last target's turn", Hold{DropStep::Target, kDroppedFiles + 2}, false},
-        {"once its links are written", Hold{DropStep::Written}, true},
-        {"with its answer on the way", Hold{DropStep::Answered, 1, false}, true},
-        {"after its answer was shown", std::nullopt, true},
+        {"before the worker begins", Hold{DropStep::Begin}},
+        {"while its targets are read", Hold{DropStep::Target, kDroppedFiles / 2}},
+        {"at the last target's turn", Hold{DropStep::Target, kDroppedFiles + 2}},
+        {"once its links are written", Hold{DropStep::Written}},
+        {"with its answer on the way", Hold{DropStep::Answered, 1, false}},
+        {"after its answer was shown", std::nullopt},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
@@ -111,6 +111,7 @@ TEST_F(FolderWindowClose, ADropIsWrittenAndAnnouncedOrNotWrittenWhenEverTheWindo
         VirtualFolderWindow &window = open();
         fetched.clear();
         QSignalSpy updated(&window, &VirtualFolderWindow::folder_updated);
+        QSignalSpy finished(&window, &QDialog::finished);
         QSemaphore reached;
         if (each.hold)
             window.set_drop_gate(holding_gate(*each.hold, reached));
@@ -122,48 +123,64 @@ TEST_F(FolderWindowClose, ADropIsWrittenAndAnnouncedOrNotWrittenWhenEverTheWindo
             ASSERT_TRUE(run_events_until([&window] { return window.pending_drops() == 0; }, 60000));
         EXPECT_EQ(updated.size(), each.hold ? 0 : 1) << "nothing announced before the close";
         window.reject();
-        EXPECT_EQ(window.pending_drops(), 0) << "the close ended the drop";
-
-        const qsizetype linked = engine->get_files_in_virtual_folder(folder).size();
-        if (each.written) {
-            EXPECT_EQ(linked, kDroppedFiles + 1);
-            EXPECT_EQ(updated.size(), 1) << "announced once";
-            EXPECT_EQ(fetched.join(u' ').toStdString(), QStringLiteral("https://example.net/%1").arg(name).toStdString())
-                << "its web link's icon is fetched";
-        } else {
-            EXPECT_EQ(linked, 0);
-            EXPECT_EQ(indexed_under(name), 0) << "nothing of the drop stored";
-            EXPECT_EQ(updated.size(), 0);
-            EXPECT_TRUE(fetched.isEmpty());
+        if (each.hold) {
+            EXPECT_EQ(finished.size(), 0) << "the close waits for the drop";
+            EXPECT_TRUE(window.closing_after_drops());
+            EXPECT_TRUE(window.status_label()->text().startsWith(QStringLiteral("Adding the dropped items")))
+                << window.status_label()->text().toStdString();
+            ASSERT_TRUE(run_events_until([&finished] { return finished.size() == 1; }, 60000))
+                << "the window closes once the drop is in";
         }
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_EQ(finished.value(0).value(0).toInt(), int(QDialog::Rejected));
+        EXPECT_EQ(window.pending_drops(), 0) << "the close came after the drop";
+
+        EXPECT_EQ(engine->get_files_in_virtual_folder(folder).size(), kDroppedFiles + 1);
+        EXPECT_EQ(indexed_under(name), kDroppedFiles) << "every dropped file stored";
+        EXPECT_EQ(updated.size(), 1) << "announced once";
+        EXPECT_EQ(fetched.join(u' ').toStdString(), QStringLiteral("https://example.net/%1").arg(name).toStdString())
+            << "its web link's icon is fetched";
         // Nothing reaches the closed window afterwards.
         QCoreApplication::processEvents();
-        EXPECT_EQ(updated.size(), each.written ? 1 : 0);
+        EXPECT_EQ(updated.size(), 1);
+        EXPECT_EQ(finished.size(), 1);
     }
 }
 
-// A drop queued behind one still being read never starts once the window
-// closes.
-TEST_F(FolderWindowClose, ADropQueuedBehindAnotherIsNotWrittenEither)
+// A drop queued behind one still being read is linked too before the window
+// closes, and a window waiting to close takes no new drop.
+TEST_F(FolderWindowClose, ADropQueuedBehindAnotherIsWrittenAndNoNewOneIsTaken)
 {
     QMimeData first;
     first.setUrls(drop_of(QStringLiteral("first")));
     QMimeData second;
     second.setUrls({QUrl::fromLocalFile(file(QStringLiteral("second/one.txt")))});
+    QMimeData late;
+    late.setUrls({QUrl::fromLocalFile(file(QStringLiteral("late/one.txt")))});
     VirtualFolderWindow &window = open();
     QSignalSpy updated(&window, &VirtualFolderWindow::folder_updated);
+    QSignalSpy finished(&window, &QDialog::finished);
     QSemaphore reached;
     window.set_drop_gate(holding_gate(Hold{DropStep::Target, 10}, reached));
     send_drop(window, &first);
     ASSERT_TRUE(reached.tryAcquire(1, 60000));
     send_drop(window, &second);
     EXPECT_EQ(window.pending_drops(), 2);
-    window.reject();
+    window.accept();
+    EXPECT_EQ(finished.size(), 0);
+
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &late, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "no drop is taken while the window waits to close";
+
+    ASSERT_TRUE(run_events_until([&finished] { return finished.size() == 1; }, 60000));
+    EXPECT_EQ(finished.value(0).value(0).toInt(), int(QDialog::Accepted));
     EXPECT_EQ(window.pending_drops(), 0);
-    EXPECT_TRUE(engine->get_files_in_virtual_folder(folder).isEmpty());
-    EXPECT_EQ(indexed_under(QStringLiteral("first")), 0);
-    EXPECT_EQ(indexed_under(QStringLiteral("second")), 0);
-    EXPECT_EQ(updated.size(), 0);
+    EXPECT_EQ(engine->get_files_in_virtual_folder(folder).size(), kDroppedFiles + 2);
+    EXPECT_EQ(indexed_under(QStringLiteral("first")), kDroppedFiles);
+    EXPECT_EQ(indexed_under(QStringLiteral("second")), 1);
+    EXPECT_EQ(indexed_under(QStringLiteral("late")), 0);
+    EXPECT_EQ(updated.size(), 2) << "each drop announced once";
 }
 
 } // namespace KESTRUNE_TEST_FILE

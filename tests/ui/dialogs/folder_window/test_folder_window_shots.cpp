@@ -16,10 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
+#include <QMimeData>
+#include <QSemaphore>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QUrl>
 
 namespace kestrune::test {
 namespace KESTRUNE_TEST_FILE {
@@ -242,6 +247,48 @@ TEST_F(FolderWindowShots, AFolderThatCouldNotBeRead)
         }
     }
     sql(QStringLiteral("ALTER TABLE parked_items RENAME TO virtual_folder_items"));
+}
+
+// A close asked while a drop is still linked: the window stays, its
+// controls greyed and a busy cursor over it, and its status line says it is
+// adding the dropped items; it closes once they are in.
+TEST_F(FolderWindowShots, ClosingWhileADropIsLinked)
+{
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        SCOPED_TRACE(theme.data());
+        ui::styles::set_active_theme(QString(theme));
+        folder = *engine->create_virtual_folder(workspace, QString(theme)).id;
+        fill();
+        VirtualFolderWindow &window = open();
+        window.resize(860, 580);
+        window.show();
+        QSemaphore reached;
+        QSemaphore go_on;
+        window.set_drop_gate([&](VirtualFolderWindow::DropStep step, const std::function<bool()> &) {
+            if (step != VirtualFolderWindow::DropStep::Begin)
+                return;
+            reached.release();
+            go_on.acquire();
+        });
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file(QStringLiteral("dropped %1.txt").arg(QString(theme))))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &dropped);
+        ASSERT_TRUE(reached.tryAcquire(1, 60000));
+        QSignalSpy finished(&window, &QDialog::finished);
+        window.reject();
+        shoot(window, QStringLiteral("folder_window_closing_after_drop_%1").arg(QString(theme)));
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.cursor().shape(), Qt::BusyCursor);
+        EXPECT_FALSE(window.btn_select_all()->isEnabled());
+        EXPECT_TRUE(window.status_label()->isEnabled());
+        EXPECT_TRUE(window.status_label()->text().startsWith(QStringLiteral("Adding the dropped items")));
+        go_on.release();
+        ASSERT_TRUE(run_events_until([&finished] { return finished.size() == 1; }, 60000));
+        EXPECT_EQ(engine->get_files_in_virtual_folder(folder).size(), 6) << "the five and the dropped file";
+    }
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -31,12 +31,14 @@
 #include <QHelpEvent>
 #include <QHoverEvent>
 #include <QListView>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace KESTRUNE_TEST_FILE {
@@ -461,6 +463,141 @@ TEST(ImportReviewKeys, ArrowsWalkTheBoxesSpaceTicksAndReturnApplies)
     EXPECT_TRUE(applied[QStringLiteral("e")].update_indices->isEmpty());
     EXPECT_EQ(*applied[QStringLiteral("e")].remove_ids, QSet<qint64>{41});
     EXPECT_TRUE(applied[QStringLiteral("s")].import_workspace);
+}
+
+// Tab walks the list and the two buttons round, Shift+Tab back; the header
+// and the notes above the list take no focus.
+TEST(ImportReviewKeys, TabWalksTheListCancelAndApplyRound)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    QWidget dock;
+    dock.setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    ui::dialogs::ImportWorkspaceDialog dialog(sample(), QStringLiteral("shared.kestrune"), &dock);
+    dialog.open();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QListView *view = dialog.review_view();
+    QPushButton *cancel = dialog.btn_cancel();
+    QPushButton *apply = dialog.btn_apply();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    struct Step
+    {
+        Qt::KeyboardModifiers modifiers;
+        QWidget *focus;
+    };
+    const Step steps[] = {
+        {Qt::NoModifier, cancel},  {Qt::NoModifier, apply},      {Qt::NoModifier, view},
+        {Qt::NoModifier, cancel},  {Qt::ShiftModifier, view},    {Qt::ShiftModifier, apply},
+        {Qt::ShiftModifier, cancel}, {Qt::ShiftModifier, view},
+    };
+    for (const Step &step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, step.modifiers);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, step.focus) << "after " << (step.modifiers ? "Shift+Tab" : "Tab") << " the focus is on "
+                                     << (focus ? focus->metaObject()->className() : "nothing") << " "
+                                     << (focus ? focus->objectName().toStdString() : std::string());
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    // Back on the list, Space ticks its current box, not a button.
+    const int row = view->currentIndex().row();
+    const bool was = dialog.review_model()->review_row(row).checked;
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.review_model()->review_row(row).checked, was);
+}
+
+namespace {
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of the pixel that stands out most from `against` along the
+// middle row of `rect`'s left edge, two pixels each way.
+QColor edge_colour(const QImage &shot, const QRect &rect, const QColor &against)
+{
+    QColor best = against;
+    const int y = rect.center().y();
+    for (int x = rect.left() - 2; x <= rect.left() + 2; ++x) {
+        const QColor at = shot.pixelColor(x, y);
+        if (contrast(at, against) > contrast(best, against))
+            best = at;
+    }
+    return best;
+}
+
+} // namespace
+
+// The focused button and the focused box each show a frame that stands out
+// (3:1 or more, as WCAG asks of a focus indicator) from what is around it,
+// and the unfocused ones none, under two themes.
+TEST(ImportReviewShots, TheFocusedButtonAndBoxShowAFrameUnderTwoThemes)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QColor window_fill(QStringLiteral("#12141F"));
+    for (const char *theme : {"liquid_glass", "mica_dark"}) {
+        SCOPED_TRACE(theme);
+        ui::styles::set_active_theme(QLatin1String(theme));
+        // Opened over the dock, whose sheet reaches every widget below it.
+        QWidget dock;
+        dock.setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        ui::dialogs::ImportWorkspaceDialog dialog(sample(), QStringLiteral("shared.kestrune"), &dock);
+        dialog.open();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QPushButton *cancel = dialog.btn_cancel();
+        QPushButton *apply = dialog.btn_apply();
+        const auto rect_of = [&dialog](QWidget *widget) {
+            return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+        };
+        const QImage unfocused = dialog.grab().toImage();
+        // The buttons' own fills, from their middles.
+        const QColor cancel_fill = unfocused.pixelColor(rect_of(cancel).left() + 6, rect_of(cancel).center().y());
+        const QColor apply_fill = unfocused.pixelColor(rect_of(apply).left() + 6, rect_of(apply).center().y());
+        for (QPushButton *button : {cancel, apply}) {
+            SCOPED_TRACE(button->text().toStdString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            while (QApplication::focusWidget() != button)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            const QImage focused = dialog.grab().toImage();
+            test::save_shot(focused, QStringLiteral("import_review_focus_%1_%2")
+                                         .arg(QLatin1String(theme), button == cancel ? QStringLiteral("cancel")
+                                                                                    : QStringLiteral("apply")));
+            const QRect where = rect_of(button);
+            EXPECT_NE(focused.copy(where), unfocused.copy(where)) << "the focused button is drawn apart";
+            EXPECT_EQ(button->size(), (button == cancel ? rect_of(cancel) : rect_of(apply)).size());
+            const QColor frame = edge_colour(focused, where, window_fill);
+            const QColor fill = button == cancel ? cancel_fill : apply_fill;
+            EXPECT_GE(contrast(frame, window_fill), 3.0) << frame.name().toStdString() << " against the window";
+            EXPECT_GE(contrast(frame, fill), 3.0) << frame.name().toStdString() << " against the button's "
+                                                  << fill.name().toStdString();
+            const QRect other = rect_of(button == cancel ? apply : cancel);
+            EXPECT_EQ(focused.copy(other), unfocused.copy(other)) << "the other button shows no frame";
+        }
+        // Round to the list: its current box shows its ring.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), dialog.review_view());
+        QCoreApplication::processEvents();
+        const QImage on_list = dialog.grab().toImage();
+        test::save_shot(on_list, QStringLiteral("import_review_focus_%1_box").arg(QLatin1String(theme)));
+        const QRect box_rect = dialog.review_view()->visualRect(dialog.review_view()->currentIndex());
+        const QRect in_dialog(dialog.review_view()->viewport()->mapTo(&dialog, box_rect.topLeft()), box_rect.size());
+        EXPECT_NE(on_list.copy(in_dialog), unfocused.copy(in_dialog)) << "the current box shows its ring";
+    }
 }
 
 // A box reached by the keyboard comes into view with the heading above it

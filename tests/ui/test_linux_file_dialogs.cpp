@@ -1,0 +1,269 @@
+// The file dialogs the program opens under linux (Qt's own, as on a desktop
+// with no platform theme), over a parent whose sheet reaches every widget
+// below it as the dock's does: in every theme their labels, buttons and
+// list are readable (WCAG's 4.5:1 of text to its background, read from a
+// picture of the dialog), their columns show sizes and types uncut at the
+// dialog's first size, and a rename box is wide enough for its title.
+
+#include "base/profile.h"
+#include "support/event_wait.h"
+#include "support/shots.h"
+#include "support/test_env.h"
+#include "ui/common.h"
+#include "ui/linux_dialogs.h"
+#include "ui/styles/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include <cmath>
+
+namespace KESTRUNE_TEST_FILE {
+
+using namespace kestrune;
+using platform::PlatformProfile;
+using platform::ScopedProfile;
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Within `area` of the picture: its background, the colour most pixels
+// have, and the contrast of the pixel that stands out most from it (a
+// glyph's solid middle).
+struct Reading
+{
+    QColor background;
+    QColor text;
+    double ratio = 1.0;
+};
+
+Reading read_text(const QImage &shot, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[shot.pixel(x, y) | 0xFF000000u];
+    Reading reading;
+    int most = 0;
+    for (auto at = counts.cbegin(); at != counts.cend(); ++at) {
+        if (at.value() > most) {
+            most = at.value();
+            reading.background = QColor::fromRgb(at.key());
+        }
+    }
+    reading.text = reading.background;
+    for (auto at = counts.cbegin(); at != counts.cend(); ++at) {
+        const double ratio = contrast(QColor::fromRgb(at.key()), reading.background);
+        if (ratio > reading.ratio) {
+            reading.ratio = ratio;
+            reading.text = QColor::fromRgb(at.key());
+        }
+    }
+    return reading;
+}
+
+QRect in_dialog(const QWidget *widget, const QWidget *dialog, const QRect &rect)
+{
+    return QRect(widget->mapTo(dialog, rect.topLeft()), rect.size());
+}
+
+class LinuxFileDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui::ensure_messagebox_polish_installed();
+        m_theme = ui::styles::active_theme();
+        m_folder = test::makeTempDir(QStringLiteral("file-dialogs"));
+        test::writeFile(m_folder + QStringLiteral("/Work.kestrune"), QByteArray(12700, 'k'));
+        test::writeFile(m_folder + QStringLiteral("/Kestrune Backup 2026-12-30.json"), QByteArray(2'400'000, 'j'));
+        test::writeFile(m_folder + QStringLiteral("/notes.txt"), QByteArray(640, 't'));
+        // As the dock's sheet does: every widget below it transparent and
+        // without borders, a file dialog among them.
+        m_parent.setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    }
+    void TearDown() override { ui::styles::set_active_theme(m_theme); }
+
+    // Shown in the details view of the test folder, its entries read.
+    void show_and_wait(QFileDialog &dialog)
+    {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        auto *model = dialog.findChild<QFileSystemModel *>();
+        ASSERT_NE(model, nullptr);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        dialog.show();
+        ASSERT_TRUE(test::run_events_until([&] { return !loaded.isEmpty(); }, 10000));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    const ScopedProfile m_profile{PlatformProfile::linux};
+    QString m_theme;
+    QString m_folder;
+    QWidget m_parent;
+};
+
+// Every text the dialog shows, in every theme, against what it stands on.
+TEST_F(LinuxFileDialogs, TheirTextsButtonsAndListAreReadableInEveryTheme)
+{
+    for (const QString &theme : ui::styles::theme_keys()) {
+        SCOPED_TRACE(theme.toStdString());
+        ui::styles::set_active_theme(theme);
+        for (const QFileDialog::AcceptMode mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+            SCOPED_TRACE(mode == QFileDialog::AcceptOpen ? "import" : "export");
+            QFileDialog dialog(&m_parent, QStringLiteral("Select Kestrune Workspace File"), m_folder,
+                               QStringLiteral("Kestrune Workspace (*.kestrune);;All Files (*)"));
+            dialog.setAcceptMode(mode);
+            dialog.selectNameFilter(QStringLiteral("All Files (*)"));
+            show_and_wait(dialog);
+            // A name typed: Open and Save are live, as when the user reads
+            // them.
+            auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("Work.kestrune"));
+            QCoreApplication::processEvents();
+            const QImage shot = dialog.grab().toImage();
+            if (theme == ui::styles::LIQUID_GLASS || theme == ui::styles::OLED_BLACK)
+                test::save_shot(shot, QStringLiteral("file_dialog_%1_%2")
+                                          .arg(mode == QFileDialog::AcceptOpen ? QStringLiteral("import")
+                                                                               : QStringLiteral("export"),
+                                               theme));
+            int read = 0;
+            for (QLabel *label : dialog.findChildren<QLabel *>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                const Reading reading = read_text(shot, in_dialog(label, &dialog, label->contentsRect()));
+                EXPECT_GE(reading.ratio, 4.5) << "label " << label->text().toStdString() << ": "
+                                              << reading.text.name().toStdString() << " on "
+                                              << reading.background.name().toStdString();
+                ++read;
+            }
+            for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+                if (!button->isVisible() || button->text().isEmpty())
+                    continue;
+                ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+                const QRect inner = button->rect().adjusted(4, 4, -4, -4);
+                const Reading reading = read_text(shot, in_dialog(button, &dialog, inner));
+                EXPECT_GE(reading.ratio, 4.5) << "button " << button->text().toStdString() << ": "
+                                              << reading.text.name().toStdString() << " on "
+                                              << reading.background.name().toStdString();
+                ++read;
+            }
+            auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+            ASSERT_NE(tree, nullptr);
+            ASSERT_TRUE(tree->isVisible());
+            const QModelIndex root = tree->rootIndex();
+            ASSERT_GE(tree->model()->rowCount(root), 3);
+            for (int row = 0; row < tree->model()->rowCount(root); ++row) {
+                for (int column = 0; column < 4; ++column) {
+                    const QModelIndex index = tree->model()->index(row, column, root);
+                    const QRect cell = tree->visualRect(index).intersected(tree->viewport()->rect());
+                    if (cell.isEmpty())
+                        continue;
+                    const Reading reading = read_text(shot, in_dialog(tree->viewport(), &dialog, cell));
+                    EXPECT_GE(reading.ratio, 4.5) << "cell " << index.data().toString().toStdString() << ": "
+                                                  << reading.text.name().toStdString() << " on "
+                                                  << reading.background.name().toStdString();
+                    ++read;
+                }
+            }
+            const QHeaderView *header = tree->header();
+            for (int column = 0; column < 4; ++column) {
+                const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                                    header->height());
+                const Reading reading = read_text(shot, in_dialog(header->viewport(), &dialog, section));
+                EXPECT_GE(reading.ratio, 4.5) << "column heading " << column << ": "
+                                              << reading.text.name().toStdString() << " on "
+                                              << reading.background.name().toStdString();
+            }
+            EXPECT_GE(read, 3 + 2 + 3 * 4) << "the labels, the two buttons and the cells were read";
+        }
+    }
+}
+
+// At the size it opens with, the details view shows every size, type and
+// date whole, beside names that keep room of their own.
+TEST_F(LinuxFileDialogs, TheirColumnsShowSizesAndTypesUncut)
+{
+    QFileDialog dialog(&m_parent, QStringLiteral("Export Kestrune Workspaces (.kestrune)"), m_folder,
+                       QStringLiteral("All Files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    show_and_wait(dialog);
+    test::save_shot(dialog.grab().toImage(), QStringLiteral("file_dialog_columns"));
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    const QModelIndex root = tree->rootIndex();
+    ASSERT_EQ(tree->model()->rowCount(root), 3);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 1; column < 4; ++column) {
+            const QModelIndex index = tree->model()->index(row, column, root);
+            const int needed = tree->itemDelegateForIndex(index)->sizeHint(option, index).width();
+            EXPECT_LE(needed, tree->columnWidth(column))
+                << "column " << column << " cuts " << index.data().toString().toStdString();
+        }
+    }
+    EXPECT_GE(tree->columnWidth(0), QFontMetrics(tree->font()).horizontalAdvance(QStringLiteral("Kestrune Backup")))
+        << "the names keep room";
+    const int used = tree->columnWidth(0) + tree->columnWidth(1) + tree->columnWidth(2) + tree->columnWidth(3);
+    EXPECT_LE(used, tree->viewport()->width()) << "no column is pushed out of view";
+}
+
+// The rename box of a web link is as wide as its title needs in the title
+// bar, in English and in the longer translations.
+TEST_F(LinuxFileDialogs, ARenameBoxIsWideEnoughForItsTitle)
+{
+    const QFont title_font = [] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        font.setBold(true);
+        return font;
+    }();
+    for (const QString &title :
+         {QStringLiteral("Rename Website Shortcut"), QStringLiteral("Website-Verknüpfung umbenennen"),
+          QStringLiteral("Web Sitesi Kısayolunu Yeniden Adlandır")}) {
+        SCOPED_TRACE(title.toStdString());
+        QInputDialog dialog(&m_parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(QStringLiteral("Enter new name:"));
+        dialog.setTextValue(QStringLiteral("Example"));
+        dialog.show();
+        QCoreApplication::processEvents();
+        const int text = QFontMetrics(title_font).horizontalAdvance(title);
+        // The window manager's icon and three buttons take at least this
+        // much beside the text.
+        EXPECT_GE(dialog.width(), text + 120) << "the title is " << text << " px";
+        dialog.hide();
+    }
+}
+
+} // namespace KESTRUNE_TEST_FILE
