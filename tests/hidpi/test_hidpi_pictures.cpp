@@ -14,6 +14,7 @@
 #include "ui/dialogs/settings/settings_frame_stage.h"
 #include "ui/icons/icons.h"
 #include "ui/styles/palette.h"
+#include "ui/widgets/smooth_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,13 @@ TEST_P(HiDpiCanvas, MenuGlyphsAreDrawnAtTheScreensRatio)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
     ASSERT_EQ(menu->devicePixelRatioF(), 2.0);
     expect_sharp_glyphs(*menu, name("canvas_menu"), 400);
+    // Under glass the panel is a cached picture of its own, drawn at 2x too.
+    if (ui::styles::active_theme() == ui::styles::LIQUID_GLASS) {
+        auto *smooth = qobject_cast<ui::SmoothMenu *>(menu.get());
+        ASSERT_NE(smooth, nullptr);
+        EXPECT_EQ(smooth->cached_glass_pixmap().devicePixelRatio(), 2.0);
+        EXPECT_EQ(smooth->cached_glass_pixmap().size(), menu->size() * 2);
+    }
     menu->close();
 }
 
