@@ -65,9 +65,11 @@ std::optional<std::string_view> svg_markup(const QString &key);
 QPixmap render_svg_pixmap(const QString &name, const QString &color = QString::fromLatin1(kDefaultIconColor),
                           int size = 20, double device_pixel_ratio = 1.0);
 
-// An icon holding the ratio-1 pixmap for the Normal, Active and Selected
-// modes (Qt derives the Disabled look). Cached per mapped key, colour text
-// and size.
+// An icon of the glyph at `size` logical pixels that draws it at the pixel
+// ratio each request names (a style's, a painter device's), from the pixmap
+// cache; Normal, Active and Selected look alike, Disabled is the style's
+// greyed glyph. Asked for more room than `size`, the glyph keeps its size.
+// Cached per mapped key, colour text and size.
 QIcon render_svg_icon(const QString &name, const QString &color = QString::fromLatin1(kDefaultIconColor),
                       int size = 20);
 

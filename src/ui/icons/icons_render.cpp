@@ -7,10 +7,16 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -97,6 +103,14 @@ QHash<IconKey, QIcon> &iconCache()
     return cache;
 }
 
+// The greyed look of a glyph, made by the style from the glyph at the same
+// size and ratio.
+QHash<PixmapKey, QPixmap> &disabledCache()
+{
+    static QHash<PixmapKey, QPixmap> cache;
+    return cache;
+}
+
 bool isHexDigits(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) {
@@ -110,6 +124,117 @@ int pixelEdge(int size, double ratio)
     const long long edge = textnum::round_half_even_to_int(static_cast<double>(size) * ratio);
     return static_cast<int>(std::max(1LL, edge));
 }
+
+// Draws one glyph of one colour and size at whatever pixel ratio the target
+// has: a menu, button or label on a 2x screen asks for the glyph at twice
+// its size in device pixels and is given the SVG drawn at that size, never
+// the 1x picture stretched. The pixmaps come from the render cache, which
+// keys them by ratio.
+class GlyphIconEngine final : public QIconEngine
+{
+public:
+    GlyphIconEngine(QString key, QString color, int size)
+        : m_key(std::move(key))
+        , m_color(std::move(color))
+        , m_size(std::max(1, size))
+    {
+    }
+
+    QIconEngine *clone() const override { return new GlyphIconEngine(*this); }
+
+    QString key() const override { return QStringLiteral("kestrune_glyph"); }
+
+    bool isNull() override { return false; }
+
+    // The glyph never grows past its own size; asked for less, it shrinks
+    // to fit.
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int edge = logicalEdge(size);
+        return QSize(edge, edge);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State) override
+    {
+        if (mode == QIcon::Disabled)
+            return {};
+        return {QSize(m_size, m_size)};
+    }
+
+    // Ratio 1: the glyph at its size, or smaller to fit.
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        return glyph(logicalEdge(size), 1.0, mode);
+    }
+
+    // `size` is in device pixels. Asked for more room than the glyph has, the
+    // glyph is centred on a transparent square of the full size: a smaller
+    // pixmap would be taken for one of a lower ratio and stretched.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        if (!(scale > 0.0))
+            scale = 1.0;
+        const QSize logical(std::max(1, static_cast<int>(std::floor(size.width() / scale + 1e-6))),
+                            std::max(1, static_cast<int>(std::floor(size.height() / scale + 1e-6))));
+        const QPixmap drawn = glyph(logicalEdge(logical), scale, mode);
+        if (drawn.width() >= size.width() || drawn.height() >= size.height())
+            return drawn;
+        QPixmap framed(size);
+        framed.fill(Qt::transparent);
+        {
+            QPainter painter(&framed);
+            painter.drawPixmap((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2, drawn.width(),
+                               drawn.height(), drawn);
+        }
+        framed.setDevicePixelRatio(scale);
+        return framed;
+    }
+
+    // Painted straight onto a device, the glyph is drawn at that device's
+    // ratio, centred in `rect`.
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        if (!painter || rect.isEmpty())
+            return;
+        const QPaintDevice *device = painter->device();
+        const double ratio = device ? device->devicePixelRatio() : 1.0;
+        const int edge = logicalEdge(rect.size());
+        const QPixmap drawn = glyph(edge, ratio > 0.0 ? ratio : 1.0, mode);
+        painter->drawPixmap(QRectF(rect.x() + (rect.width() - edge) / 2.0, rect.y() + (rect.height() - edge) / 2.0,
+                                   edge, edge),
+                            drawn, QRectF(drawn.rect()));
+    }
+
+private:
+    int logicalEdge(const QSize &size) const
+    {
+        return std::max(1, std::min({m_size, size.width(), size.height()}));
+    }
+
+    QPixmap glyph(int edge, double ratio, QIcon::Mode mode) const
+    {
+        const QPixmap normal = render_svg_pixmap(m_key, m_color, edge, ratio);
+        if (mode != QIcon::Disabled)
+            return normal;
+        const PixmapKey cacheKey{m_key, m_color, edge, ratioKey(ratio)};
+        auto &cache = disabledCache();
+        if (auto it = cache.constFind(cacheKey); it != cache.constEnd())
+            return *it;
+        QPixmap greyed = normal;
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            greyed = app->style()->generatedIconPixmap(QIcon::Disabled, normal, &option);
+            greyed.setDevicePixelRatio(normal.devicePixelRatio());
+        }
+        cache.insert(cacheKey, greyed);
+        return greyed;
+    }
+
+    QString m_key;
+    QString m_color;
+    int m_size;
+};
 
 } // namespace
 
@@ -190,10 +315,7 @@ QIcon render_svg_icon(const QString &name, const QString &color, int size)
     if (auto it = cache.constFind(cacheKey); it != cache.constEnd())
         return *it;
 
-    QIcon icon;
-    const QPixmap pixmap = render_svg_pixmap(name, color, size, 1.0);
-    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected})
-        icon.addPixmap(pixmap, mode, QIcon::Off);
+    const QIcon icon(new GlyphIconEngine(cacheKey.key, color, size));
     cache.insert(cacheKey, icon);
     return icon;
 }
@@ -202,6 +324,7 @@ void _reset_icon_caches()
 {
     pixmapCache().clear();
     iconCache().clear();
+    disabledCache().clear();
 }
 
 } // namespace kestrune::ui

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace kestrune::ui {
@@ -240,11 +241,15 @@ void SmoothMenu::showEvent(QShowEvent *event)
 void SmoothMenu::paint_glass(QPainter &painter)
 {
     const bool shadow = window_shadows_shown();
-    const GlassKey key{width(), height(), m_backdrop ? m_backdrop->serial() : 0, m_look.radius, shadow};
+    const qreal ratio = devicePixelRatioF() > 0.0 ? devicePixelRatioF() : 1.0;
+    const GlassKey key{width(), height(), m_backdrop ? m_backdrop->serial() : 0, m_look.radius, shadow, ratio};
     if (m_cached_glass_pm.isNull() || m_cached_glass_key != key) {
         // Backdrop sampling, rims and shadow are costly; every hover repaint
-        // reuses this pixmap while the menu keeps its size.
-        QPixmap pixmap(std::max(1, width()), std::max(1, height()));
+        // reuses this pixmap while the menu keeps its size and ratio. It is
+        // drawn at the menu's ratio, so rims stay sharp on a 2x screen.
+        QPixmap pixmap(std::max(1, static_cast<int>(std::lround(width() * ratio))),
+                       std::max(1, static_cast<int>(std::lround(height() * ratio))));
+        pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(Qt::transparent);
         QPainter glass(&pixmap);
         const QRectF r = _glass_rect();

@@ -95,7 +95,8 @@ protected:
     virtual std::shared_ptr<Backdrop> take_backdrop(const QRect &global_rect) const;
 
 private:
-    using GlassKey = std::tuple<int, int, quint64, double, bool>;
+    // Size, backdrop, radius, shadow and the pixel ratio the glass is drawn at.
+    using GlassKey = std::tuple<int, int, quint64, double, bool, qreal>;
 
     void applyWindowTraits();
     void set_glass_margins(const QMargins &margins);

@@ -280,13 +280,14 @@ TEST(RenderSvgPixmap, ResetEmptiesTheCache)
     EXPECT_EQ(imageOf(before), imageOf(after));
 }
 
-TEST(RenderSvgIcon, NamesOfOneKeyShareOneIconWithOneRatioOnePixmap)
+TEST(RenderSvgIcon, NamesOfOneKeyShareOneIconOfTheGlyphsSize)
 {
     const QIcon key = render_svg_icon(QStringLiteral("briefcase"), QStringLiteral("#FFFFFF"), 18);
     const QIcon word = render_svg_icon(QStringLiteral("Work"), QStringLiteral("#FFFFFF"), 18);
     const QIcon emoji = render_svg_icon(QString::fromUtf8("\U0001F4BC"), QStringLiteral("#FFFFFF"), 18);
     EXPECT_EQ(key.cacheKey(), word.cacheKey());
     EXPECT_EQ(key.cacheKey(), emoji.cacheKey());
+    EXPECT_FALSE(key.isNull());
 
     EXPECT_EQ(key.availableSizes(QIcon::Normal), QList<QSize>{QSize(18, 18)});
     EXPECT_EQ(key.availableSizes(QIcon::Active), QList<QSize>{QSize(18, 18)});
@@ -298,6 +299,92 @@ TEST(RenderSvgIcon, NamesOfOneKeyShareOneIconWithOneRatioOnePixmap)
 
     const QIcon otherSize = render_svg_icon(QStringLiteral("briefcase"), QStringLiteral("#FFFFFF"), 20);
     EXPECT_NE(key.cacheKey(), otherSize.cacheKey());
+}
+
+// What an icon of a 16-pixel glyph gives for a request: the SVG drawn at
+// the requested ratio, never the 1x glyph stretched, and never grown past
+// the glyph's size (more room is transparent around it).
+struct IconRequest
+{
+    const char *name;
+    int logical;       // the side asked for
+    double ratio;      // the ratio asked for
+    int device_side;   // the pixmap's side in device pixels
+    int glyph_logical; // the glyph drawn inside, in logical pixels
+};
+
+void PrintTo(const IconRequest &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class IconAtRatio : public ::testing::TestWithParam<IconRequest>
+{
+};
+
+TEST_P(IconAtRatio, IsTheGlyphDrawnAtThatRatio)
+{
+    const IconRequest &row = GetParam();
+    const QIcon icon = render_svg_icon(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 16);
+    const QPixmap pixmap = icon.pixmap(QSize(row.logical, row.logical), row.ratio);
+    EXPECT_EQ(pixmap.size(), QSize(row.device_side, row.device_side));
+    EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), row.ratio);
+
+    const QPixmap glyph = render_svg_pixmap(QStringLiteral("folder"), QStringLiteral("#60A5FA"), row.glyph_logical, row.ratio);
+    const int inset = (row.device_side - glyph.width()) / 2;
+    EXPECT_EQ(imageOf(pixmap).copy(inset, inset, glyph.width(), glyph.height()), imageOf(glyph));
+    // At 2x the glyph is not the 1x one scaled up.
+    if (row.ratio == 2.0) {
+        const QImage stretched = imageOf(render_svg_pixmap(QStringLiteral("folder"), QStringLiteral("#60A5FA"),
+                                                           row.glyph_logical, 1.0))
+                                     .scaled(glyph.size());
+        EXPECT_NE(imageOf(glyph), stretched);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, IconAtRatio,
+                         ::testing::Values(IconRequest{"itsSizeAt1x", 16, 1.0, 16, 16},
+                                           IconRequest{"itsSizeAt2x", 16, 2.0, 32, 16},
+                                           IconRequest{"itsSizeAt1_5x", 16, 1.5, 24, 16},
+                                           IconRequest{"smallerAt2x", 12, 2.0, 24, 12},
+                                           IconRequest{"moreRoomAt2x", 24, 2.0, 48, 16}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RenderSvgIcon, MoreRoomAt1xGivesTheGlyphAtItsSize)
+{
+    const QIcon icon = render_svg_icon(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 16);
+    EXPECT_EQ(icon.pixmap(QSize(24, 24), 1.0).size(), QSize(16, 16));
+    EXPECT_EQ(icon.actualSize(QSize(24, 24)), QSize(16, 16));
+    EXPECT_EQ(icon.actualSize(QSize(10, 12)), QSize(10, 10));
+}
+
+// Painted straight onto a picture of ratio 2, the icon draws the glyph at 2x
+// in the middle of the rectangle.
+TEST(RenderSvgIcon, PaintsAtThePaintDevicesRatio)
+{
+    const QIcon icon = render_svg_icon(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 16);
+    QImage target(48, 48, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(2.0);
+    target.fill(Qt::transparent);
+    {
+        QPainter painter(&target);
+        icon.paint(&painter, QRect(0, 0, 24, 24));
+    }
+    target.setDevicePixelRatio(1.0);
+    const QImage glyph = imageOf(render_svg_pixmap(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 16, 2.0));
+    EXPECT_EQ(target.copy(8, 8, 32, 32).convertToFormat(glyph.format()), glyph);
+}
+
+TEST(RenderSvgIcon, DisabledIsTheGreyedGlyphAtTheAskedRatio)
+{
+    const QIcon icon = render_svg_icon(QStringLiteral("folder"), QStringLiteral("#60A5FA"), 16);
+    const QPixmap normal = icon.pixmap(QSize(16, 16), 2.0, QIcon::Normal);
+    const QPixmap disabled = icon.pixmap(QSize(16, 16), 2.0, QIcon::Disabled);
+    EXPECT_EQ(disabled.size(), QSize(32, 32));
+    EXPECT_DOUBLE_EQ(disabled.devicePixelRatio(), 2.0);
+    EXPECT_NE(imageOf(disabled), imageOf(normal));
+    EXPECT_TRUE(hasVisiblePixels(imageOf(disabled)));
+    EXPECT_EQ(imageOf(icon.pixmap(QSize(16, 16), 2.0, QIcon::Active)), imageOf(normal));
 }
 
 // ---- Colour text never reaches the markup unchecked -------------------------

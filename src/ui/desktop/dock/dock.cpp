@@ -188,7 +188,8 @@ void KestruneDock::_init_ui()
     tab_row->setSpacing(6);
     tab_row->setAlignment(Qt::AlignCenter);
     m_tab_chevron = new QLabel(m_collapsed_tab);
-    m_tab_chevron->setPixmap(render_svg_pixmap(QStringLiteral("chevron_down"), QStringLiteral("#9CA3AF"), 11));
+    m_tab_chevron->setPixmap(
+        render_svg_pixmap(QStringLiteral("chevron_down"), QStringLiteral("#9CA3AF"), 11, m_tab_chevron->devicePixelRatioF()));
     m_tab_chevron->setStyleSheet(kTransparentSheet);
     m_tab_icon = new QLabel(m_collapsed_tab);
     m_tab_icon->setPixmap(get_kestrune_monogram_pixmap(16));

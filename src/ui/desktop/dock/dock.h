@@ -560,9 +560,9 @@ private:
     // ---- glass (dock_glass.cpp) --------------------------------------------
 public:
     // What the cached glass was rendered for: the capsule's theme, the
-    // window's size and global corner, and the capsule's place in the dock.
-    // The picture behind is not part of it: only refresh_backdrop brings a
-    // new one.
+    // window's size, global corner and pixel ratio, and the capsule's place
+    // in the dock. The picture behind is not part of it: only
+    // refresh_backdrop brings a new one.
     struct GlassKey
     {
         QString theme;
@@ -572,6 +572,7 @@ public:
         int y = 0;
         QRect capsule;
         bool shadow = true;
+        qreal ratio = 1.0;
         friend bool operator==(const GlassKey &, const GlassKey &) = default;
     };
 

@@ -42,7 +42,8 @@ DockDragHandle::DockDragHandle(QWidget *parent)
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(kSpacing);
     layout->setAlignment(Qt::AlignCenter);
-    m_grip_lbl = picture_label(this, render_svg_pixmap(QStringLiteral("drag_handle"), kGripColor, kGripSize));
+    m_grip_lbl =
+        picture_label(this, render_svg_pixmap(QStringLiteral("drag_handle"), kGripColor, kGripSize, devicePixelRatioF()));
     m_logo_lbl = picture_label(this, get_kestrune_monogram_pixmap(kMonogramSize));
     layout->addWidget(m_grip_lbl);
     layout->addWidget(m_logo_lbl);

@@ -156,7 +156,7 @@ KestruneDock::GlassKey KestruneDock::_glass_key() const
 {
     const QPoint corner = mapToGlobal(QPoint(0, 0));
     return GlassKey{m_capsule ? m_capsule->theme_key() : QString(), width(), height(), corner.x(), corner.y(),
-                    m_capsule ? m_capsule->geometry() : QRect(), window_shadows_shown()};
+                    m_capsule ? m_capsule->geometry() : QRect(), window_shadows_shown(), devicePixelRatioF()};
 }
 
 void KestruneDock::render_current_glass()
