@@ -22,11 +22,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QTest>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -60,7 +62,13 @@ std::optional<std::pair<int, int>> columns_where(const QImage &image, bool (*is)
 
 bool is_red(QRgb pixel)
 {
-    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+    return qRed(pixel) > 200 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
+}
+
+// The columns of `entry`'s icon, drawn in red, in the menu's picture of it.
+std::optional<std::pair<int, int>> icon_columns(QMenu &menu, QAction *entry)
+{
+    return columns_where(menu.grab(menu.actionGeometry(entry)).toImage(), is_red);
 }
 
 // ---- the application's direction ------------------------------------------------
@@ -115,7 +123,7 @@ TEST_P(Mirrored, AMenuRowPutsItsIconWhereTheRowStarts)
     EXPECT_EQ(menu.layoutDirection(), GetParam());
     QAction *entry = menu.actions().first();
     const QRect row = menu.actionGeometry(entry);
-    const auto icon = columns_where(menu.grab(row).toImage(), is_red);
+    const auto icon = icon_columns(menu, entry);
     ASSERT_TRUE(icon);
     // The entry's text takes most of the row; the icon stands in the first
     // quarter it reads from.
@@ -180,6 +188,32 @@ TEST_F(DirectionStage, SettingsRowsPutTheirSwitchLeftOfTheLabelRightToLeft)
         }
         EXPECT_GT(rows, 0) << name_of(direction);
     }
+}
+
+// The workspace button's menu opens from the dock's bar, which keeps its
+// order left to right; the menu is mirrored all the same: its red Delete
+// icon stands at the right end of its row.
+TEST_F(DirectionStage, TheWorkspaceMenuIsMirroredThoughItOpensFromTheBar)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    ui::KestruneDock &d = dock();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ui::DockWorkspaceButton *work = nullptr;
+    for (ui::DockWorkspaceButton *button : d.findChildren<ui::DockWorkspaceButton *>())
+        if (button->workspace().name == u"Work")
+            work = button;
+    ASSERT_NE(work, nullptr);
+    EXPECT_FALSE(work->isRightToLeft());
+    std::unique_ptr<QMenu> menu(work->_build_context_menu());
+    menu->popup(d.mapToGlobal(QPoint(40, 52)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    EXPECT_TRUE(menu->isRightToLeft());
+    QAction *remove = menu->actions().last();
+    const auto icon = icon_columns(*menu, remove);
+    ASSERT_TRUE(icon);
+    EXPECT_GT(icon->first, menu->actionGeometry(remove).width() * 3 / 4);
+    menu->close();
 }
 
 // ---- what it keeps --------------------------------------------------------------

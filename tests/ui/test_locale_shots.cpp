@@ -283,6 +283,22 @@ TEST_P(LocaleShots, WorkspaceButtonMenu)
     test::run_events_for(200);
     test::save_shot(compose(&d, {menu}), shot_name(QStringLiteral("workspace_menu")));
     EXPECT_EQ(menu->isRightToLeft(), language() == u"ar");
+    // The red Delete icon at the end its row reads from.
+    QAction *remove = menu->actions().last();
+    const QRect row = menu->actionGeometry(remove);
+    const QImage picture = menu->grab(row).toImage();
+    int red_left = picture.width();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qRed(pixel) > 200 && qGreen(pixel) < 90 && qBlue(pixel) < 90)
+                red_left = std::min(red_left, x);
+        }
+    ASSERT_LT(red_left, picture.width()) << "the Delete icon is drawn";
+    if (language() == u"ar")
+        EXPECT_GT(red_left, picture.width() * 3 / 4);
+    else
+        EXPECT_LT(red_left, picture.width() / 4);
     menu->close();
     delete menu;
 }
