@@ -68,11 +68,11 @@ AboutTexts AboutTexts::translated()
     // libraries: nothing is sold, there is no installation folder to replace
     // them in, and their sources are the distribution's.
     if (platform::current_profile() == platform::PlatformProfile::linux)
-        texts.legal_notice = t(
+        texts.legal_notice = keep_paths_whole(t(
             QStringLiteral("about.legal_notice_linux"),
             QStringLiteral("Kestrune is free software under the MIT License. It uses Qt 6 and other libraries as "
                            "your system's packages installed them, each under its own license; their texts are in "
-                           "/usr/share/common-licenses and /usr/share/doc. Your workspaces stay on this device."));
+                           "/usr/share/common-licenses and /usr/share/doc. Your workspaces stay on this device.")));
     else
         texts.legal_notice = t(
             QStringLiteral("about.legal_notice"),

@@ -209,7 +209,10 @@ TEST_F(AboutWindow, LegalTextsUnderLinuxAreTrueOfThePackageInEveryLanguage)
             ASSERT_NE(viewer.header_note_label, nullptr);
             header = viewer.header_note_label->text();
         }
-        for (const QString &text : {notice, header}) {
+        for (QString text : {notice, header}) {
+            // Paths are kept on one line by word joiners; they read without.
+            EXPECT_FALSE(text.contains(QStringLiteral("/usr/")));
+            text.remove(QChar(0x2060));
             SCOPED_TRACE(text.toStdString());
             EXPECT_TRUE(text.contains(QStringLiteral("/usr/share/common-licenses")));
             for (const char *untrue : {"3", "support@", "assets", "licensed, not sold", "installation folder"})
