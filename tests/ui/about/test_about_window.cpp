@@ -25,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
@@ -194,7 +193,10 @@ TEST_F(AboutWindow, ChannelAndTaglineNameTheSystem)
 // the digit.
 TEST_F(AboutWindow, LegalTextsUnderLinuxAreTrueOfThePackageInEveryLanguage)
 {
-    const auto back = qScopeGuard([] { core::get_i18n()->set_language(QStringLiteral("en"), false); });
+    struct BackToEnglish
+    {
+        ~BackToEnglish() { core::get_i18n()->set_language(QStringLiteral("en"), false); }
+    } back;
     ui::LegalViewerOptions options;
     options.body_text = QStringLiteral("notices");
     for (const auto &[code, name] : core::SUPPORTED_LANGUAGES) {
