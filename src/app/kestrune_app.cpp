@@ -9,6 +9,7 @@
 #include "platform/windows.h"
 #include "platform/mac/mac_window.h"
 #include "base/profile.h"
+#include "ui/language_direction.h"
 #include "ui/tray_presence.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/canvas/shared/desktop_states.h"
@@ -103,6 +104,8 @@ void KestruneApp::apply_language()
     // The detected language is used for this run only; it is not stored.
     i18n->set_language(supported ? stored : i18n->detect_system_language(), false);
     i18n->set_database_manager(m_db_manager.get());
+    // Before any window is made: each takes the direction it starts with.
+    ui::follow_language_direction(i18n);
 }
 
 void KestruneApp::mirror_start_at_login()

@@ -49,6 +49,9 @@ void resetInterfaceState()
     kestrune::ui::clear_pixmap_cache();
     // The glass's wallpaper sheets and the system picture it decoded last.
     kestrune::ui::_reset_glass_state_for_tests();
+    // A case in a language written right to left leaves the next one laid
+    // out left to right.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     // Cases run as on a desktop with a tray; those about a missing one say so.
     kestrune::ui::set_system_tray_check([] { return true; });
     // A case that moved the pointer over a window would open the next case's

@@ -1,6 +1,7 @@
-// The settings window, the dock menu and the canvas menu in German, the
-// longest of the Latin-script translations, and in Arabic, written right to
-// left, under two themes. Pictures are written when KESTRUNE_SHOT_DIR names
+// The settings window, the dock menu, the workspace button's menu, the
+// canvas menu and the import review in German, the longest of the
+// Latin-script translations, and in Arabic, written right to left and laid
+// out so, under two themes. Pictures are written when KESTRUNE_SHOT_DIR names
 // a folder; either way every translated one-line text of the settings
 // window has to fit the room its widget has, and the menus have to show
 // translated texts.
@@ -11,8 +12,12 @@
 #include "support/shots.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
+#include "base/profile.h"
 #include "ui/dialogs/settings/dock_settings_dialog.h"
+#include "ui/dialogs/sharing/sharing_dialogs.h"
 #include "ui/desktop/dock/dock_stage.h"
+#include "ui/desktop/dock/dock_workspace_button.h"
+#include "ui/language_direction.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +47,10 @@ protected:
         test::DockStage::SetUp();
         set(QStringLiteral("dock_theme"), theme());
         ASSERT_TRUE(core::get_i18n()->set_language(language(), false));
+        // As the program does at its start.
+        ui::follow_language_direction(core::get_i18n());
+        ASSERT_EQ(QGuiApplication::layoutDirection(),
+                  language() == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
     }
 
     void TearDown() override
@@ -256,6 +265,61 @@ TEST_P(LocaleShots, DockMenu)
               QStringList());
     menu->close();
     delete menu;
+}
+
+TEST_P(LocaleShots, WorkspaceButtonMenu)
+{
+    KestruneDock &d = dock();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ui::DockWorkspaceButton *work = nullptr;
+    for (ui::DockWorkspaceButton *button : d.findChildren<ui::DockWorkspaceButton *>())
+        if (button->workspace().name == u"Work")
+            work = button;
+    ASSERT_NE(work, nullptr);
+    QMenu *menu = work->_build_context_menu();
+    menu->popup(d.mapToGlobal(QPoint(40, 52)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    test::run_events_for(200);
+    test::save_shot(compose(&d, {menu}), shot_name(QStringLiteral("workspace_menu")));
+    EXPECT_EQ(menu->isRightToLeft(), language() == u"ar");
+    // The red Delete icon at the end its row reads from.
+    QAction *remove = menu->actions().last();
+    const QRect row = menu->actionGeometry(remove);
+    const QImage picture = menu->grab(row).toImage();
+    int red_left = picture.width();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qRed(pixel) > 200 && qGreen(pixel) < 90 && qBlue(pixel) < 90)
+                red_left = std::min(red_left, x);
+        }
+    ASSERT_LT(red_left, picture.width()) << "the Delete icon is drawn";
+    if (language() == u"ar")
+        EXPECT_GT(red_left, picture.width() * 3 / 4);
+    else
+        EXPECT_LT(red_left, picture.width() / 4);
+    menu->close();
+    delete menu;
+}
+
+TEST_P(LocaleShots, ImportReview)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    core::WorkspaceDiff fresh;
+    fresh.ws_uuid = QStringLiteral("n");
+    fresh.status = QStringLiteral("NEW");
+    fresh.incoming_name = QStringLiteral("Work");
+    fresh.resolved_name = QStringLiteral("Work (2)");
+    fresh.to_add = nlohmann::ordered_json::array(
+        {nlohmann::ordered_json{{"name", "Plain"}, {"target_path", "/a.txt"}, {"item_type", "FILE"}},
+         nlohmann::ordered_json{{"name", "\u0645\u0644\u0641"}, {"target_path", "/b.txt"}, {"item_type", "FILE"}}});
+    ui::dialogs::ImportWorkspaceDialog dialog({fresh}, QStringLiteral("shared.kestrune"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    test::run_events_for(100);
+    test::save_shot(dialog.grab().toImage(), shot_name(QStringLiteral("import_review")));
+    EXPECT_EQ(dialog.isRightToLeft(), language() == u"ar");
 }
 
 TEST_P(LocaleShots, CanvasMenu)

@@ -97,6 +97,16 @@ bool is_supported_language(QStringView code)
     return false;
 }
 
+bool is_right_to_left_language(QStringView code)
+{
+    return code == u"ar";
+}
+
+QString isolate_bidi(const QString &name)
+{
+    return QChar(0x2068) + name + QChar(0x2069);
+}
+
 std::optional<QString> language_of_locale(QStringView locale_name)
 {
     // The language part is what precedes the encoding and any modifier;

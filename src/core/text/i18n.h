@@ -55,6 +55,16 @@ inline constexpr std::array<std::pair<int, QStringView>, 8> WIN_LANG_ID_MAP{{
 
 bool is_supported_language(QStringView code);
 
+// Whether a language is written right to left ("ar"); its windows are then
+// laid out right to left.
+bool is_right_to_left_language(QStringView code);
+
+// Wraps a name that goes into a text of another direction (a workspace name
+// in an Arabic entry, an Arabic name in an English one) in a first-strong
+// isolate (U+2068 ... U+2069): it keeps its own order, and the quote marks
+// around it stay on its two sides, whatever the text is written in.
+QString isolate_bidi(const QString &name);
+
 // The supported code a process locale name stands for ("sv_SE.UTF-8" ->
 // "sv"); nothing for the C and POSIX locales and for other languages.
 std::optional<QString> language_of_locale(QStringView locale_name);

@@ -64,13 +64,23 @@ AboutTexts AboutTexts::translated()
         t(QStringLiteral("about.privacy_link"), QStringLiteral("Privacy")),
         t(QStringLiteral("about.licenses_link"), QStringLiteral("Open-source licenses")),
     };
-    texts.legal_notice = t(
-        QStringLiteral("about.legal_notice"),
-        QStringLiteral("Kestrune is licensed, not sold. It uses Qt 6 and its companion libraries under the GNU "
-                       "LGPL v3: you may replace them in the installation folder, and their source code is "
-                       "available on request from ") +
-            kKestruneSupportEmail +
-            QStringLiteral(" for 3 years. Your workspaces stay on this device."));
+    // The package for Linux is the MIT-licensed program on the system's own
+    // libraries: nothing is sold, there is no installation folder to replace
+    // them in, and their sources are the distribution's.
+    if (platform::current_profile() == platform::PlatformProfile::linux)
+        texts.legal_notice = keep_paths_whole(t(
+            QStringLiteral("about.legal_notice_linux"),
+            QStringLiteral("Kestrune is free software under the MIT License. It uses Qt 6 and other libraries as "
+                           "your system's packages installed them, each under its own license; their texts are in "
+                           "/usr/share/common-licenses and /usr/share/doc. Your workspaces stay on this device.")));
+    else
+        texts.legal_notice = t(
+            QStringLiteral("about.legal_notice"),
+            QStringLiteral("Kestrune is licensed, not sold. It uses Qt 6 and its companion libraries under the GNU "
+                           "LGPL v3: you may replace them in the installation folder, and their source code is "
+                           "available on request from ") +
+                kKestruneSupportEmail +
+                QStringLiteral(" for 3 years. Your workspaces stay on this device."));
     texts.copy_info = t(QStringLiteral("about.copy_info"), QStringLiteral("Copy info"));
     texts.copied = t(QStringLiteral("about.copied"), QStringLiteral("Copied!"));
     texts.close = t(QStringLiteral("common.close"), QStringLiteral("Close"));

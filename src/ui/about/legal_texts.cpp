@@ -190,4 +190,26 @@ std::optional<QString> _load_privacy_text()
     return load_legal_file(kPrivacyFileName);
 }
 
+QString keep_paths_whole(const QString &text)
+{
+    constexpr QChar kWordJoiner(0x2060);
+    QString kept;
+    kept.reserve(text.size() + 16);
+    bool in_path = false;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        // A path starts with a slash at the start of a word (a left-to-right
+        // mark may stand before it in a right-to-left text).
+        if (c == u'/' && (at == 0 || text.at(at - 1).isSpace() || text.at(at - 1) == QChar(0x200E)))
+            in_path = true;
+        else if (c.isSpace())
+            in_path = false;
+        kept += c;
+        const bool inside = at + 1 < text.size() && !text.at(at + 1).isSpace();
+        if (in_path && inside && (c == u'/' || c == u'-'))
+            kept += kWordJoiner;
+    }
+    return kept;
+}
+
 } // namespace kestrune::ui

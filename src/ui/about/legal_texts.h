@@ -100,6 +100,11 @@ QString _fallback_notices_text(const LegalTextRead &read);
 // The title of the open-source notices.
 QString _notices_title();
 
+// The text with every absolute path in it ("/usr/share/doc") kept on one
+// line: a word joiner (U+2060) after each of the path's slashes and
+// hyphens, so a wrapped label breaks before the path, never inside it.
+QString keep_paths_whole(const QString &text);
+
 // The licence agreement, terms and privacy texts; nothing when missing or
 // unreadable. An empty file gives an empty text.
 std::optional<QString> _load_eula_text();

@@ -1,5 +1,6 @@
 #include "ui/about/legal_viewer.h"
 
+#include "base/profile.h"
 #include "core/text/i18n.h"
 #include "ui/common.h"
 #include "ui/modal_runner.h"
@@ -31,6 +32,13 @@ QString licenses_title()
 
 QString default_header_note()
 {
+    // On Linux the notices are of the system's libraries, whose licence texts
+    // the distribution keeps; only the JSON library is compiled in.
+    if (platform::current_profile() == platform::PlatformProfile::linux)
+        return keep_paths_whole(t(QStringLiteral("about.licenses_header_linux"),
+                 QStringLiteral("Kestrune uses the third-party software listed below. JSON for Modern C++ is compiled "
+                                "into it; the other libraries are your system's, installed by its packages. License "
+                                "texts are in /usr/share/common-licenses and in /usr/share/doc/<package>/copyright.")));
     return t(QStringLiteral("about.licenses_header"),
              QStringLiteral("Kestrune includes the third-party software listed below. Full license texts are in "
                             "the \"assets\\legal\" folder of your Kestrune installation."));

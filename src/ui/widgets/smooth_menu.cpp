@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPaintEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -89,6 +90,11 @@ SmoothMenu::SmoothMenu(const QString &title, QWidget *parent, Look look)
     // aboutToShow comes before QMenu measures the popup; the show event
     // comes after, too late for the margins to count.
     connect(this, &QMenu::aboutToShow, this, &SmoothMenu::follow_theme);
+    // QMenu takes the direction of the widget it opens from; the program's
+    // menus take the application's, which follows the language, also when
+    // they open from a part kept left to right (the dock's bar).
+    connect(this, &QMenu::aboutToShow, this,
+            [this] { setLayoutDirection(QGuiApplication::layoutDirection()); });
 }
 
 void SmoothMenu::applyWindowTraits()

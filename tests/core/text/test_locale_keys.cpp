@@ -143,10 +143,11 @@ const std::map<std::string, std::set<QString>> kOwnRows = {
     {"ar", {QStringLiteral("عند بدء ويندوز"), QStringLiteral("ويندوز")}},
 };
 
-// Languages written right to left. The program's windows are laid out left
-// to right, and menus lay their entries out so too: a text that mixes
-// Arabic with "Kestrune" or "(.kestrune)" reads in the wrong order there
-// unless each of its lines is embedded right to left (U+202B ... U+202C).
+// Languages written right to left. Their windows are laid out right to
+// left, but the dock keeps its order left to right, and a label takes its
+// text's direction from the first strong letter: a text that mixes Arabic
+// with "Kestrune" or "(.kestrune)" reads in the wrong order there unless
+// each of its lines is embedded right to left (U+202B ... U+202C).
 const std::set<std::string> kRightToLeft = {"ar"};
 constexpr QChar kRightToLeftEmbedding(0x202B);
 constexpr QChar kPopDirectionalFormatting(0x202C);

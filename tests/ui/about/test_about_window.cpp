@@ -4,6 +4,7 @@
 // where every link goes.
 
 #include "base/profile.h"
+#include "core/text/i18n.h"
 #include "support/prompts/dialog_driver.h"
 #include "support/test_env.h"
 #include "ui/about/about_dialog.h"
@@ -179,6 +180,54 @@ TEST_F(AboutWindow, ChannelAndTaglineNameTheSystem)
         EXPECT_EQ(dialog->tagline_headline_lbl->text(), QString::fromUtf8(row.headline));
         ASSERT_NE(dialog->tagline_second_lbl, nullptr);
         EXPECT_EQ(dialog->tagline_second_lbl->text(), QStringLiteral("Your files never move."));
+    }
+}
+
+// The Linux package is the MIT-licensed program on the system's own
+// libraries, whose licence texts the distribution keeps: in every language
+// its legal notice and the notices' header say so, and nothing of the
+// Windows and Mac packages' terms (sold under licence, libraries to replace
+// in the installation folder, sources on request for three years, the
+// "assets/legal" folder). Every translation writes those three years with
+// the digit.
+TEST_F(AboutWindow, LegalTextsUnderLinuxAreTrueOfThePackageInEveryLanguage)
+{
+    struct BackToEnglish
+    {
+        ~BackToEnglish() { core::get_i18n()->set_language(QStringLiteral("en"), false); }
+    } back;
+    ui::LegalViewerOptions options;
+    options.body_text = QStringLiteral("notices");
+    for (const auto &[code, name] : core::SUPPORTED_LANGUAGES) {
+        SCOPED_TRACE(code.toString().toStdString());
+        ASSERT_TRUE(core::get_i18n()->set_language(code.toString(), false));
+        QString notice;
+        QString header;
+        {
+            const ScopedProfile profile(PlatformProfile::linux);
+            notice = AboutTexts::translated().legal_notice;
+            const ui::ThirdPartyLicensesDialog viewer(nullptr, options);
+            ASSERT_NE(viewer.header_note_label, nullptr);
+            header = viewer.header_note_label->text();
+        }
+        for (QString text : {notice, header}) {
+            // Paths are kept on one line by word joiners; they read without.
+            EXPECT_FALSE(text.contains(QStringLiteral("/usr/")));
+            text.remove(QChar(0x2060));
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(text.contains(QStringLiteral("/usr/share/common-licenses")));
+            for (const char *untrue : {"3", "support@", "assets", "licensed, not sold", "installation folder"})
+                EXPECT_FALSE(text.contains(QLatin1String(untrue))) << untrue;
+        }
+        EXPECT_TRUE(notice.contains(QStringLiteral("MIT")));
+        EXPECT_TRUE(header.contains(QStringLiteral("JSON for Modern C++")));
+        // The other systems' packages keep their own terms.
+        for (const PlatformProfile other : {PlatformProfile::mac, PlatformProfile::windows}) {
+            const ScopedProfile profile(other);
+            const QString kept = AboutTexts::translated().legal_notice;
+            EXPECT_TRUE(kept.contains(QStringLiteral("support@kestrune.app")) && kept.contains(u'3'))
+                << kept.toStdString();
+        }
     }
 }
 
@@ -466,7 +515,8 @@ TEST_F(LegalDocuments, NoticesOpenInTheViewerWithTheDefaultNote)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Open-Source Licenses & Notices"));
     EXPECT_TRUE(shown[0].has_note);
-    EXPECT_TRUE(shown[0].note.startsWith(QStringLiteral("Kestrune includes the third-party software listed below.")));
+    // The Linux package's note: the libraries are the system's.
+    EXPECT_TRUE(shown[0].note.startsWith(QStringLiteral("Kestrune uses the third-party software listed below.")));
     EXPECT_EQ(shown[0].body, QStringLiteral("SQLite: public domain\nQt: LGPL v3"));
     EXPECT_FALSE(shown[0].has_online);
     EXPECT_EQ(shown[0].size, QSize(600, 480));

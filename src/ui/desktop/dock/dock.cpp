@@ -171,6 +171,10 @@ void KestruneDock::_init_ui()
     m_root_layout->setStackingMode(QStackedLayout::StackOne);
 
     m_capsule = new DockCapsuleFrame(m_dock_theme, this, true);
+    // The bar keeps its order in every language: the workspaces in their
+    // order from the left, the program's buttons after them. The dock's
+    // windows (its menus and dialogs) follow the application's direction.
+    m_capsule->setLayoutDirection(Qt::LeftToRight);
     m_capsule_layout = new QHBoxLayout(m_capsule);
     m_capsule_layout->setContentsMargins(14, 0, 14, 0);
     m_capsule_layout->setSpacing(6);
@@ -178,6 +182,7 @@ void KestruneDock::_init_ui()
     m_root_layout->addWidget(m_capsule);
 
     m_collapsed_tab = new DockCollapsedTab(this);
+    m_collapsed_tab->setLayoutDirection(Qt::LeftToRight);
     m_collapsed_tab->setCursor(Qt::PointingHandCursor);
     m_collapsed_tab->setToolTip(QStringLiteral("Click or move cursor to top edge to expand Kestrune Dock (Ctrl+Alt+D)"));
     m_collapsed_tab->setStyleSheet(QStringLiteral(

@@ -192,7 +192,8 @@ void KestruneDock::_exec_menu_below_dock(QMenu *menu, int global_x)
     const int y = mapToGlobal(QPoint(0, DOCK_BAR_HEIGHT)).y() + kMenuGapBelowBar;
     const QScreen *on = screen() ? screen() : QGuiApplication::primaryScreen();
     const int x = dock_menu_x(global_x, menu->sizeHint().width(),
-                              on ? std::optional<QRect>(on->availableGeometry()) : std::nullopt);
+                              on ? std::optional<QRect>(on->availableGeometry()) : std::nullopt,
+                              menu->layoutDirection());
     core::bb_log(core::BB_DOCK, QStringLiteral("_exec_menu_below_dock at (%1, %2)").arg(x).arg(y));
     const DockNestedLoop nested(this);
     menu->exec(QPoint(x, y));

@@ -37,6 +37,8 @@ void make_inert(QWidget *widget)
 DockCapsuleFrame *build_dock_preview(const QString &theme_key, bool icon_only, const QList<core::Workspace> &workspaces)
 {
     auto *capsule = new DockCapsuleFrame(theme_key);
+    // In the order of the dock it shows, in every language.
+    capsule->setLayoutDirection(Qt::LeftToRight);
     capsule->setFixedHeight(DOCK_BAR_HEIGHT);
     auto *layout = new QHBoxLayout(capsule);
     layout->setContentsMargins(12, 6, 12, 6);

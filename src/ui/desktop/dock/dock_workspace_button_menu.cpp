@@ -24,11 +24,13 @@ constexpr auto kMenuStyle = "QMenu { background-color: #1E1E28; color: #F3F4F6; 
                             " QMenu::item:selected { background-color: #2563EB; }";
 
 // The entry's text; the name goes in after the translation's wording, so
-// it shows exactly as it is, and never makes a mnemonic.
+// it shows exactly as it is, and never makes a mnemonic. It is isolated, so
+// a Latin name in an Arabic entry (or the other way round) keeps its quote
+// marks on its own two sides.
 QString entry_text(const char *key, const char *english, const QString &name)
 {
     return escape_mnemonic(core::t(QString::fromLatin1(key), QString::fromUtf8(english),
-                                   {{QStringLiteral("name"), name}}));
+                                   {{QStringLiteral("name"), core::isolate_bidi(name)}}));
 }
 
 QIcon entry_icon(const char *key, const char *color)

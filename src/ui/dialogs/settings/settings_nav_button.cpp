@@ -30,7 +30,12 @@ QRect SettingsNavButton::label_rect(const QStyleOptionButton &option) const
     // The style sheet's border and padding are taken off here; the label
     // starts after the icon, as the style places it.
     QRect rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    if (!option.icon.isNull())
+    if (option.icon.isNull())
+        return rect;
+    // Right to left the icon stands at the right end.
+    if (option.direction == Qt::RightToLeft)
+        rect.setRight(rect.right() - option.iconSize.width() - kIconSpacing);
+    else
         rect.setLeft(rect.left() + option.iconSize.width() + kIconSpacing);
     return rect;
 }
@@ -91,7 +96,7 @@ void SettingsNavButton::paintEvent(QPaintEvent *)
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
     painter.setFont(regular_face());
-    int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+    int flags = QStyle::visualAlignment(option.direction, Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextShowMnemonic;
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
         flags |= Qt::TextHideMnemonic;
     style()->drawItemText(&painter, label_rect(option), flags, option.palette, isEnabled(), fit.text,

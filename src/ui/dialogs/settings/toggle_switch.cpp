@@ -83,7 +83,11 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(1.0, 1.0, w - 2.0, h - 2.0), radius, radius, Qt::AbsoluteSize);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(QStringLiteral("#FFFFFF")));
-    const double left = 3.0 + m_knob_pos * (w - kKnobSize - 6.0);
+    // On is the end the row reads towards: the right, or the left when the
+    // row is laid out right to left.
+    double left = 3.0 + m_knob_pos * (w - kKnobSize - 6.0);
+    if (isRightToLeft())
+        left = w - kKnobSize - left;
     painter.drawEllipse(QRectF(left, (h - kKnobSize) / 2.0, kKnobSize, kKnobSize));
     painter.end();
 }

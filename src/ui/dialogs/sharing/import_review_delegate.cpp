@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolTip>
 
 namespace kestrune::ui::dialogs {
@@ -61,6 +62,20 @@ int face_of(const Row &row)
 bool is_box(const Row &row)
 {
     return row.kind == ImportReviewModel::Kind::Workspace || row.kind == ImportReviewModel::Kind::Entry;
+}
+
+// Right to left a row is laid out as its mirror image in the row: the box
+// at the right end, the text left of it, the indent from the right.
+ImportReviewDelegate::Places laid_out(ImportReviewDelegate::Places places, const QRect &row, const QObject *view)
+{
+    const auto *widget = qobject_cast<const QWidget *>(view);
+    if (!widget || !widget->isRightToLeft())
+        return places;
+    for (QRect *part : {&places.card, &places.content, &places.indicator, &places.text, &places.focus}) {
+        if (!part->isNull())
+            *part = QStyle::visualRect(Qt::RightToLeft, row, *part);
+    }
+    return places;
 }
 
 } // namespace
@@ -125,7 +140,7 @@ ImportReviewDelegate::Places ImportReviewDelegate::places(const QRect &rect, int
     places.content = QRect(places.card.left() + inset, content_top, places.card.width() - 2 * inset, content_height(row));
     if (!is_box(shown)) {
         places.text = places.content.adjusted(shown.indent, 0, 0, 0);
-        return places;
+        return laid_out(places, rect, parent());
     }
     const QRect inner = places.content.adjusted(shown.indent, kBoxPadV, -kBoxPadRight, -kBoxPadV);
     places.indicator = QRect(inner.left(), inner.top() + (inner.height() - kIndicator) / 2, kIndicator, kIndicator);
@@ -134,7 +149,7 @@ ImportReviewDelegate::Places ImportReviewDelegate::places(const QRect &rect, int
     const int text_width = QFontMetrics(font_of(row)).horizontalAdvance(m_model->row_text(row));
     places.focus = QRect(places.text.left() - kFocusAround, inner.top(),
                          std::min(text_width, places.text.width()) + 2 * kFocusAround, inner.height());
-    return places;
+    return laid_out(places, rect, parent());
 }
 
 QString ImportReviewDelegate::shown_text(int row, const Places &places) const
@@ -163,7 +178,14 @@ void ImportReviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     }
     painter->setFont(font_of(row));
     painter->setPen(shown.colour);
-    painter->drawText(where.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown_text(row, where));
+    // The row's side follows the layout; its text reads in its own
+    // direction, so an English row stays in order in a right-to-left window.
+    const QString text = shown_text(row, where);
+    const int reading = text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    painter->drawText(where.text,
+                      QStyle::visualAlignment(option.direction, Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine
+                          | reading,
+                      text);
     painter->restore();
 }
 

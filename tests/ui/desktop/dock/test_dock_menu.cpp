@@ -195,6 +195,8 @@ struct PlacementRow
     int menu_width;
     std::optional<QRect> area;
     int x;
+    // Right to left the menu ends at the click.
+    Qt::LayoutDirection direction = Qt::LeftToRight;
 };
 
 void PrintTo(const PlacementRow &row, std::ostream *os)
@@ -209,7 +211,7 @@ class DockMenuPlacement : public ::testing::TestWithParam<PlacementRow>
 TEST_P(DockMenuPlacement, KeepsTheMenuEightPixelsInsideTheArea)
 {
     const PlacementRow &row = GetParam();
-    EXPECT_EQ(ui::dock_menu_x(row.click_x, row.menu_width, row.area), row.x);
+    EXPECT_EQ(ui::dock_menu_x(row.click_x, row.menu_width, row.area, row.direction), row.x);
 }
 
 // The area (0, 25, 1440 x 875) has right() 1439.
@@ -228,8 +230,43 @@ INSTANTIATE_TEST_SUITE_P(Rows, DockMenuPlacement,
                                                         QRect(1440, 0, 1280, 800), 2511},
                                            PlacementRow{"area_not_at_origin_left", 1441, 200, QRect(1440, 0, 1280, 800),
                                                         1448},
-                                           PlacementRow{"no_screen", 5000, 240, std::nullopt, 5000}),
+                                           PlacementRow{"no_screen", 5000, 240, std::nullopt, 5000},
+                                           PlacementRow{"rtl_ends_at_click", 500, 240, kArea, 261, Qt::RightToLeft},
+                                           PlacementRow{"rtl_near_left_edge", 100, 240, kArea, 8, Qt::RightToLeft},
+                                           PlacementRow{"rtl_past_right_margin", 1500, 240, kArea, 1191,
+                                                        Qt::RightToLeft},
+                                           PlacementRow{"rtl_no_screen", 5000, 240, std::nullopt, 4761,
+                                                        Qt::RightToLeft}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Right to left the menu is mirrored, although it opens from the bar that
+// keeps its order left to right, and opens towards the left, ending at the
+// click.
+TEST_F(DockMenu, OpensTowardsTheLeftRightToLeft)
+{
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    KestruneDock &d = dock();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QPoint click(d.width() / 2, 10);
+    test::MenuHand hand;
+
+    d._show_dock_context_menu(click);
+    const QPointer<QMenu> shown = hand.shown;
+
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isRightToLeft());
+    const QRect area = d.screen()->availableGeometry();
+    const int width = shown->sizeHint().width();
+    EXPECT_EQ(hand.shown_at.x(), ui::dock_menu_x(d.mapToGlobal(click).x(), width, area, Qt::RightToLeft));
+    EXPECT_NE(hand.shown_at.x(), ui::dock_menu_x(d.mapToGlobal(click).x(), width, area)) << "not opened rightwards";
+    EXPECT_TRUE(test::run_events_until(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return shown.isNull();
+        },
+        10000));
+}
 
 // The menu opens 52 px below the dock window's top edge whatever the dock
 // shows, and is deleted once it has closed.

@@ -5,6 +5,7 @@
 // With KESTRUNE_SHOT_DIR set, the look test also saves what it rendered.
 
 #include "dock_stage.h"
+#include "core/text/i18n.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "ui/desktop/dock/shared/dock_capsule_frame.h"
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextDocument>
 
@@ -508,23 +510,39 @@ TEST_P(ButtonMenu, ListsEditShareAndDelete)
     EXPECT_TRUE(menu->styleSheet().contains(QStringLiteral("padding: 6px 18px;")));
 }
 
+// Each name is isolated (U+2068 ... U+2069) inside its quote marks, so the
+// marks stay on its sides in a text of the other direction.
 INSTANTIATE_TEST_SUITE_P(
     Rows, ButtonMenu,
     ::testing::Values(
         MenuRow{"in_a_dock_with_an_id", Place::dock, true, "Work",
-                {QString::fromUtf8("Edit 'Work'\u2026"), QStringLiteral("Share / Export 'Work' (.kestrune)..."),
-                 QStringLiteral("---"), QStringLiteral("Delete 'Work'")}},
+                {QString::fromUtf8("Edit '\u2068Work\u2069'\u2026"), QString::fromUtf8("Share / Export '\u2068Work\u2069' (.kestrune)..."),
+                 QStringLiteral("---"), QString::fromUtf8("Delete '\u2068Work\u2069'")}},
         MenuRow{"outside_a_dock_no_share", Place::alone, true, "Work",
-                {QString::fromUtf8("Edit 'Work'\u2026"), QStringLiteral("---"), QStringLiteral("Delete 'Work'")}},
+                {QString::fromUtf8("Edit '\u2068Work\u2069'\u2026"), QStringLiteral("---"), QString::fromUtf8("Delete '\u2068Work\u2069'")}},
         MenuRow{"without_an_id_no_share", Place::dock, false, "Work",
-                {QString::fromUtf8("Edit 'Work'\u2026"), QStringLiteral("---"), QStringLiteral("Delete 'Work'")}},
+                {QString::fromUtf8("Edit '\u2068Work\u2069'\u2026"), QStringLiteral("---"), QString::fromUtf8("Delete '\u2068Work\u2069'")}},
         MenuRow{"ampersands_make_no_mnemonic", Place::dock, true, "R&D",
-                {QString::fromUtf8("Edit 'R&&D'\u2026"), QStringLiteral("Share / Export 'R&&D' (.kestrune)..."),
-                 QStringLiteral("---"), QStringLiteral("Delete 'R&&D'")}},
+                {QString::fromUtf8("Edit '\u2068R&&D\u2069'\u2026"), QString::fromUtf8("Share / Export '\u2068R&&D\u2069' (.kestrune)..."),
+                 QStringLiteral("---"), QString::fromUtf8("Delete '\u2068R&&D\u2069'")}},
         MenuRow{"braces_in_a_name_stay", Place::alone, true, "{name} {x}",
-                {QString::fromUtf8("Edit '{name} {x}'\u2026"), QStringLiteral("---"),
-                 QStringLiteral("Delete '{name} {x}'")}}),
+                {QString::fromUtf8("Edit '\u2068{name} {x}\u2069'\u2026"), QStringLiteral("---"),
+                 QString::fromUtf8("Delete '\u2068{name} {x}\u2069'")}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// In Arabic a Latin name sits between Arabic words and ".kestrune": its
+// quote marks would be drawn on the wrong sides of it unless it is isolated.
+TEST_F(WorkspaceButton, ArabicEntriesIsolateTheQuotedName)
+{
+    ASSERT_TRUE(core::get_i18n()->set_language(QStringLiteral("ar"), false));
+    const auto back = qScopeGuard([] { core::get_i18n()->set_language(QStringLiteral("en"), false); });
+    std::unique_ptr<QMenu> menu(in_dock(workspace(9, QStringLiteral("Work")))->_build_context_menu());
+    const QStringList texts = entry_texts(*menu);
+    ASSERT_EQ(texts.size(), 4);
+    for (const int entry : {0, 1, 3})
+        EXPECT_TRUE(texts[entry].contains(QString::fromUtf8("'\u2068Work\u2069'"))) << texts[entry].toStdString();
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("kestrune"))) << "the share entry";
+}
 
 TEST_F(WorkspaceButton, EditAndDeleteOnlyAskTheDock)
 {

@@ -25,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QFile>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolTip>
 
@@ -344,6 +346,52 @@ TEST(ImportReviewLook, EachWorkspaceIsACardWithTheSheetsMargins)
     const int entry_top = 10 + 1 + 12 + box_height(font, 13, true) + 6 + label_height(font, 11) + 6;
     EXPECT_EQ(picture.places(entry_row).indicator.topLeft(), QPoint(12 + 1 + 14 + 22, entry_top + 3));
     EXPECT_EQ(picture.places(entry_row).text.left(), 12 + 1 + 14 + 22 + 20 + 8) << "the text 8 px after the box";
+}
+
+// Right to left (an Arabic session) every row is its left-to-right self
+// mirrored in the row: the box at the right end, its text left of it, the
+// entries indented from the right; and the box is drawn where it is placed
+// and reacts there.
+TEST(ImportReviewLook, RightToLeftEachRowIsItsMirrorImage)
+{
+    const platform::ScopedProfile profile(platform::PlatformProfile::linux);
+    const QList<core::WorkspaceDiff> diffs = sample();
+    std::vector<std::pair<QRect, ui::dialogs::ImportReviewDelegate::Places>> left_to_right;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        ui::dialogs::ImportWorkspaceDialog dialog(diffs, QStringLiteral("in.kestrune"));
+        dialog.show();
+        QCoreApplication::processEvents();
+        const ReviewPicture picture(dialog);
+        QListView &view = *dialog.review_view();
+        const int rows = view.model()->rowCount();
+        ASSERT_GT(rows, 3);
+        for (int row = 0; row < rows; ++row) {
+            const QRect rect = view.visualRect(view.model()->index(row, 0));
+            const auto places = picture.places(row);
+            if (direction == Qt::LeftToRight) {
+                left_to_right.emplace_back(rect, places);
+                continue;
+            }
+            SCOPED_TRACE(row);
+            const auto &[ltr_rect, ltr] = left_to_right.at(row);
+            ASSERT_EQ(rect, ltr_rect);
+            EXPECT_EQ(places.card, QStyle::visualRect(Qt::RightToLeft, rect, ltr.card));
+            EXPECT_EQ(places.text, QStyle::visualRect(Qt::RightToLeft, rect, ltr.text));
+            EXPECT_EQ(places.indicator, ltr.indicator.isNull() ? QRect()
+                                                               : QStyle::visualRect(Qt::RightToLeft, rect, ltr.indicator));
+        }
+        if (direction == Qt::LeftToRight)
+            continue;
+        // The first workspace's box is ticked: its blue fills the mirrored place.
+        const int ws_row = dialog.review_model()->row_of(0, Model::List::None, -1);
+        const QRect box = picture.places(ws_row).indicator;
+        EXPECT_GT(box.left(), view.viewport()->width() / 2);
+        EXPECT_GT(picture.count(box, QColor(QStringLiteral("#2563EB"))), 0);
+        const bool ticked = dialog.review_model()->review_row(ws_row).checked;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+        EXPECT_NE(dialog.review_model()->review_row(ws_row).checked, ticked) << "a click on the mirrored box ticks it";
+    }
 }
 
 // Ticked, unticked and hovered boxes as the sheet draws them: never the

@@ -30,11 +30,12 @@ QString dock_update_entry_text(bool store_managed, const QVariant &store_result,
     return core::t(QStringLiteral("dock.check_updates"), QStringLiteral("Check for Updates..."));
 }
 
-int dock_menu_x(int click_x, int menu_width, const std::optional<QRect> &available)
+int dock_menu_x(int click_x, int menu_width, const std::optional<QRect> &available,
+                Qt::LayoutDirection direction)
 {
+    int x = direction == Qt::RightToLeft ? click_x - menu_width + 1 : click_x;
     if (!available)
-        return click_x;
-    int x = click_x;
+        return x;
     if (x + menu_width > available->right() - DOCK_MENU_SCREEN_MARGIN)
         x = available->right() - menu_width - DOCK_MENU_SCREEN_MARGIN;
     // For a menu wider than the area the left margin wins.

@@ -24,9 +24,11 @@ QString dock_menu_entry_text(const QString &text, bool checked);
 QString dock_update_entry_text(bool store_managed, const QVariant &store_result,
                                const std::optional<QString> &update_version);
 
-// The menu's left edge: the click's x, moved in so the menu ends the margin
+// The menu's left edge: the click's x (right to left, the menu ends at the
+// click and opens towards the left), moved in so the menu ends the margin
 // inside the area's right edge, then so it starts the margin inside the left
-// edge. Without an area the click's x.
-int dock_menu_x(int click_x, int menu_width, const std::optional<QRect> &available);
+// edge. Without an area the click's x, or the menu's width before it.
+int dock_menu_x(int click_x, int menu_width, const std::optional<QRect> &available,
+                Qt::LayoutDirection direction = Qt::LeftToRight);
 
 } // namespace kestrune::ui
