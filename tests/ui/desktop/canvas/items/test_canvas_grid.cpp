@@ -6,7 +6,11 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <ostream>
+#include <vector>
 
 namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
@@ -172,6 +176,87 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+
+// A batch placed in order, each answer added to the set, with places of
+// its own in between: the walk answers as a search from the first slot.
+struct WalkRow
+{
+    const char *name;
+    int icon_area_height;
+    QList<QRect> fences;
+};
+
+void PrintTo(const WalkRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FreeSlotWalk : public ::testing::TestWithParam<WalkRow>
+{
+};
+
+TEST_P(FreeSlotWalk, AnswersAsASearchFromTheFirstSlotWhileTheSetGrows)
+{
+    const WalkRow &row = GetParam();
+    ui::desktop::IconPlaces places;
+    places.width = 1920;
+    places.icon_area_height = row.icon_area_height;
+    places.fences = row.fences;
+    ui::desktop::FreeSlotWalk walk(places);
+    // Stored places 96 px apart, as another machine's grid leaves them,
+    // and now and then the same slot asked for twice without taking it.
+    Positions occupied;
+    for (int index = 0; index < 2000; ++index) {
+        SCOPED_TRACE(index);
+        const auto expected = ui::desktop::next_free_slot(places, occupied);
+        ASSERT_EQ(walk.next(occupied), expected);
+        if (index % 7 == 3)
+            continue;
+        occupied.insert(expected);
+        if (index % 3 == 0)
+            occupied.emplace(40 + 96 * (index / 30), 80 + 96 * (index % 10));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FreeSlotWalk,
+    ::testing::Values(WalkRow{"no_fences", 1080, {}},
+                      WalkRow{"a_small_area_counts_as_800", 150, {}},
+                      WalkRow{"fences_over_some_slots", 1080, {QRect(300, 100, 500, 400), QRect(2000, 0, 900, 1080)}},
+                      WalkRow{"fences_over_all_fifty_columns_then_under_them", 1080, {QRect(0, 0, 6000, 1080)}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(IconPlaceTaken, AnswersAsAFullScan)
+{
+    // Tall columns, wide rows and places at the ends of the int range.
+    Positions occupied;
+    for (int index = 0; index < 400; ++index) {
+        occupied.emplace(500, -20000 + 97 * index);
+        occupied.emplace(-20000 + 101 * index, 700);
+        occupied.emplace(500 + (index * 37) % 190, (index * 7919) % 4000);
+    }
+    for (const int x : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        for (const int y : {std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max()})
+            occupied.emplace(x, y);
+    }
+    const auto full_scan = [&occupied](long long x, long long y) {
+        return std::any_of(occupied.begin(), occupied.end(), [&](const std::pair<int, int> &place) {
+            return std::abs(place.first - x) < 100 && std::abs(place.second - y) < 104;
+        });
+    };
+    std::vector<std::pair<int, int>> probes;
+    for (int x = 300; x <= 800; x += 13) {
+        for (int y = -500; y <= 4500; y += 29)
+            probes.emplace_back(x, y);
+    }
+    for (const int x : {std::numeric_limits<int>::min(), -20000, std::numeric_limits<int>::max() - 50,
+                        std::numeric_limits<int>::max()}) {
+        for (const int y : {std::numeric_limits<int>::min() + 30, 700, std::numeric_limits<int>::max()})
+            probes.emplace_back(x, y);
+    }
+    for (const auto &[x, y] : probes)
+        ASSERT_EQ(ui::desktop::is_place_taken(x, y, occupied), full_scan(x, y)) << x << ", " << y;
+}
 
 TEST_F(Grid, WithoutASetTheSearchesReadTheWorkspaceAsked)
 {
