@@ -306,7 +306,14 @@ struct AdjustRow
     QPoint other_widget_at;  // where the other icon's widget stands
     std::optional<QRect> fence;
     QPoint expected;
+    // Every slot the nearest search walks holds an icon, and an item past
+    // the canvas's area, which has no widget, holds the first slot beyond.
+    bool canvas_full = false;
 };
+
+// Below the last row of a full-HD canvas: on the canvas's area, on no slot.
+constexpr QPoint kBelowTheSlots{40, 1000};
+constexpr QPoint kPastTheArea{2056, 80};
 
 void PrintTo(const AdjustRow &row, std::ostream *os)
 {
@@ -320,9 +327,24 @@ class AdjustAfterDrop : public Grid, public ::testing::WithParamInterface<Adjust
 TEST_P(AdjustAfterDrop, MovesOnlyTheWidgetAndOnlyWhenItCollides)
 {
     const AdjustRow &row = GetParam();
-    const DesktopItem grabbed = add_file(QStringLiteral("grabbed.txt"), {40, 80});
+    // Where the grabbed icon is stored is left free once it is dragged off:
+    // on a full canvas it is stored where it frees no slot.
+    const QPoint grabbed_at = row.canvas_full ? kBelowTheSlots : QPoint(40, 80);
+    const DesktopItem grabbed = add_file(QStringLiteral("grabbed.txt"), grabbed_at);
     const DesktopItem other = add_file(QStringLiteral("other.txt"), {600, 600});
+    if (row.canvas_full) {
+        // The slots next to the other icon are blocked by it.
+        int index = 0;
+        for (const auto &[x, y] : every_nearest_slot()) {
+            if (!(std::abs(x - 600) < 100 && std::abs(y - 600) < 104))
+                add_file(QStringLiteral("filler%1.txt").arg(index++), {x, y});
+        }
+        add_file(QStringLiteral("past the area.txt"), kPastTheArea);
+    }
     canvas();
+    if (row.canvas_full) {
+        ASSERT_EQ(icon_of(QStringLiteral("past the area.txt")), nullptr) << "no widget past the area";
+    }
     if (row.fence)
         add_fence(*row.fence, 1);
     Icon *icon = icon_of(QStringLiteral("grabbed.txt"));
@@ -342,7 +364,7 @@ TEST_P(AdjustAfterDrop, MovesOnlyTheWidgetAndOnlyWhenItCollides)
     EXPECT_EQ(icon->pos(), row.expected);
     EXPECT_EQ(moved.count(), 0);
     // Nothing is stored: the caller stores the places of the whole group.
-    EXPECT_EQ(QPoint(int(stored(grabbed)->pos_x), int(stored(grabbed)->pos_y)), QPoint(40, 80));
+    EXPECT_EQ(QPoint(int(stored(grabbed)->pos_x), int(stored(grabbed)->pos_y)), grabbed_at);
     EXPECT_EQ(QPoint(int(stored(other)->pos_x), int(stored(other)->pos_y)), QPoint(600, 600));
     if (row.expected == row.dropped_at) {
         EXPECT_EQ(canvas()._paint_count(), paints) << "an icon left in place repaints nothing";
@@ -357,7 +379,11 @@ INSTANTIATE_TEST_SUITE_P(
         AdjustRow{"exactly_a_hundred_beside_it_stays", {500, 600}, false, {600, 600}, std::nullopt, {500, 600}},
         AdjustRow{"the_widget_counts_not_the_stored_place", {600, 600}, false, {900, 900}, std::nullopt, {600, 600}},
         AdjustRow{"a_hidden_icon_does_not_count", {600, 600}, true, {600, 600}, std::nullopt, {600, 600}},
-        AdjustRow{"on_a_fence_moves_off_it", {1000, 300}, false, {600, 600}, QRect(950, 250, 300, 300), {824, 312}}),
+        AdjustRow{"on_a_fence_moves_off_it", {1000, 300}, false, {600, 600}, QRect(950, 250, 300, 300), {824, 312}},
+        // Past the canvas's edge stand items without a widget; the fallback
+        // steps over the one on its first slot.
+        AdjustRow{"a_full_canvas_falls_back_past_the_edge_clear_of_items_without_a_widget", {264, 312}, false,
+                  {600, 600}, std::nullopt, {2056, 196}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
