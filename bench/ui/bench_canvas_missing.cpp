@@ -4,6 +4,11 @@
 // once) and a switch to it. Each reports the longest time the GUI thread
 // stayed away from its event loop, the thread's CPU time over that gap and
 // the peak resident memory of the run.
+//
+// Then the same items on the shown workspace, stored 96 px apart (another
+// machine's grid, a restored backup), so that most of them lie on top of an
+// earlier one and the start moves them: the first frame, the longest stall
+// after it and how often the moved places were written.
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
@@ -18,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +33,8 @@
 #include <QTimer>
 
 #include <algorithm>
-
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -90,8 +98,112 @@ MissingDesktop &missing_desktop(int count)
     return desktop;
 }
 
+// The shown workspace of `count` items whose targets do not exist, stored
+// 96 px apart in columns of ten: each collides with its neighbours.
+struct OverlappingDesktop
+{
+    QTemporaryDir dir;
+    QString base;
+    qint64 shown = 0;
+};
+
+OverlappingDesktop &overlapping_desktop(int count)
+{
+    static OverlappingDesktop desktop;
+    static int made = 0;
+    if (made == count)
+        return desktop;
+    desktop.base = desktop.dir.filePath(QStringLiteral("overlapping-%1.db").arg(count));
+    {
+        auto db = std::make_shared<core::DatabaseManager>(desktop.base);
+        core::VirtualEngine engine(db);
+        bench::ensure_workspaces(engine, 2);
+        test::mark_workspaces_seeded(db);
+        desktop.shown = *engine.list_workspaces()[0].id;
+        const QString gone = desktop.dir.filePath(QStringLiteral("elsewhere/Documents"));
+        QList<core::DesktopItemSpec> specs;
+        specs.reserve(count);
+        for (int index = 0; index < count; ++index) {
+            core::DesktopItemSpec spec;
+            spec.workspace_id = desktop.shown;
+            spec.name = QStringLiteral("Document %1.txt").arg(index);
+            spec.target_path = gone + QStringLiteral("/doc%1.txt").arg(index);
+            spec.pos_x = 40 + 96 * (index / 10);
+            spec.pos_y = 80 + 96 * (index % 10);
+            specs << spec;
+        }
+        engine.add_desktop_items_batch(specs, false);
+        engine.set_active_workspace(desktop.shown);
+        db->close_connections();
+    }
+    made = count;
+    return desktop;
+}
+
+// Counts, over every connection of the process opened from the first call
+// on, the statements that store an item's place and the write blocks they
+// run in.
+class PlaceWrites
+{
+public:
+    static PlaceWrites &counting()
+    {
+        static PlaceWrites writes;
+        return writes;
+    }
+    void reset()
+    {
+        m_statements = 0;
+        m_blocks = 0;
+    }
+    int statements() const { return m_statements; }
+    int blocks() const { return m_blocks; }
+
+private:
+    struct Connection
+    {
+        bool counted_block = false;
+    };
+
+    PlaceWrites() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&PlaceWrites::watch)); }
+
+    static int watch(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_CLOSE, &PlaceWrites::on_event, new Connection);
+        return SQLITE_OK;
+    }
+
+    static int on_event(unsigned event, void *context, void *, void *text)
+    {
+        auto *connection = static_cast<Connection *>(context);
+        if (event == SQLITE_TRACE_CLOSE) {
+            delete connection;
+            return 0;
+        }
+        static constexpr char kBegin[] = "BEGIN";
+        static constexpr char kPlace[] = "UPDATE workspace_desktop_items SET pos_x";
+        const char *sql = static_cast<const char *>(text);
+        if (!sql)
+            return 0;
+        if (std::strncmp(sql, kBegin, sizeof kBegin - 1) == 0) {
+            connection->counted_block = false;
+        } else if (std::strncmp(sql, kPlace, sizeof kPlace - 1) == 0) {
+            ++counting().m_statements;
+            if (!connection->counted_block) {
+                connection->counted_block = true;
+                ++counting().m_blocks;
+            }
+        }
+        return 0;
+    }
+
+    std::atomic<int> m_statements = 0;
+    std::atomic<int> m_blocks = 0;
+};
+
 // A fresh copy of the base database: no history yet.
-QString fresh_copy(const MissingDesktop &desktop, const QString &name)
+template <typename Desktop>
+QString fresh_copy(const Desktop &desktop, const QString &name)
 {
     const QString path = desktop.dir.filePath(name);
     for (const char *suffix : {"", "-wal", "-shm"})
@@ -209,6 +321,83 @@ void BM_StartWithMissingTargets(benchmark::State &state)
     state.counters["peak_rss_mb"] = peak_mb;
 }
 BENCHMARK(BM_StartWithMissingTargets)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// From the canvas's construction to the summary of the start-up comparison
+// told, over a shown workspace whose places overlap. "first_frame_ms" is
+// the construction (the first load with it) to the first paint;
+// "longest_stall_ms" the longest the GUI thread then stayed away from its
+// event loop. "moved" is how many places the start changed, "place_writes"
+// the statements that stored them and "place_write_blocks" the write
+// blocks those ran in.
+void BM_StartWithOverlappingPlaces(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    OverlappingDesktop &desktop = overlapping_desktop(count);
+    PlaceWrites &writes = PlaceWrites::counting();
+    LoopWatch watch;
+    std::vector<double> first_frames;
+    double peak_mb = 0;
+    qint64 moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = fresh_copy(desktop, QStringLiteral("overlapping.db"));
+        auto db = std::make_shared<core::DatabaseManager>(path);
+        reset_peak_memory();
+        writes.reset();
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        auto canvas = kestrune::ui::desktop::DesktopSession::build_canvas(db);
+        canvas->show();
+        SummaryTold summary(*canvas);
+        watch = LoopWatch();
+        double first_frame_ms = -1;
+        watch.run(
+            [&] {
+                if (first_frame_ms < 0 && canvas->_paint_count() > 0)
+                    first_frame_ms = clock.nsecsElapsed() / 1e6;
+                return summary.told() && first_frame_ms >= 0;
+            },
+            kStartTimeoutMs);
+
+        state.PauseTiming();
+        peak_mb = status_mb("VmHWM:");
+        first_frames.push_back(first_frame_ms);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (!watch.finished)
+            state.SkipWithError("the start-up summary was not told");
+        canvas.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        db->close_connections();
+        {
+            auto base = std::make_shared<core::DatabaseManager>(desktop.base);
+            QHash<qint64, std::pair<qint64, qint64>> stored;
+            for (const core::DesktopItemPlace &place : core::VirtualEngine(base).get_desktop_item_places(desktop.shown))
+                stored.insert(place.id, {place.pos_x, place.pos_y});
+            moved = 0;
+            for (const core::DesktopItemPlace &place : core::VirtualEngine(db).get_desktop_item_places(desktop.shown))
+                moved += stored.value(place.id) != std::pair(place.pos_x, place.pos_y) ? 1 : 0;
+            base->close_connections();
+            db->close_connections();
+        }
+        state.ResumeTiming();
+    }
+    std::sort(first_frames.begin(), first_frames.end());
+    state.counters["first_frame_ms"] = first_frames.empty() ? -1 : first_frames[first_frames.size() / 2];
+    state.counters["longest_stall_ms"] = watch.longest_ms;
+    state.counters["stall_cpu_ms"] = watch.longest_cpu_ms;
+    state.counters["peak_rss_mb"] = peak_mb;
+    state.counters["moved"] = double(moved);
+    state.counters["place_writes"] = writes.statements();
+    state.counters["place_write_blocks"] = writes.blocks();
+}
+BENCHMARK(BM_StartWithOverlappingPlaces)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // A switch from the shown workspace to the imported one, once the start-up
 // work is done, until the canvas has painted it.

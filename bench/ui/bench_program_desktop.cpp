@@ -4,7 +4,8 @@
 // the figures include everything between the program and the pixels.
 //
 // A third figure is the start with a huge active workspace: from exec to
-// the answer a second launch's --send-to-workspace gets from the instance.
+// the answer a second launch's --send-to-workspace gets from the instance;
+// a fourth the same over a workspace whose stored places overlap.
 //
 // "Settled" means the screen has not changed for kQuietMs; the figure is the
 // time of the last change before that, and "first" the time of the first
@@ -194,6 +195,28 @@ public:
             spec.target_path = root() + QStringLiteral("/elsewhere/doc%1.txt").arg(item);
             spec.pos_x = 40 + 112 * (item / 8);
             spec.pos_y = 80 + 116 * (item % 8);
+            specs << spec;
+        }
+        engine.add_desktop_items_batch(specs, false);
+    }
+
+    // Fills the workspace at `index` with `count` items whose targets do
+    // not exist here, stored 96 px apart in columns of ten (another
+    // machine's grid): each lies on top of its neighbours.
+    void add_overlapping_missing_items(int index, int count)
+    {
+        auto db = std::make_shared<core::DatabaseManager>(database_path());
+        core::VirtualEngine engine(db);
+        const qint64 workspace = *engine.list_workspaces().at(index).id;
+        QList<core::DesktopItemSpec> specs;
+        specs.reserve(count);
+        for (int item = 0; item < count; ++item) {
+            core::DesktopItemSpec spec;
+            spec.workspace_id = workspace;
+            spec.name = QStringLiteral("Document %1.txt").arg(item);
+            spec.target_path = root() + QStringLiteral("/elsewhere/doc%1.txt").arg(item);
+            spec.pos_x = 40 + 96 * (item / 10);
+            spec.pos_y = 80 + 96 * (item % 10);
             specs << spec;
         }
         engine.add_desktop_items_batch(specs, false);
@@ -424,6 +447,59 @@ void BM_ProgramHugeStartAnswersLaunch(benchmark::State &state)
         state.counters["launch_wait_ms"] = launch_waits[launch_waits.size() / 2];
 }
 BENCHMARK(BM_ProgramHugeStartAnswersLaunch)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Exec of an instance whose active workspace holds `items` items stored on
+// top of each other (96 px apart) with targets missing, so the start moves
+// most of them, to the answer a launch's --send-to-workspace gets; the
+// launch starts as soon as the channel listens. "launch_wait_ms" is from
+// the channel's socket to the answer.
+void BM_ProgramOverlappingStartAnswersLaunch(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const int items = static_cast<int>(state.range(0));
+    std::vector<double> launch_waits;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProgramHome home(1, 0, true);
+        home.add_overlapping_missing_items(0, items);
+        RunningProgram program(home, session().display());
+        RunningProgram launch(home, session().display());
+        launch.keep_output();
+        const QString sent = home.file(QStringLiteral("sent while starting.txt"));
+        QFile(sent).open(QIODevice::WriteOnly);
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        program.start();
+        program.wait_started();
+        while (!home.channel_listening() && clock.elapsed() < kSettleTimeoutMs && program.running())
+            QThread::msleep(1);
+        const double listening_ms = clock.nsecsElapsed() / 1e6;
+        launch.start({QStringLiteral("--send-to-workspace"), QString::number(home.active_workspace()), sent});
+        const QByteArray said = launch.finish();
+        const double answered_ms = clock.nsecsElapsed() / 1e6;
+
+        state.PauseTiming();
+        if (!said.contains("Sent '")) {
+            state.SkipWithError(("the instance did not answer the launch: " + said.trimmed()).toStdString().c_str());
+            break;
+        }
+        launch_waits.push_back(answered_ms - listening_ms);
+        state.SetIterationTime(answered_ms / 1000.0);
+        state.ResumeTiming();
+    }
+    std::sort(launch_waits.begin(), launch_waits.end());
+    if (!launch_waits.empty())
+        state.counters["launch_wait_ms"] = launch_waits[launch_waits.size() / 2];
+}
+BENCHMARK(BM_ProgramOverlappingStartAnswersLaunch)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // An instance whose second workspace holds 100 000 items whose targets are
 // all missing (an import from another machine), beside a shown one of 20

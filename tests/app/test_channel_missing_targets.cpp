@@ -2,7 +2,9 @@
 // are all missing, as an import from another machine leaves it: while the
 // history takes each missing target on, the channel answers a launch and a
 // switch to that workspace shows it; then every target is reported once,
-// under one summary.
+// under one summary. And one whose active workspace holds such items stored
+// on top of each other: a launch made during the first load is answered,
+// and its item lands on a place no moved icon took.
 
 #include "app/kestrune_app.h"
 #include "app/single_instance.h"
@@ -14,7 +16,9 @@
 #include "support/worlds/seeded_workspaces.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/items/icon_places.h"
 #include "ui/desktop/changes/file_change_ui.h"
+#include "ui/desktop/session/desktop_session.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +154,94 @@ TEST_F(ChannelWithMissingTargets, TheInstanceAnswersAndSwitchesWhileTheHistoryTa
     for (const core::DesktopItem &item : core::VirtualEngine(m_db).get_desktop_items(m_shown))
         stored += item.target_path == m_file ? 1 : 0;
     EXPECT_EQ(stored, 1) << "the launch's item was added by the instance";
+}
+
+// The active workspace's `count` items stored 96 px apart in columns of
+// ten, another machine's grid: each lies on top of its neighbours, so the
+// first load moves most of them.
+void fill_overlapping(const std::shared_ptr<core::DatabaseManager> &db, qint64 workspace, const QString &gone,
+                      int count)
+{
+    QList<core::DesktopItemSpec> specs;
+    specs.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        core::DesktopItemSpec spec;
+        spec.workspace_id = workspace;
+        spec.name = QStringLiteral("Document %1.txt").arg(index);
+        spec.target_path = gone + QStringLiteral("/doc%1.txt").arg(index);
+        spec.pos_x = 40 + 96 * (index / 10);
+        spec.pos_y = 80 + 96 * (index % 10);
+        specs << spec;
+    }
+    core::VirtualEngine(db).add_desktop_items_batch(specs, false);
+}
+
+class ChannelWithOverlappingPlaces : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString dir = test::makeTempDir("app");
+        m_db = std::make_shared<core::DatabaseManager>(dir + "/kestrune.db");
+        m_shown = *core::VirtualEngine(m_db).get_active_workspace().id;
+        fill_overlapping(m_db, m_shown, dir + "/from another machine", kItems);
+        test::mark_workspaces_seeded(m_db);
+        m_file = test::makeTempDir("files") + "/sent during the load.txt";
+        ASSERT_TRUE(test::writeFile(m_file, "x"));
+    }
+    void TearDown() override
+    {
+        ui::desktop::DesktopSession::set_after_dock_hook(nullptr);
+        if (m_launch.joinable())
+            m_launch.join();
+    }
+
+    std::shared_ptr<core::DatabaseManager> m_db;
+    qint64 m_shown = 0;
+    QString m_file;
+    std::thread m_launch;
+};
+
+TEST_F(ChannelWithOverlappingPlaces, ALaunchDuringTheFirstLoadIsAnsweredAndItsItemCoversNoMovedIcon)
+{
+    // The launch starts inside the canvas's construction, before the first
+    // load, as a second start made right after the first would.
+    std::atomic<bool> answered = false;
+    app::ChannelAnswer answer;
+    const QByteArray line = "ADD_ITEM|" + QByteArray::number(m_shown) + "|" + m_file.toUtf8() + "\n";
+    ui::desktop::DesktopSession::set_after_dock_hook([&](KestruneCanvas &) {
+        m_launch = std::thread([&] {
+            // A second start's own timings.
+            answer = app::request_running_instance(line, app::ChannelTimings(), kChannel);
+            answered = true;
+        });
+    });
+    app::KestruneApp::Options options;
+    options.packaged = false;
+    options.tray_available = [] { return false; };
+    options.ipc_name = kChannel;
+    app::KestruneApp kestrune(m_db, options);
+    ui::desktop::DesktopSession::set_after_dock_hook(nullptr);
+
+    // The launch gives up by itself once its time runs out.
+    ASSERT_TRUE(test::pump_until([&] { return answered.load(); }, 60000));
+    m_launch.join();
+    EXPECT_EQ(answer.status, Status::Answered);
+    EXPECT_TRUE(answer.ok) << answer.reason.toStdString();
+
+    // Every place as stored, the sent item's too, is clear of the places of
+    // the items before it.
+    ASSERT_TRUE(test::pump_until([&] { return !kestrune.canvas()->place_writer().busy(); }, 60000));
+    const QList<core::DesktopItemPlace> places = core::VirtualEngine(m_db).get_desktop_item_places(m_shown);
+    ASSERT_EQ(places.size(), kItems + 1);
+    ui::desktop::IconPositions earlier;
+    int overlapping = 0;
+    for (const core::DesktopItemPlace &place : places) {
+        overlapping += ui::desktop::is_place_taken(int(place.pos_x), int(place.pos_y), earlier) ? 1 : 0;
+        earlier.emplace(int(place.pos_x), int(place.pos_y));
+    }
+    EXPECT_EQ(overlapping, 0);
+    EXPECT_EQ(places.back().target_path, m_file) << "the launch's item, added last";
 }
 
 } // namespace

@@ -63,6 +63,19 @@ struct DesktopItemSpec
     static DesktopItemSpec from_variant_map(const QVariantMap &spec);
 };
 
+// An item moved from the place it was read at to another, as a load moves
+// an icon stored on top of an earlier one.
+struct DesktopItemMove
+{
+    qint64 id = 0;
+    qint64 from_x = 0;
+    qint64 from_y = 0;
+    qint64 to_x = 0;
+    qint64 to_y = 0;
+
+    bool operator==(const DesktopItemMove &) const = default;
+};
+
 // What the tracking capture of one local target found. Each value may be
 // absent on its own; vol_serial and file_index come and go together.
 struct TrackingMetadata
@@ -282,6 +295,11 @@ public:
 
     // True when a row changed.
     bool update_desktop_item_pos(qint64 item_id, qint64 pos_x, qint64 pos_y) const;
+    // Stores the moves in one write block that gives way to the GUI
+    // thread's writes (called from a worker); an item that no longer
+    // stands where it was read (dragged, removed meanwhile) keeps what it
+    // has. The number of items moved.
+    int move_desktop_items(const QList<DesktopItemMove> &moves) const;
 
     // Changes the given fields; true when a row changed.
     bool update_desktop_item(qint64 item_id, const std::optional<QString> &name = std::nullopt,

@@ -37,6 +37,21 @@ bool VirtualEngine::update_desktop_item_pos(qint64 item_id, qint64 pos_x, qint64
     });
 }
 
+int VirtualEngine::move_desktop_items(const QList<DesktopItemMove> &moves) const
+{
+    if (moves.isEmpty())
+        return 0;
+    QList<QVariantList> rows;
+    rows.reserve(moves.size());
+    for (const DesktopItemMove &move : moves)
+        rows.append(QVariantList{move.to_x, move.to_y, move.id, move.from_x, move.from_y});
+    return m_db->background_transaction([&](Connection &conn) {
+        return conn.execute_many(
+            QStringLiteral("UPDATE workspace_desktop_items SET pos_x = ?, pos_y = ? WHERE id = ? AND pos_x = ? AND pos_y = ?"),
+            rows);
+    });
+}
+
 bool VirtualEngine::update_desktop_item(qint64 item_id, const std::optional<QString> &name,
                                         const std::optional<QString> &target_path) const
 {

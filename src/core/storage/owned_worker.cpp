@@ -47,6 +47,11 @@ void OwnedWorker::run(QObject *context, Work work, Done done)
     });
 }
 
+void OwnedWorker::wait_for_started_jobs()
+{
+    m_pool->waitForDone();
+}
+
 void OwnedWorker::deliver(quint64 ticket, const std::shared_ptr<const std::any> &result)
 {
     const Waiting waiting = m_waiting.take(ticket);

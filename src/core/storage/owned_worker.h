@@ -39,6 +39,10 @@ public:
     void run(QObject *context, Work work, Done done);
     // A job has been started whose `done` has not run yet.
     bool busy() const { return !m_waiting.isEmpty(); }
+    // Waits here until every job started so far has run on the worker
+    // (their `done` still comes through the event loop). For a caller about
+    // to read what the jobs write.
+    void wait_for_started_jobs();
 
 Q_SIGNALS:
     // Emitted on the worker, taken on the owner's thread.

@@ -7,6 +7,7 @@
 #include "platform/native/shell/shell_links_standin.h"
 #include "platform/native/win32/win32_files_standin.h"
 #include "base/profile.h"
+#include "support/logs/sql_statement_log.h"
 #include "support/worlds/engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -743,6 +744,31 @@ TEST_F(EngineItems, PositionUpdatesReportWhetherARowMatched)
     EXPECT_TRUE(m_engine.update_desktop_item_pos(id, -10, 3000));
     EXPECT_EQ(itemColumn(id, QStringLiteral("pos_x")).toLongLong(), -10);
     EXPECT_EQ(itemColumn(id, QStringLiteral("pos_y")).toLongLong(), 3000);
+}
+
+TEST_F(EngineItems, MovesAreStoredInOneBlockOnlyForItemsStillWhereTheyWereRead)
+{
+    const qint64 kept = insertItem(m_ws, QStringLiteral("a"), QStringLiteral("/a"));
+    const qint64 dragged = insertItem(m_ws, QStringLiteral("b"), QStringLiteral("/b"));
+    const qint64 gone = insertItem(m_ws, QStringLiteral("c"), QStringLiteral("/c"));
+    // Since it was read, one was dragged elsewhere and one removed.
+    ASSERT_TRUE(m_engine.update_desktop_item_pos(dragged, 700, 500));
+    ASSERT_TRUE(m_engine.delete_desktop_item(gone));
+
+    test::SqlStatementLog log(*m_db);
+    const int moved = m_engine.move_desktop_items({{kept, 40, 40, 152, 80}, {dragged, 40, 40, 264, 80},
+                                                   {gone, 40, 40, 376, 80}});
+
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(log.write_blocks(), 1);
+    EXPECT_EQ(itemColumn(kept, QStringLiteral("pos_x")).toLongLong(), 152);
+    EXPECT_EQ(itemColumn(kept, QStringLiteral("pos_y")).toLongLong(), 80);
+    EXPECT_EQ(itemColumn(dragged, QStringLiteral("pos_x")).toLongLong(), 700) << "the drag's place stays";
+    EXPECT_EQ(itemColumn(dragged, QStringLiteral("pos_y")).toLongLong(), 500);
+    EXPECT_EQ(countRows(QStringLiteral("workspace_desktop_items")), 2);
+    log.clear();
+    EXPECT_EQ(m_engine.move_desktop_items({}), 0);
+    EXPECT_EQ(log.write_blocks(), 0) << "nothing to move, nothing written";
 }
 
 TEST_F(EngineItems, UpdateChangesOnlyTheGivenFields)

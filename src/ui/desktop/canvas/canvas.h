@@ -63,6 +63,7 @@
 #include "ui/desktop/canvas/items/icon_grid.h"
 #include "ui/desktop/canvas/items/icon_layer.h"
 #include "ui/desktop/canvas/items/icon_pool.h"
+#include "ui/desktop/canvas/items/place_writer.h"
 #include "ui/desktop/canvas/shared/retired_widgets.h"
 #include "ui/desktop/canvas/shared/window_fit.h"
 #include "ui/desktop/canvas/shared/editing_canvas.h"
@@ -199,7 +200,13 @@ public:
     // ---- fields other parts read ---------------------------------------
     kestrune::ui::KestruneDock *dock() const { return m_dock.get(); }
     const Workspace &active_workspace() const override { return m_active_workspace; }
-    kestrune::core::VirtualEngine *engine() const override { return m_engine.get(); }
+    // Once the places the last load moved icons to are stored: whatever is
+    // read or written through it sees them.
+    kestrune::core::VirtualEngine *engine() const override
+    {
+        m_place_writer.wait();
+        return m_engine.get();
+    }
     const std::shared_ptr<DatabaseManager> &db() const { return m_db; }
     kestrune::platform::WindowsIntegration *win() const override { return m_win.get(); }
     kestrune::core::BackupManager *backup_mgr() const { return m_backup_mgr.get(); }
@@ -283,6 +290,8 @@ public:
 
     // ---- switching and reload (workspace_reload.h) ------------------------------
     kestrune::ui::desktop::WorkspaceReload &reload() { return m_reload; }
+    // Stores the places a load moved icons to, on a worker.
+    const kestrune::ui::desktop::PlaceWriter &place_writer() const { return m_place_writer; }
     void switch_workspace(qint64 workspace_id) override { m_reload.switch_workspace(workspace_id); }
     void load_workspace_icons(bool sync_watcher = true) override { m_reload.load_workspace_icons(sync_watcher); }
     void _restack_canvas_layers() override;
@@ -412,6 +421,8 @@ private:
     // Declared in construction order.
     std::shared_ptr<DatabaseManager> m_db;
     std::unique_ptr<kestrune::core::VirtualEngine> m_engine;
+    // Before everything that may use the engine, so it outlives them all.
+    kestrune::ui::desktop::PlaceWriter m_place_writer;
     std::unique_ptr<kestrune::platform::WindowsIntegration> m_win;
     std::unique_ptr<kestrune::core::BackupManager> m_backup_mgr;
     Workspace m_active_workspace;
@@ -431,7 +442,8 @@ private:
     kestrune::ui::desktop::CanvasIconLayer m_icon_layer{*this, m_icons};
     // Switching and the rebuilds that fill m_icon_widgets through m_icons.
     kestrune::ui::desktop::WorkspaceReload m_reload{
-        {*this, *this, *this, m_states, m_window_fit, m_painter, m_fences, m_sorter, m_grid, m_changes, m_outside_items},
+        {*this, *this, *this, m_states, m_window_fit, m_painter, m_fences, m_sorter, m_grid, m_changes, m_outside_items,
+         m_place_writer},
         *this, m_active_workspace, m_icons, m_icon_widgets, m_retired};
     kestrune::ui::desktop::IconGrid m_grid{*this, *this};
     kestrune::ui::desktop::WorkspaceUndo m_undo{*this};

@@ -7,6 +7,7 @@
 #include "ui/desktop/canvas/shared/editing_canvas.h"
 #include "ui/desktop/canvas/items/fence_coordinator.h"
 #include "ui/desktop/canvas/items/icon_grid.h"
+#include "ui/desktop/canvas/items/icon_pool.h"
 
 #include "core/engine/engine.h"
 #include "ui/desktop/icon/desktop_icon.h"
@@ -149,6 +150,18 @@ void ui::desktop::IconDropTargets::adjust_icon_if_overlapping(DraggableDesktopIc
     for (const DraggableDesktopIcon *icon : m_widget.findChildren<DraggableDesktopIcon *>(Qt::FindDirectChildrenOnly)) {
         if (icon != moved_icon && icon->isVisible())
             occupied.emplace(icon->x(), icon->y());
+    }
+    // And the items that have no widget (past the canvas's area, or past
+    // the widgets' bound) at their listed places: the search may answer
+    // past the canvas's edge, where they stand.
+    QSet<qint64> with_widget;
+    for (const DraggableDesktopIcon *icon : m_canvas._icon_widgets()) {
+        if (icon->item().id)
+            with_widget.insert(*icon->item().id);
+    }
+    for (const ui::desktop::IconItem &item : m_canvas.icon_pool().items()) {
+        if (item.id && !with_widget.contains(*item.id))
+            occupied.emplace(item.x, item.y);
     }
     const int x = moved_icon->x();
     const int y = moved_icon->y();

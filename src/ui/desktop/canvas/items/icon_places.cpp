@@ -53,16 +53,41 @@ bool blocked_in_column(const std::vector<int> &ys, int y)
     return std::any_of(ys.begin(), ys.end(), [y](int oy) { return std::abs(oy - y) < kCollisionReachY; });
 }
 
+// The rows the next-free search walks: those of the icon area, or of 800
+// px when the area is too small to be trusted.
+int next_free_slot_rows(const IconPlaces &places)
+{
+    const int area = places.icon_area_height;
+    return grid::rows_for_height(area > kSmallestTrustedArea ? area : kAssumedArea);
+}
+
 } // namespace
 
 bool is_place_taken(int x, int y, const IconPositions &occupied)
 {
-    // The set is ordered by x, so only the band of positions within reach
-    // horizontally is looked at; the answer is that of a full scan.
-    const auto first = occupied.lower_bound({x - kCollisionReachX + 1, std::numeric_limits<int>::min()});
-    for (auto it = first; it != occupied.end() && it->first < x + kCollisionReachX; ++it) {
-        if (std::abs(it->second - y) < kCollisionReachY)
+    // The set is ordered by x, then y: only the positions within reach
+    // horizontally are looked at, and of each x among them only the first
+    // at or below the top of the reach, so a tall column of places costs a
+    // look-up and not a look at each of its places. The answer is that of
+    // a full scan.
+    constexpr long long kLowest = std::numeric_limits<int>::min();
+    constexpr long long kHighest = std::numeric_limits<int>::max();
+    const int low_y = int(std::max(kLowest, (long long)y - kCollisionReachY + 1));
+    const long long high_y = (long long)y + kCollisionReachY - 1;
+    const long long last_x = (long long)x + kCollisionReachX - 1;
+    auto it = occupied.lower_bound({int(std::max(kLowest, (long long)x - kCollisionReachX + 1)), low_y});
+    while (it != occupied.end() && it->first <= last_x) {
+        if (it->second < low_y) {
+            // The first place of a further x: go on from its top of reach.
+            it = occupied.lower_bound({it->first, low_y});
+            continue;
+        }
+        if (it->second <= high_y)
             return true;
+        // Every further place of this x lies lower still.
+        if (it->first == kHighest)
+            break;
+        it = occupied.lower_bound({it->first + 1, low_y});
     }
     return false;
 }
@@ -77,8 +102,7 @@ bool overlaps_a_fence(const IconPlaces &places, int x, int y)
 
 std::pair<int, int> next_free_slot(const IconPlaces &places, const IconPositions &occupied)
 {
-    const int area = places.icon_area_height;
-    const int rows = grid::rows_for_height(area > kSmallestTrustedArea ? area : kAssumedArea);
+    const int rows = next_free_slot_rows(places);
 
     // The same answers as is_place_taken, column by column.
     std::vector<int> ys;
@@ -103,6 +127,41 @@ std::pair<int, int> next_free_slot(const IconPlaces &places, const IconPositions
             if (!blocked_in_column(ys, y))
                 return {x, y};
         }
+    }
+}
+
+FreeSlotWalk::FreeSlotWalk(IconPlaces places)
+    : m_places(std::move(places))
+    , m_rows(next_free_slot_rows(m_places))
+{
+}
+
+void FreeSlotWalk::step(Slot &slot) const
+{
+    if (++slot.row < m_rows)
+        return;
+    slot.row = 0;
+    ++slot.column;
+}
+
+std::pair<int, int> FreeSlotWalk::next(const IconPositions &occupied)
+{
+    // A slot passed over was taken by an icon or covered a fence; the set
+    // only grows and the fences stay, so it is still so. The answer itself
+    // is looked at again: the caller adds it to the set, or asks again for
+    // the same place.
+    while (m_fenced.column < kFencedColumns) {
+        const int x = grid::column_x(m_fenced.column);
+        const int y = grid::row_y(m_fenced.row);
+        if (!is_place_taken(x, y, occupied) && !overlaps_a_fence(m_places, x, y))
+            return {x, y};
+        step(m_fenced);
+    }
+    for (;; step(m_unfenced)) {
+        const int x = grid::column_x(m_unfenced.column);
+        const int y = grid::row_y(m_unfenced.row);
+        if (!is_place_taken(x, y, occupied))
+            return {x, y};
     }
 }
 

@@ -35,6 +35,36 @@ bool overlaps_a_fence(const IconPlaces &places, int x, int y);
 // of the fences (within a bounded width), else clear of icons alone.
 std::pair<int, int> next_free_slot(const IconPlaces &places, const IconPositions &occupied);
 
+// The answers of next_free_slot, one after another, for a set that only
+// grows between the asks (a batch placed in order, each answer added to the
+// set): a slot once taken stays taken, so each walk goes on from the slot
+// it answered last and never starts again from the first. A batch of n
+// places costs one pass over the slots it walks, not n of them.
+class FreeSlotWalk
+{
+public:
+    explicit FreeSlotWalk(IconPlaces places);
+
+    // What next_free_slot(places, occupied) gives now; `occupied` must hold
+    // every place it held at the last ask.
+    std::pair<int, int> next(const IconPositions &occupied);
+
+private:
+    struct Slot
+    {
+        int column = 0;
+        int row = 0;
+    };
+    void step(Slot &slot) const;
+
+    IconPlaces m_places;
+    int m_rows = 1;
+    // The walk clear of fences too, within its bounded width, and the one
+    // clear of icons alone, which begins once the first has run out.
+    Slot m_fenced;
+    Slot m_unfenced;
+};
+
 // (x, y) kept on the canvas when it is free; else the nearest free grid
 // slot on the canvas (clear of fences first); else next_free_slot.
 std::pair<int, int> nearest_free_place(const IconPlaces &places, int x, int y, const IconPositions &occupied);

@@ -19,6 +19,7 @@
 #include "ui/desktop/canvas/shared/fence_canvas.h"
 #include "ui/desktop/canvas/items/fence_coordinator.h"
 #include "ui/desktop/canvas/items/icon_grid.h"
+#include "ui/desktop/canvas/items/icon_places.h"
 #include "ui/desktop/canvas/items/icon_pool.h"
 #include "ui/desktop/canvas/shared/retired_widgets.h"
 #include "ui/desktop/canvas/wallpaper/wallpaper_painter.h"
@@ -30,6 +31,7 @@
 #include "ui/desktop/canvas/editing/workspace_seeder.h"
 
 #include "core/storage/database.h"
+#include "ui/desktop/canvas/items/place_writer.h"
 #include "core/engine/engine.h"
 #include "base/entry_guard.h"
 #include "ui/desktop/canvas/shared/canvas_toast.h"
@@ -221,11 +223,18 @@ void WorkspaceReload::rebuild_workspace_widgets()
     QHash<qint64, DesktopFenceWidget *> kept_fences =
         fences.keep_unchanged(previous_fences, fence_items, ws, spare_fences);
 
+    // One walk over the free slots for the whole load: a hundred thousand
+    // icons stored on top of each other (another machine's grid) move in one
+    // pass, and their new places are stored on the worker in one block.
     Positions occupied;
+    FreeSlotWalk free_slots(m_wiring.grid.icon_places());
+    QList<core::DesktopItemMove> moves;
     for (core::DesktopItem &item : icon_items) {
-        place_clear_of_earlier_icons(item, occupied);
+        place_clear_of_earlier_icons(item, occupied, free_slots, moves);
         occupied.emplace(int(item.pos_x), int(item.pos_y));
     }
+    // Shown at their new places from the first frame; stored meanwhile.
+    m_wiring.place_writer.store(m_wiring.canvas.db(), std::move(moves), &m_wiring.window);
     // Every item joins the pool's list; those on the canvas's area get a
     // widget.
     const WindowFit &fit = *m_wiring.window_fit;
@@ -301,16 +310,18 @@ void WorkspaceReload::read_fences_whole(const core::VirtualEngine &engine,
     fence_items = std::move(fences_whole);
 }
 
-void WorkspaceReload::place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied)
+void WorkspaceReload::place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied,
+                                                   FreeSlotWalk &free_slots, QList<core::DesktopItemMove> &moves) const
 {
     // Of two icons stored on top of each other the earlier (lower id) keeps
     // its place. Free places are never snapped to the grid.
-    const IconGrid &grid = m_wiring.grid;
-    if (!grid.is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
+    if (!m_wiring.grid.is_slot_occupied(int(item.pos_x), int(item.pos_y), occupied))
         return;
-    const auto [x, y] = grid.find_next_free_slot(occupied);
+    // The set only grows during a load, so the walk answers as a search
+    // from the first slot would.
+    const auto [x, y] = free_slots.next(occupied);
     if (item.id && *item.id != 0)
-        m_wiring.canvas.engine()->update_desktop_item_pos(*item.id, x, y);
+        moves.append(core::DesktopItemMove{*item.id, item.pos_x, item.pos_y, x, y});
     item.pos_x = x;
     item.pos_y = y;
 }

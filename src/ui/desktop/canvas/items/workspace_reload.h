@@ -24,6 +24,7 @@ class QWidget;
 
 namespace kestrune::core {
 class VirtualEngine;
+struct DesktopItemMove;
 }
 
 namespace kestrune::ui::desktop {
@@ -37,7 +38,9 @@ class FenceCoordinator;
 class IconGrid;
 class IconPool;
 class IconPoolHost;
+class FreeSlotWalk;
 class OutsideItems;
+class PlaceWriter;
 class RetiredWidgets;
 class WallpaperPainter;
 class WindowFit;
@@ -67,6 +70,8 @@ public:
         const IconGrid &grid;
         CanvasFileChanges &changes;
         const OutsideItems &outside_items;
+        // Stores the places a rebuild moved icons to, off this thread.
+        PlaceWriter &place_writer;
     };
 
     // `workspace` is the canvas's active workspace, which a switch replaces;
@@ -101,8 +106,9 @@ private:
     // The rebuild itself: everything a reload does with repainting off.
     void rebuild_workspace_widgets();
     // Moves an icon stored on top of an earlier one to the first free slot
-    // and stores that place.
-    void place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied);
+    // (`free_slots` walks them for the whole rebuild) and notes the move.
+    void place_clear_of_earlier_icons(core::DesktopItem &item, const Positions &occupied, FreeSlotWalk &free_slots,
+                                      QList<core::DesktopItemMove> &moves) const;
     static QList<core::DesktopItem> read_items(const core::VirtualEngine &engine, qint64 workspace_id,
                                                bool &placed_only);
     static void read_fences_whole(const core::VirtualEngine &engine,

@@ -6,7 +6,11 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <ostream>
+#include <vector>
 
 namespace kestrune {
 namespace KESTRUNE_TEST_FILE {
@@ -173,6 +177,87 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 
+// A batch placed in order, each answer added to the set, with places of
+// its own in between: the walk answers as a search from the first slot.
+struct WalkRow
+{
+    const char *name;
+    int icon_area_height;
+    QList<QRect> fences;
+};
+
+void PrintTo(const WalkRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FreeSlotWalk : public ::testing::TestWithParam<WalkRow>
+{
+};
+
+TEST_P(FreeSlotWalk, AnswersAsASearchFromTheFirstSlotWhileTheSetGrows)
+{
+    const WalkRow &row = GetParam();
+    ui::desktop::IconPlaces places;
+    places.width = 1920;
+    places.icon_area_height = row.icon_area_height;
+    places.fences = row.fences;
+    ui::desktop::FreeSlotWalk walk(places);
+    // Stored places 96 px apart, as another machine's grid leaves them,
+    // and now and then the same slot asked for twice without taking it.
+    Positions occupied;
+    for (int index = 0; index < 2000; ++index) {
+        SCOPED_TRACE(index);
+        const auto expected = ui::desktop::next_free_slot(places, occupied);
+        ASSERT_EQ(walk.next(occupied), expected);
+        if (index % 7 == 3)
+            continue;
+        occupied.insert(expected);
+        if (index % 3 == 0)
+            occupied.emplace(40 + 96 * (index / 30), 80 + 96 * (index % 10));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FreeSlotWalk,
+    ::testing::Values(WalkRow{"no_fences", 1080, {}},
+                      WalkRow{"a_small_area_counts_as_800", 150, {}},
+                      WalkRow{"fences_over_some_slots", 1080, {QRect(300, 100, 500, 400), QRect(2000, 0, 900, 1080)}},
+                      WalkRow{"fences_over_all_fifty_columns_then_under_them", 1080, {QRect(0, 0, 6000, 1080)}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(IconPlaceTaken, AnswersAsAFullScan)
+{
+    // Tall columns, wide rows and places at the ends of the int range.
+    Positions occupied;
+    for (int index = 0; index < 400; ++index) {
+        occupied.emplace(500, -20000 + 97 * index);
+        occupied.emplace(-20000 + 101 * index, 700);
+        occupied.emplace(500 + (index * 37) % 190, (index * 7919) % 4000);
+    }
+    for (const int x : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        for (const int y : {std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max()})
+            occupied.emplace(x, y);
+    }
+    const auto full_scan = [&occupied](long long x, long long y) {
+        return std::any_of(occupied.begin(), occupied.end(), [&](const std::pair<int, int> &place) {
+            return std::abs(place.first - x) < 100 && std::abs(place.second - y) < 104;
+        });
+    };
+    std::vector<std::pair<int, int>> probes;
+    for (int x = 300; x <= 800; x += 13) {
+        for (int y = -500; y <= 4500; y += 29)
+            probes.emplace_back(x, y);
+    }
+    for (const int x : {std::numeric_limits<int>::min(), -20000, std::numeric_limits<int>::max() - 50,
+                        std::numeric_limits<int>::max()}) {
+        for (const int y : {std::numeric_limits<int>::min() + 30, 700, std::numeric_limits<int>::max()})
+            probes.emplace_back(x, y);
+    }
+    for (const auto &[x, y] : probes)
+        ASSERT_EQ(ui::desktop::is_place_taken(x, y, occupied), full_scan(x, y)) << x << ", " << y;
+}
+
 TEST_F(Grid, WithoutASetTheSearchesReadTheWorkspaceAsked)
 {
     add_file(QStringLiteral("a.txt"), {40, 80});
@@ -221,7 +306,14 @@ struct AdjustRow
     QPoint other_widget_at;  // where the other icon's widget stands
     std::optional<QRect> fence;
     QPoint expected;
+    // Every slot the nearest search walks holds an icon, and an item past
+    // the canvas's area, which has no widget, holds the first slot beyond.
+    bool canvas_full = false;
 };
+
+// Below the last row of a full-HD canvas: on the canvas's area, on no slot.
+constexpr QPoint kBelowTheSlots{40, 1000};
+constexpr QPoint kPastTheArea{2056, 80};
 
 void PrintTo(const AdjustRow &row, std::ostream *os)
 {
@@ -235,9 +327,24 @@ class AdjustAfterDrop : public Grid, public ::testing::WithParamInterface<Adjust
 TEST_P(AdjustAfterDrop, MovesOnlyTheWidgetAndOnlyWhenItCollides)
 {
     const AdjustRow &row = GetParam();
-    const DesktopItem grabbed = add_file(QStringLiteral("grabbed.txt"), {40, 80});
+    // Where the grabbed icon is stored is left free once it is dragged off:
+    // on a full canvas it is stored where it frees no slot.
+    const QPoint grabbed_at = row.canvas_full ? kBelowTheSlots : QPoint(40, 80);
+    const DesktopItem grabbed = add_file(QStringLiteral("grabbed.txt"), grabbed_at);
     const DesktopItem other = add_file(QStringLiteral("other.txt"), {600, 600});
+    if (row.canvas_full) {
+        // The slots next to the other icon are blocked by it.
+        int index = 0;
+        for (const auto &[x, y] : every_nearest_slot()) {
+            if (!(std::abs(x - 600) < 100 && std::abs(y - 600) < 104))
+                add_file(QStringLiteral("filler%1.txt").arg(index++), {x, y});
+        }
+        add_file(QStringLiteral("past the area.txt"), kPastTheArea);
+    }
     canvas();
+    if (row.canvas_full) {
+        ASSERT_EQ(icon_of(QStringLiteral("past the area.txt")), nullptr) << "no widget past the area";
+    }
     if (row.fence)
         add_fence(*row.fence, 1);
     Icon *icon = icon_of(QStringLiteral("grabbed.txt"));
@@ -257,7 +364,7 @@ TEST_P(AdjustAfterDrop, MovesOnlyTheWidgetAndOnlyWhenItCollides)
     EXPECT_EQ(icon->pos(), row.expected);
     EXPECT_EQ(moved.count(), 0);
     // Nothing is stored: the caller stores the places of the whole group.
-    EXPECT_EQ(QPoint(int(stored(grabbed)->pos_x), int(stored(grabbed)->pos_y)), QPoint(40, 80));
+    EXPECT_EQ(QPoint(int(stored(grabbed)->pos_x), int(stored(grabbed)->pos_y)), grabbed_at);
     EXPECT_EQ(QPoint(int(stored(other)->pos_x), int(stored(other)->pos_y)), QPoint(600, 600));
     if (row.expected == row.dropped_at) {
         EXPECT_EQ(canvas()._paint_count(), paints) << "an icon left in place repaints nothing";
@@ -272,7 +379,11 @@ INSTANTIATE_TEST_SUITE_P(
         AdjustRow{"exactly_a_hundred_beside_it_stays", {500, 600}, false, {600, 600}, std::nullopt, {500, 600}},
         AdjustRow{"the_widget_counts_not_the_stored_place", {600, 600}, false, {900, 900}, std::nullopt, {600, 600}},
         AdjustRow{"a_hidden_icon_does_not_count", {600, 600}, true, {600, 600}, std::nullopt, {600, 600}},
-        AdjustRow{"on_a_fence_moves_off_it", {1000, 300}, false, {600, 600}, QRect(950, 250, 300, 300), {824, 312}}),
+        AdjustRow{"on_a_fence_moves_off_it", {1000, 300}, false, {600, 600}, QRect(950, 250, 300, 300), {824, 312}},
+        // Past the canvas's edge stand items without a widget; the fallback
+        // steps over the one on its first slot.
+        AdjustRow{"a_full_canvas_falls_back_past_the_edge_clear_of_items_without_a_widget", {264, 312}, false,
+                  {600, 600}, std::nullopt, {2056, 196}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

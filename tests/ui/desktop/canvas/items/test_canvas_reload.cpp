@@ -12,6 +12,7 @@
 #include "support/logs/sql_statement_log.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
+#include "ui/desktop/canvas/items/icon_places.h"
 #include "ui/desktop/canvas/shared/desktop_states.h"
 #include "ui/desktop/screens.h"
 #include "ui/desktop/icon/desktop_icon.h"
@@ -166,6 +167,8 @@ TEST_P(CollisionRepair, TheEarlierIconKeepsItsPlaceAndTheLaterMovesToAFreeSlot)
 
     KestruneCanvas &canvas = build();
     ASSERT_EQ(canvas._icon_widgets().size(), qsizetype(ids.size()));
+    // The moves are stored on the canvas's worker.
+    ASSERT_TRUE(test::run_events_until([&] { return !canvas.place_writer().busy(); }));
     KestruneCanvas::Positions earlier;
     for (std::size_t index = 0; index < ids.size(); ++index) {
         SCOPED_TRACE(index);
@@ -199,6 +202,91 @@ INSTANTIATE_TEST_SUITE_P(
                       CollisionRow{"exactly_104_below_stays", {{40, 80}, {40, 184}}, {false, false}},
                       CollisionRow{"off_grid_free_place_kept", {{333, 517}}, {false}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Another machine's grid: two hundred columns of ten places 96 px apart, so
+// each place collides with its neighbours and most icons move. More items
+// than get widgets, so the load reads places first and records after.
+TEST_F(CanvasReload, PlacesStoredOnTopOfEachOtherMoveInOnePassAndAreStoredOnceOffTheGuiThread)
+{
+    constexpr int kItems = 2000;
+    constexpr int kRows = 10;
+    QList<core::DesktopItemSpec> specs;
+    for (int index = 0; index < kItems; ++index) {
+        core::DesktopItemSpec spec;
+        spec.workspace_id = m_workspace;
+        spec.name = QStringLiteral("doc%1.txt").arg(index);
+        spec.target_path = QDir(m_dir).filePath(QStringLiteral("gone/doc%1.txt").arg(index));
+        spec.pos_x = 40 + 96 * (index / kRows);
+        spec.pos_y = 80 + 96 * (index % kRows);
+        specs << spec;
+    }
+    const QList<DesktopItem> stored = engine().add_desktop_items_batch(specs, false);
+    ASSERT_EQ(stored.size(), kItems);
+
+    // The places a search from the first slot gives each icon in turn,
+    // among the icons placed before it; of two on one place the earlier
+    // keeps it.
+    ui::desktop::IconPlaces canvas_places;
+    canvas_places.width = 1920;
+    canvas_places.icon_area_height = 1080;
+    KestruneCanvas::Positions placed;
+    const auto collides = [&placed](const QPoint &place) {
+        return std::any_of(placed.begin(), placed.end(), [&place](const std::pair<int, int> &other) {
+            return std::abs(other.first - place.x()) < 100 && std::abs(other.second - place.y()) < 104;
+        });
+    };
+    QHash<qint64, QPoint> expected;
+    int moved = 0;
+    for (const DesktopItem &item : stored) {
+        QPoint place(int(item.pos_x), int(item.pos_y));
+        if (collides(place)) {
+            const auto [x, y] = ui::desktop::next_free_slot(canvas_places, placed);
+            place = QPoint(x, y);
+            ++moved;
+        }
+        placed.emplace(place.x(), place.y());
+        expected.insert(*item.id, place);
+    }
+    ASSERT_GT(moved, kItems / 2);
+
+    test::SqlStatementLog gui_thread(*m_db);
+    KestruneCanvas &canvas = build();
+
+    // Shown at the new places from the first frame, before they are stored.
+    EXPECT_EQ(gui_thread.count(QStringLiteral("UPDATE workspace_desktop_items SET pos_x")), 0)
+        << "no place is written on the GUI thread";
+    ASSERT_FALSE(canvas._icon_widgets().isEmpty());
+    for (const DraggableDesktopIcon *icon : canvas._icon_widgets())
+        EXPECT_EQ(icon->pos(), expected.value(*icon->item().id));
+    for (const ui::desktop::IconItem &item : canvas.icon_pool().items())
+        EXPECT_EQ(QPoint(item.x, item.y), expected.value(*item.id));
+
+    ASSERT_TRUE(test::run_events_until([&] { return !canvas.place_writer().busy(); }));
+    EXPECT_EQ(canvas.place_writer()._blocks(), 1) << "every move in one write block";
+    for (const DesktopItem &item : engine().get_desktop_items(m_workspace))
+        EXPECT_EQ(QPoint(int(item.pos_x), int(item.pos_y)), expected.value(*item.id));
+
+    // Nothing is left to move.
+    canvas.load_workspace_icons();
+    EXPECT_EQ(canvas.place_writer()._blocks(), 1);
+}
+
+TEST_F(CanvasReload, AWriteThroughTheCanvasAfterALoadLandsAfterTheLoadsMoves)
+{
+    const DesktopItem first = add_file(QStringLiteral("first.txt"), 40, 80);
+    const DesktopItem second = add_file(QStringLiteral("second.txt"), 40, 80);
+    KestruneCanvas &canvas = build();
+    const QPoint moved_to = icon_of(*second.id)->pos();
+    ASSERT_NE(moved_to, QPoint(40, 80));
+
+    // A drag right after the start stores its place through the engine,
+    // which the load's block may not have reached yet; the drag's place
+    // stays.
+    canvas.engine()->update_desktop_item_pos(*second.id, 700, 500);
+    ASSERT_TRUE(test::run_events_until([&] { return !canvas.place_writer().busy(); }));
+    EXPECT_EQ(stored_place(*second.id), QPoint(700, 500));
+    EXPECT_EQ(stored_place(*first.id), QPoint(40, 80));
+}
 
 // ---- folder references: fence, icon with badge, icon without ----------------
 
@@ -1002,11 +1090,9 @@ TEST_F(CanvasReload, AFailedRebuildSwitchesRepaintingOnAgainAndKeepsWhatItBuilt)
     add_file(QStringLiteral("b.txt"), 40, 196);
     KestruneCanvas &canvas = build();
     canvas.show();
-    // The repair of a colliding icon fails to store its new place.
-    add_file(QStringLiteral("c.txt"), 40, 196);
+    // The workspace's folders cannot be read.
     m_db->transaction([&](core::Connection &conn) {
-        conn.execute(QStringLiteral("CREATE TRIGGER refuse_moves BEFORE UPDATE OF pos_x ON workspace_desktop_items "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        conn.execute(QStringLiteral("ALTER TABLE virtual_folders RENAME TO virtual_folders_gone"));
     });
     EXPECT_ANY_THROW(canvas.load_workspace_icons());
     EXPECT_TRUE(canvas.updatesEnabled());
