@@ -837,7 +837,9 @@ void SingleInstanceServer::on_ready_read(QLocalSocket *socket)
         const qsizetype end = it->buffer.indexOf('\n');
         if (end < 0 || end > MAX_IPC_LINE_BYTES)
             break; // an oversized line is handled below
-        const QByteArray record = it->buffer.left(end);
+        // A line ended by CR LF ends before its CR (a launch sends its
+        // paths trimmed of blanks, so none ends in one).
+        const QByteArray record = it->buffer.left(end > 0 && it->buffer.at(end - 1) == '\r' ? end - 1 : end);
         it->buffer.remove(0, end + 1);
         if (withdrawn(record, it->buffer)) {
             qCInfo(lcSingleInstance) << "A channel request was withdrawn by its sender before it was begun";
@@ -917,7 +919,7 @@ QByteArray SingleInstanceServer::handle_line(const QString &line)
 {
     // Fields are split at '|' only as far as the command has fields: the
     // last one, a path, keeps every other character. The command word
-    // itself is trimmed so a line ended by CR LF still reads.
+    // itself is trimmed of blanks.
     const qsizetype first = line.indexOf(QLatin1Char('|'));
     const QString command = textnum::strip(first < 0 ? QStringView(line) : QStringView(line).left(first));
     if (command.isEmpty() && first < 0)

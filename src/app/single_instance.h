@@ -14,8 +14,8 @@
 // the lock holder removes a stale socket file.
 //
 // Requests: "ACTIVATE", "IMPORT|<path>", "ADD_ITEM|<workspace id>|<path>",
-// UTF-8, each ended by a line feed (the only line separator: a path keeps
-// every other character, '|' included). Each request line is answered with
+// UTF-8, each ended by a line feed or by CR LF (the only line ends: a path
+// keeps every other character, '|' included). Each request line is answered with
 // "OK" or "ERR|<reason>" and a line feed. A sender that closes without
 // reading the answer still has its request carried out.
 

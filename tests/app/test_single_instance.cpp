@@ -424,6 +424,8 @@ TEST(ChannelServer, HandlesWholeLinesAndAnswersEach)
         {"import path kept whole, blanks and bar too", {"IMPORT|  /x/a|b.kestrune  \n"},
          {"import:  /x/a|b.kestrune  "}, {"OK"}, false},
         {"import with nothing after it", {"IMPORT|\n"}, {}, {"ERR|IMPORT needs a path"}, false},
+        {"import line ended by CR LF", {"IMPORT|/x/w.kestrune\r\nADD_ITEM|2|/p\r\n"},
+         {"import:/x/w.kestrune", "add:2:/p"}, {"OK", "OK"}, false},
         {"add item with bar in path", {"ADD_ITEM| 7 |/p/a|b\n"}, {"add:7:/p/a|b"}, {"OK"}, false},
         {"add item after leading blanks", {"   ADD_ITEM|-3|/p\n"}, {"add:-3:/p"}, {"OK"}, false},
         {"add item without path", {"ADD_ITEM|3\n"}, {}, {"ERR|ADD_ITEM needs a workspace id and a path"}, false},

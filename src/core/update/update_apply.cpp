@@ -1,6 +1,7 @@
 #include "core/update/update_apply.h"
 
 #include "base/profile.h"
+#include "base/runtime.h"
 #include "core/update/update_checks.h"
 #include "core/update/update_download.h"
 #include "core/update/update_info.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -34,7 +36,7 @@ const auto kCodesign = QStringLiteral("/usr/bin/codesign");
 const auto kCmd = QStringLiteral("C:\\Windows\\System32\\cmd.exe");
 
 // Hashes through the open handle the apply then reads, so the bytes that
-// are unpacked are the bytes that were checked.
+// are installed are the bytes that were checked.
 void verify_open_package(QFile &package, const QString &expected_sha256)
 {
     const QString expected = comparable_sha256(expected_sha256);
@@ -79,6 +81,33 @@ QString fresh_staging_folder(const QString &name)
         throw UpdatePackageError(Kind::io, QStringLiteral("Could not create %1").arg(folder));
     return folder;
 }
+
+// A copy of the package in a folder of the staging folder that only this
+// user may enter, made fresh for one apply and removed with it. ditto reads
+// its archive by path: hashed and unpacked there, the package cannot be
+// swapped between the check and the unpacking.
+class PrivatePackageCopy
+{
+public:
+    explicit PrivatePackageCopy(const QString &package_path)
+        : m_folder(QDir(get_updates_staging_dir()).filePath(QStringLiteral("mac_package_XXXXXX")))
+    {
+        // QTemporaryDir makes its folder with mode 0700 under a name no one
+        // could have made before it.
+        if (!m_folder.isValid())
+            throw UpdatePackageError(Kind::io, QStringLiteral("Could not create a private folder for the update: %1")
+                                                   .arg(m_folder.errorString()));
+        m_path = m_folder.filePath(QFileInfo(package_path).fileName());
+        QFile source(package_path);
+        if (!source.copy(m_path))
+            throw UpdatePackageError(Kind::io, QStringLiteral("Could not copy %1: %2").arg(package_path, source.errorString()));
+    }
+    const QString &path() const { return m_path; }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+};
 
 std::optional<QString> first_app_entry(const QString &stage)
 {
@@ -168,6 +197,7 @@ RunningProgram RunningProgram::from_process()
     const QString path = QCoreApplication::applicationFilePath();
     const QString resolved = QFileInfo(path).canonicalFilePath();
     program.executable = resolved.isEmpty() ? path : resolved;
+    program.packaged = runtime::is_frozen();
     return program;
 }
 
@@ -197,14 +227,24 @@ ApplyResult apply_package(const PackageToApply &package, const QString &package_
 {
     if (is_store_managed_updates())
         throw UpdatePackageError(Kind::refused, QStringLiteral("Updates are managed by the Microsoft Store."));
+    if (platform::current_profile() == platform::PlatformProfile::mac) {
+        // ditto unpacks by path: the bytes checked are those of a copy
+        // nobody else can reach, and that copy is what is unpacked.
+        const PrivatePackageCopy copy(package_path);
+        QFile checked(copy.path());
+        if (!checked.open(QIODevice::ReadOnly))
+            throw UpdatePackageError(Kind::io, checked.errorString());
+        verify_open_package(checked, package.sha256);
+        checked.close();
+        return apply_mac(package, copy.path(), program);
+    }
     QFile opened(package_path);
     if (!opened.open(QIODevice::ReadOnly))
         throw UpdatePackageError(Kind::io, opened.errorString());
     verify_open_package(opened, package.sha256);
     switch (platform::current_profile()) {
     case platform::PlatformProfile::mac:
-        opened.close();
-        return apply_mac(package, package_path, program);
+        break; // answered above
     case platform::PlatformProfile::windows:
         return apply_windows(package, opened, program);
     case platform::PlatformProfile::linux:

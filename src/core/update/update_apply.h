@@ -37,6 +37,8 @@ struct RunningProgram
 {
     qint64 pid = 0;
     QString executable; // links resolved
+    // A packaged build (the build's packaged setting); a development run
+    // is started again through the program's package.
     bool packaged = false;
 
     static RunningProgram from_process();

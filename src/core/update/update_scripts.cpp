@@ -20,7 +20,9 @@ QByteArray joined_lines(const QStringList &lines, const char *ending)
 
 // cmd.exe expands "%" even between quotes, and a quote or a line break
 // would end the path early; nothing escapes them reliably, so such a path
-// is refused.
+// is refused. The path is written with Windows' own separators, whatever
+// the separators it came with (Qt gives "/"), since cmd.exe and its tools
+// read a "/" as the start of a switch.
 QString batch_quoted(const QString &path)
 {
     for (const QChar c : path) {
@@ -28,7 +30,9 @@ QString batch_quoted(const QString &path)
             throw UpdatePackageError(UpdatePackageError::Kind::invalid,
                                      QStringLiteral("This path cannot be used by the update script: %1").arg(path));
     }
-    return QLatin1Char('"') + path + QLatin1Char('"');
+    QString native = path;
+    native.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QLatin1Char('"') + native + QLatin1Char('"');
 }
 
 } // namespace

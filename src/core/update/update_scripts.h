@@ -43,7 +43,8 @@ QString bash_double_quoted(const QString &text);
 QByteArray mac_update_script(const MacSwap &swap);
 
 // Both throw UpdatePackageError (invalid) for a path holding a double
-// quote, a "%" or a line break. Lines end in CR LF.
+// quote, a "%" or a line break. Lines end in CR LF; every path is
+// written with backslashes, whatever separators it was given.
 QByteArray windows_reinstall_script(const QString &package_path);
 QByteArray windows_patch_script(const WindowsPatch &patch);
 

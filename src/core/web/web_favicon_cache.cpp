@@ -3,6 +3,7 @@
 #include "base/config.h"
 #include "base/textnum.h"
 #include "core/net/wallpaper_guards.h"
+#include "core/web/web_guards.h"
 #include "core/web/web_icons.h"
 #include "core/web/web_log.h"
 
@@ -70,6 +71,19 @@ QString safeFileStem(const QString &domain)
     return safe.left(kShortenedPrefixLength) + u'_' + QString::fromLatin1(digest.left(16));
 }
 
+// The text the file is named from: an ASCII domain as it is, any other
+// in its IDNA ASCII form, so that two domains that differ only in letters
+// outside ASCII get files of their own. A domain IDNA cannot encode is
+// named as written.
+QString fileNameSource(const QString &domain)
+{
+    for (const QChar c : domain) {
+        if (c.unicode() > 0x7F)
+            return idna_to_ascii(domain).value_or(domain);
+    }
+    return domain;
+}
+
 QByteArray readSmallFile(const QString &path, bool *tooLarge)
 {
     QFile file(path);
@@ -98,7 +112,7 @@ QString get_favicons_dir()
 
 QString _favicon_cache_path(const QString &domain)
 {
-    return QDir(get_favicons_dir()).filePath(safeFileStem(domain) + QStringLiteral(".png"));
+    return QDir(get_favicons_dir()).filePath(safeFileStem(fileNameSource(domain)) + QStringLiteral(".png"));
 }
 
 std::optional<QString> get_cached_favicon_path(const QString &url_or_domain)

@@ -373,6 +373,11 @@ bool resolvedAddressAllowed(const QString &address)
 
 } // namespace
 
+std::optional<QString> idna_to_ascii(const QString &name)
+{
+    return idnaToAscii(name);
+}
+
 bool _is_disallowed_ip(const IpAddress &ip)
 {
     if (!ip.is_v6)

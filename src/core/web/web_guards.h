@@ -30,6 +30,12 @@ struct IpAddress
     bool operator==(const IpAddress &) const = default;
 };
 
+// IDNA 2003 ToASCII of a host name (AllowUnassigned on, STD3 rules off): a
+// name of ASCII characters stands as it is once its labels pass the length
+// rule, other labels go through nameprep and Punycode. Nothing when IDNA
+// cannot encode the name.
+std::optional<QString> idna_to_ascii(const QString &name);
+
 // True when the address must not be contacted: private, loopback,
 // link-local, multicast, reserved, unspecified, the shared address space,
 // and IPv6 addresses that carry a refused IPv4 address (mapped, 6to4,

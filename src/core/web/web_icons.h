@@ -89,10 +89,12 @@ QString favicon_domain(const QString &url_or_domain);
 // std::filesystem::filesystem_error when it cannot be made.
 QString get_favicons_dir();
 
-// The cache file of a domain, whether or not it exists: characters outside
-// A-Z, a-z, 0-9, "_", "-" and "." become "_", a name of more than 120
-// characters is cut to 80 plus "_" and 16 hex digits of the domain's SHA-1,
-// and ".png" is added whatever the picture's format.
+// The cache file of a domain, whether or not it exists, named from the
+// domain as written when it is ASCII, else from its IDNA ASCII form (as
+// written when IDNA cannot encode it): characters outside A-Z, a-z, 0-9,
+// "_", "-" and "." become "_", a name of more than 120 characters is cut
+// to 80 plus "_" and 16 hex digits of that text's SHA-1, and ".png" is
+// added whatever the picture's format.
 QString _favicon_cache_path(const QString &domain);
 
 // The cached favicon file of an address or domain when it exists and holds

@@ -1,5 +1,6 @@
 #include "base/config.h"
 #include "base/profile.h"
+#include "base/runtime.h"
 #include "core/update/update_apply.h"
 #include "core/update/update_download.h"
 #include "core/update/update_info.h"
@@ -20,10 +21,14 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,6 +90,8 @@ public:
             return {};
         if (ditto_fails)
             return {true, 1, {}, "  ditto: bad archive \n"};
+        if (before_unpack)
+            before_unpack();
         core::extract_zip_file(arguments[2], arguments[3]);
         return {true, 0, {}, {}};
     }
@@ -96,6 +103,8 @@ public:
 
     CommandResult codesign{true, 0, {}, {}};
     bool ditto_fails = false;
+    // Runs as ditto starts, after the apply checked the package.
+    std::function<void()> before_unpack;
 
 private:
     mutable std::mutex m_mutex;
@@ -152,6 +161,43 @@ const QByteArray &mac_archive()
     return archive;
 }
 
+// A folder nobody may write to: by its mode for an ordinary user, by the
+// immutable flag for root, whom no mode stops.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &dir) : m_dir(QFile::encodeName(dir))
+    {
+        ::chmod(m_dir.constData(), 0555);
+        if (::geteuid() == 0)
+            set_immutable(true);
+        m_locked = ::access(m_dir.constData(), W_OK) != 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        set_immutable(false);
+        ::chmod(m_dir.constData(), 0755);
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    void set_immutable(bool on)
+    {
+        const int fd = ::open(m_dir.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+
+    QByteArray m_dir;
+    bool m_locked = false;
+};
+
 QString apply_error(const PackageToApply &package, const QString &path, const RunningProgram &program)
 {
     try {
@@ -175,8 +221,16 @@ TEST(UpdateApplyMac, UnpacksChecksTheSignatureAndStartsTheSwapScript)
     EXPECT_EQ(result, (ApplyResult{true, QStringLiteral("Updating Kestrune.app and restarting...")}));
     const QString stage = staging(QStringLiteral("mac_stage_1.9.3"));
     const QString fresh = QDir(stage).filePath(QStringLiteral("Kestrune.app"));
-    EXPECT_EQ(world.tools->runs(), (QStringList{QStringLiteral("ditto -x -k ") + path + QLatin1Char(' ') + stage,
-                                                QStringLiteral("codesign --verify --deep --strict ") + fresh}));
+    // ditto reads a copy of the package in a private folder, gone once unpacked.
+    const QStringList runs = world.tools->runs();
+    ASSERT_EQ(runs.size(), 2);
+    const QString head = QStringLiteral("ditto -x -k "), tail = QLatin1Char(' ') + stage;
+    ASSERT_TRUE(runs[0].startsWith(head) && runs[0].endsWith(tail)) << runs[0].toStdString();
+    const QString copy = runs[0].mid(head.size(), runs[0].size() - head.size() - tail.size());
+    EXPECT_TRUE(copy.startsWith(staging(QStringLiteral("mac_package_")))) << copy.toStdString();
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("Kestrune-mac.zip"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).absolutePath()));
+    EXPECT_EQ(runs[1], QStringLiteral("codesign --verify --deep --strict ") + fresh);
     const QString script = staging(QStringLiteral("run_mac_update.sh"));
     EXPECT_EQ(world.spawner->spawns(), (QList<StandInProcessSpawner::Spawn>{{QStringLiteral("/bin/bash"), {script}, true}}));
     const QByteArray text = read_file(script);
@@ -196,8 +250,9 @@ TEST(UpdateApplyMac, RefusalsAnswerWithTheirMessage)
         bool ditto_fails;
         QByteArray archive;
         int codesign_status;
-        QString message;
+        QString message; // "<bundle>" stands for the bundle's full path
         bool stage_left;
+        bool read_only_folder = false; // the folder that holds the bundle
     };
     const QString moved = QStringLiteral(
         "Kestrune is currently running from a read-only disk image or Gatekeeper AppTranslocation.\n\nPlease move "
@@ -213,6 +268,10 @@ TEST(UpdateApplyMac, RefusalsAnswerWithTheirMessage)
          QStringLiteral("Update archive did not contain a valid Kestrune.app bundle."), true},
         {"codesign fails", "Applications/Kestrune.app/Contents/MacOS/Kestrune", false, mac_archive(), 3,
          QStringLiteral("Update code signature verification failed: code object is not signed"), false},
+        {"bundle's folder not writable", "Volumes/Kestrune/Kestrune.app/Contents/MacOS/Kestrune", false, mac_archive(), 0,
+         QStringLiteral("Kestrune does not have write permission to update <bundle>.\n\nPlease download the latest "
+                        ".dmg installer."),
+         false, true},
     };
     for (const Row &row : rows) {
         ApplyWorld world(PlatformProfile::mac);
@@ -222,10 +281,22 @@ TEST(UpdateApplyMac, RefusalsAnswerWithTheirMessage)
         world.tools->codesign = {true, row.codesign_status, {}, "code object is not signed\n"};
         PackageToApply package;
         const QString path = world.stored_package(QStringLiteral("m.zip"), row.archive, &package);
+        const QString bundle = core::get_macos_app_bundle_path(world.program.executable).value_or(QString());
+        std::optional<ReadOnlyFolder> read_only;
+        if (row.read_only_folder) {
+            read_only.emplace(QFileInfo(bundle).absolutePath());
+            if (!read_only->locked()) {
+                ADD_FAILURE() << "could not make the bundle's folder read-only here";
+                continue;
+            }
+        }
 
         const ApplyResult result = core::apply_package(package, path, world.program);
+        read_only.reset();
 
-        EXPECT_EQ(result, (ApplyResult{false, row.message})) << row.name;
+        EXPECT_EQ(result, (ApplyResult{false, QString(row.message).replace(QStringLiteral("<bundle>"), bundle)}))
+            << row.name;
+        EXPECT_TRUE(world.tools->runs().isEmpty() || !row.read_only_folder) << row.name;
         EXPECT_EQ(QFileInfo::exists(staging(QStringLiteral("mac_stage_1.9.3"))), row.stage_left) << row.name;
         EXPECT_TRUE(world.spawner->spawns().isEmpty()) << row.name;
         QDir(staging()).removeRecursively();
@@ -243,6 +314,34 @@ TEST(UpdateApplyMac, ASecondApplyStartsFromAnEmptyStage)
 
     EXPECT_EQ(QDir(staging(QStringLiteral("mac_stage_1.9.3"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Kestrune.app")});
+}
+
+// ditto reads its archive by path: a package replaced on disk once it was
+// checked must not be what is unpacked.
+TEST(UpdateApplyMac, APackageReplacedAfterItsCheckIsNotWhatIsUnpacked)
+{
+    ApplyWorld world(PlatformProfile::mac);
+    PackageToApply package;
+    const QString path = world.stored_package(QStringLiteral("Kestrune-mac.zip"), mac_archive(), &package);
+    world.tools->before_unpack = [&] {
+        write_file(path, test::zip_archive({{"Kestrune.app/", ""}, {"Kestrune.app/Contents/MacOS/Kestrune", "swapped", true}}));
+    };
+
+    ASSERT_TRUE(core::apply_package(package, path, world.program).ok);
+
+    EXPECT_EQ(read_file(staging(QStringLiteral("mac_stage_1.9.3/Kestrune.app/Contents/MacOS/Kestrune"))), "new exe");
+}
+
+// The record of this process: its id, its executable with links resolved
+// and the build's packaged setting, which decides how the Windows patch
+// starts the program again.
+TEST(UpdateApply, TheRunningProgramIsThisProcessAsItWasBuilt)
+{
+    const RunningProgram program = RunningProgram::from_process();
+
+    EXPECT_EQ(program.pid, qint64(::getpid()));
+    EXPECT_EQ(program.executable, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    EXPECT_EQ(program.packaged, runtime::is_frozen());
 }
 
 TEST(UpdateApply, APackageAlteredAfterItsDownloadIsNeitherUnpackedNorStarted)
@@ -303,7 +402,10 @@ TEST(UpdateApplyWindows, InstallerModeStartsTheInstallerScript)
 
         EXPECT_EQ(result, (ApplyResult{true, QStringLiteral("Launching Kestrune installer...")})) << row.name;
         const QString script = staging(QStringLiteral("run_win_reinstall.bat"));
-        EXPECT_EQ(read_file(script), core::windows_reinstall_script(path)) << row.name;
+        // cmd.exe is given the package's path in Windows' own separators.
+        EXPECT_EQ(read_file(script), "@echo off\r\ntimeout /t 2 /nobreak >nul\r\nstart \"\" \""
+                                         + QString(path).replace(u'/', u'\\').toUtf8() + "\"\r\n")
+            << row.name;
         EXPECT_EQ(world.spawner->spawns(),
                   (QList<StandInProcessSpawner::Spawn>{
                       {QStringLiteral("C:\\Windows\\System32\\cmd.exe"), {QStringLiteral("/c"), script}, true}}))

@@ -39,7 +39,9 @@ class CacheFileName : public ::testing::TestWithParam<NameCase>
 {
 };
 
-TEST_P(CacheFileName, ReplacesUnsafeCharactersOnePerCodePoint)
+// Named from the domain's ASCII form: as written, or IDNA's for a domain
+// outside ASCII, each character outside the safe set replaced.
+TEST_P(CacheFileName, IsTheAsciiFormWithUnsafeCharactersReplaced)
 {
     EXPECT_EQ(cacheName(GetParam().domain), GetParam().file);
 }
@@ -50,8 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"plain", QStringLiteral("github.com"), QStringLiteral("github.com.png")},
         NameCase{"digits_hyphens", QStringLiteral("my-site2.example.org"), QStringLiteral("my-site2.example.org.png")},
         NameCase{"case_kept", QStringLiteral("Mixed.Case"), QStringLiteral("Mixed.Case.png")},
-        NameCase{"one_non_ascii_letter", QString::fromUtf8("bücher.de"), QStringLiteral("b_cher.de.png")},
-        NameCase{"astral_character", QString::fromUtf8("a\U0001F600b.com"), QStringLiteral("a_b.com.png")},
+        NameCase{"one_non_ascii_letter", QString::fromUtf8("bücher.de"), QStringLiteral("xn--bcher-kva.de.png")},
+        NameCase{"another_non_ascii_letter", QString::fromUtf8("bächer.de"), QStringLiteral("xn--bcher-gra.de.png")},
+        NameCase{"astral_character", QString::fromUtf8("a\U0001F600b.com"), QStringLiteral("xn--ab-no82a.com.png")},
+        NameCase{"idna_cannot_encode", QString(64, u'a') + QString::fromUtf8("ü.de"),
+                 QString(64, u'a') + QStringLiteral("_.de.png")},
         NameCase{"separators", QStringLiteral("a/b\\c:d e"), QStringLiteral("a_b_c_d_e.png")},
         NameCase{"exactly_120", QString(116, u'a') + QStringLiteral(".com"), QString(116, u'a') + QStringLiteral(".com.png")}),
     [](const auto &info) { return std::string(info.param.name); });

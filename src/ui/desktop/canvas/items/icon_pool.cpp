@@ -27,6 +27,7 @@
 #include "ui/desktop/canvas/items/icon_pool.h"
 
 #include "base/entry_guard.h"
+#include "core/storage/owned_worker.h"
 #include "platform/paths.h"
 #include "ui/desktop/canvas/shared/editing_canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
@@ -61,6 +62,10 @@ IconPool::IconPool(QWidget &canvas, IconPoolHost &host, QList<DraggableDesktopIc
     , m_shown(shown)
 {
 }
+
+// The worker waits for the search that runs; an answer not yet delivered
+// goes with it.
+IconPool::~IconPool() = default;
 
 // ---- the area ------------------------------------------------------------------
 
@@ -126,9 +131,11 @@ void IconPool::sync(QList<core::DesktopItem> items, const std::shared_ptr<Canvas
                     Records records_given)
 {
     m_screens = screens;
+    ++m_list_generation;
     m_items.clear();
     m_index.clear();
     m_missing_children.clear();
+    m_missing_unasked.clear();
     m_items.reserve(items.size());
     for (const core::DesktopItem &item : std::as_const(items)) {
         if (item.id && !m_index.contains(*item.id))
@@ -147,15 +154,65 @@ void IconPool::sync(QList<core::DesktopItem> items, const std::shared_ptr<Canvas
     }
     assign(records);
     // What the canvas's menu counts of the items without a widget, asked
-    // now as their widgets ask theirs: in a workspace that fits in widgets.
+    // now as their widgets ask theirs in a workspace that fits in widgets;
+    // past that, one look per item would scale with the workspace, and a
+    // worker looks.
     if (m_items.size() <= MAX_WIDGETS) {
         for (qsizetype index = 0; index < m_items.size(); ++index) {
             if (!m_items[index].missing)
                 m_items[index].missing =
                     platform::paths::is_target_missing(items[index].item_type, items[index].target_path);
         }
+    } else {
+        count_missing_later(items);
     }
     m_off_screen = int(m_items.size() - wanted.size());
+}
+
+void IconPool::count_missing_later(const QList<core::DesktopItem> &items)
+{
+    struct Target
+    {
+        qint64 id;
+        QString item_type;
+        QString target_path;
+    };
+    QList<Target> targets;
+    targets.reserve(items.size());
+    for (const core::DesktopItem &item : items) {
+        if (item.id)
+            targets << Target{*item.id, item.item_type, item.target_path};
+    }
+    if (targets.isEmpty())
+        return;
+    if (!m_missing_worker)
+        m_missing_worker = std::make_unique<core::OwnedWorker>();
+    using Answers = QList<std::pair<qint64, bool>>;
+    const quint64 generation = m_list_generation;
+    m_missing_worker->run(
+        m_missing_worker.get(),
+        [targets = std::move(targets)] {
+            Answers answers;
+            answers.reserve(targets.size());
+            for (const Target &target : targets)
+                answers.emplaceBack(target.id, platform::paths::is_target_missing(target.item_type, target.target_path));
+            return std::any(std::move(answers));
+        },
+        // The worker goes with the pool, so the pool is there when this runs.
+        [this, generation](const std::any &result) {
+            const Answers *answers = std::any_cast<Answers>(&result);
+            if (!answers || generation != m_list_generation)
+                return;
+            for (const auto &[id, missing] : *answers) {
+                if (const std::optional<qsizetype> index = index_of(id); index && !m_items[*index].missing)
+                    m_items[*index].missing = missing;
+            }
+        });
+}
+
+bool IconPool::counting_missing() const
+{
+    return m_missing_worker && m_missing_worker->busy();
 }
 
 void IconPool::assign(const QList<core::DesktopItem> &records)

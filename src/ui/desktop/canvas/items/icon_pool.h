@@ -21,6 +21,10 @@
 
 class QWidget;
 
+namespace kestrune::core {
+class OwnedWorker;
+}
+
 namespace kestrune::ui::desktop {
 
 class CanvasScreens;
@@ -60,8 +64,8 @@ struct IconItem
     int y = 0;
     // The selection belongs to the item: a widget only shows it.
     bool selected = false;
-    // Whether the target was missing when the item was listed; unknown for
-    // items past MAX_WIDGETS that have no widget.
+    // Whether the target was missing when the item was listed; unknown
+    // until a worker has looked for the items of a list past MAX_WIDGETS.
     std::optional<bool> missing;
 
     QRect tile() const;
@@ -86,6 +90,7 @@ public:
     // `canvas` is the icons' parent; `shown` is the canvas's list of icons
     // on show, which the pool rebuilds on each sync.
     IconPool(QWidget &canvas, IconPoolHost &host, QList<DraggableDesktopIcon *> &shown);
+    ~IconPool();
 
     // ---- the items (icon_pool_items.cpp) -----------------------------------
     const QList<IconItem> &items() const { return m_items; }
@@ -98,9 +103,12 @@ public:
     // An icon dragged to a new place: its item follows.
     void note_moved(qint64 item_id, int x, int y);
     // Items whose targets were missing when they were listed, as their
-    // widgets saw them or the list did; past MAX_WIDGETS items only those
-    // with a widget count, as only they were asked.
+    // widgets saw them or the list did. Past MAX_WIDGETS items the list's
+    // targets are looked for on a worker; until it answers only the items
+    // with a widget and those it has answered for count.
     int missing_count() const;
+    // The worker is still looking for targets of the list.
+    bool counting_missing() const;
 
     // ---- the selection (icon_pool_items.cpp) ---------------------------------
     // Sets an item's selection and shows it on its widget, if it has one.
@@ -172,6 +180,9 @@ private:
     QList<core::DesktopItem> records_of(const QList<qsizetype> &indexes) const;
     // Gives the items of `records` widgets, as sync describes.
     void assign(const QList<core::DesktopItem> &records);
+    // Looks for the targets of `items` on the worker; their answers fill
+    // the list's missing states unless a reload came first.
+    void count_missing_later(const QList<core::DesktopItem> &items);
     // Missing counts for the folder items among `records` that have none yet.
     void count_missing_children(const QList<core::DesktopItem> &records);
     int missing_children_of(const core::DesktopItem &record) const;
@@ -196,6 +207,12 @@ private:
     QRect m_area;
     int m_off_screen = 0;
     bool m_refit_pending = false;
+    // Looks for the targets of a list past MAX_WIDGETS; made when first needed.
+    std::unique_ptr<core::OwnedWorker> m_missing_worker;
+    // Items added since control was last in the event loop, not yet looked for.
+    QList<core::DesktopItem> m_missing_unasked;
+    // Counts the reloads, so a worker's answer for an older list is dropped.
+    quint64 m_list_generation = 0;
 };
 
 } // namespace kestrune::ui::desktop

@@ -7,12 +7,17 @@
 
 #include "ui/desktop/canvas/items/icon_pool.h"
 
+#include "base/entry_guard.h"
 #include "core/storage/item_schemes.h"
 #include "platform/paths.h"
+#include "ui/desktop/canvas/shared/editing_canvas.h"
 #include "ui/desktop/icon/desktop_icon.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace kestrune::ui::desktop {
 
@@ -52,6 +57,14 @@ bool IconPool::add(const core::DesktopItem &item)
     if (m_items.size() < MAX_WIDGETS)
         missing = platform::paths::is_target_missing(item.item_type, item.target_path);
     m_items << IconItem{item.id, int(item.pos_x), int(item.pos_y), false, missing};
+    if (!missing) {
+        // Items added one by one (a batch of drops) are looked for together.
+        m_missing_unasked << item;
+        if (m_missing_unasked.size() == 1)
+            QTimer::singleShot(0, &m_canvas, core::guard_entry(lcCanvas(), "missing targets of added items", [this] {
+                                   count_missing_later(std::exchange(m_missing_unasked, {}));
+                               }));
+    }
     return on_area(m_items.constLast().tile());
 }
 
@@ -70,6 +83,7 @@ QList<DraggableDesktopIcon *> IconPool::clear()
     m_items.clear();
     m_index.clear();
     m_missing_children.clear();
+    m_missing_unasked.clear();
     m_off_screen = 0;
     QList<Icon *> icons = std::exchange(m_shown, {});
     icons << take_pooled();

@@ -8,7 +8,9 @@
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "support/logs/sql_statement_log.h"
+#include "ui/desktop/canvas/adding/canvas_context_menu.h"
 #include "ui/desktop/canvas/canvas_stage.h"
+#include "ui/desktop/canvas/items/workspace_reload.h"
 #include "ui/desktop/canvas/items/icon_pool.h"
 #include "ui/desktop/canvas/editing/workspace_sorter.h"
 #include "ui/desktop/canvas/editing/workspace_undo.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMenu>
 #include <QImage>
 #include <QSet>
 
@@ -223,6 +226,43 @@ TEST_F(ManyItems, PastTheBoundItemsComingOnAreReadWholeInOneStatement)
         stored.insert(*item.id, item);
     for (const Icon *icon : canvas()._icon_widgets())
         ASSERT_EQ(icon->item(), stored.value(*icon->item().id)) << icon->item().name.toStdString();
+}
+
+// The canvas menu's clean-up counts every missing target of a workspace
+// past the bound of widgets, off the area too, looked for on a worker, and
+// the items added later as well.
+TEST_F(ManyItems, TheCleanUpCountsMissingTargetsOfItemsWithoutWidgets)
+{
+    const int count = int(IconPool::MAX_WIDGETS) + 100;
+    add_items(count);
+    // One on the area, five at the end of the list, far off it.
+    for (const int index : {0, count - 5, count - 4, count - 3, count - 2, count - 1})
+        ASSERT_TRUE(QFile::remove(file(QStringLiteral("note %1.txt").arg(index, 4, 10, QLatin1Char('0')))));
+    shown_canvas();
+    ASSERT_EQ(icons().widget_of(id_at(count - 1)), nullptr);
+    const auto clean_up_entry = [&] {
+        const std::unique_ptr<QMenu> menu(canvas().context_menu()._build_canvas_context_menu(QPoint(500, 300)));
+        for (const QAction *action : menu->actions()) {
+            if (action->text().startsWith(QLatin1String("Remove Missing Shortcuts")))
+                return action->text();
+        }
+        return QStringLiteral("(no clean-up entry)");
+    };
+
+    ASSERT_TRUE(test::run_events_until([&] { return !icons().counting_missing(); }));
+    EXPECT_EQ(clean_up_entry(), QStringLiteral("Remove Missing Shortcuts (6)"));
+
+    const core::DesktopItem gone = m_engine->add_desktop_item(m_workspace, QStringLiteral("FILE"), QStringLiteral("gone.txt"),
+                                                              QDir(m_dir).filePath(QStringLiteral("gone.txt")),
+                                                              40 + 112 * 400, 80);
+    ASSERT_TRUE(gone.id);
+    canvas().reload().show_added_items({gone});
+    ASSERT_TRUE(test::run_events_until([&] {
+        const std::optional<qsizetype> index = icons().index_of(*gone.id);
+        return index && icons().items().at(*index).missing.has_value();
+    }));
+    ASSERT_EQ(icons().widget_of(*gone.id), nullptr);
+    EXPECT_EQ(clean_up_entry(), QStringLiteral("Remove Missing Shortcuts (7)"));
 }
 
 // Widgets waiting in the pool and widgets made later show the new picture
