@@ -119,7 +119,8 @@ const std::map<std::string, std::set<QString>> kSharedWords = {
       QStringLiteral("visible"), QStringLiteral("web")}},
     {"sv",
      {QStringLiteral("app"), QStringLiteral("info"), QStringLiteral("installation"), QStringLiteral("layout"),
-      QStringLiteral("online"), QStringLiteral("start"), QStringLiteral("text"), QStringLiteral("version")}},
+      QStringLiteral("online"), QStringLiteral("start"), QStringLiteral("text"), QStringLiteral("under"),
+      QStringLiteral("version")}},
     {"tr", {QStringLiteral("dock"), QStringLiteral("web")}},
 };
 
@@ -246,12 +247,18 @@ std::string quoted(const QString &text)
     return nlohmann::json(text.toStdString()).dump();
 }
 
-// The words of a text, letters only: placeholders and addresses, paths
-// and file names ("youtube.com", "assets\\legal") are left out.
+// Names of other people's work that every language writes as they are,
+// lower-case words and all.
+const QStringList kProductNames = {QStringLiteral("JSON for Modern C++")};
+
+// The words of a text, letters only: placeholders and addresses, paths,
+// file names ("youtube.com", "assets\\legal") and product names are left out.
 QStringList wordsOf(QString text)
 {
     static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z0-9_]*\\}"));
     static const QRegularExpression address(QStringLiteral("\\S+[./\\\\:@]\\S+"));
+    for (const QString &name : kProductNames)
+        text.replace(name, QStringLiteral(" "));
     text.replace(placeholder, QStringLiteral(" ")).replace(address, QStringLiteral(" "));
     QStringList words;
     QString word;
@@ -613,6 +620,8 @@ TEST(LocaleKeys, EnglishLeftInATranslationIsFoundByWord)
         {"Datei {name} öffnen", "Open the file {name}", {}, {}},        // a placeholder
         {"Ouvrir la version", "Open the version", {QStringLiteral("version")}, {}}, // a shared word
         {"Text in", "Put text in", {}, {}},                             // another case, a short word
+        {"JSON for Modern C++ ist dabei", "JSON for Modern C++ is in", {}, {}}, // a product's name
+        {"Lizenz for alle", "Licence for all", {}, {QStringLiteral("for")}},           // the word alone is not
     };
     for (const Row &row : rows)
         EXPECT_EQ(englishWordsLeft(QString::fromUtf8(row.translation), QString::fromUtf8(row.english), row.shared),
