@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QImage>
+#include <QScrollArea>
 
 #include <map>
 
@@ -21,13 +23,34 @@ namespace KESTRUNE_TEST_FILE {
 class CompanionShots : public CompanionWorld
 {
 protected:
-    QImage shot(qint64 workspace)
+    struct Shot
+    {
+        QImage image;
+        // A spot of the container's own fill, in the window's coordinates:
+        // the middle of its left margin, beside the scroll area. The window
+        // is as wide as its header's texts need, so under another font the
+        // row may scroll and its scroll bar cover a spot fixed from the
+        // window's edges; this one is clear of the corner, the border, the
+        // boxes and both scroll bars under any font.
+        QPoint fill_spot;
+    };
+
+    Shot shot(qint64 workspace)
     {
         activate(workspace);
         auto window = open_window();
         show_cards(*window);
         run_events_for(30);
-        return window->grab().toImage();
+        const auto *container = window->findChild<QFrame *>(QStringLiteral("Container"));
+        const auto *scroll = window->findChild<QScrollArea *>();
+        EXPECT_NE(container, nullptr);
+        EXPECT_NE(scroll, nullptr);
+        if (container == nullptr || scroll == nullptr)
+            return {window->grab().toImage(), {}};
+        const QRect frame(container->mapTo(window.get(), QPoint(0, 0)), container->size());
+        const QRect rows(scroll->mapTo(window.get(), QPoint(0, 0)), scroll->size());
+        EXPECT_GT(rows.left() - frame.left(), 2) << "no margin between the border and the scroll area";
+        return {window->grab().toImage(), QPoint((frame.left() + rows.left()) / 2, rows.center().y())};
     }
 };
 
@@ -44,12 +67,12 @@ TEST_F(CompanionShots, ThreeFoldersAnEmptyWorkspaceAndAnEmptyFolderLookTheSameUn
                QStringLiteral("png"));
     manual_folder(3, QStringLiteral("Empty"), {}, 30);
 
-    std::map<QString, std::map<QString, QImage>> pictures;
+    std::map<QString, std::map<QString, Shot>> pictures;
     for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
         ui::styles::set_active_theme(QString(theme));
-        const auto keep = [&](const char *name, const QImage &image) {
-            save_shot(image, QStringLiteral("companion_%1_%2").arg(QLatin1String(name), theme));
-            pictures[QString::fromLatin1(name)][QString(theme)] = image;
+        const auto keep = [&](const char *name, const Shot &shot) {
+            save_shot(shot.image, QStringLiteral("companion_%1_%2").arg(QLatin1String(name), theme));
+            pictures[QString::fromLatin1(name)][QString(theme)] = shot;
         };
         keep("three_folders", shot(1));
         keep("empty_workspace", shot(2));
@@ -58,11 +81,11 @@ TEST_F(CompanionShots, ThreeFoldersAnEmptyWorkspaceAndAnEmptyFolderLookTheSameUn
     ui::styles::set_active_theme(std::nullopt);
 
     for (const auto &[name, by_theme] : pictures) {
-        const QImage &glass = by_theme.at(QString(ui::styles::LIQUID_GLASS));
-        EXPECT_EQ(glass, by_theme.at(QString(ui::styles::MICA_DARK))) << name.toStdString();
+        const Shot &glass = by_theme.at(QString(ui::styles::LIQUID_GLASS));
+        EXPECT_EQ(glass.image, by_theme.at(QString(ui::styles::MICA_DARK)).image) << name.toStdString();
         // The container's fill, inside its rounded corner and border.
-        const qreal ratio = glass.devicePixelRatio();
-        const QColor fill = glass.pixelColor(QPoint(40, glass.height() / ratio - 40) * ratio);
+        const qreal ratio = glass.image.devicePixelRatio();
+        const QColor fill = glass.image.pixelColor(glass.fill_spot * ratio);
         // Style sheets scale an alpha of 0.94 to 239 (truncated).
         EXPECT_EQ(fill.alpha(), 239) << name.toStdString();
         EXPECT_EQ(fill.red(), 15) << name.toStdString();
