@@ -11,6 +11,7 @@
 int main(int argc, char **argv)
 {
     kestrune::core::return_large_buffers_to_the_system();
+    kestrune::core::share_few_allocator_arenas();
     try {
         return kestrune::app::run(argc, argv);
     } catch (const std::exception &error) {
