@@ -24,7 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The libraries the program links, with the versions they need, come from
 # dpkg-shlibdeps. What it opens or starts by itself is declared: libcurl
-# (opened on the first request; the request options it sets need 7.87), the picture-format plugins beyond Qt's own
+# (opened while a request runs; the request options it sets need 7.87), the
+# picture-format plugins beyond Qt's own
 # (WebP, TIFF), xdg-open for opening items, gio for desktop entries and
 # gsettings for the system wallpaper and icon theme, and the MIME database
 # for type icons.

@@ -12,6 +12,7 @@ int main(int argc, char **argv)
 {
     // Memory is measured as the program holds it.
     kestrune::core::return_large_buffers_to_the_system();
+    kestrune::core::share_few_allocator_arenas();
     const std::string sandbox = kestrune::test::enterSandbox();
     {
         QApplication app(argc, argv);

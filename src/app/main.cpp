@@ -12,6 +12,7 @@
 int main(int argc, char **argv)
 {
     kestrune::core::return_large_buffers_to_the_system();
+    kestrune::core::share_few_allocator_arenas();
     // Before any thread runs: the start-up's warm-up and Qt connect to the
     // session bus, which must not start one of its own.
     kestrune::platform::native::do_without_unannounced_session_bus();

@@ -17,13 +17,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// libcurl is opened on the first request rather than linked: mapping and
+// libcurl is opened for a request rather than linked: mapping and
 // relocating it with the TLS, Kerberos and LDAP libraries it pulls in took
 // about 20 ms of every start, and a run makes its first request, if any,
-// long after its windows are up. These are the entry points the client
-// calls, resolved from the loaded library.
+// long after its windows are up. It is closed again when the last request
+// running has ended, which gives back the several megabytes those
+// libraries hold for the hours until the next one. These are the entry
+// points the client calls, resolved from the loaded library.
 struct CurlLibrary {
     decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_global_cleanup) global_cleanup = nullptr;
     decltype(&curl_easy_init) easy_init = nullptr;
     decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
     decltype(&curl_easy_setopt) easy_setopt = nullptr;
@@ -45,12 +48,6 @@ struct CurlLibrary {
 // against are of the same ABI.
 constexpr int kCurlSoVersion = 4;
 
-struct LoadedCurl {
-    CurlLibrary entries;
-    bool complete = false;
-    QString error;
-};
-
 template<class F>
 bool resolve_curl_entry(QLibrary &library, const char *name, F &slot)
 {
@@ -58,56 +55,99 @@ bool resolve_curl_entry(QLibrary &library, const char *name, F &slot)
     return slot != nullptr;
 }
 
-LoadedCurl load_curl()
+bool resolve_curl(QLibrary &library, CurlLibrary &e)
 {
-    LoadedCurl loaded;
-    // Never unloaded: handles and the global state live until the process ends.
-    QLibrary library(QStringLiteral("curl"), kCurlSoVersion);
-    if (!library.load()) {
-        loaded.error = QStringLiteral("libcurl could not be loaded: ") + library.errorString();
-        return loaded;
-    }
-    CurlLibrary &e = loaded.entries;
-    loaded.complete = resolve_curl_entry(library, "curl_global_init", e.global_init)
-                      && resolve_curl_entry(library, "curl_easy_init", e.easy_init)
-                      && resolve_curl_entry(library, "curl_easy_cleanup", e.easy_cleanup)
-                      && resolve_curl_entry(library, "curl_easy_setopt", e.easy_setopt)
-                      && resolve_curl_entry(library, "curl_easy_perform", e.easy_perform)
-                      && resolve_curl_entry(library, "curl_easy_getinfo", e.easy_getinfo)
-                      && resolve_curl_entry(library, "curl_easy_strerror", e.easy_strerror)
-                      && resolve_curl_entry(library, "curl_slist_append", e.slist_append)
-                      && resolve_curl_entry(library, "curl_slist_free_all", e.slist_free_all)
-                      && resolve_curl_entry(library, "curl_multi_init", e.multi_init)
-                      && resolve_curl_entry(library, "curl_multi_cleanup", e.multi_cleanup)
-                      && resolve_curl_entry(library, "curl_multi_add_handle", e.multi_add_handle)
-                      && resolve_curl_entry(library, "curl_multi_remove_handle", e.multi_remove_handle)
-                      && resolve_curl_entry(library, "curl_multi_perform", e.multi_perform)
-                      && resolve_curl_entry(library, "curl_multi_poll", e.multi_poll)
-                      && resolve_curl_entry(library, "curl_multi_info_read", e.multi_info_read);
-    if (!loaded.complete) {
-        loaded.error = QStringLiteral("libcurl lacks an entry point: ") + library.errorString();
-        return loaded;
-    }
-    // curl_global_init is not thread-safe itself; it runs once, here, for all.
-    e.global_init(CURL_GLOBAL_DEFAULT);
-    return loaded;
+    return resolve_curl_entry(library, "curl_global_init", e.global_init)
+           && resolve_curl_entry(library, "curl_global_cleanup", e.global_cleanup)
+           && resolve_curl_entry(library, "curl_easy_init", e.easy_init)
+           && resolve_curl_entry(library, "curl_easy_cleanup", e.easy_cleanup)
+           && resolve_curl_entry(library, "curl_easy_setopt", e.easy_setopt)
+           && resolve_curl_entry(library, "curl_easy_perform", e.easy_perform)
+           && resolve_curl_entry(library, "curl_easy_getinfo", e.easy_getinfo)
+           && resolve_curl_entry(library, "curl_easy_strerror", e.easy_strerror)
+           && resolve_curl_entry(library, "curl_slist_append", e.slist_append)
+           && resolve_curl_entry(library, "curl_slist_free_all", e.slist_free_all)
+           && resolve_curl_entry(library, "curl_multi_init", e.multi_init)
+           && resolve_curl_entry(library, "curl_multi_cleanup", e.multi_cleanup)
+           && resolve_curl_entry(library, "curl_multi_add_handle", e.multi_add_handle)
+           && resolve_curl_entry(library, "curl_multi_remove_handle", e.multi_remove_handle)
+           && resolve_curl_entry(library, "curl_multi_perform", e.multi_perform)
+           && resolve_curl_entry(library, "curl_multi_poll", e.multi_poll)
+           && resolve_curl_entry(library, "curl_multi_info_read", e.multi_info_read);
 }
 
-// The library, loaded and globally initialised by the first caller (from
-// any thread); nullptr when it could not be loaded, with the reason in
-// `why_missing`.
-const CurlLibrary *curl_library(QString *why_missing)
+// The library, open while at least one request holds it (from any
+// thread). The first holder opens and globally initialises it, the last
+// one cleans it up and closes it; both happen under the lock, when no
+// handle of the library exists, since curl_global_init and
+// curl_global_cleanup are not thread-safe themselves.
+class CurlUse
 {
-    static std::once_flag once;
-    static LoadedCurl loaded;
-    std::call_once(once, [] { loaded = load_curl(); });
-    if (!loaded.complete) {
-        if (why_missing)
-            *why_missing = loaded.error;
-        return nullptr;
+public:
+    CurlUse() { m_library = acquire(&m_error); }
+    ~CurlUse()
+    {
+        if (m_library)
+            release();
     }
-    return &loaded.entries;
-}
+    CurlUse(const CurlUse &) = delete;
+    CurlUse &operator=(const CurlUse &) = delete;
+
+    // nullptr when the library could not be loaded; error() says why.
+    const CurlLibrary *library() const { return m_library; }
+    const QString &error() const { return m_error; }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        int users = 0;
+        QLibrary library{QStringLiteral("curl"), kCurlSoVersion};
+        CurlLibrary entries;
+    };
+
+    static Shared &shared()
+    {
+        // Never destroyed: a request may still end on a worker while the
+        // process exits.
+        static Shared *instance = new Shared;
+        return *instance;
+    }
+
+    static const CurlLibrary *acquire(QString *why_missing)
+    {
+        Shared &s = shared();
+        std::lock_guard lock(s.mutex);
+        if (s.users == 0) {
+            if (!s.library.load()) {
+                *why_missing = QStringLiteral("libcurl could not be loaded: ") + s.library.errorString();
+                return nullptr;
+            }
+            if (!resolve_curl(s.library, s.entries)) {
+                *why_missing = QStringLiteral("libcurl lacks an entry point: ") + s.library.errorString();
+                s.entries = {};
+                s.library.unload();
+                return nullptr;
+            }
+            s.entries.global_init(CURL_GLOBAL_DEFAULT);
+        }
+        ++s.users;
+        return &s.entries;
+    }
+
+    static void release()
+    {
+        Shared &s = shared();
+        std::lock_guard lock(s.mutex);
+        if (--s.users > 0)
+            return;
+        s.entries.global_cleanup();
+        s.entries = {};
+        s.library.unload();
+    }
+
+    const CurlLibrary *m_library = nullptr;
+    QString m_error;
+};
 
 struct EasyDeleter {
     decltype(CurlLibrary::easy_cleanup) cleanup;
@@ -473,10 +513,11 @@ HttpResponse http_get(const HttpRequest &request)
     QString current = request.url;
     if (!is_web_url(QUrl(current, QUrl::StrictMode)))
         return failure(0, current, QStringLiteral("not an http or https address"));
-    QString why_missing;
-    const CurlLibrary *curl = curl_library(&why_missing);
+    // Every handle of this request is gone before `use` closes the library.
+    const CurlUse use;
+    const CurlLibrary *curl = use.library();
     if (!curl)
-        return failure(0, current, why_missing);
+        return failure(0, current, use.error());
 
     for (int hops = 0;; ++hops) {
         if (stop_raised(request.stop)) {

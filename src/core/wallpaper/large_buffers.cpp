@@ -4,6 +4,9 @@
 #include <malloc.h>
 #endif
 
+#include <cstdlib>
+#include <cstring>
+
 namespace kestrune::core {
 
 void return_large_buffers_to_the_system()
@@ -11,6 +14,17 @@ void return_large_buffers_to_the_system()
 #if defined(__GLIBC__)
     constexpr int LARGE_BUFFER_BYTES = 256 * 1024;
     mallopt(M_MMAP_THRESHOLD, LARGE_BUFFER_BYTES);
+#endif
+}
+
+void share_few_allocator_arenas()
+{
+#if defined(__GLIBC__)
+    constexpr int SHARED_ARENAS = 2;
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    if (std::getenv("MALLOC_ARENA_MAX") || (tunables && std::strstr(tunables, "arena_max")))
+        return;
+    mallopt(M_ARENA_MAX, SHARED_ARENAS);
 #endif
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHostAddress>
 #include <QUrl>
 
@@ -31,6 +32,13 @@ HttpRequest request_for(const HttpTestServer &server, const QByteArray &target, 
     request.connect_timeout = std::chrono::milliseconds(2000);
     request.total_timeout = std::chrono::milliseconds(5000);
     return request;
+}
+
+// Whether libcurl is mapped into this process now.
+bool libcurl_mapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcurl");
 }
 
 } // namespace
@@ -260,6 +268,42 @@ TEST(HttpClient, EnvironmentProxyIsNotUsed)
     unsetenv("HTTP_PROXY");
     ASSERT_TRUE(response.ok) << response.error.toStdString();
     EXPECT_EQ(response.body, "direct");
+}
+
+// libcurl and the libraries it pulls in stay only while a request runs: a
+// request that ends while another runs leaves it to the other, the last
+// one to end closes it, and the next request opens it again.
+TEST(HttpClient, LibcurlIsOpenOnlyWhileARequestRuns)
+{
+    HttpTestServer outer_server;
+    HttpTestServer inner_server;
+    outer_server.route("/outer", 200, QByteArray(200000, 'o'));
+    inner_server.route("/inner", 200, "inner");
+    bool inner_ok = false;
+    bool open_after_inner = false;
+    HttpRequest outer = request_for(outer_server, "/outer", 200000);
+    outer.receiver = std::make_shared<core::HttpBodyReceiver>();
+    outer.receiver->start = [](const core::HttpBodyStart &) { return true; };
+    outer.receiver->chunk = [&, ran = false](const char *, qint64) mutable {
+        if (!ran) {
+            ran = true;
+            std::thread inner([&] { inner_ok = http_get(request_for(inner_server, "/inner")).ok; });
+            inner.join();
+            open_after_inner = libcurl_mapped();
+        }
+        return true;
+    };
+
+    const auto response = http_get(outer);
+
+    ASSERT_TRUE(response.ok) << response.error.toStdString();
+    EXPECT_TRUE(inner_ok);
+    EXPECT_TRUE(open_after_inner);
+    EXPECT_FALSE(libcurl_mapped());
+    const auto again = http_get(request_for(inner_server, "/inner"));
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(again.body, "inner");
+    EXPECT_FALSE(libcurl_mapped());
 }
 
 TEST(HttpClient, SocketCheckSeesThePeerAndCanRefuseIt)
