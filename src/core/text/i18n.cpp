@@ -48,6 +48,59 @@ QString languagePart(QString value, std::initializer_list<QChar> separators)
     return value.toLower();
 }
 
+// Whether a placeholder value is a number ("3", "12.5", "1,024"): it reads
+// the same in either direction and stays as it is.
+bool isNumber(const QVariant &value, const QString &text)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        break;
+    }
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (c != u'.' && c != u',' && c != u'+' && c != u'-' && c != QChar(0x066B) && c != QChar(0x066C)
+                 && c != QChar(0x2212))
+            return false;
+    }
+    return digit;
+}
+
+// Whether a text already keeps its own direction: it opens with an isolate
+// (U+2066, U+2067 or U+2068) and closes with the pop (U+2069).
+bool isIsolated(const QString &text)
+{
+    return text.size() >= 2 && text.front().unicode() >= 0x2066 && text.front().unicode() <= 0x2068
+           && text.back().unicode() == 0x2069;
+}
+
+// The values with each one that is neither a number, empty nor isolated
+// already put between U+2068 and U+2069.
+QVariantMap isolatedValues(const QVariantMap &values)
+{
+    QVariantMap out;
+    for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
+        const QString text = plain_text(*value);
+        if (text.isEmpty() || isNumber(*value, text) || isIsolated(text))
+            out.insert(value.key(), *value);
+        else
+            out.insert(value.key(), isolate_bidi(text));
+    }
+    return out;
+}
+
 std::optional<QString> fromWindowsUiLanguage()
 {
     if (!platform::is_windows_profile())
@@ -197,11 +250,14 @@ QString I18nManager::translate(const QString &key, const std::optional<QString> 
     if (!text)
         text = default_text ? *default_text : key;
     // Wording first, placeholders after: inserted values (file names, say)
-    // are shown exactly as they are.
+    // are shown exactly as they are. In a right-to-left language each value
+    // but a number is isolated, so a Latin name or path stays whole and
+    // keeps its quote marks on its own two sides.
     text = platform_wording(*text);
     if (values.isEmpty())
         return *text;
-    if (auto filled = fill_placeholders(*text, values))
+    const bool isolate = is_right_to_left_language(m_current_lang);
+    if (auto filled = fill_placeholders(*text, isolate ? isolatedValues(values) : values))
         return *filled;
     return *text;
 }
