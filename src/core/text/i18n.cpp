@@ -78,27 +78,21 @@ bool isNumber(const QVariant &value, const QString &text)
     return digit;
 }
 
-// Whether a text already keeps its own direction: it opens with an isolate
-// (U+2066, U+2067 or U+2068) and closes with the pop (U+2069).
+// Whether a text already keeps its own direction: one isolate (U+2066,
+// U+2067 or U+2068) opens it and its pop (U+2069) closes it.
 bool isIsolated(const QString &text)
 {
-    return text.size() >= 2 && text.front().unicode() >= 0x2066 && text.front().unicode() <= 0x2068
-           && text.back().unicode() == 0x2069;
-}
-
-// The values with each one that is neither a number, empty nor isolated
-// already put between U+2068 and U+2069.
-QVariantMap isolatedValues(const QVariantMap &values)
-{
-    QVariantMap out;
-    for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
-        const QString text = plain_text(*value);
-        if (text.isEmpty() || isNumber(*value, text) || isIsolated(text))
-            out.insert(value.key(), *value);
-        else
-            out.insert(value.key(), isolate_bidi(text));
+    if (text.size() < 2 || text.front().unicode() < 0x2066 || text.front().unicode() > 0x2068)
+        return false;
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x2066 && c <= 0x2068)
+            ++depth;
+        else if (c == 0x2069 && --depth == 0)
+            return i == text.size() - 1;
     }
-    return out;
+    return false;
 }
 
 std::optional<QString> fromWindowsUiLanguage()
@@ -158,6 +152,19 @@ bool is_right_to_left_language(QStringView code)
 QString isolate_bidi(const QString &name)
 {
     return QChar(0x2068) + name + QChar(0x2069);
+}
+
+QVariantMap isolated_placeholder_values(const QVariantMap &values)
+{
+    QVariantMap out;
+    for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
+        const QString text = plain_text(*value);
+        if (text.isEmpty() || isNumber(*value, text) || isIsolated(text))
+            out.insert(value.key(), *value);
+        else
+            out.insert(value.key(), isolate_bidi(text));
+    }
+    return out;
 }
 
 std::optional<QString> language_of_locale(QStringView locale_name)
@@ -257,7 +264,7 @@ QString I18nManager::translate(const QString &key, const std::optional<QString> 
     if (values.isEmpty())
         return *text;
     const bool isolate = is_right_to_left_language(m_current_lang);
-    if (auto filled = fill_placeholders(*text, isolate ? isolatedValues(values) : values))
+    if (auto filled = fill_placeholders(*text, isolate ? isolated_placeholder_values(values) : values))
         return *filled;
     return *text;
 }

@@ -67,6 +67,11 @@ bool is_right_to_left_language(QStringView code);
 // not a number and not isolated already.
 QString isolate_bidi(const QString &name);
 
+// Placeholder values as t() fills them in a right-to-left language: each
+// one that is neither empty, a number nor isolated already goes through
+// isolate_bidi(); the others stay as they are.
+QVariantMap isolated_placeholder_values(const QVariantMap &values);
+
 // The supported code a process locale name stands for ("sv_SE.UTF-8" ->
 // "sv"); nothing for the C and POSIX locales and for other languages.
 std::optional<QString> language_of_locale(QStringView locale_name);

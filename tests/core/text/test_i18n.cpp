@@ -184,6 +184,8 @@ TEST(I18nTranslate, RightToLeftIsolatesValuesButNotNumbers)
         {"arabic isolated once", "ar", "x.del", {{"name", fsi + "Work" + pdi}}, "حذف '" + fsi + "Work" + pdi + "'؟"},
         {"arabic left-to-right isolate kept", "ar", "x.del", {{"name", lri + "Work" + pdi}},
          "حذف '" + lri + "Work" + pdi + "'؟"},
+        {"arabic two isolates side by side wrapped", "ar", "x.del", {{"name", fsi + "a" + pdi + " b " + fsi + "c" + pdi}},
+         "حذف '" + fsi + fsi + "a" + pdi + " b " + fsi + "c" + pdi + pdi + "'؟"},
         {"arabic lone pop still isolated", "ar", "x.del", {{"name", "Work" + pdi}},
          "حذف '" + fsi + "Work" + pdi + pdi + "'؟"},
         {"arabic empty stays empty", "ar", "x.del", {{"name", ""}}, "حذف ''؟"},
