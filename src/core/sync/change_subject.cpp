@@ -44,12 +44,13 @@ QStringList location_list(const QStringList &workspaces, const QStringList &fold
 ChangeSubjectTexts ChangeSubjectTexts::current()
 {
     return {t(QStringLiteral("sync.in_vf_single"), QStringLiteral("{name} in virtual folder {folder}")),
-            t(QStringLiteral("sync.in_multi_locations"), QStringLiteral("{name} (in {locations})"))};
+            t(QStringLiteral("sync.in_multi_locations"), QStringLiteral("{name} (in {locations})")),
+            is_right_to_left_language(get_i18n()->get_current_language())};
 }
 
-QString filled_wording(const QString &wording, const QVariantMap &values)
+QString filled_wording(const QString &wording, const QVariantMap &values, bool isolate_values)
 {
-    return fill_placeholders(wording, values).value_or(wording);
+    return fill_placeholders(wording, isolate_values ? isolated_placeholder_values(values) : values).value_or(wording);
 }
 
 QString format_change_subject(const QString &name, const std::optional<QStringList> &virtual_folders,
@@ -65,13 +66,15 @@ QString format_change_subject(const QString &name, const std::optional<QStringLi
     const bool has_workspaces = workspaces && !workspaces->isEmpty();
     if (folders.size() == 1 && !has_workspaces)
         return filled_wording(texts.in_one_folder,
-                              {{QStringLiteral("name"), name}, {QStringLiteral("folder"), folders.first()}});
+                              {{QStringLiteral("name"), name}, {QStringLiteral("folder"), folders.first()}},
+                              texts.isolate_values);
     if (folders.isEmpty())
         return name;
     const QStringList locations = location_list(workspaces.value_or(QStringList{}), folders);
     const QString joined = locations.join(QStringLiteral(", "));
     return filled_wording(texts.in_several_places,
-                          {{QStringLiteral("name"), name}, {QStringLiteral("locations"), joined}});
+                          {{QStringLiteral("name"), name}, {QStringLiteral("locations"), joined}},
+                          texts.isolate_values);
 }
 
 } // namespace kestrune::core

@@ -17,6 +17,8 @@ struct ChangeSubjectTexts
 {
     QString in_one_folder;     // "{name} in virtual folder {folder}"
     QString in_several_places; // "{name} (in {locations})"
+    // The language is written right to left: the values are isolated.
+    bool isolate_values = false;
 
     static ChangeSubjectTexts current();
 };
@@ -29,8 +31,9 @@ QString format_change_subject(const QString &name, const std::optional<QStringLi
 QString format_change_subject(const QString &name, const std::optional<QStringList> &virtual_folders,
                               const std::optional<QStringList> &workspaces, const ChangeSubjectTexts &texts);
 
-// A wording with its placeholders filled as the translations fill them:
-// the wording as it stands when it does not take the values.
-QString filled_wording(const QString &wording, const QVariantMap &values);
+// A wording with its placeholders filled as the translations fill them
+// (with isolate_values, as they do in a right-to-left language): the
+// wording as it stands when it does not take the values.
+QString filled_wording(const QString &wording, const QVariantMap &values, bool isolate_values = false);
 
 } // namespace kestrune::core

@@ -63,7 +63,8 @@ std::optional<FileChangeDraft> missing_entry(const QString &target, const ItemLo
     return FileChangeDraft{.kind = QStringLiteral("missing"),
                            .old_path = target,
                            .title = texts.missing_title,
-                           .message = filled_wording(texts.missing_message, {{QStringLiteral("name"), subject}}),
+                           .message = filled_wording(texts.missing_message, {{QStringLiteral("name"), subject}},
+                                                      texts.subjects.isolate_values),
                            .workspaces = where.workspaces,
                            .virtual_folders = where.virtual_folders,
                            .is_resolved = false};

@@ -48,6 +48,53 @@ QString languagePart(QString value, std::initializer_list<QChar> separators)
     return value.toLower();
 }
 
+// Whether a placeholder value is a number ("3", "12.5", "1,024"): it reads
+// the same in either direction and stays as it is.
+bool isNumber(const QVariant &value, const QString &text)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        break;
+    }
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (c != u'.' && c != u',' && c != u'+' && c != u'-' && c != QChar(0x066B) && c != QChar(0x066C)
+                 && c != QChar(0x2212))
+            return false;
+    }
+    return digit;
+}
+
+// Whether a text already keeps its own direction: one isolate (U+2066,
+// U+2067 or U+2068) opens it and its pop (U+2069) closes it.
+bool isIsolated(const QString &text)
+{
+    if (text.size() < 2 || text.front().unicode() < 0x2066 || text.front().unicode() > 0x2068)
+        return false;
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x2066 && c <= 0x2068)
+            ++depth;
+        else if (c == 0x2069 && --depth == 0)
+            return i == text.size() - 1;
+    }
+    return false;
+}
+
 std::optional<QString> fromWindowsUiLanguage()
 {
     if (!platform::is_windows_profile())
@@ -105,6 +152,19 @@ bool is_right_to_left_language(QStringView code)
 QString isolate_bidi(const QString &name)
 {
     return QChar(0x2068) + name + QChar(0x2069);
+}
+
+QVariantMap isolated_placeholder_values(const QVariantMap &values)
+{
+    QVariantMap out;
+    for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
+        const QString text = plain_text(*value);
+        if (text.isEmpty() || isNumber(*value, text) || isIsolated(text))
+            out.insert(value.key(), *value);
+        else
+            out.insert(value.key(), isolate_bidi(text));
+    }
+    return out;
 }
 
 std::optional<QString> language_of_locale(QStringView locale_name)
@@ -197,11 +257,14 @@ QString I18nManager::translate(const QString &key, const std::optional<QString> 
     if (!text)
         text = default_text ? *default_text : key;
     // Wording first, placeholders after: inserted values (file names, say)
-    // are shown exactly as they are.
+    // are shown exactly as they are. In a right-to-left language each value
+    // but a number is isolated, so a Latin name or path stays whole and
+    // keeps its quote marks on its own two sides.
     text = platform_wording(*text);
     if (values.isEmpty())
         return *text;
-    if (auto filled = fill_placeholders(*text, values))
+    const bool isolate = is_right_to_left_language(m_current_lang);
+    if (auto filled = fill_placeholders(*text, isolate ? isolated_placeholder_values(values) : values))
         return *filled;
     return *text;
 }

@@ -62,8 +62,15 @@ bool is_right_to_left_language(QStringView code);
 // Wraps a name that goes into a text of another direction (a workspace name
 // in an Arabic entry, an Arabic name in an English one) in a first-strong
 // isolate (U+2068 ... U+2069): it keeps its own order, and the quote marks
-// around it stay on its two sides, whatever the text is written in.
+// around it stay on its two sides, whatever the text is written in. In a
+// right-to-left language t() does this to every placeholder value that is
+// not a number and not isolated already.
 QString isolate_bidi(const QString &name);
+
+// Placeholder values as t() fills them in a right-to-left language: each
+// one that is neither empty, a number nor isolated already goes through
+// isolate_bidi(); the others stay as they are.
+QVariantMap isolated_placeholder_values(const QVariantMap &values);
 
 // The supported code a process locale name stands for ("sv_SE.UTF-8" ->
 // "sv"); nothing for the C and POSIX locales and for other languages.
@@ -128,7 +135,9 @@ QString get_locales_dir();
 
 I18nManager *get_i18n();
 
-// The text for a dotted key in the current language; see I18nManager.
+// The text for a dotted key in the current language; see I18nManager. The
+// result is for people to read: in a right-to-left language its values
+// carry isolate marks, so it is no file name, path, key or log line.
 QString t(const QString &key, const std::optional<QString> &default_text = std::nullopt,
           const QVariantMap &values = {});
 

@@ -151,6 +151,61 @@ TEST(I18nTranslate, FillsNamedPlaceholdersOnly)
         EXPECT_EQ(manager.translate("x.y", row.text, row.values).toStdString(), row.expected.toStdString()) << row.name;
 }
 
+// In Arabic a Latin name or path between Arabic words would run together
+// with the quote marks and the words around it; every value but a number
+// is isolated there, and other languages' texts stay exactly as they were.
+TEST(I18nTranslate, RightToLeftIsolatesValuesButNotNumbers)
+{
+    const ScopedProfile windows(PlatformProfile::windows);
+    I18nManager manager(writeLocales({
+        {"en", R"({"x": {"del": "Delete '{name}'?", "ago": "{count}m ago", "two": "{old} to {new}"}})"},
+        {"de", R"({"x": {"del": "'{name}' löschen?", "ago": "vor {count} Min.", "two": "{old} zu {new}"}})"},
+        {"ar", R"({"x": {"del": "حذف '{name}'؟", "ago": "منذ {count} دقائق", "two": "{old} إلى {new}"}})"},
+    }));
+    const QString fsi(QChar(0x2068));
+    const QString pdi(QChar(0x2069));
+    const QString lri(QChar(0x2066));
+    struct Row
+    {
+        const char *name;
+        const char *lang;
+        const char *key;
+        QVariantMap values;
+        QString expected;
+    };
+    const std::vector<Row> rows = {
+        {"arabic latin name isolated", "ar", "x.del", {{"name", "Work"}}, "حذف '" + fsi + "Work" + pdi + "'؟"},
+        {"arabic arabic name isolated", "ar", "x.del", {{"name", "عمل"}}, "حذف '" + fsi + "عمل" + pdi + "'؟"},
+        {"arabic path isolated", "ar", "x.del", {{"name", "/home/a b/x.txt"}},
+         "حذف '" + fsi + "/home/a b/x.txt" + pdi + "'؟"},
+        {"arabic whole number not", "ar", "x.ago", {{"count", 3}}, "منذ 3 دقائق"},
+        {"arabic number as text not", "ar", "x.ago", {{"count", "1,024.5"}}, "منذ 1,024.5 دقائق"},
+        {"arabic digit and letters isolated", "ar", "x.ago", {{"count", "3a"}}, "منذ " + fsi + "3a" + pdi + " دقائق"},
+        {"arabic isolated once", "ar", "x.del", {{"name", fsi + "Work" + pdi}}, "حذف '" + fsi + "Work" + pdi + "'؟"},
+        {"arabic left-to-right isolate kept", "ar", "x.del", {{"name", lri + "Work" + pdi}},
+         "حذف '" + lri + "Work" + pdi + "'؟"},
+        {"arabic two isolates side by side wrapped", "ar", "x.del", {{"name", fsi + "a" + pdi + " b " + fsi + "c" + pdi}},
+         "حذف '" + fsi + fsi + "a" + pdi + " b " + fsi + "c" + pdi + pdi + "'؟"},
+        {"arabic lone pop still isolated", "ar", "x.del", {{"name", "Work" + pdi}},
+         "حذف '" + fsi + "Work" + pdi + pdi + "'؟"},
+        {"arabic empty stays empty", "ar", "x.del", {{"name", ""}}, "حذف ''؟"},
+        {"arabic each value", "ar", "x.two", {{"old", "a.txt"}, {"new", "b.txt"}},
+         fsi + "a.txt" + pdi + " إلى " + fsi + "b.txt" + pdi},
+        {"arabic caller default", "ar", "x.none", {{"name", "Work"}}, "Open " + fsi + "Work" + pdi},
+        {"german name unchanged", "de", "x.del", {{"name", "Work"}}, "'Work' löschen?"},
+        {"german number unchanged", "de", "x.ago", {{"count", 3}}, "vor 3 Min."},
+        {"english name unchanged", "en", "x.del", {{"name", "عمل"}}, "Delete 'عمل'?"},
+        {"english isolated value kept", "en", "x.del", {{"name", fsi + "Work" + pdi}},
+         "Delete '" + fsi + "Work" + pdi + "'?"},
+        {"english caller default", "en", "x.none", {{"name", "Work"}}, "Open Work"},
+    };
+    for (const Row &row : rows) {
+        ASSERT_TRUE(manager.set_language(QString::fromLatin1(row.lang), false)) << row.name;
+        const QString got = manager.translate(QString::fromLatin1(row.key), QStringLiteral("Open {name}"), row.values);
+        EXPECT_EQ(got.toStdString(), row.expected.toStdString()) << row.name;
+    }
+}
+
 TEST(I18nTranslate, ProfileWordingRewritesTheTextButNotTheValues)
 {
     I18nManager manager(writeLocales({{"en", EN_JSON}}));

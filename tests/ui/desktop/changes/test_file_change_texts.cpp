@@ -57,6 +57,25 @@ TEST(FormatSubject, KeepsMarkupInNamesAsPlainText)
               QStringLiteral("<b>{folder}</b> in virtual folder A&B"));
 }
 
+// The wording is filled away from the translations, as a worker does it;
+// in Arabic each name still goes in isolated, as t() puts it.
+TEST(FormatSubject, ArabicIsolatesEachName)
+{
+    ASSERT_TRUE(kestrune::core::get_i18n()->set_language(QStringLiteral("ar"), false));
+    const struct English
+    {
+        ~English() { kestrune::core::get_i18n()->set_language(QStringLiteral("en"), false); }
+    } back_to_english;
+    const QString fsi(QChar(0x2068));
+    const QString pdi(QChar(0x2069));
+    const QString one = _format_subject(QStringLiteral("Report.pdf"), QStringList{"Work"});
+    EXPECT_TRUE(one.contains(fsi + "Report.pdf" + pdi)) << one.toStdString();
+    EXPECT_TRUE(one.contains(fsi + "Work" + pdi)) << one.toStdString();
+    const QString several = _format_subject(QStringLiteral("Report.pdf"), QStringList{"Work", "Projects"});
+    EXPECT_TRUE(several.contains(fsi + "Work, Projects" + pdi)) << several.toStdString();
+    EXPECT_EQ(_format_subject(QStringLiteral("Report.pdf"), std::nullopt), QStringLiteral("Report.pdf"));
+}
+
 // Sets the time zone and the month names for one test and puts both back.
 class LocalTime
 {

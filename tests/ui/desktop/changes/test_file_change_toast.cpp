@@ -5,6 +5,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
+#include "core/text/i18n.h"
 #include "support/event_wait.h"
 #include "support/doubles/fixed_canvas_screen.h"
 #include "support/shots.h"
@@ -15,10 +16,13 @@
 #include "ui/styles/palette.h"
 #include "ui/desktop/canvas/toast_probe.h"
 #include "ui/desktop/session/desktop_session.h"
+#include "ui/language_direction.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVariantMap>
 
 #include <memory>
@@ -93,6 +97,34 @@ TEST_P(FileChangeToast, AMissingTargetStaysAsAWarningWithItsThreeActions)
     EXPECT_EQ(row(), expected);
 
     test::save_shot(toast().grab().toImage(), QStringLiteral("toast-missing-%1").arg(QString::fromLatin1(GetParam())));
+}
+
+// In Arabic the Latin file name sits between Arabic words: isolated, it
+// stays whole and the sentence around it keeps its order.
+TEST_P(FileChangeToast, ArabicKeepsALatinFileNameWhole)
+{
+    ASSERT_TRUE(core::get_i18n()->set_language(QStringLiteral("ar"), false));
+    const auto back = qScopeGuard([] { core::get_i18n()->set_language(QStringLiteral("en"), false); });
+    // As the program does at its start.
+    ui::follow_language_direction(core::get_i18n());
+    ASSERT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+
+    const QString gone = m_dir + QStringLiteral("/Report (old).docx");
+    QVariantMap locations;
+    locations.insert(QStringLiteral("primary_name"), QStringLiteral("Report (old)"));
+    QVariantMap payload;
+    payload.insert(QStringLiteral("locations"), locations);
+    m_canvas->changes().file_notifier()->handle_sync_event(QStringLiteral("missing"), gone, QString(), payload);
+    ASSERT_TRUE(test::run_events_until([&] { return toast().isVisible() && toast().current_event_id() != 0; }));
+
+    const QString text = m_canvas->toasts().text();
+    EXPECT_EQ(text.count(QChar(0x2068)), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("\u2068Report (old)\u2069"))) << text.toStdString();
+    // The path the toast acts on carries no marks.
+    EXPECT_EQ(toast().current_event_path(), gone);
+
+    test::save_shot(toast().grab().toImage(),
+                    QStringLiteral("toast-missing-ar-%1").arg(QString::fromLatin1(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, FileChangeToast, ::testing::Values("liquid_glass", "mica_dark"),
