@@ -16,7 +16,7 @@ PACKAGES=(
   shared-mime-info desktop-file-utils libfile-mimeinfo-perl libglib2.0-bin
   dpkg-dev file strace procps dbus-daemon lintian man-db
   adwaita-icon-theme hicolor-icon-theme
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji fonts-dejavu-core
 )
 
 missing=()

@@ -5,6 +5,7 @@
 
 #include "companion_world.h"
 #include "ui/companion/companion_box_row.h"
+#include "support/named_font.h"
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,10 @@ TEST_F(CompanionRowGrowth, WhatTheScreenShowsOnceLoadedIsWhatAFreshPaintingGives
         next_id += names.size();
     }
     activate(1);
+    // A face the system picks may be drawn into the screen's opaque picture
+    // with edges a step or more apart from a painting onto a clear one.
+    ASSERT_FALSE(test::named_font_family().isEmpty());
+    test::ScopedNamedFont font;
     VirtualDesktopCompanionWindow window(m_db, nullptr, m_win);
     ClearedLikeAScreen screen;
     window.installEventFilter(&screen);

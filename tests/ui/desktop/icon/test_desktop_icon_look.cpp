@@ -7,6 +7,7 @@
 #include "platform/native/store/store_apps.h"
 #include "base/profile.h"
 #include "support/doubles/recording_icon_host.h"
+#include "support/named_font.h"
 #include "ui/desktop/icon/desktop_icon.h"
 #include "ui/desktop/icon/desktop_icon_caption.h"
 #include "ui/desktop/icon/icon_pixmap_cache.h"
@@ -309,8 +310,15 @@ void PrintTo(const NativeRow &row, std::ostream *os)
     *os << row.name;
 }
 
+// The caption's family is one few systems have; what stands in for it is
+// named, as a face the system picks may be drawn onto a clear picture with
+// edges a step or more apart from the same face drawn onto the wallpaper.
 class LabelsLookNative : public IconLook, public ::testing::WithParamInterface<NativeRow>
 {
+protected:
+    void SetUp() override { ASSERT_FALSE(test::named_font_family().isEmpty()); }
+
+    test::ScopedNamedFont m_font{ui::desktop::caption_font(false).family()};
 };
 
 TEST_P(LabelsLookNative, AsTheOldLabelsPaintedThemselves)
