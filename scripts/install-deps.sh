@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev openssl
-  libidn-dev libgmp-dev
+  libidn-dev libgmp-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev
   xvfb xauth openbox xcompmgr x11-utils xdg-utils
