@@ -13,15 +13,17 @@
 
 namespace kestrune::test {
 
-// The buttons of the toast's action row, in row order (the trailing Close
-// of a persistent toast included); the row's stretch is left out.
+// The buttons of the toast's action row and of its overflow row, in row
+// order (the trailing Close of a persistent toast included); the rows'
+// stretches are left out.
 inline QList<QPushButton *> action_buttons(const ui::desktop::KestruneToast &toast)
 {
     QList<QPushButton *> buttons;
-    QHBoxLayout *row = toast.actions_layout();
-    for (int i = 0; i < row->count(); ++i) {
-        if (auto *button = qobject_cast<QPushButton *>(row->itemAt(i)->widget()))
-            buttons << button;
+    for (QHBoxLayout *row : {toast.actions_layout(), toast.actions_overflow_layout()}) {
+        for (int i = 0; i < row->count(); ++i) {
+            if (auto *button = qobject_cast<QPushButton *>(row->itemAt(i)->widget()))
+                buttons << button;
+        }
     }
     return buttons;
 }

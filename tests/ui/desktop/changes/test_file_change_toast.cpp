@@ -127,6 +127,72 @@ TEST_P(FileChangeToast, ArabicKeepsALatinFileNameWhole)
                     QStringLiteral("toast-missing-ar-%1").arg(QString::fromLatin1(GetParam())));
 }
 
+// The longest German labels of the missing-item toast, as shown.
+TEST_P(FileChangeToast, GermanShowsTheMissingItemToastWhole)
+{
+    ASSERT_TRUE(core::get_i18n()->set_language(QStringLiteral("de"), false));
+    const auto back = qScopeGuard([] { core::get_i18n()->set_language(QStringLiteral("en"), false); });
+    ui::follow_language_direction(core::get_i18n());
+
+    const QString gone = m_dir + QStringLiteral("/Report (old).docx");
+    QVariantMap locations;
+    locations.insert(QStringLiteral("primary_name"), QStringLiteral("Report (old)"));
+    QVariantMap payload;
+    payload.insert(QStringLiteral("locations"), locations);
+    m_canvas->changes().file_notifier()->handle_sync_event(QStringLiteral("missing"), gone, QString(), payload);
+    ASSERT_TRUE(test::run_events_until([&] { return toast().isVisible() && toast().current_event_id() != 0; }));
+    EXPECT_EQ(test::action_buttons(toast()).size(), 4);
+
+    test::save_shot(toast().grab().toImage(),
+                    QStringLiteral("toast-missing-de-%1").arg(QString::fromLatin1(GetParam())));
+}
+
+// The toast's width is fixed: in every language each button of every kind
+// of toast that has buttons shows its whole label inside the card, however
+// long the translations run.
+TEST_P(FileChangeToast, EveryButtonHoldsItsWholeLabelInEveryLanguage)
+{
+    const auto back = qScopeGuard([] {
+        core::get_i18n()->set_language(QStringLiteral("en"), false);
+        ui::follow_language_direction(core::get_i18n());
+    });
+    const QString old_path = m_dir + QStringLiteral("/Report.docx");
+    const QString new_path = m_dir + QStringLiteral("/Archive/Report final.docx");
+    const char *const languages[] = {"en", "de", "fr", "es", "sv", "tr", "ar", "hi", "zh"};
+    const char *const kinds[] = {"missing",     "app_uninstalled",  "relink_offer",     "moved",
+                                 "renamed",     "app_retargeted",   "app_auto_removed", "reconcile_summary"};
+    for (const char *language : languages) {
+        ASSERT_TRUE(core::get_i18n()->set_language(QString::fromLatin1(language), false)) << language;
+        ui::follow_language_direction(core::get_i18n());
+        for (const char *kind : kinds) {
+            SCOPED_TRACE(std::string(language) + " " + kind);
+            const QList<ui::desktop::ToastAction> actions = m_canvas->changes().file_notifier()->_build_actions_for_event(
+                QString::fromLatin1(kind), old_path, new_path, {}, 1);
+            ASSERT_FALSE(actions.isEmpty());
+            // Persistent, so the trailing Close joins the row as well.
+            ui::desktop::ShowToastOptions options;
+            options.actions = actions;
+            options.timeout_ms = 0;
+            options.severity = QStringLiteral("warning");
+            m_canvas->show_toast(QStringLiteral("Title"), QStringLiteral("Message"), options);
+            ASSERT_TRUE(toast().isVisible());
+
+            const int m = ui::desktop::KestruneToast::_SHADOW_MARGIN;
+            const QRect card = toast().rect().adjusted(m, m, -m, -m);
+            const QList<QPushButton *> buttons = test::action_buttons(toast());
+            ASSERT_EQ(buttons.size(), actions.size() + 1);
+            for (const QPushButton *button : buttons) {
+                SCOPED_TRACE(button->text().toStdString());
+                // The sheet's 12 px padding and 1 px border on either side.
+                const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * (12 + 1);
+                EXPECT_GE(button->width(), needed);
+                EXPECT_TRUE(card.contains(button->geometry())) << button->x() << "," << button->y() << " "
+                                                                << button->width() << "x" << button->height();
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, FileChangeToast, ::testing::Values("liquid_glass", "mica_dark"),
                          [](const auto &info) { return std::string(info.param); });
 

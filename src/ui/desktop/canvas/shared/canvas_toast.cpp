@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace kestrune::ui::desktop {
 
@@ -133,6 +135,11 @@ KestruneToast::KestruneToast(QWidget *parent)
     m_actions_layout->setContentsMargins(0, 3, 0, 0);
     m_actions_layout->setSpacing(6);
     column->addLayout(m_actions_layout);
+    // Empty (and so of no height) unless the buttons need two rows.
+    m_overflow_layout = new QHBoxLayout;
+    m_overflow_layout->setContentsMargins(0, 0, 0, 0);
+    m_overflow_layout->setSpacing(m_actions_layout->spacing());
+    column->addLayout(m_overflow_layout);
 
     m_hide_timer->setSingleShot(true);
     // A coarse timer may fire up to 5 % early: a 6 s toast would go at 5.7 s.
@@ -208,14 +215,49 @@ QString KestruneToast::message_text() const
 
 void KestruneToast::clear_action_row()
 {
-    while (QLayoutItem *item = m_actions_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Later: the button may be the one whose click is running now.
-            widget->hide();
-            widget->deleteLater();
+    for (QHBoxLayout *row : {m_actions_layout, m_overflow_layout}) {
+        while (QLayoutItem *item = row->takeAt(0)) {
+            if (QWidget *widget = item->widget()) {
+                // Later: the button may be the one whose click is running now.
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete item;
         }
-        delete item;
     }
+}
+
+void KestruneToast::wrap_action_row()
+{
+    // The width is fixed, so a row whose labels are too wide would squeeze
+    // its buttons and cut their labels: the last buttons go to a second
+    // row instead, which the toast's height then takes in.
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int room = WIDTH - margins.left() - margins.right();
+    const int spacing = m_actions_layout->spacing();
+    const auto needed = [spacing](const QHBoxLayout *row) {
+        int width = 0;
+        int buttons = 0;
+        for (int i = 0; i < row->count(); ++i) {
+            if (const QWidget *widget = row->itemAt(i)->widget()) {
+                width += widget->sizeHint().width();
+                ++buttons;
+            }
+        }
+        return std::pair{width + spacing * std::max(0, buttons - 1), buttons};
+    };
+    QList<QWidget *> moved;
+    for (auto [width, buttons] = needed(m_actions_layout); width > room && buttons > 1;
+         std::tie(width, buttons) = needed(m_actions_layout)) {
+        QLayoutItem *last = m_actions_layout->takeAt(m_actions_layout->count() - 1);
+        moved.prepend(last->widget());
+        delete last;
+    }
+    if (moved.isEmpty())
+        return;
+    m_overflow_layout->addStretch(1);
+    for (QWidget *button : std::as_const(moved))
+        m_overflow_layout->addWidget(button);
 }
 
 QPushButton *KestruneToast::add_row_button(const QString &label, const QString &role)
@@ -258,6 +300,7 @@ void KestruneToast::show_toast(const QString &title, const QString &message, con
                                             QStringLiteral("secondary"));
         connect(close, &QPushButton::clicked, this, core::guard_entry(lcToast(), "toast close action", [this] { hide(); }));
     }
+    wrap_action_row();
 
     m_current_event_id = options.event_id;
     m_current_event_path = normalize_event_path(options.event_path);

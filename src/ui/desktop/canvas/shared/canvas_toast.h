@@ -67,6 +67,9 @@ public:
     QLabel *lbl_message() const { return m_lbl_message; }
     QPushButton *btn_close() const { return m_btn_close; }
     QHBoxLayout *actions_layout() const { return m_actions_layout; }
+    // The second row under the action row: it takes the trailing buttons
+    // when the labels of the language on show are too wide for one row.
+    QHBoxLayout *actions_overflow_layout() const { return m_overflow_layout; }
     QTimer *_hide_timer() const { return m_hide_timer; }
 
 protected:
@@ -75,6 +78,9 @@ protected:
 
 private:
     void clear_action_row();
+    // Moves the trailing buttons to the overflow row until every button of
+    // the action row gets the width its label needs.
+    void wrap_action_row();
     QPushButton *add_row_button(const QString &label, const QString &role);
     void run_action(const std::function<void()> &callback);
 
@@ -82,6 +88,7 @@ private:
     QLabel *m_lbl_message = nullptr;
     QPushButton *m_btn_close = nullptr;
     QHBoxLayout *m_actions_layout = nullptr;
+    QHBoxLayout *m_overflow_layout = nullptr;
     QTimer *m_hide_timer = nullptr;
     QString m_severity = QStringLiteral("info");
     qint64 m_current_event_id = 0;
