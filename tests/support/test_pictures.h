@@ -35,4 +35,8 @@ QImage filled(int w, int h, const QColor &colour, QImage::Format format = QImage
 // two pictures; 256 when their sizes differ.
 int largest_channel_difference(const QImage &a, const QImage &b);
 
+// The contrast ratio of two colours as WCAG measures it (1 to 21), from
+// their relative luminance; alpha is not looked at.
+double wcag_contrast(const QColor &a, const QColor &b);
+
 } // namespace kestrune::test

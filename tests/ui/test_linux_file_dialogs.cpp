@@ -12,6 +12,7 @@
 #include "ui/common.h"
 #include "ui/linux_dialogs.h"
 #include "ui/styles/palette.h"
+#include "support/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,21 +38,6 @@ using namespace kestrune;
 using platform::PlatformProfile;
 using platform::ScopedProfile;
 
-double luminance(const QColor &colour)
-{
-    const auto channel = [](double value) {
-        value /= 255.0;
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Within `area` of the picture: its background, the colour most pixels
 // have, and the contrast of the pixel that stands out most from it (a
@@ -80,7 +66,7 @@ Reading read_text(const QImage &shot, const QRect &area)
     }
     reading.text = reading.background;
     for (auto at = counts.cbegin(); at != counts.cend(); ++at) {
-        const double ratio = contrast(QColor::fromRgb(at.key()), reading.background);
+        const double ratio = test::wcag_contrast(QColor::fromRgb(at.key()), reading.background);
         if (ratio > reading.ratio) {
             reading.ratio = ratio;
             reading.text = QColor::fromRgb(at.key());

@@ -20,6 +20,7 @@
 #include "support/prompts/prompt_script.h"
 #include "support/shots.h"
 #include "support/test_env.h"
+#include "support/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -556,22 +557,6 @@ TEST(ImportReviewKeys, TabWalksTheListCancelAndApplyRound)
 
 namespace {
 
-// WCAG's relative luminance and contrast ratio.
-double luminance(const QColor &colour)
-{
-    const auto channel = [](double value) {
-        value /= 255.0;
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The colour of the pixel that stands out most from `against` along the
 // middle row of `rect`'s left edge, two pixels each way.
@@ -581,7 +566,7 @@ QColor edge_colour(const QImage &shot, const QRect &rect, const QColor &against)
     const int y = rect.center().y();
     for (int x = rect.left() - 2; x <= rect.left() + 2; ++x) {
         const QColor at = shot.pixelColor(x, y);
-        if (contrast(at, against) > contrast(best, against))
+        if (test::wcag_contrast(at, against) > test::wcag_contrast(best, against))
             best = at;
     }
     return best;
@@ -630,8 +615,8 @@ TEST(ImportReviewShots, TheFocusedButtonAndBoxShowAFrameUnderTwoThemes)
             EXPECT_EQ(button->size(), (button == cancel ? rect_of(cancel) : rect_of(apply)).size());
             const QColor frame = edge_colour(focused, where, window_fill);
             const QColor fill = button == cancel ? cancel_fill : apply_fill;
-            EXPECT_GE(contrast(frame, window_fill), 3.0) << frame.name().toStdString() << " against the window";
-            EXPECT_GE(contrast(frame, fill), 3.0) << frame.name().toStdString() << " against the button's "
+            EXPECT_GE(test::wcag_contrast(frame, window_fill), 3.0) << frame.name().toStdString() << " against the window";
+            EXPECT_GE(test::wcag_contrast(frame, fill), 3.0) << frame.name().toStdString() << " against the button's "
                                                   << fill.name().toStdString();
             const QRect other = rect_of(button == cancel ? apply : cancel);
             EXPECT_EQ(focused.copy(other), unfocused.copy(other)) << "the other button shows no frame";
