@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -401,20 +402,17 @@ BENCHMARK(BM_ProgramExecToIconsPainted)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// Exec of an instance whose active workspace holds `items` items, to the
-// answer its channel gives a second launch's --send-to-workspace. The
-// launch starts as soon as the instance's channel listens, as a launch
-// made a moment after the first would; "launch_wait_ms" is how long
-// that launch itself waited.
-void BM_ProgramHugeStartAnswersLaunch(benchmark::State &state)
+// Times, for each iteration, exec of an instance in the home `make_home`
+// gives to the answer a launch's --send-to-workspace gets; the launch
+// starts as soon as the channel listens, and "launch_wait_ms" is from the
+// channel's socket to the answer.
+void time_launch_answers(benchmark::State &state, const std::function<std::unique_ptr<ProgramHome>()> &make_home)
 {
-    if (!ready(state))
-        return;
-    const int items = static_cast<int>(state.range(0));
     std::vector<double> launch_waits;
     for (auto _ : state) {
         state.PauseTiming();
-        ProgramHome home(1, items, true);
+        const std::unique_ptr<ProgramHome> made = make_home();
+        ProgramHome &home = *made;
         RunningProgram program(home, session().display());
         RunningProgram launch(home, session().display());
         launch.keep_output();
@@ -446,6 +444,19 @@ void BM_ProgramHugeStartAnswersLaunch(benchmark::State &state)
     if (!launch_waits.empty())
         state.counters["launch_wait_ms"] = launch_waits[launch_waits.size() / 2];
 }
+
+// Exec of an instance whose active workspace holds `items` items, to the
+// answer its channel gives a second launch's --send-to-workspace. The
+// launch starts as soon as the instance's channel listens, as a launch
+// made a moment after the first would; "launch_wait_ms" is how long
+// that launch itself waited.
+void BM_ProgramHugeStartAnswersLaunch(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const int items = static_cast<int>(state.range(0));
+    time_launch_answers(state, [items] { return std::make_unique<ProgramHome>(1, items, true); });
+}
 BENCHMARK(BM_ProgramHugeStartAnswersLaunch)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Exec of an instance whose active workspace holds `items` items stored on
@@ -458,41 +469,11 @@ void BM_ProgramOverlappingStartAnswersLaunch(benchmark::State &state)
     if (!ready(state))
         return;
     const int items = static_cast<int>(state.range(0));
-    std::vector<double> launch_waits;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ProgramHome home(1, 0, true);
-        home.add_overlapping_missing_items(0, items);
-        RunningProgram program(home, session().display());
-        RunningProgram launch(home, session().display());
-        launch.keep_output();
-        const QString sent = home.file(QStringLiteral("sent while starting.txt"));
-        QFile(sent).open(QIODevice::WriteOnly);
-        state.ResumeTiming();
-
-        QElapsedTimer clock;
-        clock.start();
-        program.start();
-        program.wait_started();
-        while (!home.channel_listening() && clock.elapsed() < kSettleTimeoutMs && program.running())
-            QThread::msleep(1);
-        const double listening_ms = clock.nsecsElapsed() / 1e6;
-        launch.start({QStringLiteral("--send-to-workspace"), QString::number(home.active_workspace()), sent});
-        const QByteArray said = launch.finish();
-        const double answered_ms = clock.nsecsElapsed() / 1e6;
-
-        state.PauseTiming();
-        if (!said.contains("Sent '")) {
-            state.SkipWithError(("the instance did not answer the launch: " + said.trimmed()).toStdString().c_str());
-            break;
-        }
-        launch_waits.push_back(answered_ms - listening_ms);
-        state.SetIterationTime(answered_ms / 1000.0);
-        state.ResumeTiming();
-    }
-    std::sort(launch_waits.begin(), launch_waits.end());
-    if (!launch_waits.empty())
-        state.counters["launch_wait_ms"] = launch_waits[launch_waits.size() / 2];
+    time_launch_answers(state, [items] {
+        auto home = std::make_unique<ProgramHome>(1, 0, true);
+        home->add_overlapping_missing_items(0, items);
+        return home;
+    });
 }
 BENCHMARK(BM_ProgramOverlappingStartAnswersLaunch)
     ->Arg(10000)
