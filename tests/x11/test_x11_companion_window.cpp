@@ -110,7 +110,12 @@ TEST_F(X11Companion, ADoubleClickOnACardOpensItsFile)
 {
     QWidget *card = m_window->fences()[0]->card_grid()->card_at(1);
     ASSERT_NE(card, nullptr);
-    const QPoint at = card->mapToGlobal(card->rect().center());
+    // The click goes where the server shows the card, as a user's would:
+    // Qt's own record of where a frameless window stands can lag behind
+    // the window manager's placement.
+    const QRect expected = ui::companion_geometry(QGuiApplication::primaryScreen()->availableGeometry());
+    ASSERT_TRUE(wait_until([&] { return test::server_geometry(id(m_window.get())) == expected; }));
+    const QPoint at = expected.topLeft() + card->mapTo(m_window.get(), card->rect().center());
     ASSERT_TRUE(wait_until([&] { return test::on_top_at(id(m_window.get()), at); }));
     test::OtherClient mouse(test::x11_session()->display());
     ASSERT_TRUE(mouse.connected());
