@@ -10,6 +10,7 @@
 #include "platform/native/win32/package_identity.h"
 #include "platform/native/process_spawn.h"
 #include "support/net/zip_writer.h"
+#include "support/read_only_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,43 +160,6 @@ const QByteArray &mac_archive()
     return archive;
 }
 
-// A folder nobody may write to: by its mode for an ordinary user, by the
-// immutable flag for root, whom no mode stops.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(const QString &dir) : m_dir(QFile::encodeName(dir))
-    {
-        ::chmod(m_dir.constData(), 0555);
-        if (::geteuid() == 0)
-            set_immutable(true);
-        m_locked = ::access(m_dir.constData(), W_OK) != 0;
-    }
-    ~ReadOnlyFolder()
-    {
-        set_immutable(false);
-        ::chmod(m_dir.constData(), 0755);
-    }
-    bool locked() const { return m_locked; }
-
-private:
-    void set_immutable(bool on)
-    {
-        const int fd = ::open(m_dir.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        ::close(fd);
-    }
-
-    QByteArray m_dir;
-    bool m_locked = false;
-};
-
 QString apply_error(const PackageToApply &package, const QString &path, const RunningProgram &program)
 {
     try {
@@ -282,7 +244,7 @@ TEST(UpdateApplyMac, RefusalsAnswerWithTheirMessage)
         PackageToApply package;
         const QString path = world.stored_package(QStringLiteral("m.zip"), row.archive, &package);
         const QString bundle = core::get_macos_app_bundle_path(world.program.executable).value_or(QString());
-        std::optional<ReadOnlyFolder> read_only;
+        std::optional<test::ReadOnlyFolder> read_only;
         if (row.read_only_folder) {
             read_only.emplace(QFileInfo(bundle).absolutePath());
             if (!read_only->locked()) {

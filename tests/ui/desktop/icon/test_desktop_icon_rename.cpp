@@ -12,6 +12,7 @@
 #include "platform/windows.h"
 #include "support/prompts/prompt_script.h"
 #include "support/qt_printers.h"
+#include "support/read_only_folder.h"
 #include "support/worlds/icon_host_world.h"
 #include "support/doubles/recording_icon_host.h"
 #include "support/test_env.h"
@@ -35,8 +36,6 @@
 #include <QTimer>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -564,50 +563,6 @@ TEST_F(DiskRenameTest, NamesAndPlacesInTheBoxesAreShownAsWritten)
     EXPECT_EQ(script->asked().constFirst().initial, QStringLiteral("<b>x<b> &amp;.txt"));
 }
 
-// A folder in which the system refuses every rename: by its mode for an
-// ordinary user, by the immutable flag for root, who ignores modes.
-class LockedFolder
-{
-public:
-    explicit LockedFolder(const QString &dir)
-        : m_dir(QFile::encodeName(dir))
-    {
-        ::chmod(m_dir.constData(), 0555);
-        if (::geteuid() == 0)
-            set_immutable(true);
-        const QByteArray probe = m_dir + "/probe";
-        const int fd = ::open(probe.constData(), O_CREAT | O_WRONLY, 0600);
-        m_locked = fd < 0;
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.constData());
-        }
-    }
-    ~LockedFolder()
-    {
-        set_immutable(false);
-        ::chmod(m_dir.constData(), 0755);
-    }
-    bool locked() const { return m_locked; }
-
-private:
-    void set_immutable(bool on)
-    {
-        const int fd = ::open(m_dir.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        ::close(fd);
-    }
-
-    QByteArray m_dir;
-    bool m_locked = false;
-};
-
 TEST_F(DiskRenameTest, ARenameTheSystemRefusesReportsItsReasonAndWritesNothing)
 {
     const core::DesktopItem item = add_entry(QStringLiteral("report.pdf"));
@@ -626,7 +581,7 @@ TEST_F(DiskRenameTest, ARenameTheSystemRefusesReportsItsReasonAndWritesNothing)
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
-        std::optional<LockedFolder> lock;
+        std::optional<test::ReadOnlyFolder> lock;
         if (row.lock) {
             lock.emplace(m_files);
             if (!lock->locked()) {
