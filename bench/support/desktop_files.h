@@ -5,6 +5,7 @@
 
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
+#include "support/worlds/document_items.h"
 #include "support/worlds/seeded_workspaces.h"
 
 #include <QByteArray>
@@ -50,11 +51,7 @@ inline void add_file_items(core::VirtualEngine &engine, qint64 workspace, const 
     engine.add_desktop_items_batch(specs, false);
 }
 
-// The place of the index-th icon on the canvas grid, eight rows a column.
-inline QPoint grid_place(int index)
-{
-    return QPoint(40 + 112 * (index / 8), 80 + 116 * (index % 8));
-}
+using test::grid_place;
 
 // `count` items "Document <n>.txt" laid out on the canvas grid, so none
 // collides with another and a load rewrites nothing; `target` names each
@@ -62,18 +59,7 @@ inline QPoint grid_place(int index)
 inline void add_grid_items(core::VirtualEngine &engine, qint64 workspace, int count,
                            const std::function<QString(int)> &target)
 {
-    QList<core::DesktopItemSpec> specs;
-    for (int index = 0; index < count; ++index) {
-        core::DesktopItemSpec spec;
-        spec.workspace_id = workspace;
-        spec.name = QStringLiteral("Document %1.txt").arg(index);
-        spec.target_path = target(index);
-        const QPoint at = grid_place(index);
-        spec.pos_x = at.x();
-        spec.pos_y = at.y();
-        specs << spec;
-    }
-    engine.add_desktop_items_batch(specs, false);
+    test::add_document_items(engine, workspace, count, target, grid_place);
 }
 
 // `count` fences "Fence <n>" in a row below the grid's first rows, each a

@@ -121,18 +121,9 @@ OverlappingDesktop &overlapping_desktop(int count)
         test::mark_workspaces_seeded(db);
         desktop.shown = *engine.list_workspaces()[0].id;
         const QString gone = desktop.dir.filePath(QStringLiteral("elsewhere/Documents"));
-        QList<core::DesktopItemSpec> specs;
-        specs.reserve(count);
-        for (int index = 0; index < count; ++index) {
-            core::DesktopItemSpec spec;
-            spec.workspace_id = desktop.shown;
-            spec.name = QStringLiteral("Document %1.txt").arg(index);
-            spec.target_path = gone + QStringLiteral("/doc%1.txt").arg(index);
-            spec.pos_x = 40 + 96 * (index / 10);
-            spec.pos_y = 80 + 96 * (index % 10);
-            specs << spec;
-        }
-        engine.add_desktop_items_batch(specs, false);
+        test::add_document_items(
+            engine, desktop.shown, count, [&gone](int index) { return gone + QStringLiteral("/doc%1.txt").arg(index); },
+            test::overlapping_place);
         engine.set_active_workspace(desktop.shown);
         db->close_connections();
     }

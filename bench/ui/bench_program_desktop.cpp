@@ -14,6 +14,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "support/program_home.h"
+#include "support/worlds/document_items.h"
 #include "support/x11/x11_session.h"
 
 #include <benchmark/benchmark.h>
@@ -182,45 +183,14 @@ public:
     // Fills the workspace at `index` in display order with `count` grid
     // items whose targets do not exist here, as an import from another
     // machine leaves it.
-    void add_missing_items(int index, int count)
-    {
-        auto db = std::make_shared<core::DatabaseManager>(database_path());
-        core::VirtualEngine engine(db);
-        const qint64 workspace = *engine.list_workspaces().at(index).id;
-        QList<core::DesktopItemSpec> specs;
-        specs.reserve(count);
-        for (int item = 0; item < count; ++item) {
-            core::DesktopItemSpec spec;
-            spec.workspace_id = workspace;
-            spec.name = QStringLiteral("Document %1.txt").arg(item);
-            spec.target_path = root() + QStringLiteral("/elsewhere/doc%1.txt").arg(item);
-            spec.pos_x = 40 + 112 * (item / 8);
-            spec.pos_y = 80 + 116 * (item % 8);
-            specs << spec;
-        }
-        engine.add_desktop_items_batch(specs, false);
-    }
+    void add_missing_items(int index, int count) { add_missing_items_at(index, count, test::grid_place); }
 
     // Fills the workspace at `index` with `count` items whose targets do
-    // not exist here, stored 96 px apart in columns of ten (another
-    // machine's grid): each lies on top of its neighbours.
+    // not exist here, stored on another machine's tighter grid: each lies
+    // on top of its neighbours.
     void add_overlapping_missing_items(int index, int count)
     {
-        auto db = std::make_shared<core::DatabaseManager>(database_path());
-        core::VirtualEngine engine(db);
-        const qint64 workspace = *engine.list_workspaces().at(index).id;
-        QList<core::DesktopItemSpec> specs;
-        specs.reserve(count);
-        for (int item = 0; item < count; ++item) {
-            core::DesktopItemSpec spec;
-            spec.workspace_id = workspace;
-            spec.name = QStringLiteral("Document %1.txt").arg(item);
-            spec.target_path = root() + QStringLiteral("/elsewhere/doc%1.txt").arg(item);
-            spec.pos_x = 40 + 96 * (item / 10);
-            spec.pos_y = 80 + 96 * (item % 10);
-            specs << spec;
-        }
-        engine.add_desktop_items_batch(specs, false);
+        add_missing_items_at(index, count, test::overlapping_place);
     }
 
     // The program's flight log so far.
@@ -249,6 +219,17 @@ public:
     }
 
 private:
+    void add_missing_items_at(int index, int count, const std::function<QPoint(int)> &place)
+    {
+        auto db = std::make_shared<core::DatabaseManager>(database_path());
+        core::VirtualEngine engine(db);
+        const qint64 workspace = *engine.list_workspaces().at(index).id;
+        const QString gone = root() + QStringLiteral("/elsewhere");
+        test::add_document_items(
+            engine, workspace, count, [&gone](int item) { return gone + QStringLiteral("/doc%1.txt").arg(item); },
+            place);
+    }
+
     void fill(const QString &db_path, int workspaces, int items)
     {
         auto db = std::make_shared<core::DatabaseManager>(db_path);

@@ -13,6 +13,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "core/sync/file_change_journal.h"
+#include "support/worlds/document_items.h"
 #include "support/worlds/seeded_workspaces.h"
 #include "support/test_env.h"
 #include "ui/desktop/canvas/canvas.h"
@@ -43,18 +44,8 @@ qint64 add_imported_workspace(const std::shared_ptr<core::DatabaseManager> &db, 
 {
     core::VirtualEngine engine(db);
     const qint64 workspace = *engine.create_workspace(QStringLiteral("Imported")).id;
-    QList<core::DesktopItemSpec> specs;
-    specs.reserve(count);
-    for (int index = 0; index < count; ++index) {
-        core::DesktopItemSpec spec;
-        spec.workspace_id = workspace;
-        spec.name = QStringLiteral("Document %1.txt").arg(index);
-        spec.target_path = gone + QStringLiteral("/doc%1.txt").arg(index);
-        spec.pos_x = 40 + 112 * (index / 8);
-        spec.pos_y = 80 + 116 * (index % 8);
-        specs << spec;
-    }
-    engine.add_desktop_items_batch(specs, false);
+    test::add_document_items(engine, workspace, count,
+                             [&gone](int index) { return gone + QStringLiteral("/doc%1.txt").arg(index); });
     return workspace;
 }
 
@@ -162,18 +153,10 @@ TEST_F(ChannelWithMissingTargets, TheInstanceAnswersAndSwitchesWhileTheHistoryTa
 void fill_overlapping(const std::shared_ptr<core::DatabaseManager> &db, qint64 workspace, const QString &gone,
                       int count)
 {
-    QList<core::DesktopItemSpec> specs;
-    specs.reserve(count);
-    for (int index = 0; index < count; ++index) {
-        core::DesktopItemSpec spec;
-        spec.workspace_id = workspace;
-        spec.name = QStringLiteral("Document %1.txt").arg(index);
-        spec.target_path = gone + QStringLiteral("/doc%1.txt").arg(index);
-        spec.pos_x = 40 + 96 * (index / 10);
-        spec.pos_y = 80 + 96 * (index % 10);
-        specs << spec;
-    }
-    core::VirtualEngine(db).add_desktop_items_batch(specs, false);
+    core::VirtualEngine engine(db);
+    test::add_document_items(
+        engine, workspace, count, [&gone](int index) { return gone + QStringLiteral("/doc%1.txt").arg(index); },
+        test::overlapping_place);
 }
 
 class ChannelWithOverlappingPlaces : public testing::Test
