@@ -61,6 +61,20 @@ protected:
 
     ui::desktop::KestruneToast &toast() const { return *m_canvas->toasts().widget(); }
 
+    // Tells the canvas that `gone`, shown as `name`, is missing, and waits
+    // until the toast shows the notice bound to its history entry.
+    bool report_missing(const QString &gone, const QString &name, const QStringList &workspaces = {})
+    {
+        QVariantMap locations;
+        locations.insert(QStringLiteral("primary_name"), name);
+        if (!workspaces.isEmpty())
+            locations.insert(QStringLiteral("workspaces"), workspaces);
+        QVariantMap payload;
+        payload.insert(QStringLiteral("locations"), locations);
+        m_canvas->changes().file_notifier()->handle_sync_event(QStringLiteral("missing"), gone, QString(), payload);
+        return test::run_events_until([&] { return toast().isVisible() && toast().current_event_id() != 0; });
+    }
+
     std::vector<std::pair<std::string, std::string>> row() const
     {
         std::vector<std::pair<std::string, std::string>> buttons;
@@ -78,15 +92,7 @@ protected:
 TEST_P(FileChangeToast, AMissingTargetStaysAsAWarningWithItsThreeActions)
 {
     const QString gone = m_dir + QStringLiteral("/Quarterly <b>Report</b>.docx");
-    QVariantMap locations;
-    locations.insert(QStringLiteral("primary_name"), QStringLiteral("Quarterly <b>Report</b>"));
-    locations.insert(QStringLiteral("workspaces"), QStringList{QStringLiteral("Work")});
-    QVariantMap payload;
-    payload.insert(QStringLiteral("locations"), locations);
-
-    m_canvas->changes().file_notifier()->handle_sync_event(QStringLiteral("missing"), gone, QString(), payload);
-    // Until the toast shows the notice, bound to its history entry.
-    ASSERT_TRUE(test::run_events_until([&] { return toast().isVisible() && toast().current_event_id() != 0; }));
+    ASSERT_TRUE(report_missing(gone, QStringLiteral("Quarterly <b>Report</b>"), {QStringLiteral("Work")}));
     EXPECT_EQ(toast().severity(), QStringLiteral("warning"));
     EXPECT_NE(toast().current_event_id(), 0);
     EXPECT_EQ(toast().current_event_path(), gone);
@@ -110,12 +116,7 @@ TEST_P(FileChangeToast, ArabicKeepsALatinFileNameWhole)
     ASSERT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
 
     const QString gone = m_dir + QStringLiteral("/Report (old).docx");
-    QVariantMap locations;
-    locations.insert(QStringLiteral("primary_name"), QStringLiteral("Report (old)"));
-    QVariantMap payload;
-    payload.insert(QStringLiteral("locations"), locations);
-    m_canvas->changes().file_notifier()->handle_sync_event(QStringLiteral("missing"), gone, QString(), payload);
-    ASSERT_TRUE(test::run_events_until([&] { return toast().isVisible() && toast().current_event_id() != 0; }));
+    ASSERT_TRUE(report_missing(gone, QStringLiteral("Report (old)")));
 
     const QString text = m_canvas->toasts().text();
     EXPECT_EQ(text.count(QChar(0x2068)), 1) << text.toStdString();
@@ -135,12 +136,7 @@ TEST_P(FileChangeToast, GermanShowsTheMissingItemToastWhole)
     ui::follow_language_direction(core::get_i18n());
 
     const QString gone = m_dir + QStringLiteral("/Report (old).docx");
-    QVariantMap locations;
-    locations.insert(QStringLiteral("primary_name"), QStringLiteral("Report (old)"));
-    QVariantMap payload;
-    payload.insert(QStringLiteral("locations"), locations);
-    m_canvas->changes().file_notifier()->handle_sync_event(QStringLiteral("missing"), gone, QString(), payload);
-    ASSERT_TRUE(test::run_events_until([&] { return toast().isVisible() && toast().current_event_id() != 0; }));
+    ASSERT_TRUE(report_missing(gone, QStringLiteral("Report (old)")));
     EXPECT_EQ(test::action_buttons(toast()).size(), 4);
 
     test::save_shot(toast().grab().toImage(),
