@@ -4,6 +4,7 @@
 // switches' knobs) and what it keeps (the canvas's grid, the dock's order).
 
 #include "core/text/i18n.h"
+#include "support/dock_buttons.h"
 #include "support/event_wait.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/dock/dock_stage.h"
@@ -199,10 +200,7 @@ TEST_F(DirectionStage, TheWorkspaceMenuIsMirroredThoughItOpensFromTheBar)
     ui::KestruneDock &d = dock();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    ui::DockWorkspaceButton *work = nullptr;
-    for (ui::DockWorkspaceButton *button : d.findChildren<ui::DockWorkspaceButton *>())
-        if (button->workspace().name == u"Work")
-            work = button;
+    ui::DockWorkspaceButton *work = test::workspace_button(d, QStringLiteral("Work"));
     ASSERT_NE(work, nullptr);
     EXPECT_FALSE(work->isRightToLeft());
     std::unique_ptr<QMenu> menu(work->_build_context_menu());

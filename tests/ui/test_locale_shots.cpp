@@ -8,6 +8,7 @@
 
 #include "core/text/i18n.h"
 #include "core/text/platform_wording.h"
+#include "support/dock_buttons.h"
 #include "support/event_wait.h"
 #include "support/shots.h"
 #include "ui/desktop/canvas/canvas.h"
@@ -272,10 +273,7 @@ TEST_P(LocaleShots, WorkspaceButtonMenu)
     KestruneDock &d = dock();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    ui::DockWorkspaceButton *work = nullptr;
-    for (ui::DockWorkspaceButton *button : d.findChildren<ui::DockWorkspaceButton *>())
-        if (button->workspace().name == u"Work")
-            work = button;
+    ui::DockWorkspaceButton *work = test::workspace_button(d, QStringLiteral("Work"));
     ASSERT_NE(work, nullptr);
     QMenu *menu = work->_build_context_menu();
     menu->popup(d.mapToGlobal(QPoint(40, 52)));

@@ -9,6 +9,7 @@
 #include "core/storage/sqlite.h"
 #include "core/wallpaper/wallpaper_resolve.h"
 #include "core/wallpaper/wallpaper_tiers.h"
+#include "support/dock_buttons.h"
 #include "support/prompts/prompt_script.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/modal_runner.h"
@@ -144,14 +145,7 @@ protected:
         return false;
     }
 
-    DockWorkspaceButton *button_named(const QString &name)
-    {
-        for (DockWorkspaceButton *button : dock().findChildren<DockWorkspaceButton *>()) {
-            if (button->workspace().name == name)
-                return button;
-        }
-        return nullptr;
-    }
+    DockWorkspaceButton *button_named(const QString &name) { return test::workspace_button(dock(), name); }
 
     core::Workspace stored(qint64 id) { return *m_engine->get_workspace(id); }
 
