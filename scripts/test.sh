@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Kestrune with its tests, and runs
-# the whole test suite: one process per test program, then every program
-# again with its cases shuffled (scripts/test-shuffled.sh, which prints its
-# seed); then builds the Debian package and checks what it installs
-# (scripts/check-package.sh).
+# the whole test suite under CTest, one process per test program with its
+# cases in a shuffled order whose seed it prints; then builds the Debian
+# package and checks what it installs (scripts/check-package.sh).
 #
 #   scripts/test.sh             the normal build in build/ (or $KESTRUNE_BUILD_DIR)
 #   scripts/test.sh --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer
@@ -68,10 +67,13 @@ cmake --build "$BUILD_DIR" --parallel "$BUILD_JOBS"
 
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 600 || status=$?
-# Then each test program once more, whole, with its cases in shuffled order
-# under a seed it prints: no case may lean on what an earlier one left.
-KESTRUNE_JOBS="$JOBS" bash scripts/test-shuffled.sh "$BUILD_DIR" || status=1
+# Each program's cases run in an order shuffled under one seed, so no case
+# may lean on what an earlier one left (one pass: a second in the written
+# order would double the time on two cores for little).
+SEED="${GTEST_RANDOM_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}"
+echo "Cases shuffled with seed $SEED (replay: GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$SEED $BUILD_DIR/tests/<program>)"
+GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$SEED" \
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 600 || status=$?
 
 # The packaged Release program, installed and packaged as a user gets it
 # (the program only, in build-package/; the tests above need no second
