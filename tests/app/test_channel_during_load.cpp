@@ -11,6 +11,7 @@
 #include "core/storage/database.h"
 #include "core/engine/engine.h"
 #include "support/test_env.h"
+#include "support/worlds/document_items.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
 
@@ -36,18 +37,10 @@ qint64 fill_active_workspace(const std::shared_ptr<core::DatabaseManager> &db, i
 {
     core::VirtualEngine engine(db);
     const qint64 workspace = *engine.get_active_workspace().id;
-    QList<core::DesktopItemSpec> specs;
-    specs.reserve(count);
-    for (int index = 0; index < count; ++index) {
-        core::DesktopItemSpec spec;
-        spec.workspace_id = workspace;
-        spec.name = QStringLiteral("Document %1.txt").arg(index);
-        spec.target_path = QStringLiteral("/nonexistent/kestrune-load/doc%1.txt").arg(index);
-        spec.pos_x = 40 + 112 * (index / 6);
-        spec.pos_y = 80 + 116 * (index % 6);
-        specs << spec;
-    }
-    engine.add_desktop_items_batch(specs, false);
+    test::add_document_items(
+        engine, workspace, count,
+        [](int index) { return QStringLiteral("/nonexistent/kestrune-load/doc%1.txt").arg(index); },
+        [](int index) { return QPoint(40 + 112 * (index / 6), 80 + 116 * (index % 6)); });
     return workspace;
 }
 
