@@ -23,7 +23,7 @@ public:
         QProcess process;
         process.setProgram(program);
         process.setArguments(arguments);
-        process.setProcessEnvironment(child_process_environment());
+        process.setProcessEnvironment(tool_process_environment());
         process.setStandardInputFile(QProcess::nullDevice());
         const QDeadlineTimer deadline(timeout);
         process.start();

@@ -3,7 +3,9 @@
 // Runs a system tool with its arguments as a list, never through a shell,
 // waits for it up to a time-out and hands back what it printed. The
 // platform object asks the system's settings this way (the accent colour,
-// the desktop picture); tests put a recording stand-in in its place.
+// the desktop picture); tests put a recording stand-in in its place. The
+// tool cannot start a session bus where none is announced
+// (tool_process_environment, session_bus.h).
 
 #include <QByteArray>
 #include <QHash>

@@ -17,7 +17,7 @@ public:
         QProcess process;
         process.setProgram(program);
         process.setArguments(arguments);
-        process.setProcessEnvironment(child_process_environment());
+        process.setProcessEnvironment(opened_program_environment());
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());

@@ -26,12 +26,32 @@ bool do_without_unannounced_session_bus()
     return true;
 }
 
-QProcessEnvironment child_process_environment()
+namespace {
+
+const QString &bus_address_name()
+{
+    static const QString name = QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
+    return name;
+}
+
+} // namespace
+
+QProcessEnvironment tool_process_environment()
+{
+    // Decided from the environment itself, not from what main() did, so a
+    // tool run before or without it cannot start a bus either.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QByteArray address = environment.value(bus_address_name()).toUtf8();
+    if (!session_bus_announced(address, environment.value(QStringLiteral("XDG_RUNTIME_DIR"))))
+        environment.insert(bus_address_name(), QLatin1String(NO_SESSION_BUS_ADDRESS));
+    return environment;
+}
+
+QProcessEnvironment opened_program_environment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString name = QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
-    if (environment.value(name) == QLatin1String(NO_SESSION_BUS_ADDRESS))
-        environment.remove(name);
+    if (environment.value(bus_address_name()) == QLatin1String(NO_SESSION_BUS_ADDRESS))
+        environment.remove(bus_address_name());
     return environment;
 }
 

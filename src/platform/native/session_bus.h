@@ -6,8 +6,10 @@
 // Such a bus is of use to no other program and outlives the one that
 // started it, even the X server: every start would leave a dbus-launch and
 // a dbus-daemon behind. So the program does without a bus there, as it
-// does where dbus-launch is not installed, and the programs it starts look
-// for one, or start one, as they would have.
+// does where dbus-launch is not installed. The tools it runs for its own
+// answers (gsettings, which reaches the bus through GIO) do without one
+// too; only what the user opens looks for a bus, or starts one, as it
+// would have.
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -27,8 +29,14 @@ bool session_bus_announced(const QByteArray &address, const QString &runtime_dir
 // Called first thing in main, while no other thread runs.
 bool do_without_unannounced_session_bus();
 
-// The environment for a program this one starts: the system environment,
-// without NO_SESSION_BUS_ADDRESS.
-QProcessEnvironment child_process_environment();
+// The environment for a tool the program runs for its own answer: the
+// system environment, with NO_SESSION_BUS_ADDRESS where no bus is
+// announced, so the tool cannot start a bus either.
+QProcessEnvironment tool_process_environment();
+
+// The environment for what the user opens (a file, a folder, a program):
+// the system environment without NO_SESSION_BUS_ADDRESS, as the user's
+// session gave it.
+QProcessEnvironment opened_program_environment();
 
 } // namespace kestrune::platform::native

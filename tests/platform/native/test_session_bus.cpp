@@ -1,16 +1,20 @@
 // The session bus where none runs: the program asks libdbus for none that
 // libdbus would have to start itself (each start would leave a dbus-launch
-// and a dbus-daemon behind), and the programs it starts see the environment
-// it was given.
+// and a dbus-daemon behind), nor do the tools it runs for its own answers;
+// what the user opens sees the environment the program was given.
 
+#include "platform/native/command_runner.h"
 #include "platform/native/session_bus.h"
 
+#include "support/bus_launch_recorder.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -23,6 +27,8 @@ namespace KESTRUNE_TEST_FILE {
 
 using namespace kestrune;
 using platform::native::NO_SESSION_BUS_ADDRESS;
+
+const QString kAddress = QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
 
 namespace {
 
@@ -108,15 +114,63 @@ TEST_F(RuntimeFolders, WithoutABusTheAddressIsOneNoBusAnswersAndChildrenDoNotSee
         if (row.set)
             EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), *row.set);
 
-        // A started program finds the variable as the program found it,
+        // What the user opens finds the variable as the program found it,
         // except that it is not set where it was empty.
-        const QProcessEnvironment child = platform::native::child_process_environment();
+        const QProcessEnvironment opened = platform::native::opened_program_environment();
         const bool passed_on = row.address && !row.address->isEmpty();
-        EXPECT_EQ(child.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), passed_on);
+        EXPECT_EQ(opened.contains(kAddress), passed_on);
         if (passed_on)
-            EXPECT_EQ(child.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).toUtf8(), *row.address);
-        EXPECT_EQ(child.value(QStringLiteral("XDG_RUNTIME_DIR")), row.runtime_dir);
+            EXPECT_EQ(opened.value(kAddress).toUtf8(), *row.address);
+        EXPECT_EQ(opened.value(QStringLiteral("XDG_RUNTIME_DIR")), row.runtime_dir);
+
+        // A tool the program runs for itself finds no bus where the program
+        // found none.
+        const QProcessEnvironment tool = platform::native::tool_process_environment();
+        EXPECT_EQ(tool.contains(kAddress), row.set.has_value());
+        if (row.set)
+            EXPECT_EQ(tool.value(kAddress).toUtf8(), *row.set);
     }
+}
+
+// GIO, as libdbus, starts a bus for the display (dbus-launch --autolaunch)
+// when it finds none announced. gdbus asks for the bus at once, so what it
+// does shows what gsettings, which asks as it goes, may do.
+TEST_F(RuntimeFolders, TheProgramsOwnQueriesStartNoBusWhereWhatTheUserOpensMay)
+{
+    const QString gdbus = QStringLiteral("/usr/bin/gdbus");
+    if (!QFileInfo(gdbus).isExecutable())
+        GTEST_SKIP() << "gdbus is not installed";
+    const test::BusLaunchRecorder recorder;
+    ASSERT_TRUE(recorder.ready());
+    const test::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", m_empty.toUtf8());
+    const test::ScopedEnv display("DISPLAY", QByteArray(":97"));
+    const test::ScopedEnv path("PATH", recorder.first_in_path(QProcessEnvironment::systemEnvironment())
+                                           .value(QStringLiteral("PATH"))
+                                           .toUtf8());
+    ASSERT_TRUE(platform::native::do_without_unannounced_session_bus());
+    const QStringList ask_for_the_bus{QStringLiteral("call"), QStringLiteral("--session"),
+                                      QStringLiteral("--dest"), QStringLiteral("org.freedesktop.DBus"),
+                                      QStringLiteral("--object-path"), QStringLiteral("/org/freedesktop/DBus"),
+                                      QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.GetId")};
+
+    QProcess opened;
+    opened.setProcessEnvironment(platform::native::opened_program_environment());
+    opened.start(gdbus, ask_for_the_bus);
+    ASSERT_TRUE(opened.waitForFinished(30000));
+    if (recorder.calls().isEmpty())
+        GTEST_SKIP() << "GIO starts no bus on this machine (it needs a machine id): "
+                     << opened.readAllStandardError().toStdString();
+    EXPECT_TRUE(recorder.calls().startsWith("--autolaunch=")) << recorder.calls().toStdString();
+    recorder.forget();
+
+    using namespace std::chrono_literals;
+    const platform::native::CommandResult asked =
+        platform::native::command_runner_api()->run(gdbus, ask_for_the_bus, 30s);
+    EXPECT_TRUE(asked.finished);
+    EXPECT_NE(asked.exit_code, 0) << "no bus answers";
+    EXPECT_TRUE(recorder.calls().isEmpty()) << "the query tried to start a bus: dbus-launch "
+                                             << recorder.calls().toStdString();
 }
 
 } // namespace KESTRUNE_TEST_FILE

@@ -161,8 +161,12 @@ public:
     enum class Output { Shown, Kept };
 
     explicit Program(const QStringList &args, Output output = Output::Shown)
+        : Program(args, QProcessEnvironment::systemEnvironment(), output)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    }
+    // With `env` in place of this process's environment.
+    Program(const QStringList &args, QProcessEnvironment env, Output output = Output::Shown)
+    {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(output == Output::Shown ? QProcess::ForwardedChannels
@@ -187,6 +191,8 @@ public:
         m_process.waitForFinished(0);
         return m_process.state() == QProcess::Running;
     }
+    // Asks the program to quit as the desktop does at log-out.
+    void terminate() { m_process.terminate(); }
     // Waits for the process to end, reading what it prints meanwhile.
     bool finished(int timeout_ms) { return m_process.waitForFinished(timeout_ms); }
     int exit_code() const { return m_process.exitCode(); }
