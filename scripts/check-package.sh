@@ -7,11 +7,13 @@
 #    entry is the registered handler of that type;
 #  - the package lists its files (dpkg-deb -c) and its dependencies, holds
 #    its manual page, changelog and copyright file, and lintian finds no
-#    error and no warning in it;
+#    error, no warning and no hardening tag in it;
 #  - the installed program, started from the install tree under a private X
 #    server, reads its translations and pictures from there, finds its legal
 #    texts there, and points a start-at-login entry at itself; launched from
-#    its desktop entry with a workspace file, it shows the import review.
+#    its desktop entry with a workspace file, it shows the import review;
+#  - started and stopped twenty times where no session bus is announced,
+#    the installed program leaves no dbus-launch or dbus-daemon behind.
 # Run by scripts/test.sh after the tests; on its own it needs no test build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -139,8 +141,55 @@ open_workspace_file() {
   return "$status"
 }
 
+# Starts and stops the installed program again and again where no session
+# bus is announced (no address, none in the runtime folder). Neither the
+# program nor the tools it runs for itself may start one.
+start_and_stop_installed() {
+  local program="$1/usr/bin/kestrune" work="$2" starts="$3"
+  openbox >/dev/null 2>&1 &
+  local wm=$! status=0 pid
+  for ((start = 1; start <= starts; start++)); do
+    "$program" >>"$work/starts.log" 2>&1 &
+    pid=$!
+    wait_for "the program's window (start $start)" 600 window_shown || status=1
+    kill -TERM "$pid" 2>/dev/null || true
+    if ! wait_for "the program to end (start $start)" 600 not_running "$pid"; then
+      kill -KILL "$pid" 2>/dev/null || true
+      status=1
+    fi
+    wait "$pid" 2>/dev/null || true
+    [ "$status" = 0 ] || break
+  done
+  kill -TERM "$wm" 2>/dev/null || true
+  wait_for "the window manager to end" 100 not_running "$wm" || kill -KILL "$wm" 2>/dev/null || true
+  wait "$wm" 2>/dev/null || true
+  return "$status"
+}
+
+# The session buses started for a home: dbus-launch and the dbus-daemon it
+# starts keep the environment they were started in.
+buses_of_home() {
+  local home="$1" process name
+  for process in /proc/[0-9]*; do
+    name="$(cat "$process/comm" 2>/dev/null)" || continue
+    case "$name" in
+      dbus-daemon | dbus-launch) ;;
+      *) continue ;;
+    esac
+    # Read whole before the search: a search that stops early would end the
+    # pipe under tr, which pipefail reports as a failure.
+    if grep -qx "HOME=$home" <<<"$(tr '\0' '\n' <"$process/environ" 2>/dev/null)"; then
+      echo "${process#/proc/} $(tr '\0' ' ' <"$process/cmdline" 2>/dev/null)"
+    fi
+  done
+}
+
 if [ "${1:-}" = "--run-installed" ]; then
   run_installed "$2" "$3"
+  exit $?
+fi
+if [ "${1:-}" = "--start-and-stop-installed" ]; then
+  start_and_stop_installed "$2" "$3" "$4"
   exit $?
 fi
 
@@ -208,6 +257,9 @@ step "lintian"
 lintian -I --pedantic "$DEB" >"$WORK/lintian.txt" 2>&1 || true
 cat "$WORK/lintian.txt"
 ! grep -E "^[EW]: " "$WORK/lintian.txt" >/dev/null || fail "lintian reports errors or warnings"
+# The program is built with Debian's hardening flags, so no hardening tag
+# may show at any level.
+! grep -E "hardening-" "$WORK/lintian.txt" >/dev/null || fail "lintian finds the program built without hardening"
 
 step "no folder of the build machine in the program"
 # A packaged program looks for its resources only where it is installed;
@@ -251,4 +303,26 @@ env -u DBUS_SESSION_BUS_ADDRESS HOME="$WORK/user" XDG_CONFIG_HOME="$WORK/user/.c
   timeout --kill-after=10 600 \
   xvfb-run -a -s "-screen 0 1600x900x24" dbus-run-session -- bash "$0" --run-installed "$ROOT" "$WORK" \
   || fail "the installed program did not pass under the private X server (status $?; 124 is the time limit)"
+step "no session bus left behind"
+# Twenty starts and stops without a bus, with a dconf database in the home so
+# that the program asks gsettings too; then no dbus-launch or dbus-daemon may
+# run with this home.
+BUSLESS="$WORK/busless"
+mkdir -p "$BUSLESS/runtime" "$BUSLESS/home/.config/dconf"
+chmod 700 "$BUSLESS/runtime"
+: >"$BUSLESS/home/.config/dconf/user"
+env -u DBUS_SESSION_BUS_ADDRESS HOME="$BUSLESS/home" XDG_CONFIG_HOME="$BUSLESS/home/.config" \
+  XDG_DATA_HOME="$BUSLESS/home/.local/share" XDG_CACHE_HOME="$BUSLESS/home/.cache" \
+  XDG_RUNTIME_DIR="$BUSLESS/runtime" LANG=C.UTF-8 LANGUAGE= LC_ALL= QT_QPA_PLATFORM=xcb \
+  timeout --kill-after=10 600 \
+  xvfb-run -a -s "-screen 0 1600x900x24" bash "$0" --start-and-stop-installed "$ROOT" "$BUSLESS" 20 \
+  || fail "the installed program did not start and stop twenty times (status $?; 124 is the time limit)"
+left="$(buses_of_home "$BUSLESS/home")"
+if [ -n "$left" ]; then
+  echo "$left" >&2
+  for pid in $(awk '{ print $1 }' <<<"$left"); do kill -KILL "$pid" 2>/dev/null || true; done
+  fail "a session bus outlived the program"
+fi
+echo "-- package check: twenty starts and stops left no session bus behind"
+
 echo "package check: passed"

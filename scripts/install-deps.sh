@@ -14,7 +14,7 @@ PACKAGES=(
   libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev
   xvfb xauth openbox xcompmgr x11-utils xdg-utils
   shared-mime-info desktop-file-utils libfile-mimeinfo-perl libglib2.0-bin
-  dpkg-dev file strace procps dbus-daemon lintian man-db
+  dpkg-dev file strace procps dbus-daemon dbus-x11 lintian man-db
   adwaita-icon-theme hicolor-icon-theme
   fonts-noto-color-emoji fonts-dejavu-core
 )

@@ -19,10 +19,22 @@ MEM_JOBS=$(( $(awk '/^MemTotal:/ { print $2 }' /proc/meminfo) / (3 * 1024 * 1024
 [ "$MEM_JOBS" -ge 1 ] || MEM_JOBS=1
 JOBS="${KESTRUNE_JOBS:-$(( $(nproc) < MEM_JOBS ? $(nproc) : MEM_JOBS ))}"
 
+# Debian's hardening, as dpkg-buildflags gives it for a package: fortified
+# string and memory calls, the stack protector, format checks, read-only
+# relocations and immediate binding. The package keeps no debug information
+# and the Release build sets its own optimisation, so those two are left out.
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
+export DEB_CFLAGS_MAINT_STRIP="-g -O2" DEB_CXXFLAGS_MAINT_STRIP="-g -O2"
+HARDENED_CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+HARDENED_CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
+HARDENED_LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+
 # cpack installs what is built; it is told not to build everything first,
 # so the tools the package does not hold are left out.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_PACKAGED=ON \
   -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$HARDENED_CXXFLAGS" -DCMAKE_C_FLAGS="$HARDENED_CFLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$HARDENED_LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$HARDENED_LDFLAGS" \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 cmake --build "$BUILD_DIR" --parallel "$JOBS" --target kestrune kestrune_package_files
 rm -f "$BUILD_DIR"/kestrune_*.deb
