@@ -178,8 +178,8 @@ buses_of_home() {
     esac
     # Read whole before the search: a search that stops early would end the
     # pipe under tr, which pipefail reports as a failure.
-    if grep -qx "HOME=$home" <<<"$(tr '\0' '\n' <"$process/environ" 2>/dev/null)"; then
-      echo "${process#/proc/} $(tr '\0' ' ' <"$process/cmdline" 2>/dev/null)"
+    if grep -qx "HOME=$home" <<<"$(tr '\0' '\n' 2>/dev/null <"$process/environ")"; then
+      echo "${process#/proc/} $(tr '\0' ' ' 2>/dev/null <"$process/cmdline")"
     fi
   done
 }
