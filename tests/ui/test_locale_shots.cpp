@@ -1,16 +1,28 @@
-// The settings window, the dock menu, the workspace button's menu, the
-// canvas menu and the import review in German, the longest of the
+// The settings window, the dock and its menu, the workspace button's menu,
+// the canvas menu, the import review, the virtual folder window, the
+// wallpaper window and Add Website in German, the longest of the
 // Latin-script translations, and in Arabic, written right to left and laid
 // out so, under two themes. Pictures are written when KESTRUNE_SHOT_DIR names
 // a folder; either way every translated one-line text of the settings
-// window has to fit the room its widget has, and the menus have to show
-// translated texts.
+// window and of the other windows has to fit the room its widget has, and
+// the menus have to show translated texts.
 
+#include "core/net/wallpaper_guards.h"
 #include "core/text/i18n.h"
 #include "core/text/platform_wording.h"
+#include "core/wallpaper/wallpaper_sync.h"
+#include "core/web/web_icons.h"
 #include "support/dock_buttons.h"
 #include "support/event_wait.h"
+#include "support/net/http_test_server.h"
 #include "support/shots.h"
+#include "support/test_pictures.h"
+#include "ui/dialogs/add/add_web_folder_dialog.h"
+#include "ui/dialogs/folder_window/folder_window.h"
+#include "ui/dialogs/wallpaper/wallpaper_dialog_stage.h"
+#include "ui/dialogs/wallpaper/wallpaper_dialog_workers.h"
+#include "ui/dialogs/wallpaper/wallpaper_selection_dialog.h"
+#include "ui/thumbs/wallpaper_thumb_queue.h"
 #include "ui/desktop/canvas/canvas.h"
 #include "ui/desktop/session/desktop_session.h"
 #include "base/profile.h"
@@ -19,6 +31,7 @@
 #include "ui/desktop/dock/dock_stage.h"
 #include "ui/desktop/dock/dock_workspace_button.h"
 #include "ui/language_direction.h"
+#include "ui/mac_terminology.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +41,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QtMath>
 
 #include <algorithm>
 #include <functional>
@@ -121,6 +137,18 @@ protected:
     }
 };
 
+// Favicon fetching off for a case: the windows ask for the icons of their
+// web links, and a test never reaches out.
+class NoFaviconFetching
+{
+public:
+    NoFaviconFetching() { core::set_favicon_fetching_enabled(false); }
+    ~NoFaviconFetching() { core::set_favicon_fetching_enabled(m_was_on); }
+
+private:
+    bool m_was_on = core::is_favicon_fetching_enabled();
+};
+
 // The current language's texts as the program shows them (after the
 // platform's wording pass), line by line.
 QStringList translated_texts(const QString &code)
@@ -168,6 +196,21 @@ int width_in_view(QWidget *widget, QWidget *window)
     return std::max(0, right - left);
 }
 
+// The width a label that does not wrap needs for its text: plain text its
+// first line, rich text its widest line as the label lays it out.
+int needed_width(const QLabel &label)
+{
+    const bool rich = label.textFormat() == Qt::RichText
+        || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    if (!rich)
+        return label.fontMetrics().horizontalAdvance(label.text().split(u'\n').first());
+    QTextDocument document;
+    document.setDefaultFont(label.font());
+    document.setDocumentMargin(0);
+    document.setHtml(label.text());
+    return qCeil(document.idealWidth());
+}
+
 // Translated one-line texts that do not fit: cut at their widget's edge,
 // squeezed under their own size, or pushed out of the window.
 QStringList cut_texts(QWidget *window, const QStringList &translations)
@@ -188,10 +231,9 @@ QStringList cut_texts(QWidget *window, const QStringList &translations)
     }
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (!label->isVisibleTo(window) || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()
-            || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text())
             || !shows_translation(label->text(), translations))
             continue;
-        const int needed = label->fontMetrics().horizontalAdvance(label->text().split(u'\n').first());
+        const int needed = needed_width(*label);
         if (needed > label->contentsRect().width())
             cut << QStringLiteral("label %1 (%2 px in %3)")
                        .arg(label->text())
@@ -348,6 +390,104 @@ TEST_P(LocaleShots, CanvasMenu)
               QStringList());
     menu->close();
     delete menu;
+}
+
+// The dock alone: its bar's translated tips and the fixed English of its
+// desktop button.
+TEST_P(LocaleShots, Dock)
+{
+    KestruneDock &d = dock();
+    // As the program's wording filter leaves a window it shows.
+    ui::fix_window(&d);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(test::run_posted_events());
+    test::save_shot(d.grab().toImage(), shot_name(QStringLiteral("dock")));
+}
+
+TEST_P(LocaleShots, VirtualFolderWindow)
+{
+    const NoFaviconFetching no_fetching;
+    const qint64 folder = *m_engine->create_virtual_folder(m_work, QStringLiteral("Reading")).id;
+    const QString file = m_dir + QStringLiteral("/Quarterly report.pdf");
+    test::writeFile(file, QByteArray(1536, 'x'));
+    m_engine->link_path_to_virtual_folder(folder, file);
+    m_engine->link_url_to_virtual_folder(folder, QStringLiteral("https://www.example.com/"), QStringLiteral("Example"));
+    {
+        ui::dialogs::VirtualFolderWindow window(m_db, folder, QStringLiteral("Reading"));
+        QSignalSpy loaded(&window, &ui::dialogs::VirtualFolderWindow::loaded);
+        ASSERT_TRUE(loaded.wait()) << "the first load arrives";
+        QSignalSpy checked(&window, &ui::dialogs::VirtualFolderWindow::entries_checked);
+        ASSERT_TRUE(!window.checks_pending() || checked.wait(10000)) << "the targets' checks arrive";
+        // As the program's wording filter leaves a window it shows.
+        ui::fix_window(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The offscreen screen is smaller than the window: shown at its own size.
+        window.resize(860, 580);
+        window.switch_view_mode(QStringLiteral("DETAILS"), false);
+        ASSERT_TRUE(test::run_posted_events());
+        test::save_shot(window.grab().toImage(), shot_name(QStringLiteral("folder_window")));
+        EXPECT_EQ(window.isRightToLeft(), language() == u"ar");
+        EXPECT_EQ(cut_texts(&window, translated_texts(language())), QStringList());
+    }
+}
+
+TEST_P(LocaleShots, WallpaperWindow)
+{
+    test::HttpTestServer server;
+    core::ScopedContentServerAddresses addresses{{server.base_url() + "/_kz_cdn", server.base_url() + "/_kz_cdn/w"}};
+    QList<platform::WallpaperEntry> pictures;
+    const QColor colours[] = {QColor("#3B82F6"), QColor("#F97316"), QColor("#10B981"), QColor("#A855F7")};
+    for (int i = 0; i < 4; ++i) {
+        const QString path = m_dir + QStringLiteral("/kestrune_shot%1.png").arg(i);
+        ASSERT_TRUE(test::filled(640, 360, colours[i]).save(path));
+        pictures.append({QStringLiteral("Kestrune Shot %1").arg(i), path});
+    }
+    {
+        ui::dialogs::WallpaperSelectionDialog dialog(QStringLiteral("IMAGE"), pictures[1].second, QStringLiteral("Work"));
+        auto listed = std::make_unique<test::OwnPictureList>();
+        listed->entries = pictures;
+        dialog.win = std::move(listed);
+        dialog._on_catalog_synced(true);
+        ui::fix_window(&dialog);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const auto settle = [] {
+            ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+            ui::WallpaperThumbQueue::instance().wait_until_idle();
+            test::run_posted_events();
+        };
+        settle();
+        test::save_shot(dialog.grab().toImage(), shot_name(QStringLiteral("wallpaper_pictures")));
+        EXPECT_EQ(dialog.isRightToLeft(), language() == u"ar");
+        QStringList cut = cut_texts(&dialog, translated_texts(language()));
+        dialog._switch_to_color_tab();
+        settle();
+        test::save_shot(dialog.grab().toImage(), shot_name(QStringLiteral("wallpaper_colors")));
+        cut << cut_texts(&dialog, translated_texts(language()));
+        EXPECT_EQ(cut, QStringList());
+        dialog.close();
+    }
+    ui::dialogs::WallpaperDialogWorkers::instance().wait_until_idle();
+    ui::WallpaperThumbQueue::instance().wait_until_idle();
+    core::WallpaperCatalogSyncService::instance().wait_until_idle();
+    test::run_posted_events();
+}
+
+TEST_P(LocaleShots, AddWebsite)
+{
+    const NoFaviconFetching no_fetching;
+    {
+        ui::dialogs::AddWebFolderDialog dialog;
+        ui::fix_window(&dialog);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(test::run_posted_events());
+        test::save_shot(dialog.grab().toImage(), shot_name(QStringLiteral("add_website")));
+        EXPECT_EQ(dialog.isRightToLeft(), language() == u"ar");
+        EXPECT_EQ(cut_texts(&dialog, translated_texts(language())), QStringList());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndThemes, LocaleShots,
