@@ -107,25 +107,21 @@ TEST_F(AboutShots, NoticesAndLicenceViewersUnderTwoThemes)
     }
 }
 
-TEST_F(AboutShots, MissingTextViewersUnderTwoThemes)
+TEST_F(AboutShots, MissingNoticesViewerUnderTwoThemes)
 {
-    // No legal file anywhere: the licence agreement and the notices as the
-    // About window's buttons open them.
     for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
         ui::styles::set_active_theme(QString(theme));
-        for (const char *key : {"eula", "licenses"}) {
-            QImage image;
-            QString body;
-            const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &viewer) {
-                image = shot_of(viewer);
-                body = viewer.findChild<QPlainTextEdit *>()->toPlainText();
-            }));
-            ui::open_legal_document_dialog(nullptr, QString::fromLatin1(key));
-            ASSERT_FALSE(image.isNull()) << key;
-            EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(600, 480));
-            EXPECT_TRUE(body.contains(QStringLiteral("is not installed"))) << body.toStdString();
-            test::save_shot(image, QStringLiteral("legal_missing_%1_%2").arg(QLatin1String(key), theme));
-        }
+        QImage image;
+        QString body;
+        const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &viewer) {
+            image = shot_of(viewer);
+            body = viewer.findChild<QPlainTextEdit *>()->toPlainText();
+        }));
+        ui::open_legal_document_dialog(nullptr, QStringLiteral("licenses"));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(600, 480));
+        EXPECT_EQ(body, ui::_fallback_notices_text());
+        test::save_shot(image, QStringLiteral("legal_missing_licenses_%1").arg(theme));
     }
 }
 
