@@ -239,7 +239,8 @@ for path in ./usr/bin/kestrune ./usr/share/applications/kestrune.desktop ./usr/s
             ./usr/share/icons/hicolor/scalable/apps/kestrune.svg ./usr/share/icons/hicolor/48x48/apps/kestrune.png \
             ./usr/share/kestrune/locales/en.json ./usr/share/kestrune/assets/kestrune_icon.png \
             ./usr/share/kestrune/kestrune/ui/assets/checkmark.svg \
-            ./usr/share/kestrune/assets/legal/EULA.txt ./usr/share/kestrune/assets/legal/THIRD-PARTY-NOTICES.txt \
+            ./usr/share/kestrune/assets/legal/EULA.txt ./usr/share/kestrune/assets/legal/TERMS.txt \
+            ./usr/share/kestrune/assets/legal/PRIVACY.txt ./usr/share/kestrune/assets/legal/THIRD-PARTY-NOTICES.txt \
             ./usr/share/man/man1/kestrune.1.gz ./usr/share/doc/kestrune/changelog.gz ./usr/share/doc/kestrune/copyright; do
   grep -q " $path\$" "$WORK/contents.txt" || fail "the package lacks $path"
 done
@@ -273,20 +274,27 @@ for folder in "$(pwd -P)" "$(realpath "$BUILD_DIR")"; do
 done
 
 step "legal texts"
-# The viewer reads them strictly as UTF-8 and no larger than 4 MiB.
-for file in EULA.txt THIRD-PARTY-NOTICES.txt; do
+# The viewer reads them strictly as UTF-8 and no larger than 4 MiB; a
+# licence, terms or privacy text that is empty or not read opens its web
+# page in place of the viewer.
+for file in EULA.txt TERMS.txt PRIVACY.txt THIRD-PARTY-NOTICES.txt; do
   text="$DATA/assets/legal/$file"
+  [ -s "$text" ] || fail "$file is empty"
   iconv -f UTF-8 -t UTF-8 "$text" >/dev/null || fail "$file is not UTF-8"
   [ "$(stat -c %s "$text")" -le 4194304 ] || fail "$file is larger than the viewer reads"
 done
 cmp -s "$DATA/assets/legal/EULA.txt" LICENSE || fail "EULA.txt is not the licence in LICENSE"
+for file in TERMS.txt PRIVACY.txt; do
+  cmp -s "$DATA/assets/legal/$file" "assets/legal/$file" || fail "the installed $file is not assets/legal/$file"
+done
 for package in libqt6core6 libqt6widgets6 libsqlite3-0 libcurl4 libssl3 libidn12 libgmp10 nlohmann-json3-dev; do
   grep -q "^  $package " "$DATA/assets/legal/THIRD-PARTY-NOTICES.txt" || fail "the notices leave out $package"
 done
 
 # The program reads its translations from the same folder below which it
-# looks for assets/legal (runtime::get_bundle_dir); the run below shows it
-# takes that folder from the install tree.
+# looks for assets/legal first (runtime::get_bundle_dir); the run below
+# shows it takes that folder from the install tree, so the texts checked
+# above are the ones About Kestrune shows.
 #
 # The programs run on a session bus of their own (dbus-run-session ends it
 # with them): without one, libdbus would start a bus for the X server

@@ -1,5 +1,6 @@
 #include "ui/about/legal_texts.h"
 
+#include "base/plain_text.h"
 #include "base/runtime.h"
 #include "core/text/i18n.h"
 
@@ -7,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStringDecoder>
-#include <QVariantMap>
 
 namespace kestrune::ui {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLegalTexts, "kestrune.ui.about")
 
 std::optional<LegalSearchRoots> &legal_roots_override()
 {
@@ -114,8 +117,18 @@ std::optional<QString> read_legal_text(const QString &path)
 LegalTextRead read_legal_document(const QString &filename)
 {
     LegalTextRead read{filename, _locate_legal_file(filename), std::nullopt};
-    if (read.path)
-        read.text = read_legal_text(*read.path);
+    if (!read.path) {
+        qCWarning(lcLegalTexts).noquote()
+            << QStringLiteral("%1 was not found; looked in: %2")
+                   .arg(core::escape_line_breaks(filename),
+                        core::escape_line_breaks(_legal_search_folders(filename, legal_search_roots()).join(u", ")));
+        return read;
+    }
+    read.text = read_legal_text(*read.path);
+    if (!read.text) {
+        qCWarning(lcLegalTexts).noquote() << QStringLiteral("%1 was found but could not be read as UTF-8 text")
+                                                 .arg(core::escape_line_breaks(*read.path));
+    }
     return read;
 }
 
@@ -130,49 +143,26 @@ QStringList _legal_search_folders(const QString &filename, const LegalSearchRoot
     return folders;
 }
 
-QString _legal_text_missing_message(const QString &title, const LegalTextRead &read)
-{
-    const QVariantMap values{{QStringLiteral("title"), title},
-                             {QStringLiteral("file"), read.filename},
-                             {QStringLiteral("path"), read.path.value_or(QString())}};
-    if (read.path && read.text) {
-        return core::t(QStringLiteral("about.legal_empty"),
-                       QStringLiteral("The {title} text could not be shown: {path} is empty."), values);
-    }
-    if (read.path) {
-        return core::t(QStringLiteral("about.legal_unreadable"),
-                       QStringLiteral("The {title} text could not be shown: {path} is there, but it could not be "
-                                      "read as text."),
-                       values);
-    }
-    QStringList lines{core::t(QStringLiteral("about.legal_missing"),
-                              QStringLiteral("The {title} text ({file}) is not installed with this copy of Kestrune."),
-                              values),
-                      QString(),
-                      core::t(QStringLiteral("about.legal_looked_in"),
-                              QStringLiteral("Kestrune looked for {file} in these folders:"), values)};
-    for (const QString &folder : _legal_search_folders(read.filename, legal_search_roots()))
-        lines << QStringLiteral("  ") + folder;
-    return lines.join(QLatin1Char('\n'));
-}
-
 QString _notices_title()
 {
     return core::t(QStringLiteral("about.licenses_title"), QStringLiteral("Open-Source Licenses & Notices"));
 }
 
-QString _fallback_notices_text(const LegalTextRead &read)
+QString _fallback_notices_text()
 {
-    return _legal_text_missing_message(_notices_title(), read) + QStringLiteral("\n\n")
-           + core::t(QStringLiteral("about.legal_contact"), QStringLiteral("Contact: {email} | {site}"),
-                     {{QStringLiteral("email"), QString(kKestruneSupportEmail)},
-                      {QStringLiteral("site"), QString(kKestruneSiteUrl)}});
+    return QStringList{QStringLiteral("Kestrune Third-Party Software Notices & Licenses"),
+                       QString(),
+                       QStringLiteral("Please refer to THIRD-PARTY-NOTICES.txt and the assets\\legal folder in your"),
+                       QStringLiteral("Kestrune installation directory for full open-source notices and license texts."),
+                       QString(),
+                       QStringLiteral("Contact: ") + kKestruneSupportEmail + QStringLiteral(" | ") + kKestruneSiteUrl}
+        .join(QLatin1Char('\n'));
 }
 
 QString _load_third_party_notices()
 {
     const LegalTextRead read = read_legal_document(QString(kNoticesFileName));
-    return read.text ? *read.text : _fallback_notices_text(read);
+    return read.text ? *read.text : _fallback_notices_text();
 }
 
 std::optional<QString> _load_eula_text()

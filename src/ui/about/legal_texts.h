@@ -3,7 +3,9 @@
 // The legal texts the program ships in its `assets/legal` folder: where
 // they are found, how they are read (strictly as UTF-8, under a size cap,
 // line ends made LF) and the built-in text that stands in for missing
-// open-source notices.
+// open-source notices. A text that is not found or cannot be read is
+// logged with the folders it was looked for in; the reader is never shown
+// them.
 
 #include <QByteArrayView>
 #include <QString>
@@ -80,23 +82,18 @@ struct LegalTextRead
 };
 
 // Looks for `filename` as _locate_legal_file does and reads what it finds
-// as read_legal_text does.
+// as read_legal_text does. A file found nowhere is logged with the folders
+// searched, one that could not be read with its path.
 LegalTextRead read_legal_document(const QString &filename);
 
 // The folders `filename` is looked for in, in search order, each once.
 QStringList _legal_search_folders(const QString &filename, const LegalSearchRoots &roots);
 
-// What a viewer shows for the legal text `title` when it has no text to
-// show: which text and file it is, and the folders it was looked for in, or
-// the file that was found but is empty or could not be read.
-QString _legal_text_missing_message(const QString &title, const LegalTextRead &read);
-
 // The open-source notices, or the built-in text when their file is missing
 // or unreadable; never nothing.
 QString _load_third_party_notices();
-// The built-in text: what is missing and where it was looked for, then
-// where to ask.
-QString _fallback_notices_text(const LegalTextRead &read);
+// The built-in text: where the notices are meant to be, then where to ask.
+QString _fallback_notices_text();
 // The title of the open-source notices.
 QString _notices_title();
 

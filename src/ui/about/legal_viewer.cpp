@@ -44,11 +44,11 @@ QString default_header_note()
                             "the \"assets\\legal\" folder of your Kestrune installation."));
 }
 
-// A document kept online as well: its file, its title and its page.
+// A document kept online as well: its loader, its title and its page.
 struct OnlineDocument
 {
     QLatin1StringView key;
-    QLatin1StringView file;
+    std::optional<QString> (*load)();
     QString title;
     QLatin1StringView page;
 };
@@ -56,23 +56,13 @@ struct OnlineDocument
 std::array<OnlineDocument, 3> online_documents()
 {
     return {{
-        {QLatin1StringView("eula"), kEulaFileName,
+        {QLatin1StringView("eula"), &_load_eula_text,
          t(QStringLiteral("about.eula_link"), QStringLiteral("License Agreement")), QLatin1StringView("/eula.html")},
-        {QLatin1StringView("terms"), kTermsFileName, t(QStringLiteral("about.terms_link"), QStringLiteral("Terms")),
+        {QLatin1StringView("terms"), &_load_terms_text, t(QStringLiteral("about.terms_link"), QStringLiteral("Terms")),
          QLatin1StringView("/terms.html")},
-        {QLatin1StringView("privacy"), kPrivacyFileName,
+        {QLatin1StringView("privacy"), &_load_privacy_text,
          t(QStringLiteral("about.privacy_link"), QStringLiteral("Privacy")), QLatin1StringView("/privacy.html")},
     }};
-}
-
-// In place of a text that is not here: what is missing and where it was
-// looked for, and where the latest version is. Opening the page by itself
-// would leave nothing to see offline or without a browser.
-QString missing_online_text(const OnlineDocument &document, const LegalTextRead &read, const QString &page)
-{
-    return _legal_text_missing_message(document.title, read) + QStringLiteral("\n\n")
-           + t(QStringLiteral("about.legal_online"), QStringLiteral("The latest version is online at {url}"),
-               {{QStringLiteral("url"), page}});
 }
 
 void run_viewer(QWidget *parent, const LegalViewerOptions &options)
@@ -121,19 +111,8 @@ ThirdPartyLicensesDialog::ThirdPartyLicensesDialog(QWidget *parent, const LegalV
     layout->setContentsMargins(18, 16, 18, 16);
     layout->setSpacing(10);
 
-    QString body;
-    std::optional<QString> header_note = options.header_note;
-    if (options.body_text) {
-        body = *options.body_text;
-    } else {
-        const LegalTextRead notices = read_legal_document(QString(kNoticesFileName));
-        body = notices.text ? *notices.text : _fallback_notices_text(notices);
-        // The default note sends the reader to the folder that lacks them.
-        if (!notices.text && !header_note)
-            header_note = QString();
-    }
-
-    const QString note = header_note.value_or(default_header_note());
+    const QString body = options.body_text ? *options.body_text : _load_third_party_notices();
+    const QString note = options.header_note.value_or(default_header_note());
     if (!note.isEmpty()) {
         header_note_label = new QLabel(note, this);
         header_note_label->setObjectName(QStringLiteral("LegalHeaderNote"));
@@ -187,10 +166,13 @@ void open_legal_document_dialog(QWidget *parent, const QString &doc_key)
         if (doc_key != document.key)
             continue;
         const QString page = kKestruneSiteUrl + document.page;
-        const LegalTextRead read = read_legal_document(QString(document.file));
-        const bool has_text = read.text && !read.text->isEmpty();
-        run_viewer(parent, {document.title, QString(), has_text ? *read.text : missing_online_text(document, read, page),
-                            page});
+        const std::optional<QString> text = document.load();
+        // Without a text of its own here the document is its web page.
+        if (!text || text->isEmpty()) {
+            QDesktopServices::openUrl(QUrl(page));
+            return;
+        }
+        run_viewer(parent, {document.title, QString(), *text, page});
         return;
     }
 }

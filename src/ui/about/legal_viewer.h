@@ -1,8 +1,8 @@
 #pragma once
 
 // The read-only viewer of a legal text, and the one entry point that opens
-// a legal document by its key. A text that is not there is named in the
-// viewer with the folders it was looked for in.
+// a legal document by its key. The licence agreement, terms and privacy
+// texts that have no readable text here open as their web page instead.
 
 #include <QDialog>
 #include <QString>
@@ -52,10 +52,11 @@ QString _legal_viewer_stylesheet();
 
 // Opens the document `doc_key` ("licenses", "eula", "terms" or "privacy",
 // compared exactly) over `parent` and returns once its viewer has closed.
-// For a text that is missing, empty or unreadable the viewer says which
-// text it is and where it was looked for; the licence agreement, terms and
-// privacy viewers also offer the document's page on the web site. Any
-// other key does nothing.
+// The notices always open in the viewer, with the built-in text when their
+// file is missing. The licence agreement, terms and privacy open in the
+// viewer with a button to their page on the web site; when their file is
+// missing, unreadable or empty, that page is opened with the system's URL
+// opener and no viewer is shown. Any other key does nothing.
 void open_legal_document_dialog(QWidget *parent, const QString &doc_key);
 
 } // namespace kestrune::ui

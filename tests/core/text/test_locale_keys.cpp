@@ -119,7 +119,7 @@ const std::map<std::string, std::set<QString>> kSharedWords = {
       QStringLiteral("visible"), QStringLiteral("web")}},
     {"sv",
      {QStringLiteral("app"), QStringLiteral("info"), QStringLiteral("installation"), QStringLiteral("layout"),
-      QStringLiteral("online"), QStringLiteral("start"), QStringLiteral("text"), QStringLiteral("under"),
+      QStringLiteral("online"), QStringLiteral("start"), QStringLiteral("under"),
       QStringLiteral("version")}},
     {"tr", {QStringLiteral("dock"), QStringLiteral("web")}},
 };

@@ -1,7 +1,10 @@
 // The legal texts on disk: the order of the folders they are looked for in,
-// and reading them strictly as UTF-8 under the size cap from a temporary
-// assets/legal folder (present, empty, invalid, missing, a folder, too big).
+// reading them strictly as UTF-8 under the size cap from a temporary
+// assets/legal folder (present, empty, invalid, missing, a folder, too big),
+// the built-in notices, and the log line a missing or unreadable text
+// leaves.
 
+#include "support/logs/category_log.h"
 #include "support/test_env.h"
 #include "ui/about/legal_texts.h"
 
@@ -129,32 +132,64 @@ TEST_F(LegalFolders, AFolderOrAnOversizedFileIsNoText)
     EXPECT_EQ(ui::_load_privacy_text()->size(), ui::kLegalTextMaxBytes);
 }
 
-TEST_F(LegalFolders, NoticesFallBackToATextNamingTheFileAndTheFolders)
+// Missing or unreadable notices give the built-in text, which names no
+// folder of this machine; an empty file is an empty page.
+TEST_F(LegalFolders, NoticesFallBackToTheBuiltInText)
 {
-    const QString fallback = ui::_load_third_party_notices();
-    const QStringList lines = fallback.split(QLatin1Char('\n'));
-    EXPECT_EQ(lines,
-              (QStringList{QStringLiteral("The Open-Source Licenses & Notices text (THIRD-PARTY-NOTICES.txt) is not "
-                                          "installed with this copy of Kestrune."),
-                           QString(), QStringLiteral("Kestrune looked for THIRD-PARTY-NOTICES.txt in these folders:"),
-                           QStringLiteral("  ") + *m_roots.bundle + QStringLiteral("/assets/legal"),
-                           QStringLiteral("  ") + *m_roots.bundle,
-                           QStringLiteral("  ") + *m_roots.source_root + QStringLiteral("/assets/legal"),
-                           QStringLiteral("  ") + m_roots.executable_dir + QStringLiteral("/assets/legal"),
-                           QStringLiteral("  ") + m_roots.executable_dir, QString(),
-                           QStringLiteral("Contact: support@kestrune.app | https://kestrune.app")}));
-
-    put(bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")), "bad \xc0\xaf");
-    EXPECT_TRUE(ui::_load_third_party_notices().startsWith(
-        QStringLiteral("The Open-Source Licenses & Notices text could not be shown: ")
-        + bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")) + QStringLiteral(" is there, but it could not be read")));
-    put(bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")), "");
-    EXPECT_EQ(ui::_load_third_party_notices(), QString());
-    put(bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt")), "Qt 6\r\nLGPL");
-    EXPECT_EQ(ui::_load_third_party_notices(), QStringLiteral("Qt 6\nLGPL"));
+    const QString fallback = QStringLiteral(
+        "Kestrune Third-Party Software Notices & Licenses\n"
+        "\n"
+        "Please refer to THIRD-PARTY-NOTICES.txt and the assets\\legal folder in your\n"
+        "Kestrune installation directory for full open-source notices and license texts.\n"
+        "\n"
+        "Contact: support@kestrune.app | https://kestrune.app");
+    const QString notices = bundle_legal(QStringLiteral("THIRD-PARTY-NOTICES.txt"));
+    struct Row
+    {
+        const char *name;
+        std::optional<QByteArray> bytes; // nothing: no file at all
+        QString text;
+    };
+    const Row rows[] = {
+        {"missing", std::nullopt, fallback},
+        {"invalid UTF-8", QByteArray("bad \xc0\xaf"), fallback},
+        {"empty", QByteArray(""), QString()},
+        {"present", QByteArray("Qt 6\r\nLGPL"), QStringLiteral("Qt 6\nLGPL")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(notices);
+        if (row.bytes)
+            put(notices, *row.bytes);
+        EXPECT_EQ(ui::_load_third_party_notices(), row.text);
+    }
+    EXPECT_EQ(ui::_fallback_notices_text(), fallback);
+    EXPECT_FALSE(fallback.contains(m_root));
 }
 
-// The folders a missing text's fallback names: an installed program names
+// The folders a text was looked for in reach the log, never the reader: a
+// text found nowhere is logged with them, one that cannot be read with its
+// path, one that is read not at all.
+TEST_F(LegalFolders, AMissingOrUnreadableTextIsLogged)
+{
+    const test::CategoryLog log("kestrune.ui.about");
+    EXPECT_EQ(ui::_load_terms_text(), std::nullopt);
+    const QString folders = ui::_legal_search_folders(QStringLiteral("TERMS.txt"), m_roots).join(QStringLiteral(", "));
+    ASSERT_EQ(log.lines(), QStringList{QStringLiteral("warning: TERMS.txt was not found; looked in: ") + folders});
+    EXPECT_TRUE(folders.startsWith(*m_roots.bundle + QStringLiteral("/assets/legal, ")));
+
+    put(bundle_legal(QStringLiteral("TERMS.txt")), "Terms \xff");
+    EXPECT_EQ(ui::_load_terms_text(), std::nullopt);
+    ASSERT_EQ(log.lines().size(), 2);
+    EXPECT_EQ(log.lines().at(1), QStringLiteral("warning: ") + bundle_legal(QStringLiteral("TERMS.txt"))
+                                     + QStringLiteral(" was found but could not be read as UTF-8 text"));
+
+    put(bundle_legal(QStringLiteral("TERMS.txt")), "Terms");
+    EXPECT_EQ(ui::_load_terms_text(), QStringLiteral("Terms"));
+    EXPECT_EQ(log.lines().size(), 2);
+}
+
+// The folders a missing text's log line names: an installed program names
 // only folders of its install tree.
 TEST(LegalSearchFolders, EachFolderOnceInSearchOrder)
 {

@@ -1,7 +1,9 @@
-// Pictures of the About window, its emblem and the legal viewers for
-// people to look at, under the glass theme and a recolouring one. The
-// About window paints fixed colours, so both themes give the same picture.
+// Pictures of the About window, its emblem and the legal viewers (the
+// shipped terms and privacy texts among them) for people to look at, under
+// the glass theme and a recolouring one. The About window paints fixed
+// colours, so both themes give the same picture.
 
+#include "base/runtime.h"
 #include "support/prompts/dialog_driver.h"
 #include "support/shots.h"
 #include "support/test_env.h"
@@ -14,16 +16,34 @@
 
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QImage>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
 
 #include <map>
+#include <utility>
 
 namespace KESTRUNE_TEST_FILE {
 
 using namespace kestrune;
+
+// Takes every https address the system's URL opener is handed while it
+// lives.
+class PageCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    PageCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "take"); }
+    ~PageCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QStringList opened;
+
+public Q_SLOTS:
+    void take(const QUrl &url) { opened << url.toString(); }
+};
 
 namespace {
 
@@ -107,13 +127,21 @@ TEST_F(AboutShots, NoticesAndLicenceViewersUnderTwoThemes)
     }
 }
 
-TEST_F(AboutShots, MissingTextViewersUnderTwoThemes)
+// The terms and privacy texts that ship with the program, opened as the
+// About window's buttons open them, from the source tree as a development
+// run finds them.
+TEST_F(AboutShots, ShippedTermsAndPrivacyViewersUnderTwoThemes)
 {
-    // No legal file anywhere: the licence agreement and the notices as the
-    // About window's buttons open them.
+    ASSERT_TRUE(runtime::get_source_root());
+    const ui::ScopedLegalSearchRoots shipped(
+        {std::nullopt, runtime::get_source_root(), test::makeTempDir(QStringLiteral("shots-shipped-exe"))});
+    // A text that is not found would open its page: caught here, never
+    // handed to a browser.
+    PageCatcher pages;
     for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
         ui::styles::set_active_theme(QString(theme));
-        for (const char *key : {"eula", "licenses"}) {
+        for (const auto &[key, load] :
+             {std::pair{"terms", &ui::_load_terms_text}, std::pair{"privacy", &ui::_load_privacy_text}}) {
             QImage image;
             QString body;
             const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &viewer) {
@@ -123,10 +151,31 @@ TEST_F(AboutShots, MissingTextViewersUnderTwoThemes)
             ui::open_legal_document_dialog(nullptr, QString::fromLatin1(key));
             ASSERT_FALSE(image.isNull()) << key;
             EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(600, 480));
-            EXPECT_TRUE(body.contains(QStringLiteral("is not installed"))) << body.toStdString();
-            test::save_shot(image, QStringLiteral("legal_missing_%1_%2").arg(QLatin1String(key), theme));
+            EXPECT_EQ(body, load()) << key;
+            test::save_shot(image, QStringLiteral("legal_%1_%2").arg(QLatin1String(key), theme));
         }
+    }
+    EXPECT_TRUE(pages.opened.isEmpty());
+}
+
+TEST_F(AboutShots, MissingNoticesViewerUnderTwoThemes)
+{
+    for (const QLatin1StringView theme : {ui::styles::LIQUID_GLASS, ui::styles::MICA_DARK}) {
+        ui::styles::set_active_theme(QString(theme));
+        QImage image;
+        QString body;
+        const ui::dialogs::ScopedModalRunner runner(test::driving([&](QDialog &viewer) {
+            image = shot_of(viewer);
+            body = viewer.findChild<QPlainTextEdit *>()->toPlainText();
+        }));
+        ui::open_legal_document_dialog(nullptr, QStringLiteral("licenses"));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(600, 480));
+        EXPECT_EQ(body, ui::_fallback_notices_text());
+        test::save_shot(image, QStringLiteral("legal_missing_licenses_%1").arg(theme));
     }
 }
 
 } // namespace KESTRUNE_TEST_FILE
+
+#include "test_about_shots.moc"

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -414,15 +415,16 @@ TEST_F(AboutWindow, LinksGoWhereTheirAddressSays)
     EXPECT_EQ(catcher.opened, (QStringList{QStringLiteral("https://kestrune.app"),
                                            QStringLiteral("mailto:support@kestrune.app")}));
 
-    // Without local texts every document still opens in the viewer, which
-    // says what is missing; nothing is opened online by itself.
+    // Without local texts the licence agreement, terms and privacy are their
+    // web pages; the notices still open in the viewer.
     catcher.opened.clear();
     ASSERT_EQ(dialog->legal_buttons.size(), 4u);
     for (QPushButton *button : dialog->legal_buttons)
         button->click();
-    EXPECT_TRUE(catcher.opened.isEmpty()) << catcher.opened.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(viewers, (QStringList{QStringLiteral("License Agreement"), QStringLiteral("Terms"),
-                                    QStringLiteral("Privacy"), QStringLiteral("Open-Source Licenses & Notices")}));
+    EXPECT_EQ(catcher.opened, (QStringList{QStringLiteral("https://kestrune.app/eula.html"),
+                                           QStringLiteral("https://kestrune.app/terms.html"),
+                                           QStringLiteral("https://kestrune.app/privacy.html")}));
+    EXPECT_EQ(viewers, QStringList{QStringLiteral("Open-Source Licenses & Notices")});
 }
 
 TEST_F(AboutWindow, OnlyTheExactInternalAddressesAreInternal)
@@ -524,70 +526,76 @@ TEST_F(LegalDocuments, NoticesOpenInTheViewerWithTheDefaultNote)
     EXPECT_TRUE(m_catcher.opened.isEmpty());
 }
 
-TEST_F(LegalDocuments, OnlineDocumentsOpenInTheViewerAndSayWhatIsMissing)
+// A text of its own here opens in the viewer, whose online button opens the
+// page and leaves it open; a missing, empty, unreadable or non-UTF-8 text
+// opens the page alone, with no viewer.
+TEST_F(LegalDocuments, OnlineDocumentsShowTheirTextOrElseOpenTheirPage)
 {
-    const QString legal = m_bundle + QStringLiteral("/assets/legal");
     struct Row
     {
         const char *key;
         const char *file;
-        std::optional<QByteArray> bytes;
+        std::optional<QByteArray> bytes; // nothing: no file at all
         const char *title;
         const char *page;
-        // The text itself, or the parts of the message that stands in
-        // for it.
-        bool is_text;
-        QStringList shows;
+        bool in_viewer;
     };
     const Row rows[] = {
-        {"eula", "EULA.txt", QByteArray("End-user terms"), "License Agreement", "https://kestrune.app/eula.html", true,
-         {QStringLiteral("End-user terms")}},
-        {"eula", "EULA.txt", std::nullopt, "License Agreement", "https://kestrune.app/eula.html", false,
-         {QStringLiteral("The License Agreement text (EULA.txt) is not installed"), QStringLiteral("  ") + legal,
-          QStringLiteral("  ") + m_bundle, QStringLiteral("The latest version is online at https://kestrune.app/eula.html")}},
-        {"terms", "TERMS.txt", QByteArray(""), "Terms", "https://kestrune.app/terms.html", false,
-         {QStringLiteral("The Terms text could not be shown: ") + legal + QStringLiteral("/TERMS.txt is empty.")}},
+        {"eula", "EULA.txt", QByteArray("End-user terms\r\n"), "License Agreement", "https://kestrune.app/eula.html",
+         true},
+        {"eula", "EULA.txt", std::nullopt, "License Agreement", "https://kestrune.app/eula.html", false},
+        {"terms", "TERMS.txt", QByteArray("Use it kindly"), "Terms", "https://kestrune.app/terms.html", true},
+        {"terms", "TERMS.txt", QByteArray(""), "Terms", "https://kestrune.app/terms.html", false},
+        {"privacy", "PRIVACY.txt", QByteArray("Nothing leaves"), "Privacy", "https://kestrune.app/privacy.html", true},
         {"privacy", "PRIVACY.txt", QByteArray("Privacy \xff policy"), "Privacy", "https://kestrune.app/privacy.html",
-         false, {legal + QStringLiteral("/PRIVACY.txt is there, but it could not be read as text."),
-          QStringLiteral("https://kestrune.app/privacy.html")}},
-        {"privacy", "PRIVACY.txt", std::nullopt, "Privacy", "https://kestrune.app/privacy.html", false,
-         {QStringLiteral("(PRIVACY.txt) is not installed")}},
-        {"terms", "TERMS.txt", QByteArray("Use it kindly"), "Terms", "https://kestrune.app/terms.html", true,
-         {QStringLiteral("Use it kindly")}},
+         false},
+        {"privacy", "PRIVACY.txt", std::nullopt, "Privacy", "https://kestrune.app/privacy.html", false},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.key) + (row.bytes ? " with a file" : " without a file"));
+        SCOPED_TRACE(std::string(row.key) + (row.bytes ? " with " + row.bytes->toStdString() : " without a file"));
         QFile::remove(m_bundle + QStringLiteral("/assets/legal/") + QLatin1String(row.file));
         if (row.bytes)
             put(row.file, *row.bytes);
         m_catcher.opened.clear();
         const auto shown = open(QString::fromLatin1(row.key), true);
-        ASSERT_EQ(shown.size(), 1u) << "a viewer, also when the text is not there";
+        // The page opens once: from the online button, or in the viewer's place.
+        EXPECT_EQ(m_catcher.opened, QStringList{QString::fromLatin1(row.page)});
+        if (!row.in_viewer) {
+            EXPECT_TRUE(shown.empty()) << shown.front().body.toStdString();
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, QString::fromLatin1(row.title));
         EXPECT_FALSE(shown[0].has_note);
-        if (row.is_text) {
-            EXPECT_EQ(shown[0].body, row.shows.front());
-        }
-        for (const QString &part : row.shows)
-            EXPECT_TRUE(shown[0].body.contains(part)) << part.toStdString() << "\n in \n" << shown[0].body.toStdString();
-        ASSERT_TRUE(shown[0].has_online);
-        // Nothing opens by itself; the online button opens the page and
-        // leaves the viewer open.
-        EXPECT_EQ(m_catcher.opened, QStringList{QString::fromLatin1(row.page)});
+        EXPECT_EQ(shown[0].body, QString::fromUtf8(*row.bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_TRUE(shown[0].has_online);
         EXPECT_TRUE(shown[0].still_open_after_online);
+        EXPECT_EQ(shown[0].size, QSize(600, 480));
     }
 }
 
-TEST_F(LegalDocuments, MissingNoticesNameTheirFileAndFoldersWithoutTheDefaultNote)
+// A folder where a text should be is no text either.
+TEST_F(LegalDocuments, AFolderInATextsPlaceOpensItsPage)
+{
+    ASSERT_TRUE(QDir().mkpath(m_bundle + QStringLiteral("/assets/legal/TERMS.txt")));
+    EXPECT_TRUE(open(QStringLiteral("terms")).empty());
+    EXPECT_EQ(m_catcher.opened, QStringList{QStringLiteral("https://kestrune.app/terms.html")});
+}
+
+// Missing notices show the built-in text under the default note, and
+// nothing the reader sees names a folder of this machine.
+TEST_F(LegalDocuments, MissingNoticesShowTheBuiltInTextUnderTheDefaultNote)
 {
     const auto shown = open(QStringLiteral("licenses"));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Open-Source Licenses & Notices"));
-    EXPECT_FALSE(shown[0].has_note) << "the note would send the reader to the folder that lacks the notices";
-    EXPECT_TRUE(shown[0].body.startsWith(QStringLiteral(
-        "The Open-Source Licenses & Notices text (THIRD-PARTY-NOTICES.txt) is not installed with this copy of Kestrune.")));
-    EXPECT_TRUE(shown[0].body.contains(QStringLiteral("\n  ") + m_bundle + QStringLiteral("/assets/legal\n")));
+    EXPECT_EQ(shown[0].body, ui::_fallback_notices_text());
+    EXPECT_TRUE(shown[0].body.startsWith(QStringLiteral("Kestrune Third-Party Software Notices & Licenses\n\n")));
     EXPECT_TRUE(shown[0].body.endsWith(QStringLiteral("Contact: support@kestrune.app | https://kestrune.app")));
+    EXPECT_TRUE(shown[0].has_note);
+    EXPECT_TRUE(shown[0].note.startsWith(QStringLiteral("Kestrune uses the third-party software listed below.")));
+    for (const QString &seen : {shown[0].body, shown[0].note})
+        EXPECT_FALSE(seen.contains(m_bundle)) << seen.toStdString();
     EXPECT_FALSE(shown[0].has_online);
     EXPECT_TRUE(m_catcher.opened.isEmpty());
 }
