@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "app/channel_answer_writer.h"
 #include "app/console.h"
 #include "base/config.h"
 #include "base/entry_guard.h"
@@ -779,7 +780,7 @@ void SingleInstanceServer::adopt(int fd)
     auto *idle = new QTimer(socket);
     idle->setSingleShot(true);
     idle->setInterval(m_limits.idle_timeout_ms);
-    m_connections.insert(socket, Connection{QByteArray(), idle});
+    m_connections.insert(socket, Connection{QByteArray(), idle, new ChannelAnswerWriter(fd, socket)});
     connect(idle, &QTimer::timeout, this, [this, socket] {
         core::guarded(lcSingleInstance(), "closing an idle channel connection", [&] { on_idle(socket); });
     });
@@ -843,10 +844,7 @@ void SingleInstanceServer::on_ready_read(QLocalSocket *socket)
         it->buffer.remove(0, end + 1);
         if (withdrawn(record, it->buffer)) {
             qCInfo(lcSingleInstance) << "A channel request was withdrawn by its sender before it was begun";
-            if (socket->state() == QLocalSocket::ConnectedState) {
-                socket->write(refusal(QLatin1String(CHANNEL_WITHDRAWN_REASON)));
-                socket->flush();
-            }
+            write_answer(socket, refusal(QLatin1String(CHANNEL_WITHDRAWN_REASON)));
             continue;
         }
         // Only a finished request keeps a connection alive: a peer that
@@ -903,16 +901,21 @@ void SingleInstanceServer::handle_record(QLocalSocket *socket, const QByteArray 
                               [&] { answer = handle_line(line); })) {
         answer = refusal(QStringLiteral("the request failed in the running instance"));
     }
+    if (!answer.isEmpty() && alive)
+        write_answer(socket, answer);
+}
+
+void SingleInstanceServer::write_answer(QLocalSocket *socket, const QByteArray &answer)
+{
     // A sender that closed without reading gets no answer; its request has
     // been carried out all the same. The answer is written through at once:
-    // left in the socket's buffer it would wait for the event loop, behind
-    // whatever work the store queued, while the sender's answer time runs
-    // out and it reports the stored item as not handed over.
-    if (!answer.isEmpty() && alive && m_connections.contains(socket)
-        && socket->state() == QLocalSocket::ConnectedState) {
-        socket->write(answer);
-        socket->flush();
-    }
+    // left in a buffer it would wait for the event loop, behind whatever
+    // work the store queued, while the sender's answer time runs out and it
+    // reports the stored item as not handed over. While the socket is
+    // connected its descriptor is open.
+    const auto it = m_connections.constFind(socket);
+    if (it != m_connections.constEnd() && socket->state() == QLocalSocket::ConnectedState)
+        it->answers->write(answer);
 }
 
 QByteArray SingleInstanceServer::handle_line(const QString &line)

@@ -34,6 +34,8 @@ class QTimer;
 
 namespace kestrune::app {
 
+class ChannelAnswerWriter;
+
 inline constexpr auto IPC_NAME_PREFIX = "Kestrune_SingleInstance_IPC_";
 
 // The longest request line the server buffers. A peer that sends more
@@ -192,12 +194,15 @@ private:
     {
         QByteArray buffer;
         QTimer *idle = nullptr;
+        // A child of the socket.
+        ChannelAnswerWriter *answers = nullptr;
     };
 
     void on_accept_ready();
     void adopt(int fd);
     void on_ready_read(QLocalSocket *socket);
     void on_disconnected(QLocalSocket *socket);
+    void write_answer(QLocalSocket *socket, const QByteArray &answer);
     void on_idle(QLocalSocket *socket);
     void drop(QLocalSocket *socket);
     void handle_record(QLocalSocket *socket, const QByteArray &record);
