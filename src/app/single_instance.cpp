@@ -182,6 +182,13 @@ QByteArray refusal(const QString &reason)
     return answer_line(reason, false);
 }
 
+QByteArray without_carriage_return(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
 // An ADD_ITEM whose sender's withdrawal arrived with it, before it was
 // begun; the withdrawal line is taken from `rest`.
 bool withdrawn(const QByteArray &record, QByteArray &rest)
@@ -840,7 +847,7 @@ void SingleInstanceServer::on_ready_read(QLocalSocket *socket)
             break; // an oversized line is handled below
         // A line ended by CR LF ends before its CR (a launch sends its
         // paths trimmed of blanks, so none ends in one).
-        const QByteArray record = it->buffer.left(end > 0 && it->buffer.at(end - 1) == '\r' ? end - 1 : end);
+        const QByteArray record = without_carriage_return(it->buffer.left(end));
         it->buffer.remove(0, end + 1);
         if (withdrawn(record, it->buffer)) {
             qCInfo(lcSingleInstance) << "A channel request was withdrawn by its sender before it was begun";
@@ -878,8 +885,9 @@ void SingleInstanceServer::on_disconnected(QLocalSocket *socket)
     if (it == m_connections.end())
         return;
     // A last line without its line feed still counts once the peer has
-    // closed: nothing more can follow it.
-    const QByteArray rest = it->buffer;
+    // closed: nothing more can follow it. A CR before the end is a line end
+    // whose line feed never came.
+    const QByteArray rest = without_carriage_return(it->buffer);
     m_connections.erase(it);
     socket->deleteLater();
     if (!rest.isEmpty() && rest.size() <= MAX_IPC_LINE_BYTES)

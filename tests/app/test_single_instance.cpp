@@ -481,6 +481,8 @@ TEST(ChannelServer, HandlesWholeLinesAndAnswersEach)
         {"the last of three lines without its line end, closed unread",
          {"ACTIVATE\nADD_ITEM|2|/p/a\nIMPORT|/x/w.kestrune"}, {"activate", "add:2:/p/a", "import:/x/w.kestrune"},
          {}, false, Sender::ClosesUnread},
+        {"the last line without its line feed after CR, closed unread", {"ACTIVATE\r\nIMPORT|/x/w.kestrune\r"},
+         {"activate", "import:/x/w.kestrune"}, {}, false, Sender::ClosesUnread},
         {"a withdrawn item after another line, closed unread", {"ACTIVATE\nADD_ITEM|2|/p/a\nWITHDRAW\n"},
          {"activate"}, {}, false, Sender::ClosesUnread},
     };
