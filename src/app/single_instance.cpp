@@ -202,6 +202,20 @@ bool withdrawn(const QByteArray &record, QByteArray &rest)
     return true;
 }
 
+// The next complete line of `buffer`, taken from it, without its line end;
+// nothing while the buffer holds no line feed within the size cap.
+std::optional<QByteArray> take_line(QByteArray &buffer)
+{
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 0 || end > MAX_IPC_LINE_BYTES)
+        return std::nullopt;
+    // A line ended by CR LF ends before its CR (a launch sends its paths
+    // trimmed of blanks, so none ends in one).
+    QByteArray line = without_carriage_return(buffer.left(end));
+    buffer.remove(0, end + 1);
+    return line;
+}
+
 void print_read_error(const QString &text)
 {
     print_console_line(QStringLiteral("IPC read error: ") + text);
@@ -831,25 +845,50 @@ void SingleInstanceServer::drop(QLocalSocket *socket)
 
 void SingleInstanceServer::on_ready_read(QLocalSocket *socket)
 {
-    auto it = m_connections.find(socket);
+    const auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
     it->buffer.append(socket->readAll());
+    if (!it->handling)
+        handle_lines(socket);
+}
 
+void SingleInstanceServer::on_disconnected(QLocalSocket *socket)
+{
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    if (socket->bytesAvailable() > 0)
+        it->buffer.append(socket->readAll());
+    it->ended = true;
+    // Ended while one of its lines is handled (by a handler that runs an
+    // event loop of its own): the pass under way handles the rest.
+    if (!it->handling)
+        handle_lines(socket);
+}
+
+// Handles the connection's complete lines one after the other, once each,
+// including those that arrive meanwhile; then, when the peer has closed,
+// its last piece. A line never starts while another of the same connection
+// is handled (a handler may run an event loop of its own).
+void SingleInstanceServer::handle_lines(QLocalSocket *socket)
+{
     QPointer<SingleInstanceServer> self(this);
     QPointer<QLocalSocket> alive(socket);
+    if (const auto it = m_connections.find(socket); it != m_connections.end())
+        it->handling = true;
     while (true) {
-        it = m_connections.find(socket);
+        const auto it = m_connections.find(socket);
         if (it == m_connections.end())
             return;
-        const qsizetype end = it->buffer.indexOf('\n');
-        if (end < 0 || end > MAX_IPC_LINE_BYTES)
-            break; // an oversized line is handled below
-        // A line ended by CR LF ends before its CR (a launch sends its
-        // paths trimmed of blanks, so none ends in one).
-        const QByteArray record = without_carriage_return(it->buffer.left(end));
-        it->buffer.remove(0, end + 1);
-        if (withdrawn(record, it->buffer)) {
+        // The socket does not report a read while its report is handled:
+        // what came during a handler's own event loop is taken here.
+        if (socket->bytesAvailable() > 0)
+            it->buffer.append(socket->readAll());
+        const std::optional<QByteArray> record = take_line(it->buffer);
+        if (!record)
+            break;
+        if (withdrawn(*record, it->buffer)) {
             qCInfo(lcSingleInstance) << "A channel request was withdrawn by its sender before it was begun";
             write_answer(socket, refusal(QLatin1String(CHANNEL_WITHDRAWN_REASON)));
             continue;
@@ -860,37 +899,31 @@ void SingleInstanceServer::on_ready_read(QLocalSocket *socket)
         // runs an event loop of its own does not lose the answer.
         QTimer *idle = it->idle;
         idle->stop();
-        handle_record(socket, record);
+        handle_record(socket, *record);
         if (!self || !alive)
             return;
         if (m_connections.contains(socket))
             idle->start();
     }
-    it = m_connections.find(socket);
-    if (it != m_connections.end() && it->buffer.size() > MAX_IPC_LINE_BYTES) {
+    const auto it = m_connections.find(socket);
+    it->handling = false;
+    if (it->buffer.size() > MAX_IPC_LINE_BYTES) {
         qCWarning(lcSingleInstance) << "Dropped a channel connection whose line exceeds" << MAX_IPC_LINE_BYTES
                                     << "bytes";
         drop(socket);
+    } else if (it->ended) {
+        finish(socket);
     }
 }
 
-void SingleInstanceServer::on_disconnected(QLocalSocket *socket)
+void SingleInstanceServer::finish(QLocalSocket *socket)
 {
-    auto it = m_connections.find(socket);
-    if (it == m_connections.end())
-        return;
-    if (socket->bytesAvailable() > 0)
-        on_ready_read(socket);
-    it = m_connections.find(socket);
-    if (it == m_connections.end())
-        return;
     // A last line without its line feed still counts once the peer has
     // closed: nothing more can follow it. A CR before the end is a line end
     // whose line feed never came.
-    const QByteArray rest = without_carriage_return(it->buffer);
-    m_connections.erase(it);
+    const QByteArray rest = without_carriage_return(m_connections.take(socket).buffer);
     socket->deleteLater();
-    if (!rest.isEmpty() && rest.size() <= MAX_IPC_LINE_BYTES)
+    if (!rest.isEmpty())
         handle_record(socket, rest);
 }
 

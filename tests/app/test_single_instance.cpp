@@ -535,6 +535,48 @@ TEST(ChannelServer, ALineThatArrivesWhileTheFirstIsHandledOutlivesTheFirstAnswer
     EXPECT_EQ(recorder.events, (QStringList{"activate", "import:/x/w.kestrune"}));
 }
 
+// A handler that runs an event loop of its own: the next line of its
+// connection arrives (and the peer may close) meanwhile, and waits until
+// the handler is done, then no longer: the idle time-out, which would read
+// it at last, is far off.
+TEST(ChannelServer, ALineNeverStartsWhileAnEarlierOneOfItsConnectionIsHandled)
+{
+    app::ChannelLimits limits;
+    limits.idle_timeout_ms = 60000;
+    app::SingleInstanceServer server(QStringLiteral("Kestrune_Test_Nested"), nullptr, limits);
+    ASSERT_TRUE(server.listen());
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "the peer closes meanwhile" : "the peer stays");
+        Recorder recorder(server);
+        const int fd = test::raw_connect(server.socket_path());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(pump_until([&] { return server.connection_count() == 1; }));
+        QObject::connect(&server, &app::SingleInstanceServer::activate_requested, [&] {
+            const QByteArray line = "IMPORT|/x/w.kestrune\n";
+            ASSERT_EQ(::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL), line.size());
+            if (closes)
+                ::close(fd);
+            // Until the server has taken the next line from the system, or
+            // seen the end.
+            pump_until([&] {
+                const QList<QLocalSocket *> sockets = server.findChildren<QLocalSocket *>();
+                int waiting = 0;
+                return sockets.isEmpty() || sockets.first()->state() != QLocalSocket::ConnectedState
+                    || (::ioctl(int(sockets.first()->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting == 0);
+            });
+            recorder.events << "activate done";
+        });
+        const QByteArray first = "ACTIVATE\n";
+        ASSERT_EQ(::send(fd, first.constData(), size_t(first.size()), MSG_NOSIGNAL), first.size());
+        EXPECT_TRUE(pump_until([&] { return recorder.events.size() == 3; }));
+        EXPECT_EQ(recorder.events, (QStringList{"activate", "activate done", "import:/x/w.kestrune"}));
+        if (!closes)
+            ::close(fd);
+        EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }));
+        QObject::disconnect(&server, nullptr, nullptr, nullptr);
+    }
+}
+
 TEST(ChannelServer, AHandlerThatThrowsIsAnsweredAsFailedAndTheNextLineRuns)
 {
     app::SingleInstanceServer server(QStringLiteral("Kestrune_Test_Throw"));
