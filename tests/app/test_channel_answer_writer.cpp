@@ -74,11 +74,15 @@ protected:
 
 TEST_F(AnswerWriter, AnswersTheSystemCannotTakeAtOnceFollowInOrder)
 {
-    const QByteArray all = write_many();
-    ASSERT_GT(m_writer->waiting(), 0) << "the system took everything: nothing had to wait";
-    m_writer->write("OK\n");
-    EXPECT_EQ(read_at_peer(all.size() + 3), all + "OK\n");
-    EXPECT_EQ(m_writer->waiting(), 0);
+    // A second time once all of the first have gone out.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray all = write_many();
+        ASSERT_GT(m_writer->waiting(), 0) << "the system took everything: nothing had to wait";
+        m_writer->write("OK\n");
+        EXPECT_EQ(read_at_peer(all.size() + 3), all + "OK\n");
+        EXPECT_EQ(m_writer->waiting(), 0);
+    }
 }
 
 TEST_F(AnswerWriter, WaitingAnswersStillGoOutAfterTheOwnerClosedItsDescriptor)
