@@ -869,8 +869,9 @@ void SingleInstanceServer::on_disconnected(QLocalSocket *socket)
 
 // Handles the connection's complete lines one after the other, once each,
 // including those that arrive meanwhile; then, when the peer has closed,
-// its last piece. A line never starts while another of the same connection
-// is handled (a handler may run an event loop of its own).
+// the last line that lacks its line feed. A line never starts while another
+// of the same connection is handled (a handler may run an event loop of its
+// own).
 void SingleInstanceServer::handle_lines(QLocalSocket *socket)
 {
     QPointer<SingleInstanceServer> self(this);
