@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "app/channel_answer_writer.h"
 #include "app/console.h"
 #include "base/config.h"
 #include "base/entry_guard.h"
@@ -181,6 +182,13 @@ QByteArray refusal(const QString &reason)
     return answer_line(reason, false);
 }
 
+QByteArray without_carriage_return(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
 // An ADD_ITEM whose sender's withdrawal arrived with it, before it was
 // begun; the withdrawal line is taken from `rest`.
 bool withdrawn(const QByteArray &record, QByteArray &rest)
@@ -192,6 +200,20 @@ bool withdrawn(const QByteArray &record, QByteArray &rest)
         return false;
     rest.remove(0, end + 1);
     return true;
+}
+
+// The next complete line of `buffer`, taken from it, without its line end;
+// nothing while the buffer holds no line feed within the size cap.
+std::optional<QByteArray> take_line(QByteArray &buffer)
+{
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 0 || end > MAX_IPC_LINE_BYTES)
+        return std::nullopt;
+    // A line ended by CR LF ends before its CR (a launch sends its paths
+    // trimmed of blanks, so none ends in one).
+    QByteArray line = without_carriage_return(buffer.left(end));
+    buffer.remove(0, end + 1);
+    return line;
 }
 
 void print_read_error(const QString &text)
@@ -779,7 +801,7 @@ void SingleInstanceServer::adopt(int fd)
     auto *idle = new QTimer(socket);
     idle->setSingleShot(true);
     idle->setInterval(m_limits.idle_timeout_ms);
-    m_connections.insert(socket, Connection{QByteArray(), idle});
+    m_connections.insert(socket, Connection{QByteArray(), idle, new ChannelAnswerWriter(fd, socket)});
     connect(idle, &QTimer::timeout, this, [this, socket] {
         core::guarded(lcSingleInstance(), "closing an idle channel connection", [&] { on_idle(socket); });
     });
@@ -823,30 +845,53 @@ void SingleInstanceServer::drop(QLocalSocket *socket)
 
 void SingleInstanceServer::on_ready_read(QLocalSocket *socket)
 {
-    auto it = m_connections.find(socket);
+    const auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
     it->buffer.append(socket->readAll());
+    if (!it->handling)
+        handle_lines(socket);
+}
 
+void SingleInstanceServer::on_disconnected(QLocalSocket *socket)
+{
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    if (socket->bytesAvailable() > 0)
+        it->buffer.append(socket->readAll());
+    it->ended = true;
+    // Ended while one of its lines is handled (by a handler that runs an
+    // event loop of its own): the pass under way handles the rest.
+    if (!it->handling)
+        handle_lines(socket);
+}
+
+// Handles the connection's complete lines one after the other, once each,
+// including those that arrive meanwhile; then, when the peer has closed,
+// the last line that lacks its line feed. A line never starts while another
+// of the same connection is handled (a handler may run an event loop of its
+// own).
+void SingleInstanceServer::handle_lines(QLocalSocket *socket)
+{
     QPointer<SingleInstanceServer> self(this);
     QPointer<QLocalSocket> alive(socket);
+    if (const auto it = m_connections.find(socket); it != m_connections.end())
+        it->handling = true;
     while (true) {
-        it = m_connections.find(socket);
+        const auto it = m_connections.find(socket);
         if (it == m_connections.end())
             return;
-        const qsizetype end = it->buffer.indexOf('\n');
-        if (end < 0 || end > MAX_IPC_LINE_BYTES)
-            break; // an oversized line is handled below
-        // A line ended by CR LF ends before its CR (a launch sends its
-        // paths trimmed of blanks, so none ends in one).
-        const QByteArray record = it->buffer.left(end > 0 && it->buffer.at(end - 1) == '\r' ? end - 1 : end);
-        it->buffer.remove(0, end + 1);
-        if (withdrawn(record, it->buffer)) {
+        // The socket does not report a read while its report is handled:
+        // what came during a handler's own event loop is taken here.
+        if (socket->bytesAvailable() > 0)
+            it->buffer.append(socket->readAll());
+        const std::optional<QByteArray> record = take_line(it->buffer);
+        if (!record)
+            break;
+        if (withdrawn(*record, it->buffer)) {
             qCInfo(lcSingleInstance) << "A channel request was withdrawn by its sender before it was begun";
-            if (socket->state() == QLocalSocket::ConnectedState) {
-                socket->write(refusal(QLatin1String(CHANNEL_WITHDRAWN_REASON)));
-                socket->flush();
-            }
+            write_answer(socket, refusal(QLatin1String(CHANNEL_WITHDRAWN_REASON)));
             continue;
         }
         // Only a finished request keeps a connection alive: a peer that
@@ -855,36 +900,31 @@ void SingleInstanceServer::on_ready_read(QLocalSocket *socket)
         // runs an event loop of its own does not lose the answer.
         QTimer *idle = it->idle;
         idle->stop();
-        handle_record(socket, record);
+        handle_record(socket, *record);
         if (!self || !alive)
             return;
         if (m_connections.contains(socket))
             idle->start();
     }
-    it = m_connections.find(socket);
-    if (it != m_connections.end() && it->buffer.size() > MAX_IPC_LINE_BYTES) {
+    const auto it = m_connections.find(socket);
+    it->handling = false;
+    if (it->buffer.size() > MAX_IPC_LINE_BYTES) {
         qCWarning(lcSingleInstance) << "Dropped a channel connection whose line exceeds" << MAX_IPC_LINE_BYTES
                                     << "bytes";
         drop(socket);
+    } else if (it->ended) {
+        finish(socket);
     }
 }
 
-void SingleInstanceServer::on_disconnected(QLocalSocket *socket)
+void SingleInstanceServer::finish(QLocalSocket *socket)
 {
-    auto it = m_connections.find(socket);
-    if (it == m_connections.end())
-        return;
-    if (socket->bytesAvailable() > 0)
-        on_ready_read(socket);
-    it = m_connections.find(socket);
-    if (it == m_connections.end())
-        return;
     // A last line without its line feed still counts once the peer has
-    // closed: nothing more can follow it.
-    const QByteArray rest = it->buffer;
-    m_connections.erase(it);
+    // closed: nothing more can follow it. A CR before the end is a line end
+    // whose line feed never came.
+    const QByteArray rest = without_carriage_return(m_connections.take(socket).buffer);
     socket->deleteLater();
-    if (!rest.isEmpty() && rest.size() <= MAX_IPC_LINE_BYTES)
+    if (!rest.isEmpty())
         handle_record(socket, rest);
 }
 
@@ -903,16 +943,21 @@ void SingleInstanceServer::handle_record(QLocalSocket *socket, const QByteArray 
                               [&] { answer = handle_line(line); })) {
         answer = refusal(QStringLiteral("the request failed in the running instance"));
     }
+    if (!answer.isEmpty() && alive)
+        write_answer(socket, answer);
+}
+
+void SingleInstanceServer::write_answer(QLocalSocket *socket, const QByteArray &answer)
+{
     // A sender that closed without reading gets no answer; its request has
     // been carried out all the same. The answer is written through at once:
-    // left in the socket's buffer it would wait for the event loop, behind
-    // whatever work the store queued, while the sender's answer time runs
-    // out and it reports the stored item as not handed over.
-    if (!answer.isEmpty() && alive && m_connections.contains(socket)
-        && socket->state() == QLocalSocket::ConnectedState) {
-        socket->write(answer);
-        socket->flush();
-    }
+    // left in a buffer it would wait for the event loop, behind whatever
+    // work the store queued, while the sender's answer time runs out and it
+    // reports the stored item as not handed over. While the socket is
+    // connected its descriptor is open.
+    const auto it = m_connections.constFind(socket);
+    if (it != m_connections.constEnd() && socket->state() == QLocalSocket::ConnectedState)
+        it->answers->write(answer);
 }
 
 QByteArray SingleInstanceServer::handle_line(const QString &line)

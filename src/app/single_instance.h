@@ -17,7 +17,8 @@
 // UTF-8, each ended by a line feed or by CR LF (the only line ends: a path
 // keeps every other character, '|' included). Each request line is answered with
 // "OK" or "ERR|<reason>" and a line feed. A sender that closes without
-// reading the answer still has its request carried out.
+// reading the answers still has every whole line it sent carried out, in
+// order.
 
 #include <QByteArray>
 #include <QHash>
@@ -33,6 +34,8 @@ class QSocketNotifier;
 class QTimer;
 
 namespace kestrune::app {
+
+class ChannelAnswerWriter;
 
 inline constexpr auto IPC_NAME_PREFIX = "Kestrune_SingleInstance_IPC_";
 
@@ -192,12 +195,21 @@ private:
     {
         QByteArray buffer;
         QTimer *idle = nullptr;
+        // A child of the socket.
+        ChannelAnswerWriter *answers = nullptr;
+        // One of its lines is being handled right now.
+        bool handling = false;
+        // The peer has closed; what it sent is still handled.
+        bool ended = false;
     };
 
     void on_accept_ready();
     void adopt(int fd);
     void on_ready_read(QLocalSocket *socket);
     void on_disconnected(QLocalSocket *socket);
+    void handle_lines(QLocalSocket *socket);
+    void finish(QLocalSocket *socket);
+    void write_answer(QLocalSocket *socket, const QByteArray &answer);
     void on_idle(QLocalSocket *socket);
     void drop(QLocalSocket *socket);
     void handle_record(QLocalSocket *socket, const QByteArray &record);

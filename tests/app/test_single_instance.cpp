@@ -6,6 +6,7 @@
 
 #include "app/channel_test_helpers.h"
 #include "support/logs/category_log.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace kestrune;
 using test::pump_until;
@@ -98,6 +100,27 @@ QList<QByteArray> send_chunks(const app::SingleInstanceServer &server, const QLi
     if (!pump_until([&] { return server.connection_count() == 0; }))
         lines << "the server kept the connection";
     return lines;
+}
+
+// Connects, waits for the server to take the connection, then writes
+// `bytes` in one write and closes without reading an answer; waits for the
+// server to see the connection end. Gives what went wrong, if anything.
+QList<QByteArray> send_and_close(const app::SingleInstanceServer &server, const QByteArray &bytes)
+{
+    const int fd = test::raw_connect(server.socket_path());
+    if (fd < 0)
+        return {"not connected"};
+    if (!pump_until([&] { return server.connection_count() == 1; })) {
+        ::close(fd);
+        return {"the server did not take the connection"};
+    }
+    const ssize_t sent = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    ::close(fd);
+    if (sent != bytes.size())
+        return {"the request was not written whole"};
+    if (!pump_until([&] { return server.connection_count() == 0; }))
+        return {"the server kept the connection"};
+    return {};
 }
 
 // Whether `path` is a socket (not a file put in its place).
@@ -404,6 +427,9 @@ TEST(ChannelServer, HandlesWholeLinesAndAnswersEach)
         {"record separator", QStringLiteral("\x1e")}, {"next line", QString(QChar(0x85))},
         {"line separator", QString(QChar(0x2028))}, {"paragraph separator", QString(QChar(0x2029))},
     };
+    // A sender that closes unread writes its one chunk in one write and
+    // closes before the server has read it; it reads no answer.
+    enum class Sender { Reads, ClosesUnread };
     struct Row
     {
         QString name;
@@ -411,6 +437,7 @@ TEST(ChannelServer, HandlesWholeLinesAndAnswersEach)
         QStringList events;
         QList<QByteArray> answers;
         bool read_error;
+        Sender sender = Sender::Reads;
     };
     QList<Row> rows{
         {"activate", {"ACTIVATE\n"}, {"activate"}, {"OK"}, false},
@@ -443,6 +470,21 @@ TEST(ChannelServer, HandlesWholeLinesAndAnswersEach)
          {"ERR|network paths are not accepted"}, false},
         {"network item refused", {"ADD_ITEM|1|//server/share/f.txt\nACTIVATE\n"}, {"activate"},
          {"ERR|network paths are not accepted", "OK"}, false},
+        {"two CR LF lines, closed unread", {"ACTIVATE\r\nIMPORT|/x/w.kestrune\r\n"},
+         {"activate", "import:/x/w.kestrune"}, {}, false, Sender::ClosesUnread},
+        {"two items, closed unread", {"ADD_ITEM|2|/p/a\nADD_ITEM|2|/p/b\n"}, {"add:2:/p/a", "add:2:/p/b"}, {},
+         false, Sender::ClosesUnread},
+        {"three lines, closed unread", {"ACTIVATE\nADD_ITEM|2|/p/a\nIMPORT|/x/w.kestrune\n"},
+         {"activate", "add:2:/p/a", "import:/x/w.kestrune"}, {}, false, Sender::ClosesUnread},
+        {"three CR LF lines, closed unread", {"ADD_ITEM|2|/p/a\r\nADD_ITEM|2|/p/b\r\nACTIVATE\r\n"},
+         {"add:2:/p/a", "add:2:/p/b", "activate"}, {}, false, Sender::ClosesUnread},
+        {"the last of three lines without its line end, closed unread",
+         {"ACTIVATE\nADD_ITEM|2|/p/a\nIMPORT|/x/w.kestrune"}, {"activate", "add:2:/p/a", "import:/x/w.kestrune"},
+         {}, false, Sender::ClosesUnread},
+        {"the last line without its line feed after CR, closed unread", {"ACTIVATE\r\nIMPORT|/x/w.kestrune\r"},
+         {"activate", "import:/x/w.kestrune"}, {}, false, Sender::ClosesUnread},
+        {"a withdrawn item after another line, closed unread", {"ACTIVATE\nADD_ITEM|2|/p/a\nWITHDRAW\n"},
+         {"activate"}, {}, false, Sender::ClosesUnread},
     };
     for (const auto &[name, separator] : separators) {
         const QString path = "/f/a" + separator + "ADD_ITEM|3|/other/file";
@@ -457,11 +499,80 @@ TEST(ChannelServer, HandlesWholeLinesAndAnswersEach)
         SCOPED_TRACE(row.name.toStdString());
         Recorder recorder(server);
         testing::internal::CaptureStdout();
-        const QList<QByteArray> answers = send_chunks(server, row.chunks, row.answers.size());
+        const QList<QByteArray> answers = row.sender == Sender::Reads
+                                              ? send_chunks(server, row.chunks, row.answers.size())
+                                              : send_and_close(server, row.chunks.join());
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(recorder.events, row.events);
         EXPECT_EQ(answers, row.answers);
         EXPECT_EQ(out.find("[Kestrune] IPC read error: ") != std::string::npos, row.read_error) << out;
+        QObject::disconnect(&server, nullptr, nullptr, nullptr);
+    }
+}
+
+// The sender's later line reaches the system while the first is handled,
+// and the sender closes before the first answer is written: that answer's
+// write finds the peer gone, and the later line is still carried out.
+TEST(ChannelServer, ALineThatArrivesWhileTheFirstIsHandledOutlivesTheFirstAnswer)
+{
+    app::SingleInstanceServer server(QStringLiteral("Kestrune_Test_Late_Line"));
+    ASSERT_TRUE(server.listen());
+    Recorder recorder(server);
+    const int fd = test::raw_connect(server.socket_path());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(pump_until([&] { return server.connection_count() == 1; }));
+    bool sent = false;
+    QObject::connect(&server, &app::SingleInstanceServer::activate_requested, [&] {
+        if (std::exchange(sent, true))
+            return;
+        const QByteArray line = "IMPORT|/x/w.kestrune\n";
+        ASSERT_EQ(::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL), line.size());
+        ::close(fd);
+    });
+    const QByteArray first = "ACTIVATE\n";
+    ASSERT_EQ(::send(fd, first.constData(), size_t(first.size()), MSG_NOSIGNAL), first.size());
+    EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }));
+    EXPECT_EQ(recorder.events, (QStringList{"activate", "import:/x/w.kestrune"}));
+}
+
+// A handler that runs an event loop of its own: the next line of its
+// connection arrives (and the peer may close) meanwhile, and waits until
+// the handler is done, then no longer: the idle time-out, which would read
+// it at last, is far off.
+TEST(ChannelServer, ALineNeverStartsWhileAnEarlierOneOfItsConnectionIsHandled)
+{
+    app::ChannelLimits limits;
+    limits.idle_timeout_ms = 60000;
+    app::SingleInstanceServer server(QStringLiteral("Kestrune_Test_Nested"), nullptr, limits);
+    ASSERT_TRUE(server.listen());
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "the peer closes meanwhile" : "the peer stays");
+        Recorder recorder(server);
+        const int fd = test::raw_connect(server.socket_path());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(pump_until([&] { return server.connection_count() == 1; }));
+        QObject::connect(&server, &app::SingleInstanceServer::activate_requested, [&] {
+            const QByteArray line = "IMPORT|/x/w.kestrune\n";
+            ASSERT_EQ(::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL), line.size());
+            if (closes)
+                ::close(fd);
+            // Until the server has taken the next line from the system, or
+            // seen the end.
+            pump_until([&] {
+                const QList<QLocalSocket *> sockets = server.findChildren<QLocalSocket *>();
+                int waiting = 0;
+                return sockets.isEmpty() || sockets.first()->state() != QLocalSocket::ConnectedState
+                    || (::ioctl(int(sockets.first()->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting == 0);
+            });
+            recorder.events << "activate done";
+        });
+        const QByteArray first = "ACTIVATE\n";
+        ASSERT_EQ(::send(fd, first.constData(), size_t(first.size()), MSG_NOSIGNAL), first.size());
+        EXPECT_TRUE(pump_until([&] { return recorder.events.size() == 3; }));
+        EXPECT_EQ(recorder.events, (QStringList{"activate", "activate done", "import:/x/w.kestrune"}));
+        if (!closes)
+            ::close(fd);
+        EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }));
         QObject::disconnect(&server, nullptr, nullptr, nullptr);
     }
 }
